@@ -1,0 +1,127 @@
+#include "platform/text/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::text;
+
+namespace {
+
+std::string hex(const std::string& b) {
+  static const char* d = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : b) {
+    out += d[c >> 4];
+    out += d[c & 15];
+  }
+  return out;
+}
+
+TEST(Cp932, RoundTripsTheCharactersThatOtherCodePagesGetWrong) {
+  struct Case {
+    const char16_t* text;
+    const char* bytes;
+  } cases[] = {
+      {u"～", "8160"}, {u"－", "817C"}, {u"＼", "815F"}, {u"ソ", "835C"},
+      {u"表", "955C"}, {u"ｱｲｳﾞ", "B1B2B3DE"}, {u"\\", "5C"}, {u"~", "7E"},
+      {u"①", "8740"}, {u"纊", "FA5C"}, {u"ⅰ", "FA40"}, {u"Ⅰ", "8754"}, {u"\uFFE2", "81CA"}, {u"", ""},
+  };
+  for (const Case& c : cases) {
+    auto bytes = to_cp932(c.text);
+    ASSERT_TRUE(bytes) << to_utf8(c.text);
+    EXPECT_EQ(hex(*bytes), c.bytes) << to_utf8(c.text);
+    EXPECT_EQ(from_cp932(*bytes), c.text);
+  }
+}
+
+TEST(Cp932, RefusesCharactersWithoutAForm) {
+  EXPECT_FALSE(to_cp932(u"a\u00E9"));  // é
+  EXPECT_FALSE(to_cp932(u"\U0001F600"));
+  EXPECT_FALSE(has_cp932(u'\u00E9'));
+  EXPECT_TRUE(is_cp932(u"漢字ｶﾅabc"));
+  EXPECT_EQ(to_cp932_lossy(u"a\u00E9b"), "a?b");
+}
+
+TEST(Cp932, YenSignIsTheBackslash) {
+  EXPECT_EQ(normalize_input(u"\u00A5100"), u"\\100");
+  EXPECT_EQ(*to_cp932(u"\u00A5"), "\\");
+}
+
+TEST(Cp932, DamagedBytesDecodeWithTheirWidthKept) {
+  // A lone lead byte at the end, an undefined pair, an undefined single byte.
+  ustring s = from_cp932(std::string("\x82\xA0" "\x85\x40" "\xFD" "\x82", 6));
+  EXPECT_EQ(s, u"あ・??");
+  EXPECT_EQ(byte_width(s), 6);
+}
+
+TEST(ByteWidth, CountsCodePageBytes) {
+  EXPECT_EQ(byte_width(u"abc"), 3);
+  EXPECT_EQ(byte_width(u"漢字"), 4);
+  EXPECT_EQ(byte_width(u"ｱｲｳ"), 3);
+  EXPECT_EQ(byte_width(u""), 0);
+  EXPECT_EQ(byte_width(u"ＡＢ12"), 6);
+}
+
+TEST(ByteWidth, CutsByBytesAndBlanksASplitCharacter) {
+  struct Case {
+    const char* what;
+    ustring got, want;
+  } cases[] = {
+      {"left whole", left_bytes(u"漢字ab", 4), u"漢字"},
+      {"left split", left_bytes(u"漢字ab", 3), u"漢 "},
+      {"left more than all", left_bytes(u"漢字ab", 99), u"漢字ab"},
+      {"left zero", left_bytes(u"漢字", 0), u""},
+      {"right whole", right_bytes(u"漢字ab", 2), u"ab"},
+      {"right split", right_bytes(u"漢字ab", 5), u" 字ab"},
+      {"right more than all", right_bytes(u"ab", 5), u"ab"},
+      {"mid whole", mid_bytes(u"漢字ab", 3, 2), u"字"},
+      {"mid both ends split", mid_bytes(u"漢字ab", 2, 2), u"  "},
+      {"mid to end", mid_bytes(u"漢字ab", 5), u"ab"},
+      {"mid beyond end", mid_bytes(u"漢字ab", 9, 2), u""},
+      {"fit pad left", fit_bytes(u"漢", 5, true), u"   漢"},
+      {"fit pad right", fit_bytes(u"漢", 5, false), u"漢   "},
+      {"fit cut right-aligned", fit_bytes(u"漢字ab", 3, true), u" ab"},
+      {"fit cut left-aligned", fit_bytes(u"a漢字", 4, false), u"a漢 "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_utf8(c.got), to_utf8(c.want)) << c.what;
+  // A cut is exactly as wide as asked.
+  for (long n = 0; n <= 7; ++n) EXPECT_EQ(byte_width(left_bytes(u"a漢字b", n)), std::min(n, 6L));
+}
+
+TEST(ByteWidth, CharsInBytes) {
+  EXPECT_EQ(chars_in_bytes(u"a漢b", 0), 0);
+  EXPECT_EQ(chars_in_bytes(u"a漢b", 2), 1);  // the cut falls inside 漢
+  EXPECT_EQ(chars_in_bytes(u"a漢b", 3), 2);
+  EXPECT_EQ(chars_in_bytes(u"a漢b", 9), 3);
+}
+
+TEST(Utf8, RoundTrips) {
+  for (const char16_t* s : {u"", u"abc", u"漢字ｶﾅ～", u"\U0001F600x"}) EXPECT_EQ(from_utf8(to_utf8(s)), s);
+  EXPECT_EQ(from_utf8("a\xFF" "b"), u"a\uFFFDb");
+}
+
+TEST(BasicStrings, BehaveAsTheLanguageDoes) {
+  EXPECT_EQ(Len(u"漢a"), 2);
+  EXPECT_EQ(Left(u"abc", 2), u"ab");
+  EXPECT_EQ(Left(u"abc", 9), u"abc");
+  EXPECT_EQ(Right(u"abc", 2), u"bc");
+  EXPECT_EQ(Mid(u"abcdef", 2, 3), u"bcd");
+  EXPECT_EQ(Mid(u"abcdef", 5), u"ef");
+  EXPECT_EQ(Mid(u"abc", 7), u"");
+  EXPECT_EQ(InStr(u"a\\b\\", u"\\"), 2);
+  EXPECT_EQ(InStr(3, u"a\\b\\", u"\\"), 4);
+  EXPECT_EQ(InStr(u"abc", u"x"), 0);
+  EXPECT_EQ(InStr(2, u"abc", u""), 2);
+  EXPECT_EQ(Trim(u"\u3000 a b \t "), u"\u3000 a b \t");  // only U+0020 is trimmed
+  EXPECT_EQ(LTrim(u"  a "), u"a ");
+  EXPECT_EQ(RTrim(u"  a "), u"  a");
+  EXPECT_EQ(UCase(u"abｚ漢"), u"ABＺ漢");
+  EXPECT_EQ(LCase(u"ABＺ"), u"abｚ");
+  EXPECT_EQ(AscW(u"A"), 65);
+  EXPECT_EQ(AscW(u""), 0);
+  EXPECT_EQ(ChrW(0x6F22), u"漢");
+  EXPECT_EQ(Space(3), u"   ");
+  EXPECT_EQ(String(2, u'*'), u"**");
+  EXPECT_EQ(Replace(u"a-b-c", u"-", u"/"), u"a/b/c");
+}
+
+}  // namespace

@@ -1,0 +1,382 @@
+#include "platform/text/text.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace qx::text {
+namespace {
+
+constexpr char16_t kBadDouble = u'\u30FB';  // "・": a two-byte sequence that is not CP932
+constexpr char kBadSingle = '?';
+
+// Tables built once from iconv's CP932 converter, so that encoding and decoding are lookups.
+struct Tables {
+  std::array<char16_t, 256> single{};            // 0 = not a character on its own
+  std::array<bool, 256> lead{};                  // byte starts a two-byte sequence
+  std::vector<char16_t> pair;                    // (lead << 8 | trail) -> char, 0 = none
+  std::vector<std::uint16_t> encode;             // char -> code (1 byte: < 0x100), 0 = none
+
+  Tables() : pair(0x10000, 0), encode(0x10000, 0) {
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP932 table");
+    auto decode = [&](const unsigned char* bytes, size_t n) -> char16_t {
+      char in[2] = {static_cast<char>(bytes[0]), n > 1 ? static_cast<char>(bytes[1]) : '\0'};
+      char out[8];
+      char* ip = in;
+      char* op = out;
+      size_t il = n, ol = sizeof out;
+      size_t r = iconv(cd, &ip, &il, &op, &ol);
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (r == static_cast<size_t>(-1) || il != 0 || sizeof out - ol != 2) return 0;
+      return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                   (static_cast<unsigned char>(out[1]) << 8));
+    };
+    for (int b = 0; b < 256; ++b) {
+      lead[b] = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+      if (lead[b]) continue;
+      unsigned char c = static_cast<unsigned char>(b);
+      char16_t u = decode(&c, 1);
+      if (u != 0 || b == 0) {
+        single[b] = u;
+        if (encode[u] == 0) encode[u] = static_cast<std::uint16_t>(b);
+      }
+    }
+    for (int l = 0x81; l <= 0xFC; ++l) {
+      if (!lead[l]) continue;
+      for (int t = 0x40; t <= 0xFC; ++t) {
+        unsigned char bytes[2] = {static_cast<unsigned char>(l), static_cast<unsigned char>(t)};
+        char16_t u = decode(bytes, 2);
+        if (u == 0) continue;
+        pair[l << 8 | t] = u;
+      }
+    }
+    // Several codes share a character. The code page writes the lowest code, except that the
+    // NEC-selected IBM rows (0xED, 0xEE) give way to the IBM rows.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int code = 0x8100; code < 0x10000; ++code) {
+        char16_t u = pair[code];
+        bool nec_ibm = (code >> 8) == 0xED || (code >> 8) == 0xEE;
+        if (u == 0 || nec_ibm != (pass == 1) || encode[u] != 0) continue;
+        encode[u] = static_cast<std::uint16_t>(code);
+      }
+    }
+    iconv_close(cd);
+  }
+};
+
+const Tables& tables() {
+  static const Tables t;
+  return t;
+}
+
+bool encodable(const Tables& t, char16_t c) { return c == 0 || t.encode[c] != 0; }
+
+void put_code(std::string& out, std::uint16_t code) {
+  if (code < 0x100) {
+    out.push_back(static_cast<char>(code));
+  } else {
+    out.push_back(static_cast<char>(code >> 8));
+    out.push_back(static_cast<char>(code & 0xFF));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> to_cp932(ustring_view s) {
+  const Tables& t = tables();
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (char16_t c : s) {
+    c = normalize_input(c);
+    if (!encodable(t, c)) return std::nullopt;
+    put_code(out, t.encode[c]);
+  }
+  return out;
+}
+
+std::string to_cp932_lossy(ustring_view s, char fallback) {
+  const Tables& t = tables();
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (char16_t c : s) {
+    c = normalize_input(c);
+    if (encodable(t, c)) {
+      put_code(out, t.encode[c]);
+    } else {
+      out.push_back(fallback);
+    }
+  }
+  return out;
+}
+
+ustring from_cp932(std::string_view bytes) {
+  const Tables& t = tables();
+  ustring out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (t.lead[b]) {
+      if (i + 1 >= bytes.size()) {
+        out.push_back(kBadSingle);
+        continue;
+      }
+      unsigned char tr = static_cast<unsigned char>(bytes[i + 1]);
+      char16_t u = t.pair[b << 8 | tr];
+      out.push_back(u != 0 ? u : kBadDouble);
+      ++i;
+    } else {
+      char16_t u = t.single[b];
+      out.push_back(u != 0 || b == 0 ? u : static_cast<char16_t>(kBadSingle));
+    }
+  }
+  return out;
+}
+
+bool has_cp932(char16_t c) { return encodable(tables(), normalize_input(c)); }
+
+bool is_cp932(ustring_view s) {
+  for (char16_t c : s)
+    if (!has_cp932(c)) return false;
+  return true;
+}
+
+char16_t normalize_input(char16_t c) { return c == u'\u00A5' ? u'\\' : c; }
+
+ustring normalize_input(ustring_view s) {
+  ustring out(s);
+  for (char16_t& c : out) c = normalize_input(c);
+  return out;
+}
+
+long byte_width(ustring_view s) {
+  long n = 0;
+  for (char16_t c : s) n += char_bytes(c);
+  return n;
+}
+
+ustring left_bytes(ustring_view s, long n_bytes) {
+  ustring out;
+  long used = 0;
+  for (char16_t c : s) {
+    int w = char_bytes(c);
+    if (used + w > n_bytes) {
+      if (used < n_bytes) out.push_back(u' ');  // half of a double-byte character
+      break;
+    }
+    out.push_back(c);
+    used += w;
+  }
+  return out;
+}
+
+ustring right_bytes(ustring_view s, long n_bytes) {
+  long total = byte_width(s);
+  if (n_bytes >= total) return ustring(s);
+  if (n_bytes <= 0) return {};
+  return mid_bytes(s, total - n_bytes + 1, n_bytes);
+}
+
+ustring mid_bytes(ustring_view s, long start, long n_bytes) {
+  if (start < 1) start = 1;
+  long from = start - 1;  // 0-based first byte
+  long to = n_bytes < 0 ? byte_width(s) : from + n_bytes;
+  ustring out;
+  long pos = 0;
+  for (char16_t c : s) {
+    if (pos >= to) break;
+    int w = char_bytes(c);
+    long end = pos + w;
+    if (pos >= from && end <= to) {
+      out.push_back(c);
+    } else if (end > from) {
+      out.push_back(u' ');  // the cut splits this character: one byte of it is inside
+    }
+    pos = end;
+  }
+  return out;
+}
+
+ustring fit_bytes(ustring_view s, long n_bytes, bool right_align) {
+  long w = byte_width(s);
+  if (w == n_bytes) return ustring(s);
+  if (w > n_bytes) return right_align ? right_bytes(s, n_bytes) : left_bytes(s, n_bytes);
+  ustring pad(static_cast<size_t>(n_bytes - w), u' ');
+  return right_align ? pad + ustring(s) : ustring(s) + pad;
+}
+
+long chars_in_bytes(ustring_view s, long bytes) {
+  long used = 0, n = 0;
+  for (char16_t c : s) {
+    used += char_bytes(c);
+    if (used > bytes) break;
+    ++n;
+  }
+  return n;
+}
+
+ustring from_utf8(std::string_view s) {
+  ustring out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    int extra;
+    if (b < 0x80) {
+      cp = b;
+      extra = 0;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F;
+      extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F;
+      extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07;
+      extra = 3;
+    } else {
+      out.push_back(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    i += extra + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string to_utf8(ustring_view s) {
+  std::string out;
+  out.reserve(s.size() * 3);
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | cp >> 6));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | cp >> 12));
+      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | cp >> 18));
+      out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// ---- Basic string functions --------------------------------------------------------------------
+
+long Len(ustring_view s) { return static_cast<long>(s.size()); }
+
+ustring Left(ustring_view s, long n) {
+  if (n <= 0) return {};
+  return ustring(s.substr(0, static_cast<size_t>(n)));
+}
+
+ustring Right(ustring_view s, long n) {
+  if (n <= 0) return {};
+  size_t k = static_cast<size_t>(n);
+  return k >= s.size() ? ustring(s) : ustring(s.substr(s.size() - k));
+}
+
+ustring Mid(ustring_view s, long start, long n) {
+  if (start < 1) start = 1;
+  size_t from = static_cast<size_t>(start - 1);
+  if (from >= s.size()) return {};
+  return ustring(s.substr(from, n < 0 ? ustring_view::npos : static_cast<size_t>(n)));
+}
+
+long InStr(long start, ustring_view s, ustring_view find) {
+  if (start < 1) start = 1;
+  size_t from = static_cast<size_t>(start - 1);
+  if (from > s.size()) return 0;
+  if (find.empty()) return start;
+  size_t p = s.find(find, from);
+  return p == ustring_view::npos ? 0 : static_cast<long>(p + 1);
+}
+
+ustring LTrim(ustring_view s) {
+  size_t b = s.find_first_not_of(u' ');
+  return b == ustring_view::npos ? ustring() : ustring(s.substr(b));
+}
+
+ustring RTrim(ustring_view s) {
+  size_t e = s.find_last_not_of(u' ');
+  return e == ustring_view::npos ? ustring() : ustring(s.substr(0, e + 1));
+}
+
+ustring Trim(ustring_view s) { return LTrim(RTrim(s)); }
+
+ustring UCase(ustring_view s) {
+  ustring out(s);
+  for (char16_t& c : out) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'\uFF41' && c <= u'\uFF5A')) c = static_cast<char16_t>(c - 0x20);
+  }
+  return out;
+}
+
+ustring LCase(ustring_view s) {
+  ustring out(s);
+  for (char16_t& c : out) {
+    if ((c >= u'A' && c <= u'Z') || (c >= u'\uFF21' && c <= u'\uFF3A')) c = static_cast<char16_t>(c + 0x20);
+  }
+  return out;
+}
+
+int AscW(ustring_view s) { return s.empty() ? 0 : static_cast<int>(s[0]); }
+
+ustring ChrW(int code) { return ustring(1, static_cast<char16_t>(code & 0xFFFF)); }
+
+ustring Space(long n) { return n > 0 ? ustring(static_cast<size_t>(n), u' ') : ustring(); }
+
+ustring String(long n, char16_t c) { return n > 0 ? ustring(static_cast<size_t>(n), c) : ustring(); }
+
+ustring Replace(ustring_view s, ustring_view find, ustring_view with) {
+  if (find.empty()) return ustring(s);
+  ustring out;
+  size_t pos = 0;
+  for (;;) {
+    size_t p = s.find(find, pos);
+    if (p == ustring_view::npos) break;
+    out.append(s.substr(pos, p - pos));
+    out.append(with);
+    pos = p + find.size();
+  }
+  out.append(s.substr(pos));
+  return out;
+}
+
+}  // namespace qx::text

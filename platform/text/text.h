@@ -1,0 +1,94 @@
+// Text model: UTF-16 inside the programs, CP932 bytes only at the file boundary.
+//
+// Two counts exist and are never mixed: characters (UTF-16 units: caret positions, Mid, Len, InStr)
+// and bytes of the Japanese ANSI code page CP932 (item widths, record fields). A name that holds a
+// byte count says so ("bytes", "width").
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qx::text {
+
+using ustring = std::u16string;
+using ustring_view = std::u16string_view;
+
+// ---- CP932 at the file boundary -------------------------------------------------------------
+
+// Encodes text as CP932. Gives nullopt when a character has no CP932 form.
+std::optional<std::string> to_cp932(ustring_view s);
+// Encodes text as CP932, putting `fallback` (one byte) for every character with no CP932 form.
+std::string to_cp932_lossy(ustring_view s, char fallback = '?');
+// Decodes CP932 bytes. A byte sequence that is not CP932 becomes U+30FB ("・") per bad byte, so a
+// damaged file still shows, with its width kept.
+ustring from_cp932(std::string_view bytes);
+
+// True when the character has a CP932 form (a single UTF-16 unit; surrogates never have one).
+bool has_cp932(char16_t c);
+// True when every character of the text has a CP932 form.
+bool is_cp932(ustring_view s);
+
+// Maps what a typist or a paste may bring in to what the code page holds: the yen sign U+00A5
+// becomes "\". Other characters are returned unchanged.
+char16_t normalize_input(char16_t c);
+ustring normalize_input(ustring_view s);
+
+// ---- byte widths ----------------------------------------------------------------------------
+
+// Bytes the character takes in CP932: 1 for U+0000-U+007F and half-width katakana U+FF61-U+FF9F,
+// 2 for everything else.
+inline int char_bytes(char16_t c) {
+  return (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
+}
+inline bool is_double_byte(char16_t c) { return char_bytes(c) == 2; }
+// Byte width of a text.
+long byte_width(ustring_view s);
+
+// Cuts by bytes. A double-byte character that a cut splits is replaced by one blank, so the result
+// is exactly as many bytes wide as were asked for (or the whole text when it is shorter).
+ustring left_bytes(ustring_view s, long n_bytes);
+ustring right_bytes(ustring_view s, long n_bytes);
+// Bytes from the 1-based byte position `start`, `n_bytes` of them (negative: to the end).
+ustring mid_bytes(ustring_view s, long start, long n_bytes = -1);
+// Pads with blanks (on the right, or on the left when `right_align`) to `n_bytes`, or cuts to it
+// (keeping the first bytes, or the last bytes when `right_align`).
+ustring fit_bytes(ustring_view s, long n_bytes, bool right_align = false);
+
+// Character index (0-based) at which the byte offset `bytes` falls: the count of characters whose
+// bytes end at or before it.
+long chars_in_bytes(ustring_view s, long bytes);
+
+// ---- UTF-8 for logs, tests and the front end --------------------------------------------------
+
+ustring from_utf8(std::string_view s);
+std::string to_utf8(ustring_view s);
+
+// ---- Basic string functions (characters, 1-based where Basic is) ------------------------------
+
+long Len(ustring_view s);
+ustring Left(ustring_view s, long n);
+ustring Right(ustring_view s, long n);
+// Mid$(s, start[, n]): start is 1-based; n < 0 means to the end.
+ustring Mid(ustring_view s, long start, long n = -1);
+// InStr([start,] s, find): 1-based position of `find` in `s` from `start`, 0 when absent.
+// An empty `find` gives `start` (when start <= Len+1).
+long InStr(long start, ustring_view s, ustring_view find);
+inline long InStr(ustring_view s, ustring_view find) { return InStr(1, s, find); }
+// Trims only U+0020, as the Basic functions do.
+ustring Trim(ustring_view s);
+ustring LTrim(ustring_view s);
+ustring RTrim(ustring_view s);
+// Case mapping of ASCII letters and full-width Latin letters only.
+ustring UCase(ustring_view s);
+ustring LCase(ustring_view s);
+// Code of the first character (its UTF-16 unit); 0 for an empty text.
+int AscW(ustring_view s);
+ustring ChrW(int code);
+ustring Space(long n);
+ustring String(long n, char16_t c);
+// Replace all occurrences of `find` (not empty) with `with`.
+ustring Replace(ustring_view s, ustring_view find, ustring_view with);
+
+}  // namespace qx::text
