@@ -1,0 +1,414 @@
+#include "apps/common/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/text/text.h"
+
+namespace qx::apps {
+
+namespace {
+
+using qx::text::from_utf8;
+using std::u16string;
+
+constexpr char kLive = '1';
+constexpr char kDeleted = '0';
+
+// Records fetched at a time by a search; sequential reads dominate, one call per record does not.
+constexpr int32_t kSearchBlockRecords = 512;
+
+void require_inside(int offset, int width, int length) {
+  if (offset < 0 || width < 0 || offset + width > length) throw std::out_of_range("field outside the record");
+}
+
+u16string number_text(long long n) { return from_utf8(std::to_string(n)); }
+u16string system_reason(int err) { return from_utf8(std::strerror(err)); }
+
+// ---- the texts the user sees ----
+u16string open_failed_text(const u16string& path, const u16string& reason) {
+  return u"ファイル " + path + u" がオープンできません。\r\n\r\n" + reason;
+}
+u16string read_failed_text(const u16string& path, const u16string& reason) {
+  return u"ファイル " + path + u" が読めません。\r\n\r\n" + reason;
+}
+u16string write_failed_text(const u16string& path, const u16string& reason) {
+  return u"ファイル " + path + u" に書き込めません。\r\n\r\n" + reason;
+}
+u16string torn_tail_text(const u16string& path, long long bytes) {
+  return u"ファイル " + path + u" の末尾に半端なデータ（" + number_text(bytes) +
+         u" バイト）があります。レコードとして数えず、次の追加で上書きします。";
+}
+u16string damaged_text(const u16string& path, int32_t n) {
+  return u"ファイル " + path + u" の " + number_text(n) +
+         u" 番目のレコードが壊れています（状態または行末の CR LF が正しくありません）。";
+}
+const char16_t* const kNotRegular = u"通常のファイルではありません。";
+const char16_t* const kNotOpen = u"ファイルが開かれていません。";
+const char16_t* const kShrunk = u"ファイルが開いた後で短くなりました。";
+
+// An empty record: blanks, status blank (reads as deleted), CR LF.
+void blank_record(char* rec, int length) {
+  std::memset(rec, ' ', length);
+  rec[length - 2] = '\r';
+  rec[length - 1] = '\n';
+}
+
+bool read_all(int fd, char* dest, size_t bytes, off_t at, ssize_t& got) {
+  got = 0;
+  while (static_cast<size_t>(got) < bytes) {
+    ssize_t r = ::pread(fd, dest + got, bytes - got, at + got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) break;
+    got += r;
+  }
+  return true;
+}
+
+bool write_all(int fd, const char* src, size_t bytes, off_t at) {
+  size_t done = 0;
+  while (done < bytes) {
+    ssize_t w = ::pwrite(fd, src + done, bytes - done, at + done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += w;
+  }
+  return true;
+}
+
+// A created file only survives a crash once its directory entry is on disk too.
+void sync_parent_folder(const std::string& path_utf8) {
+  std::filesystem::path folder = std::filesystem::path(path_utf8).parent_path();
+  if (folder.empty()) folder = ".";
+  FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.is_open()) ::fsync(dir.get());
+}
+
+class KeyMatcher {
+ public:
+  KeyMatcher(const KeyField& field, std::u16string_view key) : field_(field) {
+    if (field.ignore_case) {
+      folded_ = qx::text::LCase(qx::text::RTrim(key));
+      return;
+    }
+    std::optional<std::string> bytes = qx::text::to_cp932(key);
+    if (!bytes) return;  // a character the file cannot hold matches nothing
+    while (!bytes->empty() && bytes->back() == ' ') bytes->pop_back();
+    if (static_cast<long>(bytes->size()) > field.width) return;
+    bytes->resize(field.width, ' ');
+    padded_ = std::move(*bytes);
+  }
+
+  bool operator()(const char* rec) const {
+    const char* at = rec + field_.offset;
+    if (field_.ignore_case) {
+      std::u16string text = qx::text::from_cp932(std::string_view(at, field_.width));
+      return qx::text::LCase(qx::text::RTrim(text)) == folded_;
+    }
+    return padded_ && std::memcmp(at, padded_->data(), field_.width) == 0;
+  }
+
+ private:
+  KeyField field_;
+  std::optional<std::string> padded_;
+  std::u16string folded_;
+};
+
+}  // namespace
+
+// ---- FileHandle ----
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+void FileHandle::close() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+// ---- RecordFile ----
+
+RecordFile::RecordFile(RecordLayout layout) : RecordFile(layout, false) {}
+
+RecordFile::RecordFile(RecordLayout layout, bool read_only) : layout_(layout), read_only_(read_only) {
+  if (layout.length < 3) throw std::invalid_argument("record length below 3");
+  require_inside(layout.key.offset, layout.key.width, layout.length);
+  blank_buffer();
+}
+
+void RecordFile::blank_buffer() {
+  buffer_.resize(layout_.length);
+  blank_record(buffer_.data(), layout_.length);
+}
+
+void RecordFile::report(std::u16string message) {
+  reports_.push_back(std::move(message));
+  if (on_report) on_report(reports_.back());
+}
+
+void RecordFile::report_damaged(int32_t n) {
+  if (damaged_reported_.insert(n).second) report(damaged_text(path_, n));
+}
+
+bool RecordFile::is_damaged(const char* rec) const {
+  const int L = layout_.length;
+  return (rec[0] != kLive && rec[0] != kDeleted) || rec[L - 2] != '\r' || rec[L - 1] != '\n';
+}
+
+// Reads record n into dest. A record that cannot be read becomes an empty one (reads as deleted).
+bool RecordFile::load(int32_t n, char* dest) {
+  const int L = layout_.length;
+  ssize_t got = 0;
+  if (handle_.is_open()) {
+    bool ok = read_all(handle_.get(), dest, L, static_cast<off_t>(n - 1) * L, got);
+    if (ok && got == L) {
+      if (is_damaged(dest)) report_damaged(n);
+      return true;
+    }
+    if (!read_error_reported_) {
+      read_error_reported_ = true;
+      report(read_failed_text(path_, ok ? kShrunk : system_reason(errno)));
+    }
+  }
+  blank_record(dest, L);
+  return false;
+}
+
+int RecordFile::OpenFile(std::u16string_view path) {
+  CloseFile();
+  path_ = std::u16string(path);
+  count_ = 0;
+  position_ = 0;
+  write_count_ = 0;
+  search_missed_ = false;
+  read_error_reported_ = false;
+  damaged_reported_.clear();
+  buffer_[layout_.length - 2] = '\r';
+  buffer_[layout_.length - 1] = '\n';
+
+  const std::string p = qx::text::to_utf8(path);
+  const int flags = (read_only_ ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  FileHandle h(::open(p.c_str(), flags));
+  if (!h.is_open() && errno == ENOENT) {
+    h = FileHandle(::open(p.c_str(), flags | O_CREAT | O_EXCL, 0666));
+    if (h.is_open()) sync_parent_folder(p);
+  }
+  if (!h.is_open()) {
+    report(open_failed_text(path_, system_reason(errno)));
+    return rfFailed;
+  }
+  struct stat st {};
+  if (::fstat(h.get(), &st) != 0) {
+    report(open_failed_text(path_, system_reason(errno)));
+    return rfFailed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    report(open_failed_text(path_, S_ISDIR(st.st_mode) ? system_reason(EISDIR) : kNotRegular));
+    return rfFailed;
+  }
+  const long long whole = st.st_size / layout_.length;
+  count_ = static_cast<int32_t>(std::min<long long>(whole, INT32_MAX - 1));
+  if (long long tail = st.st_size % layout_.length) report(torn_tail_text(path_, tail));
+  handle_ = std::move(h);
+  return count_ > 0 ? rfDone : rfEmpty;
+}
+
+void RecordFile::CloseFile() { handle_.close(); }
+
+void RecordFile::ReadRec(int32_t n) {
+  if (n >= 1 && n <= count_)
+    load(n, buffer_.data());
+  else
+    blank_buffer();
+}
+
+int RecordFile::NextRec() {
+  search_missed_ = false;
+  for (;;) {
+    if (position_ >= 0 && position_ < count_) {
+      ++position_;
+      load(position_, buffer_.data());
+      if (buffer_[0] == kLive) return rfDone;
+    } else {
+      position_ = count_ + 1;
+      return rfNoNext;
+    }
+  }
+}
+
+int RecordFile::PrevRec() {
+  search_missed_ = false;
+  for (;;) {
+    if (position_ > 1 && position_ <= count_ + 1) {
+      --position_;
+      load(position_, buffer_.data());
+      if (buffer_[0] == kLive) return rfDone;
+    } else {
+      position_ = 0;
+      return rfNoPrev;
+    }
+  }
+}
+
+int RecordFile::FirstRec() {
+  position_ = 0;
+  return NextRec();
+}
+
+int RecordFile::LastRec() {
+  position_ = count_ + 1;
+  return PrevRec();
+}
+
+int RecordFile::CurrentRec() {
+  position_ -= 1;
+  return NextRec();
+}
+
+void RecordFile::ScanRec(int32_t& cursor) {
+  for (;;) {
+    if (cursor >= 0 && cursor < count_) {
+      ++cursor;
+      load(cursor, buffer_.data());
+      if (buffer_[0] == kLive) return;
+    } else {
+      cursor = -1;
+      return;
+    }
+  }
+}
+
+int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
+  require_inside(field.offset, field.width, layout_.length);
+  const KeyMatcher matches(field, key);
+  const int L = layout_.length;
+  std::string block;
+  for (int32_t first = 1; first <= count_; first += kSearchBlockRecords) {
+    const int32_t n = std::min(kSearchBlockRecords, count_ - first + 1);
+    block.resize(static_cast<size_t>(n) * L);
+    ssize_t got = 0;
+    bool ok = handle_.is_open() &&
+              read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(first - 1) * L, got);
+    const int32_t whole = ok ? static_cast<int32_t>(got / L) : 0;
+    for (int32_t i = 0; i < n; ++i) {
+      char* rec = block.data() + static_cast<size_t>(i) * L;
+      if (i >= whole) {
+        load(first + i, rec);  // reports what went wrong
+      } else if (is_damaged(rec)) {
+        report_damaged(first + i);
+      }
+      if (rec[0] == kLive && matches(rec)) {
+        std::memcpy(buffer_.data(), rec, L);
+        return first + i;
+      }
+    }
+    std::memcpy(buffer_.data(), block.data() + static_cast<size_t>(n - 1) * L, L);
+  }
+  return 0;
+}
+
+int RecordFile::KeyExists(std::u16string_view key) {
+  return FindField(layout_.key, key) ? rfDone : rfNotFound;
+}
+
+int RecordFile::FindKey(std::u16string_view key) {
+  int32_t n = FindField(layout_.key, key);
+  if (n == 0) {
+    // The buffer now holds another record; writing it over the current one would lose that.
+    search_missed_ = true;
+    return rfNotFound;
+  }
+  position_ = n;
+  search_missed_ = false;
+  return rfDone;
+}
+
+bool RecordFile::write_record(int32_t n) {
+  const int L = layout_.length;
+  buffer_[L - 2] = '\r';
+  buffer_[L - 1] = '\n';
+  int fd = handle_.get();
+  if (!handle_.is_open()) {
+    report(write_failed_text(path_, kNotOpen));
+    return false;
+  }
+  if (!write_all(fd, buffer_.data(), L, static_cast<off_t>(n - 1) * L) || ::fsync(fd) != 0) {
+    report(write_failed_text(path_, system_reason(errno)));
+    return false;
+  }
+  return true;
+}
+
+int RecordFile::overwrite_current(char status, int refused) {
+  if (!has_current() || search_missed_) return refused;
+  if (!handle_.is_open()) {
+    report(write_failed_text(path_, kNotOpen));
+    return rfFailed;
+  }
+  std::string on_disk(layout_.length, ' ');
+  if (!load(position_, on_disk.data())) return rfFailed;
+  if (is_damaged(on_disk.data())) return refused;  // reported by load
+  buffer_[0] = status;
+  if (!write_record(position_)) return rfFailed;
+  ++write_count_;
+  return rfDone;
+}
+
+int RecordFile::RewriteRec() { return overwrite_current(kLive, rfNoCurrentRewrite); }
+
+int RecordFile::DeleteRec() { return overwrite_current(kDeleted, rfNoCurrentDelete); }
+
+int RecordFile::AppendRec() {
+  buffer_[0] = kLive;
+  if (!write_record(count_ + 1)) return rfFailed;
+  ++count_;
+  position_ = count_;
+  ++write_count_;
+  search_missed_ = false;
+  return rfDone;
+}
+
+void RecordFile::set_position(int32_t n) {
+  position_ = std::clamp(n, 0, count_ + 1);
+  search_missed_ = false;
+}
+
+std::u16string RecordFile::field(int offset, int width) const {
+  require_inside(offset, width, layout_.length);
+  return qx::text::from_cp932(std::string_view(buffer_).substr(offset, width));
+}
+
+void RecordFile::set_field(int offset, int width, std::u16string_view text, bool right_align) {
+  require_inside(offset, width, layout_.length);
+  std::string bytes = qx::text::to_cp932_lossy(qx::text::fit_bytes(text, width, right_align));
+  // A character without a CP932 form comes out narrower than it was counted: pad again.
+  if (static_cast<int>(bytes.size()) > width)
+    bytes = right_align ? bytes.substr(bytes.size() - width) : bytes.substr(0, width);
+  const size_t pad = width - bytes.size();
+  if (right_align)
+    bytes.insert(0, pad, ' ');
+  else
+    bytes.append(pad, ' ');
+  std::memcpy(buffer_.data() + offset, bytes.data(), width);
+}
+
+}  // namespace qx::apps

@@ -1,0 +1,193 @@
+// Record files: random-access data files of fixed-length CP932 records.
+//
+// Record n (from 1) lies at byte (n - 1) x length. Its first byte is the status ("1" live, "0"
+// deleted; any other byte reads as deleted), its last two bytes are CR LF, and every other field
+// is blank-padded to its byte width. Records are never moved or reused: a deleted record keeps its
+// place, and new records go after the last whole record. The count is the number of whole records;
+// a torn tail is not counted and the next append writes over it from the record boundary.
+//
+// One module object serves one file. `RecordFile` is the full form (every role; the file is opened
+// for reading and writing); `MasterFile` is the form for files the program only reads (opened
+// read-only). Both keep one record buffer, the count, a current position and a write counter.
+//
+// What a caller cannot see in a result code (an open that failed, a damaged record, a failed read
+// or write) is reported: each message is kept in `reports()` and handed to `on_report` when set, so
+// the program can show it in a box.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::apps {
+
+// Result codes of the roles.
+enum RecFileResult : int {
+  rfDone = 0,
+  rfNotFound = 10,
+  rfNoNext = 20,
+  rfNoPrev = 30,
+  rfEmpty = 40,  // no whole record, or not opened
+  rfFailed = 50,  // the file could not be opened or written; a report says why
+  rfNoCurrentRewrite = 80,
+  rfNoCurrentDelete = 90,
+};
+
+// A byte field of the record, compared as a key. Blanks at the end never count, so a code held
+// without its trailing blanks finds the record.
+struct KeyField {
+  int offset = 1;
+  int width = 0;
+  bool ignore_case = false;  // ASCII and full-width Latin letters compare without case
+};
+
+struct RecordLayout {
+  int length = 0;  // CR LF included
+  KeyField key;
+};
+
+// An open POSIX file descriptor, closed when the holder goes. Closing twice does nothing.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(other.release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { close(); }
+
+  int get() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void close() noexcept;
+
+ private:
+  int fd_ = -1;
+};
+
+class RecordFile {
+ public:
+  // The full form: the file is opened for reading and writing.
+  explicit RecordFile(RecordLayout layout);
+
+  // ---- roles ----
+  // Opens (a missing file is created empty) and resets count, position (0) and write counter.
+  // rfDone with at least one whole record, rfEmpty without, rfFailed when the file could not be
+  // opened (reported; the module then holds no records and refuses to append).
+  int OpenFile(std::u16string_view path);
+  // Closes the file. Count, position and write counter stay; closing again does nothing.
+  void CloseFile();
+  // Reads record n (1 to count) into the buffer whatever its status. Outside that range the
+  // buffer becomes an empty record (blanks, status blank).
+  void ReadRec(int32_t n);
+  int FirstRec();    // rfDone; rfNoNext when no active record
+  int LastRec();     // rfDone; rfNoPrev when no active record
+  int CurrentRec();  // rereads the current record or the next active one; rfDone / rfNoNext
+  int NextRec();     // rfDone; rfNoNext, position count + 1
+  int PrevRec();     // rfDone; rfNoPrev, position 0
+  // Reads the next active record after `cursor` (start at 0); the cursor becomes its number, or
+  // -1 at the end. The position does not move.
+  void ScanRec(int32_t& cursor);
+  // rfDone when an active record has the key, else rfNotFound. The position does not move.
+  int KeyExists(std::u16string_view key);
+  // As KeyExists; a hit becomes the current record. After a miss the position stays, but
+  // RewriteRec and DeleteRec refuse until a record is made current again.
+  int FindKey(std::u16string_view key);
+  // Write the buffer with status "1" / "0" over the current record and put it on disk.
+  // rfNoCurrentRewrite / rfNoCurrentDelete when there is no current record, after a missed
+  // FindKey, or when the record on disk is damaged; rfFailed when the write failed.
+  int RewriteRec();
+  int DeleteRec();
+  // Writes the buffer with status "1" as a new record after the last whole one, on disk before
+  // it returns; the new record becomes current. rfFailed when the file is not open or the write
+  // failed.
+  int AppendRec();
+
+  // ---- searching by another field ----
+  // Number of the first active record whose field matches `key`, 0 when none. Reads into the
+  // buffer like FindKey (the hit, or after a miss the last record); the position does not move.
+  int32_t FindField(const KeyField& field, std::u16string_view key);
+
+  // ---- record buffer ----
+  // The field's text as stored (blanks kept). offset + width must lie within the record.
+  std::u16string field(int offset, int width) const;
+  // Puts text into a field, cut or blank-padded to its byte width (on the left when right-aligned);
+  // a double-byte character cut at the edge becomes a blank.
+  void set_field(int offset, int width, std::u16string_view text, bool right_align = false);
+  std::string_view record() const { return buffer_; }
+
+  // ---- state ----
+  int32_t count() const { return count_; }
+  int32_t position() const { return position_; }
+  // Makes record n current (callers that found it by FindField, or start over at record 1).
+  void set_position(int32_t n);
+  int32_t write_count() const { return write_count_; }
+  bool is_open() const { return handle_.is_open(); }
+  const std::u16string& path() const { return path_; }
+  const RecordLayout& layout() const { return layout_; }
+
+  // ---- reports ----
+  std::function<void(const std::u16string&)> on_report;
+  const std::vector<std::u16string>& reports() const { return reports_; }
+  void clear_reports() { reports_.clear(); }
+
+ protected:
+  RecordFile(RecordLayout layout, bool read_only);
+
+ private:
+  bool load(int32_t n, char* dest);
+  bool is_damaged(const char* rec) const;
+  void report_damaged(int32_t n);
+  void report(std::u16string message);
+  bool has_current() const { return position_ >= 1 && position_ <= count_; }
+  int overwrite_current(char status, int refused);
+  bool write_record(int32_t n);
+  void blank_buffer();
+
+  RecordLayout layout_;
+  bool read_only_;
+  FileHandle handle_;
+  std::u16string path_;
+  std::string buffer_;
+  int32_t count_ = 0;
+  int32_t position_ = 0;
+  int32_t write_count_ = 0;
+  bool search_missed_ = false;
+  bool read_error_reported_ = false;
+  std::set<int32_t> damaged_reported_;
+  std::vector<std::u16string> reports_;
+};
+
+// The master-file form: the same module over a file the program only reads.
+class MasterFile : private RecordFile {
+ public:
+  explicit MasterFile(RecordLayout layout) : RecordFile(layout, true) {}
+
+  using RecordFile::OpenFile;
+  using RecordFile::CloseFile;
+  using RecordFile::ScanRec;
+  using RecordFile::KeyExists;
+  using RecordFile::FindKey;
+  using RecordFile::FindField;
+  using RecordFile::field;
+  using RecordFile::record;
+  using RecordFile::count;
+  using RecordFile::position;
+  using RecordFile::write_count;
+  using RecordFile::is_open;
+  using RecordFile::path;
+  using RecordFile::layout;
+  using RecordFile::on_report;
+  using RecordFile::reports;
+  using RecordFile::clear_reports;
+};
+
+}  // namespace qx::apps

@@ -1,0 +1,553 @@
+#include "apps/common/record_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text/text.h"
+
+namespace qx::apps {
+namespace {
+
+namespace fs = std::filesystem;
+using qx::text::from_utf8;
+
+// status 0:1, key 1:4, name 5:5, CR LF 10:2
+const RecordLayout kLayout{12, {1, 4}};
+
+std::string rec(char status, std::string key, std::string name) {
+  key.resize(4, ' ');
+  name.resize(5, ' ');
+  return std::string(1, status) + key + name + "\r\n";
+}
+
+std::string read_bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool mentions(const std::u16string& report, const std::string& utf8) {
+  return report.find(from_utf8(utf8)) != std::u16string::npos;
+}
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "recfile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    path_ = dir_ / "Test.Fil";
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+
+  std::u16string upath() const { return from_utf8(path_.string()); }
+  std::string key() const { return qx::text::to_utf8(file_.field(1, 4)); }
+
+  // Live and deleted records; the first and the last are deleted.
+  void open_mixed() {
+    write_bytes(path_, rec('0', "A", "first") + rec('1', "B", "two") + rec('0', "C", "three") +
+                           rec('1', "D", "four") + rec('0', "E", "five"));
+    ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  }
+
+  fs::path dir_;
+  fs::path path_;
+  RecordFile file_{kLayout};
+};
+
+// ---- every role on an empty file ----
+
+TEST_F(RecordFileTest, MissingFileIsCreatedEmptyAndEveryReaderSeesNoRecord) {
+  EXPECT_EQ(file_.OpenFile(upath()), rfEmpty);
+  EXPECT_TRUE(fs::exists(path_));
+  EXPECT_EQ(fs::file_size(path_), 0u);
+  EXPECT_TRUE(file_.reports().empty());
+
+  EXPECT_EQ(file_.FirstRec(), rfNoNext);
+  EXPECT_EQ(file_.position(), 1);
+  EXPECT_EQ(file_.LastRec(), rfNoPrev);
+  EXPECT_EQ(file_.position(), 0);
+  EXPECT_EQ(file_.NextRec(), rfNoNext);
+  EXPECT_EQ(file_.PrevRec(), rfNoPrev);
+  EXPECT_EQ(file_.CurrentRec(), rfNoNext);
+  int32_t cursor = 0;
+  file_.ScanRec(cursor);
+  EXPECT_EQ(cursor, -1);
+  EXPECT_EQ(file_.FindKey(u"A"), rfNotFound);
+  EXPECT_EQ(file_.KeyExists(u"A"), rfNotFound);
+  EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
+  EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
+  EXPECT_EQ(file_.write_count(), 0);
+  EXPECT_EQ(fs::file_size(path_), 0u);
+
+  // The slip-number proposal reads record "count" = 0 here: an empty record, not stale data.
+  file_.ReadRec(0);
+  EXPECT_EQ(file_.record(), std::string(10, ' ') + "\r\n");
+
+  file_.set_field(1, 4, u"A");
+  EXPECT_EQ(file_.AppendRec(), rfDone);
+  EXPECT_EQ(file_.count(), 1);
+  EXPECT_EQ(file_.position(), 1);
+  EXPECT_EQ(read_bytes(path_), rec('1', "A", ""));
+}
+
+TEST_F(RecordFileTest, FileOfDeletedRecordsOnlyOpensButHasNoActiveRecord) {
+  write_bytes(path_, rec('0', "A", "") + rec('0', "B", ""));
+  EXPECT_EQ(file_.OpenFile(upath()), rfDone);
+  EXPECT_EQ(file_.FirstRec(), rfNoNext);
+  EXPECT_EQ(file_.position(), 3);
+  EXPECT_EQ(file_.LastRec(), rfNoPrev);
+  EXPECT_EQ(file_.position(), 0);
+  int32_t cursor = 0;
+  file_.ScanRec(cursor);
+  EXPECT_EQ(cursor, -1);
+}
+
+// ---- navigation over live and deleted records ----
+
+using Role = int (RecordFile::*)();
+struct Step {
+  const char* name;
+  Role role;
+  int result;
+  int32_t position;
+  const char* key;  // the buffer's key after the step (nullptr: not looked at)
+};
+
+struct Walk {
+  const char* name;
+  int32_t start;  // position set before the first step
+  std::vector<Step> steps;
+};
+
+void PrintTo(const Walk& w, std::ostream* os) { *os << w.name; }
+
+class Navigation : public RecordFileTest, public ::testing::WithParamInterface<Walk> {};
+
+TEST_P(Navigation, StopsOnlyOnActiveRecordsAndLeavesTheFileAtItsEnds) {
+  open_mixed();
+  file_.set_position(GetParam().start);
+  for (const Step& s : GetParam().steps) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ((file_.*s.role)(), s.result);
+    EXPECT_EQ(file_.position(), s.position);
+    if (s.key) {
+      EXPECT_EQ(key(), std::string(s.key) + "   ");
+    }
+  }
+}
+
+const Role kFirst = &RecordFile::FirstRec, kLast = &RecordFile::LastRec, kNext = &RecordFile::NextRec,
+           kPrev = &RecordFile::PrevRec, kCurrent = &RecordFile::CurrentRec;
+
+INSTANTIATE_TEST_SUITE_P(
+    MixedFile, Navigation,
+    ::testing::Values(
+        Walk{"first_skips_deleted_first_record", 0, {{"first", kFirst, 0, 2, "B"}}},
+        Walk{"last_skips_deleted_last_record", 0, {{"last", kLast, 0, 4, "D"}}},
+        Walk{"next_past_end_then_back",
+             0,
+             {{"first", kFirst, 0, 2, "B"},
+              {"next", kNext, 0, 4, "D"},
+              {"next", kNext, 20, 6, nullptr},
+              {"prev", kPrev, 0, 4, "D"}}},
+        Walk{"prev_past_start_then_forward",
+             0,
+             {{"last", kLast, 0, 4, "D"},
+              {"prev", kPrev, 0, 2, "B"},
+              {"prev", kPrev, 30, 0, nullptr},
+              {"next", kNext, 0, 2, "B"}}},
+        Walk{"prev_at_position_1_stops_at_once", 1, {{"prev", kPrev, 30, 0, nullptr}}},
+        Walk{"current_on_deleted_moves_on", 3, {{"current", kCurrent, 0, 4, "D"}}},
+        Walk{"current_rereads_active", 2, {{"current", kCurrent, 0, 2, "B"}}},
+        Walk{"current_after_last_active", 5, {{"current", kCurrent, 20, 6, nullptr}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordFileTest, ScanListsActiveRecordsWithoutMovingThePosition) {
+  open_mixed();
+  ASSERT_EQ(file_.FirstRec(), rfDone);
+  std::vector<int32_t> seen;
+  int32_t cursor = 0;
+  for (file_.ScanRec(cursor); cursor > 0; file_.ScanRec(cursor)) seen.push_back(cursor);
+  EXPECT_EQ(seen, (std::vector<int32_t>{2, 4}));
+  EXPECT_EQ(cursor, -1);
+  EXPECT_EQ(file_.position(), 2);
+}
+
+TEST_F(RecordFileTest, ReadRecReadsAnyRecordAndKeepsThePosition) {
+  open_mixed();
+  file_.ReadRec(5);
+  EXPECT_EQ(file_.record(), rec('0', "E", "five"));
+  EXPECT_EQ(file_.position(), 0);
+}
+
+// ---- key search ----
+
+struct Search {
+  const char* name;
+  const char16_t* key;
+  int result;
+  int32_t position;  // after FindKey from position 4
+};
+
+void PrintTo(const Search& s, std::ostream* os) { *os << s.name; }
+
+class KeySearch : public RecordFileTest, public ::testing::WithParamInterface<Search> {};
+
+TEST_P(KeySearch, FindsOnlyActiveRecordsAndMovesOnlyOnAHit) {
+  write_bytes(path_, rec('1', "B1", "") + rec('0', "X", "") + rec('1', "CC", "") + rec('1', "D", ""));
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  file_.set_position(4);
+  EXPECT_EQ(file_.KeyExists(GetParam().key), GetParam().result);
+  EXPECT_EQ(file_.position(), 4);
+  EXPECT_EQ(file_.FindKey(GetParam().key), GetParam().result);
+  EXPECT_EQ(file_.position(), GetParam().position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeySearch,
+    ::testing::Values(Search{"full_width_key", u"CC  ", 0, 3},
+                      Search{"short_key_padded", u"CC", 0, 3},
+                      Search{"first_record", u"B1", 0, 1},
+                      Search{"only_in_deleted_record", u"X", 10, 4},
+                      Search{"leading_blank_counts", u" CC", 10, 4},
+                      Search{"longer_than_field", u"CC  1", 10, 4},
+                      Search{"case_counts", u"cc", 10, 4},
+                      Search{"no_cp932_form", u"\u00e9", 10, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordFileTest, MissLeavesLastRecordInBufferAndHitLeavesTheHit) {
+  open_mixed();
+  EXPECT_EQ(file_.FindKey(u"D"), rfDone);
+  EXPECT_EQ(file_.record(), rec('1', "D", "four"));
+  EXPECT_EQ(file_.FindKey(u"Z"), rfNotFound);
+  EXPECT_EQ(file_.record(), rec('0', "E", "five"));
+}
+
+TEST_F(RecordFileTest, SearchReadsAcrossManyBlocks) {
+  std::string bytes;
+  for (int i = 1; i <= 1500; ++i) bytes += rec(i % 7 ? '1' : '0', std::to_string(i), "x");
+  write_bytes(path_, bytes);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  EXPECT_EQ(file_.FindKey(u"1499"), rfDone);
+  EXPECT_EQ(file_.position(), 1499);
+  EXPECT_EQ(file_.FindKey(u"1400"), rfNotFound);  // deleted (1400 = 7 x 200)
+  EXPECT_EQ(file_.position(), 1499);
+}
+
+TEST_F(RecordFileTest, CaseBlindKeyAndSearchByAnotherField) {
+  write_bytes(path_, rec('1', "Name", "Ab") + rec('1', "\x82\x60\x82\x61", "cd")  /* ＡＢ */);
+  MasterFile words({12, {1, 4, true}});
+  ASSERT_EQ(words.OpenFile(upath()), rfDone);
+  EXPECT_EQ(words.FindKey(u"name"), rfDone);
+  EXPECT_EQ(words.FindKey(u"NAME "), rfDone);
+  EXPECT_EQ(words.FindKey(u"ａｂ"), rfDone);  // full-width letters fold too
+  EXPECT_EQ(words.position(), 2);
+  EXPECT_EQ(words.FindKey(u"nam"), rfNotFound);
+
+  EXPECT_EQ(words.FindField({5, 5, true}, u"AB"), 1);
+  EXPECT_EQ(words.FindField({5, 5, false}, u"cd"), 2);
+  EXPECT_EQ(words.FindField({5, 5, false}, u"CD"), 0);
+  EXPECT_EQ(words.position(), 2);
+}
+
+// ---- writing ----
+
+TEST_F(RecordFileTest, WriteCounterCountsOnlyRecordsWritten) {
+  open_mixed();
+  EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
+  EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
+  EXPECT_EQ(file_.write_count(), 0);
+  ASSERT_EQ(file_.FirstRec(), rfDone);
+  EXPECT_EQ(file_.RewriteRec(), rfDone);
+  EXPECT_EQ(file_.write_count(), 1);
+  EXPECT_EQ(file_.DeleteRec(), rfDone);
+  EXPECT_EQ(file_.write_count(), 2);
+  EXPECT_EQ(file_.AppendRec(), rfDone);
+  EXPECT_EQ(file_.write_count(), 3);
+  ASSERT_EQ(file_.NextRec(), rfNoNext);
+  EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
+  EXPECT_EQ(file_.write_count(), 3);
+}
+
+TEST_F(RecordFileTest, DeleteThenCurrentMovesToTheNextActiveRecord) {
+  open_mixed();
+  ASSERT_EQ(file_.FirstRec(), rfDone);
+  ASSERT_EQ(file_.DeleteRec(), rfDone);
+  EXPECT_EQ(file_.CurrentRec(), rfDone);
+  EXPECT_EQ(file_.position(), 4);
+  ASSERT_EQ(file_.DeleteRec(), rfDone);
+  EXPECT_EQ(file_.CurrentRec(), rfNoNext);
+}
+
+TEST_F(RecordFileTest, RewriteRevivesADeletedRecord) {
+  open_mixed();
+  file_.ReadRec(3);
+  file_.set_position(3);
+  ASSERT_EQ(file_.RewriteRec(), rfDone);
+  EXPECT_EQ(read_bytes(path_).substr(24, 12), rec('1', "C", "three"));
+}
+
+TEST_F(RecordFileTest, NothingIsWrittenWithoutACurrentRecord) {
+  open_mixed();
+  const std::string before = read_bytes(path_);
+  ASSERT_EQ(file_.FirstRec(), rfDone);
+  ASSERT_EQ(file_.NextRec(), rfDone);
+  ASSERT_EQ(file_.NextRec(), rfNoNext);
+  file_.set_field(5, 5, u"new");
+  EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
+  EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
+  EXPECT_EQ(read_bytes(path_), before);
+}
+
+TEST_F(RecordFileTest, RewriteAfterAFailedSearchIsRefusedUntilARecordIsCurrentAgain) {
+  open_mixed();
+  const std::string before = read_bytes(path_);
+  ASSERT_EQ(file_.FindKey(u"B"), rfDone);
+  ASSERT_EQ(file_.FindKey(u"nope"), rfNotFound);
+  EXPECT_EQ(file_.position(), 2);
+  EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
+  EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
+  EXPECT_EQ(file_.write_count(), 0);
+  EXPECT_EQ(read_bytes(path_), before);
+
+  ASSERT_EQ(file_.FindKey(u"B"), rfDone);
+  file_.set_field(5, 5, u"bee");
+  EXPECT_EQ(file_.RewriteRec(), rfDone);
+  EXPECT_EQ(read_bytes(path_).substr(12, 12), rec('1', "B", "bee"));
+}
+
+TEST_F(RecordFileTest, BytesOnDiskAfterAppendRewriteAndDelete) {
+  RecordFile slips({16, {1, 4}});  // status, key 1:4, name 5:6, amount 11:3, CR LF
+  ASSERT_EQ(slips.OpenFile(upath()), rfEmpty);
+  slips.set_field(1, 4, u"12");
+  slips.set_field(5, 6, u"山田太郎");  // 8 bytes into 6
+  slips.set_field(11, 3, u"7", true);
+  ASSERT_EQ(slips.AppendRec(), rfDone);
+  slips.set_field(1, 4, u"13");
+  slips.set_field(5, 6, u"ｱｲ");
+  slips.set_field(11, 3, u"1234", true);
+  ASSERT_EQ(slips.AppendRec(), rfDone);
+  const std::string first = "112  \x8e\x52\x93\x63\x91\xbe  7\r\n";
+  const std::string second = "113  \xb1\xb2    234\r\n";
+  EXPECT_EQ(read_bytes(path_), first + second);
+
+  ASSERT_EQ(slips.FindKey(u"12"), rfDone);
+  EXPECT_EQ(slips.field(5, 6), u"山田太");
+  slips.set_field(11, 3, u"8", true);
+  ASSERT_EQ(slips.RewriteRec(), rfDone);
+  const std::string rewritten = "112  \x8e\x52\x93\x63\x91\xbe  8\r\n";
+  EXPECT_EQ(read_bytes(path_), rewritten + second);
+
+  ASSERT_EQ(slips.NextRec(), rfDone);
+  ASSERT_EQ(slips.DeleteRec(), rfDone);
+  EXPECT_EQ(read_bytes(path_), rewritten + "0" + second.substr(1));
+}
+
+struct FieldCase {
+  const char* name;
+  const char16_t* text;
+  int width;
+  bool right_align;
+  const char* bytes;
+};
+
+void PrintTo(const FieldCase& f, std::ostream* os) { *os << f.name; }
+
+class FieldPut : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldPut, FieldTakesExactlyItsByteWidth) {
+  RecordFile f({20, {1, 4}});
+  f.set_field(1, GetParam().width, GetParam().text, GetParam().right_align);
+  EXPECT_EQ(f.record().substr(1, GetParam().width), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FieldPut,
+    ::testing::Values(FieldCase{"pads_left_aligned", u"ab", 4, false, "ab  "},
+                      FieldCase{"pads_right_aligned", u"42", 4, true, "  42"},
+                      FieldCase{"cuts_to_width", u"abcdef", 4, false, "abcd"},
+                      FieldCase{"right_aligned_keeps_last", u"12345", 3, true, "345"},
+                      FieldCase{"split_double_byte_is_blank", u"山田", 3, false, "\x8e\x52 "},
+                      FieldCase{"half_width_kana_one_byte", u"ｶﾅ", 3, false, "\xb6\xc5 "},
+                      FieldCase{"no_cp932_form_keeps_width", u"\u00e9x", 4, false, "?x  "},
+                      FieldCase{"backslash_stays", u"a\\b", 3, false, "a\\b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- damaged files ----
+
+TEST_F(RecordFileTest, TornTailIsNotCountedAndTheNextAppendStartsAtTheBoundary) {
+  const std::string whole = rec('1', "A", "") + rec('1', "B", "");
+  write_bytes(path_, whole + "1C  ");
+  EXPECT_EQ(file_.OpenFile(upath()), rfDone);
+  EXPECT_EQ(file_.count(), 2);
+  ASSERT_EQ(file_.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file_.reports()[0], path_.string()));
+  EXPECT_TRUE(mentions(file_.reports()[0], "（4 バイト）"));
+
+  file_.set_field(1, 4, u"D");
+  file_.set_field(5, 5, u"dd");
+  ASSERT_EQ(file_.AppendRec(), rfDone);
+  EXPECT_EQ(file_.position(), 3);
+  EXPECT_EQ(read_bytes(path_), whole + rec('1', "D", "dd"));
+}
+
+TEST_F(RecordFileTest, DamagedRecordsAreReportedOnceWithTheirNumber) {
+  std::string no_crlf = rec('1', "C", "");
+  no_crlf.replace(10, 2, "xx");
+  write_bytes(path_, rec('1', "A", "") + rec('X', "B", "") + no_crlf + rec('1', "D", ""));
+  std::vector<std::u16string> shown;
+  file_.on_report = [&](const std::u16string& m) { shown.push_back(m); };
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  for (int pass = 0; pass < 2; ++pass) {
+    int32_t cursor = 0;
+    do file_.ScanRec(cursor);
+    while (cursor > 0);
+    EXPECT_EQ(file_.KeyExists(u"D"), rfDone);
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown, file_.reports());
+  EXPECT_TRUE(mentions(shown[0], path_.string()) && mentions(shown[0], " 2 "));
+  EXPECT_TRUE(mentions(shown[1], path_.string()) && mentions(shown[1], " 3 "));
+}
+
+TEST_F(RecordFileTest, DamagedRecordIsNeverWrittenOver) {
+  std::string no_crlf = rec('1', "C", "");
+  no_crlf.replace(10, 2, "xx");
+  write_bytes(path_, rec('1', "A", "aaa") + no_crlf);
+  const std::string before = read_bytes(path_);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  ASSERT_EQ(file_.FindKey(u"C"), rfDone);
+  file_.ReadRec(1);  // the buffer now holds another record
+  EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
+  EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
+  EXPECT_EQ(file_.write_count(), 0);
+  EXPECT_EQ(read_bytes(path_), before);
+}
+
+TEST_F(RecordFileTest, ADamagedBufferIsWrittenWithItsLineEnd) {
+  std::string no_crlf = rec('1', "C", "");
+  no_crlf.replace(10, 2, "xx");
+  write_bytes(path_, rec('1', "A", "") + no_crlf);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  ASSERT_EQ(file_.FirstRec(), rfDone);
+  file_.ReadRec(2);
+  ASSERT_EQ(file_.RewriteRec(), rfDone);
+  EXPECT_EQ(read_bytes(path_).substr(0, 12), rec('1', "C", ""));
+}
+
+TEST_F(RecordFileTest, FileShortenedWhileOpenIsReportedAndGivesNoStaleRecord) {
+  open_mixed();
+  file_.ReadRec(4);
+  fs::resize_file(path_, 12 * 3);
+  file_.ReadRec(4);
+  EXPECT_EQ(file_.record(), std::string(10, ' ') + "\r\n");
+  EXPECT_EQ(file_.LastRec(), rfDone);  // the records that remain are still read
+  EXPECT_EQ(file_.position(), 2);
+  ASSERT_EQ(file_.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file_.reports()[0], path_.string()));
+}
+
+// ---- opening ----
+
+TEST_F(RecordFileTest, FolderInPlaceOfTheFileIsReportedNotShownAsEmpty) {
+  fs::create_directory(path_);
+  EXPECT_EQ(file_.OpenFile(upath()), rfFailed);
+  EXPECT_FALSE(file_.is_open());
+  ASSERT_EQ(file_.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file_.reports()[0], path_.string()));
+  EXPECT_EQ(file_.AppendRec(), rfFailed);
+  EXPECT_EQ(file_.reports().size(), 2u);
+  EXPECT_EQ(file_.write_count(), 0);
+
+  MasterFile master(kLayout);
+  EXPECT_EQ(master.OpenFile(upath()), rfFailed);
+  EXPECT_EQ(master.reports().size(), 1u);
+}
+
+// Root ignores file permissions, so the child drops to an unprivileged user first. Its exit code
+// is fn's answer; 254 means the privileges could not be dropped.
+int run_unprivileged(const std::function<int()>& fn) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
+    ::_exit(fn());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(RecordFileTest, ReadOnlyFileIsReportedToTheFullFormAndReadByTheMasterForm) {
+  const std::string bytes = rec('1', "A", "") + rec('1', "B", "");
+  write_bytes(path_, bytes);
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::others_read);
+  const std::u16string path = upath();
+  int answer = run_unprivileged([&] {
+    RecordFile slips(kLayout);
+    if (slips.OpenFile(path) != rfFailed) return 1;
+    if (slips.reports().size() != 1 || !mentions(slips.reports()[0], path_.string())) return 2;
+    if (slips.FirstRec() != rfNoNext) return 3;
+    if (slips.AppendRec() != rfFailed) return 4;
+    MasterFile master(kLayout);
+    if (master.OpenFile(path) != rfDone || master.count() != 2) return 5;
+    if (master.FindKey(u"B") != rfDone || !master.reports().empty()) return 6;
+    return 0;
+  });
+  if (answer == 254) GTEST_SKIP() << "cannot drop privileges here";
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(read_bytes(path_), bytes);
+}
+
+TEST_F(RecordFileTest, MasterFormCreatesAMissingFileEmpty) {
+  MasterFile master(kLayout);
+  EXPECT_EQ(master.OpenFile(upath()), rfEmpty);
+  EXPECT_TRUE(fs::exists(path_));
+  EXPECT_EQ(master.FindKey(u"A"), rfNotFound);
+  EXPECT_EQ(master.write_count(), 0);
+}
+
+TEST_F(RecordFileTest, CloseKeepsTheStateAndMayRunTwice) {
+  open_mixed();
+  ASSERT_EQ(file_.LastRec(), rfDone);
+  ASSERT_EQ(file_.RewriteRec(), rfDone);
+  file_.CloseFile();
+  file_.CloseFile();
+  EXPECT_FALSE(file_.is_open());
+  EXPECT_EQ(file_.count(), 5);
+  EXPECT_EQ(file_.position(), 4);
+  EXPECT_EQ(file_.write_count(), 1);
+}
+
+TEST_F(RecordFileTest, ReopeningResetsTheState) {
+  open_mixed();
+  ASSERT_EQ(file_.LastRec(), rfDone);
+  ASSERT_EQ(file_.AppendRec(), rfDone);
+  EXPECT_EQ(file_.OpenFile(upath()), rfDone);
+  EXPECT_EQ(file_.count(), 6);
+  EXPECT_EQ(file_.position(), 0);
+  EXPECT_EQ(file_.write_count(), 0);
+}
+
+}  // namespace
+}  // namespace qx::apps
