@@ -1,0 +1,678 @@
+// Controls and forms: properties and the events their writes raise.
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/forms/session.h"
+
+namespace qx::forms {
+
+namespace {
+
+char16_t ascii_upper(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
+
+bool same_name(ustring_view a, ustring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  return true;
+}
+
+bool in_tab_order(Kind k) {
+  return k != Kind::Timer && k != Kind::Line && k != Kind::Image && k != Kind::Menu &&
+         k != Kind::CommonDialog;
+}
+
+}  // namespace
+
+std::string utf8(ustring_view s) { return text::to_utf8(s); }
+
+const char* kind_name(Kind k) {
+  switch (k) {
+    case Kind::TextBox: return "TextBox";
+    case Kind::Label: return "Label";
+    case Kind::CommandButton: return "CommandButton";
+    case Kind::CheckBox: return "CheckBox";
+    case Kind::OptionButton: return "OptionButton";
+    case Kind::ListBox: return "ListBox";
+    case Kind::ComboBox: return "ComboBox";
+    case Kind::VScrollBar: return "VScrollBar";
+    case Kind::Timer: return "Timer";
+    case Kind::Image: return "Image";
+    case Kind::PictureBox: return "PictureBox";
+    case Kind::Frame: return "Frame";
+    case Kind::Line: return "Line";
+    case Kind::Menu: return "Menu";
+    case Kind::CommonDialog: return "CommonDialog";
+  }
+  return "?";
+}
+
+std::vector<int> box_buttons(int style) {
+  switch (style & 7) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+  }
+}
+
+int box_cancel_answer(int style) {
+  switch (style & 7) {
+    case vbOKCancel:
+    case vbYesNoCancel:
+    case vbRetryCancel: return vbCancel;
+    case vbYesNo: return vbNo;
+    case vbAbortRetryIgnore: return vbAbort;
+    default: return vbOK;
+  }
+}
+
+ustring access_keys(ustring_view caption) {
+  ustring keys;
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    keys += caption[++i];
+  }
+  return keys;
+}
+
+ustring strip_access_keys(ustring_view caption) {
+  ustring out;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
+}
+
+// ---- Control ------------------------------------------------------------------------------------
+
+Control::Control(Form& form, Kind kind, ustring name, int index)
+    : form_(&form), kind_(kind), name_(std::move(name)), index_(index) {}
+
+Control::~Control() {
+  auto& im = *session().impl_;
+  im.by_hwnd.erase(hwnd_);
+  im.scrub(this);
+}
+
+Session& Control::session() const { return form_->session(); }
+
+std::string Control::label() const {
+  std::string s = utf8(name_);
+  if (index_ >= 0) s += "(" + std::to_string(index_) + ")";
+  return s;
+}
+
+void Control::Move(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  if (width >= 0) width_ = width;
+  if (height >= 0) height_ = height;
+}
+
+void Control::Visible(bool v) { visible_ = v; }
+void Control::Enabled(bool v) { enabled_ = v; }
+
+int Control::TabIndex() const {
+  const auto& order = form_->tab_order_;
+  auto it = std::find(order.begin(), order.end(), this);
+  return it == order.end() ? 0 : static_cast<int>(it - order.begin());
+}
+
+void Control::TabIndex(int v) {
+  auto& order = form_->tab_order_;
+  auto it = std::find(order.begin(), order.end(), this);
+  if (it == order.end()) return;
+  order.erase(it);
+  v = std::clamp(v, 0, static_cast<int>(order.size()));
+  order.insert(order.begin() + v, this);
+}
+
+bool Control::focusable_kind() const {
+  switch (kind_) {
+    case Kind::TextBox:
+    case Kind::CommandButton:
+    case Kind::CheckBox:
+    case Kind::OptionButton:
+    case Kind::ListBox:
+    case Kind::ComboBox:
+    case Kind::VScrollBar: return true;
+    default: return false;
+  }
+}
+
+bool Control::can_focus() const {
+  if (!focusable_kind() || !visible_ || !enabled_) return false;
+  for (Control* c = container_; c; c = c->container_)
+    if (!c->visible_ || !c->enabled_) return false;
+  const Form& f = *form_;
+  return f.loaded_ && f.visible_ && f.enabled_ && !session().impl_->blocked(f);
+}
+
+bool Control::SetFocus() {
+  if (!can_focus()) return false;
+  return session().impl_->focus(*this);
+}
+
+void Control::copy_from(const Control& m) {
+  left_ = m.left_;
+  top_ = m.top_;
+  width_ = m.width_;
+  height_ = m.height_;
+  enabled_ = m.enabled_;
+  tab_stop_ = m.tab_stop_;
+  fore_ = m.fore_;
+  back_ = m.back_;
+  font_ = m.font_;
+  tag_ = m.tag_;
+  caption_ = m.caption_;
+  container_ = m.container_;
+  on_click = m.on_click;
+  on_dbl_click = m.on_dbl_click;
+  on_got_focus = m.on_got_focus;
+  on_lost_focus = m.on_lost_focus;
+  on_change = m.on_change;
+  on_key_down = m.on_key_down;
+  on_key_up = m.on_key_up;
+  on_key_press = m.on_key_press;
+  on_mouse_down = m.on_mouse_down;
+  on_mouse_up = m.on_mouse_up;
+}
+
+// ---- TextBox ------------------------------------------------------------------------------------
+
+void TextBox::Text(ustring_view v) {
+  if (v == text_) return;
+  text_ = ustring(v);
+  sel_start_ = 0;
+  sel_length_ = 0;
+  session().impl_->change(*this);
+}
+
+void TextBox::SelStart(int v) {
+  sel_start_ = std::clamp(v, 0, static_cast<int>(text_.size()));
+  sel_length_ = 0;
+}
+
+void TextBox::SelLength(int v) {
+  sel_length_ = std::clamp(v, 0, static_cast<int>(text_.size()) - sel_start_);
+}
+
+ustring TextBox::SelText() const { return text_.substr(sel_start_, sel_length_); }
+
+void TextBox::SelText(ustring_view v) { session().impl_->edit(*this, sel_start_, sel_length_, v, false); }
+
+void TextBox::copy_from(const Control& model) {
+  Control::copy_from(model);
+  const auto& m = static_cast<const TextBox&>(model);
+  text_ = m.text_;
+  max_length_ = m.max_length_;
+  alignment_ = m.alignment_;
+  multi_line_ = m.multi_line_;
+  locked_ = m.locked_;
+  ime_mode_ = m.ime_mode_;
+}
+
+void Label::copy_from(const Control& model) {
+  Control::copy_from(model);
+  const auto& m = static_cast<const Label&>(model);
+  alignment_ = m.alignment_;
+  transparent_ = m.transparent_;
+  border_ = m.border_;
+}
+
+void CommandButton::Default(bool v) {
+  if (v)
+    for (Control* c : form().controls())
+      if (c->kind() == Kind::CommandButton) static_cast<CommandButton*>(c)->default_ = false;
+  default_ = v;
+}
+
+void CommandButton::Cancel(bool v) {
+  if (v)
+    for (Control* c : form().controls())
+      if (c->kind() == Kind::CommandButton) static_cast<CommandButton*>(c)->cancel_ = false;
+  cancel_ = v;
+}
+
+void CheckBox::Value(int v) {
+  if (v == value_) return;
+  value_ = v;
+  session().impl_->click(*this);
+}
+
+void CheckBox::copy_from(const Control& model) {
+  Control::copy_from(model);
+  value_ = static_cast<const CheckBox&>(model).value_;
+}
+
+void OptionButton::Value(bool v) {
+  if (v == value_) return;
+  value_ = v;
+  if (!v) return;
+  for (Control* c : form().controls())
+    if (c != this && c->kind() == Kind::OptionButton && c->Container() == Container())
+      static_cast<OptionButton*>(c)->value_ = false;
+  session().impl_->click(*this);
+}
+
+// ---- lists --------------------------------------------------------------------------------------
+
+namespace {
+
+// Text order of a sorted list: the code page's byte order, ASCII letters without case.
+bool list_less(ustring_view a, ustring_view b) {
+  std::string x = text::to_cp932_lossy(a), y = text::to_cp932_lossy(b);
+  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  return std::lexicographical_compare(
+      x.begin(), x.end(), y.begin(), y.end(), [&](char p, char q) {
+        return static_cast<unsigned char>(fold(p)) < static_cast<unsigned char>(fold(q));
+      });
+}
+
+}  // namespace
+
+void ListControl::AddItem(ustring_view item, int index) {
+  int n = ListCount();
+  int at;
+  if (sorted_) {
+    at = static_cast<int>(std::upper_bound(items_.begin(), items_.end(), item,
+                                           [](ustring_view a, const ustring& b) {
+                                             return list_less(a, b);
+                                           }) -
+                          items_.begin());
+  } else {
+    if (index > n) throw std::out_of_range("AddItem: index beyond the list");
+    at = index < 0 ? n : index;
+  }
+  items_.insert(items_.begin() + at, ustring(item));
+  if (list_index_ >= at) ++list_index_;
+  new_index_ = at;
+}
+
+void ListControl::RemoveItem(int index) {
+  if (index < 0 || index >= ListCount()) throw std::out_of_range("RemoveItem: no such entry");
+  items_.erase(items_.begin() + index);
+  if (list_index_ == index) list_index_ = -1;
+  else if (list_index_ > index) --list_index_;
+}
+
+void ListControl::Clear() {
+  items_.clear();
+  list_index_ = -1;
+  new_index_ = -1;
+}
+
+const ustring& ListControl::List(int index) const {
+  static const ustring empty;
+  if (index < 0 || index >= ListCount()) return empty;
+  return items_[index];
+}
+
+void ListControl::ListIndex(int v) {
+  if (v < -1 || v >= ListCount()) throw std::out_of_range("ListIndex: no such entry");
+  session().impl_->list_step(*this, v, false);
+}
+
+ustring ListControl::Text() const { return list_index_ >= 0 ? items_[list_index_] : ustring(); }
+
+void ListControl::copy_from(const Control& model) {
+  Control::copy_from(model);
+  const auto& m = static_cast<const ListControl&>(model);
+  items_ = m.items_;
+  sorted_ = m.sorted_;
+}
+
+ustring ComboBox::Text() const {
+  return style_ == vbComboDropdownList ? ListControl::Text() : edit_;
+}
+
+void ComboBox::Text(ustring_view v) {
+  if (style_ == vbComboDropdownList) {
+    // A drop-down list takes only one of its entries.
+    for (int i = 0; i < ListCount(); ++i)
+      if (List(i) == v) {
+        ListIndex(i);
+        return;
+      }
+    return;
+  }
+  if (v == edit_) return;
+  edit_ = ustring(v);
+  session().impl_->change(*this);
+}
+
+void ComboBox::copy_from(const Control& model) {
+  ListControl::copy_from(model);
+  style_ = static_cast<const ComboBox&>(model).style_;
+}
+
+// ---- scroll bar, timer, pictures ----------------------------------------------------------------
+
+void VScrollBar::Min(int v) {
+  min_ = v;
+  Value(value_);
+}
+
+void VScrollBar::Max(int v) {
+  max_ = v;
+  Value(value_);
+}
+
+void VScrollBar::Value(int v) {
+  v = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
+  if (v == value_) return;
+  value_ = v;
+  session().impl_->change(*this);
+}
+
+void VScrollBar::copy_from(const Control& model) {
+  Control::copy_from(model);
+  const auto& m = static_cast<const VScrollBar&>(model);
+  min_ = m.min_;
+  max_ = m.max_;
+  value_ = m.value_;
+  small_ = m.small_;
+  large_ = m.large_;
+}
+
+Timer::Timer(Form& f, ustring name, int index) : ControlOf(f, std::move(name), index) {
+  Control::Enabled(true);
+}
+
+void Timer::Interval(int ms) {
+  interval_ = ms;
+  rearm();
+}
+
+void Timer::Enabled(bool v) {
+  Control::Enabled(v);
+  rearm();
+}
+
+void Timer::rearm() {
+  due_ = (Control::Enabled() && interval_ > 0) ? session().now() + interval_ : -1;
+}
+
+void Timer::copy_from(const Control& model) {
+  Control::copy_from(model);
+  const auto& m = static_cast<const Timer&>(model);
+  interval_ = m.interval_;
+  on_timer = m.on_timer;
+  rearm();
+}
+
+void PictureControl::copy_from(const Control& model) {
+  Control::copy_from(model);
+  picture_ = static_cast<const PictureControl&>(model).picture_;
+}
+
+void CommonDialog::ShowOpen() {
+  Session& s = session();
+  if (!s.host_) throw std::logic_error("no front end to show a file dialog");
+  FileDialogRequest r{DialogTitle, Filter, DefaultExt, FileName, Flags};
+  std::optional<ustring> chosen;
+  {
+    ++s.box_depth_;
+    struct Close {
+      int& n;
+      ~Close() { --n; }
+    } close{s.box_depth_};
+    chosen = s.host_->file_dialog(r);
+  }
+  s.note("FileDialog " + utf8(r.title) + " = " + (chosen ? utf8(*chosen) : std::string("cancel")));
+  s.impl_->owed = s.ActiveControl();
+  if (!chosen) {
+    if (CancelError) throw DialogCancelled{};
+    return;
+  }
+  FileName = *chosen;
+}
+
+// ---- Form ---------------------------------------------------------------------------------------
+
+Form::Form(Session& s, ustring name) : session_(&s), name_(std::move(name)) {
+  auto& im = *s.impl_;
+  hwnd_ = im.next_hwnd++;
+  im.forms.push_back(this);
+  im.forms_by_hwnd[hwnd_] = this;
+  caption_ = name_;
+}
+
+Form::~Form() {
+  auto& im = *session_->impl_;
+  for (auto& c : controls_) im.scrub(c.get());
+  controls_.clear();
+  im.forms_by_hwnd.erase(hwnd_);
+  std::erase(im.forms, this);
+  std::erase(im.modal_stack, this);
+  std::erase(im.activation, this);
+  if (im.activated == this) im.activated = nullptr;
+  if (session_->active_form_ == this) session_->active_form_ = nullptr;
+}
+
+void Form::adopt(std::unique_ptr<Control> c) {
+  if (control(c->Name(), c->Index()))
+    throw std::invalid_argument("control " + c->label() + " exists already");
+  auto& im = *session_->impl_;
+  c->hwnd_ = im.next_hwnd++;
+  im.by_hwnd[c->hwnd_] = c.get();
+  if (in_tab_order(c->kind())) tab_order_.push_back(c.get());
+  controls_.push_back(std::move(c));
+}
+
+Control& Form::load_element(Control& model, int index) {
+  if (&model.form() != this || model.Index() < 0)
+    throw std::invalid_argument("Load: " + model.label() + " is not an element of an array");
+  if (index < 0 || control(model.Name(), index))
+    throw std::invalid_argument("Load: element " + std::to_string(index) + " of " +
+                                utf8(model.Name()) + " is loaded already");
+  std::unique_ptr<Control> c;
+  ustring n = model.Name();
+  switch (model.kind()) {
+    case Kind::TextBox: c = std::make_unique<TextBox>(*this, n, index); break;
+    case Kind::Label: c = std::make_unique<Label>(*this, n, index); break;
+    case Kind::CommandButton: c = std::make_unique<CommandButton>(*this, n, index); break;
+    case Kind::CheckBox: c = std::make_unique<CheckBox>(*this, n, index); break;
+    case Kind::OptionButton: c = std::make_unique<OptionButton>(*this, n, index); break;
+    case Kind::ListBox: c = std::make_unique<ListBox>(*this, n, index); break;
+    case Kind::ComboBox: c = std::make_unique<ComboBox>(*this, n, index); break;
+    case Kind::VScrollBar: c = std::make_unique<VScrollBar>(*this, n, index); break;
+    case Kind::Timer: c = std::make_unique<Timer>(*this, n, index); break;
+    case Kind::Image: c = std::make_unique<Image>(*this, n, index); break;
+    case Kind::PictureBox: c = std::make_unique<PictureBox>(*this, n, index); break;
+    case Kind::Frame: c = std::make_unique<Frame>(*this, n, index); break;
+    case Kind::Line: c = std::make_unique<Line>(*this, n, index); break;
+    case Kind::Menu:
+    case Kind::CommonDialog: throw std::invalid_argument("Load: " + model.label() + " makes no array");
+  }
+  c->copy_from(model);
+  c->visible_ = false;
+  c->loaded_at_run_time_ = true;
+  Control& r = *c;
+  adopt(std::move(c));
+  return r;
+}
+
+void Form::Unload(Control& element) {
+  if (&element.form() != this || !element.loaded_at_run_time_)
+    throw std::invalid_argument("Unload: " + element.label() + " was not loaded at run time");
+  remove(&element);
+}
+
+void Form::remove(Control* c) {
+  auto& im = *session_->impl_;
+  im.scrub(c);
+  im.by_hwnd.erase(c->hwnd_);
+  std::erase(tab_order_, c);
+  auto it = std::find_if(controls_.begin(), controls_.end(),
+                         [c](const auto& p) { return p.get() == c; });
+  // Its handler may be running: free it when the outermost event is over.
+  im.graveyard.push_back(std::move(*it));
+  controls_.erase(it);
+}
+
+MenuItem& Form::add_menu(ustring name, ustring caption, MenuItem* parent, Shortcut shortcut) {
+  MenuItem& m = add<MenuItem>(std::move(name));
+  m.Caption(caption);
+  m.shortcut_ = shortcut;
+  m.parent_ = parent;
+  if (parent) parent->items_.push_back(&m);
+  else menus_.push_back(&m);
+  return m;
+}
+
+Control* Form::control(ustring_view name, int index) const {
+  for (const auto& c : controls_)
+    if (c->Index() == index && same_name(c->Name(), name)) return c.get();
+  return nullptr;
+}
+
+void Form::check_kind(const Control* c, Kind k, ustring_view name, int index) {
+  if (!c)
+    throw std::out_of_range("no control " + utf8(name) +
+                            (index >= 0 ? "(" + std::to_string(index) + ")" : ""));
+  if (c->kind() != k)
+    throw std::invalid_argument(c->label() + " is a " + kind_name(c->kind()) + ", not a " +
+                                kind_name(k));
+}
+
+std::vector<Control*> Form::controls() const {
+  std::vector<Control*> v;
+  for (const auto& c : controls_) v.push_back(c.get());
+  return v;
+}
+
+std::vector<Control*> Form::array(ustring_view name) const {
+  std::vector<Control*> v;
+  for (const auto& c : controls_)
+    if (c->Index() >= 0 && same_name(c->Name(), name)) v.push_back(c.get());
+  std::sort(v.begin(), v.end(), [](Control* a, Control* b) { return a->Index() < b->Index(); });
+  return v;
+}
+
+std::vector<Control*> Form::tab_order() const { return tab_order_; }
+
+void Form::Width(int v) {
+  if (v == width_) return;
+  width_ = v;
+  if (loaded_) session_->impl_->raise_form("Resize", *this, on_resize);
+}
+
+void Form::Height(int v) {
+  if (v == height_) return;
+  height_ = v;
+  if (loaded_) session_->impl_->raise_form("Resize", *this, on_resize);
+}
+
+void Form::Move(int left, int top, int width, int height) {
+  left_ = left;
+  top_ = top;
+  if (width >= 0) Width(width);
+  if (height >= 0) Height(height);
+}
+
+void Form::WindowState(int v) {
+  if (v == window_state_) return;
+  window_state_ = v;
+  if (loaded_) session_->impl_->raise_form("Resize", *this, on_resize);
+}
+
+void Form::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  auto& im = *session_->impl_;
+  im.had_form = true;
+  im.raise_form("Load", *this, on_load);
+}
+
+void Form::Show(int modal) {
+  auto& im = *session_->impl_;
+  Load();
+  if (!loaded_ || session_->ended_) return;  // Load may have ended the program
+  if (!visible_) {
+    visible_ = true;
+    if (session_->host_) session_->host_->form_shown(*this);
+    if (!shown_once_) {
+      shown_once_ = true;
+      im.raise_form("Resize", *this, on_resize);
+    }
+  }
+  if (!active_) active_ = im.first_focus(*this);
+  session_->active_form_ = this;
+  std::erase(im.activation, this);
+  im.activation.push_back(this);
+  if (modal != vbModal) return;
+  modal_ = true;
+  im.modal_stack.push_back(this);
+  struct Pop {
+    Session::Impl& im;
+    Form* f;
+    ~Pop() {
+      std::erase(im.modal_stack, f);
+      f->modal_ = false;
+    }
+  } pop{im, this};
+  while (visible_ && loaded_ && !session_->ended_) {
+    if (session_->pump_one()) continue;
+    if (!session_->host_ || !session_->host_->wait_for_input(this))
+      throw std::runtime_error("modal form " + utf8(name_) + " waits for input that never comes");
+  }
+}
+
+void Form::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  if (session_->host_) session_->host_->form_hidden(*this);
+  session_->impl_->form_gone(*this);
+}
+
+bool Form::unload_with(int mode) {
+  if (!loaded_) return true;
+  auto& im = *session_->impl_;
+  int cancel = 0;
+  im.raise("QueryUnload " + utf8(name_) + " " + std::to_string(mode), -1, on_query_unload,
+           cancel, mode);
+  if (cancel || !loaded_) return !loaded_;
+  im.raise("Unload " + utf8(name_), -1, on_unload, cancel);
+  if (cancel || !loaded_) return !loaded_;
+  if (visible_) {
+    visible_ = false;
+    if (session_->host_) session_->host_->form_hidden(*this);
+  }
+  loaded_ = false;
+  shown_once_ = false;
+  std::vector<Control*> dropped;
+  for (auto& c : controls_)
+    if (c->loaded_at_run_time_) dropped.push_back(c.get());
+  for (Control* c : dropped) remove(c);
+  for (auto& c : controls_) im.scrub(c.get());
+  active_ = nullptr;
+  im.form_gone(*this);
+  return true;
+}
+
+bool Form::Unload() { return unload_with(vbFormCode); }
+
+void Form::PrintForm() {
+  session_->note("PrintForm " + utf8(name_));
+  if (session_->host_) session_->host_->print_form(*this);
+}
+
+bool Form::SetFocus() {
+  auto& im = *session_->impl_;
+  if (!loaded_ || !visible_ || !enabled_ || im.blocked(*this)) return false;
+  session_->active_form_ = this;
+  std::erase(im.activation, this);
+  im.activation.push_back(this);
+  return true;
+}
+
+}  // namespace qx::forms

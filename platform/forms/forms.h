@@ -1,0 +1,842 @@
+// The window-toolkit model: forms, controls, menus, timers, message boxes, the clipboard, focus and
+// event delivery, the event loop. The model owns every control's state and the order of events; a
+// front end (Qt for people, the headless driver for tests) only draws it and feeds raw input in.
+//
+// Event contract (every rule is pinned by a test through the headless driver):
+//  1. Change is synchronous and fires inside every write of Text (the program's own writes too), of SelText and of a scroll bar's Value; a write that leaves the text identical fires none. A typed character that replaces a non-empty selection in a multi-line box raises two Changes (selection removed, then character inserted); every other edit raises one.
+//  2. A key is KeyDown (key code by reference; 0 swallows the control's own handling of it), then KeyPress (character by reference; 0 swallows it, any other character is what gets inserted, over the selection as it stands after the handler), then the control's own insertion and its Change, then KeyUp. The character of a key goes to the control that got its KeyDown even when that handler set the key code to 0 or moved the focus: KeyPress comes before the focus change is delivered. Menu shortcuts of enabled, visible entries take their key before KeyDown (no KeyPress then); a disabled entry's shortcut does nothing and the key goes on as an ordinary key. Tab and Shift+Tab move along TabIndex over visible, enabled, tab-stop controls and raise no key events.
+//  3. SetFocus changes the active control at once and reports failure to its caller when the control is hidden or disabled, or its form is not shown or is behind a modal form (then nothing changes). TabStop off does not stop SetFocus or a click. Focus events are never delivered inside SetFocus, inside a Text write or before a sent click.
+//  4. What is delivered is the net change: at a delivery point, if the control that last got GotFocus is not the active control, it gets LostFocus and then the control active at that moment gets GotFocus; repeat while handlers move the focus again. A control that was active only between two delivery points gets no events.
+//  5. Delivery points: the return of the outermost handler (for a key: after its KeyPress), before the next queued input event (key, mouse, synthetic keys) or timer tick; DoEvents; the loop of a modal form (a loop whose form was just hidden ends without delivering: what it owes comes when the handler that showed the form returns). A message box is not a delivery point: while it is open no focus events and no timer ticks are delivered.
+//  6. A message box raises no LostFocus when it opens. When it closes, the control that was active owes a GotFocus, delivered at the next delivery point after MsgBox returned, and dropped if the focus has moved by then.
+//  7. Each form keeps its own active control; the program's focus is the active control of the active form. Showing another form and focusing its control is an ordinary focus change (the main form's control gets LostFocus inside the new form's modal loop); hiding it makes the main form's control active again, which then gets its GotFocus. Menus raise no focus events.
+//  8. A mouse click on a control that can take the focus runs MouseDown to its end, then the focus change is delivered, then MouseUp, then Click (a list box raises its Click before MouseUp); a DoEvents inside MouseDown never dispatches the same click's release early. A click on the scroll bar, a label, an image or the control that already has the focus moves no focus.
+//  9. SendMessage with BM_CLICK runs only the button's Click, synchronously: no mouse events and no focus delivery before it.
+// 10. Timers tick only at delivery points of the event loop, one event at a time, never inside a message box.
+// 11. Ending the program from inside a handler (End) throws ProgramEnd, which the layer catches at its outermost event boundary; the end actions (files flushed and closed) run on the way out. It never crosses into the front end.
+//
+// Further fixed points: setting ListIndex raises Click when the index changes (a user's pick of an
+// entry always does); setting a check box's or option button's Value raises Click when it changes;
+// a single-line text box beeps on a carriage return that reaches it; MaxLength counts CP932 bytes and
+// limits typing and the control's own paste, not the program's writes; unloading a form drops the
+// array elements loaded at run time and keeps the other controls' properties.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/text/text.h"
+
+namespace qx::forms {
+
+using text::ustring;
+using text::ustring_view;
+using Color = long;  // stored as the original BGR value 0x00BBGGRR (system colours 0x800000xx)
+
+// ---- key codes and masks ----------------------------------------------------------------------
+
+inline constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17,
+                     VK_MENU = 18, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
+                     VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39,
+                     VK_DOWN = 40, VK_SELECT = 41, VK_EXECUTE = 43, VK_INSERT = 45, VK_DELETE = 46,
+                     VK_F1 = 112, VK_F2 = 113, VK_F3 = 114, VK_F4 = 115, VK_F5 = 116, VK_F6 = 117,
+                     VK_F7 = 118, VK_F8 = 119, VK_F9 = 120, VK_F10 = 121, VK_F11 = 122, VK_F12 = 123,
+                     VK_PROCESSKEY = 229;
+inline constexpr int VK_PAGEUP = VK_PRIOR, VK_PAGEDOWN = VK_NEXT;
+// Letters and digits use their upper-case ASCII codes ('A' = 65, '0' = 48).
+
+inline constexpr int ShiftMask = 1, CtrlMask = 2, AltMask = 4;
+// The character a key gives on its own: letters (Shift: capitals; Ctrl: codes 1 to 26), digits,
+// space, Enter 13, Esc 27, Backspace 8; none with Alt or for other keys.
+char16_t key_char(int key, int shift);
+inline constexpr int LeftButton = 1, RightButton = 2, MiddleButton = 4;
+
+// ---- message boxes ----------------------------------------------------------------------------
+
+inline constexpr int vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3,
+                     vbYesNo = 4, vbRetryCancel = 5, vbCritical = 16, vbQuestion = 32,
+                     vbExclamation = 48, vbInformation = 64, vbDefaultButton2 = 256,
+                     vbDefaultButton3 = 512;
+inline constexpr int vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6,
+                     vbNo = 7;
+
+// Buttons a style offers, in order (vbOK ... vbNo), and the answer Esc or closing gives.
+std::vector<int> box_buttons(int style);
+int box_cancel_answer(int style);
+
+struct MsgBoxRequest {
+  ustring prompt;  // lines broken by CR LF (or LF)
+  int style = 0;
+  ustring title;
+};
+
+// Unload modes of QueryUnload.
+inline constexpr int vbFormControlMenu = 0, vbFormCode = 1, vbAppWindows = 2, vbAppTaskManager = 3;
+inline constexpr int vbModeless = 0, vbModal = 1;
+inline constexpr int vbNormal = 0, vbMinimized = 1, vbMaximized = 2;  // WindowState
+inline constexpr int vbDefault = 0, vbHourglass = 11;                  // MousePointer
+inline constexpr int vbCFText = 1;                                     // clipboard format
+
+// ---- event hooks ------------------------------------------------------------------------------
+
+// An event handler. Assign a callable taking the event's arguments, or one taking the control's
+// Index first (control arrays: every element runs the handler of the array with its own Index; an
+// element loaded at run time takes the handlers of the element it was loaded from).
+template <class... A>
+class Hook {
+ public:
+  Hook() = default;
+  Hook(const Hook&) = default;
+  Hook& operator=(const Hook&) = default;
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Hook>>>
+  Hook& operator=(F f) {
+    if constexpr (std::is_same_v<std::decay_t<F>, std::nullptr_t>) {
+      fn_ = nullptr;
+    } else if constexpr (std::is_invocable_v<F&, A...>) {
+      fn_ = [f = std::move(f)](int, A... a) mutable { f(static_cast<A>(a)...); };
+    } else {
+      static_assert(std::is_invocable_v<F&, int, A...>,
+                    "handler must take the event's arguments, optionally after the Index");
+      fn_ = std::move(f);
+    }
+    return *this;
+  }
+  explicit operator bool() const { return static_cast<bool>(fn_); }
+  void operator()(int index, A... a) const {
+    if (fn_) fn_(index, static_cast<A>(a)...);
+  }
+
+ private:
+  std::function<void(int, A...)> fn_;
+};
+
+// ---- controls ---------------------------------------------------------------------------------
+
+class Form;
+class Session;
+
+enum class Kind {
+  TextBox, Label, CommandButton, CheckBox, OptionButton, ListBox, ComboBox, VScrollBar, Timer,
+  Image, PictureBox, Frame, Line, Menu, CommonDialog
+};
+const char* kind_name(Kind k);
+
+inline constexpr int vbLeftJustify = 0, vbRightJustify = 1, vbCenter = 2;  // Alignment
+
+struct Font {
+  ustring name = u"ＭＳ ゴシック";
+  double size = 12;
+  bool bold = false, italic = false, underline = false;
+};
+
+class Control {
+ public:
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  Kind kind() const { return kind_; }
+  const ustring& Name() const { return name_; }
+  int Index() const { return index_; }  // -1 when the control is not an element of an array
+  bool is_array_element() const { return index_ >= 0; }
+  Form& form() const { return *form_; }
+  Session& session() const;
+  long hwnd() const { return hwnd_; }
+  // Name, with "(index)" for array elements: how the logs name a control.
+  std::string label() const;
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void Left(int v) { left_ = v; }
+  void Top(int v) { top_ = v; }
+  void Width(int v) { width_ = v; }
+  void Height(int v) { height_ = v; }
+  void Move(int left, int top, int width = -1, int height = -1);
+
+  bool Visible() const { return visible_; }
+  void Visible(bool v);
+  bool Enabled() const { return enabled_; }
+  void Enabled(bool v);
+  bool TabStop() const { return tab_stop_; }
+  void TabStop(bool v) { tab_stop_ = v; }
+  // Position in the form's tab order. Setting it moves the control there and renumbers the
+  // others, as the original toolkit does.
+  int TabIndex() const;
+  void TabIndex(int v);
+
+  Color ForeColor() const { return fore_; }
+  void ForeColor(Color c) { fore_ = c; }
+  Color BackColor() const { return back_; }
+  void BackColor(Color c) { back_ = c; }
+  const Font& font() const { return font_; }
+  Font& font() { return font_; }
+  const ustring& Tag() const { return tag_; }
+  void Tag(ustring_view v) { tag_ = ustring(v); }
+  // The frame or picture box holding the control (null: the form). Option buttons form one group
+  // per container.
+  Control* Container() const { return container_; }
+  void Container(Control* c) { container_ = c; }
+
+  // Caption of labels, buttons, check boxes, option buttons, frames and menu entries.
+  const ustring& Caption() const { return caption_; }
+  void Caption(ustring_view v) { caption_ = ustring(v); }
+
+  // Whether this kind of control can ever hold the focus.
+  bool focusable_kind() const;
+  // Visible and enabled on a shown form: SetFocus would succeed.
+  bool can_focus() const;
+  // Makes this the active control of its form (and its form the active form) at once; false, and
+  // nothing changes, when the control cannot take the focus now (rule 3).
+  bool SetFocus();
+  void Refresh() {}
+
+  Hook<> on_click, on_dbl_click, on_got_focus, on_lost_focus, on_change;
+  Hook<int&, int> on_key_down, on_key_up;           // key code (by reference), shift
+  Hook<char16_t&> on_key_press;                     // character (by reference)
+  Hook<int, int, int, int> on_mouse_down, on_mouse_up;  // button, shift, x, y (twips)
+
+ protected:
+  Control(Form& form, Kind kind, ustring name, int index);
+  // Copies the properties and handlers an element loaded at run time takes from its model.
+  virtual void copy_from(const Control& model);
+
+ private:
+  friend class Form;
+  friend class Session;
+  Form* form_;
+  Kind kind_;
+  ustring name_;
+  int index_;
+  long hwnd_ = 0;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true, enabled_ = true, tab_stop_ = true;
+  Color fore_ = 0x000000, back_ = 0xFFFFFF;
+  Font font_;
+  ustring tag_, caption_;
+  Control* container_ = nullptr;
+  bool loaded_at_run_time_ = false;
+};
+
+// The common head of each kind of control: its Kind and the constructor Form::add uses.
+template <Kind K, class Base = Control>
+class ControlOf : public Base {
+ public:
+  static constexpr Kind kKind = K;
+  ControlOf(Form& f, ustring name, int index) : Base(f, K, std::move(name), index) {}
+};
+
+class TextBox : public ControlOf<Kind::TextBox> {
+ public:
+  using ControlOf::ControlOf;
+
+  const ustring& Text() const { return text_; }
+  // Replaces the text (caret to 0, nothing selected) and raises Change when it differs.
+  void Text(ustring_view v);
+  int SelStart() const { return sel_start_; }
+  void SelStart(int v);  // clamps to the text; clears the selection
+  int SelLength() const { return sel_length_; }
+  void SelLength(int v);  // clamps to the text after SelStart
+  ustring SelText() const;
+  void SelText(ustring_view v);  // replaces the selection, caret after it; one Change
+  int MaxLength() const { return max_length_; }  // CP932 bytes, 0 = no limit
+  void MaxLength(int v) { max_length_ = v; }
+  int Alignment() const { return alignment_; }
+  void Alignment(int v) { alignment_ = v; }
+  bool MultiLine() const { return multi_line_; }
+  void MultiLine(bool v) { multi_line_ = v; }
+  bool Locked() const { return locked_; }
+  void Locked(bool v) { locked_ = v; }
+  int IMEMode() const { return ime_mode_; }  // 3 off, 4 hiragana, 6 half-width katakana ...
+  void IMEMode(int v) { ime_mode_ = v; }
+
+ protected:
+  void copy_from(const Control& model) override;
+
+ private:
+  friend class Session;
+  ustring text_;
+  int sel_start_ = 0, sel_length_ = 0, max_length_ = 0, alignment_ = 0, ime_mode_ = 0;
+  bool multi_line_ = false, locked_ = false;
+};
+
+class Label : public ControlOf<Kind::Label> {
+ public:
+  using ControlOf::ControlOf;
+  int Alignment() const { return alignment_; }
+  void Alignment(int v) { alignment_ = v; }
+  bool transparent() const { return transparent_; }  // BackStyle 0
+  void transparent(bool v) { transparent_ = v; }
+  bool border() const { return border_; }
+  void border(bool v) { border_ = v; }
+
+ protected:
+  void copy_from(const Control& model) override;
+
+ private:
+  int alignment_ = 0;
+  bool transparent_ = false, border_ = false;
+};
+
+class CommandButton : public ControlOf<Kind::CommandButton> {
+ public:
+  using ControlOf::ControlOf;
+  // Enter on the form clicks the default button (unless a button has the focus, which Enter then
+  // clicks); Esc clicks the cancel button. Neither raises key events on the focused control.
+  bool Default() const { return default_; }
+  void Default(bool v);
+  bool Cancel() const { return cancel_; }
+  void Cancel(bool v);
+
+ private:
+  bool default_ = false, cancel_ = false;
+};
+
+class CheckBox : public ControlOf<Kind::CheckBox> {
+ public:
+  using ControlOf::ControlOf;
+  int Value() const { return value_; }  // 0 unchecked, 1 checked, 2 grayed
+  void Value(int v);                    // raises Click when it changes
+
+ protected:
+  void copy_from(const Control& model) override;
+
+ private:
+  int value_ = 0;
+};
+
+class OptionButton : public ControlOf<Kind::OptionButton> {
+ public:
+  using ControlOf::ControlOf;
+  bool Value() const { return value_; }
+  // True clears the other option buttons of the same container and raises Click when it changes.
+  void Value(bool v);
+
+ private:
+  bool value_ = false;
+};
+
+// The list of a list box or combo box.
+class ListControl : public Control {
+ public:
+  void AddItem(ustring_view item, int index = -1);  // a sorted list puts it in text order
+  void RemoveItem(int index);
+  void Clear();
+  int ListCount() const { return static_cast<int>(items_.size()); }
+  const ustring& List(int index) const;
+  int ListIndex() const { return list_index_; }
+  void ListIndex(int v);  // -1 .. ListCount-1; raises Click when it changes
+  int NewIndex() const { return new_index_; }
+  bool Sorted() const { return sorted_; }
+  void Sorted(bool v) { sorted_ = v; }
+  // The selected entry's text (combo box: its edit text).
+  virtual ustring Text() const;
+
+ protected:
+  ListControl(Form& f, Kind k, ustring name, int index) : Control(f, k, std::move(name), index) {}
+  void copy_from(const Control& model) override;
+
+ private:
+  friend class Session;
+  std::vector<ustring> items_;
+  int list_index_ = -1, new_index_ = -1;
+  bool sorted_ = false;
+};
+
+class ListBox : public ControlOf<Kind::ListBox, ListControl> {
+ public:
+  using ControlOf::ControlOf;
+};
+
+inline constexpr int vbComboDropdown = 0, vbComboDropdownList = 2;
+
+class ComboBox : public ControlOf<Kind::ComboBox, ListControl> {
+ public:
+  using ControlOf::ControlOf;
+  int Style() const { return style_; }
+  void Style(int v) { style_ = v; }
+  // Drop-down list: the selected entry. Editable combo: the edit text (Change on edits).
+  ustring Text() const override;
+  void Text(ustring_view v);
+  bool dropped() const { return dropped_; }  // the list is open
+  void dropped(bool v) { dropped_ = v; }
+
+ protected:
+  void copy_from(const Control& model) override;
+
+ private:
+  friend class Session;
+  int style_ = vbComboDropdownList;
+  bool dropped_ = false;
+  ustring edit_;
+};
+
+class VScrollBar : public ControlOf<Kind::VScrollBar> {
+ public:
+  using ControlOf::ControlOf;
+  // Max may lie below Min; Value then runs from Max to Min. Value is kept within the range.
+  int Min() const { return min_; }
+  void Min(int v);
+  int Max() const { return max_; }
+  void Max(int v);
+  int Value() const { return value_; }
+  void Value(int v);  // clamps into the range; raises Change when it changes
+  int SmallChange() const { return small_; }
+  void SmallChange(int v) { small_ = v; }
+  int LargeChange() const { return large_; }
+  void LargeChange(int v) { large_ = v; }
+
+ protected:
+  void copy_from(const Control& model) override;
+
+ private:
+  int min_ = 0, max_ = 32767, value_ = 0, small_ = 1, large_ = 1;
+};
+
+class Timer : public ControlOf<Kind::Timer> {
+ public:
+  Timer(Form& f, ustring name, int index);
+  int Interval() const { return interval_; }  // ms; 0 stops the timer
+  void Interval(int ms);                      // restarts the count
+  bool Enabled() const { return Control::Enabled(); }
+  void Enabled(bool v);  // enabling restarts the count
+  std::int64_t due() const { return due_; }   // virtual time of the next tick, -1 none
+  Hook<> on_timer;
+
+ protected:
+  void copy_from(const Control& model) override;
+
+ private:
+  friend class Session;
+  void rearm();
+  int interval_ = 0;
+  std::int64_t due_ = -1;
+};
+
+// Static controls: they never take the focus.
+// A control that shows a picture (an opaque picture name the front end resolves).
+class PictureControl : public Control {
+ public:
+  const ustring& Picture() const { return picture_; }
+  void Picture(ustring_view v) { picture_ = ustring(v); }
+
+ protected:
+  PictureControl(Form& f, Kind k, ustring name, int index) : Control(f, k, std::move(name), index) {}
+  void copy_from(const Control& model) override;
+
+ private:
+  ustring picture_;
+};
+
+class Image : public ControlOf<Kind::Image, PictureControl> {
+ public:
+  using ControlOf::ControlOf;
+};
+
+class PictureBox : public ControlOf<Kind::PictureBox, PictureControl> {
+ public:
+  using ControlOf::ControlOf;
+};
+
+class Frame : public ControlOf<Kind::Frame> {
+ public:
+  using ControlOf::ControlOf;
+};
+
+class Line : public ControlOf<Kind::Line> {
+ public:
+  using ControlOf::ControlOf;
+  int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  Color BorderColor = 0;
+};
+
+// What a file dialog is asked to show.
+struct FileDialogRequest {
+  ustring title, filter, default_ext, file_name;  // filter as "desc|*.EXT|..."
+  long flags = 0;
+};
+
+// Thrown by CommonDialog::ShowOpen when the user cancels and CancelError is set (the Basic error
+// 32755).
+struct DialogCancelled {};
+
+// The common file dialog: never visible on the form, shown by ShowOpen.
+class CommonDialog : public ControlOf<Kind::CommonDialog> {
+ public:
+  using ControlOf::ControlOf;
+  ustring DialogTitle, Filter, DefaultExt, FileName;
+  long Flags = 0;
+  bool CancelError = false;
+  // Shows the dialog for opening a file; a choice sets FileName. Like a message box it is no
+  // delivery point, and the active control owes its GotFocus afterwards.
+  void ShowOpen();
+};
+
+struct Shortcut {
+  int key = 0;    // 0: none
+  int shift = 0;  // ShiftMask / CtrlMask / AltMask
+  bool operator==(const Shortcut&) const = default;
+};
+
+// A menu title or entry. A title's Click runs when the menu opens, before its entries show.
+class MenuItem : public ControlOf<Kind::Menu> {
+ public:
+  using ControlOf::ControlOf;
+  MenuItem* parent() const { return parent_; }
+  const std::vector<MenuItem*>& items() const { return items_; }
+  bool Checked() const { return checked_; }
+  void Checked(bool v) { checked_ = v; }
+  Shortcut shortcut() const { return shortcut_; }
+  void shortcut(Shortcut s) { shortcut_ = s; }
+  bool separator() const { return Caption() == u"-"; }
+
+ private:
+  friend class Form;
+  MenuItem* parent_ = nullptr;
+  std::vector<MenuItem*> items_;
+  bool checked_ = false;
+  Shortcut shortcut_;
+};
+
+// Access keys of a caption: the characters after each single "&" ("&&" is a literal "&").
+ustring access_keys(ustring_view caption);
+// The caption without its access-key marks.
+ustring strip_access_keys(ustring_view caption);
+
+// ---- forms ------------------------------------------------------------------------------------
+
+class Form {
+ public:
+  Form(Session& s, ustring name);
+  ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  const ustring& Name() const { return name_; }
+  Session& session() const { return *session_; }
+  long hwnd() const { return hwnd_; }
+
+  // ---- building ----
+  // Adds a control made at design time; index >= 0 makes it element `index` of the array `name`.
+  template <class T>
+  T& add(ustring name, int index = -1) {
+    auto c = std::make_unique<T>(*this, std::move(name), index);
+    T& r = *c;
+    adopt(std::move(c));
+    return r;
+  }
+  // The Basic `Load arr(index)`: a new element made from `model` (an element of the same array),
+  // hidden, last in the tab order, with the model's properties and handlers.
+  template <class T>
+  T& Load(T& model, int index) {
+    return static_cast<T&>(load_element(model, index));
+  }
+  // The Basic `Unload arr(index)` for an element loaded at run time.
+  void Unload(Control& element);
+  MenuItem& add_menu(ustring name, ustring caption, MenuItem* parent = nullptr,
+                     Shortcut shortcut = {});
+
+  // ---- lookup ----
+  Control* control(ustring_view name, int index = -1) const;
+  template <class T>
+  T& get(ustring_view name, int index = -1) const {
+    Control* c = control(name, index);
+    check_kind(c, T::kKind, name, index);
+    return static_cast<T&>(*c);
+  }
+  std::vector<Control*> controls() const;               // in creation order
+  std::vector<Control*> array(ustring_view name) const;  // elements by Index
+  std::vector<Control*> tab_order() const;
+  const std::vector<MenuItem*>& menus() const { return menus_; }  // titles
+
+  // ---- properties ----
+  const ustring& Caption() const { return caption_; }
+  void Caption(ustring_view v) { caption_ = ustring(v); }
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void Left(int v) { left_ = v; }
+  void Top(int v) { top_ = v; }
+  void Width(int v);   // raises Resize when it changes on a loaded form
+  void Height(int v);  // raises Resize when it changes on a loaded form
+  void Move(int left, int top, int width = -1, int height = -1);
+  int WindowState() const { return window_state_; }
+  void WindowState(int v);  // raises Resize when it changes
+  int MousePointer() const { return mouse_pointer_; }
+  void MousePointer(int v) { mouse_pointer_ = v; }
+  bool KeyPreview() const { return key_preview_; }
+  void KeyPreview(bool v) { key_preview_ = v; }
+  Color BackColor() const { return back_; }
+  void BackColor(Color c) { back_ = c; }
+  Color ForeColor() const { return fore_; }
+  void ForeColor(Color c) { fore_ = c; }
+  const Font& font() const { return font_; }
+  Font& font() { return font_; }
+  bool Enabled() const { return enabled_; }
+  void Enabled(bool v) { enabled_ = v; }
+  // Window decorations the front end draws.
+  bool control_box = true, min_button = true, max_button = true, sizable = true;
+
+  // ---- life ----
+  bool loaded() const { return loaded_; }
+  bool Visible() const { return visible_; }
+  bool modal() const { return modal_; }
+  // Runs Load once until the next Unload (the Basic `Load form`).
+  void Load();
+  // Loads, shows and activates the form. The first show raises Resize; Activate comes at the next
+  // delivery point. Modal: returns when the form is hidden or unloaded, running the event loop
+  // meanwhile; forms behind it take no input.
+  void Show(int modal = vbModeless);
+  void Hide();
+  // QueryUnload (vbFormCode), then Unload; either may cancel. True when the form was unloaded.
+  bool Unload();
+  // Makes the form the active form (its active control keeps the focus it had).
+  bool SetFocus();
+  // Prints the form through the front end.
+  void PrintForm();
+  // The form's own active control (null: none); the program's focus is the active form's.
+  Control* ActiveControl() const { return active_; }
+
+  Hook<> on_load, on_activate, on_deactivate, on_resize, on_click;
+  Hook<int&, int> on_query_unload;  // Cancel (by reference), unload mode
+  Hook<int&> on_unload;             // Cancel (by reference)
+  Hook<int&, int> on_key_down, on_key_up;  // seen first when KeyPreview is on
+  Hook<char16_t&> on_key_press;
+
+ private:
+  friend class Control;
+  friend class Session;
+  void adopt(std::unique_ptr<Control> c);
+  Control& load_element(Control& model, int index);
+  void remove(Control* c);
+  static void check_kind(const Control* c, Kind k, ustring_view name, int index);
+  bool unload_with(int mode);  // QueryUnload and Unload with the given mode
+
+  Session* session_;
+  ustring name_;
+  long hwnd_ = 0;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::vector<Control*> tab_order_;
+  std::vector<MenuItem*> menus_;
+  Control* active_ = nullptr;
+  ustring caption_;
+  int left_ = 0, top_ = 0, width_ = 9000, height_ = 6000;
+  int window_state_ = vbNormal, mouse_pointer_ = vbDefault;
+  bool key_preview_ = false, enabled_ = true;
+  Color back_ = 0x8000000F, fore_ = 0x80000012;
+  Font font_;
+  bool loaded_ = false, visible_ = false, modal_ = false, shown_once_ = false;
+};
+
+// ---- the front end's side ---------------------------------------------------------------------
+
+// What the model asks of whoever shows it: the Qt front end, or the headless driver in tests.
+class UiHost {
+ public:
+  virtual ~UiHost() = default;
+  // Shows a message box and answers the button chosen (vbOK ...). Must not pump the session.
+  virtual int message_box(const MsgBoxRequest& box) = 0;
+  virtual void beep() {}
+  // A modal loop or Session::run found nothing to do: block until input is posted (or timers may
+  // be due). False: no input will come (the waiting loop then gives up with an error).
+  virtual bool wait_for_input(Form* modal) = 0;
+  // DoEvents found nothing to do (a program waiting in a DoEvents loop for a timer). The driver
+  // may move its virtual clock on here.
+  virtual void idle_in_do_events() {}
+  // The help engine: open `context` of the help file (the file exists).
+  virtual void show_help(const ustring& /*file*/, long /*context*/) {}
+  // The common file dialog: the path chosen, or nothing when cancelled. Must not pump the session.
+  virtual std::optional<ustring> file_dialog(const FileDialogRequest& /*request*/) { return {}; }
+  // Prints the form as it is drawn (the hard copy).
+  virtual void print_form(Form&) {}
+  // Names of the installed screen fonts.
+  virtual std::vector<ustring> screen_fonts() { return {}; }
+  // Notifications for drawing; the model needs no answer.
+  virtual void form_shown(Form&) {}
+  virtual void form_hidden(Form&) {}
+  virtual void program_ended() {}
+};
+
+// The program end (the Basic `End`): thrown by End(), caught at the outermost event boundary.
+struct ProgramEnd {};
+
+class Clipboard {
+ public:
+  void Clear() { text_.reset(); }
+  void SetText(ustring_view t) { text_ = std::make_unique<ustring>(t); }
+  ustring GetText() const { return text_ ? *text_ : ustring(); }
+  bool GetFormat(int format) const { return format == vbCFText && text_ != nullptr; }
+
+ private:
+  std::unique_ptr<ustring> text_;
+};
+
+struct AppInfo {
+  ustring Path;     // the program folder, without a trailing "\"
+  ustring Title;    // default title of message boxes
+  ustring EXEName;
+};
+
+// ---- the session: one program's toolkit --------------------------------------------------------
+
+class Session {
+ public:
+  // The newest living session is the current one; the free functions below act on it.
+  explicit Session(UiHost* host = nullptr);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  static Session& current();
+  static bool has_current();
+  struct Impl;  // the queue and delivery machinery, private to the layer
+
+  UiHost* host() const { return host_; }
+  void host(UiHost* h) { host_ = h; }
+
+  // ---- forms ----
+  Form& create_form(ustring name);
+  Form* form(ustring_view name) const;
+  std::vector<Form*> forms() const;
+  Form* ActiveForm() const { return active_form_; }
+  // The program's focus: the active control of the active form.
+  Control* ActiveControl() const;
+  // The control that last got GotFocus and has not had its LostFocus.
+  Control* focus_holder() const { return holder_; }
+  Control* from_hwnd(long hwnd) const;
+  Form* form_from_hwnd(long hwnd) const;
+
+  // ---- raw input, as a front end delivers it ----
+  // A key pressed; `ch` is the character it produces (0 none), as the keyboard layout gives it.
+  void post_key_down(int key, int shift, char16_t ch = 0);
+  void post_key_up(int key, int shift);
+  // Text committed by the input method, with its reading where the front end knows it.
+  void post_ime_commit(ustring_view text, ustring_view reading = {});
+  // A click (press and release) on a control; `dbl` makes it the second click of a double click.
+  void post_click(Control& c, int button = LeftButton, int shift = 0, int x = -1, int y = -1,
+                  bool dbl = false);
+  // A user's pick of an entry of a list box or an open combo box list.
+  void post_pick(ListControl& list, int entry);
+  // The user moves the scroll bar's thumb or clicks its arrows or track.
+  void post_scroll(VScrollBar& bar, int value);
+  // The user opens a menu title (its Click), or chooses an entry (each title above it opens
+  // first; a disabled or hidden entry then does nothing).
+  void post_menu_open(MenuItem& title);
+  void post_menu(MenuItem& entry);
+  // The user closes a form's window (QueryUnload with `mode`).
+  void post_close(Form& f, int mode = vbFormControlMenu);
+  void post_resize(Form& f, int width, int height);
+  // The Basic `SendKeys`: keys in its notation ("abc", "{ENTER}", "{DEL}", "{TAB}", "+{TAB}",
+  // "^c", "%f", "{F4}", "~") queued behind the pending input, for whoever has the focus then.
+  void SendKeys(ustring_view keys);
+
+  // ---- the loop ----
+  // Delivers pending focus changes and dispatches one queued event or due timer tick. False when
+  // there was nothing to do.
+  bool pump_one();
+  // Pumps until nothing is left (no input queued, no timer due).
+  void pump();
+  // DoEvents: lets pending window events run (a delivery point).
+  void DoEvents();
+  // Runs the loop until the program ends or no form is loaded, waiting on the host for input.
+  void run();
+  // Runs `fn` as an outermost handler: ProgramEnd is caught, focus is delivered after it.
+  void call(const std::function<void()>& fn);
+  bool ended() const { return ended_; }
+  bool in_message_box() const { return box_depth_ > 0; }
+  // Actions run once when the program ends (files flushed and closed).
+  void at_end(std::function<void()> action);
+
+  // ---- virtual clock ----
+  std::int64_t now() const { return now_; }
+  // Moves the clock on; ticks that fall due are dispatched by the loop as it pumps.
+  void set_time(std::int64_t ms);
+  std::int64_t next_timer_due() const;  // -1: no timer running
+
+  // ---- services ----
+  int MsgBox(ustring_view prompt, int style = vbOKOnly, ustring_view title = {});
+  void Beep();
+  Clipboard& clipboard() { return clipboard_; }
+  AppInfo& app() { return app_; }
+  std::vector<ustring> screen_fonts() const;  // Screen.Fonts
+  int MousePointer() const { return mouse_pointer_; }  // Screen.MousePointer
+  void MousePointer(int v) { mouse_pointer_ = v; }
+  // Reading of the input method's last committed text (empty when the front end gave none).
+  const ustring& ime_reading() const { return ime_reading_; }
+  // A filter that sees every key before menus and controls; answering true consumes it.
+  using KeyFilter = std::function<bool(Form& form, int key, int shift)>;
+  int add_key_filter(KeyFilter f);
+  void remove_key_filter(int id);
+  // Runs the button's Click synchronously, as a sent BM_CLICK does (rule 9). False when it is
+  // not a button or is disabled.
+  bool send_click(Control& c);
+
+  // ---- log ----
+  // With logging on, every key arriving, event raised, box shown and beep is noted in order, e.g.
+  // "Key 13 0" (a key before menus and controls see it), "KeyDown HD_A 13 0", "KeyPress HD_A 'x'",
+  // "GotFocus BD_B(2)", "Click MN_Execute", "Timer TM_StartUp", "MsgBox 33 title: text = 1",
+  // "Beep", "End".
+  void logging(bool on) { logging_ = on; }
+  bool logging() const { return logging_; }
+  const std::vector<std::string>& log() const { return log_; }
+  void clear_log() { log_.clear(); }
+  void note(std::string text);  // adds a line when logging is on
+
+  // Per-session state of a service layer built on this one (the Windows stand-ins keep their
+  // registrations here): one default-constructed T per session.
+  template <class T>
+  T& extension() {
+    auto& p = extensions_[std::type_index(typeid(T))];
+    if (!p) p = std::make_shared<T>();
+    return *static_cast<T*>(p.get());
+  }
+
+ private:
+  friend class Control;
+  friend class Form;
+  friend class TextBox;
+  friend class ListControl;
+  friend class ComboBox;
+  friend class CheckBox;
+  friend class OptionButton;
+  friend class VScrollBar;
+  friend class Timer;
+  friend class CommonDialog;
+  std::unique_ptr<Impl> impl_;
+
+  UiHost* host_;
+  Session* previous_;
+  Form* active_form_ = nullptr;
+  Control* holder_ = nullptr;
+  Clipboard clipboard_;
+  AppInfo app_;
+  ustring ime_reading_;
+  std::int64_t now_ = 0;
+  int mouse_pointer_ = vbDefault;
+  int box_depth_ = 0;
+  bool ended_ = false, logging_ = false;
+  std::vector<std::string> log_;
+  std::map<std::type_index, std::shared_ptr<void>> extensions_;
+};
+
+// ---- the Basic globals, acting on the current session ------------------------------------------
+
+int MsgBox(ustring_view prompt, int style = vbOKOnly, ustring_view title = {});
+void Beep();
+void DoEvents();
+[[noreturn]] void End();
+Clipboard& clipboard();
+AppInfo& App();
+void SendKeys(ustring_view keys);
+
+}  // namespace qx::forms

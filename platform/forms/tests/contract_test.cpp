@@ -1,0 +1,489 @@
+// The event contract at the top of forms.h, rule by rule, driven as a user would.
+#include <gtest/gtest.h>
+
+#include "platform/forms/forms.h"
+#include "platform/testing/driver.h"
+
+namespace qx::forms {
+namespace {
+
+using qx::testing::Driver;
+using qx::testing::Lines;
+
+struct Contract : ::testing::Test {
+  Session s;
+  Driver d{s};
+  Form& f = s.create_form(u"F");
+  TextBox& a = f.add<TextBox>(u"A");
+  TextBox& b = f.add<TextBox>(u"B");
+  TextBox& c = f.add<TextBox>(u"C");
+  CommandButton& btn = f.add<CommandButton>(u"Btn");
+  Label& lbl = f.add<Label>(u"Lbl");
+  Image& img = f.add<Image>(u"Img");
+  VScrollBar& vs = f.add<VScrollBar>(u"VS");
+  ListBox& list = f.add<ListBox>(u"List");
+  Timer& tm = f.add<Timer>(u"Tm");
+  MenuItem& title = f.add_menu(u"MN_T", u"操作(&O&ｿ)");
+  MenuItem& entry = f.add_menu(u"MN_E", u"実行(&E&ﾄ)", &title, {VK_F12, 0});
+
+  void SetUp() override {
+    s.app().Title = u"T";
+    list.AddItem(u"x");
+    list.AddItem(u"y");
+    d.run([&] { f.Show(); });
+    d.clear_log();
+  }
+  // The log from the first line naming `marker` on.
+  Lines from(const std::string& marker) const {
+    Lines all = d.log(), out;
+    bool on = false;
+    for (auto& l : all) {
+      if (l.find(marker) != std::string::npos) on = true;
+      if (on) out.push_back(l);
+    }
+    return out;
+  }
+};
+
+TEST_F(Contract, ShowingTheFormFocusesTheFirstTabStop) {
+  Session s2;
+  Driver d2(s2);
+  Form& g = s2.create_form(u"G");
+  g.add<Label>(u"L");
+  g.add<TextBox>(u"T1").TabStop(false);
+  g.add<TextBox>(u"T2");
+  d2.run([&] { g.Show(); });
+  EXPECT_EQ(d2.log(), (Lines{"Load G", "Resize G", "Activate G", "GotFocus T2"}));
+}
+
+// ---- rule 1: Change is synchronous ----
+
+TEST_F(Contract, ChangeFiresInsideEveryWriteAndNotForAnIdenticalText) {
+  std::u16string seen;
+  a.on_change = [&] { seen = a.Text(); };
+  a.Text(u"abc");
+  EXPECT_EQ(seen, u"abc");  // the handler ran inside the write
+  a.Text(u"abc");
+  a.SelStart(1);
+  a.SelLength(1);
+  a.SelText(u"Z");
+  EXPECT_EQ(a.Text(), u"aZc");
+  EXPECT_EQ(a.SelStart(), 2);
+  EXPECT_EQ(d.log_of({"Change"}), (Lines{"Change A", "Change A"}));
+}
+
+TEST_F(Contract, ScrollBarValueWriteFiresChangeAndStaysInItsRange) {
+  vs.Min(0);
+  vs.Max(-9);  // Max below Min: the bar runs from -9 to 0
+  vs.Value(-4);
+  vs.Value(-4);
+  vs.Value(-20);
+  EXPECT_EQ(vs.Value(), -9);
+  vs.Max(3);  // the range now ends at 0..3: the value follows into it
+  EXPECT_EQ(vs.Value(), 0);
+  EXPECT_EQ(d.log_of({"Change"}), (Lines{"Change VS", "Change VS", "Change VS"}));
+}
+
+TEST_F(Contract, ChangesOfATypedKeyDependOnMultiLineAndSelection) {
+  struct Case {
+    bool multi;
+    int sel_start, sel_length;
+    char16_t typed;
+    Lines texts;  // the text each Change saw
+  } cases[] = {
+      {false, 0, 0, u'x', {"xabc"}},
+      {false, 1, 1, u'x', {"axc"}},
+      {true, 0, 0, u'x', {"xabc"}},
+      {true, 1, 1, u'x', {"ac", "axc"}},  // selection removed, then the character inserted
+      {true, 1, 1, u'b', {"ac", "abc"}},  // over the same character: still two edits
+  };
+  for (const auto& k : cases) {
+    a.on_change = nullptr;
+    a.MultiLine(k.multi);
+    a.Text(u"abc");
+    a.SelStart(k.sel_start);
+    a.SelLength(k.sel_length);
+    Lines texts;
+    a.on_change = [&] { texts.push_back(text::to_utf8(a.Text())); };
+    d.type(std::u16string(1, k.typed));
+    EXPECT_EQ(texts, k.texts) << "multi " << k.multi << " sel " << k.sel_length;
+  }
+}
+
+// ---- rule 2: the order of a key ----
+
+TEST_F(Contract, AKeyIsKeyDownKeyPressInsertionChangeKeyUp) {
+  d.type(u"x");
+  EXPECT_EQ(d.log(), (Lines{"Key 88 0", "KeyDown A 88 0", "KeyPress A 'x'", "Change A",
+                            "KeyUp A 88 0"}));
+}
+
+TEST_F(Contract, KeyCodeZeroSwallowsTheControlsHandlingButNotTheCharacter) {
+  a.Text(u"abc");
+  a.on_key_down = [](int& k, int) { k = 0; };
+  d.key(VK_DELETE);
+  EXPECT_EQ(a.Text(), u"abc");
+  d.type(u"x");  // its KeyPress still comes
+  EXPECT_EQ(a.Text(), u"xabc");
+}
+
+TEST_F(Contract, KeyPressRewritesOrSwallowsOverTheSelectionAfterTheHandler) {
+  a.Text(u"abcd");
+  a.on_key_press = [&](char16_t& ch) {
+    if (ch == u'q') ch = 0;
+    if (ch == u'x') {
+      ch = u'Y';
+      a.SelStart(1);
+      a.SelLength(2);
+    }
+  };
+  d.clear_log();
+  d.type(u"q");
+  EXPECT_EQ(a.Text(), u"abcd");
+  d.type(u"x");
+  EXPECT_EQ(a.Text(), u"aYd");
+  EXPECT_EQ(d.log_of({"Change"}).size(), 1u);
+}
+
+TEST_F(Contract, MenuShortcutTakesItsKeyBeforeKeyDownUnlessTheEntryIsDisabled) {
+  d.key(VK_F12);
+  EXPECT_EQ(d.log(), (Lines{"Key 123 0", "Click MN_E", "KeyUp A 123 0"}));
+  d.clear_log();
+  entry.Enabled(false);
+  d.key(VK_F12);
+  EXPECT_EQ(d.log(), (Lines{"Key 123 0", "KeyDown A 123 0", "KeyUp A 123 0"}));
+}
+
+TEST_F(Contract, TabMovesAlongTabIndexOverVisibleEnabledTabStops) {
+  b.Visible(false);
+  c.TabIndex(0);  // order: C A B Btn Lbl VS List
+  btn.TabStop(false);
+  vs.Enabled(false);
+  d.key(VK_TAB);
+  EXPECT_EQ(s.ActiveControl(), &list);
+  d.key(VK_TAB);
+  EXPECT_EQ(s.ActiveControl(), &c);
+  d.key(VK_TAB, ShiftMask);
+  EXPECT_EQ(s.ActiveControl(), &list);
+  EXPECT_TRUE(d.log_of({"KeyDown", "KeyPress"}).empty());
+}
+
+TEST_F(Contract, KeyPressGoesToTheKeyDownControlBeforeTheFocusMoves) {
+  a.on_key_down = [&](int& k, int) {
+    if (k == VK_RETURN) {
+      b.SetFocus();
+      k = 0;
+    }
+  };
+  a.on_key_press = [](char16_t& ch) {
+    if (ch == 13) ch = 0;
+  };
+  d.key(VK_RETURN);
+  EXPECT_EQ(d.log(), (Lines{"Key 13 0", "KeyDown A 13 0", "KeyPress A 13", "LostFocus A",
+                            "GotFocus B", "KeyUp B 13 0"}));
+}
+
+TEST_F(Contract, ASingleLineBoxBeepsOnACarriageReturnThatReachesIt) {
+  d.key(VK_RETURN);
+  EXPECT_EQ(d.beeps(), 1);
+}
+
+// ---- rule 3: SetFocus ----
+
+TEST_F(Contract, SetFocusChangesTheActiveControlAtOnceAndDeliversLater) {
+  Lines inside;
+  entry.on_click = [&] {
+    EXPECT_TRUE(b.SetFocus());
+    EXPECT_EQ(s.ActiveControl(), &b);
+    EXPECT_EQ(f.ActiveControl(), &b);
+    b.Text(u"x");  // no delivery inside a write either
+    inside = d.focus_log();
+  };
+  d.menu(entry);
+  EXPECT_TRUE(inside.empty());
+  EXPECT_EQ(d.focus_log(), (Lines{"LostFocus A", "GotFocus B"}));
+}
+
+TEST_F(Contract, SetFocusOnAControlThatCannotTakeItFailsWithNoEvents) {
+  struct Case {
+    const char* what;
+    std::function<Control&(Contract&)> prepare;
+    bool ok;
+  } cases[] = {
+      {"hidden", [](Contract& t) -> Control& { t.b.Visible(false); return t.b; }, false},
+      {"disabled", [](Contract& t) -> Control& { t.b.Enabled(false); return t.b; }, false},
+      {"no tab stop", [](Contract& t) -> Control& { t.b.TabStop(false); return t.b; }, true},
+      {"label", [](Contract& t) -> Control& { return t.lbl; }, false},
+  };
+  for (auto& k : cases) {
+    b.Visible(true);
+    b.Enabled(true);
+    b.TabStop(true);
+    d.run([&] { a.SetFocus(); });
+    d.clear_log();
+    bool answer = true;
+    d.run([&] { answer = k.prepare(*this).SetFocus(); });
+    EXPECT_EQ(answer, k.ok) << k.what;
+    EXPECT_EQ(d.focus_log().empty(), !k.ok) << k.what;
+    EXPECT_EQ(s.ActiveControl() == &a, !k.ok) << k.what;
+  }
+}
+
+// ---- rule 4: the net change ----
+
+TEST_F(Contract, TwoSetFocusInOneHandlerDeliverOnlyTheNetChange) {
+  entry.on_click = [&] {
+    b.SetFocus();
+    c.SetFocus();
+  };
+  d.menu(entry);
+  EXPECT_EQ(d.focus_log(), (Lines{"LostFocus A", "GotFocus C"}));
+}
+
+TEST_F(Contract, SetFocusBackInsideLostFocusAfterTabKeepsTheFocus) {
+  a.on_lost_focus = [&] { a.SetFocus(); };
+  d.key(VK_TAB);
+  EXPECT_EQ(d.focus_log(), (Lines{"LostFocus A", "GotFocus A"}));
+  EXPECT_EQ(s.ActiveControl(), &a);
+}
+
+TEST_F(Contract, DeliveryRepeatsWhileHandlersMoveTheFocus) {
+  b.on_got_focus = [&] { c.SetFocus(); };
+  d.key(VK_TAB);
+  EXPECT_EQ(d.focus_log(), (Lines{"LostFocus A", "GotFocus B", "LostFocus B", "GotFocus C"}));
+}
+
+// ---- rules 5 and 6: message boxes ----
+
+TEST_F(Contract, BoxFromAMenuOwesAGotFocusDeliveredAfterTheHandler) {
+  entry.on_click = [&] {
+    MsgBox(u"確認", vbOKCancel);
+    s.note("handler ends");
+  };
+  d.answer_box(vbOK).menu(entry);
+  EXPECT_EQ(d.log(), (Lines{"Click MN_T", "Click MN_E", "MsgBox 1 T: 確認 = 1", "handler ends",
+                            "GotFocus A"}));
+}
+
+TEST_F(Contract, OwedGotFocusIsDroppedWhenTheHandlerMovesTheFocus) {
+  entry.on_click = [&] {
+    MsgBox(u"確認");
+    b.SetFocus();
+  };
+  d.answer_box(vbOK).menu(entry);
+  EXPECT_EQ(d.focus_log(), (Lines{"LostFocus A", "GotFocus B"}));
+}
+
+TEST_F(Contract, NoTickAndNoFocusEventInsideABox) {
+  // A front end that keeps pumping while its box is open must not get ticks or focus events.
+  struct Pumping : Driver {
+    using Driver::Driver;
+    int message_box(const MsgBoxRequest& box) override {
+      session().set_time(session().now() + 50);
+      session().pump();
+      session().DoEvents();
+      return Driver::message_box(box);
+    }
+  };
+  d.session().host(nullptr);
+  Pumping p(s);
+  entry.on_click = [&] {
+    tm.Interval(10);
+    tm.Enabled(true);
+    b.SetFocus();
+    MsgBox(u"待って");
+    s.note("box closed");
+  };
+  p.answer_box(vbOK).menu(entry);
+  EXPECT_EQ(p.log_of({"Timer", "box closed", "LostFocus", "GotFocus"}),
+            (Lines{"box closed", "LostFocus A", "GotFocus B", "Timer Tm"}));
+}
+
+// ---- rule 7: forms and their active controls ----
+
+TEST_F(Contract, ModalFormClosedWithoutAPickLosesInItsLoopAndGivesBackAfterTheHandler) {
+  Form& m = s.create_form(u"M");
+  ListBox& ml = m.add<ListBox>(u"SL_List");
+  CommandButton& cancel = m.add<CommandButton>(u"CM_NoSelect");
+  cancel.Cancel(true);
+  cancel.on_click = [&] { m.Hide(); };
+  m.on_activate = [&] { ml.SetFocus(); };
+  entry.on_click = [&] {
+    m.Show(vbModal);
+    s.note("after Show");
+  };
+  d.in_modal([](Driver& x) { x.key(VK_ESCAPE); });
+  d.menu(entry);
+  EXPECT_EQ(d.log_of({"LostFocus", "GotFocus", "after Show", "Click CM_NoSelect"}),
+            (Lines{"LostFocus A", "GotFocus SL_List", "Click CM_NoSelect", "after Show",
+                   "LostFocus SL_List", "GotFocus A"}));
+  EXPECT_EQ(f.ActiveControl(), &a);
+  EXPECT_EQ(m.ActiveControl(), &ml);  // each form keeps its own
+  EXPECT_FALSE(m.Visible());
+}
+
+TEST_F(Contract, FormsBehindAModalFormTakeNoInputAndNoFocus) {
+  Form& m = s.create_form(u"M");
+  TextBox& mt = m.add<TextBox>(u"MT");
+  entry.on_click = [&] { m.Show(vbModal); };
+  bool refused = false;
+  d.in_modal([&](Driver& x) {
+    refused = !b.SetFocus();
+    x.click(c);  // ignored
+    x.type(u"z");
+    m.Hide();
+  });
+  d.menu(entry);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(mt.Text(), u"z");
+  EXPECT_EQ(s.ActiveControl(), &a);
+}
+
+TEST_F(Contract, MenusRaiseNoFocusEvents) {
+  d.menu(entry).open_menu(title);
+  EXPECT_EQ(d.log(), (Lines{"Click MN_T", "Click MN_E", "Click MN_T"}));
+}
+
+// ---- rule 8: clicks ----
+
+TEST_F(Contract, ClickRunsMouseDownThenFocusThenMouseUpThenClick) {
+  b.on_mouse_down = [&](int, int, int, int) { DoEvents(); };
+  d.click(b);
+  EXPECT_EQ(d.log(), (Lines{"MouseDown B 1 0", "LostFocus A", "GotFocus B", "MouseUp B 1 0",
+                            "Click B"}));
+}
+
+TEST_F(Contract, ButtonMouseDownRunsBeforeTheLostFocusOfTheItemLeft) {
+  bool pressed = false, seen_in_lost_focus = false;
+  btn.on_mouse_down = [&](int, int, int, int) { pressed = true; };
+  btn.on_mouse_up = [&](int, int, int, int) { pressed = false; };
+  a.on_lost_focus = [&] { seen_in_lost_focus = pressed; };
+  d.click(btn);
+  EXPECT_TRUE(seen_in_lost_focus);
+  EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click Btn"}));
+}
+
+TEST_F(Contract, ClicksThatMoveNoFocus) {
+  for (Control* target : std::initializer_list<Control*>{&vs, &lbl, &img, &a}) {
+    d.clear_log();
+    d.click(*target);
+    EXPECT_TRUE(d.focus_log().empty()) << target->label();
+    EXPECT_EQ(s.ActiveControl(), &a);
+  }
+  EXPECT_EQ(d.log(), (Lines{"MouseDown A 1 0", "MouseUp A 1 0", "Click A"}));
+}
+
+TEST_F(Contract, ListClickSelectsBeforeMouseUpAndDoubleClickEndsWithMouseUp) {
+  d.dbl_pick(list, 1);
+  EXPECT_EQ(list.ListIndex(), 1);
+  EXPECT_EQ(d.log(), (Lines{"MouseDown List 1 0", "LostFocus A", "GotFocus List", "Click List",
+                            "MouseUp List 1 0", "DblClick List", "MouseUp List 1 0"}));
+}
+
+// ---- rule 9: a sent click ----
+
+TEST_F(Contract, PressingAButtonFromAMenuRunsItsClickBeforeAnyFocusEvent) {
+  entry.on_click = [&] {
+    btn.SetFocus();
+    s.send_click(btn);
+  };
+  d.menu(entry);
+  EXPECT_EQ(d.log(), (Lines{"Click MN_T", "Click MN_E", "Click Btn", "LostFocus A",
+                            "GotFocus Btn"}));
+}
+
+// ---- the hand-on chain before queued keys ----
+
+TEST_F(Contract, SyntheticKeysComeAfterTheWholeHandOnChain) {
+  TextBox& rest = f.add<TextBox>(u"TX_CursorRest");
+  rest.on_got_focus = [&] { c.SetFocus(); };
+  c.Text(u"abc");
+  entry.on_click = [&] {
+    rest.SetFocus();
+    SendKeys(u"{DEL}x");
+  };
+  d.menu(entry);
+  EXPECT_EQ(d.log_of({"GotFocus", "LostFocus", "KeyDown", "KeyPress"}),
+            (Lines{"LostFocus A", "GotFocus TX_CursorRest", "LostFocus TX_CursorRest",
+                   "GotFocus C", "KeyDown C 46 0", "KeyDown C 88 0", "KeyPress C 'x'"}));
+  EXPECT_EQ(c.Text(), u"xbc");
+}
+
+// ---- rule 10: timers ----
+
+TEST_F(Contract, TimersTickOneEventAtATimeWithDeliveryBetween) {
+  Timer& t2 = f.add<Timer>(u"Tm2");
+  tm.on_timer = [&] { b.SetFocus(); };
+  for (Timer* t : {&tm, &t2}) {
+    t->Interval(10);
+    t->Enabled(true);
+  }
+  d.tick(25);
+  EXPECT_EQ(d.log_of({"Timer", "GotFocus", "LostFocus"}),
+            (Lines{"Timer Tm", "LostFocus A", "GotFocus B", "Timer Tm2", "Timer Tm", "Timer Tm2"}));
+}
+
+TEST_F(Contract, QueuedInputGoesBeforeADueTickAndDoEventsRunsTicks) {
+  tm.Interval(10);
+  tm.Enabled(true);
+  s.set_time(s.now() + 10);
+  s.post_key_down('X', 0, u'x');
+  Lines at_tick;
+  tm.on_timer = [&] { at_tick = {text::to_utf8(a.Text())}; };
+  d.settle();
+  EXPECT_EQ(at_tick, (Lines{"x"}));
+  s.set_time(s.now() + 10);
+  d.run([&] {
+    DoEvents();
+    s.note("after DoEvents");
+  });
+  EXPECT_EQ(d.log_of({"Timer", "after"}), (Lines{"Timer Tm", "Timer Tm", "after DoEvents"}));
+}
+
+TEST_F(Contract, EnablingOrSettingTheIntervalRestartsTheCount) {
+  tm.Interval(10);
+  tm.Enabled(true);
+  d.tick(8);
+  tm.Enabled(false);
+  tm.Enabled(true);
+  d.tick(8);
+  EXPECT_TRUE(d.log_of({"Timer"}).empty());
+  d.tick(2);
+  EXPECT_EQ(d.log_of({"Timer"}).size(), 1u);
+}
+
+// ---- rule 11: the program end ----
+
+TEST_F(Contract, EndInAHandlerStopsItRunsTheEndActionsAndIgnoresFurtherInput) {
+  bool closed = false, after = false;
+  s.at_end([&] { closed = true; });
+  b.on_got_focus = [&] {
+    DoEvents();
+    after = true;
+  };
+  entry.on_click = [&] {
+    b.SetFocus();
+    s.post_key_down('Q', 0, u'q');  // runs inside the DoEvents of GotFocus
+  };
+  a.on_key_press = [](char16_t&) {};
+  b.on_key_press = [](char16_t&) { End(); };
+  d.menu(entry);
+  EXPECT_TRUE(d.ended());
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(after);
+  EXPECT_FALSE(f.Visible());
+  d.type(u"z");
+  EXPECT_EQ(b.Text(), u"");
+}
+
+TEST_F(Contract, UnloadingTheLastFormEndsTheProgram) {
+  bool closed = false;
+  s.at_end([&] { closed = true; });
+  entry.on_click = [&] { f.Unload(); };
+  d.menu(entry);
+  EXPECT_TRUE(d.ended());
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace
+}  // namespace qx::forms

@@ -1,0 +1,351 @@
+// What the controls and forms do on their own: arrays, lists, buttons, text editing, form life.
+#include <gtest/gtest.h>
+
+#include "platform/forms/forms.h"
+#include "platform/testing/driver.h"
+
+namespace qx::forms {
+namespace {
+
+using qx::testing::Driver;
+using qx::testing::Lines;
+
+struct Controls : ::testing::Test {
+  Session s;
+  Driver d{s};
+  Form& f = s.create_form(u"F");
+  TextBox& a = f.add<TextBox>(u"A");
+  TextBox& b = f.add<TextBox>(u"B");
+
+  void show() {
+    d.run([&] { f.Show(); });
+    d.clear_log();
+  }
+};
+
+TEST_F(Controls, ArrayElementsLoadedAtRunTimeTakeTheModelsHandlersWithTheirIndex) {
+  TextBox& row0 = f.add<TextBox>(u"BD_Code", 0);
+  row0.Move(100, 1080, 900, 360);
+  row0.MaxLength(12);
+  std::vector<int> arrivals;
+  row0.on_got_focus = [&](int index) { arrivals.push_back(index); };
+  row0.on_key_press = [](int, char16_t& ch) { ch = text::UCase(std::u16string(1, ch))[0]; };
+  show();
+  TextBox& row2 = f.Load(row0, 2);
+  EXPECT_FALSE(row2.Visible());
+  EXPECT_EQ(row2.Top(), 1080);
+  EXPECT_EQ(row2.MaxLength(), 12);
+  EXPECT_EQ(row2.TabIndex(), 3);  // last in the tab order
+  EXPECT_EQ(&f.get<TextBox>(u"bd_code", 2), &row2);  // names match without case
+  EXPECT_THROW(f.Load(row0, 2), std::invalid_argument);
+  row2.Visible(true);
+  d.click(row0).click(row2).type(u"ab");
+  EXPECT_EQ(arrivals, (std::vector<int>{0, 2}));
+  EXPECT_EQ(row2.Text(), u"AB");
+  EXPECT_EQ(d.log_of({"GotFocus"}), (Lines{"GotFocus BD_Code(0)", "GotFocus BD_Code(2)"}));
+  f.Unload(row2);
+  EXPECT_EQ(f.control(u"BD_Code", 2), nullptr);
+  EXPECT_EQ(s.ActiveControl(), nullptr);
+  EXPECT_THROW(f.Unload(row0), std::invalid_argument);  // made at design time
+}
+
+TEST_F(Controls, UnloadingTheFormDropsRunTimeElementsAndLoadRunsAgain) {
+  TextBox& row0 = f.add<TextBox>(u"BD_X", 0);
+  int loads = 0;
+  f.on_load = [&] {
+    ++loads;
+    f.Load(row0, 1);
+  };
+  show();
+  Form& main = s.create_form(u"Main");  // keeps the program alive
+  main.add<TextBox>(u"M");
+  d.run([&] {
+    main.Show();
+    f.Unload();
+    f.Show();
+  });
+  EXPECT_EQ(loads, 2);
+  EXPECT_NE(f.control(u"BD_X", 1), nullptr);
+}
+
+TEST_F(Controls, QueryUnloadAndUnloadMayCancelAndSeeTheUnloadMode) {
+  int mode = -1, refuse = 1;
+  f.on_query_unload = [&](int& cancel, int m) {
+    mode = m;
+    cancel = refuse;
+  };
+  f.on_unload = [&](int& cancel) { cancel = 1; };
+  show();
+  d.close(f);
+  EXPECT_EQ(mode, vbFormControlMenu);
+  EXPECT_TRUE(f.loaded());
+  refuse = 0;
+  d.run([&] { EXPECT_FALSE(f.Unload()); });
+  EXPECT_EQ(mode, vbFormCode);
+  EXPECT_TRUE(f.loaded());
+  f.on_unload = nullptr;
+  d.close(f, vbAppWindows);
+  EXPECT_EQ(mode, vbAppWindows);
+  EXPECT_FALSE(f.loaded());
+  EXPECT_TRUE(d.ended());
+}
+
+TEST_F(Controls, ResizeComesAtTheFirstShowAndWhenTheSizeChanges) {
+  show();
+  d.resize(f, 5000, 4000).resize(f, 5000, 4000);
+  d.run([&] { f.WindowState(vbMinimized); });
+  EXPECT_EQ(d.log(), (Lines{"Resize F", "Resize F"}));
+  EXPECT_EQ(f.Width(), 5000);
+}
+
+TEST_F(Controls, ModalShowReturnsWhenTheFormIsHiddenAndAgainOnTheNextShow) {
+  Form& m = s.create_form(u"M");
+  ListBox& l = m.add<ListBox>(u"SL_List");
+  l.AddItem(u"甲");
+  l.AddItem(u"乙");
+  CommandButton& ok = m.add<CommandButton>(u"CM_SelectCm");
+  ok.Default(true);
+  std::u16string picked;
+  ok.on_click = [&] {
+    picked = l.Text();
+    m.Hide();
+  };
+  int loads = 0, activations = 0;
+  m.on_load = [&] { ++loads; };
+  m.on_activate = [&] {
+    ++activations;
+    l.SetFocus();
+  };
+  f.add_menu(u"MN_T", u"T");
+  show();
+  d.in_modal([&](Driver& x) { x.key(VK_DOWN).key(VK_DOWN).key(VK_RETURN); });
+  d.in_modal([&](Driver& x) { x.pick(l, 0).click(ok); });
+  d.run([&] { m.Show(vbModal); });
+  EXPECT_EQ(picked, u"乙");
+  d.run([&] { m.Show(vbModal); });
+  EXPECT_EQ(picked, u"甲");
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(activations, 2);
+  EXPECT_EQ(s.ActiveControl(), &a);
+}
+
+TEST_F(Controls, AModalFormWithNothingQueuedFailsTheTestInsteadOfHanging) {
+  Form& m = s.create_form(u"M");
+  m.add<TextBox>(u"T");
+  show();
+  EXPECT_THROW(d.run([&] { m.Show(vbModal); }), std::logic_error);
+}
+
+TEST_F(Controls, DefaultAndCancelButtonsTakeEnterAndEscape) {
+  CommandButton& ok = f.add<CommandButton>(u"OK");
+  CommandButton& no = f.add<CommandButton>(u"No");
+  ok.Default(true);
+  no.Cancel(true);
+  show();
+  d.key(VK_RETURN).key(VK_ESCAPE);
+  EXPECT_EQ(d.log_of({"Click", "KeyDown", "KeyPress"}), (Lines{"Click OK", "Click No"}));
+  d.clear_log();
+  d.click(no).key(VK_RETURN).key(VK_SPACE);  // a focused button takes Enter and Space itself
+  EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click No", "Click No", "Click No"}));
+}
+
+TEST_F(Controls, CheckAndOptionButtonsClickWhenTheirValueChanges) {
+  CheckBox& k = f.add<CheckBox>(u"K");
+  Frame& fr = f.add<Frame>(u"Fr");
+  OptionButton& o1 = f.add<OptionButton>(u"O", 0);
+  OptionButton& o2 = f.add<OptionButton>(u"O", 1);
+  OptionButton& other = f.add<OptionButton>(u"P");
+  o1.Container(&fr);
+  o2.Container(&fr);
+  show();
+  d.click(k);
+  EXPECT_EQ(k.Value(), 1);
+  k.Value(1);
+  o1.Value(true);
+  other.Value(true);
+  d.click(o2);
+  EXPECT_FALSE(o1.Value());
+  EXPECT_TRUE(o2.Value());
+  EXPECT_TRUE(other.Value());  // another container, another group
+  EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click K", "Click O(0)", "Click P", "Click O(1)"}));
+}
+
+TEST_F(Controls, ListIndexWriteClicksOnlyWhenItChangesAndAPickAlwaysClicks) {
+  ListBox& l = f.add<ListBox>(u"L");
+  l.Sorted(true);
+  for (auto* item : {u"ﾊﾞﾅﾅ", u"apple", u"Cherry", u"りんご"}) l.AddItem(item);
+  EXPECT_EQ(l.List(0), u"apple");
+  EXPECT_EQ(l.List(1), u"Cherry");
+  EXPECT_EQ(l.List(2), u"りんご");  // code-page byte order
+  EXPECT_EQ(l.List(3), u"ﾊﾞﾅﾅ");
+  show();
+  l.ListIndex(1);
+  l.ListIndex(1);
+  d.pick(l, 1);
+  l.RemoveItem(0);
+  EXPECT_EQ(l.ListIndex(), 0);
+  EXPECT_THROW(l.ListIndex(9), std::out_of_range);
+  d.type(u"ﾊ");  // the first character selects
+  EXPECT_EQ(l.ListIndex(), 2);
+  EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click L", "Click L", "Click L"}));
+}
+
+TEST_F(Controls, ComboListOpensWithF4AndArrowsMoveItsSelection) {
+  ComboBox& cb = f.add<ComboBox>(u"CB");
+  cb.AddItem(u"ﾃﾞｰﾀｴﾝﾄﾘ");
+  cb.AddItem(u"ﾃﾞｰﾀ更新");
+  std::vector<int> keys;
+  cb.on_key_down = [&](int& k, int) { keys.push_back(k); };
+  show();
+  d.click(cb).key(VK_F4);
+  EXPECT_FALSE(cb.dropped());  // the click opened it, F4 closed it
+  d.key(VK_DOWN).key(VK_DOWN);
+  EXPECT_EQ(cb.Text(), u"ﾃﾞｰﾀ更新");
+  EXPECT_EQ(keys, (std::vector<int>{VK_F4, VK_DOWN, VK_DOWN}));
+  EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click CB", "Click CB"}));
+  cb.Text(u"ﾃﾞｰﾀｴﾝﾄﾘ");
+  EXPECT_EQ(cb.ListIndex(), 0);
+}
+
+TEST_F(Controls, EditableComboTakesTypedText) {
+  ComboBox& cb = f.add<ComboBox>(u"CB");
+  cb.Style(vbComboDropdown);
+  cb.AddItem(u"285");
+  show();
+  d.pick(cb, 0).type(u"0");
+  EXPECT_EQ(cb.Text(), u"2850");
+  EXPECT_EQ(d.log_of({"Change", "Click"}), (Lines{"Click CB", "Change CB"}));
+}
+
+TEST_F(Controls, TextBoxEditingKeys) {
+  struct Case {
+    const char16_t* text;
+    int sel_start, sel_length;
+    std::function<void(Driver&)> keys;
+    const char16_t* expect;
+    int caret;
+  } cases[] = {
+      {u"abc", 3, 0, [](Driver& x) { x.key(VK_BACK); }, u"ab", 2},
+      {u"abc", 0, 0, [](Driver& x) { x.key(VK_DELETE); }, u"bc", 0},
+      {u"abc", 1, 1, [](Driver& x) { x.key(VK_DELETE); }, u"ac", 1},
+      {u"abc", 0, 0, [](Driver& x) { x.key(VK_END).type(u"d"); }, u"abcd", 4},
+      {u"abc", 3, 0, [](Driver& x) { x.key(VK_HOME).key(VK_RIGHT).type(u"-"); }, u"a-bc", 2},
+      {u"abc", 2, 0, [](Driver& x) { x.key(VK_HOME, ShiftMask).type(u"z"); }, u"zc", 1},
+      {u"abc", 1, 0, [](Driver& x) { x.key(VK_LEFT).key(VK_LEFT).type(u"q"); }, u"qabc", 1},
+  };
+  show();
+  for (auto& k : cases) {
+    a.Text(k.text);
+    a.SelStart(k.sel_start);
+    a.SelLength(k.sel_length);
+    k.keys(d);
+    EXPECT_EQ(a.Text(), k.expect) << text::to_utf8(k.expect);
+    EXPECT_EQ(a.SelStart(), k.caret) << text::to_utf8(k.expect);
+  }
+}
+
+TEST_F(Controls, MaxLengthCountsBytesForTypingAndPasteButNotForTheProgram) {
+  a.MaxLength(4);
+  show();
+  d.type(u"ab漢字");
+  EXPECT_EQ(a.Text(), u"ab漢");
+  a.Text(u"");
+  s.clipboard().SetText(u"12漢字");
+  d.key('V', CtrlMask);
+  EXPECT_EQ(a.Text(), u"12漢");
+  a.Text(u"123456");
+  EXPECT_EQ(a.Text(), u"123456");
+}
+
+TEST_F(Controls, LockedBoxTakesNoEditsButRaisesItsKeyEvents) {
+  a.Text(u"abc");
+  a.Locked(true);
+  show();
+  d.type(u"x").key(VK_DELETE).key(VK_BACK);
+  EXPECT_EQ(a.Text(), u"abc");
+  EXPECT_EQ(d.log_of({"KeyPress"}).size(), 2u);
+}
+
+TEST_F(Controls, OwnClipboardKeysAndInputNormalisation) {
+  show();
+  d.type(u"a\u00A5b");  // a typed yen sign is the code page's backslash
+  EXPECT_EQ(a.Text(), u"a\\b");
+  a.SelStart(0);
+  a.SelLength(2);
+  d.key('C', CtrlMask);
+  EXPECT_EQ(s.clipboard().GetText(), u"a\\");
+  d.key('X', CtrlMask);
+  EXPECT_EQ(a.Text(), u"b");
+  s.clipboard().SetText(u"x\r\ny");
+  d.key('V', CtrlMask);
+  EXPECT_EQ(a.Text(), u"xb");  // a single-line box takes the first line
+  EXPECT_EQ(d.beeps(), 0);
+  d.type(u"\u20AC");  // no form in the code page: refused before any KeyPress
+  EXPECT_EQ(a.Text(), u"xb");
+  EXPECT_EQ(d.beeps(), 1);
+  EXPECT_TRUE(s.clipboard().GetFormat(vbCFText));
+  s.clipboard().Clear();
+  EXPECT_FALSE(s.clipboard().GetFormat(vbCFText));
+}
+
+TEST_F(Controls, KeyPreviewLetsTheFormSeeKeysFirst) {
+  f.KeyPreview(true);
+  f.on_key_down = [](int& k, int) {
+    if (k == VK_F1) k = 0;
+  };
+  f.on_key_press = [](char16_t& ch) {
+    if (ch == u'!') ch = 0;
+  };
+  show();
+  d.key(VK_F1).key(VK_F2).type(u"a");
+  EXPECT_EQ(d.log_of({"KeyDown", "KeyPress"}),
+            (Lines{"KeyDown F 112 0", "KeyDown F 113 0", "KeyDown A 113 0", "KeyDown F 65 0",
+                   "KeyDown A 65 0", "KeyPress F 'a'", "KeyPress A 'a'"}));
+}
+
+TEST_F(Controls, ImeCommitIsOneProcessKeyThenItsCharacters) {
+  show();
+  d.ime(u"山田", u"ﾔﾏﾀﾞ");
+  EXPECT_EQ(a.Text(), u"山田");
+  EXPECT_EQ(s.ime_reading(), u"ﾔﾏﾀﾞ");
+  EXPECT_EQ(d.log_of({"KeyDown", "KeyPress", "Change"}),
+            (Lines{"KeyDown A 229 0", "KeyPress A '山'", "Change A", "KeyPress A '田'",
+                   "Change A"}));
+}
+
+TEST_F(Controls, SendKeysNotation) {
+  show();
+  a.Text(u"abcdef");
+  d.run([&] { SendKeys(u"{END}{BS 2}+x~{F4}%e^{HOME}"); });
+  EXPECT_EQ(a.Text(), u"abcdX");
+  EXPECT_EQ(d.log_of({"Key"}), (Lines{"Key 35 0", "Key 8 0", "Key 8 0", "Key 88 1", "Key 13 0",
+                                      "Key 115 0", "Key 69 4", "Key 36 2"}));
+  EXPECT_THROW(SendKeys(u"{NOPE}"), std::invalid_argument);
+}
+
+TEST_F(Controls, AccessKeysOfACaption) {
+  EXPECT_EQ(access_keys(u"終了(&F&ｼ)"), u"Fｼ");
+  EXPECT_EQ(access_keys(u"A && B(&X)"), u"X");
+  EXPECT_EQ(strip_access_keys(u"終了(&F&ｼ)"), u"終了(Fｼ)");
+  EXPECT_EQ(box_buttons(vbYesNoCancel + vbExclamation), (std::vector<int>{vbYes, vbNo, vbCancel}));
+  EXPECT_EQ(box_cancel_answer(vbOKCancel + vbQuestion), vbCancel);
+  EXPECT_EQ(box_cancel_answer(vbCritical), vbOK);
+}
+
+TEST_F(Controls, MenuEntryChosenThroughItsTitlesAndNotWhenDisabledOnOpening) {
+  MenuItem& title = f.add_menu(u"MN_DataMn", u" データ(&D&ﾃ)");
+  MenuItem& first = f.add_menu(u"MN_First", u"先頭(&F&ｾ)", &title, {VK_F1, 0});
+  f.add_menu(u"Bar", u"-", &title);
+  bool data_mode = false;
+  title.on_click = [&] { first.Enabled(data_mode); };
+  show();
+  d.menu(first);
+  data_mode = true;
+  d.menu(first);
+  EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click MN_DataMn", "Click MN_DataMn", "Click MN_First"}));
+  EXPECT_EQ(title.items().size(), 2u);
+  EXPECT_TRUE(title.items()[1]->separator());
+}
+
+}  // namespace
+}  // namespace qx::forms

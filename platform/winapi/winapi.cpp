@@ -1,0 +1,179 @@
+#include "platform/winapi/winapi.h"
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace qx::winapi {
+
+using namespace qx::forms;
+namespace fs = std::filesystem;
+
+namespace {
+
+Session& session() { return Session::current(); }
+
+// The Alt-key registrations of the support library, per form, with the filter that acts on them.
+struct AltKeys {
+  std::map<long, std::vector<long>> buttons;  // form window -> button windows, in order
+  int filter = 0;
+};
+
+bool press_alt_key(Session& s, Form& form, int key, int shift) {
+  if (!(shift & AltMask) || shift & CtrlMask) return false;
+  if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
+  auto& reg = s.extension<AltKeys>();
+  auto it = reg.buttons.find(form.hwnd());
+  if (it == reg.buttons.end()) return false;
+  for (long h : std::vector<long>(it->second)) {
+    Control* c = s.from_hwnd(h);
+    if (!c || c->kind() != Kind::CommandButton || !c->Visible() || !c->Enabled()) continue;
+    for (char16_t k : access_keys(c->Caption()))
+      if (text::UCase(ustring(1, k))[0] == key) {
+        s.send_click(*c);
+        return true;
+      }
+  }
+  return false;
+}
+
+// A program path as the programs build it ("folder\file"), found on this file system: "\" is the
+// separator and names match without regard to ASCII case, as they did on the original platform.
+bool file_present(ustring_view path) {
+  std::string p = text::to_utf8(path);
+  for (char& ch : p)
+    if (ch == '\\') ch = '/';
+  std::error_code ec;
+  if (fs::is_regular_file(p, ec)) return true;
+  fs::path want(p);
+  fs::path dir = want.has_parent_path() ? want.parent_path() : fs::path(".");
+  ustring name = text::UCase(text::from_utf8(want.filename().string()));
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (text::UCase(text::from_utf8(it->path().filename().string())) == name &&
+        it->is_regular_file(ec))
+      return true;
+  return false;
+}
+
+std::string args(std::initializer_list<long> v) {
+  std::string s;
+  for (long x : v) s += " " + std::to_string(x);
+  return s;
+}
+
+Api*& current_api() {
+  static ModelApi model;
+  static Api* in_use = &model;
+  return in_use;
+}
+
+}  // namespace
+
+ustring no_help_file_text(ustring_view help_file) {
+  return u"ヘルプファイル " + ustring(help_file) + u" がインストールされていません。";
+}
+
+// ---- ModelApi -----------------------------------------------------------------------------------
+
+long ModelApi::SendMessageA(long hwnd, long msg, long, long) {
+  Session& s = session();
+  Control* c = s.from_hwnd(hwnd);
+  if (!c) return 0;
+  if (msg == BM_CLICK) {
+    s.send_click(*c);
+    return 0;
+  }
+  if (msg == CB_GETDROPPEDSTATE && c->kind() == Kind::ComboBox)
+    return static_cast<ComboBox*>(c)->dropped() ? 1 : 0;
+  return 0;
+}
+
+long ModelApi::ImmGetContext(long hwnd) {
+  Session& s = session();
+  return (s.from_hwnd(hwnd) || s.form_from_hwnd(hwnd)) ? hwnd : 0;
+}
+
+long ModelApi::ImmGetCompositionStringA(long himc, long index, std::string& buf, long buf_len) {
+  if (himc == 0 || index != GCS_RESULTREADSTR) return 0;
+  std::string bytes = text::to_cp932_lossy(session().ime_reading());
+  if (buf_len <= 0) return static_cast<long>(bytes.size());
+  buf = bytes.substr(0, static_cast<size_t>(buf_len));
+  return static_cast<long>(buf.size());
+}
+
+long ModelApi::ImmReleaseContext(long, long himc) { return himc != 0 ? 1 : 0; }
+
+long ModelApi::CspAddAltKeyCode(long form_hwnd, long button_hwnd, long) {
+  Session& s = session();
+  auto& reg = s.extension<AltKeys>();
+  if (!reg.filter)
+    reg.filter = s.add_key_filter(
+        [&s](Form& f, int key, int shift) { return press_alt_key(s, f, key, shift); });
+  reg.buttons[form_hwnd].push_back(button_hwnd);
+  return 1;
+}
+
+long ModelApi::CspPurgeFilterReq(long form_hwnd) {
+  session().extension<AltKeys>().buttons.erase(form_hwnd);
+  return 1;
+}
+
+long ModelApi::WinHelpA(long, ustring_view help_file, long command, long data) {
+  Session& s = session();
+  if (command != HELP_CONTEXT) return 1;  // HELP_QUIT: the front end's help window closes itself
+  if (!file_present(help_file)) {
+    s.MsgBox(no_help_file_text(help_file), vbOKOnly);
+    return 0;
+  }
+  if (s.host()) s.host()->show_help(ustring(help_file), data);
+  return 1;
+}
+
+// ---- RecordingApi -------------------------------------------------------------------------------
+
+long RecordingApi::SendMessageA(long hwnd, long msg, long wparam, long lparam) {
+  calls.push_back("SendMessageA" + args({hwnd, msg, wparam, lparam}));
+  return inner ? inner->SendMessageA(hwnd, msg, wparam, lparam) : 0;
+}
+
+long RecordingApi::ImmGetContext(long hwnd) {
+  calls.push_back("ImmGetContext" + args({hwnd}));
+  return inner ? inner->ImmGetContext(hwnd) : hwnd;
+}
+
+long RecordingApi::ImmGetCompositionStringA(long himc, long index, std::string& buf, long buf_len) {
+  calls.push_back("ImmGetCompositionStringA" + args({himc, index, buf_len}));
+  if (inner) return inner->ImmGetCompositionStringA(himc, index, buf, buf_len);
+  if (buf_len <= 0) return static_cast<long>(reading.size());
+  buf = reading.substr(0, static_cast<size_t>(buf_len));
+  return static_cast<long>(buf.size());
+}
+
+long RecordingApi::ImmReleaseContext(long hwnd, long himc) {
+  calls.push_back("ImmReleaseContext" + args({hwnd, himc}));
+  return inner ? inner->ImmReleaseContext(hwnd, himc) : 1;
+}
+
+long RecordingApi::CspAddAltKeyCode(long form_hwnd, long button_hwnd, long mode) {
+  calls.push_back("CspAddAltKeyCode" + args({form_hwnd, button_hwnd, mode}));
+  return inner ? inner->CspAddAltKeyCode(form_hwnd, button_hwnd, mode) : 0;
+}
+
+long RecordingApi::CspPurgeFilterReq(long form_hwnd) {
+  calls.push_back("CspPurgeFilterReq" + args({form_hwnd}));
+  return inner ? inner->CspPurgeFilterReq(form_hwnd) : 0;
+}
+
+long RecordingApi::WinHelpA(long hwnd, ustring_view help_file, long command, long data) {
+  calls.push_back("WinHelpA" + args({hwnd}) + " " + text::to_utf8(help_file) + args({command, data}));
+  return inner ? inner->WinHelpA(hwnd, help_file, command, data) : 0;
+}
+
+// ---- in use -------------------------------------------------------------------------------------
+
+Api& api() { return *current_api(); }
+
+ScopedApi::ScopedApi(Api& a) : previous_(current_api()) { current_api() = &a; }
+ScopedApi::~ScopedApi() { current_api() = previous_; }
+
+}  // namespace qx::winapi

@@ -1,0 +1,107 @@
+// Stand-ins for the Windows services the programs call by name: SendMessage, the input-method
+// context, the key-filter support library QX_SUP32 and the help engine. They act on the toolkit
+// model (platform/forms); tests may put a recording double in their place.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/forms.h"
+
+namespace qx::winapi {
+
+using text::ustring;
+using text::ustring_view;
+
+inline constexpr long BM_CLICK = 0x00F5;
+inline constexpr long CB_GETDROPPEDSTATE = 0x0157;
+inline constexpr long GCS_RESULTREADSTR = 0x0200;
+inline constexpr long HELP_CONTEXT = 0x0001, HELP_QUIT = 0x0002;
+
+// The services, as one interface so that a double can take their place.
+class Api {
+ public:
+  virtual ~Api() = default;
+  // BM_CLICK runs the button's Click synchronously (no mouse events, no focus delivery before
+  // it); CB_GETDROPPEDSTATE answers 1 while the combo box's list is open. Others answer 0.
+  virtual long SendMessageA(long hwnd, long msg, long wparam, long lparam) = 0;
+  virtual long ImmGetContext(long hwnd) = 0;
+  // GCS_RESULTREADSTR: the reading of the last committed text in CP932 bytes, as the front end
+  // passed it in. With `buf_len` 0 the answer is the byte count; otherwise up to `buf_len` bytes
+  // are put into `buf` and their count is the answer.
+  virtual long ImmGetCompositionStringA(long himc, long index, std::string& buf, long buf_len) = 0;
+  virtual long ImmReleaseContext(long hwnd, long himc) = 0;
+  // Registers a command button of a form: Alt with one of the access keys of its caption then
+  // presses it (its Click, as BM_CLICK). The mode is accepted and not used.
+  virtual long CspAddAltKeyCode(long form_hwnd, long button_hwnd, long mode) = 0;
+  // Drops every registration of the form.
+  virtual long CspPurgeFilterReq(long form_hwnd) = 0;
+  // HELP_CONTEXT opens `data` of the help file when the file is present (the front end shows
+  // it); otherwise a plain box says that no help file is installed, and the answer is 0.
+  virtual long WinHelpA(long hwnd, ustring_view help_file, long command, long data) = 0;
+};
+
+// The services backed by the current toolkit session.
+class ModelApi : public Api {
+ public:
+  long SendMessageA(long hwnd, long msg, long wparam, long lparam) override;
+  long ImmGetContext(long hwnd) override;
+  long ImmGetCompositionStringA(long himc, long index, std::string& buf, long buf_len) override;
+  long ImmReleaseContext(long hwnd, long himc) override;
+  long CspAddAltKeyCode(long form_hwnd, long button_hwnd, long mode) override;
+  long CspPurgeFilterReq(long form_hwnd) override;
+  long WinHelpA(long hwnd, ustring_view help_file, long command, long data) override;
+};
+
+// A double that notes every call ("SendMessageA 4097 245 0 0") and passes it on to `inner`
+// (none: answers 0, and the composition string from `reading`).
+class RecordingApi : public Api {
+ public:
+  explicit RecordingApi(Api* inner = nullptr) : inner(inner) {}
+  Api* inner;
+  std::string reading;  // CP932 bytes answered for GCS_RESULTREADSTR when there is no inner
+  std::vector<std::string> calls;
+
+  long SendMessageA(long hwnd, long msg, long wparam, long lparam) override;
+  long ImmGetContext(long hwnd) override;
+  long ImmGetCompositionStringA(long himc, long index, std::string& buf, long buf_len) override;
+  long ImmReleaseContext(long hwnd, long himc) override;
+  long CspAddAltKeyCode(long form_hwnd, long button_hwnd, long mode) override;
+  long CspPurgeFilterReq(long form_hwnd) override;
+  long WinHelpA(long hwnd, ustring_view help_file, long command, long data) override;
+};
+
+// The services in use: the model's, unless a ScopedApi put another in place.
+Api& api();
+class ScopedApi {
+ public:
+  explicit ScopedApi(Api& a);
+  ~ScopedApi();
+  ScopedApi(const ScopedApi&) = delete;
+  ScopedApi& operator=(const ScopedApi&) = delete;
+
+ private:
+  Api* previous_;
+};
+
+// The calls as the programs write them.
+inline long SendMessageA(long hwnd, long msg, long wparam, long lparam) {
+  return api().SendMessageA(hwnd, msg, wparam, lparam);
+}
+inline long ImmGetContext(long hwnd) { return api().ImmGetContext(hwnd); }
+inline long ImmGetCompositionStringA(long himc, long index, std::string& buf, long buf_len) {
+  return api().ImmGetCompositionStringA(himc, index, buf, buf_len);
+}
+inline long ImmReleaseContext(long hwnd, long himc) { return api().ImmReleaseContext(hwnd, himc); }
+inline long CspAddAltKeyCode(long form_hwnd, long button_hwnd, long mode) {
+  return api().CspAddAltKeyCode(form_hwnd, button_hwnd, mode);
+}
+inline long CspPurgeFilterReq(long form_hwnd) { return api().CspPurgeFilterReq(form_hwnd); }
+inline long WinHelpA(long hwnd, ustring_view help_file, long command, long data) {
+  return api().WinHelpA(hwnd, help_file, command, data);
+}
+
+// The text of the box shown when the help file is missing.
+ustring no_help_file_text(ustring_view help_file);
+
+}  // namespace qx::winapi
