@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "runtime/tests/fixture.h"
+
+namespace qx::runtime::test {
+namespace {
+
+struct Width {
+  ItemValue value;
+  long bytes;
+};
+void PrintTo(const Width& w, std::ostream* os) { *os << w.value; }
+
+class LenWidOf : public ::testing::TestWithParam<Width> {};
+
+TEST_P(LenWidOf, CountsBytesOfTheText) { EXPECT_EQ(LenWid(GetParam().value), GetParam().bytes); }
+
+INSTANTIATE_TEST_SUITE_P(Values, LenWidOf,
+                         ::testing::Values(Width{ItemValue(u"abc"), 3},     // Latin letters
+                                           Width{ItemValue(u"顧客"), 4},    // full width
+                                           Width{ItemValue(u"ｶﾅｰ"), 3},     // half-width kana
+                                           Width{ItemValue(u""), 0},
+                                           Width{ItemValue(), 0},           // Empty
+                                           Width{ItemValue(std::int16_t{123}), 3},
+                                           Width{ItemValue(-1.5), 4}));
+
+struct Cut {
+  const char* what;
+  std::u16string got;
+  const char* expected;
+};
+
+TEST(ByteCuts, CutByBytes) {
+  ScreenBlock s;
+  const std::u16string t = u"顧客AB";
+  const Cut cuts[] = {
+      {"left 4", LeftWid(t, 4), "顧客"},
+      {"right 2", RightWid(t, 2), "AB"},
+      {"mid 3 for 2", MidWid(t, 3, 2), "客"},
+      {"mid 3 to the end", MidWid(t, 3), "客AB"},
+      {"left beyond the text", LeftWid(t, 99), "顧客AB"},
+      {"right beyond the text", RightWid(t, 99), "顧客AB"},
+      {"mid beyond the end", MidWid(t, 9, 2), ""},
+      {"mid with a negative length", MidWid(t, 1, -1), ""},
+      {"left 0", LeftWid(t, 0), ""},
+      // A split double-byte character leaves a blank, so the width holds.
+      {"left 3", LeftWid(t, 3), "顧 "},
+      {"right 5", RightWid(t, 5), " 客AB"},
+      {"mid 2 for 2", MidWid(t, 2, 2), "  "},
+      {"screen form of left", QX_LeftWid(s, t, 2), "顧"},
+      {"screen form of right", QX_RightWid(s, t, 1), "B"},
+      {"screen form of mid", QX_MidWid(s, t, 5), "AB"},
+      {"screen form of mid with length", QX_MidWid(s, t, 1, 3), "顧 "},
+  };
+  for (const auto& c : cuts) EXPECT_EQ(u8(c.got), c.expected) << c.what;
+  EXPECT_EQ(QX_LenWid(s, ItemValue(t)), 6);
+}
+
+TEST_F(RuntimeTest, LenWidOfNullIsASystemError) {
+  Run([] { LenWid(ItemValue::null()); }, {qx::forms::vbOK});
+  EXPECT_EQ(Prompts(), std::vector<std::string>{"LenWid のパラメタにエラーがあります (System Error190)。"
+                                                "ご連絡をお願いいたします。"});
+  EXPECT_TRUE(driver.ended());
+}
+
+}  // namespace
+}  // namespace qx::runtime::test
