@@ -9,7 +9,7 @@ namespace qx::basic {
 namespace {
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-long days_from_civil(long y, int m, int d) {
+constexpr long days_from_civil(long y, int m, int d) {
   y -= m <= 2;
   long era = (y >= 0 ? y : y - 399) / 400;
   long yoe = y - era * 400;
@@ -30,9 +30,9 @@ Ymd civil_from_days(long z) {
   return Ymd{static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
 }
 
-const long kDay0 = days_from_civil(1899, 12, 30);
-const long kFirstDay = days_from_civil(kMinYear, 1, 1) - kDay0;
-const long kLastDay = days_from_civil(kMaxYear, 12, 31) - kDay0;
+constexpr long kDay0 = days_from_civil(1899, 12, 30);
+constexpr long kFirstDay = days_from_civil(kMinYear, 1, 1) - kDay0;
+constexpr long kLastDay = days_from_civil(kMaxYear, 12, 31) - kDay0;
 
 int days_in_month(int y, int m) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
