@@ -5,4 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_QT=ON >/dev/null
 cmake --build build -j "$(nproc)"
-echo "No program is built yet: the libraries are built in ./build."
+# Until the first application lands, the front end's demo form is what there is to start.
+program=${1:-qx_demo}
+exe=$(find build -name "$program" -type f -perm -u+x | head -n 1)
+[ -n "$exe" ] || { echo "no program named $program was built" >&2; exit 1; }
+exec "$exe"

@@ -1,0 +1,60 @@
+// What the front end translates between the toolkit model and Qt: twips and pixels, the stored BGR
+// colours, font names, strings, and keys.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include "platform/forms/forms.h"
+
+class QKeyEvent;
+
+namespace qx::qt {
+
+// Layout is in twips, drawn at 96 dpi.
+inline constexpr int kTwipsPerPixel = 15;
+int px(int twips);
+int twips(int pixels);
+
+// A stored colour (0x00BBGGRR, or a system colour 0x800000xx) as Qt draws it.
+QColor color(forms::Color c);
+
+// The Qt font for a model font: "ＭＳ ゴシック" as IPAGothic, "System" as a plain sans (with a Japanese
+// fall-back), sizes in points at 96 dpi.
+QFont font(const forms::Font& f);
+// The font of menus and message boxes.
+QFont ui_font();
+
+inline QString qstr(forms::ustring_view s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline forms::ustring ustr(const QString& s) { return s.toStdU16String(); }
+
+// Line breaks of message texts (CR LF, LF or CR) as Qt's "\n".
+QString plain_lines(forms::ustring_view s);
+
+// A caption with its access-key marks for Qt's mnemonic drawing, which underlines the character
+// after every single "&" (so both access keys of "終了(&F&ｼ)" show).
+inline QString mnemonic_text(forms::ustring_view caption) { return qstr(caption); }
+
+// ---- keys ----
+
+// The key code the original toolkit gives for a Qt key (0: none).
+int key_code(const QKeyEvent& e);
+// ShiftMask / CtrlMask / AltMask of the event's modifiers.
+int shift_state(Qt::KeyboardModifiers m);
+// The character a key press types (0: none), as the original keyboard driver gives it: control
+// characters for Ctrl+letter, Enter, Backspace and Esc; nothing while Alt is held.
+char16_t typed_char(const QKeyEvent& e, int key, int shift);
+// How a menu shows its entry's shortcut ("Ctrl+I", "F11", "Shift+F2").
+QString shortcut_text(forms::Shortcut s);
+
+// A file dialog's filter "Text (*.txt)|*.txt|All|*.*" as Qt's "Text (*.txt) (*.txt *.TXT);;All (*.*)":
+// names match without regard to case, as they did on the original file system.
+QString file_filters(forms::ustring_view filter);
+
+// The button captions of a Japanese message box (vbOK ... vbNo).
+QString box_button_text(int answer);
+
+}  // namespace qx::qt

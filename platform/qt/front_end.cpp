@@ -1,0 +1,390 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
+#include <climits>
+#include <utility>
+
+#include "platform/qt/convert.h"
+#include "platform/qt/qt.h"
+#include "platform/qt/window.h"
+
+namespace qx::qt {
+
+using namespace forms;
+
+namespace {
+
+// A message box that, like the original, also takes a button's access letter without Alt.
+class Box : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const QString t = e->text();
+    if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.size() == 1 && t.at(0).isLetter()) {
+      for (QAbstractButton* b : buttons()) {
+        const ustring keys = access_keys(ustr(b->text()));
+        if (!keys.empty() && QChar(keys[0]).toUpper() == t.at(0).toUpper()) {
+          b->click();
+          return;
+        }
+      }
+    }
+    QMessageBox::keyPressEvent(e);
+  }
+};
+
+// Behind a modal form of another: the model takes no input for it.
+bool blocked(const Session& s, const Form& f) {
+  for (Form* o : s.forms())
+    if (o != &f && o->modal() && o->loaded() && o->Visible()) return true;
+  return false;
+}
+
+}  // namespace
+
+Host::Host(FrontEnd& fe, Session& s) : fe(fe), s(s) {
+  elapsed.start();
+  base = s.now();
+}
+
+void Host::tick() { s.set_time(clock ? clock() : base + elapsed.elapsed()); }
+
+FormWindow* Host::window_of(long form_hwnd) const {
+  auto it = windows.find(form_hwnd);
+  return it == windows.end() ? nullptr : it->second.get();
+}
+
+void Host::refresh() {
+  for (auto it = windows.begin(); it != windows.end();) {
+    if (!s.form_from_hwnd(it->first)) it = windows.erase(it);
+    else ++it;
+  }
+  for (Form* f : s.forms()) {
+    FormWindow* w = window_of(f->hwnd());
+    if (s.ended() || !f->loaded() || !f->Visible()) {
+      if (w && w->isVisible()) w->hide();
+      continue;
+    }
+    if (!w) w = (windows[f->hwnd()] = std::make_unique<FormWindow>(*this, *f)).get();
+    w->sync();
+  }
+  // The window of the model's active form comes forward when that form changes.
+  Form* active = s.ActiveForm();
+  const long a = active ? active->hwnd() : 0;
+  if (a != shown_active) {
+    shown_active = a;
+    if (FormWindow* w = window_of(a)) {
+      w->raise();
+      w->activateWindow();
+    }
+  }
+  // A composition belongs to the box it was started in.
+  Control* focus = s.ActiveControl();
+  if (!preedit.isEmpty() && (focus ? focus->hwnd() : 0) != preedit_control) {
+    preedit.clear();
+    QGuiApplication::inputMethod()->reset();
+  }
+  QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints | Qt::ImCursorRectangle |
+                                         Qt::ImSurroundingText | Qt::ImCursorPosition);
+}
+
+void Host::request_menu(MenuItem& title, bool by_keyboard) {
+  s.post_menu_open(title);
+  menu_title = title.hwnd();
+  menu_by_keyboard = by_keyboard;
+  if (FormWindow* w = window_of(title.form().hwnd())) {
+    int i = 0;
+    for (const auto& t : menu_titles(title.form(), w->width())) {
+      if (t.title == &title) w->hot_title = i;
+      ++i;
+    }
+    w->update();
+  }
+}
+
+namespace {
+
+void fill_menu(MenuPopup& m, const MenuItem& parent) {
+  for (MenuItem* e : parent.items()) {
+    if (!e->Visible()) continue;
+    if (e->separator()) {
+      m.addSeparator();
+      continue;
+    }
+    QString text = qstr(e->Caption());
+    const QString shortcut = shortcut_text(e->shortcut());
+    if (!shortcut.isEmpty()) text += u'\t' + shortcut;
+    QAction* a;
+    if (!e->items().empty()) {
+      auto* sub = new MenuPopup(&m);
+      sub->setFont(m.font());
+      fill_menu(*sub, *e);
+      a = m.addMenu(sub);
+      a->setText(text);
+    } else {
+      a = m.addAction(text);
+    }
+    a->setEnabled(e->Enabled());
+    if (e->Checked()) {
+      a->setCheckable(true);
+      a->setChecked(true);
+    }
+    a->setData(QVariant::fromValue<qlonglong>(e->hwnd()));
+    m.keys[a] = access_keys(e->Caption());
+  }
+}
+
+}  // namespace
+
+void Host::open_menu(FormWindow& w, MenuItem& title) {
+  Form& f = title.form();
+  const auto titles = menu_titles(f, w.width());
+  int at = -1;
+  for (size_t i = 0; i < titles.size(); ++i)
+    if (titles[i].title == &title) at = static_cast<int>(i);
+  if (at < 0) return;
+  MenuPopup m(&w);
+  m.setFont(ui_font());
+  fill_menu(m, title);
+  if (m.actions().isEmpty()) return;  // a title without entries is a command of its own
+  if (menu_by_keyboard)
+    for (QAction* a : m.actions())
+      if (!a->isSeparator() && a->isEnabled()) {
+        m.setActiveAction(a);
+        break;
+      }
+  w.hot_title = at;
+  w.update();
+  QAction* chosen = m.exec(w.mapToGlobal(titles[at].rect.bottomLeft() + QPoint(0, 1)));
+  w.hot_title = -1;
+  w.update();
+  if (chosen) {
+    Control* c = s.from_hwnd(static_cast<long>(chosen->data().toLongLong()));
+    if (c && c->kind() == Kind::Menu) s.post_menu(static_cast<MenuItem&>(*c));
+  } else if (m.step != 0) {
+    const int n = static_cast<int>(titles.size());
+    request_menu(*titles[(at + m.step + n) % n].title, true);
+  }
+}
+
+void Host::drop_list(FormWindow& w, ComboBox& c) {
+  const QRect r = w.rect_of(c);
+  if (r.isNull()) {
+    c.dropped(false);
+    return;
+  }
+  QMenu list(&w);
+  list.setFont(font(c.font()));
+  list.setMinimumWidth(r.width());
+  QAction* current = nullptr;
+  for (int i = 0; i < c.ListCount(); ++i) {
+    QString t = qstr(c.List(i));
+    t.replace(u'&', QStringLiteral("&&"));
+    QAction* a = list.addAction(t);
+    a->setData(i);
+    if (i == c.ListIndex()) current = a;
+  }
+  if (current) list.setActiveAction(current);
+  QAction* chosen = list.exec(w.mapToGlobal(r.bottomLeft() + QPoint(0, 1)));
+  if (chosen) s.post_pick(c, chosen->data().toInt());
+  else c.dropped(false);  // closed without a pick
+  w.update();
+}
+
+bool Host::idle() {
+  tick();
+  refresh();
+  if (s.ended()) return false;
+  if (const long t = std::exchange(menu_title, 0)) {
+    Control* c = s.from_hwnd(t);
+    if (c && c->kind() == Kind::Menu) {
+      auto& title = static_cast<MenuItem&>(*c);
+      Form& f = title.form();
+      FormWindow* w = window_of(f.hwnd());
+      if (w && f.loaded() && f.Visible() && title.Visible() && title.Enabled() && !blocked(s, f)) {
+        open_menu(*w, title);
+        return true;
+      }
+      if (w) {
+        w->hot_title = -1;
+        w->update();
+      }
+    }
+  }
+  Control* c = s.ActiveControl();
+  if (c && c->kind() == Kind::ComboBox && static_cast<ComboBox*>(c)->dropped())
+    if (FormWindow* w = window_of(c->form().hwnd())) {
+      drop_list(*w, static_cast<ComboBox&>(*c));
+      return true;
+    }
+  return false;
+}
+
+int Host::message_box(const MsgBoxRequest& box) {
+  refresh();
+  Form* active = s.ActiveForm();
+  Box mb(active ? window_of(active->hwnd()) : nullptr);
+  mb.setWindowTitle(qstr(box.title));
+  mb.setTextFormat(Qt::PlainText);
+  mb.setText(plain_lines(box.prompt));
+  switch (box.style & 0x70) {
+    case vbCritical: mb.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: mb.setIcon(QMessageBox::Question); break;
+    case vbExclamation: mb.setIcon(QMessageBox::Warning); break;
+    case vbInformation: mb.setIcon(QMessageBox::Information); break;
+    default: mb.setIcon(QMessageBox::NoIcon);
+  }
+  std::vector<std::pair<QAbstractButton*, int>> buttons;
+  for (int answer : box_buttons(box.style))
+    buttons.emplace_back(mb.addButton(box_button_text(answer), QMessageBox::ActionRole), answer);
+  const size_t preset = static_cast<size_t>((box.style >> 8) & 3);
+  if (preset < buttons.size()) mb.setDefaultButton(static_cast<QPushButton*>(buttons[preset].first));
+  const int cancel = box_cancel_answer(box.style);
+  for (auto& [b, answer] : buttons)
+    if (answer == cancel) mb.setEscapeButton(b);
+  mb.exec();
+  for (auto& [b, answer] : buttons)
+    if (b == mb.clickedButton()) return answer;
+  return cancel;
+}
+
+// ---- FrontEnd -----------------------------------------------------------------------------------
+
+FrontEnd::FrontEnd(Session& session) : host_(std::make_unique<Host>(*this, session)) {
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  QApplication::setFont(ui_font());
+  session.host(this);
+}
+
+FrontEnd::~FrontEnd() {
+  if (host_->s.host() == this) host_->s.host(nullptr);
+}
+
+Session& FrontEnd::session() const { return host_->s; }
+
+void FrontEnd::run() {
+  host_->refresh();
+  host_->s.run();
+  host_->refresh();
+}
+
+void FrontEnd::refresh() { host_->refresh(); }
+bool FrontEnd::idle() { return host_->idle(); }
+
+QWidget* FrontEnd::window(const Form& f) const { return host_->window_of(f.hwnd()); }
+
+void FrontEnd::clock(std::function<std::int64_t()> now_ms) { host_->clock = std::move(now_ms); }
+
+int FrontEnd::message_box(const MsgBoxRequest& box) { return host_->message_box(box); }
+
+void FrontEnd::beep() { QApplication::beep(); }
+
+bool FrontEnd::wait_for_input(Form*) {
+  Host& h = *host_;
+  if (h.idle()) return true;
+  h.tick();
+  const std::int64_t due = h.s.next_timer_due();
+  if (due >= 0 && due <= h.s.now()) return true;
+  bool shown = false;
+  for (auto& [hwnd, w] : h.windows) shown = shown || w->isVisible();
+  if (!shown && due < 0) return false;  // nothing could ever bring input
+  // Sleep in Qt's loop until input arrives or the next timer falls due.
+  QTimer wake;
+  wake.setSingleShot(true);
+  if (due >= 0) wake.start(static_cast<int>(std::min<std::int64_t>(due - h.s.now(), INT_MAX)));
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  h.tick();
+  return true;
+}
+
+void FrontEnd::idle_in_do_events() {
+  // A program spinning in DoEvents still sees its windows drawn and takes input.
+  host_->refresh();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  host_->tick();
+}
+
+void FrontEnd::show_help(const ustring& file, long context) {
+  // No viewer for the original help format exists here: say so rather than stay silent.
+  Form* active = host_->s.ActiveForm();
+  QMessageBox::information(active ? host_->window_of(active->hwnd()) : nullptr, qstr(host_->s.app().Title),
+                           QStringLiteral("ヘルプ ファイル %1 (項目 %2) はこの環境では表示できません。")
+                               .arg(qstr(file))
+                               .arg(context));
+}
+
+std::optional<ustring> FrontEnd::file_dialog(const FileDialogRequest& request) {
+  host_->refresh();
+  Form* active = host_->s.ActiveForm();
+  const QString chosen = QFileDialog::getOpenFileName(
+      active ? host_->window_of(active->hwnd()) : nullptr, qstr(request.title), qstr(request.file_name),
+      file_filters(request.filter), nullptr, QFileDialog::DontUseNativeDialog);
+  if (chosen.isEmpty()) return std::nullopt;
+  return ustr(chosen);
+}
+
+void FrontEnd::print_form(Form& f) {
+  host_->refresh();
+  FormWindow* w = host_->window_of(f.hwnd());
+  if (!w) return;
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    QMessageBox::warning(w, qstr(host_->s.app().Title), QStringLiteral("印刷できるプリンタがありません。"));
+    return;
+  }
+  const QPixmap shot = w->grab();
+  QPrinter printer(QPrinter::HighResolution);
+  QPainter p(&printer);
+  // The form keeps its size on paper: screen pixels at 96 dpi.
+  const double scale = printer.resolution() / 96.0;
+  p.scale(scale, scale);
+  p.drawPixmap(0, 0, shot);
+}
+
+std::vector<ustring> FrontEnd::screen_fonts() {
+  std::vector<ustring> out;
+  for (const QString& family : QFontDatabase::families()) out.push_back(ustr(family));
+  return out;
+}
+
+void FrontEnd::form_shown(Form&) {}  // shown at the next refresh, once its modality is known
+
+void FrontEnd::form_hidden(Form& f) {
+  if (FormWindow* w = host_->window_of(f.hwnd())) w->hide();
+}
+
+void FrontEnd::program_ended() {
+  host_->menu_title = 0;
+  for (auto& [hwnd, w] : host_->windows) w->hide();
+}
+
+int run_program(int argc, char** argv, const std::function<void(Session&)>& start) {
+  QApplication app(argc, argv);
+  Session session;
+  AppInfo& info = session.app();
+  if (info.Path.empty()) info.Path = ustr(QCoreApplication::applicationDirPath());
+  if (info.EXEName.empty()) info.EXEName = ustr(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+  if (info.Title.empty()) info.Title = info.EXEName;
+  FrontEnd front(session);
+  try {
+    session.call([&] { start(session); });
+    if (!session.ended()) front.run();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, qstr(info.Title), QString::fromUtf8(e.what()));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace qx::qt

@@ -1,0 +1,85 @@
+// The Qt front end: shows the forms of a toolkit session in real windows and feeds a person's input
+// back into the model. The model owns text, selection, caret, focus and the order of events; the
+// windows only draw it and post raw input (keys, typed and input-method text, clicks, menu choices).
+//
+// A program:
+//
+//   int main(int argc, char** argv) {
+//     return qx::qt::run_program(argc, argv, [](qx::forms::Session& s) {
+//       build_main_form(s).Show();
+//     });
+//   }
+//
+// or, by hand, with a QApplication alive:
+//
+//   qx::forms::Session session;
+//   qx::qt::FrontEnd front(session);   // becomes the session's host
+//   session.call([&] { form.Show(); });
+//   front.run();                       // until End or the last form unloads
+//
+// No handler of the program runs inside a Qt event handler: the windows only post input, and the
+// model's loop dispatches it when Qt has returned (so the program end never crosses into Qt).
+// Layout: a form's Width and Height are its client area below the menu bar; 15 twips a pixel.
+// The session's clock follows the real time, so timers tick from Qt's event loop; modal forms and
+// message boxes run nested loops.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/forms/forms.h"
+
+class QWidget;
+
+namespace qx::qt {
+
+class Host;
+
+class FrontEnd : public forms::UiHost {
+ public:
+  // Needs a QApplication. Sets itself as the session's host until it is destroyed.
+  explicit FrontEnd(forms::Session& session);
+  ~FrontEnd() override;
+  FrontEnd(const FrontEnd&) = delete;
+  FrontEnd& operator=(const FrontEnd&) = delete;
+
+  forms::Session& session() const;
+  // Runs the session's loop in the windows until the program ends or its last form unloads.
+  void run();
+  // Brings every window in line with the model (shown, caption, size, decorations, active window)
+  // and repaints. Done whenever the loop waits; a test that pumps the session by hand calls it.
+  void refresh();
+  // What the loop does when it finds nothing queued: refresh, then open a menu or a combo box
+  // list the user asked for (running it to its end). True when that may have posted input.
+  bool idle();
+  // The window showing `f` (null before its first show).
+  QWidget* window(const forms::Form& f) const;
+  // Source of the session's clock in ms (default: real time since the front end started).
+  void clock(std::function<std::int64_t()> now_ms);
+
+  // ---- forms::UiHost ----
+  int message_box(const forms::MsgBoxRequest& box) override;
+  void beep() override;
+  bool wait_for_input(forms::Form* modal) override;
+  void idle_in_do_events() override;
+  void show_help(const forms::ustring& file, long context) override;
+  std::optional<forms::ustring> file_dialog(const forms::FileDialogRequest& request) override;
+  void print_form(forms::Form& f) override;
+  std::vector<forms::ustring> screen_fonts() override;
+  void form_shown(forms::Form& f) override;
+  void form_hidden(forms::Form& f) override;
+  void program_ended() override;
+
+ private:
+  std::unique_ptr<Host> host_;
+};
+
+// Makes the QApplication, a session and its front end, runs `start` (which builds and shows the
+// first form) as an outermost handler, then the loop. An error that escapes a handler is shown in
+// a box and ends the program. Answers the process exit code.
+int run_program(int argc, char** argv, const std::function<void(forms::Session&)>& start);
+
+}  // namespace qx::qt

@@ -1,0 +1,612 @@
+// The demo form in real (offscreen) windows, driven by Qt's own key, input-method and mouse events.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "platform/qt/convert.h"
+#include "platform/qt/demo/demo_form.h"
+#include "platform/qt/qt.h"
+#include "platform/qt/view.h"
+
+namespace qx::qt {
+namespace {
+
+using namespace forms;
+
+// Steps for the nested loops a test starts (an open menu, a message box, a modal form): each runs
+// once its condition holds, polled from Qt's event loop. A step that never gets its chance closes
+// what is open, so a broken test fails instead of hanging.
+class Script {
+ public:
+  Script() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start();
+  }
+  void step(std::function<bool()> ready, std::function<void()> act) {
+    steps_.push_back({std::move(ready), std::move(act)});
+  }
+  // The next menu list (a new one: not the one the previous step acted on).
+  void on_popup(std::function<void(QMenu&)> act) {
+    step([this] { return popup() != nullptr; },
+         [this, act] {
+           QMenu* m = popup();
+           acted_ = m;
+           act(*m);
+         });
+  }
+  void on_box(std::function<void(QMessageBox&)> act) {
+    step([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+         [act] { act(*qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); });
+  }
+  bool done() const { return steps_.empty() && !gave_up_; }
+
+ private:
+  struct Step {
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  QMenu* popup() const {
+    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return m && m != acted_.data() ? m : nullptr;
+  }
+  void poll() {
+    if (steps_.empty()) return;
+    if (!steps_.front().ready()) {
+      if (++waited_ > 2000) {  // no chance for ten seconds: unblock the loop
+        gave_up_ = true;
+        steps_.clear();
+        if (QWidget* p = QApplication::activePopupWidget()) p->close();
+        if (QWidget* m = QApplication::activeModalWidget()) m->close();
+      }
+      return;
+    }
+    waited_ = 0;
+    Step s = std::move(steps_.front());
+    steps_.pop_front();
+    s.act();
+  }
+  QTimer timer_;
+  std::deque<Step> steps_;
+  QPointer<QMenu> acted_;
+  int waited_ = 0;
+  bool gave_up_ = false;
+};
+
+::testing::AssertionResult in_order(const std::vector<std::string>& log, const std::vector<std::string>& want) {
+  size_t at = 0;
+  for (const auto& line : log)
+    if (at < want.size() && line == want[at]) ++at;
+  if (at == want.size()) return ::testing::AssertionSuccess();
+  auto r = ::testing::AssertionFailure() << "missing \"" << want[at] << "\" (in order) in the log:";
+  for (const auto& line : log) r << "\n  " << line;
+  return r;
+}
+
+QImage save(QWidget* w, const QString& name) {
+  QDir().mkpath(QStringLiteral(QX_ARTEFACTS_DIR));
+  QImage shot = w->grab().toImage();
+  shot.save(QStringLiteral(QX_ARTEFACTS_DIR "/") + name + QStringLiteral(".png"));
+  return shot;
+}
+
+class FrontEndTest : public ::testing::Test {
+ protected:
+  Session s;
+  FrontEnd fe{s};
+  demo::DemoForm& d = demo::build(s);
+  QWidget* w = nullptr;
+  std::int64_t now = 0;
+
+  void SetUp() override {
+    fe.clock([this] { return now; });  // timers tick only when a test moves this clock
+    s.logging(true);
+    s.call([&] { d.form->Show(); });
+    settle();
+    w = fe.window(*d.form);
+    ASSERT_NE(w, nullptr);
+  }
+  // What the loop does until nothing is left: pump the model, let the windows catch up and open
+  // what the user asked for.
+  void settle() {
+    QCoreApplication::processEvents();
+    for (;;) {
+      s.pump();
+      if (s.ended()) break;
+      if (fe.idle()) continue;
+      if (!s.pump_one()) break;
+    }
+    fe.refresh();
+  }
+  // A point of a control in window coordinates.
+  QPoint at(const Control& c, QPoint offset = {4, 4}) const {
+    return QRect(px(c.Left()), px(c.Top()), 1, 1).topLeft() +
+           QPoint(0, menu_bar_height(*d.form)) + offset;
+  }
+  QRect rect(const Control& c) const {
+    return QRect(px(c.Left()), px(c.Top()) + menu_bar_height(*d.form), px(c.Width()), px(c.Height()));
+  }
+  void type(const QString& keys) {
+    QTest::keyClicks(w, keys);
+    settle();
+  }
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(w, k, m);
+    settle();
+  }
+  void click(const Control& c, QPoint offset = {4, 4}) {
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at(c, offset));
+    settle();
+  }
+  void commit(const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QCoreApplication::sendEvent(w, &e);
+    settle();
+  }
+};
+
+TEST_F(FrontEndTest, TypedKeysReachTheModelAsKeyEventsInOrder) {
+  EXPECT_EQ(s.ActiveControl(), d.code);
+  s.clear_log();
+  type("a1");
+  EXPECT_EQ(d.code->Text(), u"a1");
+  EXPECT_TRUE(in_order(s.log(), {"KeyDown HD_Code 65 0", "KeyPress HD_Code 'a'", "Change HD_Code",
+                                 "KeyUp HD_Code 65 0", "KeyDown HD_Code 49 0", "KeyPress HD_Code '1'",
+                                 "Change HD_Code", "KeyUp HD_Code 49 0"}));
+  key(Qt::Key_Left);
+  type("B");
+  EXPECT_EQ(d.code->Text(), u"aB1");
+  key(Qt::Key_Backspace);
+  EXPECT_EQ(d.code->Text(), u"a1");
+  EXPECT_EQ(d.code->SelStart(), 1);
+}
+
+TEST_F(FrontEndTest, TabMovesFocusOnlyThroughTheModel) {
+  s.clear_log();
+  key(Qt::Key_Tab);
+  EXPECT_EQ(s.ActiveControl(), d.amount);
+  key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(s.ActiveControl(), d.code);
+  EXPECT_TRUE(in_order(s.log(), {"LostFocus HD_Code", "GotFocus HD_Amount", "LostFocus HD_Amount",
+                                 "GotFocus HD_Code"}));
+  for (const auto& line : s.log()) EXPECT_EQ(line.find("KeyDown HD_Code 9"), std::string::npos) << line;
+}
+
+TEST_F(FrontEndTest, InputMethodTextIsTypedAndItsCompositionDrawnOnlyAtTheCaret) {
+  click(*d.name);
+  ASSERT_EQ(s.ActiveControl(), d.name);
+  EXPECT_TRUE(w->inputMethodQuery(Qt::ImEnabled).toBool());
+  const QImage before = w->grab().toImage();
+  s.clear_log();
+  QInputMethodEvent compose(QStringLiteral("やまだ"), {{QInputMethodEvent::Cursor, 3, 1, {}}});
+  QCoreApplication::sendEvent(w, &compose);
+  settle();
+  EXPECT_EQ(d.name->Text(), u"");  // the composition is not the model's text ...
+  EXPECT_TRUE(s.log().empty());
+  const QImage composing = save(w, "demo-composing");
+  EXPECT_NE(composing.copy(rect(*d.name)), before.copy(rect(*d.name)));  // ... but it is drawn
+  EXPECT_EQ(composing.copy(rect(*d.amount)), before.copy(rect(*d.amount)));
+  commit(QStringLiteral("山田"));
+  EXPECT_EQ(d.name->Text(), u"山田");
+  EXPECT_TRUE(in_order(s.log(), {"KeyDown HD_Name 229 0", "KeyPress HD_Name '山'", "Change HD_Name",
+                                 "KeyPress HD_Name '田'", "Change HD_Name"}));
+  // A box whose input method is off takes none.
+  click(*d.code);
+  EXPECT_FALSE(w->inputMethodQuery(Qt::ImEnabled).toBool());
+}
+
+// Columns of the box that hold drawn text (pixels far from the box's back colour).
+std::pair<int, int> ink(const QImage& shot, const QRect& box, QColor back) {
+  int first = -1, last = -1;
+  const QRect inner = edit_area(box);
+  for (int x = inner.left(); x <= inner.right(); ++x)
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+      const QColor c = shot.pixelColor(x, y);
+      if (std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue()) > 200) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  return {first, last};
+}
+
+TEST_F(FrontEndTest, TextIsAlignedInItsBoxAndColoursAreConvertedFromBgr) {
+  type("A123");
+  key(Qt::Key_Tab);
+  type("98765");
+  key(Qt::Key_Tab);
+  commit(QStringLiteral("山田太郎"));
+  key(Qt::Key_Tab);  // leaves the boxes: no caret in the way
+  const QImage shot = save(w, "demo-typed");
+  const auto [cf, cl] = ink(shot, rect(*d.code), color(d.code->BackColor()));
+  EXPECT_LT(cf, rect(*d.code).left() + 8);  // left-aligned
+  const auto [af, al] = ink(shot, rect(*d.amount), color(d.amount->BackColor()));
+  EXPECT_GT(al, rect(*d.amount).right() - 8);  // right-aligned
+  EXPECT_GT(af, rect(*d.amount).center().x());
+  // The column heading's back colour &H00800000& is navy.
+  const QRect h = rect(d.form->get<Label>(u"Label4"));
+  EXPECT_EQ(shot.pixelColor(h.left() + 4, h.center().y()), QColor(0, 0, 128));
+  EXPECT_EQ(shot.pixelColor(rect(*d.code).left() + 3, rect(*d.code).bottom() - 2), QColor(192, 192, 192));
+}
+
+TEST_F(FrontEndTest, ClickMovesFocusAndPlacesTheCaretWhereTheTextIsDrawn) {
+  s.clear_log();
+  click(*d.name);
+  EXPECT_EQ(s.ActiveControl(), d.name);
+  EXPECT_TRUE(in_order(s.log(), {"MouseDown HD_Name 1 0", "LostFocus HD_Code", "GotFocus HD_Name",
+                                 "MouseUp HD_Name 1 0", "Click HD_Name"}));
+  // The right-aligned amount: a click between the drawn "12" and "345".
+  click(*d.amount);
+  type("12345");
+  const BoxText bt = box_text(*d.amount, rect(*d.amount).translated(0, -menu_bar_height(*d.form)), false, {}, 0);
+  const int between = bt.layout.x_of(2);
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(between, rect(*d.amount).center().y()));
+  settle();
+  EXPECT_EQ(d.amount->SelStart(), 2);
+  type("0");
+  EXPECT_EQ(d.amount->Text(), u"120345");
+}
+
+TEST_F(FrontEndTest, ButtonsCheckBoxesOptionsListsAndScrollBarTakeClicks) {
+  type("77");
+  s.clear_log();
+  click(*d.execute);
+  EXPECT_EQ(d.message->Text(), u"登録しました。伝票番号 77");
+  EXPECT_TRUE(in_order(s.log(), {"MouseDown CM_Execute 1 0", "GotFocus CM_Execute", "MouseUp CM_Execute 1 0",
+                                 "Click CM_Execute"}));
+  // Let go outside the button: no click.
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at(*d.cancel));
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at(*d.cancel, {-20, -20}));
+  settle();
+  EXPECT_EQ(d.message->Text(), u"登録しました。伝票番号 77");
+
+  click(*d.member);
+  EXPECT_EQ(d.member->Value(), 1);
+  click(*d.female, {4 + px(d.sex->Left()), 4 + px(d.sex->Top())});
+  EXPECT_TRUE(d.female->Value());
+  EXPECT_EQ(s.ActiveControl(), d.female);
+
+  // The third row of the list.
+  const int row = list_row_height(*d.list);
+  click(*d.list, {10, 2 + 2 * row + row / 2});
+  EXPECT_EQ(d.list->ListIndex(), 2);
+  EXPECT_EQ(d.list->Text(), u"3  羅生門");
+
+  // Down arrow, then the track below the thumb.
+  const QRect bar = rect(*d.scroll).translated(0, -menu_bar_height(*d.form));
+  const ScrollGeometry g = scroll_geometry(bar, d.scroll->Min(), d.scroll->Max(), d.scroll->Value());
+  click(*d.scroll, g.down.center() - bar.topLeft());
+  EXPECT_EQ(d.scroll->Value(), 1);
+  click(*d.scroll, QPoint(bar.width() / 2, g.track.bottom() - 2 - bar.top()));
+  EXPECT_EQ(d.scroll->Value(), 6);
+  EXPECT_EQ(d.position->Caption(), u"位置 6");
+  EXPECT_NE(s.ActiveControl(), d.scroll);  // a scroll bar click moves no focus
+  save(w, "demo-clicked");
+}
+
+TEST_F(FrontEndTest, ComboBoxListDropsAndPicks) {
+  Script script;
+  script.on_popup([](QMenu& list) {
+    ASSERT_EQ(list.actions().size(), 3);
+    EXPECT_EQ(list.actions()[2]->text(), "シニア");
+    save(&list, "demo-combo-list");
+    list.setActiveAction(list.actions()[2]);
+    QTest::keyClick(&list, Qt::Key_Return);
+  });
+  s.clear_log();
+  click(*d.kind);
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(d.kind->ListIndex(), 2);
+  EXPECT_FALSE(d.kind->dropped());
+  EXPECT_TRUE(in_order(s.log(), {"GotFocus CB_Kind", "Click CB_Kind"}));
+}
+
+TEST_F(FrontEndTest, MenuShortcutsTakeTheirKeysBeforeTheControl) {
+  type("abc");
+  s.clear_log();
+  key(Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(d.code->Text(), u"");
+  EXPECT_TRUE(in_order(s.log(), {"Click MN_ClearItm"}));
+  for (const auto& line : s.log()) EXPECT_NE(line, "KeyDown HD_Code 73 2");
+  // A disabled entry's shortcut goes on to the control.
+  s.clear_log();
+  key(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_TRUE(in_order(s.log(), {"KeyDown HD_Code 68 2"}));
+}
+
+TEST_F(FrontEndTest, AltWithEitherAccessKeyOpensTheMenuAndTheEntryKeyChoosesFromIt) {
+  type("xyz");
+  Script script;
+  script.on_popup([](QMenu& m) {
+    QStringList texts;
+    for (QAction* a : m.actions()) texts << a->text();
+    EXPECT_EQ(texts, QStringList({"項目初期化(&I&ｱ)\tCtrl+I", "", "貼り付け(&P&ﾊ)\tCtrl+V"}));
+    EXPECT_FALSE(m.actions()[2]->isEnabled());  // the title's Click ran before the list showed
+    save(&m, "demo-edit-menu");
+    QKeyEvent kana(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ｱ"));
+    QCoreApplication::sendEvent(&m, &kana);
+  });
+  s.clear_log();
+  key(Qt::Key_E, Qt::AltModifier);
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(d.code->Text(), u"");
+  EXPECT_TRUE(in_order(s.log(), {"Click MN_EditMn", "Click MN_ClearItm"}));
+  for (const auto& line : s.log()) EXPECT_EQ(line.find("KeyDown HD_Code 69"), std::string::npos) << line;
+
+  // The title's half-width kana key works as well as its letter; the end entry ends the program.
+  script.on_popup([](QMenu& m) { QTest::keyClick(&m, Qt::Key_Return); });
+  QKeyEvent alt_kana(QEvent::KeyPress, Qt::Key_unknown, Qt::AltModifier, QStringLiteral("ｼ"));
+  QCoreApplication::sendEvent(w, &alt_kana);
+  settle();
+  EXPECT_TRUE(script.done());
+  EXPECT_TRUE(s.ended());
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(FrontEndTest, AltAloneGivesTheMenuBarTheKeyboard) {
+  Script script;
+  script.on_popup([](QMenu& m) { QTest::keyClick(&m, Qt::Key_Right); });  // on to the next title
+  script.on_popup([](QMenu& m) {
+    EXPECT_EQ(m.actions()[0]->text(), "登録／実行(&E&ﾄ)\tF12");
+    QTest::keyClick(&m, Qt::Key_Escape);
+  });
+  s.clear_log();
+  key(Qt::Key_Alt);
+  key(Qt::Key_Right);
+  key(Qt::Key_Return);
+  EXPECT_TRUE(script.done());
+  EXPECT_TRUE(in_order(s.log(), {"Click MN_EditMn", "Click MN_Oprt"}));
+  EXPECT_EQ(s.ActiveControl(), d.code);  // menus raise no focus events
+  type("k");
+  EXPECT_EQ(d.code->Text(), u"k");  // and the keyboard is back with the form
+}
+
+TEST_F(FrontEndTest, MessageBoxShowsStandardIconButtonsAndLines) {
+  type("42");
+  Script script;
+  script.on_box([](QMessageBox& box) {
+    EXPECT_EQ(box.windowTitle(), "確認");
+    EXPECT_EQ(box.text(), "この内容で登録しますか？\n伝票番号: 42");
+    EXPECT_EQ(box.icon(), QMessageBox::Question);
+    QStringList buttons;
+    for (QAbstractButton* b : box.buttons()) buttons << b->text();
+    EXPECT_TRUE(buttons.contains("はい(&Y)"));
+    EXPECT_TRUE(buttons.contains("いいえ(&N)"));
+    EXPECT_EQ(buttons.size(), 2);
+    save(&box, "demo-message-box");
+    QTest::keyClick(&box, Qt::Key_N);  // the access letter alone, as in the original box
+  });
+  s.clear_log();
+  key(Qt::Key_F5);
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(d.answer, vbNo);
+  EXPECT_EQ(d.message->Text(), u"いいえ が選ばれました。");
+  EXPECT_TRUE(in_order(s.log(), {"Click MN_Confirm", "MsgBox 36 確認: この内容で登録しますか？\\n伝票番号: 42 = 7"}));
+}
+
+TEST_F(FrontEndTest, AltAccessKeyOfAButtonPressesIt) {
+  type("5");
+  key(Qt::Key_X, Qt::AltModifier);
+  EXPECT_EQ(d.message->Text(), u"登録しました。伝票番号 5");
+  key(Qt::Key_Escape);  // the cancel button
+  EXPECT_EQ(d.message->Text(), u"取り消しました。");
+  EXPECT_EQ(d.code->Text(), u"");
+}
+
+TEST_F(FrontEndTest, TimersTickFromQtsLoopUntilTheProgramEnds) {
+  fe.clock(nullptr);  // real time
+  int ticks = 0;
+  d.timer->Interval(10);
+  d.timer->on_timer = [&] {
+    if (++ticks == 3) End();
+  };
+  fe.run();
+  EXPECT_EQ(ticks, 3);
+  EXPECT_TRUE(s.ended());
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(FrontEndTest, TimerTicksComeWithTheClock) {
+  now = 999;
+  settle();
+  EXPECT_EQ(d.ticks, 0);
+  now = 1000;
+  settle();
+  now = 2000;
+  settle();
+  EXPECT_EQ(d.ticks, 2);
+  EXPECT_EQ(d.clock->Caption(), u"経過 2 秒");
+}
+
+TEST_F(FrontEndTest, ModalFormRunsItsOwnLoopAndBlocksTheMainWindow) {
+  Form& pick = s.create_form(u"FR_Pick");
+  pick.Caption(u"候補の一覧");
+  pick.Move(900, 1500, 3000, 2400);
+  pick.control_box = false;
+  pick.min_button = pick.max_button = pick.sizable = false;
+  auto& list = pick.add<ListBox>(u"SL_List");
+  list.Move(120, 120, 2700, 1500);
+  for (const char16_t* e : {u"一般", u"学生", u"シニア"}) list.AddItem(e);
+  auto& ok = pick.add<CommandButton>(u"CM_SelectCm");
+  ok.Move(120, 1740, 1812, 372);
+  ok.Caption(u"選択完了(Enter)");
+  ok.font().size = 9.75;
+  ok.Default(true);
+  ustring picked;
+  ok.on_click = [&] {
+    picked = list.Text();
+    pick.Hide();
+  };
+  Script script;
+  script.step([&] { return fe.window(pick) && fe.window(pick)->isVisible(); },
+              [&] {
+                QWidget* pw = fe.window(pick);
+                EXPECT_EQ(pw->windowModality(), Qt::ApplicationModal);
+                EXPECT_FALSE(pw->windowFlags() & Qt::WindowCloseButtonHint);
+                EXPECT_EQ(pw->size(), QSize(200, 160));
+                QTest::keyClick(w, Qt::Key_A);  // the main window is behind the modal form
+                QTest::keyClick(pw, Qt::Key_Down);
+                QTest::keyClick(pw, Qt::Key_Down);
+                save(pw, "demo-modal");
+                QTest::keyClick(pw, Qt::Key_Return);
+              });
+  s.clear_log();
+  s.call([&] { pick.Show(vbModal); });
+  settle();
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(picked, u"学生");
+  EXPECT_EQ(d.code->Text(), u"");
+  EXPECT_FALSE(fe.window(pick)->isVisible());
+  EXPECT_EQ(s.ActiveControl(), d.code);
+  EXPECT_TRUE(in_order(s.log(), {"LostFocus HD_Code", "GotFocus SL_List", "Click SL_List", "Click CM_SelectCm",
+                                 "GotFocus HD_Code"}));
+}
+
+TEST_F(FrontEndTest, ModelessListHandsItsPickBackOnDoubleClick) {
+  Form& videos = s.create_form(u"FR_Videos");
+  videos.Caption(u"ビデオの一覧");
+  videos.Move(4410, 4230, 5040, 2490);
+  videos.control_box = false;
+  auto& list = videos.add<ListBox>(u"SL_List");
+  list.Move(180, 420, 4695, 1470);
+  for (const char16_t* e : {u"七人の侍      00000001", u"東京物語      00000002"}) list.AddItem(e);
+  list.on_dbl_click = [&] {
+    d.code->Text(text::Right(list.Text(), 8));
+    d.code->SetFocus();
+  };
+  s.call([&] { videos.Show(); });
+  settle();
+  QWidget* vw = fe.window(videos);
+  ASSERT_NE(vw, nullptr);
+  EXPECT_EQ(vw->windowModality(), Qt::NonModal);
+  EXPECT_EQ(s.ActiveForm(), &videos);
+  s.clear_log();
+  const QPoint second(px(180) + 10, px(420) + 2 + list_row_height(list) + 3);
+  // As the window system delivers a double click: press, release, double press, release.
+  QTest::mouseClick(vw, Qt::LeftButton, Qt::NoModifier, second);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, second, vw->mapToGlobal(second), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(vw, &dbl);
+  QTest::mouseRelease(vw, Qt::LeftButton, Qt::NoModifier, second);
+  settle();
+  EXPECT_EQ(d.code->Text(), u"00000002");
+  EXPECT_EQ(s.ActiveControl(), d.code);
+  EXPECT_TRUE(vw->isVisible());  // stays open beside the form
+  EXPECT_TRUE(in_order(s.log(), {"Click SL_List", "DblClick SL_List", "LostFocus SL_List", "GotFocus HD_Code"}));
+}
+
+TEST_F(FrontEndTest, DoEventsLetsTheWindowsAndTimersRun) {
+  d.execute->on_click = [&] {
+    d.message->Text(u"待っています");
+    while (d.ticks == 0) DoEvents();
+    d.message->Text(u"届きました");
+  };
+  now = 5000;
+  click(*d.execute);
+  EXPECT_EQ(d.ticks, 1);
+  EXPECT_EQ(d.message->Text(), u"届きました");
+}
+
+TEST_F(FrontEndTest, FileDialogAnswersThePathChosen) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("売上.VBP"));
+  QFile(path).open(QIODevice::WriteOnly);
+  auto& dialog = d.form->add<CommonDialog>(u"CD_Open");
+  dialog.DialogTitle = u"プロジェクトを開く";
+  dialog.Filter = u"プロジェクト (*.vbp)|*.vbp";
+  dialog.FileName = ustr(dir.path()) + u"/";
+  Script script;
+  script.step([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+              [&] {
+                auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                EXPECT_EQ(dlg->windowTitle(), "プロジェクトを開く");
+                EXPECT_EQ(dlg->nameFilters(), QStringList({"プロジェクト (*.vbp) (*.vbp *.VBP)"}));
+                dlg->selectFile(path);
+                static_cast<QDialog*>(dlg)->accept();  // as the Open button does
+              });
+  s.call([&] { dialog.ShowOpen(); });
+  settle();
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(dialog.FileName, ustr(path));
+}
+
+TEST_F(FrontEndTest, WindowKeepsTheFormsDecorationsAndSize) {
+  EXPECT_EQ(w->windowTitle(), "見本画面");
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowSystemMenuHint);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(w->size(), QSize(440, 331 + menu_bar_height(*d.form)));
+  // No control box: the window manager's close does nothing.
+  w->close();
+  settle();
+  EXPECT_TRUE(d.form->loaded());
+  EXPECT_TRUE(w->isVisible());
+  // The user resizes the window: the model learns the new client size.
+  s.clear_log();
+  w->resize(600, 400 + menu_bar_height(*d.form));
+  settle();
+  EXPECT_EQ(d.form->Width(), 9000);
+  EXPECT_EQ(d.form->Height(), 6000);
+  EXPECT_TRUE(in_order(s.log(), {"Resize FR_Demo"}));
+  // The program moves a caption and a size: the window follows.
+  d.form->Caption(u"別の題");
+  d.form->Width(6000);
+  fe.refresh();
+  EXPECT_EQ(w->windowTitle(), "別の題");
+  EXPECT_EQ(w->width(), 400);
+}
+
+TEST_F(FrontEndTest, FormWithAControlBoxClosesThroughTheModel) {
+  Form& other = s.create_form(u"FR_Other");
+  int asked = 0;
+  other.on_query_unload = [&](int& cancel, int mode) {
+    ++asked;
+    EXPECT_EQ(mode, vbFormControlMenu);
+    cancel = asked == 1;  // refuses once
+  };
+  s.call([&] { other.Show(); });
+  settle();
+  QWidget* ow = fe.window(other);
+  ASSERT_NE(ow, nullptr);
+  EXPECT_TRUE(ow->windowFlags() & Qt::WindowCloseButtonHint);
+  ow->close();
+  settle();
+  EXPECT_TRUE(other.loaded());
+  EXPECT_TRUE(ow->isVisible());
+  ow->close();
+  settle();
+  EXPECT_FALSE(other.loaded());
+  EXPECT_FALSE(ow->isVisible());
+}
+
+TEST_F(FrontEndTest, StartUpScreenshotShowsTheCaptionsInTheirColours) {
+  const QImage shot = save(w, "demo-start");
+  // The caption "伝票番号" is drawn in dark red on the grey form: glyphs, not empty boxes.
+  const QRect l(px(240), px(180) + menu_bar_height(*d.form), px(1092), px(252));
+  int red = 0;
+  for (int x = l.left(); x <= l.right(); ++x)
+    for (int y = l.top(); y <= l.bottom(); ++y)
+      if (shot.pixelColor(x, y).red() > 100 && shot.pixelColor(x, y).green() < 60) ++red;
+  EXPECT_GT(red, 60);
+}
+
+}  // namespace
+}  // namespace qx::qt

@@ -1,0 +1,151 @@
+#include "platform/qt/view.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+
+#include "platform/qt/convert.h"
+
+namespace qx::qt {
+namespace {
+
+using namespace forms;
+
+const QFont kFont = font(Font{});
+const QRect kBox(10, 20, 120, 24);
+
+TEST(EditLayout, AlignmentPlacesTheLineAndTheCaretStaysInTheBox) {
+  const QRect area = edit_area(kBox);
+  const auto right = edit_layout("123", kFont, kBox, vbRightJustify, false, 3);
+  EXPECT_EQ(right.x_of(3), area.right());
+  const auto left = edit_layout("123", kFont, kBox, vbLeftJustify, false, 0);
+  EXPECT_EQ(left.x_of(0), area.left());
+  const auto centre = edit_layout("12", kFont, kBox, vbCenter, false, 0);
+  EXPECT_NEAR(centre.x_of(1), area.center().x(), 1);
+  // A text longer than the box slides so that the caret shows, whichever end it is at.
+  const QString long_text(40, u'あ');
+  for (int caret : {0, 20, 40}) {
+    const auto e = edit_layout(long_text, kFont, kBox, vbLeftJustify, false, caret);
+    EXPECT_GE(e.x_of(caret), area.left()) << caret;
+    EXPECT_LE(e.x_of(caret), area.right()) << caret;
+  }
+}
+
+TEST(EditLayout, MultiLineBreaksAtCrLfAndWrapsAtTheEdge) {
+  const auto e = edit_layout("ab\r\ncd", kFont, QRect(0, 0, 200, 100), vbLeftJustify, true, 0);
+  ASSERT_EQ(e.lines.size(), 2u);
+  EXPECT_EQ(e.lines[1].start, 4);
+  EXPECT_EQ(e.line_of(4), 1);
+  EXPECT_EQ(e.line_of(2), 0);  // the end of the first line, before its CR LF
+  EXPECT_EQ(e.caret(4).top(), e.lines[1].y);
+  // A break at the end leaves an empty last line for the caret.
+  const auto tail = edit_layout("ab\r\n", kFont, QRect(0, 0, 200, 100), vbLeftJustify, true, 4);
+  ASSERT_EQ(tail.lines.size(), 2u);
+  EXPECT_EQ(tail.line_of(4), 1);
+
+  const QString text(30, u'字');
+  const QRect box(0, 0, 100, 400);
+  const auto w = edit_layout(text, kFont, box, vbLeftJustify, true, 0);
+  EXPECT_GT(w.lines.size(), 3u);
+  const QFontMetrics fm(kFont);
+  for (const auto& l : w.lines) EXPECT_LE(fm.horizontalAdvance(text.mid(l.start, l.length)), edit_area(box).width());
+  // Every character boundary is found again where its caret is drawn.
+  for (int i = 0; i <= text.size(); ++i) EXPECT_EQ(w.index_at(w.caret(i).topLeft() + QPoint(0, 2)), i) << i;
+}
+
+TEST(EditLayout, ManyLinesScrollToTheCaretLine) {
+  QString text;
+  for (int i = 0; i < 10; ++i) text += QStringLiteral("行%1\r\n").arg(i);
+  const auto e = edit_layout(text, kFont, QRect(0, 0, 200, 60), vbLeftJustify, true, text.size());
+  const QRect caret = e.caret(static_cast<int>(text.size()));
+  EXPECT_GE(caret.top(), e.area.top());
+  EXPECT_LE(caret.bottom(), e.area.bottom() + 1);
+}
+
+TEST(ScrollGeometry, ThumbFollowsTheValueEitherWayRound) {
+  const QRect bar(0, 0, 16, 200);
+  struct Case {
+    int min, max, value;
+    bool at_top;
+  } cases[] = {{0, 20, 0, true}, {0, 20, 20, false}, {20, 0, 20, true}, {20, 0, 0, false}, {5, 5, 5, true}};
+  for (const auto& c : cases) {
+    const auto g = scroll_geometry(bar, c.min, c.max, c.value);
+    if (c.at_top) EXPECT_EQ(g.thumb.top(), g.track.top()) << c.min << " " << c.max;
+    else EXPECT_EQ(g.thumb.bottom(), g.track.bottom()) << c.min << " " << c.max;
+  }
+  for (int v = 0; v <= 20; ++v) {
+    const auto g = scroll_geometry(bar, 20, 0, v);
+    EXPECT_EQ(scroll_value_at(g, 20, 0, g.thumb.top()), v);
+    EXPECT_EQ(g.part_at(g.up.center()), ScrollPart::UpArrow);
+    EXPECT_EQ(g.part_at(g.down.center()), ScrollPart::DownArrow);
+  }
+}
+
+class Layout : public ::testing::Test {
+ protected:
+  Session s;
+  Form& f = s.create_form(u"F");
+};
+
+TEST_F(Layout, StaticControlsLieUnderWindowedOnesAndFramesHoldTheirContents) {
+  auto& label = f.add<Label>(u"L");
+  label.Move(0, 0, 1500, 1500);
+  auto& frame = f.add<Frame>(u"FR");
+  frame.Move(1500, 1500, 1500, 1500);
+  auto& inside = f.add<TextBox>(u"T");
+  inside.Container(&frame);
+  inside.Move(150, 150, 600, 300);
+  auto& sticking_out = f.add<CommandButton>(u"B");
+  sticking_out.Container(&frame);
+  sticking_out.Move(1200, 150, 1500, 300);
+  auto& box = f.add<TextBox>(u"Over");  // made after the label, drawn over it either way
+  box.Move(0, 0, 300, 300);
+  auto& hidden = f.add<TextBox>(u"H");
+  hidden.Move(0, 0, 1500, 1500);
+  hidden.Visible(false);
+  f.add<Timer>(u"TM");
+
+  const auto placed = stacking(f);
+  std::vector<Control*> order;
+  for (const auto& p : placed) order.push_back(p.control);
+  EXPECT_EQ(order, (std::vector<Control*>{&label, &frame, &inside, &sticking_out, &box}));
+  EXPECT_EQ(placed[2].rect, QRect(110, 110, 40, 20));  // inside the frame, in its coordinates
+
+  EXPECT_EQ(control_at(placed, {5, 5})->control, &box);
+  EXPECT_EQ(control_at(placed, {50, 50})->control, &label);
+  EXPECT_EQ(control_at(placed, {115, 115})->control, &inside);
+  EXPECT_EQ(control_at(placed, {185, 115})->control, &sticking_out);
+  EXPECT_EQ(control_at(placed, {210, 115}), nullptr);  // the part the frame cuts off
+  EXPECT_EQ(control_at(placed, {300, 300}), nullptr);
+}
+
+TEST_F(Layout, ListViewFollowsTheSelectionOnlyWhenItChanges) {
+  auto& list = f.add<ListBox>(u"SL");
+  for (int i = 0; i < 20; ++i) list.AddItem(u"項目");
+  const QRect box(0, 0, 100, 4 + 4 * list_row_height(list));
+  EXPECT_EQ(list_rows(list, box), 4);
+  ListView view;
+  list.ListIndex(9);
+  EXPECT_EQ(list_top(list, box, view), 6);
+  view.top = 0;  // the user scrolls the view away with the list's own bar
+  EXPECT_EQ(list_top(list, box, view), 0);
+  list.ListIndex(12);
+  EXPECT_EQ(list_top(list, box, view), 9);
+  view.top = 100;
+  EXPECT_EQ(list_top(list, box, view), 16);  // never past the last row
+}
+
+TEST_F(Layout, MenuBarShowsOnlyWithVisibleTitles) {
+  EXPECT_EQ(menu_bar_height(f), 0);
+  auto& t = f.add_menu(u"MN_A", u"終了(&F&ｼ)");
+  f.add_menu(u"MN_B", u"編集(&E&ﾍ)");
+  EXPECT_GT(menu_bar_height(f), 12);
+  const auto titles = menu_titles(f, 400);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[1].rect.left(), titles[0].rect.right() + 1);
+  t.Visible(false);
+  EXPECT_EQ(menu_titles(f, 400).size(), 1u);
+}
+
+}  // namespace
+}  // namespace qx::qt

@@ -1,0 +1,621 @@
+#include "platform/qt/view.h"
+
+#include <QFontMetrics>
+#include <QPolygon>
+#include <algorithm>
+
+#include "platform/qt/convert.h"
+
+namespace qx::qt {
+
+using namespace forms;
+
+namespace {
+
+QColor sys(int index) { return color(static_cast<Color>(0x80000000L | index)); }
+enum : int { kScrollbar = 0, kWindow = 5, kWindowText = 8, kHighlight = 13, kHighlightText = 14,
+             kButtonFace = 15, kButtonShadow = 16, kGrayText = 17, kButtonText = 18,
+             kButtonHighlight = 20, kDarkShadow = 21, kLight = 22, kMenu = 4, kMenuText = 7 };
+
+bool lightweight(Kind k) { return k == Kind::Label || k == Kind::Line || k == Kind::Image; }
+bool container(Kind k) { return k == Kind::Frame || k == Kind::PictureBox; }
+bool never_drawn(Kind k) { return k == Kind::Timer || k == Kind::Menu || k == Kind::CommonDialog; }
+
+void place(const Form& f, const std::vector<Control*>& all, const Control* in, QPoint origin,
+           const QRect& clip, std::vector<Placed>& out) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (Control* c : all) {
+      if (c->Container() != in || !c->Visible() || never_drawn(c->kind())) continue;
+      if (lightweight(c->kind()) != (pass == 0)) continue;
+      QRect r;
+      if (c->kind() == Kind::Line) {
+        const auto& l = static_cast<const Line&>(*c);
+        r = QRect(QPoint(px(std::min(l.X1, l.X2)), px(std::min(l.Y1, l.Y2))),
+                  QPoint(px(std::max(l.X1, l.X2)), px(std::max(l.Y1, l.Y2))))
+                .translated(origin);
+      } else {
+        r = QRect(origin.x() + px(c->Left()), origin.y() + px(c->Top()), px(c->Width()),
+                  px(c->Height()));
+      }
+      out.push_back({c, r, clip});
+      if (container(c->kind())) place(f, all, c, r.topLeft(), clip & r, out);
+    }
+  }
+}
+
+// Classic 3D edges: one pixel of `tl` on the top and left, `br` on the bottom and right.
+void edge(QPainter& p, const QRect& r, const QColor& tl, const QColor& br) {
+  p.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), tl);
+  p.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), tl);
+  p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), br);
+  p.fillRect(QRect(r.right(), r.top(), 1, r.height()), br);
+}
+void sunken(QPainter& p, const QRect& r) {
+  edge(p, r, sys(kButtonShadow), sys(kButtonHighlight));
+  edge(p, r.adjusted(1, 1, -1, -1), sys(kDarkShadow), sys(kLight));
+}
+void raised(QPainter& p, const QRect& r) {
+  edge(p, r, sys(kButtonHighlight), sys(kDarkShadow));
+  edge(p, r.adjusted(1, 1, -1, -1), sys(kLight), sys(kButtonShadow));
+}
+void focus_rect(QPainter& p, const QRect& r) {
+  p.save();
+  QPen pen(sys(kWindowText));
+  pen.setStyle(Qt::DotLine);
+  pen.setCosmetic(true);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  p.restore();
+}
+void arrow(QPainter& p, const QRect& r, bool up, const QColor& c) {
+  const int w = std::max(3, std::min(r.width(), r.height()) / 3);
+  const QPoint m = r.center();
+  QPolygon tri;
+  if (up) tri << QPoint(m.x() - w, m.y() + w / 2) << QPoint(m.x() + w, m.y() + w / 2) << QPoint(m.x(), m.y() - w / 2 - 1);
+  else tri << QPoint(m.x() - w, m.y() - w / 2) << QPoint(m.x() + w, m.y() - w / 2) << QPoint(m.x(), m.y() + w / 2 + 1);
+  p.save();
+  p.setPen(c);
+  p.setBrush(c);
+  p.drawPolygon(tri);
+  p.restore();
+}
+
+int halign(int alignment) {
+  return alignment == vbRightJustify ? Qt::AlignRight : alignment == vbCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+// Captions of buttons and labels: both access keys underlined; disabled ones etched.
+void caption(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& fore, bool enabled) {
+  flags |= Qt::TextShowMnemonic;
+  if (!enabled) {
+    p.setPen(sys(kButtonHighlight));
+    p.drawText(r.translated(1, 1), flags, text);
+    p.setPen(sys(kGrayText));
+  } else {
+    p.setPen(fore);
+  }
+  p.drawText(r, flags, text);
+}
+
+}  // namespace
+
+std::vector<Placed> stacking(const Form& f) {
+  std::vector<Placed> out;
+  const auto all = f.controls();
+  const QRect everything(-100000, -100000, 200000, 200000);
+  place(f, all, nullptr, QPoint(0, 0), everything, out);
+  return out;
+}
+
+const Placed* control_at(const std::vector<Placed>& placed, QPoint p) {
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    const Kind k = it->control->kind();
+    if (k == Kind::Line) continue;
+    if (it->rect.contains(p) && it->clip.contains(p)) return &*it;
+  }
+  return nullptr;
+}
+
+// ---- text boxes ---------------------------------------------------------------------------------
+
+QRect edit_area(const QRect& box) { return box.adjusted(3, 3, -3, -2); }
+
+int EditLayout::line_of(int index) const {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
+    // A caret at a soft break belongs to the line that starts there.
+    const bool last = i + 1 == lines.size();
+    if (index >= l.start && (index < l.start + l.length || (index == l.start + l.length &&
+                                                             (last || lines[i + 1].start != index))))
+      return static_cast<int>(i);
+  }
+  return lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
+}
+
+int EditLayout::x_of(int index) const {
+  if (lines.empty()) return area.left();
+  const auto& l = lines[line_of(index)];
+  const int n = std::clamp(index - l.start, 0, l.length);
+  return l.x + QFontMetrics(font).horizontalAdvance(text.mid(l.start, n));
+}
+
+QRect EditLayout::caret(int index) const {
+  const int y = lines.empty() ? area.top() : lines[line_of(index)].y;
+  return QRect(x_of(index), y, 1, line_height);
+}
+
+int EditLayout::index_at(QPoint p) const {
+  if (lines.empty()) return 0;
+  size_t li = 0;
+  while (li + 1 < lines.size() && p.y() >= lines[li + 1].y) ++li;
+  const auto& l = lines[li];
+  const QFontMetrics fm(font);
+  int x = l.x;
+  for (int i = 0; i < l.length; ++i) {
+    const int w = fm.horizontalAdvance(text.at(l.start + i));
+    if (p.x() < x + w / 2) return l.start + i;
+    x += w;
+  }
+  return l.start + l.length;
+}
+
+EditLayout edit_layout(const QString& text, const QFont& font, const QRect& box, int alignment,
+                       bool multi_line, int caret) {
+  EditLayout e;
+  e.font = font;
+  e.area = edit_area(box);
+  e.text = text;
+  const QFontMetrics fm(font);
+  e.line_height = fm.height();
+  auto start_x = [&](int width) {
+    if (alignment == vbRightJustify) return e.area.right() - width;  // the caret after the text stays inside
+    if (alignment == vbCenter) return e.area.left() + (e.area.width() - width) / 2;
+    return e.area.left();
+  };
+  if (!multi_line) {
+    EditLine l{0, static_cast<int>(text.size()), 0, e.area.top()};
+    l.x = start_x(fm.horizontalAdvance(text));
+    // Slide the line so that the caret stays inside the box.
+    const int cx = l.x + fm.horizontalAdvance(text.left(caret));
+    if (cx > e.area.right()) l.x -= cx - e.area.right();
+    if (cx < e.area.left()) l.x += e.area.left() - cx;
+    e.lines.push_back(l);
+    return e;
+  }
+  // Hard breaks at CR LF (or a lone CR or LF); soft breaks where a line would leave the box.
+  int at = 0;
+  const int n = static_cast<int>(text.size());
+  while (true) {
+    int end = at;
+    while (end < n && text.at(end) != u'\r' && text.at(end) != u'\n') ++end;
+    int s = at;
+    do {
+      int w = 0, k = s;
+      while (k < end) {
+        const int cw = fm.horizontalAdvance(text.at(k));
+        if (k > s && w + cw > e.area.width()) break;
+        w += cw;
+        ++k;
+      }
+      e.lines.push_back({s, k - s, start_x(w), 0});
+      s = k;
+    } while (s < end);
+    if (end >= n) break;
+    at = end + ((text.at(end) == u'\r' && end + 1 < n && text.at(end + 1) == u'\n') ? 2 : 1);
+    if (at >= n) {
+      e.lines.push_back({n, 0, start_x(0), 0});
+      break;
+    }
+  }
+  const int shown = std::max(1, e.area.height() / std::max(1, e.line_height));
+  const int cl = e.line_of(caret);
+  const int first = std::max(0, cl - shown + 1);
+  for (size_t i = 0; i < e.lines.size(); ++i)
+    e.lines[i].y = e.area.top() + (static_cast<int>(i) - first) * e.line_height;
+  return e;
+}
+
+BoxText box_text(const TextBox& b, const QRect& box, bool focused, const QString& preedit,
+                 int preedit_cursor) {
+  BoxText t;
+  t.text = qstr(b.Text());
+  const int n = static_cast<int>(t.text.size());
+  t.sel_from = std::clamp(b.SelStart(), 0, n);
+  t.sel_len = focused ? std::clamp(b.SelLength(), 0, n - t.sel_from) : 0;
+  t.caret = t.sel_from + std::clamp(b.SelLength(), 0, n - t.sel_from);
+  if (focused && !preedit.isEmpty()) {
+    // The composition stands in for the selection until it is committed.
+    t.text = t.text.left(t.sel_from) + preedit + t.text.mid(t.caret);
+    t.pre_from = t.sel_from;
+    t.pre_len = static_cast<int>(preedit.size());
+    t.caret = t.sel_from + std::clamp(preedit_cursor, 0, t.pre_len);
+    t.sel_len = 0;
+  }
+  t.layout = edit_layout(t.text, font(b.font()), box, b.Alignment(), b.MultiLine(), t.caret);
+  return t;
+}
+
+// ---- list boxes ---------------------------------------------------------------------------------
+
+namespace {
+constexpr int kBarWidth = 16;
+}
+
+int list_row_height(const ListControl& l) { return QFontMetrics(font(l.font())).height(); }
+
+QRect list_area(const ListControl&, const QRect& box, bool with_bar) {
+  QRect r = box.adjusted(2, 2, -2, -2);
+  if (with_bar) r.setRight(r.right() - kBarWidth);
+  return r;
+}
+
+int list_rows(const ListControl& l, const QRect& box) {
+  return std::max(1, box.adjusted(2, 2, -2, -2).height() / std::max(1, list_row_height(l)));
+}
+
+bool list_needs_bar(const ListControl& l, const QRect& box) { return l.ListCount() > list_rows(l, box); }
+
+int list_top(const ListControl& l, const QRect& box, ListView& view) {
+  const int rows = list_rows(l, box);
+  int top = view.top;
+  const int sel = l.ListIndex();
+  if (sel >= 0 && sel != view.seen) {
+    if (sel < top) top = sel;
+    if (sel >= top + rows) top = sel - rows + 1;
+  }
+  view.seen = sel;
+  view.top = std::clamp(top, 0, std::max(0, l.ListCount() - rows));
+  return view.top;
+}
+
+// ---- scroll bars --------------------------------------------------------------------------------
+
+ScrollPart ScrollGeometry::part_at(QPoint p) const {
+  if (up.contains(p)) return ScrollPart::UpArrow;
+  if (down.contains(p)) return ScrollPart::DownArrow;
+  if (thumb.contains(p)) return ScrollPart::Thumb;
+  if (track.contains(p)) return p.y() < thumb.top() ? ScrollPart::PageUp : ScrollPart::PageDown;
+  return ScrollPart::None;
+}
+
+ScrollGeometry scroll_geometry(const QRect& box, int min, int max, int value) {
+  ScrollGeometry g;
+  const int w = box.width();
+  const int a = std::min(w, box.height() / 2);
+  g.up = QRect(box.left(), box.top(), w, a);
+  g.down = QRect(box.left(), box.bottom() - a + 1, w, a);
+  g.track = QRect(box.left(), g.up.bottom() + 1, w, std::max(0, g.down.top() - g.up.bottom() - 1));
+  const int t = std::min(w, g.track.height());
+  const int room = g.track.height() - t;
+  const int range = max - min;
+  const int pos = range == 0 ? 0 : static_cast<int>((long long)(value - min) * room / range);
+  g.thumb = QRect(box.left(), g.track.top() + std::clamp(pos, 0, room), w, t);
+  return g;
+}
+
+int scroll_value_at(const ScrollGeometry& g, int min, int max, int thumb_top) {
+  const int room = g.track.height() - g.thumb.height();
+  if (room <= 0) return min;
+  const int y = std::clamp(thumb_top - g.track.top(), 0, room);
+  return min + static_cast<int>(std::lround(double(y) * (max - min) / room));
+}
+
+// ---- menu bar -----------------------------------------------------------------------------------
+
+int menu_bar_height(const Form& f) {
+  for (MenuItem* t : f.menus())
+    if (t->Visible()) return QFontMetrics(ui_font()).height() + 7;
+  return 0;
+}
+
+std::vector<TitlePlace> menu_titles(const Form& f, int) {
+  std::vector<TitlePlace> out;
+  const int h = menu_bar_height(f);
+  const QFontMetrics fm(ui_font());
+  int x = 0;
+  for (MenuItem* t : f.menus()) {
+    if (!t->Visible()) continue;
+    const int w = fm.horizontalAdvance(qstr(strip_access_keys(t->Caption()))) + 14;
+    out.push_back({t, QRect(x, 0, w, h)});
+    x += w;
+  }
+  return out;
+}
+
+// ---- painting -----------------------------------------------------------------------------------
+
+namespace {
+
+struct Painter {
+  QPainter& p;
+  const PaintState& st;
+
+  bool focused(const Control& c) const { return st.focus == &c; }
+
+  void text_box(const TextBox& b, const QRect& r) {
+    p.fillRect(r, color(b.BackColor()));
+    sunken(p, r);
+    const bool has_focus = focused(b);
+    const BoxText bt = box_text(b, r, has_focus, st.preedit, st.preedit_cursor);
+    const EditLayout& e = bt.layout;
+    const QString& text = bt.text;
+    const int ss = bt.sel_from, sl = bt.sel_len, pre_from = bt.pre_from, pre_len = bt.pre_len;
+    p.save();
+    p.setClipRect(e.area.adjusted(-1, 0, 1, 0), Qt::IntersectClip);
+    p.setFont(e.font);
+    const QFontMetrics fm(e.font);
+    const QColor fore = b.Enabled() ? color(b.ForeColor()) : sys(kGrayText);
+    for (const auto& l : e.lines) {
+      if (l.y + e.line_height < e.area.top() || l.y > e.area.bottom()) continue;
+      p.setPen(fore);
+      p.drawText(QPoint(l.x, l.y + fm.ascent()), text.mid(l.start, l.length));
+      if (has_focus && sl > 0) {
+        const int a = std::max(ss, l.start), z = std::min(ss + sl, l.start + l.length);
+        if (a < z) {
+          const int xa = l.x + fm.horizontalAdvance(text.mid(l.start, a - l.start));
+          const int xz = l.x + fm.horizontalAdvance(text.mid(l.start, z - l.start));
+          p.fillRect(QRect(xa, l.y, xz - xa, e.line_height), sys(kHighlight));
+          p.setPen(sys(kHighlightText));
+          p.drawText(QPoint(xa, l.y + fm.ascent()), text.mid(a, z - a));
+        }
+      }
+      if (pre_len > 0) {
+        const int a = std::max(pre_from, l.start), z = std::min(pre_from + pre_len, l.start + l.length);
+        if (a < z) {
+          const int xa = l.x + fm.horizontalAdvance(text.mid(l.start, a - l.start));
+          const int xz = l.x + fm.horizontalAdvance(text.mid(l.start, z - l.start));
+          QPen pen(fore);
+          pen.setStyle(Qt::DashLine);
+          p.setPen(pen);
+          p.drawLine(xa, l.y + e.line_height - 1, xz - 1, l.y + e.line_height - 1);
+        }
+      }
+    }
+    // With a selection the model keeps no anchor to tell the caret's end: the highlight shows it.
+    if (has_focus && sl == 0) p.fillRect(e.caret(bt.caret), fore);
+    p.restore();
+  }
+
+  void label(const Label& l, const QRect& r) {
+    if (!l.transparent()) p.fillRect(r, color(l.BackColor()));
+    QRect inner = r;
+    if (l.border()) {
+      sunken(p, r);
+      inner = r.adjusted(2, 2, -2, -2);
+    }
+    p.setFont(font(l.font()));
+    caption(p, inner, halign(l.Alignment()) | Qt::AlignTop | Qt::TextWordWrap,
+            plain_lines(l.Caption()), color(l.ForeColor()), l.Enabled());
+  }
+
+  void button(const CommandButton& b, const QRect& r, bool defaulted) {
+    // A standard button keeps the system's face: its BackColor only shows on graphical buttons.
+    p.fillRect(r, sys(kButtonFace));
+    QRect face = r;
+    if (defaulted) {
+      edge(p, face, sys(kDarkShadow), sys(kDarkShadow));
+      face = face.adjusted(1, 1, -1, -1);
+    }
+    const bool down = st.pressed == b.hwnd();
+    if (down) {
+      edge(p, face, sys(kButtonShadow), sys(kButtonShadow));
+    } else {
+      raised(p, face);
+    }
+    p.setFont(font(b.font()));
+    QRect text = face.adjusted(2, 2, -2, -2);
+    if (down) text.translate(1, 1);
+    caption(p, text, Qt::AlignCenter | Qt::TextWordWrap, qstr(b.Caption()), sys(kButtonText), b.Enabled());
+    if (focused(b)) focus_rect(p, face.adjusted(3, 3, -3, -3));
+  }
+
+  void check(const Control& c, const QRect& r, bool round, int value) {
+    p.fillRect(r, color(c.BackColor()));
+    const int s = 13;
+    const QRect box(r.left(), r.top() + (r.height() - s) / 2, s, s);
+    if (round) {
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(sys(kButtonShadow));
+      p.setBrush(c.Enabled() ? sys(kWindow) : sys(kButtonFace));
+      p.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+      if (value) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.Enabled() ? sys(kWindowText) : sys(kGrayText));
+        p.drawEllipse(QRectF(box.center().x() - 1.5, box.center().y() - 1.5, 4, 4));
+      }
+      p.restore();
+    } else {
+      p.fillRect(box, (c.Enabled() && value != 2) ? sys(kWindow) : sys(kButtonFace));
+      sunken(p, box);
+      if (value) {
+        p.save();
+        QPen pen(c.Enabled() && value == 1 ? sys(kWindowText) : sys(kGrayText), 2);
+        p.setPen(pen);
+        const QPoint o = box.topLeft();
+        p.drawPolyline(QPolygon({o + QPoint(3, 6), o + QPoint(5, 9), o + QPoint(10, 3)}));
+        p.restore();
+      }
+    }
+    p.setFont(font(c.font()));
+    QRect text = r.adjusted(s + 4, 0, 0, 0);
+    caption(p, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, qstr(c.Caption()),
+            color(c.ForeColor()), c.Enabled());
+    if (focused(c)) {
+      QRect used = p.fontMetrics().boundingRect(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
+                                                qstr(c.Caption()));
+      focus_rect(p, used.adjusted(-1, -1, 2, 1) & r);
+    }
+  }
+
+  void scroll(const QRect& r, int min, int max, int value, bool enabled, ScrollPart held) {
+    const ScrollGeometry g = scroll_geometry(r, min, max, value);
+    p.fillRect(g.track, sys(kScrollbar));
+    if (held == ScrollPart::PageUp) p.fillRect(QRect(g.track.topLeft(), QPoint(g.track.right(), g.thumb.top() - 1)), sys(kDarkShadow));
+    if (held == ScrollPart::PageDown) p.fillRect(QRect(QPoint(g.track.left(), g.thumb.bottom() + 1), g.track.bottomRight()), sys(kDarkShadow));
+    for (auto [rect, up] : {std::pair{g.up, true}, std::pair{g.down, false}}) {
+      p.fillRect(rect, sys(kButtonFace));
+      const bool down = held == (up ? ScrollPart::UpArrow : ScrollPart::DownArrow);
+      if (down) edge(p, rect, sys(kButtonShadow), sys(kButtonShadow));
+      else raised(p, rect);
+      arrow(p, down ? rect.translated(1, 1) : rect, up, enabled ? sys(kButtonText) : sys(kGrayText));
+    }
+    if (enabled && g.thumb.height() >= 6) {
+      p.fillRect(g.thumb, sys(kButtonFace));
+      raised(p, g.thumb);
+    }
+  }
+
+  void list_box(const ListBox& l, const QRect& r) {
+    p.fillRect(r, color(l.BackColor()));
+    sunken(p, r);
+    const bool bar = list_needs_bar(l, r);
+    const QRect area = list_area(l, r, bar);
+    ListView scratch;
+    const int top = list_top(l, r, st.lists ? (*st.lists)[l.hwnd()] : scratch);
+    const int rh = list_row_height(l);
+    const QFont f = font(l.font());
+    p.save();
+    p.setClipRect(area, Qt::IntersectClip);
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    for (int i = top; i < l.ListCount(); ++i) {
+      const QRect row(area.left(), area.top() + (i - top) * rh, area.width(), rh);
+      // Whole rows only, as a list box of integral height shows them.
+      if (row.bottom() > area.bottom() && i > top) break;
+      const bool sel = i == l.ListIndex();
+      if (sel) p.fillRect(row, sys(kHighlight));
+      p.setPen(sel ? sys(kHighlightText) : (l.Enabled() ? color(l.ForeColor()) : sys(kGrayText)));
+      p.drawText(QPoint(row.left() + 2, row.top() + fm.ascent()), qstr(l.List(i)));
+      if (sel && focused(l)) focus_rect(p, row);
+    }
+    if (focused(l) && l.ListIndex() < 0) focus_rect(p, QRect(area.left(), area.top(), area.width(), rh));
+    p.restore();
+    if (bar) {
+      const QRect br(area.right() + 1, area.top(), kBarWidth, area.height());
+      scroll(br, 0, l.ListCount() - list_rows(l, r), top, l.Enabled(), ScrollPart::None);
+    }
+  }
+
+  void combo(const ComboBox& c, const QRect& r) {
+    p.fillRect(r, color(c.BackColor()));
+    sunken(p, r);
+    const QRect inner = r.adjusted(2, 2, -2, -2);
+    const int bw = std::min(kBarWidth, inner.width());
+    const QRect btn(inner.right() - bw + 1, inner.top(), bw, inner.height());
+    p.fillRect(btn, sys(kButtonFace));
+    if (c.dropped()) edge(p, btn, sys(kButtonShadow), sys(kButtonShadow));
+    else raised(p, btn);
+    arrow(p, btn, false, c.Enabled() ? sys(kButtonText) : sys(kGrayText));
+    const QRect text(inner.left() + 1, inner.top() + 1, btn.left() - inner.left() - 2, inner.height() - 2);
+    const QFont f = font(c.font());
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    const QString t = qstr(c.Text());
+    const bool list_only = c.Style() == vbComboDropdownList;
+    if (focused(c) && list_only) {
+      p.fillRect(text, sys(kHighlight));
+      p.setPen(sys(kHighlightText));
+    } else {
+      p.setPen(c.Enabled() ? color(c.ForeColor()) : sys(kGrayText));
+    }
+    p.save();
+    p.setClipRect(text, Qt::IntersectClip);
+    const int baseline = text.top() + fm.ascent();
+    p.drawText(QPoint(text.left() + 1, baseline), t);
+    if (focused(c) && list_only) focus_rect(p, text);
+    if (focused(c) && !list_only)
+      p.fillRect(QRect(text.left() + 1 + fm.horizontalAdvance(t), text.top(), 1, fm.height()),
+                 color(c.ForeColor()));
+    p.restore();
+  }
+
+  void frame(const Frame& f, const QRect& r) {
+    p.fillRect(r, color(f.BackColor()));
+    const QFont font_ = font(f.font());
+    p.setFont(font_);
+    const QFontMetrics fm(font_);
+    const QRect box = r.adjusted(0, fm.height() / 2, 0, 0);
+    edge(p, box, sys(kButtonShadow), sys(kButtonHighlight));
+    edge(p, box.adjusted(1, 1, -1, -1), sys(kButtonHighlight), sys(kButtonShadow));
+    const QString t = qstr(f.Caption());
+    if (!t.isEmpty()) {
+      const QRect tr(r.left() + 8, r.top(), fm.horizontalAdvance(qstr(strip_access_keys(f.Caption()))) + 4, fm.height());
+      p.fillRect(tr, color(f.BackColor()));
+      caption(p, tr.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, t, color(f.ForeColor()), f.Enabled());
+    }
+  }
+
+  void control(const Placed& pl, const Control* defaulted) {
+    const Control& c = *pl.control;
+    const QRect& r = pl.rect;
+    p.save();
+    p.setClipRect(pl.clip & (c.kind() == Kind::Line ? pl.clip : r));
+    switch (c.kind()) {
+      case Kind::TextBox: text_box(static_cast<const TextBox&>(c), r); break;
+      case Kind::Label: label(static_cast<const Label&>(c), r); break;
+      case Kind::CommandButton: button(static_cast<const CommandButton&>(c), r, &c == defaulted); break;
+      case Kind::CheckBox: check(c, r, false, static_cast<const CheckBox&>(c).Value()); break;
+      case Kind::OptionButton: check(c, r, true, static_cast<const OptionButton&>(c).Value() ? 1 : 0); break;
+      case Kind::ListBox: list_box(static_cast<const ListBox&>(c), r); break;
+      case Kind::ComboBox: combo(static_cast<const ComboBox&>(c), r); break;
+      case Kind::VScrollBar: {
+        const auto& v = static_cast<const VScrollBar&>(c);
+        scroll(r, v.Min(), v.Max(), v.Value(), v.Enabled(),
+               st.pressed == v.hwnd() ? st.pressed_part : ScrollPart::None);
+        break;
+      }
+      case Kind::Frame: frame(static_cast<const Frame&>(c), r); break;
+      case Kind::PictureBox:
+        p.fillRect(r, color(c.BackColor()));
+        sunken(p, r);
+        break;
+      case Kind::Line: {
+        const auto& l = static_cast<const Line&>(c);
+        const QPoint o = r.topLeft() - QPoint(px(std::min(l.X1, l.X2)), px(std::min(l.Y1, l.Y2)));
+        p.setPen(QPen(color(l.BorderColor), 1));
+        p.drawLine(o + QPoint(px(l.X1), px(l.Y1)), o + QPoint(px(l.X2), px(l.Y2)));
+        break;
+      }
+      case Kind::Image:  // the picture itself is not kept by the model
+      case Kind::Timer:
+      case Kind::Menu:
+      case Kind::CommonDialog: break;
+    }
+    p.restore();
+  }
+};
+
+}  // namespace
+
+void paint_form(QPainter& p, const Form& f, int width, const PaintState& st) {
+  const int bar = menu_bar_height(f);
+  if (bar > 0) {
+    p.fillRect(QRect(0, 0, width, bar), sys(kMenu));
+    p.setFont(ui_font());
+    int i = 0;
+    for (const auto& t : menu_titles(f, width)) {
+      const bool hot = i++ == st.hot_title;
+      if (hot) p.fillRect(t.rect, sys(kHighlight));
+      caption(p, t.rect, Qt::AlignCenter, qstr(t.title->Caption()),
+              hot ? sys(kHighlightText) : sys(kMenuText), t.title->Enabled());
+    }
+  }
+  p.save();
+  p.translate(0, bar);
+  p.fillRect(QRect(0, 0, px(f.Width()), px(f.Height())), color(f.BackColor()));
+  // The button Enter presses wears the thick frame: the focused button, else the default one.
+  const Control* defaulted = nullptr;
+  if (st.focus && st.focus->kind() == Kind::CommandButton) defaulted = st.focus;
+  const auto placed = stacking(f);
+  if (!defaulted)
+    for (const auto& pl : placed)
+      if (pl.control->kind() == Kind::CommandButton && static_cast<CommandButton*>(pl.control)->Default())
+        defaulted = pl.control;
+  Painter painter{p, st};
+  for (const auto& pl : placed) painter.control(pl, defaulted);
+  p.restore();
+}
+
+}  // namespace qx::qt

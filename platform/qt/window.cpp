@@ -1,0 +1,528 @@
+#include "platform/qt/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "platform/qt/convert.h"
+
+namespace qx::qt {
+
+using namespace forms;
+
+namespace {
+
+bool same_key(char16_t a, char16_t b) {
+  auto up = [](char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; };
+  return up(a) == up(b);
+}
+
+bool has_key(const ustring& keys, char16_t c) {
+  for (char16_t k : keys)
+    if (same_key(k, c)) return true;
+  return false;
+}
+
+// The characters an Alt combination may name an access key by: the key's letter or digit, and the
+// character the layout gives (a half-width kana on a kana keyboard).
+ustring access_chars(const QKeyEvent& e, int key) {
+  ustring out;
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) out += static_cast<char16_t>(key);
+  const QString t = e.text();
+  if (t.size() == 1 && t.at(0).isPrint()) out += t.at(0).unicode();
+  return out;
+}
+
+MenuItem* title_for(const Form& f, const ustring& chars) {
+  for (MenuItem* t : f.menus()) {
+    if (!t->Visible()) continue;
+    const ustring keys = access_keys(t->Caption());
+    for (char16_t c : chars)
+      if (has_key(keys, c)) return t;
+  }
+  return nullptr;
+}
+
+int mouse_button(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::RightButton: return RightButton;
+    case Qt::MiddleButton: return MiddleButton;
+    default: return LeftButton;
+  }
+}
+
+// Where the model puts the caret for a click at `x` twips: half-width cells of the box's font,
+// counted from its left edge.
+int model_caret(const TextBox& b, double x) {
+  const double cell = b.font().size * 10;
+  double used = 0;
+  int at = 0;
+  for (char16_t ch : b.Text()) {
+    const double w = cell * text::char_bytes(ch);
+    if (used + w / 2 > x) break;
+    used += w;
+    ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+FormWindow::FormWindow(Host& host, Form& f) : QWidget(nullptr), host_(host), hwnd_(f.hwnd()) {
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setAttribute(Qt::WA_KeyCompression, false);
+  setFocusPolicy(Qt::StrongFocus);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  setAcceptDrops(false);
+  setMouseTracking(false);
+}
+
+Form* FormWindow::form() const { return host_.s.form_from_hwnd(hwnd_); }
+
+void FormWindow::sync() {
+  Form* f = form();
+  if (!f) return;
+  setWindowTitle(qstr(f->Caption()));
+  // Without a control box the original window has no system menu and no buttons on its caption.
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (f->control_box) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (f->min_button) flags |= Qt::WindowMinimizeButtonHint;
+    if (f->max_button && f->sizable) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  const Qt::WindowModality modality = f->modal() ? Qt::ApplicationModal : Qt::NonModal;
+  bool visible = isVisible();
+  if (flags_ != flags || windowModality() != modality) {
+    if (visible) hide();  // decorations and modality change on a hidden window only
+    setWindowFlags(flags);
+    setWindowModality(modality);
+    flags_ = flags;
+    visible = false;
+  }
+  const QSize size(px(f->Width()), px(f->Height()) + menu_bar_height(*f));
+  if (f->sizable) {
+    setMinimumSize(1, 1);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (f->WindowState() == vbNormal && this->size() != size) resize(size);
+  } else {
+    setFixedSize(size);
+  }
+  const bool busy = f->MousePointer() == vbHourglass || host_.s.MousePointer() == vbHourglass;
+  if (busy) setCursor(Qt::WaitCursor);
+  else unsetCursor();
+  if (!visible) {
+    if (!shown_before_) {
+      move(px(f->Left()), px(f->Top()));
+      shown_before_ = true;
+    }
+    switch (f->WindowState()) {
+      case vbMinimized: showMinimized(); break;
+      case vbMaximized: showMaximized(); break;
+      default: show();
+    }
+  } else if (f->WindowState() == vbMinimized && !isMinimized()) {
+    showMinimized();
+  } else if (f->WindowState() == vbMaximized && !isMaximized()) {
+    showMaximized();
+  } else if (f->WindowState() == vbNormal && (isMinimized() || isMaximized())) {
+    showNormal();
+  }
+  update();
+}
+
+QRect FormWindow::rect_of(const Control& c) const {
+  const Form* f = form();
+  if (!f) return {};
+  for (const auto& pl : stacking(*f))
+    if (pl.control == &c) return pl.rect.translated(0, menu_bar_height(*f));
+  return {};
+}
+
+TextBox* FormWindow::focused_box() const {
+  Control* c = host_.s.ActiveControl();
+  if (!c || c->kind() != Kind::TextBox || c->form().hwnd() != hwnd_) return nullptr;
+  return static_cast<TextBox*>(c);
+}
+
+// ---- keys ---------------------------------------------------------------------------------------
+
+bool FormWindow::event(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::ShortcutOverride:  // every key is the model's: menu shortcuts included
+      e->accept();
+      return true;
+    case QEvent::KeyPress:
+      key_press(static_cast<QKeyEvent*>(e));
+      return true;
+    case QEvent::KeyRelease:
+      key_release(static_cast<QKeyEvent*>(e));
+      return true;
+    case QEvent::WindowDeactivate:
+      alt_alone_ = false;
+      break;
+    default: break;
+  }
+  return QWidget::event(e);
+}
+
+void FormWindow::key_press(QKeyEvent* e) {
+  Form* f = form();
+  if (!f || host_.s.ended()) return;
+  if (hot_title >= 0) {
+    menu_mode_key(e);
+    return;
+  }
+  const int key = key_code(*e);
+  int shift = shift_state(e->modifiers());
+  if (e->key() == Qt::Key_Backtab) shift |= ShiftMask;
+  if (key != VK_MENU) alt_alone_ = false;
+  else if (!e->isAutoRepeat()) alt_alone_ = true;
+  // Alt with an access key of a menu title opens that menu.
+  if ((shift & AltMask) && !(shift & CtrlMask) && key != VK_MENU) {
+    Form* input = host_.s.ActiveForm();
+    if (MenuItem* t = input ? title_for(*input, access_chars(*e, key)) : nullptr) {
+      host_.request_menu(*t, true);
+      return;
+    }
+  }
+  if (key == 0) {
+    // A character no key code stands for reaches the model as typed text.
+    const QString t = e->text();
+    if (!t.isEmpty() && t.at(0).isPrint()) host_.s.post_ime_commit(text::normalize_input(ustr(t)));
+    return;
+  }
+  host_.s.post_key_down(key, shift, typed_char(*e, key, shift));
+}
+
+void FormWindow::key_release(QKeyEvent* e) {
+  Form* f = form();
+  if (!f || host_.s.ended() || e->isAutoRepeat() || hot_title >= 0) return;
+  const int key = key_code(*e);
+  if (key == 0) return;
+  host_.s.post_key_up(key, shift_state(e->modifiers()));
+  if (key == VK_MENU && alt_alone_) {
+    // Alt pressed and let go on its own: the menu bar takes the keyboard.
+    alt_alone_ = false;
+    if (menu_bar_height(*f) > 0 && host_.s.ActiveForm() == f) {
+      hot_title = 0;
+      update();
+    }
+  }
+}
+
+void FormWindow::menu_mode_key(QKeyEvent* e) {
+  Form* f = form();
+  const auto titles = menu_titles(*f, width());
+  const int n = static_cast<int>(titles.size());
+  if (n == 0) {
+    hot_title = -1;
+    return;
+  }
+  hot_title = std::clamp(hot_title, 0, n - 1);
+  switch (e->key()) {
+    case Qt::Key_Left: hot_title = (hot_title + n - 1) % n; break;
+    case Qt::Key_Right: hot_title = (hot_title + 1) % n; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Space: host_.request_menu(*titles[hot_title].title, true); break;
+    case Qt::Key_Escape:
+    case Qt::Key_Alt:
+    case Qt::Key_F10: hot_title = -1; break;
+    default:
+      if (MenuItem* t = title_for(*f, access_chars(*e, key_code(*e)))) host_.request_menu(*t, true);
+      else QApplication::beep();
+  }
+  update();
+}
+
+// ---- mouse --------------------------------------------------------------------------------------
+
+void FormWindow::mousePressEvent(QMouseEvent* e) { press(e, false); }
+void FormWindow::mouseDoubleClickEvent(QMouseEvent* e) { press(e, true); }
+
+void FormWindow::press(QMouseEvent* e, bool dbl) {
+  Form* f = form();
+  if (!f || host_.s.ended()) return;
+  Session& s = host_.s;
+  const QPoint pos = e->position().toPoint();
+  const int bar = menu_bar_height(*f);
+  const int button = mouse_button(e->button());
+  const int shift = shift_state(e->modifiers());
+  if (hot_title >= 0) {
+    hot_title = -1;
+    update();
+  }
+  if (pos.y() < bar) {
+    if (button != LeftButton) return;
+    for (const auto& t : menu_titles(*f, width()))
+      if (t.rect.contains(pos)) host_.request_menu(*t.title, false);
+    return;
+  }
+  const QPoint cp = pos - QPoint(0, bar);
+  const auto placed = stacking(*f);
+  const Placed* hit = control_at(placed, cp);
+  if (!hit) return;
+  Control& c = *hit->control;
+  const QPoint in = cp - hit->rect.topLeft();
+  int x = twips(in.x());
+  const int y = twips(in.y());
+  switch (c.kind()) {
+    case Kind::VScrollBar: {
+      if (button != LeftButton) return;
+      auto& v = static_cast<VScrollBar&>(c);
+      const ScrollGeometry g = scroll_geometry(hit->rect, v.Min(), v.Max(), v.Value());
+      pressed_ = c.hwnd();
+      pressed_part_ = g.part_at(cp);
+      const int dir = v.Max() >= v.Min() ? 1 : -1;
+      int to = v.Value();
+      switch (pressed_part_) {
+        case ScrollPart::UpArrow: to -= dir * v.SmallChange(); break;
+        case ScrollPart::DownArrow: to += dir * v.SmallChange(); break;
+        case ScrollPart::PageUp: to -= dir * v.LargeChange(); break;
+        case ScrollPart::PageDown: to += dir * v.LargeChange(); break;
+        case ScrollPart::Thumb:
+          drag_offset_ = cp.y() - g.thumb.top();
+          last_drag_value_ = v.Value();
+          break;
+        case ScrollPart::None: break;
+      }
+      to = std::clamp(to, std::min(v.Min(), v.Max()), std::max(v.Min(), v.Max()));
+      if (to != v.Value()) s.post_scroll(v, to);
+      update();
+      return;
+    }
+    case Kind::ListBox: {
+      auto& l = static_cast<ListBox&>(c);
+      const bool with_bar = list_needs_bar(l, hit->rect);
+      const QRect area = list_area(l, hit->rect, with_bar);
+      ListView& view = lists[l.hwnd()];
+      const int top = list_top(l, hit->rect, view);
+      if (with_bar && cp.x() > area.right()) {
+        // The list's own scroll bar moves only the view.
+        const int rows = list_rows(l, hit->rect);
+        const QRect br(area.right() + 1, area.top(), hit->rect.right() - 1 - area.right(), area.height());
+        switch (scroll_geometry(br, 0, l.ListCount() - rows, top).part_at(cp)) {
+          case ScrollPart::UpArrow: view.top = top - 1; break;
+          case ScrollPart::DownArrow: view.top = top + 1; break;
+          case ScrollPart::PageUp: view.top = top - rows; break;
+          case ScrollPart::PageDown: view.top = top + rows; break;
+          default: break;
+        }
+        view.top = std::clamp(view.top, 0, std::max(0, l.ListCount() - rows));
+        update();
+        return;
+      }
+      const int entry = top + std::max(0, cp.y() - area.top()) / std::max(1, list_row_height(l));
+      if (dbl) s.post_click(l, button, shift, x, y, true);
+      else if (button == LeftButton && entry < l.ListCount()) s.post_pick(l, entry);
+      else s.post_click(l, button, shift, x, y);
+      return;
+    }
+    case Kind::CommandButton:
+    case Kind::CheckBox:
+    case Kind::OptionButton:
+      // Pushed while held; the click goes in when the button is let go over it.
+      pressed_ = c.hwnd();
+      pressed_dbl_ = dbl;
+      update();
+      return;
+    case Kind::TextBox:
+      if (button == LeftButton) {
+        // The model places the caret from x by the font's cells; hand it the x of the character
+        // boundary drawn under the pointer when its own count would land elsewhere.
+        auto& b = static_cast<TextBox&>(c);
+        const BoxText bt = box_text(b, hit->rect, false, QString(), 0);
+        const int want = bt.layout.index_at(cp);
+        if (model_caret(b, x) != want) {
+          double used = 0;
+          for (int i = 0; i < want && i < static_cast<int>(b.Text().size()); ++i)
+            used += b.font().size * 10 * text::char_bytes(b.Text()[i]);
+          x = static_cast<int>(std::ceil(used));
+        }
+      }
+      s.post_click(c, button, shift, x, y, dbl);
+      return;
+    default:
+      s.post_click(c, button, shift, x, y, dbl);
+      return;
+  }
+}
+
+void FormWindow::mouseMoveEvent(QMouseEvent* e) {
+  if (!pressed_ || pressed_part_ != ScrollPart::Thumb) return;
+  Control* c = host_.s.from_hwnd(pressed_);
+  if (!c || c->kind() != Kind::VScrollBar) return;
+  auto& v = static_cast<VScrollBar&>(*c);
+  const QRect r = rect_of(v);
+  if (r.isNull()) return;
+  const ScrollGeometry g = scroll_geometry(r, v.Min(), v.Max(), v.Value());
+  const int to = scroll_value_at(g, v.Min(), v.Max(), e->position().toPoint().y() - drag_offset_);
+  if (to != last_drag_value_) {
+    last_drag_value_ = to;
+    host_.s.post_scroll(v, to);
+  }
+}
+
+void FormWindow::mouseReleaseEvent(QMouseEvent* e) {
+  const long held = std::exchange(pressed_, 0);
+  pressed_part_ = ScrollPart::None;
+  update();
+  Form* f = form();
+  if (!held || !f || host_.s.ended()) return;
+  Control* c = host_.s.from_hwnd(held);
+  if (!c) return;
+  const Kind k = c->kind();
+  if (k != Kind::CommandButton && k != Kind::CheckBox && k != Kind::OptionButton) return;
+  const QPoint cp = e->position().toPoint() - QPoint(0, menu_bar_height(*f));
+  const auto placed = stacking(*f);
+  const Placed* hit = control_at(placed, cp);
+  if (!hit || hit->control != c) return;  // let go elsewhere: no click
+  const QPoint in = cp - hit->rect.topLeft();
+  host_.s.post_click(*c, mouse_button(e->button()), shift_state(e->modifiers()), twips(in.x()),
+                     twips(in.y()), pressed_dbl_);
+}
+
+void FormWindow::wheelEvent(QWheelEvent* e) {
+  Form* f = form();
+  if (!f) return;
+  const QPoint cp = e->position().toPoint() - QPoint(0, menu_bar_height(*f));
+  const auto placed = stacking(*f);
+  const Placed* hit = control_at(placed, cp);
+  if (!hit || hit->control->kind() != Kind::ListBox) return;
+  auto& l = static_cast<ListBox&>(*hit->control);
+  ListView& view = lists[l.hwnd()];
+  list_top(l, hit->rect, view);
+  const int rows = list_rows(l, hit->rect);
+  view.top = std::clamp(view.top - e->angleDelta().y() / 40, 0, std::max(0, l.ListCount() - rows));
+  update();
+}
+
+// ---- the input method ---------------------------------------------------------------------------
+
+void FormWindow::inputMethodEvent(QInputMethodEvent* e) {
+  Session& s = host_.s;
+  if (!e->commitString().isEmpty() && !s.ended())
+    s.post_ime_commit(text::normalize_input(ustr(e->commitString())));
+  host_.preedit = e->preeditString();
+  host_.preedit_cursor = static_cast<int>(host_.preedit.size());
+  for (const auto& a : e->attributes())
+    if (a.type == QInputMethodEvent::Cursor) host_.preedit_cursor = a.start;
+  Control* c = s.ActiveControl();
+  host_.preedit_control = c ? c->hwnd() : 0;
+  e->accept();
+  update();
+}
+
+QVariant FormWindow::inputMethodQuery(Qt::InputMethodQuery q) const {
+  TextBox* b = focused_box();
+  switch (q) {
+    case Qt::ImEnabled: return b && !b->Locked() && b->IMEMode() != 3;
+    case Qt::ImHints:
+      return b && (b->IMEMode() == 2 || b->IMEMode() == 8) ? int(Qt::ImhPreferLatin) : int(Qt::ImhNone);
+    default: break;
+  }
+  if (!b) return QWidget::inputMethodQuery(q);
+  switch (q) {
+    case Qt::ImCursorRectangle: {
+      const QRect r = rect_of(*b);
+      if (r.isNull()) return QRect();
+      const BoxText bt = box_text(*b, r, true, host_.preedit, host_.preedit_cursor);
+      return bt.layout.caret(bt.caret);
+    }
+    case Qt::ImFont: return qt::font(b->font());
+    case Qt::ImCursorPosition: return b->SelStart() + b->SelLength();
+    case Qt::ImAnchorPosition: return b->SelStart();
+    case Qt::ImSurroundingText: return qstr(b->Text());
+    case Qt::ImCurrentSelection: return qstr(b->SelText());
+    default: return QWidget::inputMethodQuery(q);
+  }
+}
+
+// ---- painting and the window ------------------------------------------------------------------
+
+void FormWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  Form* f = form();
+  if (!f) {
+    p.fillRect(rect(), palette().window());
+    return;
+  }
+  p.fillRect(rect(), color(f->BackColor()));
+  PaintState st;
+  Control* focus = host_.s.ActiveControl();
+  if (focus && focus->form().hwnd() == hwnd_) st.focus = focus;
+  if (st.focus && st.focus->hwnd() == host_.preedit_control) {
+    st.preedit = host_.preedit;
+    st.preedit_cursor = host_.preedit_cursor;
+  }
+  st.pressed = pressed_;
+  st.pressed_part = pressed_part_;
+  st.hot_title = hot_title;
+  st.lists = &lists;
+  paint_form(p, *f, width(), st);
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+  // The model decides: the window goes when the form is hidden or unloaded.
+  e->ignore();
+  Form* f = form();
+  if (!f || host_.s.ended()) return;
+  // A form without a control box closes only through its own command.
+  if (f->control_box) host_.s.post_close(*f, vbFormControlMenu);
+}
+
+void FormWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  Form* f = form();
+  if (!f || !isVisible() || host_.s.ended() || f->WindowState() != vbNormal) return;
+  const int h = e->size().height() - menu_bar_height(*f);
+  if (e->size().width() == px(f->Width()) && h == px(f->Height())) return;
+  host_.s.post_resize(*f, twips(e->size().width()), twips(std::max(0, h)));
+}
+
+// ---- menus --------------------------------------------------------------------------------------
+
+void MenuPopup::keyPressEvent(QKeyEvent* e) {
+  QAction* act = activeAction();
+  const bool nested = dynamic_cast<QMenu*>(parentWidget()) != nullptr;
+  // Left and Right leave for the neighbouring title (a submenu's Left closes only itself).
+  if ((e->key() == Qt::Key_Left && !nested) || (e->key() == Qt::Key_Right && !(act && act->menu()))) {
+    MenuPopup* top = this;
+    while (auto* up = dynamic_cast<MenuPopup*>(top->parentWidget())) top = up;
+    top->step = e->key() == Qt::Key_Left ? -1 : 1;
+    top->close();
+    return;
+  }
+  const QString t = e->text();
+  if (!(e->modifiers() & Qt::ControlModifier) && t.size() == 1 && t.at(0).isPrint() && t.at(0) != u' ') {
+    const char16_t c = t.at(0).unicode();
+    std::vector<QAction*> hits;
+    for (QAction* a : actions())
+      if (a->isEnabled() && a->isVisible() && !a->isSeparator() && has_key(keys[a], c)) hits.push_back(a);
+    if (hits.empty()) {
+      QApplication::beep();
+      return;
+    }
+    if (hits.size() > 1) {
+      // Entries sharing the key: each press moves to the next of them.
+      auto it = std::find(hits.begin(), hits.end(), act);
+      setActiveAction(it == hits.end() || it + 1 == hits.end() ? hits.front() : *(it + 1));
+      return;
+    }
+    setActiveAction(hits.front());
+    QKeyEvent choose(QEvent::KeyPress, hits.front()->menu() ? Qt::Key_Right : Qt::Key_Return,
+                     Qt::NoModifier);
+    QMenu::keyPressEvent(&choose);
+    return;
+  }
+  QMenu::keyPressEvent(e);
+}
+
+}  // namespace qx::qt

@@ -1,0 +1,104 @@
+// Inside of the front end: the window of one form and the state the windows share.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QString>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/qt/qt.h"
+#include "platform/qt/view.h"
+
+namespace qx::qt {
+
+class FormWindow;
+
+class Host {
+ public:
+  Host(FrontEnd& fe, forms::Session& s);
+
+  FrontEnd& fe;
+  forms::Session& s;
+  std::map<long, std::unique_ptr<FormWindow>> windows;  // by the form's hwnd
+  QElapsedTimer elapsed;
+  std::int64_t base = 0;
+  std::function<std::int64_t()> clock;
+  long menu_title = 0;    // a menu title the user opened: its list shows once the loop is idle
+  bool menu_by_keyboard = false;  // then its first entry is highlighted
+  long shown_active = 0;  // the form whose window was last brought forward
+  QString preedit;        // the input method's composition
+  int preedit_cursor = 0;
+  long preedit_control = 0;
+
+  void tick();
+  FormWindow* window_of(long form_hwnd) const;
+  void refresh();
+  bool idle();
+  // The user opens a menu title: its Click goes through the model, then its list shows.
+  void request_menu(forms::MenuItem& title, bool by_keyboard);
+  void open_menu(FormWindow& w, forms::MenuItem& title);
+  void drop_list(FormWindow& w, forms::ComboBox& c);
+  int message_box(const forms::MsgBoxRequest& box);
+};
+
+class FormWindow : public QWidget {
+ public:
+  FormWindow(Host& host, forms::Form& f);
+  long hwnd() const { return hwnd_; }
+  forms::Form* form() const;
+  // Caption, decorations, modality, size and visibility from the model.
+  void sync();
+  // Where a control lies in the window (null rect when it is not drawn).
+  QRect rect_of(const forms::Control& c) const;
+
+  int hot_title = -1;  // menu title highlighted: keyboard menu mode or an open menu
+  std::map<long, ListView> lists;
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void key_press(QKeyEvent* e);
+  void key_release(QKeyEvent* e);
+  void menu_mode_key(QKeyEvent* e);
+  void press(QMouseEvent* e, bool dbl);
+  forms::TextBox* focused_box() const;
+
+  Host& host_;
+  long hwnd_;
+  bool shown_before_ = false;
+  std::optional<Qt::WindowFlags> flags_;  // as last applied: Qt may report them adjusted
+  bool alt_alone_ = false;     // Alt went down with no key after it: its release enters the menu bar
+  long pressed_ = 0;           // control held down by the mouse
+  bool pressed_dbl_ = false;
+  ScrollPart pressed_part_ = ScrollPart::None;
+  int drag_offset_ = 0;        // thumb drag: pointer distance from the thumb's top
+  int last_drag_value_ = 0;
+};
+
+// A menu list that knows both access keys of every entry and steps to the next title on Left and
+// Right, as the original menus do.
+class MenuPopup : public QMenu {
+ public:
+  explicit MenuPopup(QWidget* parent) : QMenu(parent) {}
+  std::map<QAction*, forms::ustring> keys;
+  int step = 0;  // -1 / +1: the user moved to the neighbouring title
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+}  // namespace qx::qt
