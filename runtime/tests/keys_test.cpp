@@ -1,0 +1,306 @@
+// Keystrokes typed into the entry controls of a screen, through the headless driver.
+#include "runtime/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/tests/typing_test.h"
+
+namespace qx::runtime::test {
+namespace {
+
+namespace fm = qx::forms;
+using qx::basic::Currency;
+
+class Keystrokes : public TypingTest {};
+
+TEST_F(Keystrokes, ControlCharactersBeepAndCarriageReturnGoesSilently) {
+  f.Define(1, u"HD_B 3333 code 4 - M L N A - - 1 -", u"AB  ");
+  Enter(1);
+  struct Case {
+    const char* what;
+    int key, shift, beeps;
+  };
+  const Case cases[] = {
+      {"Ctrl+A", 'A', fm::CtrlMask, 1},
+      {"Esc", fm::VK_ESCAPE, 0, 1},
+      {"carriage return", fm::VK_RETURN, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const int before = driver.beeps();
+    driver.key(c.key, c.shift);
+    EXPECT_EQ(driver.beeps() - before, c.beeps) << c.what;
+    EXPECT_EQ(Text(1), "AB  ") << c.what;
+  }
+}
+
+TEST_F(Keystrokes, AnItemThatMayNotBeEnteredRefusesKeys) {
+  struct Case {
+    const char* what;
+    const char16_t* statement;
+    int active_block;
+  };
+  const Case cases[] = {
+      {"output in this mode", u"HD_B 1333 code 4 - M L N 0 - - 1 -", -1},
+      {"block not active", u"HD_B 3333 code 4 - M L N 0 - - 2 -", 1},
+  };
+  for (const auto& c : cases) {
+    s.ActiveBlock = c.active_block;
+    f.Define(1, c.statement, u"12  ");
+    Enter(2);
+    Enter(1);
+    const int before = driver.beeps();
+    driver.type(u"5");
+    EXPECT_EQ(driver.beeps() - before, 1) << c.what;
+    EXPECT_EQ(Text(1), "12  ") << c.what;
+  }
+}
+
+TEST_F(Keystrokes, AFullWidthLetterFromTheInputMethodIsRefusedByAnAlphanumericClass) {
+  f.Define(1, u"HD_B 3333 code 4 - M L N A - - 1 -", u"AB  ");
+  Enter(1);
+  driver.type(u"Ｂ");
+  EXPECT_EQ(driver.beeps(), 1);
+  EXPECT_EQ(Text(1), "AB  ");
+  EXPECT_EQ(e.item(1).Status, 0);
+}
+
+// The amount keeps to the right edge and shows its format while it is typed.
+TEST_F(Keystrokes, ARightAlignedAmountTypedKeyByKey) {
+  f.Define(1, u"HD_B 3333 numb 8 6 M R N 0 \\\\###,##0 - 1 -");
+  Enter(1);
+  ASSERT_EQ(Caret(1), 7);
+  ASSERT_EQ(Selected(1), 1);
+  struct Step {
+    const char16_t* key;
+    const char* text;
+    long long value;
+  };
+  const Step steps[] = {
+      {u"1", "      \\1", 1},
+      {u"0", "     \\10", 10},
+      {u"0", "    \\100", 100},
+      {u"0", "  \\1,000", 1000},
+      {u"5", " \\10,005", 10005},
+  };
+  for (const auto& step : steps) {
+    driver.type(step.key);
+    EXPECT_EQ(Text(1), step.text) << u8(step.key);
+    EXPECT_EQ(s.NewValue, ItemValue(Currency::from_units(step.value))) << step.text;
+    EXPECT_EQ(Caret(1), 8) << step.text;
+    EXPECT_EQ(e.item(1).Text, f.box(1).Text()) << step.text;
+  }
+  EXPECT_EQ(e.item(1).Status, 1);
+  EXPECT_EQ(f.box(1).ForeColor(), StatusColors.Status[1]);
+  EXPECT_EQ(driver.beeps(), 0);
+  EXPECT_TRUE(f.completed.empty());  // no auto-enter
+
+  driver.key(fm::VK_BACK);
+  EXPECT_EQ(Text(1), "  \\1,000");
+  EXPECT_EQ(Caret(1), 8);
+  driver.key(fm::VK_BACK).key(fm::VK_BACK).key(fm::VK_BACK);
+  EXPECT_EQ(Text(1), "      \\1");
+  driver.key(fm::VK_BACK);
+  EXPECT_EQ(Text(1), "        ");
+  EXPECT_EQ(Caret(1), 8);
+}
+
+TEST_F(Keystrokes, BackspaceStopsAtTheDecimalPoint) {
+  f.Define(1, u"HD_B 3333 numb 6 - M R N C 0.00 - 1 -");
+  Enter(1);
+  driver.type(u"1.5");
+  ASSERT_EQ(Text(1), "   1.5");
+  driver.key(fm::VK_BACK);
+  EXPECT_EQ(Text(1), "    1.");
+  EXPECT_EQ(Caret(1), 6);
+  driver.key(fm::VK_BACK);
+  EXPECT_EQ(Text(1), "    1.");
+  EXPECT_EQ(driver.beeps(), 1);
+}
+
+TEST_F(Keystrokes, OverwriteAndInsertEntry) {
+  f.Define(1, u"HD_B 3333 code 6 - M L N A - - 1 -", u"ABCD  ");
+  Enter(1);
+  struct Step {
+    const char* what;
+    const char16_t* key;  // null: the Insert key
+    const char* text;
+    int caret, beeps;
+  };
+  const Step steps[] = {
+      {"overwrite", u"x", "xBCD  ", 1, 0},
+      {"to insert", nullptr, "xBCD  ", 1, 0},
+      {"insert", u"y", "xyBCD ", 2, 0},
+      {"insert into the last blank", u"z", "xyzBCD", 3, 0},
+      {"insert into a full item", u"w", "xyzBCD", 3, 1},
+      {"to overwrite", nullptr, "xyzBCD", 3, 0},
+      {"overwrite again", u"Q", "xyzQCD", 4, 0},
+  };
+  for (const auto& step : steps) {
+    const int before = driver.beeps();
+    if (step.key) driver.type(step.key);
+    else driver.key(fm::VK_INSERT);
+    EXPECT_EQ(Text(1), step.text) << step.what;
+    EXPECT_EQ(Caret(1), step.caret) << step.what;
+    EXPECT_EQ(driver.beeps() - before, step.beeps) << step.what;
+  }
+}
+
+TEST_F(Keystrokes, TheSameCharacterTypedOverItselfIsStillAKeystroke) {
+  f.Define(1, u"HD_B 3333 code 4 - A L N A - - 1 -", u"ABCD");
+  Enter(1);
+  driver.type(u"ABCD");
+  EXPECT_EQ(Text(1), "ABCD");
+  EXPECT_EQ(e.item(1).Status, 1);
+  EXPECT_EQ(f.completed, (std::vector<int>{1}));
+}
+
+TEST_F(Keystrokes, BackspaceOverADoubleByteCharacter) {
+  f.Define(2, u"HD_C 3333 name 10 - M L N N - - 1 -");
+  Enter(2);
+  driver.type(u"山田");
+  ASSERT_EQ(Text(2), "山田      ");
+  ASSERT_EQ(Caret(2), 2);
+  driver.key(fm::VK_BACK);
+  EXPECT_EQ(Text(2), "山        ");
+  EXPECT_EQ(qx::text::byte_width(f.box(2).Text()), 10);
+  EXPECT_EQ(Caret(2), 1);
+  EXPECT_EQ(e.item(2).Text, f.box(2).Text());
+  EXPECT_EQ(s.CleanMode, 0);
+  driver.key(fm::VK_BACK).key(fm::VK_BACK);  // the second one at the left end
+  EXPECT_EQ(Text(2), "          ");
+  EXPECT_EQ(Caret(2), 0);
+}
+
+TEST_F(Keystrokes, EraLettersOnlyAtTheFirstPositionOfAnEraDate) {
+  struct Case {
+    const char16_t* keys;  // typed from the first position on
+    const char16_t* shown;
+    int beeps;
+  };
+  const Case cases[] = {
+      {u"3", u"明", 0},    {u"0", u"平", 0},    {u"1", u"昭", 0},
+      {u"4", u"平", 0},    {u"S", u"昭", 0},    {u"r", u"令", 0},
+      {u"5", u"", 1},      {u"H0M", u"平0", 1}, {u"T1r", u"大1", 1},
+  };
+  for (const auto& c : cases) {
+    f.Define(4, u"HD_E 3333 code 9 - M L N W - - 1 -");
+    Enter(3);
+    Enter(4);
+    const int before = driver.beeps();
+    driver.type(c.keys);
+    EXPECT_EQ(Text(4), u8(qx::text::fit_bytes(c.shown, 9))) << u8(c.keys);
+    EXPECT_EQ(driver.beeps() - before, c.beeps) << u8(c.keys);
+  }
+}
+
+// A right-aligned number: the caret at its end takes the keys in insert entry too.
+TEST_F(Keystrokes, SignsAndPointsOfANumberInInsertEntry) {
+  struct Case {
+    const char* what;
+    const char16_t* format;
+    const char16_t* before;  // typed in overwrite entry before the Insert key
+    int lefts;               // Left keys after the Insert key
+    const char16_t* key;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"minus at the start", u"-", u"", 0, u"-", true},
+      {"minus after a digit", u"-", u"5", 0, u"-", false},
+      {"plus before the digits", u"-", u"5", 1, u"+", true},
+      {"point with a point in the format", u"0.00", u"5", 0, u".", true},
+      {"point without one in the format", u"-", u"5", 0, u".", false},
+      {"second point", u"0.00", u"5.", 0, u".", false},
+  };
+  for (const auto& c : cases) {
+    f.Define(1, u"HD_B 3333 numb 8 - M R N C " + std::u16string(c.format) + u" - 1 -");
+    Enter(2);
+    Enter(1);
+    driver.type(c.before);
+    driver.key(fm::VK_INSERT);
+    for (int i = 0; i < c.lefts; ++i) driver.key(fm::VK_LEFT);
+    const size_t changes = driver.log_of({"Change"}).size();
+    const int before = driver.beeps();
+    driver.type(c.key);
+    EXPECT_EQ(driver.beeps() - before, c.passes ? 0 : 1) << c.what;
+    EXPECT_EQ(driver.log_of({"Change"}).size() > changes, c.passes) << c.what;
+    driver.key(fm::VK_INSERT);  // back to overwrite entry
+  }
+}
+
+TEST_F(Keystrokes, ASignAndAPointKeepTheirShapeWhileTyped) {
+  f.Define(1, u"HD_B 3333 numb 8 - M R N C 0.00 - 1 -");
+  Enter(1);
+  struct Step {
+    const char16_t* key;
+    const char* text;
+  };
+  const Step steps[] = {{u"-", "       -"}, {u"0", "      -0"}, {u".", "     -0."},
+                        {u"5", "    -0.5"}};
+  for (const auto& step : steps) {
+    driver.type(step.key);
+    EXPECT_EQ(Text(1), step.text) << u8(step.key);
+  }
+}
+
+// The date "YYYY/MM/DD": its separators cannot be typed over; backspace steps back over them.
+TEST_F(Keystrokes, AFixedDateKeepsItsSeparators) {
+  f.Define(5, u"HD_F 3333 date 10 - M L Y 0 YYYY/MM/DD - 1 -", u"    /  /  ");
+  Enter(5);
+  driver.type(u"2024");
+  EXPECT_EQ(Text(5), "2024/  /  ");
+  EXPECT_EQ(Caret(5), 5);  // over the separator
+  driver.key(fm::VK_LEFT).key(fm::VK_LEFT);
+  driver.type(u"1");
+  EXPECT_EQ(Text(5), "2024/  /  ");
+  EXPECT_EQ(driver.beeps(), 1);
+}
+
+TEST_F(Keystrokes, BackspaceInAFixedDate) {
+  struct Case {
+    char16_t cls;
+    const char* text;  // blanks pass class "Z", not class "0"
+  };
+  for (const Case c : {Case{u'Z', "2024/ 2/25"}, Case{u'0', "2024/12/25"}}) {
+    f.Define(5, u"HD_F 3333 date 10 - M L Y " + std::u16string(1, c.cls) + u" YYYY/MM/DD - 1 -",
+             u"2024/12/25");
+    Enter(4);
+    Enter(5);
+    driver.type(u"2024");
+    ASSERT_EQ(Caret(5), 5) << c.text;
+    driver.key(fm::VK_BACK);
+    EXPECT_EQ(Text(5), c.text);
+    EXPECT_EQ(Caret(5), 3) << c.text;  // on the last digit of the year
+    EXPECT_EQ(e.item(5).Text, f.box(5).Text());
+  }
+}
+
+TEST_F(Keystrokes, OnlyTheLinesInUseAndTheNextOneTakeKeys) {
+  f.DefineColumn(0, u"BD_A 3333 code 4 - M L N A - - 1 -");
+  for (int line : {0, 1}) {
+    Enter(BodyCtl(line, 0));
+    driver.type(u"a");
+  }
+  ASSERT_EQ(s.UsedLines1, 2);
+  // The program may send the focus where the user could not go.
+  auto& to_line_3 = e.form.add_menu(u"MN_Line3", u"3", &e.form.add_menu(u"MN_Test", u"テスト"));
+  to_line_3.on_click = [&] { QX_FocusTo(s, BodyCtl(3, 0)); };
+  driver.menu(to_line_3);
+  ASSERT_EQ(f.ArrivalAt(BodyCtl(3, 0)), kArrivalAccepted);
+  driver.answer_box(fm::vbOK).answer_box(fm::vbOK);
+  driver.type(u"d");
+  EXPECT_EQ(Text(BodyCtl(3, 0)), "    ");
+  // The key's message, then the focus coming back after it finds the line closed.
+  ASSERT_EQ(driver.boxes().size(), 2u);
+  EXPECT_EQ(Prompts()[0].rfind("ここにデータをインプット", 0), 0u);  // INACTIVEDE
+  EXPECT_EQ(Prompts()[1].rfind("この上に空白の明細行", 0), 0u);      // CURSOR
+  Enter(BodyCtl(2, 0));
+  driver.type(u"c");
+  EXPECT_EQ(Text(BodyCtl(2, 0)), "c   ");
+  EXPECT_EQ(s.UsedLines1, 3);
+}
+
+}  // namespace
+}  // namespace qx::runtime::test
