@@ -1,0 +1,25 @@
+// Shared by the library's own files only.
+#pragma once
+
+#include <string_view>
+
+#include "screen/screen.h"
+
+namespace qx::screen {
+
+// Enters a loaded screen in the registry (once).
+void Enlist(Screen& s);
+// Empties the runtime's entries of the screen's controls and objects.
+void DetachControls(Screen& s);
+inline size_t At(int i) { return static_cast<size_t>(i); }
+
+// Option groups and check boxes: never tab stops, never a place for the cursor.
+inline bool IsOptionOrCheck(int obj_type) {
+  return obj_type == qx::runtime::kOptionGroup || obj_type == qx::runtime::kOptionGroup2 ||
+         obj_type == qx::runtime::kCheckBox;
+}
+
+// Writes a text as the control shows one: a text box's Text, a label's Caption.
+void ShowText(qx::forms::Control& c, std::u16string_view text);
+
+}  // namespace qx::screen

@@ -1,0 +1,150 @@
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "platform/text/text.h"
+#include "runtime/controls.h"
+#include "screen/detail.h"
+
+namespace qx::screen {
+
+using qx::text::UCase;
+
+namespace {
+
+std::vector<Screen*>& Registry() {
+  static std::vector<Screen*> screens;
+  return screens;
+}
+
+std::u16string Prefix(std::u16string_view statement) {
+  return UCase(qx::text::Left(qx::text::Trim(statement), 3));
+}
+
+}  // namespace
+
+Screen::Screen(const ScreenDef& d, const Hooks& h, FormBinding f)
+    : def(d), hooks(h), form(std::move(f)) {
+  for (const auto& statement : def.statements) {
+    const std::u16string prefix = Prefix(statement);
+    if (prefix == u"HD_" || prefix == u"HV_") ++head_items;
+    else if (prefix == u"BD_" || prefix == u"BV_") ++line_items;
+    else if (prefix == u"TL_" || prefix == u"TV_") ++tail_items;
+  }
+}
+
+Screen::~Screen() {
+  std::erase(Registry(), this);
+  DetachControls(*this);
+}
+
+void DetachControls(Screen& s) {
+  // The runtime's tables outlive the form's controls: leave nothing that points into them.
+  const ScreenBlock& pp = s.pp;
+  if (pp.ScreenName.empty()) return;
+  auto& array = qx::runtime::ControlArray;
+  for (int i = 0; i < pp.CtlCount; ++i)
+    if (const auto at = static_cast<size_t>(pp.CtlBase + i); at < array.size()) array[at] = nullptr;
+  auto& o = qx::runtime::ScreenObjects;
+  const auto slot = static_cast<size_t>(pp.ScreenSlot);
+  if (slot < o.StartUp.size()) {
+    o.StartUp[slot] = nullptr;
+    o.CursorRest[slot] = nullptr;
+    o.Mode[slot] = nullptr;
+    o.Message[slot] = nullptr;
+    o.Message2[slot] = nullptr;
+    o.Scrl1[slot] = nullptr;
+  }
+  s.controls.clear();
+}
+
+void ShowText(qx::forms::Control& c, std::u16string_view text) {
+  if (c.kind() == qx::forms::Kind::TextBox) static_cast<qx::forms::TextBox&>(c).Text(text);
+  else if (c.kind() == qx::forms::Kind::Label) c.Caption(text);
+}
+
+// ---- registry -----------------------------------------------------------------------------------
+
+void Enlist(Screen& s) {
+  if (std::find(Registry().begin(), Registry().end(), &s) == Registry().end())
+    Registry().push_back(&s);
+}
+
+Screen* FindScreen(std::u16string_view screen_name) {
+  for (Screen* s : Registry())
+    if (s->loaded && s->pp.ScreenName == screen_name) return s;
+  return nullptr;
+}
+
+Screen* ScreenOf(const ScreenBlock& pp) {
+  for (Screen* s : Registry())
+    if (&s->pp == &pp) return s;
+  return nullptr;
+}
+
+// ---- items by name ------------------------------------------------------------------------------
+
+int NameIndex(const Screen& s, std::u16string_view name) {
+  const std::u16string wanted = UCase(name);
+  for (size_t i = 0; i < s.names.size(); ++i)
+    if (UCase(s.names[i]) == wanted) return static_cast<int>(i);
+  return -1;
+}
+
+Section SectionOf(const Screen& s, int i) {
+  if (i < s.head_items) return Section::Head;
+  if (i < s.head_items + s.line_items) return Section::Body;
+  return Section::Tail;
+}
+
+int PositionOf(const Screen& s, int i, int line) {
+  switch (SectionOf(s, i)) {
+    case Section::Head: return i;
+    case Section::Body: return s.pp.Body1Pos + line * s.pp.LineItems1 + (i - s.head_items);
+    case Section::Tail: return s.pp.TailPos + (i - s.head_items - s.line_items);
+  }
+  return i;
+}
+
+bool IsVirtual(const Screen& s, int i) {
+  const std::u16string& name = s.names.at(static_cast<size_t>(i));
+  return name.size() > 1 && (name[1] == u'V' || name[1] == u'v');
+}
+
+ItemDef& ItemOf(Screen& s, std::u16string_view name, int line) {
+  const int i = NameIndex(s, name);
+  if (i < 0)
+    throw std::invalid_argument("no item " + qx::text::to_utf8(name) + " on screen " +
+                                qx::text::to_utf8(s.def.screen_name));
+  const bool body = SectionOf(s, i) == Section::Body;
+  if (body != (line >= 0))
+    throw std::invalid_argument(qx::text::to_utf8(name) +
+                                (body ? " is a line item: give its line" : " has no lines"));
+  if (body && line > s.pp.LastLine1)
+    throw std::out_of_range(qx::text::to_utf8(name) + ": no line " + std::to_string(line));
+  return s.items.at(static_cast<size_t>(PositionOf(s, i, body ? line : 0)));
+}
+
+bool Recolours(const Screen& s, const ItemDef& item) {
+  return s.def.policy.recolour == Recolour::Always || item.ObjType == qx::runtime::kTextBox ||
+         item.ObjType == qx::runtime::kComboBox;
+}
+
+// ---- wiring -------------------------------------------------------------------------------------
+
+void WireForm(Screen& s) {
+  qx::forms::Form& f = *s.form.form;
+  f.on_load = [&s] { OnLoad(s); };
+  f.on_activate = [&s] { OnActivate(s); };
+  f.on_resize = [&s] { OnResize(s); };
+  f.on_unload = [&s](int& cancel) { OnUnload(s, cancel); };
+  if (s.hooks.query_unload)
+    f.on_query_unload = [&s](int& cancel, int mode) {
+      if (s.hooks.query_unload(s, mode)) cancel = 1;
+    };
+  if (s.form.TM_StartUp) s.form.TM_StartUp->on_timer = [&s] { OnTimer(s); };
+}
+
+}  // namespace qx::screen

@@ -1,0 +1,130 @@
+// The standard entry-screen module: one library that drives every entry screen from its
+// description (def.h) and the application's hooks (hooks.h).
+//
+// An application declares a screen as data and wires its form:
+//
+//   static const ScreenDef def = ...;              // names, statements, options, policy
+//   static Hooks hooks = ...;                      // its hook routines
+//   FormBinding b{&form, &timer, &rest, &mode, &message, &scroll, {&code, &name}, {&total},
+//                 {u"BD_Qty", u"BD_Price"}};
+//   static Screen screen(def, hooks, b);           // lives for the process
+//   WireForm(screen);                              // Load, Timer, Activate, Resize, Unload
+//
+// Item positions and control indexes are the runtime's (runtime.h). The steps are free
+// functions over Screen& under their own names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/forms/forms.h"
+#include "runtime/controls.h"
+#include "runtime/runtime.h"
+#include "screen/def.h"
+#include "screen/hooks.h"
+
+namespace qx::screen {
+
+// The controls the application's form hands over. They belong to the form and outlive its
+// unloads; the rows 1 .. LastRow1 of the detail lines are made by every load.
+struct FormBinding {
+  qx::forms::Form* form = nullptr;
+  qx::forms::Timer* TM_StartUp = nullptr;
+  qx::forms::TextBox* TX_CursorRest = nullptr;
+  qx::forms::Control* TX_Mode = nullptr;     // a text box or a label
+  qx::forms::Control* TX_Message = nullptr;  // a text box or a label
+  qx::forms::VScrollBar* VS_Scrl = nullptr;  // null: none
+  std::vector<qx::forms::Control*> head;     // entry controls in control-index order
+  std::vector<qx::forms::Control*> tail;
+  std::vector<std::u16string> body;  // names of the line control arrays, one per column; element
+                                     // 0 is on the form
+};
+
+enum class Section { Head, Body, Tail };
+
+struct Screen {
+  Screen(const ScreenDef& def, const Hooks& hooks, FormBinding form);
+  ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  const ScreenDef& def;
+  const Hooks& hooks;
+  FormBinding form;
+  ScreenBlock pp;
+  std::vector<ItemDef> items;        // head, lines, tail, a spare, the save row
+  std::vector<std::u16string> names;  // the item-name table, in statement order
+  std::vector<int> ColorCodes;        // one per position; 0 unless a hook fills it
+  ItemValue LastCheck;                // answer of the last CHECK or relation hook
+  bool loaded = false;                // between a load and its unload
+
+  // Statements per section (head, one line, tail), counted from the description.
+  int head_items = 0, line_items = 0, tail_items = 0;
+  // Load state: the entry controls in control-index order, row 0's Tops while laying out, and
+  // whether this load's first Resize has been seen.
+  std::vector<qx::forms::Control*> controls;
+  std::vector<float> row0_top;
+  bool resized = false;
+};
+
+// ---- the screens of the process -----------------------------------------------------------------
+
+// The loaded screen of that ScreenName; null when none.
+Screen* FindScreen(std::u16string_view screen_name);
+// The screen that owns this control record; null when none.
+Screen* ScreenOf(const ScreenBlock& pp);
+
+// ---- items by name ------------------------------------------------------------------------------
+
+// Index of the item in the item-name table (case-blind); -1 for an unknown name.
+int NameIndex(const Screen& s, std::u16string_view name);
+Section SectionOf(const Screen& s, int name_index);
+// The item's position; a line item's in `line`.
+int PositionOf(const Screen& s, int name_index, int line = 0);
+// HV_, BV_, EV_ and TV_ items have no control.
+bool IsVirtual(const Screen& s, int name_index);
+// The record of a named item (a line item in `line`); throws for an unknown name.
+ItemDef& ItemOf(Screen& s, std::u16string_view name, int line = -1);
+// Whether a program's write recolours the item under the screen's policy.
+bool Recolours(const Screen& s, const ItemDef& item);
+
+// ---- form handlers ------------------------------------------------------------------------------
+
+void OnLoad(Screen& s);
+void OnTimer(Screen& s);
+void OnActivate(Screen& s);
+void OnResize(Screen& s);
+void OnUnload(Screen& s, int& cancel);
+// Attaches the handlers above (and the QueryUnload hook, when there is one) to the form.
+void WireForm(Screen& s);
+
+// Clears the screen for a new entry.
+void QX_ClearScreen(Screen& s);
+// Copies the definition of item position `source` to position `target`.
+void QX_CopyItemDef(Screen& s, int target, int source);
+
+// ---- the support library ------------------------------------------------------------------------
+
+// Drops the form's key-filter registrations.
+void PurgeKeyFilter(Screen& s);
+// Registers the screen's Alt-key buttons, in the description's order.
+void RegisterAltKeys(Screen& s);
+// Purges the key filter and releases a kept input-method context: the screen is ending.
+void ReleaseScreen(Screen& s);
+
+// ---- per-item routines --------------------------------------------------------------------------
+
+// A line item's value in `line`.
+ItemValue Get_(Screen& s, std::u16string_view item, int line);
+// The item's value as the fixed-width record field `field` (passed in with its current contents)
+// of the item's display length, in bytes.
+void GetText_(Screen& s, std::u16string_view item, std::u16string& field);
+void GetText_(Screen& s, std::u16string_view item, int line, std::u16string& field);
+// Sets the item from a text with a status and shows it.
+void Set_(Screen& s, std::u16string_view item, std::u16string_view text, int status = 6);
+void Set_(Screen& s, std::u16string_view item, int line, std::u16string_view text,
+          int status = 6);
+
+}  // namespace qx::screen

@@ -1,0 +1,137 @@
+// The screen clear: initial values, the lines it resets, INIT hooks, the text a clear leaves.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/controls.h"
+#include "runtime/modes.h"
+#include "screen/lines.h"
+#include "screen/modes.h"
+#include "screen/tests/test_screen.h"
+
+namespace qx::screen::test {
+namespace {
+
+namespace rt = qx::runtime;
+using ::testing::ElementsAre;
+
+class Clear : public ScreenTest {
+ protected:
+  // Notes the lines the clear resets through an INITVAL hook on a line item.
+  void NoteLines() {
+    app.hooks.on(u"BD_Qty", ItemEvent::InitVal, [this](ItemCall& c) {
+      lines.push_back(c.line);
+      return ItemValue();
+    });
+  }
+  void Clear_() { driver.run([&] { QX_ClearScreen(s()); }); }
+  std::vector<int> lines;
+};
+
+TEST_F(Clear, TheFirstClearResetsEveryLineLaterOnesTheLinesInUseAndOneMore) {
+  NoteLines();
+  Start();
+  EXPECT_THAT(lines, ElementsAre(0, 1, 2, 3, 4, 5));
+  lines.clear();
+  Clear_();
+  EXPECT_THAT(lines, ElementsAre(0, 1));
+  pp().UsedLines1 = 2;
+  lines.clear();
+  Clear_();
+  EXPECT_THAT(lines, ElementsAre(0, 1, 2, 3));
+  pp().UsedLines1 = 5;
+  lines.clear();
+  Clear_();
+  EXPECT_THAT(lines, ElementsAre(0, 1, 2, 3, 4, 5));
+}
+
+TEST_F(Clear, TheToolsScreensResetEveryLineEveryTime) {
+  def.policy.clear_lines = ClearLines::All;
+  NoteLines();
+  Start();
+  lines.clear();
+  Clear_();
+  EXPECT_THAT(lines, ElementsAre(0, 1, 2, 3, 4, 5));
+}
+
+TEST_F(Clear, ItemsTakeTheirInitialValuesAsTheProgramsValues) {
+  def.items[u"HD_Name"].initial_text = u"未定";
+  app.records = {{4, u"x", false, {}}};
+  Start();
+  EXPECT_EQ(qx::basic::CLng(item(0).Value), 5);  // INITVAL: the next code
+  EXPECT_EQ(item(0).Status, 8);
+  EXPECT_EQ(item(1).Value, Variant(u"未定"));
+  EXPECT_TRUE(item(2).Value.is_null());
+  EXPECT_TRUE(item(3).Value.is_null());
+  EXPECT_TRUE(item(4 + 4 * 5).Value.is_null());
+  EXPECT_EQ(item(4 + 4 * 5).Status, 8);
+  EXPECT_TRUE(item(28).Value.is_null());
+  EXPECT_EQ(u8(form.code->Text()), "     5");
+  EXPECT_EQ(qx::text::RTrim(form.name->Text()), u"未定");
+  // what a later change is measured against
+  for (int p = 0; p < pp().ItemCount; ++p) EXPECT_EQ(item(p).ClearText, item(p).Text) << p;
+}
+
+TEST_F(Clear, ARecordsValuesGoAndTheScreenReturnsToLineZero) {
+  def.policy.start = StartCommand::Select;
+  app.records = {{7, u"山田", true, {{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}}}};
+  Start();
+  driver.run([&] { QX_VScroll(s(), 3, false); });
+  ASSERT_EQ(pp().TopLine1, 3);
+  rt::QX_ShowMsg(pp(), u"誤り", 0xFF);
+  Clear_();
+
+  EXPECT_EQ(pp().TopLine1, 0);
+  EXPECT_EQ(form.scroll->Value(), 0);
+  EXPECT_EQ(pp().UsedLines1, 0);
+  EXPECT_EQ(pp().CurLine, 0);
+  EXPECT_EQ(pp().EntryLine, -1);
+  EXPECT_EQ(pp().BlankLine1, -1);
+  EXPECT_EQ(pp().CleanMode, rt::kUpdate);
+  EXPECT_FALSE(pp().WriteGuard);
+  EXPECT_EQ(form.message->Caption(), u"");
+  EXPECT_EQ(u8(form.row(u"BD_Qty", 0).Text()), "    ");
+  EXPECT_EQ(form.flag->Value(), 0);
+  EXPECT_TRUE(Get_(s(), u"BD_Price", 4).is_null());
+}
+
+TEST_F(Clear, DigitsChangedAtRunTimeGoBackToTheDefinedOnes) {
+  Start();
+  driver.run([&] { QX_InOutModeM(s(), u"qty", u"0000"); });
+  EXPECT_FALSE(form.row(u"BD_Qty", 1).TabStop());
+  Clear_();
+  EXPECT_TRUE(form.row(u"BD_Qty", 1).TabStop());
+  EXPECT_EQ(item(4 + 4 * 5).InOut & 0xFF, item(4 + 4 * 5).InOut >> 8);
+}
+
+TEST_F(Clear, InitHooksRunLastTheItemsBeforeTheForms) {
+  app.hooks.on(u"HD_Name", ItemEvent::Init, [this](ItemCall& c) {
+    app.calls.push_back("HD_Name.Init " +
+                        std::string(c.control(u"HD_Code") == form.code ? "code" : "?"));
+    return ItemValue();
+  });
+  Start();
+  app.calls.clear();
+  Clear_();
+  EXPECT_THAT(app.calls, ElementsAre("HD_Code.InitVal", "HD_Name.Init code", "Init"));
+}
+
+// ---- the head-only twin -------------------------------------------------------------------------
+
+class HeadOnlyClear : public HeadOnlyTest {};
+
+TEST_F(HeadOnlyClear, ClearsTheHeadAndNothingElse) {
+  driver.answer_box(fm::vbOK);  // no record
+  Start();
+  app.calls.clear();
+  driver.run([&] { QX_ClearScreen(s()); });
+  EXPECT_THAT(app.calls, ElementsAre("HD_Code.InitVal", "Init"));
+  EXPECT_EQ(pp().UsedLines1, 0);
+  EXPECT_EQ(pp().TopLine1, 0);
+  EXPECT_TRUE(driver.boxes().size() == 1);
+}
+
+}  // namespace
+}  // namespace qx::screen::test
