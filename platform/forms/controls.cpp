@@ -152,8 +152,7 @@ bool Control::can_focus() const {
   if (!focusable_kind() || !visible_ || !enabled_) return false;
   for (Control* c = container_; c; c = c->container_)
     if (!c->visible_ || !c->enabled_) return false;
-  const Form& f = *form_;
-  return f.loaded_ && f.visible_ && f.enabled_ && !session().impl_->blocked(f);
+  return session().impl_->usable(*form_);
 }
 
 bool Control::SetFocus() {
@@ -218,6 +217,7 @@ void TextBox::copy_from(const Control& model) {
   multi_line_ = m.multi_line_;
   locked_ = m.locked_;
   ime_mode_ = m.ime_mode_;
+  border_style_ = m.border_style_;
 }
 
 void Label::copy_from(const Control& model) {
@@ -606,9 +606,7 @@ void Form::Show(int modal) {
     }
   }
   if (!active_) active_ = im.first_focus(*this);
-  session_->active_form_ = this;
-  std::erase(im.activation, this);
-  im.activation.push_back(this);
+  im.to_front(*this);
   if (modal != vbModal) return;
   modal_ = true;
   im.modal_stack.push_back(this);
@@ -668,10 +666,8 @@ void Form::PrintForm() {
 
 bool Form::SetFocus() {
   auto& im = *session_->impl_;
-  if (!loaded_ || !visible_ || !enabled_ || im.blocked(*this)) return false;
-  session_->active_form_ = this;
-  std::erase(im.activation, this);
-  im.activation.push_back(this);
+  if (!im.usable(*this)) return false;
+  im.to_front(*this);
   return true;
 }
 

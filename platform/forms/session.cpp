@@ -125,7 +125,7 @@ void Session::post_ime_commit(ustring_view text, ustring_view reading) {
   impl_->post(e);
 }
 
-void Session::post_click(Control& c, int button, int shift, int x, int y, bool dbl) {
+void Session::post_click(Control& c, int button, int shift, int x, int y, bool dbl, int caret) {
   InputEvent e(dbl ? InputEvent::DblPress : InputEvent::MouseDown);
   e.target = c.hwnd();
   e.button = button;
@@ -133,8 +133,19 @@ void Session::post_click(Control& c, int button, int shift, int x, int y, bool d
   e.x = x;
   e.y = y;
   e.value = -1;
+  e.caret = caret;
   impl_->post(e);
   e.type = InputEvent::MouseUp;
+  impl_->post(e);
+}
+
+void Session::post_form_click(Form& f, int button, int shift, int x, int y) {
+  InputEvent e(InputEvent::FormClick);
+  e.target = f.hwnd();
+  e.button = button;
+  e.shift = shift;
+  e.x = x;
+  e.y = y;
   impl_->post(e);
 }
 
@@ -159,6 +170,10 @@ void Session::post_menu_open(MenuItem& title) { impl_->post_to(InputEvent::MenuO
 
 void Session::post_menu(MenuItem& entry) { impl_->post_to(InputEvent::Menu, entry.hwnd()); }
 
+void Session::post_menu_choose(MenuItem& entry) {
+  impl_->post_to(InputEvent::MenuChoose, entry.hwnd());
+}
+
 void Session::post_close(Form& f, int mode) { impl_->post_to(InputEvent::Close, f.hwnd(), mode); }
 
 void Session::post_resize(Form& f, int width, int height) {
@@ -167,6 +182,12 @@ void Session::post_resize(Form& f, int width, int height) {
   e.x = width;
   e.y = height;
   impl_->post(e);
+}
+
+void Session::post_activate(Form& f) { impl_->post_to(InputEvent::Activate, f.hwnd()); }
+
+void Session::post_window_state(Form& f, int state) {
+  impl_->post_to(InputEvent::WindowState, f.hwnd(), state);
 }
 
 namespace {
@@ -504,12 +525,15 @@ bool Session::Impl::blocked(const Form& f) const {
 }
 
 bool Session::Impl::focus(Control& c) {
-  Form& f = c.form();
-  f.active_ = &c;
+  c.form().active_ = &c;
+  to_front(c.form());
+  return true;
+}
+
+void Session::Impl::to_front(Form& f) {
   s.active_form_ = &f;
   std::erase(activation, &f);
   activation.push_back(&f);
-  return true;
 }
 
 Control* Session::Impl::first_focus(const Form& f) const {
@@ -544,6 +568,15 @@ void Session::Impl::form_gone(Form& f) {
     }
 }
 
+bool Session::Impl::usable(const Form& f) const {
+  return f.loaded_ && f.visible_ && f.enabled_ && !blocked(f);
+}
+
+void Session::Impl::activate(Form& f) {
+  if (!f.active_) f.active_ = first_focus(f);
+  to_front(f);
+}
+
 void Session::Impl::scrub(Control* c) {
   if (s.holder_ == c) s.holder_ = nullptr;
   if (owed == c) owed = nullptr;
@@ -555,12 +588,11 @@ void Session::Impl::scrub(Control* c) {
 void Session::Impl::dispatch(const InputEvent& e) {
   if (s.ended_) return;
   Control* c = e.target ? s.from_hwnd(e.target) : nullptr;
-  auto usable = [&](Control* x) {
+  auto takes_input = [&](Control* x) {
     if (!x || !x->Visible() || !x->Enabled()) return false;
     for (Control* p = x->Container(); p; p = p->Container())
       if (!p->Visible() || !p->Enabled()) return false;
-    Form& f = x->form();
-    return f.loaded_ && f.visible_ && f.enabled_ && !blocked(f);
+    return usable(x->form());
   };
   switch (e.type) {
     case InputEvent::KeyDown: key_down(e); break;
@@ -591,10 +623,10 @@ void Session::Impl::dispatch(const InputEvent& e) {
       break;
     }
     case InputEvent::MouseDown:
-      if (usable(c)) mouse_down(*c, e);
+      if (takes_input(c)) mouse_down(*c, e);
       break;
     case InputEvent::DblPress:
-      if (!usable(c)) break;
+      if (!takes_input(c)) break;
       if (c->kind() == Kind::CommandButton || c->kind() == Kind::CheckBox ||
           c->kind() == Kind::OptionButton) {
         mouse_down(*c, e);  // no DblClick: a second click of its own
@@ -603,17 +635,21 @@ void Session::Impl::dispatch(const InputEvent& e) {
       }
       break;
     case InputEvent::MouseUp:
-      if (usable(c)) mouse_up(*c, e);
+      if (takes_input(c)) mouse_up(*c, e);
       break;
     case InputEvent::Pick:
-      if (usable(c)) pick(static_cast<ListControl&>(*c), e.value);
+      if (takes_input(c)) pick(static_cast<ListControl&>(*c), e.value);
       break;
     case InputEvent::Scroll:
-      if (usable(c)) static_cast<VScrollBar*>(c)->Value(e.value);
+      if (takes_input(c)) static_cast<VScrollBar*>(c)->Value(e.value);
       break;
     case InputEvent::MenuOpen:
     case InputEvent::Menu:
-      if (c && c->kind() == Kind::Menu) menu(static_cast<MenuItem&>(*c), e.type == InputEvent::MenuOpen);
+    case InputEvent::MenuChoose:
+      if (c && c->kind() == Kind::Menu)
+        menu(static_cast<MenuItem&>(*c), e.type == InputEvent::MenuOpen     ? MenuStep::Open
+                                         : e.type == InputEvent::MenuChoose ? MenuStep::Choose
+                                                                            : MenuStep::OpenAndChoose);
       break;
     case InputEvent::Close:
       if (Form* f = s.form_from_hwnd(e.target); f && f->loaded_ && !blocked(*f)) f->unload_with(e.value);
@@ -625,6 +661,19 @@ void Session::Impl::dispatch(const InputEvent& e) {
         f->height_ = e.y;
         raise_form("Resize", *f, f->on_resize);
       }
+      break;
+    case InputEvent::FormClick:
+      if (Form* f = s.form_from_hwnd(e.target); f && usable(*f)) {
+        activate(*f);
+        deliver();
+        if (e.button == LeftButton && f->loaded_) raise_form("Click", *f, f->on_click);
+      }
+      break;
+    case InputEvent::Activate:
+      if (Form* f = s.form_from_hwnd(e.target); f && usable(*f)) activate(*f);
+      break;
+    case InputEvent::WindowState:
+      if (Form* f = s.form_from_hwnd(e.target); f && usable(*f)) f->WindowState(e.value);
       break;
   }
 }
@@ -877,7 +926,9 @@ void Session::Impl::mouse_down(Control& c, const InputEvent& e) {
     if (c.kind() == Kind::TextBox && e.button == LeftButton) {
       auto& b = static_cast<TextBox&>(c);
       int at = static_cast<int>(b.text_.size());
-      if (e.x >= 0) {
+      if (e.caret >= 0) {
+        at = std::min(e.caret, at);
+      } else if (e.x >= 0) {
         // Half-width cells of the box's font, from its left edge.
         double cell = b.font().size * 10, used = 0;
         at = 0;
@@ -892,6 +943,8 @@ void Session::Impl::mouse_down(Control& c, const InputEvent& e) {
       b.sel_length_ = 0;
     }
     if (&c != s.ActiveControl()) focus(c);
+  } else if (&c.form() != s.active_form_ && usable(c.form())) {
+    activate(c.form());  // a click in another form's window brings it forward all the same
   }
   deliver();
   if (!alive(*this, &c)) return;
@@ -933,17 +986,19 @@ void Session::Impl::pick(ListControl& l, int entry) {
   list_step(l, entry, true);
 }
 
-void Session::Impl::menu(MenuItem& m, bool open_only) {
+void Session::Impl::menu(MenuItem& m, MenuStep step) {
   Form& f = m.form();
   if (!f.loaded_ || !f.visible_ || blocked(f)) return;
   std::vector<MenuItem*> chain;
   for (MenuItem* x = &m; x; x = x->parent()) chain.insert(chain.begin(), x);
+  // An entry is chosen from an open menu: its top title ran its Click when the menu opened.
+  if (step == MenuStep::Choose && chain.size() < 2) return;
   for (size_t i = 0; i < chain.size(); ++i) {
     MenuItem* x = chain[i];
     if (!alive(*this, x) || !x->Visible() || !x->Enabled()) return;
     if (i + 1 == chain.size() && x->separator()) return;
+    if (step == MenuStep::Choose && i == 0) continue;
     click(*x);  // a title opens (its Click first), or the entry is chosen
-    if (open_only && i + 1 == chain.size()) return;
   }
 }
 
@@ -980,7 +1035,9 @@ void Session::Impl::edit(TextBox& b, int start, int len, ustring_view ins, bool 
   ustring n = t.substr(0, start);
   n += ins;
   n += t.substr(start + len);
-  bool changed = n != t;
+  // The user's own edit always raises its Change, even when it gives the same text (a character
+  // typed over itself): the runtime handles every key in Change.
+  bool changed = n != t || (typed && (len > 0 || !ins.empty()));
   t = std::move(n);
   b.sel_start_ = start + static_cast<int>(ins.size());
   b.sel_length_ = 0;

@@ -13,7 +13,7 @@ namespace qx::forms {
 struct InputEvent {
   enum Type {
     KeyDown, KeyUp, Char, ImeCommit, MouseDown, DblPress, MouseUp, Pick, Scroll, MenuOpen, Menu,
-    Close, Resize
+    MenuChoose, Close, Resize, FormClick, Activate, WindowState
   };
   explicit InputEvent(Type t) : type(t) {}
   Type type;
@@ -22,6 +22,7 @@ struct InputEvent {
   char16_t ch = 0;
   ustring text, reading;
   int button = LeftButton, x = -1, y = -1, value = 0;
+  int caret = -1;  // a click in a text box: the character boundary under the pointer
 };
 
 struct Session::Impl {
@@ -102,7 +103,11 @@ struct Session::Impl {
   void mouse_down(Control& c, const InputEvent& e);
   void mouse_up(Control& c, const InputEvent& e);
   void pick(ListControl& l, int entry);
-  void menu(MenuItem& m, bool open_only);
+  enum class MenuStep { Open, Choose, OpenAndChoose };
+  void menu(MenuItem& m, MenuStep step);
+  bool usable(const Form& f) const;  // takes the user's input now
+  void activate(Form& f);             // the user brings the form's window forward
+  void to_front(Form& f);             // makes it the active form, last in the activation order
 
   // ---- text editing ----
   void edit(TextBox& b, int start, int len, ustring_view ins, bool typed);

@@ -87,7 +87,10 @@ void Host::refresh() {
     shown_active = a;
     if (FormWindow* w = window_of(a)) {
       w->raise();
-      w->activateWindow();
+      if (!w->isActiveWindow()) {
+        w->expect_activation();
+        w->activateWindow();
+      }
     }
   }
   // A composition belongs to the box it was started in.
@@ -172,7 +175,7 @@ void Host::open_menu(FormWindow& w, MenuItem& title) {
   w.update();
   if (chosen) {
     Control* c = s.from_hwnd(static_cast<long>(chosen->data().toLongLong()));
-    if (c && c->kind() == Kind::Menu) s.post_menu(static_cast<MenuItem&>(*c));
+    if (c && c->kind() == Kind::Menu) s.post_menu_choose(static_cast<MenuItem&>(*c));
   } else if (m.step != 0) {
     const int n = static_cast<int>(titles.size());
     request_menu(*titles[(at + m.step + n) % n].title, true);
@@ -207,6 +210,13 @@ bool Host::idle() {
   tick();
   refresh();
   if (s.ended()) return false;
+  if (const long a = std::exchange(user_activated, 0)) {
+    Form* f = s.form_from_hwnd(a);
+    if (f && f != s.ActiveForm()) {
+      s.post_activate(*f);
+      return true;
+    }
+  }
   if (const long t = std::exchange(menu_title, 0)) {
     Control* c = s.from_hwnd(t);
     if (c && c->kind() == Kind::Menu) {

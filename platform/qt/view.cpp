@@ -119,7 +119,9 @@ const Placed* control_at(const std::vector<Placed>& placed, QPoint p) {
 
 // ---- text boxes ---------------------------------------------------------------------------------
 
-QRect edit_area(const QRect& box) { return box.adjusted(3, 3, -3, -2); }
+QRect edit_area(const QRect& box, bool border) {
+  return border ? box.adjusted(3, 3, -3, -2) : box.adjusted(1, 1, -1, -1);
+}
 
 int EditLayout::line_of(int index) const {
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -161,10 +163,10 @@ int EditLayout::index_at(QPoint p) const {
 }
 
 EditLayout edit_layout(const QString& text, const QFont& font, const QRect& box, int alignment,
-                       bool multi_line, int caret) {
+                       bool multi_line, int caret, bool border) {
   EditLayout e;
   e.font = font;
-  e.area = edit_area(box);
+  e.area = edit_area(box, border);
   e.text = text;
   const QFontMetrics fm(font);
   e.line_height = fm.height();
@@ -232,7 +234,8 @@ BoxText box_text(const TextBox& b, const QRect& box, bool focused, const QString
     t.caret = t.sel_from + std::clamp(preedit_cursor, 0, t.pre_len);
     t.sel_len = 0;
   }
-  t.layout = edit_layout(t.text, font(b.font()), box, b.Alignment(), b.MultiLine(), t.caret);
+  t.layout = edit_layout(t.text, font(b.font()), box, b.Alignment(), b.MultiLine(), t.caret,
+                         b.BorderStyle() != 0);
   return t;
 }
 
@@ -335,7 +338,7 @@ struct Painter {
 
   void text_box(const TextBox& b, const QRect& r) {
     p.fillRect(r, color(b.BackColor()));
-    sunken(p, r);
+    if (b.BorderStyle() != 0) sunken(p, r);
     const bool has_focus = focused(b);
     const BoxText bt = box_text(b, r, has_focus, st.preedit, st.preedit_cursor);
     const EditLayout& e = bt.layout;

@@ -43,9 +43,10 @@ struct EditLayout {
   // The character boundary nearest a point.
   int index_at(QPoint p) const;
 };
-QRect edit_area(const QRect& box);
+// `border`: the box's fixed single border (BorderStyle 1) takes room around the text.
+QRect edit_area(const QRect& box, bool border = true);
 EditLayout edit_layout(const QString& text, const QFont& font, const QRect& box, int alignment,
-                       bool multi_line, int caret);
+                       bool multi_line, int caret, bool border = true);
 // A text box as drawn: its text with the input method's composition put in at the caret.
 struct BoxText {
   QString text;

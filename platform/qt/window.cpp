@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
-#include <cmath>
 
 #include "platform/qt/convert.h"
 
@@ -56,21 +55,6 @@ int mouse_button(Qt::MouseButton b) {
   }
 }
 
-// Where the model puts the caret for a click at `x` twips: half-width cells of the box's font,
-// counted from its left edge.
-int model_caret(const TextBox& b, double x) {
-  const double cell = b.font().size * 10;
-  double used = 0;
-  int at = 0;
-  for (char16_t ch : b.Text()) {
-    const double w = cell * text::char_bytes(ch);
-    if (used + w / 2 > x) break;
-    used += w;
-    ++at;
-  }
-  return at;
-}
-
 }  // namespace
 
 FormWindow::FormWindow(Host& host, Form& f) : QWidget(nullptr), host_(host), hwnd_(f.hwnd()) {
@@ -116,6 +100,7 @@ void FormWindow::sync() {
   if (busy) setCursor(Qt::WaitCursor);
   else unsetCursor();
   if (!visible) {
+    expect_activation();  // showing activates the window: that is no choice of the user's
     if (!shown_before_) {
       move(px(f->Left()), px(f->Top()));
       shown_before_ = true;
@@ -162,12 +147,35 @@ bool FormWindow::event(QEvent* e) {
     case QEvent::KeyRelease:
       key_release(static_cast<QKeyEvent*>(e));
       return true;
+    case QEvent::WindowActivate:
+      activated();
+      break;
     case QEvent::WindowDeactivate:
       alt_alone_ = false;
       break;
     default: break;
   }
   return QWidget::event(e);
+}
+
+void FormWindow::expect_activation() { own_activation = host_.elapsed.elapsed() + 1000; }
+
+void FormWindow::activated() {
+  // A window system may activate late, or not at all: an old request is no longer ours.
+  const bool own = own_activation >= 0 && host_.elapsed.elapsed() <= own_activation;
+  own_activation = -1;
+  Form* f = form();
+  Session& s = host_.s;
+  if (!f || s.ended()) return;
+  if (f == s.ActiveForm()) {
+    host_.user_activated = 0;
+  } else if (own) {
+    host_.shown_active = 0;  // the model's active form keeps the front: bring it back there
+  } else {
+    // A click into the window also arrives as input and may activate the form itself; whichever
+    // comes, the activation is told to the model once the loop has taken both.
+    host_.user_activated = hwnd_;
+  }
 }
 
 void FormWindow::key_press(QKeyEvent* e) {
@@ -268,10 +276,13 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
   const QPoint cp = pos - QPoint(0, bar);
   const auto placed = stacking(*f);
   const Placed* hit = control_at(placed, cp);
-  if (!hit) return;
+  if (!hit) {
+    if (!dbl) s.post_form_click(*f, button, shift, twips(cp.x()), twips(cp.y()));
+    return;
+  }
   Control& c = *hit->control;
   const QPoint in = cp - hit->rect.topLeft();
-  int x = twips(in.x());
+  const int x = twips(in.x());
   const int y = twips(in.y());
   switch (c.kind()) {
     case Kind::VScrollBar: {
@@ -333,22 +344,12 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
       pressed_dbl_ = dbl;
       update();
       return;
-    case Kind::TextBox:
-      if (button == LeftButton) {
-        // The model places the caret from x by the font's cells; hand it the x of the character
-        // boundary drawn under the pointer when its own count would land elsewhere.
-        auto& b = static_cast<TextBox&>(c);
-        const BoxText bt = box_text(b, hit->rect, false, QString(), 0);
-        const int want = bt.layout.index_at(cp);
-        if (model_caret(b, x) != want) {
-          double used = 0;
-          for (int i = 0; i < want && i < static_cast<int>(b.Text().size()); ++i)
-            used += b.font().size * 10 * text::char_bytes(b.Text()[i]);
-          x = static_cast<int>(std::ceil(used));
-        }
-      }
-      s.post_click(c, button, shift, x, y, dbl);
+    case Kind::TextBox: {
+      // The caret goes to the character boundary drawn nearest the pointer.
+      const BoxText bt = box_text(static_cast<TextBox&>(c), hit->rect, false, QString(), 0);
+      s.post_click(c, button, shift, x, y, dbl, bt.layout.index_at(cp));
       return;
+    }
     default:
       s.post_click(c, button, shift, x, y, dbl);
       return;
@@ -482,9 +483,21 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   Form* f = form();
   if (!f || !isVisible() || host_.s.ended() || f->WindowState() != vbNormal) return;
+  // A minimised or maximised window keeps the form's own size for its restoring.
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const int h = e->size().height() - menu_bar_height(*f);
   if (e->size().width() == px(f->Width()) && h == px(f->Height())) return;
   host_.s.post_resize(*f, twips(e->size().width()), twips(std::max(0, h)));
+}
+
+void FormWindow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange) return;
+  Form* f = form();
+  if (!f || !isVisible() || host_.s.ended()) return;
+  const int state = isMinimized() ? vbMinimized : isMaximized() ? vbMaximized : vbNormal;
+  // The window following the program's own write is no command of the user's.
+  if (state != f->WindowState()) host_.s.post_window_state(*f, state);
 }
 
 // ---- menus --------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@ class Host {
   long menu_title = 0;    // a menu title the user opened: its list shows once the loop is idle
   bool menu_by_keyboard = false;  // then its first entry is highlighted
   long shown_active = 0;  // the form whose window was last brought forward
+  long user_activated = 0;  // a form whose window the user brought forward: told once the loop is idle
   QString preedit;        // the input method's composition
   int preedit_cursor = 0;
   long preedit_control = 0;
@@ -55,6 +56,10 @@ class FormWindow : public QWidget {
   QRect rect_of(const forms::Control& c) const;
 
   int hot_title = -1;  // menu title highlighted: keyboard menu mode or an open menu
+  // The front end shows the window or brings it forward: the activation that follows (until
+  // own_activation, on Host::elapsed) is no choice of the user's.
+  void expect_activation();
+  qint64 own_activation = -1;
   std::map<long, ListView> lists;
 
  protected:
@@ -69,8 +74,10 @@ class FormWindow : public QWidget {
   QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
+  void activated();
   void key_press(QKeyEvent* e);
   void key_release(QKeyEvent* e);
   void menu_mode_key(QKeyEvent* e);

@@ -91,6 +91,16 @@ Driver& Driver::click(Control& c, int x, int y, int button, int shift) {
   return settle();
 }
 
+Driver& Driver::click_text(TextBox& box, int caret) {
+  s_.post_click(box, LeftButton, 0, -1, -1, false, caret);
+  return settle();
+}
+
+Driver& Driver::click_form(Form& f, int button) {
+  s_.post_form_click(f, button);
+  return settle();
+}
+
 Driver& Driver::dbl_click(Control& c) {
   s_.post_click(c);
   s_.post_click(c, LeftButton, 0, -1, -1, true);
@@ -120,6 +130,21 @@ Driver& Driver::menu(MenuItem& entry) {
 
 Driver& Driver::open_menu(MenuItem& title) {
   s_.post_menu_open(title);
+  return settle();
+}
+
+Driver& Driver::choose_menu(MenuItem& entry) {
+  s_.post_menu_choose(entry);
+  return settle();
+}
+
+Driver& Driver::activate(Form& f) {
+  s_.post_activate(f);
+  return settle();
+}
+
+Driver& Driver::window_state(Form& f, int state) {
+  s_.post_window_state(f, state);
   return settle();
 }
 

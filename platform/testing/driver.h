@@ -59,6 +59,10 @@ class Driver : public forms::UiHost {
   // ---- mouse and commands ----
   Driver& click(forms::Control& c, int x = -1, int y = -1, int button = forms::LeftButton,
                 int shift = 0);
+  // A left click in a text box's text, on the character boundary `caret` as the front end drew it.
+  Driver& click_text(forms::TextBox& box, int caret);
+  // A click on the bare area of a form.
+  Driver& click_form(forms::Form& f, int button = forms::LeftButton);
   Driver& dbl_click(forms::Control& c);
   // Clicks entry `entry` of a list box, or chooses it in a combo box's list.
   Driver& pick(forms::ListControl& list, int entry);
@@ -68,8 +72,14 @@ class Driver : public forms::UiHost {
   Driver& menu(forms::MenuItem& entry);
   // Opens a menu title (its Click) and closes it again without a choice.
   Driver& open_menu(forms::MenuItem& title);
+  // Chooses an entry from the menu open_menu opened (no second Click of its title).
+  Driver& choose_menu(forms::MenuItem& entry);
   Driver& close(forms::Form& f, int mode = forms::vbFormControlMenu);
   Driver& resize(forms::Form& f, int width, int height);
+  // The user brings the form's window forward.
+  Driver& activate(forms::Form& f);
+  // The user minimises, maximises or restores the form's window.
+  Driver& window_state(forms::Form& f, int state);
 
   // ---- time ----
   // Moves the virtual clock on by `ms`, dispatching each timer tick as it falls due.

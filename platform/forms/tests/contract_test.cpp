@@ -33,6 +33,17 @@ struct Contract : ::testing::Test {
     d.run([&] { f.Show(); });
     d.clear_log();
   }
+  // A second form G with a box GT, shown beside F, the focus given back to A.
+  Form& show_beside() {
+    Form& g = s.create_form(u"G");
+    g.add<TextBox>(u"GT");
+    d.run([&] {
+      g.Show();
+      a.SetFocus();
+    });
+    d.clear_log();
+    return g;
+  }
   // The log from the first line naming `marker` on.
   Lines from(const std::string& marker) const {
     Lines all = d.log(), out;
@@ -96,6 +107,7 @@ TEST_F(Contract, ChangesOfATypedKeyDependOnMultiLineAndSelection) {
       {true, 0, 0, u'x', {"xabc"}},
       {true, 1, 1, u'x', {"ac", "axc"}},  // selection removed, then the character inserted
       {true, 1, 1, u'b', {"ac", "abc"}},  // over the same character: still two edits
+      {false, 1, 1, u'b', {"abc"}},       // typed over itself: the text is the same, yet a Change
   };
   for (const auto& k : cases) {
     a.on_change = nullptr;
@@ -339,12 +351,78 @@ TEST_F(Contract, FormsBehindAModalFormTakeNoInputAndNoFocus) {
   EXPECT_EQ(s.ActiveControl(), &a);
 }
 
+TEST_F(Contract, ActivatingAnotherFormsWindowIsAnOrdinaryFocusChange) {
+  Form& g = show_beside();
+  TextBox& g2 = g.add<TextBox>(u"G2");
+  d.run([&] {
+    g2.SetFocus();  // G keeps its own active control
+    a.SetFocus();
+  });
+  d.clear_log();
+  d.activate(g).activate(g);
+  EXPECT_EQ(s.ActiveControl(), &g2);
+  d.activate(f);
+  EXPECT_EQ(d.log(), (Lines{"Deactivate F", "Activate G", "LostFocus A", "GotFocus G2",
+                            "Deactivate G", "Activate F", "LostFocus G2", "GotFocus A"}));
+  // Neither a hidden form nor one behind a modal form can be activated.
+  Form& m = s.create_form(u"M");
+  m.add<TextBox>(u"MT");
+  entry.on_click = [&] { m.Show(vbModal); };
+  d.in_modal([&](Driver& x) {
+    x.activate(g).click_form(g);
+    g.Hide();
+    m.Hide();
+  });
+  d.menu(entry);
+  d.activate(g);
+  EXPECT_EQ(d.log_of({"Activate G", "Click G"}), (Lines{"Activate G"}));
+  EXPECT_EQ(s.ActiveControl(), &a);
+}
+
 TEST_F(Contract, MenusRaiseNoFocusEvents) {
   d.menu(entry).open_menu(title);
   EXPECT_EQ(d.log(), (Lines{"Click MN_T", "Click MN_E", "Click MN_T"}));
 }
 
 // ---- rule 8: clicks ----
+
+TEST_F(Contract, AClickInATextBoxPutsTheCaretWhereTheFrontEndDrewItAfterMouseDown) {
+  b.Text(u"山田太郎");
+  b.SelStart(1);
+  b.SelLength(2);
+  int caret_in_mouse_down = -1;
+  b.on_mouse_down = [&](int, int, int, int) { caret_in_mouse_down = b.SelStart(); };
+  d.click_text(b, 3);
+  EXPECT_EQ(caret_in_mouse_down, 1);
+  EXPECT_EQ(b.SelStart(), 3);
+  EXPECT_EQ(b.SelLength(), 0);
+  d.click_text(b, 9);  // past the end of a text shortened meanwhile
+  EXPECT_EQ(b.SelStart(), 4);
+  // Without a drawn position the model counts half-width cells of the font (12 pt: 120 twips).
+  d.click(b, 250);
+  EXPECT_EQ(b.SelStart(), 1);
+  d.click(b, 370);
+  EXPECT_EQ(b.SelStart(), 2);
+}
+
+TEST_F(Contract, AClickOnTheBareFormActivatesItsWindowThenRaisesItsClick) {
+  Form& g = show_beside();
+  g.on_click = [&] { s.note("focus " + s.ActiveControl()->label()); };
+  f.on_click = [&] { s.note("F clicked"); };
+  d.click_form(g);
+  d.click_form(g, RightButton);  // only the left button clicks
+  d.click_form(f);
+  EXPECT_EQ(d.log(), (Lines{"Deactivate F", "Activate G", "LostFocus A", "GotFocus GT", "Click G",
+                            "focus GT", "Deactivate G", "Activate F", "LostFocus GT", "GotFocus A",
+                            "Click F", "F clicked"}));
+}
+
+TEST_F(Contract, AClickThatMovesNoFocusInAnotherFormsWindowStillActivatesIt) {
+  Label& gl = show_beside().add<Label>(u"GL");
+  d.click(gl);
+  EXPECT_EQ(d.log(), (Lines{"MouseDown GL 1 0", "Deactivate F", "Activate G", "LostFocus A",
+                            "GotFocus GT", "MouseUp GL 1 0", "Click GL"}));
+}
 
 TEST_F(Contract, ClickRunsMouseDownThenFocusThenMouseUpThenClick) {
   b.on_mouse_down = [&](int, int, int, int) { DoEvents(); };
@@ -390,6 +468,26 @@ TEST_F(Contract, PressingAButtonFromAMenuRunsItsClickBeforeAnyFocusEvent) {
   d.menu(entry);
   EXPECT_EQ(d.log(), (Lines{"Click MN_T", "Click MN_E", "Click Btn", "LostFocus A",
                             "GotFocus Btn"}));
+}
+
+// ---- rule 12: menus ----
+
+TEST_F(Contract, ChoosingFromAnOpenMenuRunsOnlyTheEntrysClick) {
+  MenuItem& view = f.add_menu(u"MN_View", u"表示(&V)", &title);
+  MenuItem& detail = f.add_menu(u"MN_Detail", u"詳細(&D)", &view);
+  bool ready = false;
+  title.on_click = [&] { entry.Enabled(ready); };
+  d.open_menu(title).choose_menu(entry);  // disabled when the menu opened: nothing
+  ready = true;
+  d.open_menu(title).choose_menu(entry);
+  d.open_menu(title).choose_menu(detail);  // a submenu opens without the front end asking
+  d.choose_menu(title);                    // a title is no entry to choose
+  EXPECT_EQ(d.log(), (Lines{"Click MN_T", "Click MN_T", "Click MN_E", "Click MN_T", "Click MN_View",
+                            "Click MN_Detail"}));
+  // The driver's menu() is a user opening the menu and choosing in one go.
+  d.clear_log();
+  d.menu(entry);
+  EXPECT_EQ(d.log(), (Lines{"Click MN_T", "Click MN_E"}));
 }
 
 // ---- the hand-on chain before queued keys ----

@@ -27,6 +27,7 @@ TEST_F(Controls, ArrayElementsLoadedAtRunTimeTakeTheModelsHandlersWithTheirIndex
   TextBox& row0 = f.add<TextBox>(u"BD_Code", 0);
   row0.Move(100, 1080, 900, 360);
   row0.MaxLength(12);
+  row0.BorderStyle(0);
   std::vector<int> arrivals;
   row0.on_got_focus = [&](int index) { arrivals.push_back(index); };
   row0.on_key_press = [](int, char16_t& ch) { ch = text::UCase(std::u16string(1, ch))[0]; };
@@ -35,6 +36,8 @@ TEST_F(Controls, ArrayElementsLoadedAtRunTimeTakeTheModelsHandlersWithTheirIndex
   EXPECT_FALSE(row2.Visible());
   EXPECT_EQ(row2.Top(), 1080);
   EXPECT_EQ(row2.MaxLength(), 12);
+  EXPECT_EQ(row2.BorderStyle(), 0);
+  EXPECT_EQ(b.BorderStyle(), 1);  // fixed single unless told
   EXPECT_EQ(row2.TabIndex(), 3);  // last in the tab order
   EXPECT_EQ(&f.get<TextBox>(u"bd_code", 2), &row2);  // names match without case
   EXPECT_THROW(f.Load(row0, 2), std::invalid_argument);
@@ -96,6 +99,23 @@ TEST_F(Controls, ResizeComesAtTheFirstShowAndWhenTheSizeChanges) {
   d.run([&] { f.WindowState(vbMinimized); });
   EXPECT_EQ(d.log(), (Lines{"Resize F", "Resize F"}));
   EXPECT_EQ(f.Width(), 5000);
+}
+
+TEST_F(Controls, TheUsersMinimiseMaximiseAndRestoreSetWindowStateAndRaiseResize) {
+  f.on_resize = [&] { s.note("state " + std::to_string(f.WindowState())); };
+  show();
+  d.window_state(f, vbMinimized).window_state(f, vbMinimized).window_state(f, vbMaximized);
+  d.window_state(f, vbNormal);
+  EXPECT_EQ(d.log(), (Lines{"Resize F", "state 1", "Resize F", "state 2", "Resize F", "state 0"}));
+  // Behind a modal form the window takes no such command.
+  Form& m = s.create_form(u"M");
+  m.add<TextBox>(u"MT");
+  d.in_modal([&](Driver& x) {
+    x.window_state(f, vbMinimized);
+    m.Hide();
+  });
+  d.run([&] { m.Show(vbModal); });
+  EXPECT_EQ(f.WindowState(), vbNormal);
 }
 
 TEST_F(Controls, ModalShowReturnsWhenTheFormIsHiddenAndAgainOnTheNextShow) {

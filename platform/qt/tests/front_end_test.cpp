@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -98,6 +99,10 @@ class Script {
   return r;
 }
 
+int count(const std::vector<std::string>& log, const std::string& line) {
+  return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
+
 QImage save(QWidget* w, const QString& name) {
   QDir().mkpath(QStringLiteral(QX_ARTEFACTS_DIR));
   QImage shot = w->grab().toImage();
@@ -122,16 +127,19 @@ class FrontEndTest : public ::testing::Test {
     ASSERT_NE(w, nullptr);
   }
   // What the loop does until nothing is left: pump the model, let the windows catch up and open
-  // what the user asked for.
+  // what the user asked for. Further rounds take what the windows' own catching up caused (a
+  // window shown is activated, the model's active window is brought back to the front).
   void settle() {
-    QCoreApplication::processEvents();
-    for (;;) {
-      s.pump();
-      if (s.ended()) break;
-      if (fe.idle()) continue;
-      if (!s.pump_one()) break;
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::processEvents();
+      for (;;) {
+        s.pump();
+        if (s.ended()) break;
+        if (fe.idle()) continue;
+        if (!s.pump_one()) break;
+      }
+      fe.refresh();
     }
-    fe.refresh();
   }
   // A point of a control in window coordinates.
   QPoint at(const Control& c, QPoint offset = {4, 4}) const {
@@ -211,10 +219,9 @@ TEST_F(FrontEndTest, InputMethodTextIsTypedAndItsCompositionDrawnOnlyAtTheCaret)
   EXPECT_FALSE(w->inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
-// Columns of the box that hold drawn text (pixels far from the box's back colour).
-std::pair<int, int> ink(const QImage& shot, const QRect& box, QColor back) {
+// Columns of an area that hold drawn text (pixels far from the box's back colour).
+std::pair<int, int> ink(const QImage& shot, const QRect& inner, QColor back) {
   int first = -1, last = -1;
-  const QRect inner = edit_area(box);
   for (int x = inner.left(); x <= inner.right(); ++x)
     for (int y = inner.top(); y <= inner.bottom(); ++y) {
       const QColor c = shot.pixelColor(x, y);
@@ -235,9 +242,9 @@ TEST_F(FrontEndTest, TextIsAlignedInItsBoxAndColoursAreConvertedFromBgr) {
   commit(QStringLiteral("山田太郎"));
   key(Qt::Key_Tab);  // leaves the boxes: no caret in the way
   const QImage shot = save(w, "demo-typed");
-  const auto [cf, cl] = ink(shot, rect(*d.code), color(d.code->BackColor()));
+  const auto [cf, cl] = ink(shot, edit_area(rect(*d.code)), color(d.code->BackColor()));
   EXPECT_LT(cf, rect(*d.code).left() + 8);  // left-aligned
-  const auto [af, al] = ink(shot, rect(*d.amount), color(d.amount->BackColor()));
+  const auto [af, al] = ink(shot, edit_area(rect(*d.amount)), color(d.amount->BackColor()));
   EXPECT_GT(al, rect(*d.amount).right() - 8);  // right-aligned
   EXPECT_GT(af, rect(*d.amount).center().x());
   // The column heading's back colour &H00800000& is navy.
@@ -262,6 +269,35 @@ TEST_F(FrontEndTest, ClickMovesFocusAndPlacesTheCaretWhereTheTextIsDrawn) {
   EXPECT_EQ(d.amount->SelStart(), 2);
   type("0");
   EXPECT_EQ(d.amount->Text(), u"120345");
+}
+
+TEST_F(FrontEndTest, ClickOnALaterLineOfAMultiLineBoxPlacesTheCaretThere) {
+  d.memo->Text(u"abc\r\ndefgh");
+  const QRect r = rect(*d.memo);
+  const BoxText bt = box_text(*d.memo, r, false, {}, 0);
+  const QRect between_e_and_f = bt.layout.caret(7);
+  click(*d.memo, between_e_and_f.center() - r.topLeft());
+  EXPECT_EQ(s.ActiveControl(), d.memo);
+  EXPECT_EQ(d.memo->SelStart(), 7);
+}
+
+TEST_F(FrontEndTest, ABoxWithoutBorderIsDrawnWithoutItsEdgeAndItsTextCloserToIt) {
+  d.name->Text(u"山田");
+  const QRect r = rect(*d.name);
+  const QColor back = color(d.name->BackColor());
+  const QRect inside = r.adjusted(2, 2, -2, -2);
+  fe.refresh();
+  const QImage framed = w->grab().toImage();
+  d.name->BorderStyle(0);
+  fe.refresh();
+  const QImage bare = save(w, "demo-borderless-box");
+  EXPECT_NE(framed.pixelColor(r.topLeft()), back);
+  EXPECT_EQ(bare.pixelColor(r.topLeft()), back);
+  EXPECT_EQ(bare.pixelColor(r.bottomRight()), back);
+  EXPECT_EQ(ink(framed, inside, back).first - ink(bare, inside, back).first, 2);
+  // The caret still lands where the text is drawn.
+  click(*d.name, QPoint(box_text(*d.name, r, false, {}, 0).layout.x_of(1) - r.left(), 4));
+  EXPECT_EQ(d.name->SelStart(), 1);
 }
 
 TEST_F(FrontEndTest, ButtonsCheckBoxesOptionsListsAndScrollBarTakeClicks) {
@@ -348,6 +384,7 @@ TEST_F(FrontEndTest, AltWithEitherAccessKeyOpensTheMenuAndTheEntryKeyChoosesFrom
   EXPECT_TRUE(script.done());
   EXPECT_EQ(d.code->Text(), u"");
   EXPECT_TRUE(in_order(s.log(), {"Click MN_EditMn", "Click MN_ClearItm"}));
+  EXPECT_EQ(count(s.log(), "Click MN_EditMn"), 1);
   for (const auto& line : s.log()) EXPECT_EQ(line.find("KeyDown HD_Code 69"), std::string::npos) << line;
 
   // The title's half-width kana key works as well as its letter; the end entry ends the program.
@@ -358,6 +395,23 @@ TEST_F(FrontEndTest, AltWithEitherAccessKeyOpensTheMenuAndTheEntryKeyChoosesFrom
   EXPECT_TRUE(script.done());
   EXPECT_TRUE(s.ended());
   EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(FrontEndTest, ChoosingWithTheMouseRaisesTheTitlesClickOnce) {
+  Script script;
+  script.on_popup([](QMenu& m) {
+    QAction* run = m.actions()[0];
+    QTest::mouseClick(&m, Qt::LeftButton, Qt::NoModifier, m.actionGeometry(run).center());
+  });
+  s.clear_log();
+  const auto titles = menu_titles(*d.form, w->width());
+  ASSERT_EQ(titles[2].title, d.operate_title);
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, titles[2].rect.center());
+  settle();
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(count(s.log(), "Click MN_Oprt"), 1);
+  EXPECT_EQ(count(s.log(), "Click MN_Execute"), 1);
+  EXPECT_TRUE(in_order(s.log(), {"Click MN_Oprt", "Click MN_Execute"}));
 }
 
 TEST_F(FrontEndTest, AltAloneGivesTheMenuBarTheKeyboard) {
@@ -572,6 +626,91 @@ TEST_F(FrontEndTest, WindowKeepsTheFormsDecorationsAndSize) {
   fe.refresh();
   EXPECT_EQ(w->windowTitle(), "別の題");
   EXPECT_EQ(w->width(), 400);
+}
+
+// A point of the client area that no control covers.
+QPoint bare_point(const Form& f) {
+  const auto placed = stacking(f);
+  for (int y = px(f.Height()) - 2; y > 0; y -= 4)
+    for (int x = px(f.Width()) - 2; x > 0; x -= 4)
+      if (!control_at(placed, QPoint(x, y))) return QPoint(x, y + menu_bar_height(f));
+  return {};
+}
+
+TEST_F(FrontEndTest, ClickOnTheBareFormRaisesItsClickAndActivatesIt) {
+  Form& other = s.create_form(u"FR_Other");
+  other.add<TextBox>(u"TX_Other");
+  s.call([&] { other.Show(); });
+  settle();
+  ASSERT_EQ(s.ActiveForm(), &other);
+  s.clear_log();
+  const QPoint bare = bare_point(*d.form);
+  ASSERT_FALSE(bare.isNull());
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, bare);
+  settle();
+  EXPECT_EQ(s.ActiveControl(), d.code);
+  EXPECT_TRUE(in_order(s.log(), {"Deactivate FR_Other", "Activate FR_Demo", "LostFocus TX_Other",
+                                 "GotFocus HD_Code", "Click FR_Demo"}));
+  EXPECT_EQ(QApplication::activeWindow(), w);
+}
+
+TEST_F(FrontEndTest, TheUserActivatingAWindowMovesTheFocusButTheFrontEndsOwnShowingDoesNot) {
+  Form& other = s.create_form(u"FR_Other");
+  other.add<TextBox>(u"TX_Other");
+  // The program shows a form beside it and keeps the focus where it was.
+  s.clear_log();
+  s.call([&] {
+    other.Show();
+    d.code->SetFocus();
+  });
+  settle();
+  QWidget* ow = fe.window(other);
+  ASSERT_NE(ow, nullptr);
+  EXPECT_TRUE(ow->isVisible());
+  EXPECT_EQ(s.ActiveForm(), d.form);
+  EXPECT_EQ(count(s.log(), "Activate FR_Other"), 0);
+  EXPECT_EQ(QApplication::activeWindow(), w);
+  // The user switches to it and back.
+  s.clear_log();
+  ow->activateWindow();
+  settle();
+  EXPECT_EQ(s.ActiveForm(), &other);
+  EXPECT_EQ(s.ActiveControl(), other.control(u"TX_Other"));
+  w->activateWindow();
+  settle();
+  EXPECT_EQ(s.ActiveControl(), d.code);
+  EXPECT_EQ(s.log(), (std::vector<std::string>{"Deactivate FR_Demo", "Activate FR_Other", "LostFocus HD_Code",
+                                               "GotFocus TX_Other", "Deactivate FR_Other",
+                                               "Activate FR_Demo", "LostFocus TX_Other",
+                                               "GotFocus HD_Code"}));
+}
+
+TEST_F(FrontEndTest, MinimiseMaximiseAndRestoreReachTheModel) {
+  Form& other = s.create_form(u"FR_Other");
+  other.Move(300, 300, 4500, 3000);
+  other.on_resize = [&] { s.note("state " + std::to_string(other.WindowState())); };
+  s.call([&] { other.Show(); });
+  settle();
+  QWidget* ow = fe.window(other);
+  ASSERT_NE(ow, nullptr);
+  s.clear_log();
+  ow->showMaximized();
+  settle();
+  EXPECT_EQ(other.WindowState(), vbMaximized);
+  EXPECT_EQ(other.Width(), 4500);  // the form keeps its own size for its restoring
+  ow->showNormal();
+  settle();
+  EXPECT_EQ(other.WindowState(), vbNormal);
+  EXPECT_EQ(ow->size(), QSize(300, 200));
+  ow->showMinimized();
+  settle();
+  // The program restores it: the window follows and no command of the user's comes back.
+  s.call([&] { other.WindowState(vbNormal); });
+  settle();
+  EXPECT_FALSE(ow->isMinimized());
+  EXPECT_EQ(s.log(), (std::vector<std::string>{"Resize FR_Other", "state 2", "Resize FR_Other",
+                                               "state 0", "Resize FR_Other", "state 1",
+                                               "Resize FR_Other", "state 0"}));
 }
 
 TEST_F(FrontEndTest, FormWithAControlBoxClosesThroughTheModel) {
