@@ -62,12 +62,7 @@ void Prepare(ScreenBlock& s, fm::TextBox& box, const u16string& text, int start,
     WriteBox(s, box, text, start, replace ? 1 : 0);
     return;
   }
-  // A single-line box raises no Change when the key leaves the text as it was (the same
-  // character typed over itself); with the character taken out first, the key goes in as an
-  // insertion that gives the same text and always its Change.
-  u16string shown = text;
-  if (replace) shown.erase(static_cast<size_t>(start), 1);
-  WriteBox(s, box, shown, start, 0);
+  WriteBox(s, box, text, start, replace ? 1 : 0);
 }
 
 // How backspace treats a number's value before the text is rebuilt.
