@@ -22,4 +22,8 @@ inline bool IsOptionOrCheck(int obj_type) {
 // Writes a text as the control shows one: a text box's Text, a label's Caption.
 void ShowText(qx::forms::Control& c, std::u16string_view text);
 
+// The item-name index of a named item; throws std::invalid_argument for a name the screen does
+// not have.
+int NamedIndex(const Screen& s, std::u16string_view item);
+
 }  // namespace qx::screen

@@ -1,5 +1,7 @@
 #include "screen/execute.h"
 
+#include <utility>
+
 #include "runtime/controls.h"
 #include "screen/detail.h"
 #include "runtime/modes.h"
@@ -18,6 +20,12 @@ namespace rt = qx::runtime;
 
 namespace {
 
+// A guard flag released on every way out of the step that set it, an error included.
+struct ClearOnExit {
+  bool& flag;
+  ~ClearOnExit() { flag = false; }
+};
+
 // An APPEND or UPDATE answer: 1000 .. 1005 set the keep flag.
 int DecodeResult(ScreenBlock& pp, int answer) {
   if (answer >= 1000 && answer <= 1005) {
@@ -28,9 +36,20 @@ int DecodeResult(ScreenBlock& pp, int answer) {
   return answer;
 }
 
+// A blank line left inside the lines in use is not part of the record.
+void DropBlankLine(Screen& s) {
+  if (s.pp.LineItems1 == 0) return;
+  if (const int line = QX_BlankLine(s, -1); line >= 0) {
+    QX_DeUp(s, line);
+    s.pp.BlankLine1 = -1;
+  }
+}
+
 int ExecuteAppend(Screen& s) {
   ScreenBlock& pp = s.pp;
+  // The question comes first: answered Cancel, the screen keeps every line as it was.
   if (rt::QX_Message(pp, u"Append")) return 0;
+  DropBlankLine(s);
   const auto answer = CallForm(s, FormEvent::Append);
   if (!answer) {
     QX_AfterWrite(s);
@@ -52,6 +71,7 @@ int ExecuteAppend(Screen& s) {
 int ExecuteUpdate(Screen& s) {
   ScreenBlock& pp = s.pp;
   if (rt::QX_Message(pp, pp.CleanMode == pp.OperationMode ? u"Update2" : u"Update")) return 0;
+  DropBlankLine(s);
   const auto answer = CallForm(s, FormEvent::Update);
   if (!answer) return 1;
   const int k = DecodeResult(pp, HookInt(*answer));
@@ -69,13 +89,16 @@ int ExecuteUpdate(Screen& s) {
 
 int QX_Execute(Screen& s) {
   ScreenBlock& pp = s.pp;
+  // The keep flag of the last write steers this execute only (display mode: reselect rather
+  // than move on); a later command must not find it still set.
+  const int keep = std::exchange(pp.KeepCode, 0);
   if (pp.CurPos >= 0 && pp.CurPos < pp.ItemCount) {
     ItemDef& item = s.items[At(pp.CurPos)];
     if (item.Status == 1) QX_CheckItem(s, rt::QX_ItemValue(item), 6, -1);
   }
   switch (pp.OperationMode) {
     case rt::kDisplay:
-      if (pp.KeepCode != 0) {
+      if (keep != 0) {
         pp.CleanMode = rt::kDisplay;
         return QX_SelectCm(s, rt::kDisplay) != 0 ? 1 : -1;
       }
@@ -101,11 +124,13 @@ int QX_ExecuteSafe(Screen& s) {
   ScreenBlock& pp = s.pp;
   if (pp.ExecBusy) return 0;
   pp.ExecBusy = true;
-  struct Release {
-    ScreenBlock& pp;
-    ~Release() { pp.ExecBusy = false; }
-  } release{pp};
+  const ClearOnExit release{pp.ExecBusy};
   return QX_Execute(s);
+}
+
+int RunHeldCommand(Screen& s, const std::function<int()>& command) {
+  const ClearOnExit release{s.pp.CmdPressed};
+  return command();
 }
 
 void QX_AfterWrite(Screen& s) {

@@ -2,6 +2,8 @@
 // Command results: 1 done, 0 refused or abandoned, -1 refused display-mode execute, -2 incomplete.
 #pragma once
 
+#include <functional>
+
 #include "screen/screen.h"
 
 namespace qx::screen {
@@ -20,6 +22,11 @@ void QX_AfterCommand(Screen& s);
 void QX_DoOprtLater(Screen& s);
 // The end command.
 void QX_EndCm(Screen& s);
+
+// Runs the command a button started (clicked, or pressed by its function key or menu entry) and
+// answers its result. The held-button flag (CmdPressed) is cleared once the command has run, on
+// every way out, so a later LostFocus takes its value again.
+int RunHeldCommand(Screen& s, const std::function<int()>& command);
 
 // The CLOSE hooks of the items, then the form's; the form's answer (1 when it has none).
 int CloseHooks(Screen& s);

@@ -7,6 +7,7 @@
 #include "platform/basic/variant.h"
 #include "platform/text/text.h"
 #include "runtime/controls.h"
+#include "screen/detail.h"
 #include "screen/screen.h"
 
 namespace qx::screen {
@@ -77,8 +78,6 @@ ItemValue HookValue(const ItemValue& answer) {
 
 // ---- the call record ----------------------------------------------------------------------------
 
-namespace {
-
 int NamedIndex(const Screen& s, std::u16string_view item) {
   const int i = NameIndex(s, item);
   if (i < 0)
@@ -86,6 +85,8 @@ int NamedIndex(const Screen& s, std::u16string_view item) {
                                 qx::text::to_utf8(s.def.screen_name));
   return i;
 }
+
+namespace {
 
 int LineOf(const FormCall& c) { return c.line >= 0 ? c.line : c.pp.CurLine; }
 

@@ -3,9 +3,13 @@
 #include <optional>
 
 #include "runtime/controls.h"
-#include "screen/detail.h"
 #include "runtime/modes.h"
 #include "runtime/values.h"
+#include "screen/checks.h"
+#include "screen/cursor.h"
+#include "screen/derive.h"
+#include "screen/detail.h"
+#include "screen/lines.h"
 #include "screen/modes.h"
 
 namespace qx::screen {
@@ -39,6 +43,8 @@ void InitSection(Screen& s, int first_name, int count, int first_pos, std::optio
     ItemDef& item = s.items[At(first_pos + i)];
     if (pos != -2 && pos != item.Pos) continue;
     QX_PutValue(s, item, InitialValue(s, first_name + i, item, line), prev_status);
+    const std::u16string& name = s.names[At(first_name + i)];
+    if (IsSource(s, name)) Changed(s, name, pos);
   }
 }
 
@@ -56,6 +62,11 @@ void QX_PutValue(Screen& s, ItemDef& item, const ItemValue& value, int prev_stat
 void QX_HeadInit(Screen& s, int pos, bool enable, int prev_status) {
   const ScreenBlock& pp = s.pp;
   InitSection(s, 0, s.head_items, 0, 0, pp.HeadCtls - 1, -1, pos, enable, prev_status);
+  // A screen without derived head items names and derives nothing here.
+  if (pos != -2 || s.def.head_after_init.empty()) return;
+  s.pp.DerivingItem = u"(InitVal)";
+  s.pp.ChangedItem.clear();
+  RunSequence(s, s.def.head_after_init, true);
 }
 
 void QX_LineInit(Screen& s, int pos, bool enable, int prev_status) {
@@ -67,12 +78,134 @@ void QX_LineInit(Screen& s, int pos, bool enable, int prev_status) {
       first_ctl ? std::optional<int>(*first_ctl + pp.RowCtls1 - 1) : std::nullopt;
   InitSection(s, s.head_items, s.line_items, first_pos, first_ctl, last_ctl, pp.CurLine, pos,
               enable, prev_status);
+  if ((pos != -2 && pos != -3) || s.def.line_derive.empty()) return;
+  s.pp.ChangedItem.clear();
+  QX_LineDerive(s);
 }
 
 void QX_TailInit(Screen& s, int pos, bool enable, int prev_status) {
   const ScreenBlock& pp = s.pp;
   InitSection(s, s.head_items + s.line_items, s.tail_items, pp.TailPos, pp.TailCtl,
               pp.CtlCount - 1, -1, pos, enable, prev_status);
+}
+
+// ---- the item commands --------------------------------------------------------------------------
+
+void QX_ClearItm(Screen& s, int code) {
+  ScreenBlock& pp = s.pp;
+  if (pp.CurCtl < 0 || pp.CurCtl >= pp.CtlCount) return;
+  if (pp.CurPos < 0 || pp.CurPos >= pp.ItemCount) return;
+  ItemDef& item = s.items[At(pp.CurPos)];
+  const bool body = pp.CurCtl >= pp.HeadCtls && pp.CurCtl < pp.TailCtl;
+  ItemValue initial;
+  bool emptied = false;
+  {
+    rt::WriteGuardOn guard(pp);
+    const int prev_status = item.SetStatus;
+    if (pp.CurCtl < pp.HeadCtls) QX_HeadInit(s, pp.CurPos, false, prev_status);
+    else if (body) QX_LineInit(s, pp.CurPos, false, prev_status);
+    else QX_TailInit(s, pp.CurPos, false, prev_status);
+    // Whether the line is empty is asked of the line as the clear leaves it: with the item's
+    // former value back in place below, no line would ever be.
+    emptied = body && QX_LineEmpty(s, pp.CurLine);
+    // The record takes back what it had, so that the check below takes the initial value as an
+    // ordinary change (and the restore command finds the value cleared).
+    initial = item.Value;
+    item.Value = item.PrevValue;
+    item.Status = item.SetStatus = item.PrevStatus;
+  }
+  rt::QX_ClearMsg(pp, -1);
+  if (pp.CleanMode > rt::kDisplay) pp.CleanMode = 0;
+
+  const auto check = [&] {
+    pp.LineRecheck = true;
+    QX_CheckItem(s, initial, 8, code);
+    pp.LineRecheck = false;
+  };
+  if (!emptied) {
+    check();
+    return;
+  }
+  pp.UndoKind = 0;
+  if (pp.CurLine + 1 == pp.UsedLines1) {
+    pp.BlankLine1 = -1;
+    if (pp.LineFloor < pp.UsedLines1) --pp.UsedLines1;
+  } else {
+    pp.BlankLine1 = pp.CurLine == pp.UsedLines1 || pp.CurLine < pp.LineFloor ? -1 : pp.CurLine;
+  }
+  // At most one blank line stands among the lines in use: another one goes.
+  const int other = QX_BlankLine(s, pp.CurLine);
+  if (other >= 0 && other < pp.CurLine) {
+    // The current line moves up with the lines below the removed one; its item is settled
+    // first, where it stands, so that the value the clear took away does not travel with it.
+    check();
+    QX_DeUp(s, other);
+    pp.MoveDir = 4;
+    QX_CursorUp(s, pp.CurCtl);
+    if (other < pp.BlankLine1) --pp.BlankLine1;
+    rt::QX_ScrlMax1(pp);
+    return;
+  }
+  if (other >= 0) QX_DeUp(s, other);
+  rt::QX_ScrlMax1(pp);
+  check();
+}
+
+void QX_UndoItem(Screen& s) {
+  ScreenBlock& pp = s.pp;
+  if (pp.CurCtl < 0 || pp.CurCtl >= pp.CtlCount) return;
+  if (pp.CurPos < 0 || pp.CurPos >= pp.ItemCount) return;
+  ItemDef& item = s.items[At(pp.CurPos)];
+  ItemValue value, kept_value;
+  int status = 0, kept_status = 0;
+  if (item.Status > 2) {
+    value = item.PrevValue;
+    status = item.PrevStatus;
+    if (status == 0) return;  // never changed
+    kept_value = item.Value;
+    kept_status = item.SetStatus;
+  } else {
+    // An entry being typed or refused goes; the value the item holds comes back.
+    value = item.Value;
+    status = item.SetStatus;
+    kept_value = item.PrevValue;
+    kept_status = item.PrevStatus;
+  }
+  if (status == 8) {
+    QX_ClearItm(s, 0);
+  } else {
+    {
+      rt::WriteGuardOn guard(pp);
+      item.Text = rt::QX_ValueToText(item, value, 0, rt::kFinalForm);
+      rt::QX_CtSet(pp, pp.CurPos, item.Text, item.ObjType, true);
+      rt::QX_SetColor(pp, item, s.ColorCodes[At(pp.CurPos)]);
+    }
+    rt::QX_ClearMsg(pp, -1);
+    pp.LineRecheck = true;
+    QX_CheckItem(s, value, status, -1);
+    pp.LineRecheck = false;
+  }
+  QX_CursorReturn(s);
+  // The next restore swaps back.
+  item.PrevValue = kept_value;
+  item.PrevStatus = kept_status;
+}
+
+void QX_EditMenuHook(Screen& s, const ItemValue& code) {
+  if (const FormHook* hook = s.hooks.find_command(u"EditMn")) {
+    FormCall call{s, s.pp, -1, code};
+    (*hook)(call);
+  }
+}
+
+void OnClearItm(Screen& s) {
+  if (!s.pp.Ready) return;
+  QX_ClearItm(s, 0);
+  QX_CursorReturn(s);
+}
+
+void OnUndoItem(Screen& s) {
+  if (s.pp.Ready) QX_UndoItem(s);
 }
 
 }  // namespace qx::screen

@@ -8,6 +8,8 @@
 #include "runtime/values.h"
 #include "screen/detail.h"
 #include "screen/focus.h"
+#include "screen/init.h"
+#include "screen/modes.h"
 
 namespace qx::screen {
 
@@ -57,11 +59,6 @@ void Redraw(Screen& s, int old) {
   }
 }
 
-bool CanTake(Screen& s, int ctl) {
-  const int p = rt::QX_Px(s.pp, ctl);
-  return QX_CanFocus(s, s.items[At(p)].ObjType, ctl);
-}
-
 // The cursor after a scroll by `d` lines; `c` is the control that had it.
 void PlaceCursor(Screen& s, int c, int d, bool place) {
   ScreenBlock& pp = s.pp;
@@ -73,7 +70,7 @@ void PlaceCursor(Screen& s, int c, int d, bool place) {
   if (k >= pp.ShownEndCtl) k = pp.Body1Ctl + pp.LastShown1 * pp.RowCtls1 + column;
   rt::QX_ScrlMax1(pp);
   const auto take = [&](int x) {
-    if (!CanTake(s, x)) return false;
+    if (!CanTakeCursor(s, x)) return false;
     if (place) QX_FocusControl(s, x);
     return true;
   };
@@ -118,9 +115,21 @@ void QX_VScroll(Screen& s, int top, bool place) {
   const int d = rt::QX_ScrlTop1(pp, top);
   pp.TopLine1 = old + d;
   if (pp.TopLine1 == old) return;
-  if (fm::VScrollBar* bar = rt::ScreenObjects.Scrl1[At(pp.ScreenSlot)]) bar->Value(pp.TopLine1);
+  if (fm::VScrollBar* bar = rt::ScreenObjects.Scrl1[At(pp.ScreenSlot)]) {
+    // The Change this raises has nothing to do: the top line is set already. A bar whose range
+    // lags behind would hand back a clamped value and scroll the rows back.
+    s.scroll_written = true;
+    bar->Value(pp.TopLine1);
+    s.scroll_written = false;
+  }
   Redraw(s, old);
   PlaceCursor(s, c, d, place);
+}
+
+void OnScrollChange(Screen& s) {
+  fm::VScrollBar* bar = s.form.VS_Scrl;
+  if (!s.loaded || s.scroll_written || !bar) return;
+  QX_VScroll(s, bar->Value(), true);
 }
 
 bool QX_LineEmpty(Screen& s, int line) {
@@ -144,6 +153,57 @@ int QX_BlankLine(Screen& s, int skip) {
   for (int line = s.pp.LineFloor; line < s.pp.UsedLines1; ++line)
     if (line != skip && QX_LineEmpty(s, line)) return line;
   return -1;
+}
+
+int LastOpenLine(const ScreenBlock& pp) {
+  return pp.UsedLines1 - (pp.BlankLine1 >= 0 || !pp.GrowLines1 ? 1 : 0);
+}
+
+void QX_CopyLine(Screen& s, int a) {
+  ScreenBlock& pp = s.pp;
+  for (int j = 0; j < pp.LineItems1; ++j) {
+    const ItemDef& from = s.items[At(pp.Body1Pos + (pp.CurLine + a) * pp.LineItems1 + j)];
+    ItemDef& to = s.items[At(pp.Body1Pos + pp.CurLine * pp.LineItems1 + j)];
+    if (from.Status == 8 && !from.Value.is_null()) {
+      // A value the program put (a derivation) belongs to its old place: recompute it here.
+      to.InOut = from.InOut;
+      QX_LineInit(s, to.Pos, false, from.SetStatus);
+      continue;
+    }
+    to.Text = from.Text;
+    to.Value = from.Value;
+    to.PrevValue = from.PrevValue;
+    to.DigitState = from.DigitState;
+    to.Status = from.Status;
+    to.SetStatus = from.SetStatus;
+    to.InOut = from.InOut;
+    const auto ctl = rt::QX_CtIndex(pp, to.Pos);
+    if (ctl) rt::QX_CtSet(pp, to.Pos, rt::QX_CheckText(from.Text, from.ObjType), to.ObjType, false);
+    rt::QX_SetColor(pp, to, s.ColorCodes[At(to.Pos)]);
+    if (ctl) QX_InOutAll(s, ctl, ctl, false);
+  }
+}
+
+void QX_DeUp(Screen& s, int n) {
+  ScreenBlock& pp = s.pp;
+  if (pp.LineItems1 == 0 || n < 0 || n > pp.LastLine1) return;
+  const int cur_line = pp.CurLine, entry_line = pp.EntryLine;
+  pp.CurLine = pp.EntryLine = n;
+  pp.WriteGuard = true;
+  for (; pp.CurLine <= pp.UsedLines1 && pp.CurLine <= pp.LastLine1; ++pp.CurLine, ++pp.EntryLine) {
+    if (pp.CurLine == pp.LastLine1) QX_LineInit(s, -2, true, 0);
+    else QX_CopyLine(s, 1);
+  }
+  pp.CurLine = pp.EntryLine = n;
+  QX_LineInit(s, -3, false, 0);
+  if (pp.UsedLines1 > 0) {
+    --pp.UsedLines1;
+    rt::QX_ScrlMax1(pp);
+  }
+  if (n < pp.LineFloor) --pp.LineFloor;
+  pp.WriteGuard = false;
+  pp.CurLine = cur_line;
+  pp.EntryLine = entry_line;
 }
 
 }  // namespace qx::screen

@@ -7,6 +7,8 @@
 #include "platform/text/text.h"
 #include "runtime/controls.h"
 #include "screen/detail.h"
+#include "screen/keydown.h"
+#include "screen/lines.h"
 
 namespace qx::screen {
 
@@ -108,6 +110,13 @@ int PositionOf(const Screen& s, int i, int line) {
   return i;
 }
 
+int NameIndexAt(const Screen& s, int pos) {
+  const ScreenBlock& pp = s.pp;
+  if (pos < pp.Body1Pos) return pos;
+  if (pos < pp.TailPos) return s.head_items + (pos - pp.Body1Pos) % pp.LineItems1;
+  return s.head_items + s.line_items + (pos - pp.TailPos);
+}
+
 bool IsVirtual(const Screen& s, int i) {
   const std::u16string& name = s.names.at(static_cast<size_t>(i));
   return name.size() > 1 && (name[1] == u'V' || name[1] == u'v');
@@ -145,6 +154,27 @@ void WireForm(Screen& s) {
       if (s.hooks.query_unload(s, mode)) cancel = 1;
     };
   if (s.form.TM_StartUp) s.form.TM_StartUp->on_timer = [&s] { OnTimer(s); };
+  if (s.form.VS_Scrl) s.form.VS_Scrl->on_change = [&s] { OnScrollChange(s); };
+
+  // The entry controls, by control index; a line control's index follows its row.
+  for (size_t i = 0; i < s.form.head.size(); ++i) {
+    const int ctl = static_cast<int>(i);
+    s.form.head[i]->on_key_down = [&s, ctl](int& key, int shift) { OnKeyDown(s, ctl, key, shift); };
+  }
+  for (size_t c = 0; c < s.form.body.size(); ++c) {
+    const int column = static_cast<int>(c);
+    qx::forms::Control* row0 = f.control(s.form.body[c], 0);
+    if (!row0) continue;
+    row0->on_key_down = [&s, column](int row, int& key, int shift) {
+      OnKeyDown(s, s.pp.Body1Ctl + row * s.pp.RowCtls1 + column, key, shift);
+    };
+  }
+  for (size_t j = 0; j < s.form.tail.size(); ++j) {
+    const int offset = static_cast<int>(j);
+    s.form.tail[j]->on_key_down = [&s, offset](int& key, int shift) {
+      OnKeyDown(s, s.pp.TailCtl + offset, key, shift);
+    };
+  }
 }
 
 }  // namespace qx::screen

@@ -59,6 +59,7 @@ struct Screen {
   std::vector<int> ColorCodes;        // one per position; 0 unless a hook fills it
   ItemValue LastCheck;                // answer of the last CHECK or relation hook
   bool loaded = false;                // between a load and its unload
+  bool scroll_written = false;        // the scroll bar's Change comes from the program's own write
 
   // Statements per section (head, one line, tail), counted from the description.
   int head_items = 0, line_items = 0, tail_items = 0;
@@ -83,6 +84,8 @@ int NameIndex(const Screen& s, std::u16string_view name);
 Section SectionOf(const Screen& s, int name_index);
 // The item's position; a line item's in `line`.
 int PositionOf(const Screen& s, int name_index, int line = 0);
+// The item-name index of the item at position `pos` (any line).
+int NameIndexAt(const Screen& s, int pos);
 // HV_, BV_, EV_ and TV_ items have no control.
 bool IsVirtual(const Screen& s, int name_index);
 // The record of a named item (a line item in `line`); throws for an unknown name.
@@ -98,6 +101,7 @@ void OnActivate(Screen& s);
 void OnResize(Screen& s);
 void OnUnload(Screen& s, int& cancel);
 // Attaches the handlers above (and the QueryUnload hook, when there is one) to the form.
+// Also the body scroll bar's Change and the entry controls' KeyDown (keydown.h).
 void WireForm(Screen& s);
 
 // Clears the screen for a new entry.

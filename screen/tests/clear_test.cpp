@@ -115,7 +115,8 @@ TEST_F(Clear, InitHooksRunLastTheItemsBeforeTheForms) {
   Start();
   app.calls.clear();
   Clear_();
-  EXPECT_THAT(app.calls, ElementsAre("HD_Code.InitVal", "HD_Name.Init code", "Init"));
+  EXPECT_THAT(app.calls, ElementsAre("HD_Code.InitVal", "BD_Amount.Derived 0",
+                                     "BD_Amount.Derived 1", "HD_Name.Init code", "Init"));
 }
 
 // ---- the head-only twin -------------------------------------------------------------------------

@@ -261,9 +261,12 @@ TEST_F(Startup, FirstTickOpensReadiesAndAppends) {
   EXPECT_FALSE(pp().FirstTick);
   EXPECT_TRUE(pp().Ready);
   // the form's OPEN first, then the items' in position order (a line item once); then the
-  // start command clears the screen (initial values, INIT)
-  EXPECT_THAT(app.calls, ElementsAre("Open", "HD_Code.Open", "BD_Price.Open", "AppendC",
-                                     "HD_Code.InitVal", "Init"));
+  // start command clears the screen (initial values, each line's derivations, INIT)
+  EXPECT_THAT(app.calls,
+              ElementsAre("Open", "HD_Code.Open", "BD_Price.Open", "AppendC", "HD_Code.InitVal",
+                          "BD_Amount.Derived 0", "BD_Amount.Derived 1", "BD_Amount.Derived 2",
+                          "BD_Amount.Derived 3", "BD_Amount.Derived 4", "BD_Amount.Derived 5",
+                          "Init"));
   EXPECT_EQ(pp().OperationMode, rt::kAppend);
   EXPECT_EQ(form.mode->Caption(), u"追加");
   EXPECT_EQ(form.code->Text(), u"     1");
@@ -307,8 +310,13 @@ TEST_F(Startup, ASelectStartEntersTheModeTheHookChooses) {
   app.records = {{7, u"山田", true, {{2, 300}}}};
   Start();
 
-  EXPECT_THAT(app.calls, ElementsAre("BeginPrg", "Open", "HD_Code.Open", "BD_Price.Open",
-                                     "Select", "UpdateC", "HD_Code.InitVal", "Init", "Current"));
+  // the record is re-checked and its line re-derived
+  EXPECT_THAT(app.calls,
+              ElementsAre("BeginPrg", "Open", "HD_Code.Open", "BD_Price.Open", "Select",
+                          "UpdateC", "HD_Code.InitVal", "BD_Amount.Derived 0",
+                          "BD_Amount.Derived 1", "BD_Amount.Derived 2", "BD_Amount.Derived 3",
+                          "BD_Amount.Derived 4", "BD_Amount.Derived 5", "Init", "Current",
+                          "HD_Code.Check", "BD_Amount.Derived 0"));
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(form.mode->Caption(), u"更新");
   EXPECT_EQ(form.code->Text(), u"     7");
@@ -391,11 +399,12 @@ TEST_F(LaterTicks, ExecuteRunsOnceAndTheTimerStops) {
   Defer(1);
   driver.answer_box(fm::vbOK);
   driver.tick(10);
-  EXPECT_THAT(app.calls, ElementsAre("Append", "HD_Code.InitVal", "Init"));
+  EXPECT_THAT(app.calls, ElementsAre("Append", "HD_Code.InitVal", "BD_Amount.Derived 0",
+                                     "BD_Amount.Derived 1", "Init"));
   EXPECT_EQ(pp().TimerStep, 0);
   EXPECT_FALSE(form.timer->Enabled());
   driver.tick(100);
-  EXPECT_EQ(app.calls.size(), 3u);
+  EXPECT_EQ(app.calls.size(), 5u);
 }
 
 TEST_F(LaterTicks, TheFocusStepSendsTheFocusToTheKeptControl) {
@@ -413,7 +422,9 @@ TEST_F(LaterTicks, TheReselectStepRunsTheSelectCommand) {
   app.records = {{3, u"x", false, {{1, 10}}}};
   Defer(9);
   driver.tick(10);
-  EXPECT_THAT(app.calls, ElementsAre("Select", "UpdateC", "HD_Code.InitVal", "Init", "Current"));
+  EXPECT_THAT(app.calls, ElementsAre("Select", "UpdateC", "HD_Code.InitVal", "BD_Amount.Derived 0",
+                                     "BD_Amount.Derived 1", "Init", "Current", "HD_Code.Check",
+                                     "BD_Amount.Derived 0"));
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   driver.tick(100);
   EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "Select"), 1);
@@ -596,7 +607,7 @@ TEST_F(HeadOnlyStartup, LoadsAsTheZeroLineCase) {
   EXPECT_EQ(pp().UsedLines1, 0);
   EXPECT_FALSE(pp().RightCaretEnd);
   EXPECT_THAT(app.calls, ElementsAre("BeginPrg", "Open", "HD_Code.Open", "Select", "UpdateC",
-                                     "HD_Code.InitVal", "Init", "Current"));
+                                     "HD_Code.InitVal", "Init", "Current", "HD_Code.Check"));
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(qx::text::RTrim(form.name->Text()), u"佐藤");
   const long f = form.form.hwnd();

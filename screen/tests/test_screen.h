@@ -13,6 +13,7 @@
 //          BV_Note   virtual
 //   tail   TL_Total  derived total, output      (DERIVED: sum of the amounts)
 //   relation "Qty_Price" over BD_Qty, BD_Price  (a price needs a quantity)
+//   edit menu 項目初期化, 項目復元                (the item clear and restore)
 //
 // Positions: head 0-3, line n column c at 4 + 4n + c, tail 28, save row 30-33. Controls: head
 // 0-2, row r column c at 3 + 3r + c (rows 0-2 shown, row 3 hidden), tail 15.
@@ -32,7 +33,11 @@
 #include "platform/text/text.h"
 #include "platform/winapi/winapi.h"
 #include "runtime/runtime.h"
+#include "runtime/controls.h"
 #include "runtime/tests/fixture.h"
+#include "runtime/values.h"
+#include "screen/checks.h"
+#include "screen/init.h"
 #include "screen/screen.h"
 
 namespace qx::screen::test {
@@ -76,6 +81,9 @@ struct TestForm {
     cancel->Caption(u"取消(&C)");
     timer = &form.add<fm::Timer>(u"TM_StartUp");
     timer->Enabled(false);
+    edit_menu = &form.add_menu(u"MN_EditMn", u"編集(&E)");
+    clear_item = &form.add_menu(u"MN_ClearItm", u"項目初期化(&I&ｺ)", edit_menu);
+    undo_item = &form.add_menu(u"MN_UnDoItem", u"項目復元(&F&ﾌ)", edit_menu);
   }
 
   FormBinding binding() const {
@@ -106,6 +114,7 @@ struct TestForm {
   fm::CommandButton *execute = nullptr, *cancel = nullptr;
   fm::Timer* timer = nullptr;
   fm::VScrollBar* scroll = nullptr;
+  fm::MenuItem *edit_menu = nullptr, *clear_item = nullptr, *undo_item = nullptr;
 
  private:
   fm::TextBox& Box(std::u16string name, int left, int top, int index = -1) {
@@ -367,6 +376,8 @@ class ScreenTest : public qx::runtime::test::RuntimeTest {
     if (!screen) {
       screen = std::make_unique<Screen>(def, app.hooks, form.binding());
       WireForm(*screen);
+      form.clear_item->on_click = [this] { OnClearItm(*screen); };
+      form.undo_item->on_click = [this] { OnUndoItem(*screen); };
     }
     driver.run([&] { form.form.Show(); });
   }
@@ -374,6 +385,46 @@ class ScreenTest : public qx::runtime::test::RuntimeTest {
   void Start() {
     Load();
     driver.tick(def.timer_ms);
+  }
+
+  // The cursor arrives at control `ctl`: it takes the focus, and the screen notes the current
+  // control, position and line as the GotFocus handler does.
+  void Arrive(int ctl) {
+    ScreenBlock& p = pp();
+    fm::Control* c = qx::runtime::ControlAt(p, ctl);
+    ASSERT_NE(c, nullptr) << "no control " << ctl;
+    driver.run([&] { c->SetFocus(); });
+    p.PrevCtl = p.CurCtl;
+    p.CurCtl = ctl;
+    p.CurPos = qx::runtime::QX_Px(p, ctl);
+    if (ctl >= p.Body1Ctl && ctl < p.TailCtl) {
+      p.CurLine = (ctl - p.Body1Ctl) / p.RowCtls1 + p.TopLine1;
+      p.EntryLine = p.CurLine;
+    } else {
+      p.EntryLine = -1;
+    }
+  }
+  // The user types `text` over the whole of the focused text box.
+  void TypeOver(std::u16string_view text) {
+    fm::Control* focus = driver.focus();
+    ASSERT_TRUE(focus && focus->kind() == fm::Kind::TextBox) << "no text box has the focus";
+    auto* box = static_cast<fm::TextBox*>(focus);
+    driver.run([&] {
+      box->SelStart(0);
+      box->SelLength(static_cast<int>(box->Text().size()));
+    });
+    driver.type(text);
+  }
+  // The user typed `text` into control `ctl` (the line counts as in use, as typing makes it)
+  // and leaves it: the input check that LostFocus runs, with status 6, the cursor staying.
+  void EndEntry(int ctl, std::u16string_view text) {
+    Arrive(ctl);
+    ScreenBlock& p = pp();
+    ItemDef& it = item(p.CurPos);
+    driver.run([&] {
+      qx::runtime::QX_CtSet(p, p.CurPos, text, it.ObjType, true);
+      PreCheck(*screen, p.CurPos, qx::runtime::QX_TextValue(it, text), 6, false);
+    });
   }
 
   Screen& s() { return *screen; }
