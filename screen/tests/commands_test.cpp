@@ -1,0 +1,874 @@
+// The commands: which question each asks, what the hooks' answers lead to, execute and its
+// guards, the deferred steps, record navigation and the end command.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/modes.h"
+#include "screen/execute.h"
+#include "screen/focus.h"
+#include "screen/modes.h"
+#include "screen/navigation.h"
+#include "screen/tests/test_screen.h"
+
+namespace qx::screen::test {
+namespace {
+
+namespace rt = qx::runtime;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Keys = std::vector<std::string>;
+
+constexpr int kNameCtl = 1, kQtyCtl = 3;
+
+// Three records: 山田 with two lines, 佐藤 with three, 鈴木 with one. The questions are noted by
+// their keys and answered "go on", except the keys a test refuses (the user's Cancel).
+class CommandSteps : public ScreenTest {
+ protected:
+  CommandSteps() {
+    app.records = {{1, u"山田", false, {{1, 10}, {2, 20}}},
+                   {2, u"佐藤", false, {{3, 30}, {4, 40}, {5, 50}}},
+                   {3, u"鈴木", false, {{6, 60}}}};
+    rt::MessageModule m;
+    m.Message = [this](ScreenBlock&, std::u16string_view key) {
+      const std::string k = u8(qx::text::UCase(key));
+      asked.push_back(k);
+      return refuse.count(k) > 0 || refuse.count("*") > 0;
+    };
+    rt::QX_SetMessageModule(m);
+    app.hooks.on(u"HD_Name", ItemEvent::Term, [this](ItemCall&) {
+      app.calls.push_back("HD_Name.Term");
+      return ItemValue(Variant(u"済"));
+    });
+  }
+
+  // The screen in `mode`: update and display show 山田, append and select are cleared.
+  void StartIn(int mode) {
+    Start();  // append, cleared
+    driver.run([&] {
+      QX_SelectCm(s(), rt::kAppend);  // the SELECT hook answers 4: update on 山田
+      if (mode == rt::kDisplay) QX_Indicate(s(), rt::kUpdate, 0);
+      if (mode == rt::kAppend) QX_AppendC(s(), rt::kUpdate);
+      if (mode == rt::kSelect) {
+        app.Script("Select", {Variant(std::int16_t{1})});
+        QX_SelectCm(s(), rt::kUpdate);
+      }
+    });
+    ASSERT_EQ(pp().OperationMode, mode);
+    asked.clear();
+    app.calls.clear();
+  }
+  // The user types a name and a first line's quantity (a record needs a line).
+  void Type(std::u16string_view name) {
+    EndEntry(kNameCtl, name);
+    EndEntry(kQtyCtl, u"2");
+    ASSERT_EQ(pp().CleanMode, 0);
+    asked.clear();
+    app.calls.clear();
+  }
+  std::string Name() { return u8(qx::text::RTrim(item(1).Text)); }
+  bool Called(const std::string& call) const {
+    return std::find(app.calls.begin(), app.calls.end(), call) != app.calls.end();
+  }
+
+  Keys asked;
+  std::set<std::string> refuse;
+};
+
+// ---- the questions ------------------------------------------------------------------------------
+
+enum class Cmd { AppendC, SelectCm, Indicate, UpdateC, Cancel, Execute, DeleteCm, EndCm };
+
+struct QuestionCase {
+  const char* name;
+  Cmd cmd;
+  int mode;
+  bool changed;
+  const char* key;  // "": no question
+  int result;       // when no question is asked
+  int mode_after;
+};
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+
+class CmdQuestions : public CommandSteps, public ::testing::WithParamInterface<QuestionCase> {
+ protected:
+  int Run(Cmd cmd) {
+    int r = -99;
+    driver.run([&] {
+      const int mode = pp().OperationMode;
+      switch (cmd) {
+        case Cmd::AppendC:
+          r = QX_AppendC(s(), mode);
+          break;
+        case Cmd::SelectCm:
+          r = QX_SelectCm(s(), mode);
+          break;
+        case Cmd::Indicate:
+          r = QX_Indicate(s(), mode, 0);
+          break;
+        case Cmd::UpdateC:
+          r = QX_UpdateC(s(), mode, 0);
+          break;
+        case Cmd::Cancel:
+          r = QX_Cancel(s());
+          break;
+        case Cmd::Execute:
+          r = QX_ExecuteSafe(s());
+          break;
+        case Cmd::DeleteCm:
+          r = QX_DeleteCm(s());
+          break;
+        case Cmd::EndCm:
+          pp().EndReason = 1;
+          QX_EndCm(s());
+          r = driver.ended() ? 1 : 0;
+          break;
+      }
+    });
+    return r;
+  }
+};
+
+// Every question answered Cancel: the command answers 0 (display-mode execute 1) and leaves mode,
+// contents and records as they were. A command that asks nothing goes on.
+TEST_P(CmdQuestions, OnlyThenAndCancelChangesNothing) {
+  const QuestionCase& c = GetParam();
+  StartIn(c.mode);
+  if (c.changed) Type(u"田中");
+  const std::string name = Name();
+  const int clean = pp().CleanMode;
+  const int beeps = driver.beeps();
+  refuse = {"*"};
+
+  const int r = Run(c.cmd);
+
+  if (*c.key) {
+    EXPECT_THAT(asked, ElementsAre(c.key));
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(pp().OperationMode, c.mode);
+    EXPECT_EQ(Name(), name);
+    EXPECT_EQ(pp().CleanMode, clean);
+    EXPECT_EQ(app.records.size(), 3u);
+    EXPECT_THAT(app.calls, ::testing::IsEmpty());
+    EXPECT_FALSE(driver.ended());
+  } else {
+    EXPECT_THAT(asked, ::testing::IsEmpty());
+    EXPECT_EQ(r, c.result);
+    EXPECT_EQ(pp().OperationMode, c.mode_after);
+    EXPECT_EQ(driver.beeps() - beeps, c.result == 0 ? 1 : 0);
+  }
+  EXPECT_EQ(pp().PendingMode, 0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    CommandSteps, CmdQuestions,
+    ::testing::Values(
+        QuestionCase{"AppendCFromUpdateChanged", Cmd::AppendC, rt::kUpdate, true, "APPENDC", 0,
+                     rt::kUpdate},
+        QuestionCase{"AppendCFromUpdateUnchanged", Cmd::AppendC, rt::kUpdate, false, "", 1,
+                     rt::kAppend},
+        QuestionCase{"AppendCFromDisplayChanged", Cmd::AppendC, rt::kDisplay, true, "", 1,
+                     rt::kAppend},
+        QuestionCase{"AppendCFromSelectChanged", Cmd::AppendC, rt::kSelect, true, "", 1,
+                     rt::kAppend},
+        QuestionCase{"SelectCmChanged", Cmd::SelectCm, rt::kUpdate, true, "SELECTCM", 0,
+                     rt::kUpdate},
+        QuestionCase{"SelectCmUnchanged", Cmd::SelectCm, rt::kDisplay, false, "", 1, rt::kUpdate},
+        QuestionCase{"IndicateChanged", Cmd::Indicate, rt::kUpdate, true, "INDICATE", 0,
+                     rt::kUpdate},
+        QuestionCase{"IndicateFromSelect", Cmd::Indicate, rt::kSelect, true, "", 1, rt::kDisplay},
+        QuestionCase{"UpdateCChanged", Cmd::UpdateC, rt::kDisplay, true, "UPDATEC", 0,
+                     rt::kDisplay},
+        QuestionCase{"UpdateCUnchanged", Cmd::UpdateC, rt::kDisplay, false, "", 1, rt::kUpdate},
+        QuestionCase{"CancelChanged", Cmd::Cancel, rt::kUpdate, true, "CANCEL", 0, rt::kUpdate},
+        QuestionCase{"CancelUnchangedBeeps", Cmd::Cancel, rt::kAppend, false, "", 0, rt::kAppend},
+        QuestionCase{"ExecuteAppend", Cmd::Execute, rt::kAppend, true, "APPEND", 0, rt::kAppend},
+        QuestionCase{"ExecuteUpdateChanged", Cmd::Execute, rt::kUpdate, true, "UPDATE", 0,
+                     rt::kUpdate},
+        QuestionCase{"ExecuteUpdateUnchanged", Cmd::Execute, rt::kUpdate, false, "UPDATE2", 0,
+                     rt::kUpdate},
+        QuestionCase{"ExecuteDisplay", Cmd::Execute, rt::kDisplay, false, "NEXTC", 1, rt::kDisplay},
+        QuestionCase{"ExecuteSelect", Cmd::Execute, rt::kSelect, false, "SELECTE", 0, rt::kSelect},
+        QuestionCase{"DeleteCm", Cmd::DeleteCm, rt::kUpdate, false, "DELETECM", 0, rt::kUpdate},
+        QuestionCase{"DeleteCmInAppendBeeps", Cmd::DeleteCm, rt::kAppend, false, "", 0,
+                     rt::kAppend},
+        QuestionCase{"EndCmUnchanged", Cmd::EndCm, rt::kUpdate, false, "ENDCM", 0, rt::kUpdate},
+        QuestionCase{"EndCmChanged", Cmd::EndCm, rt::kUpdate, true, "ENDCK", 0, rt::kUpdate}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- APPEND and UPDATE answers ------------------------------------------------------------------
+
+struct WriteCase {
+  const char* name;
+  int mode;
+  std::optional<int> answer;  // nothing: the screen has no hook for the write
+  bool code2_display;
+  int result, mode_after, keep;
+  const char* shown;  // the name: 田中 typed or read back, 済 kept from the TERM hook, "" cleared
+  Keys asked;
+  bool term;
+};
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class CmdWrites : public CommandSteps, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(CmdWrites, TheAnswerChoosesTheNextStep) {
+  const WriteCase& c = GetParam();
+  def.policy.code2_display = c.code2_display;
+  const char* hook = c.mode == rt::kAppend ? "Append" : "Update";
+  const FormEvent event = c.mode == rt::kAppend ? FormEvent::Append : FormEvent::Update;
+  if (c.answer)
+    app.Script(hook, {Variant(std::int16_t(*c.answer))});
+  else
+    app.hooks.form.erase(event);
+  StartIn(c.mode);
+  Type(u"田中");
+  app.Script("Select", {Variant(std::int16_t{1})});
+  int r = -99;
+  driver.run([&] { r = QX_ExecuteSafe(s()); });
+
+  EXPECT_EQ(r, c.result);
+  EXPECT_EQ(pp().OperationMode, c.mode_after);
+  EXPECT_EQ(pp().KeepCode, c.keep);
+  EXPECT_EQ(Name(), c.shown);
+  EXPECT_EQ(asked, c.asked);
+  EXPECT_EQ(Called("HD_Name.Term"), c.term);
+  EXPECT_FALSE(pp().ExecBusy);
+  EXPECT_EQ(pp().PendingMode, 0);
+}
+constexpr int A = rt::kAppend, S = rt::kSelect, D = rt::kDisplay, U = rt::kUpdate;
+INSTANTIATE_TEST_SUITE_P(
+    CommandSteps, CmdWrites,
+    ::testing::Values(
+        WriteCase{"Append0Stays", A, 0, false, 1, A, 0, "田中", {"APPEND"}, false},
+        WriteCase{"Append1Selects", A, 1, false, 1, S, 0, "", {"APPEND", "SELECTCM"}, true},
+        WriteCase{"Append2Updates", A, 2, false, 1, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
+        WriteCase{"Append1002UpdatesKeeping", A, 1002, false, 1, U, 1000, "済", {"APPEND"}, true},
+        WriteCase{"Append3Displays", A, 3, false, 1, D, 0, "田中", {"APPEND"}, true},
+        WriteCase{"Append1003DisplaysKeeping", A, 1003, false, 1, D, 1000, "済", {"APPEND"}, true},
+        WriteCase{"Append4Updates", A, 4, false, 1, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
+        WriteCase{"Append9Clears", A, 9, false, 1, A, 0, "", {"APPEND"}, true},
+        WriteCase{"Append2DisplaysByPolicy", A, 2, true, 1, D, 0, "田中", {"APPEND"}, true},
+        WriteCase{
+            "Append4UpdatesByPolicy", A, 4, true, 1, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
+        WriteCase{"AppendWithoutHookClears", A, std::nullopt, false, 1, A, 0, "", {"APPEND"}, true},
+        WriteCase{"Update0Stays", U, 0, false, 1, U, 0, "田中", {"UPDATE"}, false},
+        WriteCase{"Update1Selects", U, 1, false, 1, S, 0, "", {"UPDATE"}, true},
+        WriteCase{"Update2MovesOn", U, 2, false, 1, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
+        WriteCase{"Update1002Stays", U, 1002, false, 1, U, 1000, "済", {"UPDATE"}, true},
+        WriteCase{"Update3Displays", U, 3, false, 1, D, 0, "田中", {"UPDATE"}, true},
+        WriteCase{"Update1003DisplaysKeeping", U, 1003, false, 1, D, 1000, "済", {"UPDATE"}, true},
+        WriteCase{"Update4MovesOn", U, 4, false, 1, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
+        WriteCase{"Update9Appends", U, 9, false, 1, A, 0, "", {"UPDATE"}, true},
+        WriteCase{"Update2DisplaysByPolicy", U, 2, true, 1, D, 0, "田中", {"UPDATE"}, true},
+        WriteCase{"Update4MovesOnByPolicy", U, 4, true, 1, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
+        WriteCase{
+            "UpdateWithoutHookStays", U, std::nullopt, false, 1, U, 0, "田中", {"UPDATE"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Select-mode execute enters update mode, or display mode under the "2 means display" policy.
+class CmdSelectExecute : public CommandSteps, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CmdSelectExecute, FollowsThePolicy) {
+  const bool display2 = GetParam();
+  def.policy.code2_display = display2;
+  StartIn(rt::kSelect);
+  int r = -99;
+  driver.run([&] { r = QX_ExecuteSafe(s()); });
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(pp().OperationMode, display2 ? rt::kDisplay : rt::kUpdate);
+  EXPECT_EQ(Name(), "山田");
+}
+INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdSelectExecute, ::testing::Bool());
+
+// The keep flag of a write steers the next execute only: display-mode execute reselects once,
+// then moves on again.
+TEST_F(CommandSteps, TheKeepFlagSteersOnlyTheNextExecute) {
+  app.Script("Append", {Variant(std::int16_t{1003})});
+  StartIn(rt::kAppend);
+  Type(u"田中");
+  driver.run([&] { QX_ExecuteSafe(s()); });
+  ASSERT_EQ(pp().OperationMode, rt::kDisplay);
+  ASSERT_EQ(pp().KeepCode, 1000);
+
+  app.Script("Select", {Variant(std::int16_t{3})});  // reselected: display again
+  int r = -99;
+  asked.clear();
+  driver.run([&] { r = QX_ExecuteSafe(s()); });
+  EXPECT_EQ(r, 1);
+  EXPECT_TRUE(Called("Select"));
+  EXPECT_EQ(pp().OperationMode, rt::kDisplay);
+  EXPECT_EQ(pp().KeepCode, 0);
+
+  app.calls.clear();
+  asked.clear();
+  driver.run([&] { r = QX_ExecuteSafe(s()); });
+  EXPECT_EQ(r, 1);
+  EXPECT_FALSE(Called("Select"));
+  EXPECT_TRUE(Called("Next"));
+  EXPECT_THAT(asked, ElementsAre("NEXTC", "NEXTCM"));  // the written record is the last
+}
+
+TEST_F(CommandSteps, AReselectThatStaysAnswersMinusOne) {
+  app.Script("Append", {Variant(std::int16_t{1003})});
+  StartIn(rt::kAppend);
+  Type(u"田中");
+  driver.run([&] { QX_ExecuteSafe(s()); });
+  app.Script("Select", {Variant(std::int16_t{0})});
+  int r = -99;
+  driver.run([&] { r = QX_ExecuteSafe(s()); });
+  EXPECT_EQ(r, -1);
+  EXPECT_EQ(pp().OperationMode, rt::kDisplay);
+}
+
+// ---- DELETE answers -----------------------------------------------------------------------------
+
+struct DeleteCase {
+  const char* name;
+  int answer;
+  bool code2_display;
+  int result, mode_after;
+  const char* shown;
+};
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+
+class CmdDeletes : public CommandSteps, public ::testing::WithParamInterface<DeleteCase> {};
+
+// 山田 is deleted; 佐藤 is the current record, 鈴木 the next one.
+TEST_P(CmdDeletes, ThePlainAnswerChoosesTheNextStep) {
+  const DeleteCase& c = GetParam();
+  def.policy.code2_display = c.code2_display;
+  app.Script("Delete", {Variant(std::int16_t(c.answer))});
+  StartIn(rt::kUpdate);
+  app.Script("Select", {Variant(std::int16_t{1})});
+  int r = -99;
+  driver.run([&] { r = QX_DeleteCm(s()); });
+  EXPECT_EQ(r, c.result);
+  EXPECT_EQ(pp().OperationMode, c.mode_after);
+  EXPECT_EQ(Name(), c.shown);
+  EXPECT_EQ(asked.front(), "DELETECM");
+  EXPECT_FALSE(Called("HD_Name.Term"));
+}
+INSTANTIATE_TEST_SUITE_P(
+    CommandSteps, CmdDeletes,
+    ::testing::Values(DeleteCase{"Stays0", 0, false, 0, U, "山田"},
+                      DeleteCase{"Selects1", 1, false, 1, S, ""},
+                      DeleteCase{"Next2", 2, false, 1, U, "鈴木"},
+                      DeleteCase{"DisplaysNext3", 3, false, 1, D, "鈴木"},
+                      DeleteCase{"Next4", 4, false, 1, U, "鈴木"},
+                      DeleteCase{"KeepRangeIsNotDecoded", 1003, false, 1, A, ""},
+                      DeleteCase{"Appends9", 9, false, 1, A, ""},
+                      DeleteCase{"DisplaysNext2ByPolicy", 2, true, 1, D, "鈴木"},
+                      DeleteCase{"Next4ByPolicy", 4, true, 1, U, "鈴木"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- execute's guards ---------------------------------------------------------------------------
+
+TEST_F(CommandSteps, AnExecuteFromInsideAHookIsRefused) {
+  int inner = -99;
+  app.hooks.on(FormEvent::Append, [&](FormCall& c) {
+    app.calls.push_back("Append");
+    inner = QX_ExecuteSafe(c.screen);
+    return ItemValue(Variant(std::int16_t{9}));
+  });
+  StartIn(rt::kAppend);
+  Type(u"田中");
+  int r = -99;
+  driver.run([&] { r = QX_ExecuteSafe(s()); });
+  EXPECT_EQ(inner, 0);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "Append"), 1);
+  EXPECT_THAT(asked, ElementsAre("APPEND"));
+  EXPECT_FALSE(pp().ExecBusy);
+}
+
+TEST_F(CommandSteps, AnErrorInAHookReleasesTheGuards) {
+  bool fail = true;
+  app.hooks.on(FormEvent::Append, [&](FormCall&) -> ItemValue {
+    app.calls.push_back("Append");
+    if (fail) throw std::runtime_error("disk full");
+    return Variant(std::int16_t{9});
+  });
+  StartIn(rt::kAppend);
+  Type(u"田中");
+  pp().CmdPressed = true;
+  driver.run([&] {
+    EXPECT_THROW(RunHeldCommand(s(), [&] { return QX_ExecuteSafe(s()); }), std::runtime_error);
+  });
+  EXPECT_FALSE(pp().ExecBusy);
+  EXPECT_FALSE(pp().CmdPressed);
+  fail = false;
+  int r = -99;
+  driver.run([&] { r = QX_ExecuteSafe(s()); });
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "Append"), 2);
+}
+
+// F5 presses the execute button; once its command has run the button no longer counts as held.
+TEST_F(CommandSteps, AButtonPressedByItsKeyIsReleasedAfterItsCommand) {
+  qx::winapi::ModelApi model;  // the click message reaches the button
+  api.inner = &model;
+  def.keys = {{fm::VK_F5, u"CM_Execute"}};
+  form.execute->on_click = [this] { RunHeldCommand(s(), [this] { return QX_ExecuteSafe(s()); }); };
+  StartIn(rt::kAppend);
+  Type(u"田中");
+  driver.run([&] { QX_FocusControl(s(), kNameCtl); });
+  driver.key(fm::VK_F5);
+  EXPECT_TRUE(Called("Append"));
+  EXPECT_EQ(app.records.size(), 4u);
+  EXPECT_FALSE(pp().CmdPressed);
+}
+
+// An update screen whose record has `lines` lines of which `blank` were left empty; the first
+// of them is the pending blank line.
+class BlankLines : public CommandSteps {
+ protected:
+  BlankLines() { def.statements[4] = u"BD_Qty 2222 numb 4 4 - R - 0 - - 1 -"; }
+  void StartWith(int lines, std::vector<int> blank) {
+    app.hooks.on(FormEvent::Current, [this, lines, blank](FormCall& c) {
+      Set_(c.screen, u"HD_Code", u"1");
+      Set_(c.screen, u"HD_Name", u"山田");
+      for (int line = 0; line < lines; ++line) {
+        if (std::find(blank.begin(), blank.end(), line) != blank.end()) continue;
+        Set_(c.screen, u"BD_Qty", line, u16(std::to_string(line + 1)));
+        Set_(c.screen, u"BD_Price", line, u"100");
+      }
+      c.pp.BlankLine1 = blank.front();
+      return ItemValue(Variant(std::int16_t(lines)));
+    });
+    StartIn(rt::kUpdate);
+  }
+};
+
+// The question comes before the pending blank line is dropped: Cancel keeps every line.
+TEST_F(BlankLines, ACancelledWriteKeepsThePendingBlankLine) {
+  rt::QX_SetMessageModule({});  // the standard list, its boxes answered
+  StartWith(3, {1});
+  ASSERT_EQ(pp().UsedLines1, 3);
+  ASSERT_EQ(pp().BlankLine1, 1);
+
+  driver.answer_box(fm::vbCancel);
+  int r = -99;
+  driver.run([&] { r = QX_ExecuteSafe(s()); });
+  EXPECT_EQ(r, 0);
+  ASSERT_EQ(driver.boxes().size(), 1u);
+  EXPECT_EQ(u8(driver.boxes()[0].box.prompt), "何もインプットされていませんが、伝票を更新しますか？");
+  EXPECT_EQ(pp().UsedLines1, 3);
+  EXPECT_EQ(pp().BlankLine1, 1);
+  EXPECT_FALSE(Called("Update"));
+
+  app.Script("Update", {Variant(std::int16_t{0})});
+  driver.answer_box(fm::vbOK);
+  driver.run([&] { r = QX_ExecuteSafe(s()); });
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(pp().UsedLines1, 2);
+  EXPECT_EQ(pp().BlankLine1, -1);
+}
+
+TEST_F(BlankLines, OnlyTheFirstOfTwoEmptyLinesIsDropped) {
+  StartWith(4, {1, 3});
+  app.Script("Update", {Variant(std::int16_t{0})});
+  driver.run([&] { QX_ExecuteSafe(s()); });
+  ASSERT_EQ(app.records[0].lines.size(), 3u);
+  EXPECT_EQ(app.records[0].lines[0].qty, 1);
+  EXPECT_EQ(app.records[0].lines[1].qty, 3);
+  EXPECT_EQ(app.records[0].lines[2].qty, 0);  // the second empty line stays
+  EXPECT_EQ(pp().UsedLines1, 3);
+}
+
+// ---- deferred steps -----------------------------------------------------------------------------
+
+struct LaterCase {
+  const char* name;
+  int target;
+  int mode_after;
+  const char* shown;
+  Keys asked;  // the request's own question; the command asks nothing more
+};
+void PrintTo(const LaterCase& c, std::ostream* os) { *os << c.name; }
+
+class CmdLater : public CommandSteps, public ::testing::WithParamInterface<LaterCase> {};
+
+// A check hook asks for a mode; the accepted check carries it out without a second question.
+TEST_P(CmdLater, AnAcceptedCheckCarriesOutTheRequestedMode) {
+  const LaterCase& c = GetParam();
+  app.hooks.on(u"HD_Name", ItemEvent::Check, [&](ItemCall& call) {
+    rt::QX_ChOprtLater(call.pp, c.target);
+    return ItemValue(Variant(std::int16_t{0}));
+  });
+  StartIn(rt::kUpdate);
+  app.Script("Select", {Variant(std::int16_t{1})});
+  EndEntry(kNameCtl, u"田中");
+  EXPECT_EQ(pp().OperationMode, c.mode_after);
+  EXPECT_EQ(Name(), c.shown);
+  EXPECT_EQ(asked, c.asked);
+  EXPECT_EQ(pp().PendingMode, 0);
+}
+INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdLater,
+                         ::testing::Values(LaterCase{"Append", A, A, "", {"APPENDC"}},
+                                           LaterCase{"Select", S, S, "", {"SELECTCM"}},
+                                           LaterCase{"Display", D, D, "山田", {"INDICATE"}},
+                                           LaterCase{"Update", U, U, "山田", {}},
+                                           LaterCase{"AppendKeeping", 15, A, "山田", {"APPENDC"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandSteps, TimerStepOneExecutes) {
+  StartIn(rt::kAppend);
+  Type(u"田中");
+  driver.run([&] {
+    pp().TimerStep = 1;
+    form.timer->Enabled(true);
+  });
+  driver.tick(def.timer_ms);
+  EXPECT_THAT(asked, ElementsAre("APPEND"));
+  EXPECT_EQ(app.records.size(), 4u);
+  EXPECT_EQ(pp().TimerStep, 0);
+  EXPECT_FALSE(pp().ExecBusy);
+  EXPECT_FALSE(form.timer->Enabled());
+}
+
+TEST_F(CommandSteps, TimerStepEightGivesTheFocusBack) {
+  StartIn(rt::kUpdate);
+  driver.run([&] {
+    pp().RestCtl = kNameCtl;
+    rt::QX_StartTimer(pp());
+  });
+  driver.tick(10);
+  EXPECT_EQ(driver.focus(), form.name);
+  EXPECT_EQ(pp().TimerStep, 0);
+}
+
+TEST_F(CommandSteps, TimerStepNineReselects) {
+  StartIn(rt::kDisplay);
+  app.Script("Select", {Variant(std::int16_t{1})});
+  driver.run([&] {
+    pp().TimerStep = 9;
+    form.timer->Enabled(true);
+  });
+  driver.tick(def.timer_ms);
+  EXPECT_TRUE(Called("Select"));
+  EXPECT_EQ(pp().OperationMode, rt::kSelect);
+  EXPECT_EQ(pp().TimerStep, 0);
+}
+
+// ---- record navigation --------------------------------------------------------------------------
+
+enum class Nav { Current, First, Last, Next, Prev };
+
+struct NavCase {
+  const char* name;
+  Nav nav;
+  int from;                   // the application's current record
+  bool empty;                 // the file holds no record
+  std::optional<int> answer;  // the hook's answer instead of the lines it filled
+  int result, used;
+  const char* shown;
+  Keys asked;
+  std::vector<std::string> hooks;
+};
+void PrintTo(const NavCase& c, std::ostream* os) { *os << c.name; }
+
+class CmdNavigation : public CommandSteps, public ::testing::WithParamInterface<NavCase> {};
+
+TEST_P(CmdNavigation, TheHookAnswersTheLinesItFilled) {
+  const NavCase& c = GetParam();
+  static const char* const kHooks[] = {"Current", "First", "Last", "Next", "Prev"};
+  StartIn(rt::kUpdate);
+  if (c.empty) app.records.clear();
+  app.current = c.from;
+  if (c.answer) app.Script(kHooks[static_cast<int>(c.nav)], {Variant(std::int16_t(*c.answer))});
+  int r = -99;
+  driver.run([&] {
+    switch (c.nav) {
+      case Nav::Current:
+        r = QX_Current(s());
+        break;
+      case Nav::First:
+        r = QX_FirstC(s(), false);
+        break;
+      case Nav::Last:
+        r = QX_LastC(s(), false);
+        break;
+      case Nav::Next:
+        r = QX_NextC(s(), false);
+        break;
+      case Nav::Prev:
+        r = QX_PrevC(s(), false);
+        break;
+    }
+  });
+  EXPECT_EQ(r, c.result);
+  EXPECT_EQ(pp().UsedLines1, c.used);
+  EXPECT_EQ(Name(), c.shown);
+  EXPECT_EQ(asked, c.asked);
+  std::vector<std::string> hooks;
+  for (const std::string& call : app.calls)
+    if (std::find(std::begin(kHooks), std::end(kHooks), call) != std::end(kHooks))
+      hooks.push_back(call);
+  EXPECT_THAT(hooks, ElementsAreArray(c.hooks));
+  EXPECT_EQ(pp().CleanMode, pp().OperationMode);
+  EXPECT_EQ(pp().OperationMode, rt::kUpdate);
+}
+INSTANTIATE_TEST_SUITE_P(
+    CommandSteps, CmdNavigation,
+    ::testing::Values(
+        NavCase{"Current", Nav::Current, 1, false, {}, 1, 3, "佐藤", {}, {"Current"}},
+        NavCase{"First", Nav::First, 2, false, {}, 1, 2, "山田", {}, {"First"}},
+        NavCase{"Last", Nav::Last, 0, false, {}, 1, 1, "鈴木", {}, {"Last"}},
+        NavCase{"Next", Nav::Next, 0, false, {}, 1, 3, "佐藤", {}, {"Next"}},
+        NavCase{"Prev", Nav::Prev, 2, false, {}, 1, 3, "佐藤", {}, {"Prev"}},
+        NavCase{"NextAtTheEndFallsBackToTheLast",
+                Nav::Next,
+                2,
+                false,
+                {},
+                0,
+                1,
+                "鈴木",
+                {"NEXTCM"},
+                {"Next", "Last"}},
+        NavCase{"PrevAtTheStartFallsBackToTheFirst",
+                Nav::Prev,
+                0,
+                false,
+                {},
+                0,
+                2,
+                "山田",
+                {"PREVCM"},
+                {"Prev", "First"}},
+        NavCase{
+            "CurrentOfAnEmptyFile", Nav::Current, -1, true, {}, 1, 0, "", {"CURRENT"}, {"Current"}},
+        NavCase{"FirstOfAnEmptyFile", Nav::First, -1, true, {}, 1, 0, "", {"FIRSTCM"}, {"First"}},
+        NavCase{"LastOfAnEmptyFile", Nav::Last, -1, true, {}, 1, 0, "", {"LASTCM"}, {"Last"}},
+        NavCase{"NextOfAnEmptyFile",
+                Nav::Next,
+                -1,
+                true,
+                {},
+                0,
+                0,
+                "",
+                {"NEXTCM", "LASTCM"},
+                {"Next", "Last"}},
+        NavCase{"PrevOfAnEmptyFile",
+                Nav::Prev,
+                -1,
+                true,
+                {},
+                0,
+                0,
+                "",
+                {"PREVCM", "FIRSTCM"},
+                {"Prev", "First"}},
+        NavCase{"ARecordWithoutLinesIsNone",
+                Nav::Current,
+                0,
+                false,
+                0,
+                1,
+                0,
+                "",
+                {"CURRENT"},
+                {"Current"}},
+        NavCase{"TooManyLinesAreHeldToTheLines",
+                Nav::Current,
+                0,
+                false,
+                9,
+                1,
+                6,
+                "山田",
+                {},
+                {"Current"}},
+        NavCase{"ANegativeCountIsHeldAtNone",
+                Nav::Current,
+                0,
+                false,
+                -3,
+                1,
+                0,
+                "山田",
+                {},
+                {"Current"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandSteps, AnAbandonedNavigationQuestionChangesNothing) {
+  StartIn(rt::kUpdate);
+  refuse = {"*"};
+  const std::pair<const char*, int (*)(Screen&, bool)> steps[] = {
+      {"FIRSTC", QX_FirstC}, {"LASTC", QX_LastC}, {"NEXTC", QX_NextC}, {"PREVC", QX_PrevC}};
+  for (const auto& [key, step] : steps) {
+    SCOPED_TRACE(key);
+    asked.clear();
+    int r = -99;
+    driver.run([&] { r = step(s(), true); });
+    EXPECT_EQ(r, 0);
+    EXPECT_THAT(asked, ElementsAre(key));
+    EXPECT_THAT(app.calls, ::testing::IsEmpty());
+    EXPECT_EQ(Name(), "山田");
+  }
+}
+
+// ---- the end command ----------------------------------------------------------------------------
+
+struct EndCase {
+  const char* name;
+  std::optional<int> close;  // nothing: the form has no CLOSE hook
+  int reason;
+  Keys asked;
+  bool ended;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class CmdEndCommand : public CommandSteps, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(CmdEndCommand, TheFormsCloseAnswerDecides) {
+  const EndCase& c = GetParam();
+  if (c.close)
+    app.Script("Close", {Variant(std::int16_t(*c.close))});
+  else
+    app.hooks.form.erase(FormEvent::Close);
+  StartIn(rt::kUpdate);
+  driver.run([&] {
+    pp().EndReason = c.reason;
+    QX_EndCm(s());
+  });
+  EXPECT_EQ(asked, c.asked);
+  EXPECT_EQ(driver.ended(), c.ended);
+  if (!c.ended) {
+    EXPECT_EQ(pp().EndReason, -1);
+  }
+  std::vector<std::string> closes = {"HD_Code.Close", "BD_Price.Close"};
+  if (c.close) closes.push_back("Close");
+  EXPECT_EQ(app.calls, closes);
+}
+INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdEndCommand,
+                         ::testing::Values(EndCase{"Close1Ends", 1, 1, {"ENDCM"}, true},
+                                           EndCase{"Close0GoesOn", 0, 1, {"ENDCM"}, false},
+                                           EndCase{"CloseMinus1Ends", -1, 1, {"ENDCM"}, true},
+                                           EndCase{"WithoutCloseHookEnds", {}, 1, {"ENDCM"}, true},
+                                           EndCase{"Reason29AsksNothing", 1, 29, {}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- mode steps ---------------------------------------------------------------------------------
+
+TEST_F(CommandSteps, EachModeShowsItsTextAndParksInTheRestBoxOnlyInDisplay) {
+  StartIn(rt::kUpdate);
+  for (const int m : {rt::kAppend, rt::kSelect, rt::kDisplay, rt::kUpdate}) {
+    SCOPED_TRACE(m);
+    driver.run([&] { QX_ModeChange(s(), m); });
+    EXPECT_EQ(pp().OperationMode, m);
+    EXPECT_EQ(form.mode->Caption(), ModeText(m));
+    EXPECT_EQ(form.rest->TabStop(), m == rt::kDisplay);
+    EXPECT_FALSE(form.flag->TabStop());
+  }
+}
+
+// Cancel restores the start screen of the mode: append and select clear (append also empties
+// the message line), update reads the record again, display does nothing more.
+struct CancelCase {
+  int mode, result;
+  const char* shown;
+};
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.mode; }
+
+class CmdCancel : public CommandSteps, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CmdCancel, RestoresTheStartScreenOfTheMode) {
+  const CancelCase& c = GetParam();
+  StartIn(c.mode);
+  EndEntry(kNameCtl, u"田中");
+  form.message->Caption(u"お知らせ");
+  asked.clear();
+  int r = -99;
+  driver.run([&] { r = QX_Cancel(s()); });
+  EXPECT_EQ(r, c.result);
+  EXPECT_THAT(asked, ElementsAre("CANCEL"));
+  EXPECT_EQ(Name(), c.shown);
+  EXPECT_EQ(form.message->Caption() == u"", c.mode == rt::kAppend);
+}
+INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdCancel,
+                         ::testing::Values(CancelCase{A, 1, ""}, CancelCase{S, 1, ""},
+                                           CancelCase{U, 1, "山田"}, CancelCase{D, 0, "田中"}));
+
+// Run-time digits: a check box made output loses Enabled, keeps it through mode changes and gets
+// it back from the clear.
+TEST_F(CommandSteps, RunTimeDigitsHoldUntilTheClear) {
+  StartIn(rt::kUpdate);
+  driver.run([&] { QX_InOutModeM(s(), u"FLAG", u"0000"); });
+  EXPECT_FALSE(form.flag->Enabled());
+  driver.run([&] { QX_ModeChange(s(), rt::kAppend); });
+  EXPECT_FALSE(form.flag->Enabled());
+  driver.run([&] { QX_ClearScreen(s()); });
+  EXPECT_TRUE(form.flag->Enabled());
+}
+
+TEST_F(CommandSteps, ABodyItemsDigitsChangeInEveryLine) {
+  StartIn(rt::kUpdate);
+  driver.run([&] { QX_InOutModeM(s(), u"Price", u"3300"); });
+  for (int r = 0; r < 3; ++r) EXPECT_FALSE(form.row(u"BD_Price", r).TabStop()) << r;
+  for (int line = 0; line <= 5; ++line)
+    EXPECT_EQ(ItemOf(s(), u"BD_Price", line).InOut & 0xFF, 0xF0) << line;
+}
+
+struct SysErrorCase {
+  const char* name;
+  std::function<void(Screen&)> step;
+  const char* prompt;
+};
+void PrintTo(const SysErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class CmdSysError : public CommandSteps, public ::testing::WithParamInterface<SysErrorCase> {};
+
+// Programming errors in a mode step end the program with their system error.
+TEST_P(CmdSysError, EndsTheProgram) {
+  const SysErrorCase& c = GetParam();
+  StartIn(rt::kUpdate);
+  const int mode = pp().OperationMode;
+  driver.answer_box(fm::vbOK);
+  driver.run([&] { c.step(s()); });
+  EXPECT_TRUE(driver.ended());
+  ASSERT_FALSE(driver.boxes().empty());
+  EXPECT_EQ(u8(driver.boxes().back().box.prompt).rfind(c.prompt, 0), 0u)
+      << u8(driver.boxes().back().box.prompt);
+  EXPECT_EQ(pp().OperationMode, mode);
+}
+INSTANTIATE_TEST_SUITE_P(
+    CommandSteps, CmdSysError,
+    ::testing::Values(
+        SysErrorCase{"ModeFive", [](Screen& s) { QX_ModeChange(s, 5); },
+                     "QX_ModeChange のパラメタにエラーがあります (System Error562)"},
+        SysErrorCase{"UnknownItem", [](Screen& s) { QX_InOutModeM(s, u"Nothing", u"2222"); },
+                     "QX_InOutModeM のパラメタ Pm_ItemName$ にエラーがあります (System Error550)"},
+        SysErrorCase{"ThreeDigits", [](Screen& s) { QX_InOutModeM(s, u"Qty", u"222"); },
+                     "QX_InOutModeM のパラメタ Pm_Mode$ にエラーがあります (System Error551)"},
+        SysErrorCase{"DigitAboveThree", [](Screen& s) { QX_InOutModeM(s, u"Qty", u"2224"); },
+                     "QX_InOutModeM のパラメタ Pm_Mode$ にエラーがあります (System Error551)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An incomplete screen: execute answers -2 and the cursor goes to the first incomplete item.
+TEST_F(CommandSteps, AnIncompleteExecuteBringsTheCursorToTheOpenItem) {
+  StartIn(rt::kAppend);
+  EndEntry(kNameCtl, u"田中");
+  EndEntry(kQtyCtl + 1, u"100");  // a price without its required quantity
+  asked.clear();
+  int r = -99;
+  driver.run([&] {
+    r = QX_ExecuteSafe(s());
+    QX_CmdResult(s(), r);
+  });
+  EXPECT_EQ(r, -2);
+  EXPECT_EQ(pp().OpenPos, 4);
+  EXPECT_FALSE(Called("Append"));
+  EXPECT_EQ(driver.focus(), form.qty);
+}
+
+}  // namespace
+}  // namespace qx::screen::test
