@@ -19,6 +19,18 @@ inline bool IsOptionOrCheck(int obj_type) {
          obj_type == qx::runtime::kCheckBox;
 }
 
+// The fields a detail line carries to another line: text, values, digit state, statuses and
+// in/out digits (the previous status stays).
+inline void CopyLineFields(const qx::runtime::ItemDef& from, qx::runtime::ItemDef& to) {
+  to.Text = from.Text;
+  to.Value = from.Value;
+  to.PrevValue = from.PrevValue;
+  to.DigitState = from.DigitState;
+  to.Status = from.Status;
+  to.SetStatus = from.SetStatus;
+  to.InOut = from.InOut;
+}
+
 // Writes a text as the control shows one: a text box's Text, a label's Caption.
 void ShowText(qx::forms::Control& c, std::u16string_view text);
 

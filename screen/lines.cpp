@@ -170,13 +170,7 @@ void QX_CopyLine(Screen& s, int a) {
       QX_LineInit(s, to.Pos, false, from.SetStatus);
       continue;
     }
-    to.Text = from.Text;
-    to.Value = from.Value;
-    to.PrevValue = from.PrevValue;
-    to.DigitState = from.DigitState;
-    to.Status = from.Status;
-    to.SetStatus = from.SetStatus;
-    to.InOut = from.InOut;
+    CopyLineFields(from, to);
     const auto ctl = rt::QX_CtIndex(pp, to.Pos);
     if (ctl) rt::QX_CtSet(pp, to.Pos, rt::QX_CheckText(from.Text, from.ObjType), to.ObjType, false);
     rt::QX_SetColor(pp, to, s.ColorCodes[At(to.Pos)]);

@@ -7,6 +7,7 @@
 #include "platform/text/text.h"
 #include "runtime/controls.h"
 #include "screen/detail.h"
+#include "screen/handlers.h"
 #include "screen/keydown.h"
 #include "screen/lines.h"
 
@@ -175,6 +176,8 @@ void WireForm(Screen& s) {
       OnKeyDown(s, s.pp.TailCtl + offset, key, shift);
     };
   }
+  // Change, focus, typing, mouse, the cursor-rest box, the buttons and the template's menu entries.
+  WireHandlers(s);
 }
 
 }  // namespace qx::screen

@@ -48,6 +48,7 @@ class Answer : public ScreenTest, public ::testing::WithParamInterface<AnswerCas
 TEST_P(Answer, DecidesStatusMessageErrorCountAndTheValueKept) {
   const AnswerCase& c = GetParam();
   app.Script("HD_Code.Check", {c.answer});
+  app.hooks.item.erase({u"HD_NAME", ItemEvent::Prompt});  // the message area is the check's
   Start();
   const ItemDef before = item(kCode);
   Arrive(kCode);

@@ -338,7 +338,6 @@ TEST_F(Keys, EnterBelowTheOpenLinesGoesUpOntoThem) {
   app.calls.clear();
   driver.key(fm::VK_RETURN);
   EXPECT_EQ(FocusIndex(), Qty(1));
-  EXPECT_EQ(pp().MoveDir, 4);
   EXPECT_THAT(app.calls, Not(Contains("BD_Qty.Check")));
 }
 

@@ -272,9 +272,9 @@ TEST_F(Startup, FirstTickOpensReadiesAndAppends) {
   EXPECT_EQ(form.code->Text(), u"     1");
   EXPECT_FALSE(pp().WriteGuard);
   EXPECT_TRUE(pp().ClearedOnce);
-  // the cursor waits in the rest box for the first input item
-  EXPECT_EQ(driver.focus(), form.rest);
-  EXPECT_EQ(pp().RestTarget, rt::kNoFocus);
+  // the cursor went through the rest box on to the first input item
+  EXPECT_EQ(driver.focus(), form.code);
+  EXPECT_EQ(pp().RestTarget, -1);
   driver.tick(100);
   EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "Open"), 1);
 }
@@ -325,7 +325,7 @@ TEST_F(Startup, ASelectStartEntersTheModeTheHookChooses) {
   EXPECT_EQ(form.qty->Text(), u"   2");
   EXPECT_EQ(pp().UsedLines1, 1);
   EXPECT_EQ(pp().CleanMode, rt::kUpdate);
-  EXPECT_EQ(pp().RestTarget, rt::kNoFocus);
+  EXPECT_EQ(driver.focus(), form.code);
 }
 
 TEST_F(Startup, ARefusedSelectStartRunsTheEndCommand) {
