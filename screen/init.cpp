@@ -91,10 +91,13 @@ void QX_TailInit(Screen& s, int pos, bool enable, int prev_status) {
 
 // ---- the item commands --------------------------------------------------------------------------
 
-void QX_ClearItm(Screen& s, int code) {
+namespace {
+
+// The item clear; true when the cursor went up with its line, where the menu entry leaves it.
+bool ClearItem(Screen& s, int code) {
   ScreenBlock& pp = s.pp;
-  if (pp.CurCtl < 0 || pp.CurCtl >= pp.CtlCount) return;
-  if (pp.CurPos < 0 || pp.CurPos >= pp.ItemCount) return;
+  if (pp.CurCtl < 0 || pp.CurCtl >= pp.CtlCount) return false;
+  if (pp.CurPos < 0 || pp.CurPos >= pp.ItemCount) return false;
   ItemDef& item = s.items[At(pp.CurPos)];
   const bool body = pp.CurCtl >= pp.HeadCtls && pp.CurCtl < pp.TailCtl;
   ItemValue initial;
@@ -124,7 +127,7 @@ void QX_ClearItm(Screen& s, int code) {
   };
   if (!emptied) {
     check();
-    return;
+    return false;
   }
   pp.UndoKind = 0;
   if (pp.CurLine + 1 == pp.UsedLines1) {
@@ -141,15 +144,20 @@ void QX_ClearItm(Screen& s, int code) {
     check();
     QX_DeUp(s, other);
     pp.MoveDir = 4;
-    QX_CursorUp(s, pp.CurCtl);
+    const bool moved = QX_CursorUp(s, pp.CurCtl);
     if (other < pp.BlankLine1) --pp.BlankLine1;
     rt::QX_ScrlMax1(pp);
-    return;
+    return moved;
   }
   if (other >= 0) QX_DeUp(s, other);
   rt::QX_ScrlMax1(pp);
   check();
+  return false;
 }
+
+}  // namespace
+
+void QX_ClearItm(Screen& s, int code) { ClearItem(s, code); }
 
 void QX_UndoItem(Screen& s) {
   ScreenBlock& pp = s.pp;
@@ -200,8 +208,8 @@ void QX_EditMenuHook(Screen& s, const ItemValue& code) {
 
 void OnClearItm(Screen& s) {
   if (!s.pp.Ready) return;
-  QX_ClearItm(s, 0);
-  QX_CursorReturn(s);
+  // A clear that took the cursor up with its line ends there; a return would undo it.
+  if (!ClearItem(s, 0)) QX_CursorReturn(s);
 }
 
 void OnUndoItem(Screen& s) {

@@ -42,6 +42,15 @@ class Handlers : public CursorTest {
     return static_cast<int>(std::count(app.calls.begin(), app.calls.end(), call));
   }
   std::u16string Message() const { return form.message->Caption(); }
+  // An append screen with its code entered and quantity 2 typed on line 0, not yet entered.
+  void TypeCodeAndQuantity() {
+    StartWith(0);
+    FocusOn(kCode);
+    TypeOver(u"8");
+    driver.key(fm::VK_RETURN);
+    FocusOn(Qty(0));
+    TypeOver(u"2");
+  }
 
   // The quantities of lines 0 .. UsedLines1 - 1 (0 for a blank line).
   std::vector<int> Quantities() {
@@ -144,12 +153,7 @@ TEST_F(Handlers, ASkippedLastItemRunsExecute) {
     app.calls.push_back("TL_Total.Skip");
     return ItemValue(Variant(true));
   });
-  StartWith(0);
-  FocusOn(kCode);
-  TypeOver(u"8");
-  driver.key(fm::VK_RETURN);
-  FocusOn(Qty(0));
-  TypeOver(u"2");
+  TypeCodeAndQuantity();
   driver.key(fm::VK_RETURN);
   driver.answer_box(fm::vbOK);
   FocusOn(kTotal);
@@ -158,12 +162,7 @@ TEST_F(Handlers, ASkippedLastItemRunsExecute) {
 }
 
 TEST_F(Handlers, TheExecuteMenuEntryAsksNothingAndBouncesTheNextArrival) {
-  StartWith(0);
-  FocusOn(kCode);
-  TypeOver(u"8");
-  driver.key(fm::VK_RETURN);
-  FocusOn(Qty(0));
-  TypeOver(u"2");
+  TypeCodeAndQuantity();
   driver.key(fm::VK_RETURN);
   const size_t boxes = driver.boxes().size();
   driver.menu(*execute_menu);
@@ -171,6 +170,21 @@ TEST_F(Handlers, TheExecuteMenuEntryAsksNothingAndBouncesTheNextArrival) {
   EXPECT_THAT(app.calls, Contains("Append"));
   EXPECT_FALSE(pp().ExecBusy);
   EXPECT_FALSE(pp().NoExecQuery);
+}
+
+TEST_F(Handlers, TheExecuteMenuEntryTakesATypedValueOnceAndTheNextItemArrivesNormally) {
+  TypeCodeAndQuantity();
+  driver.menu(*execute_menu);
+  ASSERT_EQ(app.records.size(), 1u);
+  ASSERT_EQ(app.records[0].lines.size(), 1u);
+  EXPECT_EQ(app.records[0].lines[0].qty, 2) << "the typed quantity is written";
+  // Leaving the quantity reset the bounce: the first item's arrival and leave are ordinary.
+  EXPECT_EQ(FocusIndex(), kCode);
+  EXPECT_EQ(pp().FocusBounce, 0);
+  TypeOver(u"9");
+  driver.click(*form.name);
+  EXPECT_EQ(Calls("HD_Code.Check"), 2);
+  EXPECT_EQ(qx::basic::CLng(item(0).Value), 9);
 }
 
 // ---- the cursor-rest box ------------------------------------------------------------------------
@@ -355,6 +369,17 @@ TEST_F(Handlers, ClearingTheLastLineEndsOneLineUp) {
   EXPECT_EQ(pp().UsedLines1, 2);
 }
 
+TEST_F(Handlers, ClearingTheLastItemOfALineBelowABlankLineEndsOneLineUp) {
+  StartWith(3, 0);
+  FocusOn(Price(1));
+  driver.menu(*form.clear_item);
+  FocusOn(Qty(1));
+  driver.menu(*form.clear_item);
+  EXPECT_EQ(Quantities(), (std::vector<int>{0, 3}));
+  EXPECT_EQ(FocusIndex(), Qty(0)) << "with its line, not sent back to the old control";
+  EXPECT_EQ(pp().CurCtl, Qty(0));
+}
+
 TEST_F(Handlers, ALineMovedUpHasItsAmountDerivedAgain) {
   StartWith(3);
   FocusOn(Qty(0));
@@ -392,6 +417,23 @@ TEST_F(Handlers, CancelAnsweredCancelKeepsTheEntryAndOkRestoresTheStart) {
   EXPECT_EQ(FocusIndex(), kCode) << "the first item has a normal arrival";
   EXPECT_EQ(pp().CurCtl, kCode);
   EXPECT_NE(item(0).Status, 1);
+}
+
+TEST_F(Handlers, AfterCancelAnsweredCancelTheArrivalBouncesAndTheLeaveTakesNoValue) {
+  StartWith(0);
+  FocusOn(kCode);
+  TypeOver(u"5");
+  driver.answer_box(fm::vbCancel);
+  driver.menu(*cancel_menu);
+  EXPECT_EQ(pp().FocusBounce, 2) << "the arrival after the box answered 100";
+  driver.click(*form.name);
+  EXPECT_EQ(Calls("HD_Code.Check"), 0);
+  EXPECT_EQ(item(0).Status, 1);
+  EXPECT_EQ(pp().FocusBounce, 0);
+  EXPECT_EQ(FocusIndex(), kName);
+  driver.click(*form.code);
+  driver.click(*form.name);
+  EXPECT_EQ(Calls("HD_Code.Check"), 1) << "the next leave is ordinary again";
 }
 
 // ---- pick list and help -------------------------------------------------------------------------
