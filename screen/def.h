@@ -51,6 +51,7 @@ struct ItemRules {
   Sequence changed;              // what an accepted change of the item re-derives
   bool recalc_lines = false;     // a changed value re-checks every line in use
   std::u16string initial_text;   // initial value when the item has no INITVAL hook
+  int record_width = 0;          // width of its record field when not its display length
 };
 
 // One relation check over several items; its marker is Chr(index + 1).
@@ -75,6 +76,9 @@ enum class ReadyBy { FirstTick, Hook };
 enum class ClearLines { All, UsedPlusOne };
 // Which items the program's writes recolour: every item, or text-box and list items only.
 enum class Recolour { Always, TextAndList };
+// How an item becomes a record field: a left-aligned text wider than the item handed back whole,
+// or every field cut to its width with dates in the screen's date format.
+enum class RecordText { Whole, Fixed };
 
 struct ScreenPolicy {
   StartCommand start = StartCommand::Append;
@@ -85,6 +89,7 @@ struct ScreenPolicy {
                                      // execute mean display mode
   bool colour_focused_item = false;  // arrival paints FocusBackColor, leaving restores
   bool head_first = false;           // arrival in the lines or tail from the head checks the head
+  RecordText record_text = RecordText::Whole;
 };
 
 // ---- the description ----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The per-item routines the hooks reach items through: a line item's value, an item as a
 // fixed-width record field, an item set from a text.
+#include "platform/basic/format.h"
 #include "platform/basic/variant.h"
 #include "platform/text/text.h"
 #include "runtime/controls.h"
@@ -21,7 +22,7 @@ u16string RightSet(const u16string& text, long width) {
   return have >= width ? qx::text::left_bytes(text, width) : qx::text::Space(width - have) + text;
 }
 
-void FieldText(const ItemDef& item, u16string& field) {
+void WholeFieldText(const ItemDef& item, u16string& field) {
   const long width = item.DispLen;
   if (item.Value.is_null()) {
     field = qx::text::Space(width);
@@ -38,6 +39,28 @@ void FieldText(const ItemDef& item, u16string& field) {
   // A left-aligned text wider than the item is handed back whole.
   field = text;
   if (const long have = byte_width(text); have < width) field += qx::text::Space(width - have);
+}
+
+// Every field exactly its width: records of the data files are fixed.
+void FixedFieldText(const ItemDef& item, long width, u16string& field) {
+  if (item.Value.is_null()) {
+    field = qx::text::Space(width);
+    return;
+  }
+  u16string text = qx::basic::CStr(item.Value);
+  // A date field that starts with a blank holds no date and is stored as it is.
+  if (item.DispType == rt::kDate && !(text.size() > 0 && text[0] == u' '))
+    text = qx::basic::Format(item.Value, u"yyyy/mm/dd");
+  field = item.Align == 1 ? RightSet(text, width) : qx::text::fit_bytes(text, width);
+}
+
+void FieldText(Screen& s, std::u16string_view name, int line, u16string& field) {
+  const ItemDef& item = ItemOf(s, name, line);
+  if (s.def.policy.record_text == RecordText::Whole) return WholeFieldText(item, field);
+  long width = item.DispLen;
+  if (auto it = s.def.items.find(name); it != s.def.items.end() && it->second.record_width > 0)
+    width = it->second.record_width;
+  FixedFieldText(item, width, field);
 }
 
 void SetItem(Screen& s, ItemDef& item, bool shown_item, std::u16string_view text, int status) {
@@ -70,12 +93,12 @@ ItemValue Get_(Screen& s, std::u16string_view item, int line) {
 }
 
 void GetText_(Screen& s, std::u16string_view item, u16string& field) {
-  FieldText(ItemOf(s, item), field);
+  FieldText(s, item, -1, field);
 }
 
 void GetText_(Screen& s, std::u16string_view item, int line, u16string& field) {
   if (line < 0) throw std::invalid_argument("GetText_: no line given");
-  FieldText(ItemOf(s, item, line), field);
+  FieldText(s, item, line, field);
 }
 
 void Set_(Screen& s, std::u16string_view item, std::u16string_view text, int status) {

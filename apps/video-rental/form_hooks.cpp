@@ -1,0 +1,363 @@
+// The form's hooks: the slip file read and written by whole slips, the mode colours, messages
+// and help; and the copies between a slip record and the screen.
+#include <string>
+
+#include "apps/video-rental/kobix.h"
+#include "apps/video-rental/picklists.h"
+#include "platform/basic/format.h"
+#include "platform/basic/variant.h"
+#include "platform/text/text.h"
+#include "platform/winapi/winapi.h"
+#include "runtime/modes.h"
+#include "runtime/runtime.h"
+
+namespace qx::video_rental {
+
+namespace fm = qx::forms;
+namespace rt = qx::runtime;
+namespace sc = qx::screen;
+using qx::basic::Variant;
+using rt::ItemValue;
+using R = RentalSlipRecord;
+using E = sc::FormEvent;
+
+namespace {
+
+constexpr fm::Color kBlack = 0, kRed = 255;
+
+ItemValue True() { return Variant(true); }
+ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
+
+std::u16string Text(const ItemValue& v) { return v.is_null() || v.is_empty() ? u"" : qx::basic::CStr(v); }
+
+bool SameSlip(std::u16string_view a, const ItemValue& b) {
+  return qx::text::RTrim(a) == qx::text::RTrim(Text(b));
+}
+
+// The slip number as the messages show it.
+std::u16string SlipNumberText(const ItemValue& v) {
+  return qx::basic::Format(Variant(static_cast<std::int32_t>(qx::basic::Val(Text(v)))), u"000000");
+}
+
+void ErrorBox() { fm::MsgBox(u"Error", fm::vbOKOnly); }
+
+}  // namespace
+
+// ---- copies between the record and the screen ----------------------------------------------------
+
+void Kobix::ToDB(int n) {
+  sc::Screen& s = *screen;
+  const auto put = [&](Field f, std::u16string_view item, int line = -1) {
+    std::u16string text(static_cast<size_t>(f.width), u' ');
+    if (line < 0)
+      sc::GetText_(s, item, text);
+    else
+      sc::GetText_(s, item, line, text);
+    slips.set_field(f.offset, f.width, text);
+  };
+  put(R::kSlipNumber, u"HD_ビデオ貸出コード");
+  put(R::kCustomerCode, u"HD_顧客コード");
+  std::u16string kind(8, u' ');
+  sc::GetText_(s, u"HV_顧客種別", kind);
+  slips.set_field(R::kCustomerKind.offset, R::kCustomerKind.width, kind.substr(0, 1));
+  put(R::kRentalDate, u"HD_貸出日付");
+  put(R::kLineNumber, u"BD_明細番号", n);
+  put(R::kVideoCode, u"BD_ビデオコード", n);
+  put(R::kPeriod, u"BD_予定期間", n);
+  put(R::kDeposit, u"BD_予納金額", n);
+  // A mark entered since the slip was loaded is stored as returned.
+  if (!sc::Get_(s, u"BD_返却チェック", n).is_null()) sc::Set_(s, u"BD_返却チェック", n, u"P");
+  put(R::kReturnMark, u"BD_返却チェック", n);
+  put(R::kReturnDate, u"BD_返却日付", n);
+  put(R::kSettlement, u"BD_精算金額", n);
+  put(R::kDepositTotal, u"TL_予納金額合計");
+  put(R::kSettlementTotal, u"TL_精算金額合計");
+}
+
+void Kobix::FromDB(int n) {
+  sc::Screen& s = *screen;
+  const auto text = [&](Field f) { return slips.field(f.offset, f.width); };
+  sc::Set_(s, u"HD_ビデオ貸出コード", text(R::kSlipNumber));
+  sc::Set_(s, u"HD_顧客コード", text(R::kCustomerCode));
+  sc::Set_(s, u"HV_顧客種別", text(R::kCustomerKind));
+  sc::Set_(s, u"HD_貸出日付", text(R::kRentalDate));
+  sc::Set_(s, u"BD_明細番号", n, text(R::kLineNumber));
+  sc::Set_(s, u"BD_ビデオコード", n, text(R::kVideoCode));
+  sc::Set_(s, u"BD_予定期間", n, text(R::kPeriod));
+  sc::Set_(s, u"BD_予納金額", n, text(R::kDeposit));
+  sc::Set_(s, u"BD_返却チェック", n, text(R::kReturnMark));
+  // A returned line can no longer be marked.
+  if (!qx::text::Trim(text(R::kReturnMark)).empty())
+    rt::QX_InOutMode2(s.pp, sc::ItemOf(s, u"BD_返却チェック", n), u"0101");
+  sc::Set_(s, u"BD_返却日付", n, text(R::kReturnDate));
+  sc::Set_(s, u"BD_精算金額", n, text(R::kSettlement));
+  sc::Set_(s, u"TL_予納金額合計", text(R::kDepositTotal));
+  sc::Set_(s, u"TL_精算金額合計", text(R::kSettlementTotal));
+}
+
+std::u16string Kobix::FieldsTooWide(int n) {
+  struct Amount {
+    std::u16string_view item;
+    Field field;
+    bool line;
+  };
+  static constexpr Amount kAmounts[] = {
+      {u"BD_予定期間", R::kPeriod, true},         {u"BD_予納金額", R::kDeposit, true},
+      {u"BD_精算金額", R::kSettlement, true},     {u"TL_予納金額合計", R::kDepositTotal, false},
+      {u"TL_精算金額合計", R::kSettlementTotal, false}};
+  for (const Amount& a : kAmounts) {
+    const ItemValue v = sc::ItemOf(*screen, a.item, a.line ? n : -1).Value;
+    if (v.is_null() || v.is_empty()) continue;
+    if (qx::text::byte_width(qx::basic::CStr(v)) > a.field.width)
+      return u"金額が大きすぎて記録できません。（" + std::u16string(a.item.substr(3)) + u"）";
+  }
+  return {};
+}
+
+// ---- the hooks ----------------------------------------------------------------------------------
+
+namespace {
+
+// Loads the slip whose first record is in the buffer into the screen: the lines loaded. The
+// position ends on the first record of the following slip, or past the end.
+int LoadSlip(Kobix& k) {
+  int n = 0;
+  do {
+    // A slip longer than the screen (never written by this program) shows its first lines.
+    if (n <= k.screen->pp.LastLine1) k.FromDB(n++);
+  } while (k.slips.NextRec() == qx::apps::rfDone &&
+           SameSlip(k.slips.field(R::kSlipNumber.offset, R::kSlipNumber.width), k.current_slip));
+  return n;
+}
+
+std::u16string SlipField(Kobix& k) { return k.slips.field(R::kSlipNumber.offset, R::kSlipNumber.width); }
+
+// Runs back over the records of the current slip: true when a record before it was reached.
+bool BackOverSlip(Kobix& k) {
+  int r;
+  while ((r = k.slips.PrevRec()) == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip)) {
+  }
+  return r == qx::apps::rfDone;
+}
+
+ItemValue NoSlip(Kobix& k) {
+  k.current_slip = ItemValue::null();
+  return Variant(false);
+}
+
+ItemValue First(Kobix& k) {
+  if (k.slips.FirstRec() != qx::apps::rfDone) return NoSlip(k);
+  k.current_slip = SlipField(k);
+  return Int(LoadSlip(k));
+}
+
+ItemValue Last(Kobix& k) {
+  if (k.slips.LastRec() != qx::apps::rfDone) return NoSlip(k);
+  k.current_slip = SlipField(k);
+  BackOverSlip(k);
+  k.slips.NextRec();
+  return Int(LoadSlip(k));
+}
+
+ItemValue Next(Kobix& k) {
+  k.slips.PrevRec();
+  if (k.slips.NextRec() != qx::apps::rfDone) return NoSlip(k);
+  k.current_slip = SlipField(k);
+  return Int(LoadSlip(k));
+}
+
+ItemValue Prev(Kobix& k) {
+  const int r = k.slips.PrevRec();
+  if (!k.current_slip.is_null()) {
+    if (r != qx::apps::rfDone) return NoSlip(k);
+    k.current_slip = SlipField(k);
+    if (!BackOverSlip(k)) return NoSlip(k);
+  } else if (r != qx::apps::rfDone) {
+    return NoSlip(k);
+  }
+  k.current_slip = SlipField(k);
+  BackOverSlip(k);
+  k.slips.NextRec();
+  return Int(LoadSlip(k));
+}
+
+ItemValue Current(Kobix& k) {
+  if (k.current_slip.is_null()) return Int(0);
+  // The buffer would hold another slip's record: nothing is loaded from it.
+  if (k.slips.FindKey(Text(k.current_slip)) != qx::apps::rfDone) {
+    ErrorBox();
+    return Int(0);
+  }
+  return Int(LoadSlip(k));
+}
+
+// An amount wider than its field would be stored cut: the slip is not written.
+bool AmountsFit(Kobix& k) {
+  for (int n = 0; n < k.screen->pp.UsedLines1; ++n) {
+    if (const std::u16string m = k.FieldsTooWide(n); !m.empty()) {
+      fm::MsgBox(m, fm::vbExclamation, u"レンタルビデオ");
+      return false;
+    }
+  }
+  return true;
+}
+
+ItemValue Append(Kobix& k) {
+  sc::Screen& s = *k.screen;
+  // A slip without lines would be announced as issued with nothing stored.
+  if (s.pp.UsedLines1 <= 0) {
+    fm::MsgBox(u"明細のない伝票は登録できません。", fm::vbExclamation, u"レンタルビデオ");
+    return Int(0);
+  }
+  if (!AmountsFit(k)) return Int(0);
+  for (int n = 0; n < s.pp.UsedLines1; ++n) {
+    k.ToDB(n);
+    // The file module has shown why; the slip stays on the screen to be written again.
+    if (k.slips.AppendRec() != qx::apps::rfDone) return Int(0);
+  }
+  return True();
+}
+
+ItemValue Update(Kobix& k) {
+  sc::Screen& s = *k.screen;
+  if (!AmountsFit(k)) return Int(0);
+  if (k.slips.FindKey(Text(k.current_slip)) != qx::apps::rfDone) {
+    ErrorBox();
+    return Int(0);
+  }
+  int n = 0;
+  bool written = true;
+  do {
+    if (n < s.pp.UsedLines1) {
+      k.ToDB(n);
+      written = k.slips.RewriteRec() == qx::apps::rfDone && written;
+    } else {
+      written = k.slips.DeleteRec() == qx::apps::rfDone && written;
+    }
+    ++n;
+  } while (k.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip));
+  if (!written) return Int(0);
+  if (n < s.pp.UsedLines1)
+    fm::MsgBox(u"このファイルシステムでは、更新の中でレコードの追加ができません。", fm::vbOKOnly);
+  rt::QX_ShowMsg(s.pp, u"伝票を更新しました。（伝票番号 " + SlipNumberText(k.current_slip) + u"）",
+                 kBlack);
+  return Int(5);
+}
+
+ItemValue Delete(Kobix& k) {
+  sc::Screen& s = *k.screen;
+  for (int n = 0; n < s.pp.UsedLines1; ++n) {
+    const ItemValue mark = sc::Get_(s, u"BD_返却チェック", n);
+    if (mark.is_null() || Text(mark) == u"X") {
+      fm::MsgBox(u"未返却があるか、または今返却されたばかりなので、削除はできません。", fm::vbOKOnly);
+      // The slip stays shown: moving on would drop the returns just marked.
+      return Int(0);
+    }
+  }
+  if (k.slips.FindKey(Text(k.current_slip)) != qx::apps::rfDone) {
+    ErrorBox();
+    return Int(0);
+  }
+  const ItemValue deleted = k.current_slip;
+  int r;
+  do {
+    k.slips.DeleteRec();
+  } while ((r = k.slips.NextRec()) == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip));
+  if (r != qx::apps::rfDone) {
+    k.current_slip = ItemValue::null();
+  } else {
+    rt::QX_ShowMsg(s.pp, u"伝票を削除しました。（伝票番号 " + SlipNumberText(deleted) + u"）", kBlack);
+    k.current_slip = SlipField(k);
+  }
+  return Int(4);
+}
+
+std::u16string CheckText(int code) {
+  switch (code) {
+    case 1: return u"インプットの必要な欄が残っています。";
+    case 100: return u"日付に誤りがあります。";
+    case 101: return u"１９９４年以降の日付にしてください。";
+    case 111: return u"返却日は貸出日より後にしてください。";
+    case 200: return u"顧客コードに誤りがあります。";
+    case 300: return u"ビデオコードに誤りがあります。";
+    case 301: return u"この項目より先に、正しい顧客コードをインプットしてください。";
+    case 302: return u"年齢制限のために貸出しできません。";
+    case 400: return u"１以上の日数にしてください。";
+    case 401: return u"２０以下の日数にしてください。";
+    case 600: return u"伝票番号に誤りがあります。";
+    case 601: return u"動作モードの変更がキャンセルされました。";
+  }
+  return u"登録されていないメッセージ " + qx::text::from_utf8(std::to_string(code)) + u"です。";
+}
+
+// The form and the customer's name share the mode's back colour.
+void ModeColour(Kobix& k, fm::Color colour) {
+  if (k.form.BackColor() != colour) k.form.BackColor(colour);
+  fm::Control* name = k.form.control(u"HD_顧客氏名");
+  if (name && name->BackColor() != colour) name->BackColor(colour);
+}
+
+}  // namespace
+
+void AddFormHooks(Kobix& k) {
+  sc::Hooks& h = k.hooks;
+  h.on(E::BeginPrg, [&k](sc::FormCall&) {
+    if (!k.TakeInstanceLock()) fm::End();
+    return ItemValue();
+  });
+  h.on(E::Open, [&k](sc::FormCall&) {
+    k.slips.OpenFile(k.PathOf(R::kFile));
+    return ItemValue();
+  });
+  h.on(E::Close, [&k](sc::FormCall&) {
+    k.slips.CloseFile();
+    qx::winapi::WinHelpA(k.form.hwnd(), u"Dummy", qx::winapi::HELP_QUIT, 0);
+    return True();
+  });
+  h.on_command(u"WinHelp", [&k](sc::FormCall&) {
+    qx::winapi::WinHelpA(k.form.hwnd(), k.PathOf(u"AppOprtH.hlp"), qx::winapi::HELP_CONTEXT, 200);
+    return ItemValue();
+  });
+  h.on(E::AppendC, [&k](sc::FormCall& c) {
+    ModeColour(k, 0xC0C0C0);
+    k.date_remembered = false;
+    c.pp.GrowLines1 = true;
+    return True();
+  });
+  h.on(E::UpdateC, [&k](sc::FormCall& c) {
+    ModeColour(k, 0xE0FFFF);
+    c.pp.GrowLines1 = false;
+    return True();
+  });
+  h.on(E::Select, [&k](sc::FormCall& c) {
+    k.SlipList().ShowModal();
+    const ItemValue picked = c.pp.SlistResult;
+    c.pp.SlistResult = ItemValue::null();
+    if (picked.is_null() || picked.is_empty()) return Int(0);
+    k.current_slip = picked;
+    return Int(4);
+  });
+  h.on(E::First, [&k](sc::FormCall&) { return First(k); });
+  h.on(E::Last, [&k](sc::FormCall&) { return Last(k); });
+  h.on(E::Next, [&k](sc::FormCall&) { return Next(k); });
+  h.on(E::Prev, [&k](sc::FormCall&) { return Prev(k); });
+  h.on(E::Current, [&k](sc::FormCall&) { return Current(k); });
+  h.on(E::Append, [&k](sc::FormCall&) { return Append(k); });
+  h.on(E::Update, [&k](sc::FormCall&) { return Update(k); });
+  h.on(E::Delete, [&k](sc::FormCall&) { return Delete(k); });
+  h.on(E::ErrorMsg, [](sc::FormCall& c) {
+    fm::Beep();
+    rt::QX_ShowMsg(c.pp, CheckText(sc::HookInt(c.code)), kRed);
+    return ItemValue();
+  });
+  h.on(E::EachItem, [&k](sc::FormCall& c) {
+    // Lines of a stored slip can be neither deleted nor inserted.
+    if (c.pp.OperationMode != rt::kAppend) {
+      for (auto name : {u"MN_DeleteDE", u"MN_InsertDe"})
+        if (fm::Control* m = k.form.control(name)) m->Enabled(false);
+    }
+    return ItemValue();
+  });
+}
+
+}  // namespace qx::video_rental

@@ -1,0 +1,320 @@
+// The items' rules: the slip number proposed and checked, customers and videos looked up in
+// their files, fees, deposit, returns and settlement.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "apps/video-rental/kobix.h"
+#include "apps/video-rental/picklists.h"
+#include "platform/basic/date.h"
+#include "platform/basic/format.h"
+#include "platform/basic/variant.h"
+#include "platform/text/text.h"
+#include "runtime/controls.h"
+#include "runtime/modes.h"
+#include "runtime/runtime.h"
+
+namespace qx::video_rental {
+
+namespace fm = qx::forms;
+namespace rt = qx::runtime;
+namespace sc = qx::screen;
+namespace basic = qx::basic;
+using basic::Variant;
+using rt::ItemValue;
+using I = sc::ItemEvent;
+
+namespace {
+
+ItemValue Code(int n) { return Variant(static_cast<std::int16_t>(n)); }
+ItemValue Null() { return ItemValue::null(); }
+bool IsNull(const ItemValue& v) { return v.is_null() || v.is_empty(); }
+std::u16string Text(const ItemValue& v) { return IsNull(v) ? u"" : basic::CStr(v); }
+ItemValue Number(std::u16string_view digits) {
+  return Variant(static_cast<std::int32_t>(basic::Val(digits)));
+}
+
+// The master record of `code` in the file's buffer: the buffer is used when it holds that code
+// already (the item's check has just found it), else the code is looked up. False when the
+// file has no such record.
+template <class Layout>
+bool Holds(qx::apps::MasterFile& file, const ItemValue& code) {
+  const std::u16string key = qx::text::RTrim(Text(code));
+  if (qx::text::RTrim(file.field(Layout::kCode.offset, Layout::kCode.width)) == key &&
+      file.field(Layout::kStatus.offset, 1) == u"1")
+    return true;
+  return file.FindKey(key) == qx::apps::rfDone;
+}
+
+// A field of the customer (video) whose code is given; Null without a code or a record.
+template <class Layout>
+ItemValue MasterField(qx::apps::MasterFile& file, const ItemValue& code, Field f) {
+  if (IsNull(code) || !Holds<Layout>(file, code)) return Null();
+  return ItemValue(file.field(f.offset, f.width));
+}
+
+template <class Layout>
+ItemValue MasterNumber(qx::apps::MasterFile& file, const ItemValue& code, Field f) {
+  const ItemValue v = MasterField<Layout>(file, code, f);
+  return IsNull(v) ? v : Number(basic::CStr(v));
+}
+
+// The sum of a column over the lines in use; Null when every value is Null.
+ItemValue ColumnSum(sc::ItemCall& c, std::u16string_view item) {
+  ItemValue sum, all_null;
+  rt::QX_SumInit(sum, all_null);
+  for (int line = 0; line < c.pp.UsedLines1; ++line)
+    rt::QX_SumAdd(sum, sc::Get_(c.screen, item, line), all_null);
+  return rt::QX_SumValue(sum, all_null);
+}
+
+void CaretAtMonth(fm::Control* c) {
+  if (c && c->kind() == fm::Kind::TextBox) static_cast<fm::TextBox*>(c)->SelStart(5);
+}
+
+// The proposed number, read from the last record of the slip file (deleted or not) once.
+ItemValue Proposal(Kobix& k) {
+  if (k.proposal.is_empty()) {
+    k.slips.ReadRec(k.slips.count());
+    const auto f = RentalSlipRecord::kSlipNumber;
+    k.proposal = Variant(static_cast<std::int32_t>(basic::Val(k.slips.field(f.offset, f.width)) + 1));
+  }
+  return k.proposal;
+}
+
+void SlipNumberRules(Kobix& k) {
+  sc::Hooks& h = k.hooks;
+  const std::u16string item = u"HD_ビデオ貸出コード";
+  h.on(item, I::InitVal, [&k](sc::ItemCall& c) -> ItemValue {
+    if (c.pp.OperationMode != rt::kAppend) return c.value;
+    k.slip_skipped = false;
+    return Proposal(k);
+  });
+  h.on(item, I::Skip, [&k](sc::ItemCall&) {
+    if (k.slip_skipped) return ItemValue(Variant(false));
+    k.slip_skipped = true;
+    return ItemValue(Variant(true));
+  });
+  h.on(item, I::Check, [&k](sc::ItemCall& c) {
+    if (IsNull(c.value)) return Code(600);
+    c.value = SlipKey(c.value);
+    if (Text(c.value) == Text(Proposal(k))) {
+      if (c.pp.OperationMode != rt::kAppend) rt::QX_ChOprtLater(c.pp, rt::kAppend);
+      return Code(0);
+    }
+    if (c.pp.OperationMode != rt::kAppend) {
+      // The select command's execute shows the slip typed here.
+      if (c.pp.OperationMode == rt::kSelect) k.current_slip = c.value;
+      return Code(0);
+    }
+    if (k.slips.FindKey(Text(c.value)) != qx::apps::rfDone) return Code(600);
+    k.current_slip = c.value;
+    if (rt::QX_ChOprtLater(c.pp, rt::kUpdate)) return Code(0);
+    c.value = c.item.PrevValue;
+    return Code(601);
+  });
+  h.on(item, I::Term, [&k](sc::ItemCall& c) -> ItemValue {
+    // An update rewrites a slip that has its number already.
+    if (c.pp.OperationMode != rt::kAppend) return c.value;
+    rt::QX_ShowMsg(c.pp,
+                   u"伝票を発行しました．（伝票番号 " + basic::Format(Number(Text(c.value)), u"000000") +
+                       u"）",
+                   0);
+    k.proposal = Variant(static_cast<std::int32_t>(basic::CLng(Proposal(k)) + 1));
+    return k.proposal;
+  });
+  h.on(item, I::Slist, [&k](sc::ItemCall& c) {
+    k.SlipList().ShowModal();
+    return c.pp.SlistResult;
+  });
+}
+
+void CustomerRules(Kobix& k) {
+  sc::Hooks& h = k.hooks;
+  using C = RenterRecord;
+  h.on(u"HD_顧客コード", I::Open, [&k](sc::ItemCall&) {
+    k.customers.OpenFile(k.PathOf(C::kFile));
+    return ItemValue();
+  });
+  h.on(u"HD_顧客コード", I::Close, [&k](sc::ItemCall&) {
+    k.customers.CloseFile();
+    return ItemValue(Variant(true));
+  });
+  h.on(u"HD_顧客コード", I::Check, [&k](sc::ItemCall& c) {
+    return Code(!IsNull(c.value) && k.customers.FindKey(Text(c.value)) == qx::apps::rfDone ? 0 : 200);
+  });
+  h.on(u"HD_顧客コード", I::Slist, [&k](sc::ItemCall& c) {
+    k.CustomerList().ShowModal();
+    return c.pp.SlistResult;
+  });
+  h.on(u"HD_顧客氏名", I::Derived, [&k](sc::ItemCall& c) {
+    return MasterField<C>(k.customers, c.get(u"HD_顧客コード"), C::kName);
+  });
+  h.on(u"HV_顧客年齢", I::Derived, [&k](sc::ItemCall& c) {
+    return MasterField<C>(k.customers, c.get(u"HD_顧客コード"), C::kAge);
+  });
+  h.on(u"HV_顧客種別", I::Derived, [&k](sc::ItemCall& c) {
+    return MasterField<C>(k.customers, c.get(u"HD_顧客コード"), C::kKind);
+  });
+}
+
+void RentalDateRules(Kobix& k) {
+  sc::Hooks& h = k.hooks;
+  h.on(u"HD_貸出日付", I::InitVal, [&k](sc::ItemCall&) -> ItemValue {
+    if (k.date_remembered) return k.remembered_date;
+    return Variant(basic::Today());
+  });
+  h.on(u"HD_貸出日付", I::Skip, [](sc::ItemCall& c) {
+    CaretAtMonth(c.own);
+    return ItemValue(Variant(false));
+  });
+  h.on(u"HD_貸出日付", I::Check, [](sc::ItemCall& c) {
+    const std::u16string date = basic::IsDate(c.value) ? basic::Format(c.value, u"yyyy/mm/dd") : u"";
+    const std::u16string typed = Text(c.value);
+    // A day the conversion changed or refused shows in the last two characters.
+    if (qx::text::Right(date, 2) != qx::text::Right(typed, 2)) return Code(100);
+    const auto earliest = basic::make_date(1994, 1, 1);
+    return Code(basic::CDate(c.value) < *earliest ? 101 : 0);
+  });
+  h.on(u"HD_貸出日付", I::Term, [&k](sc::ItemCall& c) -> ItemValue {
+    if (basic::IsDate(c.value)) {
+      k.remembered_date = c.value;
+      k.date_remembered = true;
+    }
+    return c.value;
+  });
+}
+
+void VideoRules(Kobix& k) {
+  sc::Hooks& h = k.hooks;
+  using V = VideoRecord;
+  h.on(u"BD_明細番号", I::InitVal, [](sc::ItemCall& c) {
+    return ItemValue(Variant(static_cast<std::int32_t>(c.line + 1)));
+  });
+  h.on(u"BD_ビデオコード", I::Open, [&k](sc::ItemCall&) {
+    k.videos.OpenFile(k.PathOf(V::kFile));
+    return ItemValue();
+  });
+  h.on(u"BD_ビデオコード", I::Close, [&k](sc::ItemCall&) {
+    k.videos.CloseFile();
+    return ItemValue(Variant(true));
+  });
+  h.on(u"BD_ビデオコード", I::Check, [&k](sc::ItemCall& c) {
+    const ItemValue age = c.get(u"HV_顧客年齢");
+    if (IsNull(age)) return Code(301);
+    if (IsNull(c.value)) return Code(300);
+    if (k.videos.FindKey(Text(c.value)) != qx::apps::rfDone) return Code(300);
+    const bool restricted = k.videos.field(V::kRestriction.offset, 1) == u"A";
+    return Code(restricted && basic::Val(Text(age)) < 18 ? 302 : 0);
+  });
+  h.on(u"BD_ビデオコード", I::Slist, [&k](sc::ItemCall& c) {
+    k.VideoList().ShowModeless();
+    return c.pp.SlistResult;
+  });
+  h.on(u"BD_ビデオ名称", I::Derived, [&k](sc::ItemCall& c) {
+    return MasterField<V>(k.videos, c.get(u"BD_ビデオコード"), V::kTitle);
+  });
+  h.on(u"BD_ビデオ貸出料2", I::Derived, [&k](sc::ItemCall& c) {
+    return MasterNumber<V>(k.videos, c.get(u"BD_ビデオコード"), V::kFee2);
+  });
+  h.on(u"BD_ビデオ貸出料1", I::Derived, [&k](sc::ItemCall& c) -> ItemValue {
+    const ItemValue fee = MasterNumber<V>(k.videos, c.get(u"BD_ビデオコード"), V::kFee1);
+    if (IsNull(fee)) return fee;
+    const std::u16string kind = qx::text::Left(Text(c.get(u"HV_顧客種別")), 1);
+    const int off = kind == u"S" ? 200 : kind == u"T" ? 100 : 0;
+    return Variant(static_cast<std::int32_t>(basic::CLng(fee) - off));
+  });
+  for (auto fee : {u"BD_ビデオ貸出料1", u"BD_ビデオ貸出料2"})
+    h.on(fee, I::Check, [](sc::ItemCall&) { return Code(0); });
+}
+
+void PeriodRules(Kobix& k) {
+  sc::Hooks& h = k.hooks;
+  h.on(u"BD_予定期間", I::Derived, [](sc::ItemCall& c) -> ItemValue {
+    if (IsNull(c.get(u"BD_ビデオコード"))) return Null();
+    const ItemValue period = c.get(u"BD_予定期間");
+    if (c.pp.OperationMode == rt::kAppend && IsNull(period)) return Variant(std::int32_t{3});
+    return period;
+  });
+  h.on(u"BD_予定期間", I::Check, [](sc::ItemCall& c) {
+    if (IsNull(c.value)) return Code(0);
+    const double days = basic::CDbl(c.value);
+    return Code(days == 0 ? 400 : days >= 21 ? 401 : 0);
+  });
+  h.on(u"BD_予納金額", I::Derived, [](sc::ItemCall& c) {
+    // fee 1 + (period - 1) x fee 2; Null when any is Null.
+    return basic::Add(c.get(u"BD_ビデオ貸出料1"),
+                      basic::Mul(basic::Sub(c.get(u"BD_予定期間"), Variant(std::int16_t{1})),
+                                 c.get(u"BD_ビデオ貸出料2")));
+  });
+  (void)k;
+}
+
+void ReturnRules(Kobix& k) {
+  sc::Hooks& h = k.hooks;
+  h.on(u"BD_返却チェック", I::Skip, [](sc::ItemCall& c) {
+    if (Text(c.value) != u"P") return ItemValue(Variant(false));
+    rt::QX_InOutMode2(c.pp, c.item, u"0101");
+    return ItemValue(Variant(true));
+  });
+  h.on(u"BD_返却チェック", I::Check, [](sc::ItemCall& c) {
+    if (IsNull(c.get(u"BD_ビデオコード")))
+      c.value = Null();
+    else if (!IsNull(c.value) && Text(c.value) != u"P")
+      c.value = ItemValue(u"X");
+    return Code(0);
+  });
+  h.on(u"BD_返却日付", I::Skip, [](sc::ItemCall& c) {
+    CaretAtMonth(c.control(u"BD_返却日付"));
+    return ItemValue(Variant(false));
+  });
+  h.on(u"BD_返却日付", I::Derived, [](sc::ItemCall& c) -> ItemValue {
+    if (IsNull(c.get(u"BD_ビデオコード"))) return Null();
+    const ItemValue mark = c.get(u"BD_返却チェック");
+    if (IsNull(mark)) {
+      const ItemValue rented = c.get(u"HD_貸出日付"), period = c.get(u"BD_予定期間");
+      if (!basic::IsDate(rented) || IsNull(period)) return Null();
+      const auto due = basic::add_days(basic::CDate(rented), basic::CLng(period));
+      return due ? ItemValue(Variant(*due)) : Null();
+    }
+    if (Text(mark) != u"P") return Variant(basic::Today());
+    return c.get(u"BD_返却日付");
+  });
+  h.on(u"BD_精算金額", I::Derived, [](sc::ItemCall& c) -> ItemValue {
+    const ItemValue mark = c.get(u"BD_返却チェック");
+    if (IsNull(mark)) return Null();
+    // A line returned before keeps the settlement stored with it.
+    if (Text(mark) == u"P") return c.get(u"BD_精算金額");
+    const ItemValue rented = c.get(u"HD_貸出日付");
+    if (!basic::IsDate(rented)) return Null();
+    const double days = std::max(1.0, std::floor(basic::to_serial(basic::Today())) -
+                                          std::floor(basic::to_serial(basic::CDate(rented))));
+    const Variant extra(static_cast<std::int32_t>(days - 1));
+    return basic::Sub(basic::Add(c.get(u"BD_ビデオ貸出料1"), basic::Mul(extra, c.get(u"BD_ビデオ貸出料2"))),
+                      c.get(u"BD_予納金額"));
+  });
+  h.on(u"TL_予納金額合計", I::Derived, [](sc::ItemCall& c) { return ColumnSum(c, u"BD_予納金額"); });
+  h.on(u"TL_精算金額合計", I::Derived, [](sc::ItemCall& c) { return ColumnSum(c, u"BD_精算金額"); });
+  (void)k;
+}
+
+}  // namespace
+
+ItemValue SlipKey(const ItemValue& typed) {
+  const std::u16string t = qx::text::Trim(Text(typed));
+  if (t.empty() || t.size() > 9) return typed;
+  for (char16_t ch : t)
+    if (ch < u'0' || ch > u'9') return typed;
+  return Number(t);
+}
+
+void AddItemRules(Kobix& k) {
+  SlipNumberRules(k);
+  CustomerRules(k);
+  RentalDateRules(k);
+  VideoRules(k);
+  PeriodRules(k);
+  ReturnRules(k);
+}
+
+}  // namespace qx::video_rental

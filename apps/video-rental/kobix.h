@@ -1,0 +1,83 @@
+// The rental-slip program Kobix: its window, the screen that runs it, the three data files, the
+// state of its rules and its pick lists. One object for the life of the program.
+//
+//   Kobix kobix(session, folder);   // folder: where Kyaku.Fil, VideoCd.Fil, KobixCd.Fil lie
+//   kobix.Show();                   // loads the window; the first timer tick opens the files
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "apps/common/record_file.h"
+#include "apps/video-rental/data_files.h"
+#include "platform/forms/forms.h"
+#include "screen/screen.h"
+
+namespace qx::video_rental {
+
+class PickList;
+
+class Kobix {
+ public:
+  Kobix(qx::forms::Session& session, std::filesystem::path folder);
+  ~Kobix();
+  Kobix(const Kobix&) = delete;
+  Kobix& operator=(const Kobix&) = delete;
+
+  // Loads and shows the window.
+  void Show();
+
+  qx::forms::Session& session;
+  const std::filesystem::path folder;
+  qx::forms::Form& form;
+
+  qx::apps::RecordFile slips{RentalSlipRecord::kLayout};
+  qx::apps::MasterFile customers{RenterRecord::kLayout};
+  qx::apps::MasterFile videos{VideoRecord::kLayout};
+
+  // ---- state of the rules ----
+  // The slip the screen shows or last showed (its number as typed or stored); Null: none.
+  qx::runtime::ItemValue current_slip = qx::runtime::ItemValue::null();
+  // The number the next new slip gets; Empty until first needed.
+  qx::runtime::ItemValue proposal;
+  // Set once the cursor passed over the proposed number.
+  bool slip_skipped = false;
+  // The rental date of the last slip issued, until the next append-mode command.
+  bool date_remembered = false;
+  qx::runtime::ItemValue remembered_date;
+
+  qx::screen::Hooks hooks;
+  std::unique_ptr<qx::screen::Screen> screen;
+  std::unique_ptr<PickList> customer_list, video_list, slip_list;
+
+  // A data file's full name in the program folder.
+  std::u16string PathOf(std::u16string_view file) const;
+  // The lists, made at their first show.
+  PickList& CustomerList();
+  PickList& VideoList();
+  PickList& SlipList();
+
+  // Copies between the slip file's record buffer and line `n` of the screen (with the head and
+  // tail). Neither reads nor writes the file.
+  void ToDB(int n);
+  void FromDB(int n);
+  // The message when line `n` holds an amount wider than its record field; empty when it fits.
+  std::u16string FieldsTooWide(int n);
+
+ private:
+  int instance_lock_ = -1;
+  friend void AddFormHooks(Kobix& k);
+  bool TakeInstanceLock();
+};
+
+// The hook tables: the form's hooks and the items' rules.
+void AddFormHooks(Kobix& k);
+void AddItemRules(Kobix& k);
+
+// Slip numbers: a typed number is kept as the number's own digits, the form a proposed number
+// is stored in, so that "000042" finds slip 42.
+qx::runtime::ItemValue SlipKey(const qx::runtime::ItemValue& typed);
+
+}  // namespace qx::video_rental

@@ -1,0 +1,58 @@
+// The rental-slip screen as a clerk meets it: start-up, typing a slip's head and lines, the
+// derived fees, deposit and totals, and the checks that keep the cursor on an item.
+#include "apps/video-rental/tests/kobix_fixture.h"
+
+namespace qx::video_rental::test {
+namespace {
+
+TEST_F(KobixTest, StartsInAppendModeWithTheNextSlipNumberAndTheCursorOnTheCustomer) {
+  Start();
+  EXPECT_TRUE(pp().Ready);
+  EXPECT_EQ(pp().OperationMode, qx::runtime::kAppend);
+  EXPECT_EQ(text(u"TX_Mode"), "追加");
+  EXPECT_EQ(pp().CtlCount, 106);
+  EXPECT_EQ(pp().LastLine1, 24);
+  EXPECT_EQ(pp().LastShown1, 9);  // ten of the 25 lines on show
+  EXPECT_TRUE(box(u"BD_ビデオコード", 9).Visible());
+  // An empty slip file: the first slip is number 1; the cursor passes over it once.
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "1");
+  EXPECT_EQ(text(u"HD_貸出日付"), "2026-12-14");
+  EXPECT_EQ(text(u"BD_明細番号", 0), "1");
+  EXPECT_EQ(text(u"BD_明細番号", 9), "10");
+  EXPECT_EQ(focus_name(), "HD_顧客コード");
+  EXPECT_TRUE(driver.boxes().empty());
+}
+
+TEST_F(KobixTest, TypingAVideoLineDerivesTitleFeesDepositAndTotals) {
+  Start();
+  // Codes fill their boxes and move on by themselves; the period waits for Enter.
+  driver.type(u"100001");
+  EXPECT_EQ(u8(qx::text::Trim(form().get<fm::Label>(u"HD_顧客氏名").Caption())), "山田　太郎");
+  EXPECT_EQ(focus_name(), "HD_貸出日付");
+  driver.key(fm::VK_RETURN);
+  EXPECT_EQ(focus_name(), "BD_ビデオコード(0)");
+  driver.type(u"AC-00001");
+  EXPECT_EQ(text(u"BD_ビデオ名称", 0), "炎の追跡者");
+  EXPECT_EQ(text(u"BD_ビデオ貸出料1", 0), "\\400");
+  EXPECT_EQ(text(u"BD_ビデオ貸出料2", 0), "\\200");
+  EXPECT_EQ(text(u"BD_予定期間", 0), "3");
+  EXPECT_EQ(text(u"BD_予納金額", 0), "\\800");
+  EXPECT_EQ(text(u"BD_返却日付", 0), "26-12-17");
+  EXPECT_EQ(text(u"TL_予納金額合計"), "\\800");
+  EXPECT_EQ(text(u"TL_精算金額合計"), "");
+  EXPECT_EQ(focus_name(), "BD_予定期間(0)");
+  // A longer period re-derives the deposit, the due date and the total.
+  Enter(u"5");
+  EXPECT_EQ(text(u"BD_予納金額", 0), "\\1,200");
+  EXPECT_EQ(text(u"BD_返却日付", 0), "26-12-19");
+  EXPECT_EQ(text(u"TL_予納金額合計"), "\\1,200");
+  EXPECT_EQ(focus_name(), "BD_ビデオコード(1)");
+  driver.type(u"DR-00003");
+  EXPECT_EQ(text(u"BD_予納金額", 1), "\\400");
+  EXPECT_EQ(text(u"TL_予納金額合計"), "\\1,600");
+  EXPECT_EQ(pp().UsedLines1, 2);
+  EXPECT_EQ(message(), "");
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test
