@@ -153,6 +153,11 @@ void AddMenus(Form& f) {
 
 Form& BuildForm(Session& session) {
   Form& f = session.create_form(std::u16string(kFormName));
+  BuildForm(f);
+  return f;
+}
+
+void BuildForm(Form& f) {
   f.Caption(u"レンタルビデオ");
   f.Move(495, 1920, 8910, 5565);
   f.BackColor(kGrey);
@@ -217,7 +222,6 @@ Form& BuildForm(Session& session) {
   rule.X2 = 8880;
 
   AddMenus(f);
-  return f;
 }
 
 }  // namespace qx::video_rental

@@ -24,5 +24,7 @@ inline constexpr std::array<std::u16string_view, 2> kTailControls = {u"TL_予納
 
 // Builds the form in the session, not yet loaded or shown.
 qx::forms::Form& BuildForm(qx::forms::Session& session);
+// Lays the controls and menus out on a form of that name made by the caller.
+void BuildForm(qx::forms::Form& form);
 
 }  // namespace qx::video_rental

@@ -33,7 +33,11 @@ sc::FormBinding Binding(fm::Form& f) {
 }  // namespace
 
 Kobix::Kobix(fm::Session& s, std::filesystem::path f)
-    : session(s), folder(std::move(f)), form(BuildForm(s)) {
+    : session(s),
+      folder(std::move(f)),
+      window_(std::make_unique<fm::Form>(s, std::u16string(kFormName))),
+      form(*window_) {
+  BuildForm(form);
   // What a file module cannot say in a result code (a damaged record, a file that cannot be
   // opened or written) is shown to the clerk.
   const auto show = [](const std::u16string& m) { fm::MsgBox(m, fm::vbExclamation, u"レンタルビデオ"); };

@@ -47,6 +47,12 @@ inline void WriteFile(const std::filesystem::path& path, qx::apps::RecordLayout 
   f.CloseFile();
 }
 
+// Writes records given as their text without CR LF (status first).
+inline void WriteRaw(const std::filesystem::path& path, const std::vector<std::string>& records) {
+  std::ofstream out(path, std::ios::binary);
+  for (const auto& r : records) out << qx::text::to_cp932(qx::text::from_utf8(r)).value() << "\r\n";
+}
+
 // The file's bytes, CP932 decoded; records one a line without their CR LF.
 inline std::vector<std::string> Records(const std::filesystem::path& path, int length) {
   std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,269 @@
+#include "apps/video-rental/picklists.h"
+
+#include <optional>
+#include <utility>
+
+#include "apps/video-rental/data_files.h"
+#include "platform/text/text.h"
+#include "runtime/bytewidth.h"
+
+namespace qx::video_rental {
+
+namespace fm = qx::forms;
+using qx::runtime::ScreenBlock;
+using qx::text::ustring;
+
+namespace {
+
+constexpr int kHeadingTop = 120;
+constexpr int kHeadingHeight = 255;
+
+// Control indexes of the entry screen that own a list.
+constexpr int kCustomerCodeCtl = 1;  // HD_顧客コード
+constexpr int kVideoCodeCtl = 5;     // BD_ビデオコード, row 0
+
+void Place(fm::Control& c, const Box& b) { c.Move(b.left, b.top, b.width, b.height); }
+
+// Runs `line` with each active record of the file in the module's buffer, in file order.
+template <class File, class Fn>
+void ForEachActive(File& file, Fn line) {
+  std::int32_t cursor = 0;
+  for (;;) {
+    file.ScanRec(cursor);
+    if (cursor <= 0) return;
+    line();
+  }
+}
+
+// A stored field cut to its byte width, so that whatever it holds the columns after it stay in
+// place.
+template <class File>
+ustring Column(const File& file, Field f) {
+  return qx::runtime::LeftWid(FieldText(file, f), f.width);
+}
+
+}  // namespace
+
+PickList::PickList(fm::Session& session, ScreenBlock& screen, fm::Form& entry,
+                   const PickListLayout& layout, PickListRules rules)
+    : session_(session),
+      screen_(screen),
+      entry_(entry),
+      layout_(layout),
+      rules_(std::move(rules)),
+      form_(session, layout.name),
+      list_(form_.add<fm::ListBox>(u"SL_List")),
+      select_(form_.add<fm::CommandButton>(u"CM_SelectCm")),
+      no_select_(form_.add<fm::CommandButton>(u"CM_NoSelect")) {
+  form_.Caption(layout_.caption);
+  form_.Move(layout_.area.left, layout_.area.top, layout_.area.width, layout_.area.height);
+  form_.BackColor(layout_.back_color);
+  form_.font().size = layout_.font_size;
+  form_.sizable = form_.control_box = form_.min_button = form_.max_button = false;
+
+  Place(list_, layout_.list);
+  list_.font() = form_.font();
+  if (layout_.list_font_size > 0) list_.font().size = layout_.list_font_size;
+  list_.Sorted(layout_.sorted);
+
+  select_.Caption(u"選択完了(Enter)");
+  select_.Default(true);
+  no_select_.Caption(u"ｷｬﾝｾﾙ(Esc)");
+  no_select_.Cancel(true);
+  Place(select_, layout_.select);
+  Place(no_select_, layout_.cancel);
+  select_.font() = no_select_.font() = form_.font();
+
+  int n = 0;
+  for (const Heading& h : layout_.headings) {
+    auto& label = form_.add<fm::Label>(u"Label" + qx::text::from_utf8(std::to_string(++n)));
+    label.Caption(h.caption);
+    label.font() = form_.font();
+    label.transparent(true);
+    int width = static_cast<int>(qx::text::byte_width(h.caption) * form_.font().size * 10);
+    label.Move(h.left, kHeadingTop, width, kHeadingHeight);
+  }
+
+  form_.on_load = [this] { Fill(); };
+  form_.on_activate = [this] {
+    chosen_ = false;
+    if (rules_.write_count() != fill_count_) Fill();
+    list_.SetFocus();
+  };
+  list_.on_dbl_click = [this] { Choose(); };
+  list_.on_mouse_up = [this](int, int, int, int) { AfterMouseUp(); };
+  select_.on_click = [this] {
+    Choose();
+    form_.Hide();
+  };
+  no_select_.on_click = [this] {
+    screen_.SlistResult = qx::runtime::ItemValue::null();
+    form_.Hide();
+  };
+  // The list keeps the focus while the form is open; a form already hidden refuses it, which is
+  // of no concern.
+  select_.on_mouse_up = no_select_.on_mouse_up = [this](int, int, int, int) { list_.SetFocus(); };
+}
+
+void PickList::ShowModal() { form_.Show(fm::vbModal); }
+
+void PickList::ShowModeless() { form_.Show(fm::vbModeless); }
+
+void PickList::Fill() {
+  list_.Height(layout_.filled_height);
+  list_.Clear();
+  rules_.add_lines(list_);
+  if (list_.ListCount() > 0) list_.ListIndex(0);
+  fill_count_ = rules_.write_count();
+}
+
+void PickList::Choose() {
+  if (rules_.valid && !rules_.valid(screen_)) {
+    session_.Beep();
+    return;
+  }
+  // Nothing selected (an empty list) hands back an empty text, which is not a cancel.
+  screen_.SlistResult =
+      qx::runtime::ItemValue(qx::runtime::QX_MidWid(screen_, list_.Text(), layout_.code_start,
+                                                    layout_.code_bytes));
+  chosen_ = true;
+}
+
+void PickList::AfterMouseUp() {
+  if (!chosen_) return;
+  switch (rules_.after) {
+    case AfterChoice::Hide:
+      form_.Hide();
+      break;
+    case AfterChoice::HideAndClear:
+      form_.Hide();
+      chosen_ = false;
+      break;
+    case AfterChoice::BackToEntry:
+      entry_.SetFocus();
+      chosen_ = false;
+      break;
+  }
+}
+
+// ---- the three lists of the rental-slip program ----
+
+std::unique_ptr<PickList> MakeCustomerList(fm::Session& session, ScreenBlock& screen,
+                                           fm::Form& entry, qx::apps::MasterFile& customers) {
+  PickListLayout layout{
+      .name = u"frm顧客コード",
+      .caption = u"顧客の一覧",
+      .area = {690, 3690, 4020, 2940},
+      .back_color = 0x0080FF80,
+      .font_size = 9.75,
+      .list = {240, 420, 3615, 1950},
+      .list_font_size = 12,
+      .sorted = true,
+      .filled_height = 1944,
+      .select = {240, 2460, 1812, 372},
+      .cancel = {2160, 2460, 1692, 372},
+      .headings = {{u"顧客名", 360}, {u"年令", 2160}, {u"コード", 2820}},
+      .code_start = 22,
+      .code_bytes = 6,
+  };
+  PickListRules rules{
+      .write_count = [&customers] { return customers.write_count(); },
+      .add_lines =
+          [&customers](fm::ListBox& list) {
+            using R = RenterRecord;
+            ForEachActive(customers, [&] {
+              list.AddItem(Column(customers, R::kName) + u"  " + Column(customers, R::kKind) +
+                           u"  " + Column(customers, R::kAge) + u"  " +
+                           Column(customers, R::kCode));
+            });
+          },
+      .valid = [](const ScreenBlock& pp) { return pp.CurCtl == kCustomerCodeCtl; },
+      .after = AfterChoice::Hide,
+  };
+  return std::make_unique<PickList>(session, screen, entry, layout, std::move(rules));
+}
+
+std::unique_ptr<PickList> MakeVideoList(fm::Session& session, ScreenBlock& screen,
+                                        fm::Form& entry, qx::apps::MasterFile& videos) {
+  PickListLayout layout{
+      .name = u"frmビデオコード",
+      .caption = u"ビデオの一覧",
+      .area = {4410, 4230, 5040, 2490},
+      .back_color = 0x00C0C0C0,
+      .font_size = 12,
+      .list = {180, 420, 4695, 1470},
+      .sorted = false,
+      .filled_height = 1464,
+      .select = {420, 1980, 1812, 372},
+      .cancel = {2880, 1980, 1812, 372},
+      .headings = {{u"タイトル", 360}, {u"料金", 2640}, {u"ﾋﾞﾃﾞｵｺｰﾄﾞ", 3600}},
+      .code_start = 29,
+      .code_bytes = 8,
+  };
+  PickListRules rules{
+      .write_count = [&videos] { return videos.write_count(); },
+      .add_lines =
+          [&videos](fm::ListBox& list) {
+            using R = VideoRecord;
+            ForEachActive(videos, [&] {
+              list.AddItem(Column(videos, R::kTitle) + u"  " + Column(videos, R::kRestriction) +
+                           u"  " + Column(videos, R::kFee1) + u" " + Column(videos, R::kFee2) +
+                           u"  " + Column(videos, R::kCode));
+            });
+          },
+      // Any row's video code, not only the first row's.
+      .valid =
+          [](const ScreenBlock& pp) {
+            return pp.Body1Ctl <= pp.CurCtl && pp.CurCtl < pp.TailCtl && pp.RowCtls1 > 0 &&
+                   (pp.CurCtl - pp.Body1Ctl) % pp.RowCtls1 + pp.Body1Ctl == kVideoCodeCtl;
+          },
+      .after = AfterChoice::BackToEntry,
+  };
+  return std::make_unique<PickList>(session, screen, entry, layout, std::move(rules));
+}
+
+std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen,
+                                       fm::Form& entry, qx::apps::RecordFile& slips,
+                                       qx::apps::MasterFile& customers) {
+  PickListLayout layout{
+      .name = u"frmビデオ貸出コード",
+      .caption = u"貸出し伝票の一覧",
+      .area = {2400, 1350, 4560, 3195},
+      .back_color = 0x00E0FFFF,
+      .font_size = 12,
+      .list = {180, 420, 4215, 2190},
+      .sorted = true,
+      .filled_height = 2184,
+      .select = {360, 2700, 1755, 375},
+      .cancel = {2460, 2700, 1755, 375},
+      .headings = {{u"ｺｰﾄﾞ", 480}, {u"貸出し日", 1320}, {u"顧客名", 2940}},
+      .code_start = 1,
+      .code_bytes = 6,
+  };
+  PickListRules rules{
+      .write_count = [&slips] { return slips.write_count(); },
+      .add_lines =
+          [&slips, &customers](fm::ListBox& list) {
+            using S = RentalSlipRecord;
+            using R = RenterRecord;
+            // A slip is a run of records with one number: only its first active record makes a line.
+            std::optional<ustring> last_number;
+            ForEachActive(slips, [&] {
+              ustring number = Column(slips, S::kSlipNumber);
+              if (number == last_number) return;
+              last_number = number;
+              ustring name = customers.FindKey(FieldText(slips, S::kCustomerCode)) == qx::apps::rfDone
+                                 ? Column(customers, R::kName)
+                                 : qx::text::fit_bytes(u"（不明）", R::kName.width);
+              list.AddItem(number + u"  " +
+                           qx::text::Replace(Column(slips, S::kRentalDate), u"/", u"-") + u"  " +
+                           name);
+            });
+          },
+      .valid = {},
+      .after = AfterChoice::HideAndClear,
+  };
+  return std::make_unique<PickList>(session, screen, entry, layout, std::move(rules));
+}
+
+}  // namespace qx::video_rental

@@ -1,0 +1,140 @@
+// A clerk's day with rental slips, on fixture files: issue, find, return and settle, update,
+// delete; with the bytes of the slip file after each step.
+#include "apps/video-rental/tests/kobix_fixture.h"
+
+namespace qx::video_rental::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class SlipTest : public KobixTest {
+ protected:
+  // Types the slip of customer 100004 (kind "S": fee 1 lowered by 200) with two videos, the
+  // second kept 5 days, and finishes it with Enter on the empty third line.
+  void IssueTwoVideoSlip() {
+    driver.type(u"100004");
+    driver.key(fm::VK_RETURN);  // today's date
+    driver.type(u"AC-00001");
+    driver.key(fm::VK_RETURN);  // three days
+    driver.type(u"DR-00003");
+    Enter(u"5");
+    driver.answer_box(fm::vbOK);  // the append question
+    driver.key(fm::VK_RETURN);
+  }
+};
+
+const std::string kLine1 = "11     100004S2026/12/14  1AC-00001 3  600 2026/12/17        1000      ";
+const std::string kLine2 = "11     100004S2026/12/14  2DR-00003 5  400 2026/12/19        1000      ";
+
+TEST_F(SlipTest, IssuingASlipWritesOneRecordPerLineAndProposesTheNextNumber) {
+  Start();
+  IssueTwoVideoSlip();
+  EXPECT_EQ(Prompts(), Lines{"伝票を発行します。"});
+  EXPECT_EQ(SlipRecords(), (Lines{kLine1, kLine2}));
+  EXPECT_EQ(message(), "伝票を発行しました．（伝票番号 000001）");
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "2");
+  EXPECT_EQ(text(u"HD_顧客コード"), "");
+  EXPECT_EQ(text(u"BD_ビデオコード", 0), "");
+  EXPECT_EQ(pp().UsedLines1, 0);
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test
+
+namespace qx::video_rental::test {
+namespace {
+
+TEST_F(SlipTest, ASlipFoundByItsIssuedNumberTakesReturnsAndSettles) {
+  Start();
+  IssueTwoVideoSlip();
+  // The number as the issue message showed it, typed back into the slip number.
+  driver.click(box(u"HD_ビデオ貸出コード"));
+  driver.answer_box(fm::vbOK);  // to update mode
+  driver.type(u"000001");
+  EXPECT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  EXPECT_EQ(text(u"TX_Mode"), "更新");
+  EXPECT_EQ(text(u"HD_顧客コード"), "100004");
+  EXPECT_EQ(u8(qx::text::Trim(form().get<fm::Label>(u"HD_顧客氏名").Caption())), "高橋　美咲");
+  EXPECT_EQ(text(u"BD_ビデオ名称", 1), "雪国の春");
+  EXPECT_EQ(text(u"BD_予納金額", 1), "\\400");
+  EXPECT_EQ(text(u"TL_予納金額合計"), "\\1,000");
+  EXPECT_EQ(pp().UsedLines1, 2);
+  EXPECT_EQ(focus_name(), "BD_返却チェック(0)");
+
+  // The first video comes back today: one day's fee less the deposit.
+  driver.type(u"1");
+  EXPECT_EQ(text(u"BD_返却チェック", 0), "X");
+  EXPECT_EQ(text(u"BD_返却日付", 0), "26-12-14");
+  EXPECT_EQ(text(u"BD_精算金額", 0), "-\\400");
+  EXPECT_EQ(text(u"TL_精算金額合計"), "-\\400");
+  EXPECT_EQ(focus_name(), "BD_返却チェック(1)");
+  driver.answer_box(fm::vbOK);  // the update question
+  driver.key(fm::VK_RETURN);
+  EXPECT_EQ(SlipRecords(),
+            (Lines{"11     100004S2026/12/14  1AC-00001 3  600P2026/12/14  -400  1000  -400",
+                   "11     100004S2026/12/14  2DR-00003 5  400 2026/12/19        1000  -400"}));
+  EXPECT_EQ(message(), "伝票を更新しました。（伝票番号 000001）");
+  // Back to a new slip, whose number is not consumed by the update.
+  EXPECT_EQ(pp().OperationMode, qx::runtime::kAppend);
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "2");
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test
+
+namespace qx::video_rental::test {
+namespace {
+
+// Slip 40 of two lines, slip 41 deleted: the next slip is 42.
+const Lines kStoredSlips = {
+    "140    100001A2026/12/01  1AC-00001 3  800 2026/12/04         800      ",
+    "140    100001A2026/12/01  2DR-00003 2  300 2026/12/03        1100      ",
+    "041    100007T2026/12/02  1DR-00003 3  300 2026/12/05         300      ",
+};
+
+TEST_F(SlipTest, TheNextNumberFollowsTheLastRecordDeletedOrNot) {
+  WriteRaw(folder / "KobixCd.Fil", kStoredSlips);
+  Start();
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "42");
+}
+
+TEST_F(SlipTest, SlipNumbersTypedInAppendMode) {
+  WriteRaw(folder / "KobixCd.Fil", kStoredSlips);
+  Start();
+  driver.click(box(u"HD_ビデオ貸出コード"));
+  // Only in deleted records: no such slip.
+  driver.click_text(box(u"HD_ビデオ貸出コード"), 0);
+  Enter(u"41");
+  EXPECT_EQ(message(), "伝票番号に誤りがあります。");
+  EXPECT_EQ(focus_name(), "HD_ビデオ貸出コード");
+  // A stored slip asks to change to update mode; cancelling keeps the new slip's number.
+  driver.key(fm::VK_BACK).key(fm::VK_BACK);
+  driver.answer_box(fm::vbCancel);
+  Enter(u"40");
+  EXPECT_EQ(Prompts().size(), 1u);
+  EXPECT_EQ(message(), "動作モードの変更がキャンセルされました。");
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "42");
+  EXPECT_EQ(pp().OperationMode, qx::runtime::kAppend);
+  EXPECT_EQ(SlipRecords(), kStoredSlips);
+}
+
+TEST_F(SlipTest, ADamagedSlipFileIsReportedAndLosesNothing) {
+  WriteRaw(folder / "KobixCd.Fil", kStoredSlips);
+  {  // a record cut short, as a crash while writing leaves it
+    std::ofstream torn(folder / "KobixCd.Fil", std::ios::binary | std::ios::app);
+    torn << "142    100001A2026";
+  }
+  driver.answer_box(fm::vbOK);
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_NE(Prompts()[0].find("KobixCd.Fil"), std::string::npos) << Prompts()[0];
+  // A new slip still goes after the stored ones, which stay as they were.
+  IssueTwoVideoSlip();
+  const Lines after = SlipRecords();
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(Lines(after.begin(), after.begin() + 3), kStoredSlips);
+  EXPECT_EQ(after[3].substr(0, 7), "142    ");
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test

@@ -1,0 +1,345 @@
+#include "apps/video-rental/picklists.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apps/video-rental/data_files.h"
+#include "platform/testing/driver.h"
+#include "platform/text/text.h"
+
+namespace qx::video_rental {
+namespace {
+
+using namespace qx::forms;
+using qx::apps::MasterFile;
+using qx::apps::RecordFile;
+using qx::apps::rfDone;
+using qx::runtime::ItemValue;
+using qx::runtime::ScreenBlock;
+using qx::testing::Driver;
+using qx::testing::Lines;
+using qx::text::from_utf8;
+using qx::text::to_utf8;
+
+struct Put {
+  Field field;
+  std::u16string_view text;
+};
+
+// Appends one record through the record-file module (every field given, so nothing of the record
+// before is left in the buffer); `deleted` marks it deleted at once.
+void Append(RecordFile& file, std::initializer_list<Put> fields, bool deleted = false) {
+  for (const Put& p : fields) file.set_field(p.field.offset, p.field.width, p.text);
+  ASSERT_EQ(file.AppendRec(), rfDone);
+  if (deleted) {
+    ASSERT_EQ(file.DeleteRec(), rfDone);
+  }
+}
+
+void AppendCustomer(RecordFile& f, std::u16string_view code, std::u16string_view name,
+                    std::u16string_view kind, std::u16string_view age, bool deleted = false) {
+  using R = RenterRecord;
+  Append(f, {{R::kCode, code}, {R::kName, name}, {R::kKind, kind}, {R::kAge, age}}, deleted);
+}
+
+void AppendSlipLine(RecordFile& f, std::u16string_view number, std::u16string_view customer,
+                    std::u16string_view date, std::u16string_view line, bool deleted = false) {
+  using S = RentalSlipRecord;
+  Append(f,
+         {{S::kSlipNumber, number}, {S::kCustomerCode, customer}, {S::kCustomerKind, u"S"},
+          {S::kRentalDate, date}, {S::kLineNumber, line}, {S::kVideoCode, u"V0000001"},
+          {S::kPeriod, u"2"}, {S::kDeposit, u"500"}, {S::kReturnMark, u""},
+          {S::kReturnDate, u""}, {S::kSettlement, u""}, {S::kDepositTotal, u"1500"},
+          {S::kSettlementTotal, u""}},
+         deleted);
+}
+
+Lines Entries(const ListBox& list) {
+  Lines out;
+  for (int i = 0; i < list.ListCount(); ++i) out.push_back(to_utf8(list.List(i)));
+  return out;
+}
+
+class PickListTest : public ::testing::Test {
+ protected:
+  PickListTest() {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    {
+      RecordFile f(RenterRecord::kLayout);
+      f.OpenFile(path(RenterRecord::kFile));
+      AppendCustomer(f, u"000001", u"山田太郎", u"S", u"25");
+      AppendCustomer(f, u"000003", u"ABE KOBO", u"T", u"17");
+      AppendCustomer(f, u"000004", u"遙香", u"", u"40");
+      AppendCustomer(f, u"000005", u"消去済み", u"", u"33", true);
+    }
+    // Prepared outside the program: the name's last character runs over into the kind byte.
+    std::ofstream(dir_ / "Kyaku.Fil", std::ios::binary | std::ios::app)
+        << "1000002" << *qx::text::to_cp932(u"ｱｲｳｴｵ山田太郎") << "30\r\n";
+    {
+      using V = VideoRecord;
+      RecordFile f(V::kLayout);
+      f.OpenFile(path(V::kFile));
+      auto video = [&](std::u16string_view code, std::u16string_view title,
+                       std::u16string_view flag, bool deleted = false) {
+        Append(f, {{V::kCode, code}, {V::kTitle, title}, {V::kFee1, u"300"}, {V::kFee2, u"200"},
+                   {V::kRestriction, flag}},
+               deleted);
+      };
+      video(u"V0000009", u"ローマの休日", u"");
+      video(u"V0000002", u"消えたビデオ", u"", true);
+      video(u"V0000003", u"ｴｲﾘｱﾝ2", u"A");
+    }
+    {
+      RecordFile f(RentalSlipRecord::kLayout);
+      f.OpenFile(path(RentalSlipRecord::kFile));
+      for (auto line : {u"1", u"2", u"3"}) AppendSlipLine(f, u"000001", u"000001", u"2024/04/01", line);
+      AppendSlipLine(f, u"000002", u"000099", u"2024/04/02", u"1");
+      AppendSlipLine(f, u"000003", u"000003", u"2024/04/03", u"1", true);
+      AppendSlipLine(f, u"000003", u"000003", u"2024/04/03", u"2", true);
+    }
+    customers.OpenFile(path(RenterRecord::kFile));
+    videos.OpenFile(path(VideoRecord::kFile));
+    slips.OpenFile(path(RentalSlipRecord::kFile));
+
+    // The rental screen's body: ten controls a row from control 4, the tail from 104.
+    pp.Body1Ctl = 4;
+    pp.RowCtls1 = 10;
+    pp.TailCtl = 104;
+    pp.CurCtl = 1;
+    d.run([&] { entry.Show(); });
+  }
+  ~PickListTest() override { std::filesystem::remove_all(dir_); }
+
+  std::u16string path(std::u16string_view name) const {
+    return from_utf8((dir_ / to_utf8(name)).string());
+  }
+
+  // Shows a modal list; `script` is what the user does while it waits.
+  void ShowModal(PickList& list, std::function<void(Driver&)> script) {
+    pp.SlistResult = ItemValue::null();  // as the screen does before it calls a list
+    d.clear_log();
+    d.in_modal(std::move(script));
+    d.run([&] { list.ShowModal(); });
+    EXPECT_FALSE(list.form().Visible());
+    EXPECT_EQ(d.focus(), &box);
+  }
+
+  std::filesystem::path dir_ = std::filesystem::path(::testing::TempDir()) /
+                               ("picklists_" + std::string(::testing::UnitTest::GetInstance()
+                                                               ->current_test_info()
+                                                               ->name()));
+  Session session;
+  Driver d{session};
+  Form& entry = session.create_form(u"FR_Entry");
+  TextBox& box = entry.add<TextBox>(u"HD_顧客コード");
+  ScreenBlock pp;
+  MasterFile customers{RenterRecord::kLayout};
+  MasterFile videos{VideoRecord::kLayout};
+  RecordFile slips{RentalSlipRecord::kLayout};
+  std::unique_ptr<PickList> customer_list = MakeCustomerList(session, pp, entry, customers);
+  std::unique_ptr<PickList> video_list = MakeVideoList(session, pp, entry, videos);
+  std::unique_ptr<PickList> slip_list = MakeSlipList(session, pp, entry, slips, customers);
+};
+
+TEST_F(PickListTest, FormsAreFixedSmallWindowsWithDefaultAndCancelButtons) {
+  struct Case {
+    PickList* list;
+    const char* name;
+    const char* caption;
+    int left, top, width, height;
+    Color back;
+    double font;
+  };
+  const Case cases[] = {
+      {customer_list.get(), "frm顧客コード", "顧客の一覧", 690, 3690, 4020, 2940, 0x0080FF80, 9.75},
+      {video_list.get(), "frmビデオコード", "ビデオの一覧", 4410, 4230, 5040, 2490, 0x00C0C0C0, 12},
+      {slip_list.get(), "frmビデオ貸出コード", "貸出し伝票の一覧", 2400, 1350, 4560, 3195,
+       0x00E0FFFF, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form& f = c.list->form();
+    EXPECT_EQ(to_utf8(f.Name()), c.name);
+    EXPECT_EQ(to_utf8(f.Caption()), c.caption);
+    EXPECT_EQ((std::vector{f.Left(), f.Top(), f.Width(), f.Height()}),
+              (std::vector{c.left, c.top, c.width, c.height}));
+    EXPECT_EQ(f.BackColor(), c.back);
+    EXPECT_EQ(f.font().size, c.font);
+    EXPECT_FALSE(f.control_box || f.min_button || f.max_button || f.sizable);
+    auto& select = f.get<CommandButton>(u"CM_SelectCm");
+    auto& cancel = f.get<CommandButton>(u"CM_NoSelect");
+    EXPECT_EQ(to_utf8(select.Caption()), "選択完了(Enter)");
+    EXPECT_EQ(to_utf8(cancel.Caption()), "ｷｬﾝｾﾙ(Esc)");
+    EXPECT_TRUE(select.Default());
+    EXPECT_TRUE(cancel.Cancel());
+  }
+}
+
+TEST_F(PickListTest, ListsShowTheActiveRecordsInTheirLayout) {
+  struct Case {
+    PickList* list;
+    int filled_height;
+    Lines lines;
+  };
+  const Case cases[] = {
+      // By name in code-page order (遙 sorts after the half-width kana there); a name whose last
+      // character runs over its field keeps the columns after it aligned.
+      {customer_list.get(), 1944,
+       {"ABE KOBO      T  17  000003", "山田太郎      S  25  000001",
+        "ｱｲｳｴｵ山田太?  Y  30  000002", "遙香             40  000004"}},
+      // File order.
+      {video_list.get(), 1464,
+       {"ローマの休日       300 200  V0000009", "ｴｲﾘｱﾝ2          A  300 200  V0000003"}},
+      // One line per slip; the deleted slip is gone; an unknown customer is named as such.
+      {slip_list.get(), 2184,
+       {"000001  2024-04-01  山田太郎    ", "000002  2024-04-02  （不明）    "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(to_utf8(c.list->form().Name()));
+    ListBox& list = c.list->list();
+    ShowModal(*c.list, [&](Driver& u) {
+      EXPECT_EQ(u.focus(), &list);
+      u.key(VK_ESCAPE);
+    });
+    EXPECT_EQ(Entries(list), c.lines);
+    EXPECT_EQ(list.ListIndex(), 0);
+    EXPECT_EQ(list.Height(), c.filled_height);
+  }
+}
+
+TEST_F(PickListTest, CustomerListHandsBackTheCodeOnlyForTheCustomerItem) {
+  struct Case {
+    const char* what;
+    int cur_ctl;
+    std::function<void(Driver&, PickList&)> act;
+    ItemValue result;
+    int beeps;
+  };
+  auto dbl = [](int entry) {
+    return [entry](Driver& u, PickList& l) { u.dbl_pick(l.list(), entry); };
+  };
+  auto key = [](int vk) { return [vk](Driver& u, PickList&) { u.key(vk); }; };
+  // Selects a line, then presses the key (0: clicks the select button).
+  auto pick_then = [](int entry, int vk) {
+    return [entry, vk](Driver& u, PickList& l) {
+      u.pick(l.list(), entry);
+      if (vk) u.key(vk);
+      else u.click(l.form().get<CommandButton>(u"CM_SelectCm"));
+    };
+  };
+  auto click = [](const char16_t* button) {
+    return [button](Driver& u, PickList& l) { u.click(*l.form().control(button)); };
+  };
+  const Case cases[] = {
+      {"double click", 1, dbl(2), ItemValue(u"000002"), 0},
+      {"Enter takes the selected line", 1, pick_then(3, VK_RETURN), ItemValue(u"000004"), 0},
+      {"select button", 1, pick_then(0, 0), ItemValue(u"000003"), 0},
+      {"Esc", 1, key(VK_ESCAPE), ItemValue::null(), 0},
+      {"cancel button", 1, click(u"CM_NoSelect"), ItemValue::null(), 0},
+      {"select button on another item closes without a pick", 3, click(u"CM_SelectCm"),
+       ItemValue::null(), 1},
+      {"double click on another item keeps the list open", 3,
+       [](Driver& u, PickList& l) {
+         u.dbl_pick(l.list(), 1);
+         EXPECT_TRUE(l.form().Visible());
+         u.key(VK_ESCAPE);
+       },
+       ItemValue::null(), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pp.CurCtl = c.cur_ctl;
+    ShowModal(*customer_list, [&](Driver& u) { c.act(u, *customer_list); });
+    EXPECT_EQ(pp.SlistResult, c.result);
+    EXPECT_EQ(d.beeps(), c.beeps);
+  }
+}
+
+TEST_F(PickListTest, VideoListStaysOpenAndGivesTheFocusBackAfterAChoice) {
+  struct Case {
+    int cur_ctl;
+    bool valid;
+  };
+  // Video codes of the first, second and last rows; their neighbours, the tail, a parked cursor.
+  const Case cases[] = {{5, true},  {15, true},  {95, true},   {4, false},
+                        {6, false}, {1, false},  {104, false}, {-1, false}};
+  ListBox& list = video_list->list();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cur_ctl);
+    pp.CurCtl = c.cur_ctl;
+    pp.SlistResult = ItemValue::null();
+    d.run([&] { video_list->ShowModeless(); });
+    EXPECT_EQ(d.focus(), &list);
+    d.clear_log();
+    d.dbl_pick(list, 1);
+    EXPECT_TRUE(video_list->form().Visible());
+    EXPECT_EQ(pp.SlistResult, c.valid ? ItemValue(u"V0000003") : ItemValue::null());
+    EXPECT_EQ(d.beeps(), c.valid ? 0 : 1);
+    EXPECT_EQ(d.focus(), c.valid ? static_cast<Control*>(&box) : &list);
+  }
+}
+
+TEST_F(PickListTest, SlipListHandsBackTheSlipNumber) {
+  ShowModal(*slip_list, [&](Driver& u) { u.dbl_pick(slip_list->list(), 1); });
+  EXPECT_EQ(pp.SlistResult, ItemValue(u"000002"));
+}
+
+// A list is filled again at its next show only when its module wrote to the file; the user's
+// selection shows whether it was.
+TEST_F(PickListTest, ListIsFilledAgainOnlyAfterItsModuleWrote) {
+  struct Case {
+    PickList* list;
+    std::function<void()> write;
+    bool refilled;
+  };
+  const Case cases[] = {
+      // The master file changed behind the program's back: its module never writes.
+      {customer_list.get(),
+       [&] {
+         RecordFile other(RenterRecord::kLayout);
+         other.OpenFile(path(RenterRecord::kFile));
+         AppendCustomer(other, u"000006", u"ZZZ", u"S", u"50");
+       },
+       false},
+      {slip_list.get(), [&] { AppendSlipLine(slips, u"000004", u"000001", u"2024/04/05", u"1"); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(to_utf8(c.list->form().Name()));
+    ListBox& list = c.list->list();
+    ShowModal(*c.list, [&](Driver& u) {
+      u.pick(list, 1);
+      u.key(VK_ESCAPE);
+    });
+    Lines before = Entries(list);
+    ShowModal(*c.list, [&](Driver& u) {
+      EXPECT_EQ(list.ListIndex(), 1);
+      u.key(VK_ESCAPE);
+    });
+    c.write();
+    ShowModal(*c.list, [&](Driver& u) {
+      EXPECT_EQ(list.ListIndex(), c.refilled ? 0 : 1);
+      u.key(VK_ESCAPE);
+    });
+    EXPECT_EQ(Entries(list).size(), before.size() + (c.refilled ? 1 : 0));
+  }
+}
+
+TEST_F(PickListTest, EmptyFileGivesAnEmptyListAndAChoiceHandsBackEmptyText) {
+  RecordFile empty(RentalSlipRecord::kLayout);
+  empty.OpenFile(path(u"Empty.Fil"));
+  auto list = MakeSlipList(session, pp, entry, empty, customers);
+  ShowModal(*list, [](Driver& u) { u.key(VK_RETURN); });
+  EXPECT_EQ(list->list().ListCount(), 0);
+  EXPECT_EQ(list->list().ListIndex(), -1);
+  EXPECT_EQ(pp.SlistResult, ItemValue(u""));
+}
+
+}  // namespace
+}  // namespace qx::video_rental
