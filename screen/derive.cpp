@@ -5,6 +5,7 @@
 #include "runtime/controls.h"
 #include "runtime/modes.h"
 #include "runtime/values.h"
+#include "screen/appform.h"
 #include "screen/checks.h"
 #include "screen/detail.h"
 
@@ -61,7 +62,7 @@ void RunSequence(Screen& s, const Sequence& sequence, bool derive) {
         if (derive) Derive(s, step.text);
         break;
       case DeriveStep::Kind::EachItem:
-        if (derive) CallForm(s, FormEvent::EachItem, -1, {}, step.flags);
+        if (derive) QX_FormEachItem(s, step.flags[0], step.flags[1], step.flags[2]);
         break;
     }
   }

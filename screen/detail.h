@@ -38,4 +38,10 @@ void ShowText(qx::forms::Control& c, std::u16string_view text);
 // not have.
 int NamedIndex(const Screen& s, std::u16string_view item);
 
+// The item at `pos` takes input now: its digit for the mode is above 1 and its block is active.
+bool InputItem(const Screen& s, int pos);
+// Enables or disables the form's menu entry or control of that name (case-blind); nothing when
+// the form has none.
+void EnableEntry(Screen& s, std::u16string_view name, bool on);
+
 }  // namespace qx::screen

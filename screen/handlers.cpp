@@ -12,6 +12,7 @@
 #include "runtime/keys.h"
 #include "runtime/modes.h"
 #include "runtime/values.h"
+#include "screen/appform.h"
 #include "screen/checks.h"
 #include "screen/cursor.h"
 #include "screen/detail.h"
@@ -76,18 +77,18 @@ int EntryIndex(Screen& s, const fm::Control* c) {
 
 bool InItem(const ScreenBlock& pp) { return pp.InEntry && pp.CurCtl >= 0 && pp.CurCtl < pp.CtlCount; }
 
-bool ItemOpen(Screen& s) {
+}  // namespace
+
+bool InputItem(const Screen& s, int pos) {
   const ScreenBlock& pp = s.pp;
-  if (pp.CurPos < 0 || pp.CurPos >= pp.ItemCount) return false;
-  const ItemDef& item = s.items.at(At(pp.CurPos));
+  if (pos < 0 || pos >= pp.ItemCount) return false;
+  const ItemDef& item = s.items.at(At(pos));
   return rt::QX_InOutOf(item.InOut, pp.OperationMode) > 1 && rt::QX_BlockOn(item.Block, pp.ActiveBlock);
 }
 
-void Enable(Screen& s, std::u16string_view name, bool on) {
+void EnableEntry(Screen& s, std::u16string_view name, bool on) {
   if (fm::Control* c = s.form.form->control(name)) c->Enabled(on);
 }
-
-}  // namespace
 
 // ---- entry controls ------------------------------------------------------------------------------
 
@@ -118,6 +119,9 @@ void OnEntryGotFocus(Screen& s, int ctl) {
   else pp.EntryLine = -1;
   pp.CurPos = rt::QX_Px(pp, ctl);
   if (!pp.Ready) return;
+  // The focus has landed: a button pressed from its key or menu entry has done its part (a
+  // command that left the flag set for the LostFocus before this would keep it for good).
+  pp.CmdPressed = false;
   fm::Control* c = rt::ControlAt(pp, ctl);
   if (!c) return;
   const int answer = rt::QX_GotFocus(pp, s.items.at(At(pp.CurPos)), *c);
@@ -125,8 +129,18 @@ void OnEntryGotFocus(Screen& s, int ctl) {
     QX_CmdResult(s, answer);
     return;
   }
-  if (body) pp.EntryLine = pp.CurLine;
   const int pos = pp.CurPos;
+  // Lines and tail are entered only under a complete head.
+  if (s.def.policy.head_first && ctl >= pp.HeadCtls && pp.PrevCtl < pp.HeadCtls &&
+      QX_CompleteC(s, true) > 0) {
+    const int open = pp.OpenPos >= 0 ? pp.OpenPos : 0;
+    const int type = s.items.at(At(open)).ObjType;
+    // An option group or check box is reached the way the backward search reaches it.
+    if (type == rt::kOptionGroup || type == rt::kOptionGroup2 || type == rt::kCheckBox) pp.MoveDir = 2;
+    if (const auto at = rt::QX_CtIndex(pp, open)) QX_FocusControl(s, *at);
+    return;
+  }
+  if (body) pp.EntryLine = pp.CurLine;
   if (const auto skip = ItemHookAt(s, pos, ItemEvent::Skip); skip && HookTrue(*skip)) {
     pp.MoveKind = 0;
     if (body) pp.MoveDir = rt::QX_FoldMoveCode(pp.MoveDir);
@@ -141,6 +155,21 @@ void OnEntryGotFocus(Screen& s, int ctl) {
   }
   ItemDef& item = s.items.at(At(pos));
   if (c->kind() == fm::Kind::TextBox) rt::QX_SelLength(pp, item, *c);
+  // A pick made meanwhile in a modeless list arrives with the focus at the item it was made for.
+  if (!pp.SlistResult.is_null() && pp.SlistPos == pos &&
+      s.hooks.find(s.names.at(At(NameIndexAt(s, pos))), ItemEvent::Slist)) {
+    pp.SlistPos = -1;
+    pp.MoveDir = 1;
+    pp.MoveKind = 9;
+    pp.SlistArrive = true;
+    const ItemValue pick = pp.SlistResult;
+    pp.SlistResult = ItemValue::null();
+    item.Text = qx::basic::CStr(pick);
+    item.ChangeState = 2;
+    ShowText(*c, item.Text);
+    PreCheck(s, pos, rt::QX_TextValue(item, TextOf(*c)), 6, true);
+    return;
+  }
   if (s.def.policy.colour_focused_item) c->BackColor(pp.FocusBackColor);
   if (const auto prompt = ItemHookAt(s, pos, ItemEvent::Prompt); prompt && !prompt->is_null()) {
     if (MessageEmpty(s) || MessageColour(s) != kErrorRed)
@@ -463,7 +492,7 @@ void OnEditMenu(Screen& s) {
   ScreenBlock& pp = s.pp;
   if (!pp.Ready) return;
   const bool in_item = InItem(pp);
-  const bool open = in_item && ItemOpen(s);
+  const bool open = in_item && InputItem(s, pp.CurPos);
   const ItemDef* item =
       in_item && pp.CurPos >= 0 && pp.CurPos < pp.ItemCount ? &s.items.at(At(pp.CurPos)) : nullptr;
   const bool display = pp.OperationMode == rt::kDisplay;
@@ -478,20 +507,25 @@ void OnEditMenu(Screen& s) {
   const auto differ = [](const ItemValue& a, const ItemValue& b) {
     return !qx::basic::same_value(a, b);
   };
-  Enable(s, u"MN_Cancel", pp.CleanMode != pp.OperationMode);
-  Enable(s, u"MN_ClearItm", open && item->Status < 8);
-  Enable(s, u"MN_ClearDe", body && !display && line_in_use && !QX_LineEmpty(s, pp.CurLine));
-  Enable(s, u"MN_DeleteDe", body && !display && line_in_use);
-  Enable(s, u"MN_InsertDe", body && !display && line_in_use);
-  Enable(s, u"MN_Copy", copyable);
-  Enable(s, u"MN_Cut", copyable && open && !fixed);
-  Enable(s, u"MN_Paste", in_item && ActiveTextBox(s) && fm::clipboard().GetFormat(fm::vbCFText) &&
+  EnableEntry(s, u"MN_Cancel", pp.CleanMode != pp.OperationMode);
+  EnableEntry(s, u"MN_ClearItm", open && item->Status < 8);
+  EnableEntry(s, u"MN_ClearDe", body && !display && line_in_use && !QX_LineEmpty(s, pp.CurLine));
+  EnableEntry(s, u"MN_UnDoDe", UndoDeAllowed(s));
+  EnableEntry(s, u"MN_DeleteDe", body && !display && line_in_use);
+  EnableEntry(s, u"MN_InsertDe", body && !display && line_in_use);
+  EnableEntry(s, u"MN_Copy", copyable);
+  EnableEntry(s, u"MN_Cut", copyable && open && !fixed);
+  EnableEntry(s, u"MN_Paste", in_item && ActiveTextBox(s) && fm::clipboard().GetFormat(fm::vbCFText) &&
                              open && !fixed);
-  Enable(s, u"MN_UnDoItem",
+  EnableEntry(s, u"MN_UnDoItem",
          open && (item->Status <= 2 ||
                   (item->PrevStatus != 0 && (differ(item->Value, item->PrevValue) ||
                                              item->PrevStatus != item->SetStatus))));
+  // The screen's hooks may take entries back; they see where the call comes from.
+  if (s.hooks.find_command(u"EditMn") || s.hooks.find(FormEvent::EachItem))
+    pp.ChangedItem = u"MN_EDITMN";
   QX_EditMenuHook(s, ItemValue(std::int16_t{0}));
+  QX_FormEachItem(s, 0, -1, -1);
 }
 
 // ---- pick list and help --------------------------------------------------------------------------

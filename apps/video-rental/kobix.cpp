@@ -8,6 +8,7 @@
 #include "apps/video-rental/picklists.h"
 #include "apps/video-rental/screen_def.h"
 #include "platform/text/text.h"
+#include "screen/appform.h"
 
 namespace qx::video_rental {
 
@@ -48,6 +49,7 @@ Kobix::Kobix(fm::Session& s, std::filesystem::path f)
   AddItemRules(*this);
   screen = std::make_unique<sc::Screen>(VideoRentalDef(), hooks, Binding(form));
   sc::WireForm(*screen);
+  sc::WireAppForm(*screen);
 }
 
 Kobix::~Kobix() {

@@ -52,15 +52,8 @@ class CommandSteps : public ScreenTest {
   // The screen in `mode`: update and display show 山田, append and select are cleared.
   void StartIn(int mode) {
     Start();  // append, cleared
-    driver.run([&] {
-      QX_SelectCm(s(), rt::kAppend);  // the SELECT hook answers 4: update on 山田
-      if (mode == rt::kDisplay) QX_Indicate(s(), rt::kUpdate, 0);
-      if (mode == rt::kAppend) QX_AppendC(s(), rt::kUpdate);
-      if (mode == rt::kSelect) {
-        app.Script("Select", {Variant(std::int16_t{1})});
-        QX_SelectCm(s(), rt::kUpdate);
-      }
-    });
+    driver.run([&] { QX_SelectCm(s(), rt::kAppend); });  // SELECT answers 4: update on 山田
+    FromUpdateTo(mode);
     ASSERT_EQ(pp().OperationMode, mode);
     asked.clear();
     app.calls.clear();

@@ -58,6 +58,16 @@ class CursorTest : public ScreenTest {
     Start();
   }
 
+  // The quantities of lines 0 .. UsedLines1 - 1 (0 for a blank line).
+  std::vector<int> Quantities() {
+    std::vector<int> q;
+    for (int line = 0; line < pp().UsedLines1; ++line) {
+      const ItemValue v = Get_(s(), u"BD_Qty", line);
+      q.push_back(v.is_null() ? 0 : qx::basic::CLng(v));
+    }
+    return q;
+  }
+
   // The lines stop growing: the first free line is closed too.
   void NoGrowth() {
     app.hooks.on(FormEvent::Open, [](FormCall& c) {

@@ -52,16 +52,6 @@ class Handlers : public CursorTest {
     TypeOver(u"2");
   }
 
-  // The quantities of lines 0 .. UsedLines1 - 1 (0 for a blank line).
-  std::vector<int> Quantities() {
-    std::vector<int> q;
-    for (int line = 0; line < pp().UsedLines1; ++line) {
-      const ItemValue v = Get_(s(), u"BD_Qty", line);
-      q.push_back(v.is_null() ? 0 : qx::basic::CLng(v));
-    }
-    return q;
-  }
-
   fm::MenuItem *execute_menu, *cut, *copy, *paste, *insert_de, *delete_de, *clear_de, *cancel_menu;
 };
 

@@ -38,6 +38,7 @@
 #include "runtime/values.h"
 #include "screen/checks.h"
 #include "screen/init.h"
+#include "screen/modes.h"
 #include "screen/screen.h"
 
 namespace qx::screen::test {
@@ -385,6 +386,19 @@ class ScreenTest : public qx::runtime::test::RuntimeTest {
   void Start() {
     Load();
     driver.tick(def.timer_ms);
+  }
+
+  // From an update screen to `mode` through the mode commands (append and select cleared).
+  void FromUpdateTo(int mode) {
+    namespace rt = qx::runtime;
+    driver.run([&] {
+      if (mode == rt::kDisplay) QX_Indicate(s(), rt::kUpdate, 0);
+      if (mode == rt::kAppend) QX_AppendC(s(), rt::kUpdate);
+      if (mode == rt::kSelect) {
+        app.Script("Select", {Variant(std::int16_t{1})});
+        QX_SelectCm(s(), rt::kUpdate);
+      }
+    });
   }
 
   // The cursor arrives at control `ctl`: it takes the focus, and the screen notes the current

@@ -56,3 +56,58 @@ TEST_F(KobixTest, TypingAVideoLineDerivesTitleFeesDepositAndTotals) {
 
 }  // namespace
 }  // namespace qx::video_rental::test
+
+namespace qx::video_rental::test {
+namespace {
+
+fm::Form* FormNamed(fm::Session& s, std::u16string_view name) {
+  for (fm::Form* f : s.forms())
+    if (f->Name() == name) return f;
+  return nullptr;
+}
+
+TEST_F(KobixTest, CustomerListPicksACodeAsIfTypedOrIsCancelled) {
+  Start();
+  // Esc closes the list; nothing changes.
+  driver.in_modal([](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+  driver.key(fm::VK_F6);
+  EXPECT_EQ(text(u"HD_顧客コード"), "");
+  EXPECT_EQ(focus_name(), "HD_顧客コード");
+  // The list is in the code page's order of the names: 橋本, 高橋, 山田, 渡辺.
+  driver.in_modal([this](qx::testing::Driver& d) {
+    fm::Form* list = FormNamed(session, u"frm顧客コード");
+    ASSERT_NE(list, nullptr);
+    auto& lines = list->get<fm::ListBox>(u"SL_List");
+    ASSERT_EQ(lines.ListCount(), 4);
+    EXPECT_EQ(u8(lines.List(2)), "山田　太郎    A  34  100001");
+    d.dbl_pick(lines, 2);
+  });
+  driver.key(fm::VK_F6);
+  EXPECT_EQ(text(u"HD_顧客コード"), "100001");
+  EXPECT_EQ(u8(qx::text::Trim(form().get<fm::Label>(u"HD_顧客氏名").Caption())), "山田　太郎");
+  EXPECT_EQ(focus_name(), "HD_貸出日付");
+}
+
+TEST_F(KobixTest, VideoListStaysOpenAndItsPickReachesTheVideoCodeItWasCalledFor) {
+  Start();
+  driver.type(u"100001");
+  driver.key(fm::VK_RETURN);
+  driver.key(fm::VK_F6);
+  fm::Form* list = FormNamed(session, u"frmビデオコード");
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->Visible());
+  auto& lines = list->get<fm::ListBox>(u"SL_List");
+  EXPECT_EQ(u8(lines.List(2)), "雪国の春           200 100  DR-00003");
+  driver.dbl_pick(lines, 2);
+  EXPECT_TRUE(list->Visible());
+  EXPECT_EQ(text(u"BD_ビデオコード", 0), "DR-00003");
+  EXPECT_EQ(text(u"BD_ビデオ名称", 0), "雪国の春");
+  EXPECT_EQ(focus_name(), "BD_予定期間(0)");
+  // Only once: a further pick without calling the list again fills nothing.
+  driver.key(fm::VK_RETURN);
+  driver.dbl_pick(lines, 0);
+  EXPECT_EQ(text(u"BD_ビデオコード", 1), "");
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test

@@ -138,3 +138,61 @@ TEST_F(SlipTest, ADamagedSlipFileIsReportedAndLosesNothing) {
 
 }  // namespace
 }  // namespace qx::video_rental::test
+
+namespace qx::video_rental::test {
+namespace {
+
+TEST_F(SlipTest, ASlipIsDeletedOnlyOnceEveryVideoIsBackAndStored) {
+  Start();
+  IssueTwoVideoSlip();
+  // The slip is chosen from the slip list (F5), in update mode.
+  const auto select_slip = [this] {
+    driver.in_modal([](qx::testing::Driver& d) { d.key(fm::VK_RETURN); });
+    driver.key(fm::VK_F5);
+    ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+    ASSERT_EQ(text(u"HD_ビデオ貸出コード"), "1");
+  };
+  select_slip();
+  // Nothing is back yet: the delete is refused and the slip stays.
+  driver.answer_box(fm::vbOK);  // the delete question
+  driver.answer_box(fm::vbOK);  // the refusal
+  driver.key('D', fm::CtrlMask);
+  EXPECT_EQ(Prompts().back(), "未返却があるか、または今返却されたばかりなので、削除はできません。");
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "1");
+  // The first comes back: a mark made now is stored before the slip can go.
+  ASSERT_EQ(focus_name(), "BD_返却チェック(0)");
+  driver.type(u"1");
+  driver.answer_box(fm::vbOK);  // the delete question
+  driver.answer_box(fm::vbOK);  // the refusal
+  driver.key('D', fm::CtrlMask);
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "1");
+  EXPECT_EQ(text(u"BD_返却チェック", 0), "X");
+  EXPECT_EQ(SlipRecords()[0].substr(42, 1), " ");
+  // The second comes back: the last mark of the slip executes the update.
+  ASSERT_EQ(focus_name(), "BD_返却チェック(1)");
+  driver.answer_box(fm::vbOK);  // the update question
+  driver.type(u"1");
+  ASSERT_EQ(SlipRecords().size(), 2u);
+  EXPECT_EQ(SlipRecords()[0].substr(42, 1), "P");
+  EXPECT_EQ(SlipRecords()[1].substr(42, 1), "P");
+  EXPECT_EQ(pp().OperationMode, qx::runtime::kAppend);
+  select_slip();
+  driver.answer_box(fm::vbOK);  // the delete question
+  driver.answer_box(fm::vbOK);  // no slip after it
+  driver.answer_box(fm::vbOK);  // nor any slip at all
+  driver.key('D', fm::CtrlMask);
+  const Lines prompts = Prompts();
+  ASSERT_GE(prompts.size(), 3u);
+  EXPECT_EQ(Lines(prompts.end() - 3, prompts.end()),
+            (Lines{"伝票を削除します。", "この後ろにデータはありません。", "データが存在しません。"}));
+  // The last slip of the file: no delete message, and no current slip left.
+  EXPECT_EQ(message().find("削除"), std::string::npos);
+  EXPECT_TRUE(kobix->current_slip.is_null());
+  const Lines after = SlipRecords();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0][0], '0');
+  EXPECT_EQ(after[1][0], '0');
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test

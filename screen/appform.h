@@ -1,0 +1,56 @@
+// What the applications' forms add to the standard handlers: the restore of a deleted or cleared
+// detail line, the form's EACHITEM step, the mode commands of the 操作 and データ menus with
+// their opening rules, the two command buttons, the help entry and the mode and message boxes.
+//
+// An application wires them after the standard ones:
+//
+//   WireForm(screen);
+//   WireAppForm(screen);
+//
+// A menu entry whose command has a button of the same name on the form (MN_Execute and
+// CM_Execute) presses that button; the others test the mode themselves and beep when it does
+// not allow their command.
+#pragma once
+
+#include "screen/screen.h"
+
+namespace qx::screen {
+
+// Calls the form's EACHITEM hook with the three flags (edit menu, operation menu, cancel
+// button: 0 for the caller, -1 otherwise); nothing without one.
+void QX_FormEachItem(Screen& s, int edit_menu, int oprt_menu, int cancel_button);
+
+// Puts back the detail line the last line delete removed or the last line clear blanked. A full
+// body shows INSERTDE; display mode, nothing to restore or no place for it beep.
+void QX_UndoDe(Screen& s);
+// Whether QX_UndoDe would put a line back now (the edit menu's rule for its entry).
+bool UndoDeAllowed(Screen& s);
+
+// The mode commands of the menus.
+enum class AppCommand { AppendC, SelectCm, Indicate, UpdateC, DeleteCm, First, Prev, NextCm, Last };
+// Runs the command when the current mode allows it (else beeps), then places the cursor.
+void OnCommandMenu(Screen& s, AppCommand command);
+
+// Menu titles opening: their entries enabled for the mode and the cursor's item.
+void OnOprtMenu(Screen& s);
+void OnDataMenu(Screen& s);
+
+// CM_Cancel: restores the start screen of the mode (display mode beeps).
+void OnCancelButton(Screen& s);
+// MN_UnDoDE: the line restore, the cursor back to its item.
+void OnUndoDeMenu(Screen& s);
+// MN_WinHelp: the screen's "WinHelp" command hook.
+void OnHelpMenu(Screen& s);
+// TX_Message Click: the cursor back to its item.
+void OnMessageClick(Screen& s);
+// TX_Message and TX_Mode keys: the cursor placed as after a command; the key is dropped.
+void OnInfoBoxKey(Screen& s, int& key);
+void OnInfoBoxKeyPress(Screen& s, char16_t& key);
+// TX_Mode GotFocus: beep, the cursor back to the current control.
+void OnModeGotFocus(Screen& s);
+
+// Attaches the handlers above to the controls and menu entries the form has. Entries already
+// wired keep their handler, except that an entry with a same-named command button presses it.
+void WireAppForm(Screen& s);
+
+}  // namespace qx::screen

@@ -1,0 +1,421 @@
+// The applications' form handlers driven as a user would: the mode commands of the menus and
+// their shortcuts, the menu-opening rules, the two command buttons pressed from their entries,
+// the line restore and the form's EACHITEM step.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/controls.h"
+#include "runtime/modes.h"
+#include "screen/appform.h"
+#include "screen/detail.h"
+#include "screen/lines.h"
+#include "screen/modes.h"
+#include "screen/tests/cursor_fixture.h"
+
+namespace qx::screen::test {
+namespace {
+
+namespace rt = qx::runtime;
+using ::testing::Contains;
+using ::testing::ElementsAreArray;
+using ::testing::Not;
+
+constexpr int kCtrl = fm::CtrlMask;
+
+struct EachItemCall {
+  std::array<int, 3> flags;
+  std::string changed;
+  bool operator==(const EachItemCall&) const = default;
+};
+void PrintTo(const EachItemCall& c, std::ostream* os) {
+  *os << "{" << c.flags[0] << "," << c.flags[1] << "," << c.flags[2] << " " << c.changed << "}";
+}
+
+// The test screen with an application's menus (the line entries spelled as the forms spell
+// them), an INDICATE hook and an EACHITEM hook that notes its flags and the changed item.
+class AppForm : public CursorTest {
+ protected:
+  AppForm() {
+    api.inner = &model;  // a sent BM_CLICK reaches the button
+    fm::Form& f = form.form;
+    oprt = &f.add_menu(u"MN_Oprt", u"操作(&O&ｿ)");
+    slist = &f.add_menu(u"MN_Slist", u"候補の一覧(&L&ﾆ)...", oprt, {fm::VK_F6});
+    execute_menu = &f.add_menu(u"MN_Execute", u"登録／実行(&E&ﾄ)", oprt, {fm::VK_F12});
+    commands[0] = &f.add_menu(u"MN_AppendC", u"貸出し(&R&ｶ)", oprt, {fm::VK_F7});
+    commands[1] = &f.add_menu(u"MN_SelectCm", u"伝票の選択(&S&ｾ)...", oprt, {fm::VK_F5});
+    commands[2] = &f.add_menu(u"MN_Indicate", u"伝票の参照(&I&ｻ)", oprt, {fm::VK_F8});
+    commands[3] = &f.add_menu(u"MN_UpdateC", u"返却受付け(&B&ﾍ)", oprt, {fm::VK_F9});
+    commands[4] = &f.add_menu(u"MN_DeleteCm", u"伝票の削除(&D&ｻ)", oprt, {'D', kCtrl});
+    data = &f.add_menu(u"MN_DataMn", u" データ(&D&ﾃ)");
+    commands[5] = &f.add_menu(u"MN_First", u"先頭(&F&ｾ)", data, {fm::VK_F1});
+    commands[6] = &f.add_menu(u"MN_Prev", u"前(&P&ﾏ)", data, {fm::VK_F2});
+    commands[7] = &f.add_menu(u"MN_NextCm", u"次(&N&ﾂ)", data, {fm::VK_F3});
+    commands[8] = &f.add_menu(u"MN_Last", u"最終(&L&ｻ)", data, {fm::VK_F4});
+    delete_de = &f.add_menu(u"MN_DeleteDE", u"明細行削除(&D&ｻ)", form.edit_menu, {'M', kCtrl});
+    insert_de = &f.add_menu(u"MN_InsertDe", u"明細行挿入(&N&ｿ)", form.edit_menu, {'N', kCtrl});
+    clear_de = &f.add_menu(u"MN_ClearDE", u"明細行初期化(&B&ﾒ)", form.edit_menu, {'B', kCtrl});
+    undo_de = &f.add_menu(u"MN_UnDoDE", u"明細行復元(&R&ﾌ)", form.edit_menu, {'R', kCtrl});
+    cancel_menu = &f.add_menu(u"MN_Cancel", u"開始画面復元(&S&ｽ)", form.edit_menu, {fm::VK_F11});
+    fm::MenuItem& help = f.add_menu(u"HelpMn", u"ヘルプ(&H&ﾙ)");
+    f.add_menu(u"MN_WinHelp", u"操作法(&O&ｿ)...", &help, {fm::VK_F1, kCtrl});
+
+    app.hooks.on(FormEvent::Indicate, [this](FormCall&) {
+      app.calls.push_back("Indicate");
+      return ItemValue(Variant(true));
+    });
+    app.hooks.on(FormEvent::EachItem, [this](FormCall& c) {
+      each.push_back({c.flags, u8(c.pp.ChangedItem)});
+      if (each_hook) each_hook(c);
+      return ItemValue();
+    });
+  }
+
+  // The screen with the standard and the applications' handlers; not yet shown.
+  void Wire() {
+    if (screen) return;
+    screen = std::make_unique<Screen>(def, app.hooks, form.binding());
+    WireForm(*screen);
+    WireAppForm(*screen);
+  }
+  void Begin(int lines, int blank = -1) {
+    Wire();
+    StartWith(lines, blank);
+  }
+  // An update screen of two lines brought to `mode` (append and select cleared).
+  void InMode(int mode) {
+    Begin(2);
+    FromUpdateTo(mode);
+    ASSERT_EQ(pp().OperationMode, mode);
+    app.calls.clear();
+    each.clear();
+  }
+  // Questions are noted by their keys and answered "go on" without a box.
+  void Quiet() {
+    rt::MessageModule m;
+    m.Message = [this](ScreenBlock&, std::u16string_view key) {
+      asked.push_back(u8(qx::text::UCase(key)));
+      return false;
+    };
+    rt::QX_SetMessageModule(m);
+  }
+  int Calls(const std::string& call) const {
+    return static_cast<int>(std::count(app.calls.begin(), app.calls.end(), call));
+  }
+  // The user enters quantity 9 on `line`, scrolling it into view first.
+  void Fill(int line) {
+    if (line > pp().LastShown1) driver.scroll(*form.scroll, line - pp().LastShown1);
+    EndEntry(Qty(line - pp().TopLine1), u"9");
+  }
+
+  fm::MenuItem *oprt, *slist, *execute_menu, *data, *delete_de, *insert_de, *clear_de, *undo_de,
+      *cancel_menu;
+  std::array<fm::MenuItem*, 9> commands{};
+  std::vector<EachItemCall> each;
+  std::function<void(FormCall&)> each_hook;
+  std::vector<std::string> asked;
+  qx::winapi::ModelApi model;
+};
+
+// ---- mode commands ------------------------------------------------------------------------------
+
+// The shortcuts reach an entry whatever the menu showed last, so every command tests the mode.
+struct GateCase {
+  const char* name;
+  int key, shift;
+  const char* hook;  // the call that shows the command ran
+  std::set<int> modes;
+};
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
+
+const GateCase kGates[] = {
+    {"AppendC", fm::VK_F7, 0, "AppendC", {rt::kSelect, rt::kDisplay, rt::kUpdate}},
+    {"SelectCm", fm::VK_F5, 0, "Select", {rt::kAppend, rt::kDisplay, rt::kUpdate}},
+    {"Indicate", fm::VK_F8, 0, "Indicate", {rt::kUpdate}},
+    {"UpdateC", fm::VK_F9, 0, "UpdateC", {rt::kDisplay}},
+    {"DeleteCm", 'D', kCtrl, "Delete", {rt::kUpdate}},
+    {"First", fm::VK_F1, 0, "First", {rt::kDisplay, rt::kUpdate}},
+    {"Prev", fm::VK_F2, 0, "Prev", {rt::kDisplay, rt::kUpdate}},
+    {"NextCm", fm::VK_F3, 0, "Next", {rt::kDisplay, rt::kUpdate}},
+    {"Last", fm::VK_F4, 0, "Last", {rt::kDisplay, rt::kUpdate}},
+};
+
+class ModeGate : public AppForm,
+                 public ::testing::WithParamInterface<std::tuple<GateCase, int>> {};
+
+TEST_P(ModeGate, RunsInItsModesAndOnlyBeepsInTheOthers) {
+  const auto& [c, mode] = GetParam();
+  Quiet();
+  InMode(mode);
+  const int beeps = driver.beeps();
+  driver.key(c.key, c.shift);
+  const bool runs = c.modes.count(mode) > 0;
+  EXPECT_EQ(Calls(c.hook), runs ? 1 : 0);
+  EXPECT_EQ(driver.beeps() - beeps, runs ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModeGate,
+    ::testing::Combine(::testing::ValuesIn(kGates),
+                       ::testing::Values(rt::kAppend, rt::kSelect, rt::kDisplay, rt::kUpdate)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "InMode" +
+             std::to_string(std::get<1>(info.param));
+    });
+
+// ---- menu opening -------------------------------------------------------------------------------
+
+struct OpenCase {
+  const char* name;
+  int mode;
+  int ctl;                       // where the cursor is; -1 parked
+  const char16_t* price_digits;  // BD_Price's in/out digits set afterwards; null: as defined
+  std::vector<std::string> enabled;
+};
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuOpening : public AppForm, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(MenuOpening, EnablesTheEntriesTheModeAndTheItemAllow) {
+  const OpenCase& c = GetParam();
+  InMode(c.mode);
+  if (c.ctl >= 0) {
+    FocusOn(c.ctl);
+    ASSERT_EQ(pp().CurCtl, c.ctl);
+  }
+  if (c.price_digits) driver.run([&] { QX_InOutModeM(s(), u"Price", c.price_digits); });
+  driver.open_menu(*oprt);
+  driver.open_menu(*data);
+  std::vector<std::string> enabled;
+  for (const fm::MenuItem* title : {oprt, data})
+    for (const fm::MenuItem* entry : title->items())
+      if (entry != execute_menu && entry->Enabled()) enabled.push_back(u8(entry->Name()));
+  EXPECT_EQ(enabled, c.enabled);
+  EXPECT_THAT(each, ElementsAreArray({EachItemCall{{-1, 0, -1}, "MN_OPRT"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuOpening,
+    ::testing::Values(
+        OpenCase{"AppendOnAPickListItem", rt::kAppend, Price(0), nullptr,
+                 {"MN_Slist", "MN_SelectCm"}},
+        OpenCase{"AppendOnAnItemWithoutList", rt::kAppend, kCode, nullptr, {"MN_SelectCm"}},
+        OpenCase{"Select", rt::kSelect, kCode, nullptr,
+                 {"MN_AppendC", "MN_Indicate", "MN_UpdateC"}},
+        OpenCase{"UpdateOnAPickListItem", rt::kUpdate, Price(0), nullptr,
+                 {"MN_Slist", "MN_AppendC", "MN_SelectCm", "MN_Indicate", "MN_DeleteCm",
+                  "MN_First", "MN_Prev", "MN_NextCm", "MN_Last"}},
+        OpenCase{"UpdateOnAListItemThatTakesNoInput", rt::kUpdate, Price(0), u"2220",
+                 {"MN_AppendC", "MN_SelectCm", "MN_Indicate", "MN_DeleteCm", "MN_First",
+                  "MN_Prev", "MN_NextCm", "MN_Last"}},
+        OpenCase{"DisplayParked", rt::kDisplay, -1, nullptr,
+                 {"MN_AppendC", "MN_SelectCm", "MN_UpdateC", "MN_First", "MN_Prev",
+                  "MN_NextCm", "MN_Last"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the form's EACHITEM step -------------------------------------------------------------------
+
+enum class Caller { EditMenu, OperationMenu, CancelButton, DerivationStep };
+struct EachCase {
+  const char* name;
+  Caller caller;
+  EachItemCall call;
+};
+void PrintTo(const EachCase& c, std::ostream* os) { *os << c.name; }
+
+class EachItem : public AppForm, public ::testing::WithParamInterface<EachCase> {};
+
+TEST_P(EachItem, TheHookLearnsItsCallerByFlagsAndChangedItem) {
+  def.items[u"BD_Qty"].changed.push_back({DeriveStep::Kind::EachItem, u""});
+  InMode(rt::kUpdate);
+  FocusOn(Qty(0));
+  switch (GetParam().caller) {
+    case Caller::EditMenu: driver.open_menu(*form.edit_menu); break;
+    case Caller::OperationMenu: driver.open_menu(*oprt); break;
+    case Caller::CancelButton: driver.click(*form.cancel); break;
+    case Caller::DerivationStep:
+      TypeOver(u"5");
+      driver.key(fm::VK_RETURN);
+      break;
+  }
+  EXPECT_THAT(each, ElementsAreArray({GetParam().call}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EachItem,
+    ::testing::Values(EachCase{"EditMenu", Caller::EditMenu, {{0, -1, -1}, "MN_EDITMN"}},
+                      EachCase{"OperationMenu", Caller::OperationMenu, {{-1, 0, -1}, "MN_OPRT"}},
+                      EachCase{"CancelButton", Caller::CancelButton, {{-1, -1, 0}, "CM_CANCEL"}},
+                      EachCase{"DerivationStep", Caller::DerivationStep, {{-1, -1, -1}, "BD_QTY"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppForm, TheEachItemHookHasTheLastWordOnTheEntries) {
+  each_hook = [this](FormCall& c) {
+    if (c.pp.OperationMode != rt::kAppend) EnableEntry(c.screen, u"MN_DeleteDe", false);
+    if (c.flags[1] == 0) EnableEntry(c.screen, u"MN_SelectCm", false);
+  };
+  InMode(rt::kUpdate);
+  FocusOn(Qty(0));
+  driver.open_menu(*form.edit_menu);
+  EXPECT_TRUE(insert_de->Enabled());
+  EXPECT_FALSE(delete_de->Enabled());
+  driver.open_menu(*oprt);
+  EXPECT_FALSE(commands[1]->Enabled());
+}
+
+// ---- the buttons and their entries --------------------------------------------------------------
+
+TEST_F(AppForm, BeforeTheFirstTickMenusAndButtonsDoNothing) {
+  Wire();
+  Load();
+  app.calls.clear();
+  for (int key : {fm::VK_F7, fm::VK_F11, fm::VK_F12}) driver.key(key);
+  driver.key('R', kCtrl);
+  driver.click(*form.cancel);
+  EXPECT_TRUE(app.calls.empty());
+  EXPECT_TRUE(driver.boxes().empty());
+  EXPECT_FALSE(pp().CmdPressed);
+  EXPECT_EQ(driver.beeps(), 0);
+}
+
+TEST_F(AppForm, TheExecuteEntryPressesTheButtonWhichAsksNothing) {
+  InMode(rt::kAppend);
+  EndEntry(Qty(0), u"5");
+  driver.key(fm::VK_F12);
+  EXPECT_EQ(Calls("Append"), 1);
+  EXPECT_TRUE(driver.boxes().empty());
+  EXPECT_FALSE(pp().CmdPressed);
+  EXPECT_FALSE(pp().ExecBusy);
+}
+
+TEST_F(AppForm, ADisabledButtonsEntryOnlyBeeps) {
+  InMode(rt::kAppend);
+  driver.run([&] { form.cancel->Enabled(false); });
+  const int beeps = driver.beeps();
+  driver.key(fm::VK_F11);
+  EXPECT_EQ(driver.beeps(), beeps + 1);
+  EXPECT_TRUE(driver.boxes().empty());
+  EXPECT_FALSE(pp().CmdPressed);
+}
+
+TEST_F(AppForm, CancelInDisplayModeOnlyBeepsAndReturnsTheCursor) {
+  InMode(rt::kDisplay);
+  const int beeps = driver.beeps();
+  driver.key(fm::VK_F11);
+  EXPECT_EQ(driver.beeps(), beeps + 1);
+  EXPECT_TRUE(driver.boxes().empty()) << "no question";
+  EXPECT_TRUE(each.empty());
+  EXPECT_EQ(pp().OperationMode, rt::kDisplay);
+  EXPECT_EQ(FocusIndex(), -1) << "parked, as display mode keeps the cursor";
+}
+
+TEST_F(AppForm, CancelFromItsEntryAsksAndAnAbandonedOneLeavesTheEntryToItsNextLeave) {
+  InMode(rt::kAppend);
+  FocusOn(kCode);
+  TypeOver(u"0");
+  driver.answer_box(fm::vbCancel);
+  driver.key(fm::VK_F11);
+  EXPECT_EQ(Calls("HD_Code.Check"), 0) << "the press does not take the typed value";
+  EXPECT_EQ(form.code->Text(), u"     0");
+  EXPECT_EQ(FocusIndex(), kCode);
+  driver.click(*form.name);
+  EXPECT_EQ(Calls("HD_Code.Check"), 1) << "the button is not held any more";
+  EXPECT_EQ(FocusIndex(), kCode) << "the refused value keeps the cursor";
+  driver.answer_box(fm::vbOK);
+  driver.key(fm::VK_F11);
+  EXPECT_EQ(driver.boxes().size(), 2u);
+  EXPECT_NE(item(0).Status, 1) << "the start screen is back";
+  EXPECT_EQ(pp().CleanMode, pp().OperationMode);
+  EXPECT_FALSE(pp().CmdPressed);
+  EXPECT_GE(FocusIndex(), 0);
+}
+
+TEST_F(AppForm, TheHelpEntryAsksTheHelpCommand) {
+  int helps = 0;
+  app.hooks.on_command(u"WinHelp", [&](FormCall&) {
+    ++helps;
+    return ItemValue();
+  });
+  InMode(rt::kAppend);
+  driver.key(fm::VK_F1, kCtrl);
+  EXPECT_EQ(helps, 1);
+}
+
+// ---- the line restore ---------------------------------------------------------------------------
+
+enum Cmd { Delete, Clear };
+struct UndoCase {
+  const char* name;
+  int lines, blank;        // lines in use (quantities 1, 2, ...) and the pending blank line
+  int row;                 // the cursor's row for the command
+  Cmd cmd;
+  int refill;              // a line the user fills afterwards with 9; -1 none
+  bool enabled;            // the edit menu offers the restore
+  std::vector<int> after;  // quantities once the restore was chosen
+  bool full;               // the restore shows INSERTDE instead
+};
+void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
+
+class LineRestore : public AppForm, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(LineRestore, PutsTheSavedLineBackWhereThereIsRoom) {
+  const UndoCase& c = GetParam();
+  Quiet();
+  Begin(c.lines, c.blank);
+  FocusOn(Qty(c.row));
+  driver.menu(c.cmd == Delete ? *delete_de : *clear_de);
+  if (c.refill >= 0) Fill(c.refill);
+  driver.open_menu(*form.edit_menu);
+  EXPECT_EQ(undo_de->Enabled(), c.enabled);
+  asked.clear();
+  driver.choose_menu(*undo_de);
+  EXPECT_EQ(Quantities(), c.after);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "INSERTDE"), c.full ? 1 : 0);
+  EXPECT_EQ(pp().UndoKind, c.full ? 2 : c.enabled ? 0 : c.cmd == Delete ? 2 : 1);
+  for (int line = 0; line < pp().UsedLines1; ++line) {
+    const ItemValue qty = Get_(s(), u"BD_Qty", line), price = Get_(s(), u"BD_Price", line);
+    if (qty.is_null() || price.is_null()) continue;
+    EXPECT_EQ(qx::basic::CLng(Get_(s(), u"BD_Amount", line)),
+              qx::basic::CLng(qty) * qx::basic::CLng(price))
+        << "line " << line << " derived again";
+  }
+  EXPECT_GE(FocusIndex(), 0) << "the cursor is on an item";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineRestore,
+    ::testing::Values(
+        UndoCase{"DeletedLine", 3, -1, 1, Delete, -1, true, {1, 2, 3}, false},
+        UndoCase{"ClearedLine", 3, -1, 1, Clear, -1, true, {1, 2, 3}, false},
+        UndoCase{"ClearedLastLine", 3, -1, 2, Clear, -1, true, {1, 2, 3}, false},
+        UndoCase{"DeletedAboveABlankLineWhichMakesRoom", 4, 2, 0, Delete, -1, true, {1, 2, 4},
+                 false},
+        UndoCase{"ClearedLineFilledAgain", 3, -1, 1, Clear, 1, false, {1, 9, 3}, false},
+        UndoCase{"DeletedLineIntoAFullBody", 6, -1, 1, Delete, 5, true, {1, 3, 4, 5, 6, 9},
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppForm, RestoreWithoutASavedLineOrInDisplayModeOnlyBeeps) {
+  InMode(rt::kUpdate);
+  FocusOn(Qty(0));
+  int beeps = driver.beeps();
+  driver.key('R', kCtrl);
+  EXPECT_EQ(driver.beeps(), beeps + 1);
+  EXPECT_EQ(Quantities(), (std::vector<int>{1, 2}));
+  driver.key(fm::VK_F8);  // display mode
+  ASSERT_EQ(pp().OperationMode, rt::kDisplay);
+  beeps = driver.beeps();
+  driver.key('R', kCtrl);
+  EXPECT_EQ(driver.beeps(), beeps + 1);
+  EXPECT_EQ(Quantities(), (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+}  // namespace qx::screen::test
