@@ -131,7 +131,8 @@ class KobixTest : public ::testing::Test {
   }
 
   std::filesystem::path folder;
-  qx::winapi::RecordingApi api;
+  qx::winapi::ModelApi model;
+  qx::winapi::RecordingApi api{&model};
   qx::winapi::ScopedApi scoped{api};
   fm::Session session;
   qx::testing::Driver driver{session};

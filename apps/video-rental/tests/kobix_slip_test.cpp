@@ -60,6 +60,12 @@ TEST_F(SlipTest, ASlipFoundByItsIssuedNumberTakesReturnsAndSettles) {
   EXPECT_EQ(text(u"TL_予納金額合計"), "\\1,000");
   EXPECT_EQ(pp().UsedLines1, 2);
   EXPECT_EQ(focus_name(), "BD_返却チェック(0)");
+  EXPECT_EQ(form().BackColor(), 0xE0FFFFu);
+  // Lines of a stored slip are neither deleted nor inserted.
+  driver.open_menu(menu(u"MN_EditMn"));
+  EXPECT_FALSE(menu(u"MN_DeleteDE").Enabled());
+  EXPECT_FALSE(menu(u"MN_InsertDe").Enabled());
+  driver.key(fm::VK_ESCAPE);
 
   // The first video comes back today: one day's fee less the deposit.
   driver.type(u"1");
@@ -77,6 +83,7 @@ TEST_F(SlipTest, ASlipFoundByItsIssuedNumberTakesReturnsAndSettles) {
   // Back to a new slip, whose number is not consumed by the update.
   EXPECT_EQ(pp().OperationMode, qx::runtime::kAppend);
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "2");
+  EXPECT_EQ(form().BackColor(), 0xC0C0C0u);
 }
 
 }  // namespace
@@ -119,7 +126,9 @@ TEST_F(SlipTest, SlipNumbersTypedInAppendMode) {
 }
 
 TEST_F(SlipTest, ADamagedSlipFileIsReportedAndLosesNothing) {
-  WriteRaw(folder / "KobixCd.Fil", kStoredSlips);
+  Lines damaged = kStoredSlips;
+  damaged[1][0] = '7';  // neither live nor deleted
+  WriteRaw(folder / "KobixCd.Fil", damaged);
   {  // a record cut short, as a crash while writing leaves it
     std::ofstream torn(folder / "KobixCd.Fil", std::ios::binary | std::ios::app);
     torn << "142    100001A2026";
@@ -128,11 +137,19 @@ TEST_F(SlipTest, ADamagedSlipFileIsReportedAndLosesNothing) {
   Start();
   ASSERT_EQ(Prompts().size(), 1u);
   EXPECT_NE(Prompts()[0].find("KobixCd.Fil"), std::string::npos) << Prompts()[0];
+  // The slip list meets the damaged record: it says so once, and lists slip 40 by its good line.
+  driver.answer_box(fm::vbOK);
+  driver.in_modal([this](qx::testing::Driver& d) {
+    EXPECT_EQ(Prompts().size(), 2u);
+    d.key(fm::VK_ESCAPE);
+  });
+  driver.key(fm::VK_F5);
+  EXPECT_EQ(pp().OperationMode, qx::runtime::kAppend);
   // A new slip still goes after the stored ones, which stay as they were.
   IssueTwoVideoSlip();
   const Lines after = SlipRecords();
   ASSERT_EQ(after.size(), 5u);
-  EXPECT_EQ(Lines(after.begin(), after.begin() + 3), kStoredSlips);
+  EXPECT_EQ(Lines(after.begin(), after.begin() + 3), damaged);
   EXPECT_EQ(after[3].substr(0, 7), "142    ");
 }
 
@@ -173,8 +190,9 @@ TEST_F(SlipTest, ASlipIsDeletedOnlyOnceEveryVideoIsBackAndStored) {
   driver.answer_box(fm::vbOK);  // the update question
   driver.type(u"1");
   ASSERT_EQ(SlipRecords().size(), 2u);
-  EXPECT_EQ(SlipRecords()[0].substr(42, 1), "P");
-  EXPECT_EQ(SlipRecords()[1].substr(42, 1), "P");
+  // Each line returned today settles as one day; the totals sum both.
+  EXPECT_EQ(SlipRecords()[0].substr(42), "P2026/12/14  -400  1000  -800");
+  EXPECT_EQ(SlipRecords()[1].substr(42), "P2026/12/14  -400  1000  -800");
   EXPECT_EQ(pp().OperationMode, qx::runtime::kAppend);
   select_slip();
   driver.answer_box(fm::vbOK);  // the delete question
@@ -192,6 +210,82 @@ TEST_F(SlipTest, ASlipIsDeletedOnlyOnceEveryVideoIsBackAndStored) {
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[0][0], '0');
   EXPECT_EQ(after[1][0], '0');
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test
+
+namespace qx::video_rental::test {
+namespace {
+
+TEST_F(SlipTest, AnUpdateWhoseSlipIsGoneWritesNothing) {
+  WriteRaw(folder / "KobixCd.Fil", kStoredSlips);
+  Start();
+  driver.click(box(u"HD_ビデオ貸出コード"));
+  driver.key(fm::VK_BACK).key(fm::VK_BACK);
+  driver.answer_box(fm::vbOK);  // to update mode
+  Enter(u"40");
+  ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  // Meanwhile the slip's records are deleted behind the program's back.
+  {
+    qx::apps::RecordFile other(RentalSlipRecord::kLayout);
+    other.OpenFile(qx::text::from_utf8((folder / "KobixCd.Fil").string()));
+    for (int n = 1; n <= 2; ++n) {
+      other.ReadRec(n);
+      other.set_position(n);
+      other.DeleteRec();
+    }
+  }
+  const Lines before = SlipRecords();
+  driver.answer_box(fm::vbOK);  // the update question
+  driver.answer_box(fm::vbOK);  // "Error"
+  driver.type(u"1");
+  driver.key(fm::VK_F12);
+  EXPECT_EQ(Prompts().back(), "Error");
+  EXPECT_EQ(SlipRecords(), before);
+  EXPECT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+}
+
+TEST_F(SlipTest, ASettlementTooWideForItsFieldIsNotStored) {
+  // Rented in 2000 and never brought back: the settlement runs to seven figures.
+  WriteRaw(folder / "KobixCd.Fil",
+           {"140    100001A2000/01/01  1AC-00001 3  800 2000/01/04         800      "});
+  Start();
+  driver.click(box(u"HD_ビデオ貸出コード"));
+  driver.key(fm::VK_BACK).key(fm::VK_BACK);
+  driver.answer_box(fm::vbOK);  // to update mode
+  Enter(u"40");
+  driver.answer_box(fm::vbOK);  // the update question
+  driver.answer_box(fm::vbOK);  // too wide
+  driver.type(u"1");
+  EXPECT_EQ(text(u"BD_精算金額", 0), "\\1,968,200");
+  EXPECT_EQ(Prompts().back(), "金額が大きすぎて記録できません。（精算金額）");
+  EXPECT_EQ(SlipRecords(), Lines{"140    100001A2000/01/01  1AC-00001 3  800 2000/01/04         800      "});
+}
+
+TEST_F(SlipTest, HelpOpensItsContextAndTheEndClosesIt) {
+  Start();
+  driver.answer_box(fm::vbOK);  // no help file in the folder
+  driver.key(fm::VK_F1, fm::CtrlMask);
+  driver.answer_box(fm::vbOK);  // the end question
+  driver.menu(menu(u"MN_EndCm"));
+  std::vector<std::string> help;
+  for (const auto& c : api.calls)
+    if (c.rfind("WinHelpA", 0) == 0) help.push_back(c);
+  ASSERT_EQ(help.size(), 2u);
+  EXPECT_NE(help[0].find("AppOprtH.hlp 1 200"), std::string::npos) << help[0];
+  EXPECT_NE(help[1].find("Dummy 2 0"), std::string::npos) << help[1];
+  EXPECT_TRUE(driver.ended());
+}
+
+TEST_F(SlipTest, ASecondCopyOnTheSameFilesEndsAtOnce) {
+  Start();
+  fm::Session other;
+  qx::testing::Driver other_driver{other};
+  Kobix second(other, folder);
+  other_driver.run([&] { second.Show(); });
+  EXPECT_TRUE(other_driver.ended());
+  EXPECT_FALSE(driver.ended());
 }
 
 }  // namespace
