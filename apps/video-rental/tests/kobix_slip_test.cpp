@@ -290,3 +290,46 @@ TEST_F(SlipTest, ASecondCopyOnTheSameFilesEndsAtOnce) {
 
 }  // namespace
 }  // namespace qx::video_rental::test
+
+namespace qx::video_rental::test {
+namespace {
+
+TEST_F(SlipTest, RecordNavigationWalksTheSlipsSkippingDeletedOnes) {
+  Lines slips = kStoredSlips;
+  slips.push_back("142    100004S2026/12/03  1AN-00002 2  200 2026/12/05         200      ");
+  WriteRaw(folder / "KobixCd.Fil", slips);
+  Start();
+  // Not in append mode: the data menu's keys only beep.
+  const int beeps = driver.beeps();
+  driver.key(fm::VK_F1);
+  EXPECT_EQ(driver.beeps(), beeps + 1);
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "43");
+
+  driver.click(box(u"HD_ビデオ貸出コード"));
+  driver.key(fm::VK_BACK).key(fm::VK_BACK);
+  driver.answer_box(fm::vbOK);  // to update mode
+  Enter(u"40");
+  const auto shown = [this] {
+    return text(u"HD_ビデオ貸出コード") + " " + std::to_string(pp().UsedLines1) + " " +
+           text(u"BD_ビデオ名称", 0);
+  };
+  EXPECT_EQ(shown(), "40 2 炎の追跡者");
+  // Each move is confirmed first.
+  driver.answer_box(fm::vbOK);
+  driver.key(fm::VK_F3);  // next: 41 is deleted
+  EXPECT_EQ(shown(), "42 1 星の子供たち");
+  driver.answer_box(fm::vbOK);
+  driver.key(fm::VK_F2);
+  EXPECT_EQ(shown(), "40 2 炎の追跡者");
+  driver.answer_box(fm::vbOK);
+  driver.key(fm::VK_F4);
+  EXPECT_EQ(shown(), "42 1 星の子供たち");
+  driver.answer_box(fm::vbOK);
+  driver.key(fm::VK_F1);
+  EXPECT_EQ(shown(), "40 2 炎の追跡者");
+  EXPECT_EQ(text(u"BD_明細番号", 1), "2");
+  EXPECT_EQ(u8(qx::text::Trim(form().get<fm::Label>(u"HD_顧客氏名").Caption())), "山田　太郎");
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test
