@@ -82,6 +82,20 @@ ItemValue Proposal(Kobix& k) {
   return k.proposal;
 }
 
+// The master file read by a code item: opened at the start (a missing file reads as empty) and
+// closed at the end.
+void OpenAndClose(Kobix& k, std::u16string_view item, qx::apps::MasterFile& file,
+                  std::u16string_view name) {
+  k.hooks.on(item, I::Open, [&k, &file, name](sc::ItemCall&) {
+    file.OpenFile(k.PathOf(name));
+    return ItemValue();
+  });
+  k.hooks.on(item, I::Close, [&file](sc::ItemCall&) {
+    file.CloseFile();
+    return ItemValue(Variant(true));
+  });
+}
+
 void SlipNumberRules(Kobix& k) {
   sc::Hooks& h = k.hooks;
   const std::u16string item = u"HD_ビデオ貸出コード";
@@ -132,14 +146,7 @@ void SlipNumberRules(Kobix& k) {
 void CustomerRules(Kobix& k) {
   sc::Hooks& h = k.hooks;
   using C = RenterRecord;
-  h.on(u"HD_顧客コード", I::Open, [&k](sc::ItemCall&) {
-    k.customers.OpenFile(k.PathOf(C::kFile));
-    return ItemValue();
-  });
-  h.on(u"HD_顧客コード", I::Close, [&k](sc::ItemCall&) {
-    k.customers.CloseFile();
-    return ItemValue(Variant(true));
-  });
+  OpenAndClose(k, u"HD_顧客コード", k.customers, C::kFile);
   h.on(u"HD_顧客コード", I::Check, [&k](sc::ItemCall& c) {
     return Code(!IsNull(c.value) && k.customers.FindKey(Text(c.value)) == qx::apps::rfDone ? 0 : 200);
   });
@@ -191,14 +198,7 @@ void VideoRules(Kobix& k) {
   h.on(u"BD_明細番号", I::InitVal, [](sc::ItemCall& c) {
     return ItemValue(Variant(static_cast<std::int32_t>(c.line + 1)));
   });
-  h.on(u"BD_ビデオコード", I::Open, [&k](sc::ItemCall&) {
-    k.videos.OpenFile(k.PathOf(V::kFile));
-    return ItemValue();
-  });
-  h.on(u"BD_ビデオコード", I::Close, [&k](sc::ItemCall&) {
-    k.videos.CloseFile();
-    return ItemValue(Variant(true));
-  });
+  OpenAndClose(k, u"BD_ビデオコード", k.videos, V::kFile);
   h.on(u"BD_ビデオコード", I::Check, [&k](sc::ItemCall& c) {
     const ItemValue age = c.get(u"HV_顧客年齢");
     if (IsNull(age)) return Code(301);
