@@ -116,11 +116,7 @@ void SlipNumberRules(Kobix& k) {
       if (c.pp.OperationMode != rt::kAppend) rt::QX_ChOprtLater(c.pp, rt::kAppend);
       return Code(0);
     }
-    if (c.pp.OperationMode != rt::kAppend) {
-      // The select command's execute shows the slip typed here.
-      if (c.pp.OperationMode == rt::kSelect) k.current_slip = c.value;
-      return Code(0);
-    }
+    if (c.pp.OperationMode != rt::kAppend) return Code(0);
     if (k.slips.FindKey(Text(c.value)) != qx::apps::rfDone) return Code(600);
     k.current_slip = c.value;
     if (rt::QX_ChOprtLater(c.pp, rt::kUpdate)) return Code(0);
