@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Builds the programs and starts the main one (or the program named as the first argument).
+# Builds the programs and starts Kobix, the video-rental program, on its sample data; a program
+# named as the first argument is started instead (further arguments go to it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_QT=ON >/dev/null
 cmake --build build -j "$(nproc)"
-# Until the first application lands, the front end's demo form is what there is to start.
-program=${1:-qx_demo}
-exe=$(find build -name "$program" -type f -perm -u+x | head -n 1)
+
+# Kobix keeps its data files in its own folder: build/kobix holds the program and the sample data.
+# Files already there are kept as they are, so the slips written in earlier runs are never lost.
+folder=build/kobix
+mkdir -p "$folder"
+cp --remove-destination build/apps/video-rental/kobix "$folder/kobix"
+build/apps/video-rental/kobix_sample_data "$folder"
+
+program=${1:-kobix}
+(($#)) && shift
+if [ "$program" = kobix ]; then
+  exec "$folder/kobix" "$@"
+fi
+exe=$(find build -path build/kobix -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
 [ -n "$exe" ] || { echo "no program named $program was built" >&2; exit 1; }
-exec "$exe"
+exec "$exe" "$@"

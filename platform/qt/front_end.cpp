@@ -379,7 +379,7 @@ void FrontEnd::program_ended() {
   for (auto& [hwnd, w] : host_->windows) w->hide();
 }
 
-int run_program(int argc, char** argv, const std::function<void(Session&)>& start) {
+int run_program(int argc, char** argv, const std::function<std::shared_ptr<void>(Session&)>& start) {
   QApplication app(argc, argv);
   Session session;
   AppInfo& info = session.app();
@@ -387,8 +387,9 @@ int run_program(int argc, char** argv, const std::function<void(Session&)>& star
   if (info.EXEName.empty()) info.EXEName = ustr(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
   if (info.Title.empty()) info.Title = info.EXEName;
   FrontEnd front(session);
+  std::shared_ptr<void> program;
   try {
-    session.call([&] { start(session); });
+    session.call([&] { program = start(session); });
     if (!session.ended()) front.run();
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, qstr(info.Title), QString::fromUtf8(e.what()));

@@ -6,7 +6,9 @@
 //
 //   int main(int argc, char** argv) {
 //     return qx::qt::run_program(argc, argv, [](qx::forms::Session& s) {
-//       build_main_form(s).Show();
+//       auto program = std::make_shared<Program>(s);  // builds its forms on the session
+//       program->Show();
+//       return program;  // kept until the loop ends, and gone before the session
 //     });
 //   }
 //
@@ -78,8 +80,10 @@ class FrontEnd : public forms::UiHost {
 };
 
 // Makes the QApplication, a session and its front end, runs `start` (which builds and shows the
-// first form) as an outermost handler, then the loop. An error that escapes a handler is shown in
-// a box and ends the program. Answers the process exit code.
-int run_program(int argc, char** argv, const std::function<void(forms::Session&)>& start);
+// first form) as an outermost handler, then the loop. What `start` answers (null: nothing) is
+// destroyed when the loop ends, while its session still stands. An error that escapes a handler
+// is shown in a box and ends the program. Answers the process exit code.
+int run_program(int argc, char** argv,
+                const std::function<std::shared_ptr<void>(forms::Session&)>& start);
 
 }  // namespace qx::qt

@@ -358,8 +358,11 @@ struct Painter {
         if (a < z) {
           const int xa = l.x + fm.horizontalAdvance(text.mid(l.start, a - l.start));
           const int xz = l.x + fm.horizontalAdvance(text.mid(l.start, z - l.start));
-          p.fillRect(QRect(xa, l.y, xz - xa, e.line_height), sys(kHighlight));
-          p.setPen(sys(kHighlightText));
+          // Typing over one character keeps it selected: it shows as a block caret, in the box's
+          // own colours swapped, rather than as a highlighted selection.
+          const bool block = sl == 1;
+          p.fillRect(QRect(xa, l.y, xz - xa, e.line_height), block ? fore : sys(kHighlight));
+          p.setPen(block ? color(b.BackColor()) : sys(kHighlightText));
           p.drawText(QPoint(xa, l.y + fm.ascent()), text.mid(a, z - a));
         }
       }
@@ -375,7 +378,8 @@ struct Painter {
         }
       }
     }
-    // With a selection the model keeps no anchor to tell the caret's end: the highlight shows it.
+    // Inserting: a thin caret. With a selection the model keeps no anchor to tell the caret's
+    // end: the highlight or the block shows where typing goes.
     if (has_focus && sl == 0) p.fillRect(e.caret(bt.caret), fore);
     p.restore();
   }
@@ -409,7 +413,13 @@ struct Painter {
     p.setFont(font(b.font()));
     QRect text = face.adjusted(2, 2, -2, -2);
     if (down) text.translate(1, 1);
-    caption(p, text, Qt::AlignCenter | Qt::TextWordWrap, qstr(b.Caption()), sys(kButtonText), b.Enabled());
+    // A caption wraps to the button's width; one that would then leave the button at the top and
+    // the bottom stays on one line, its ends over the edges, so that it can still be read.
+    int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    const QRect wrapped =
+        p.fontMetrics().boundingRect(text, flags | Qt::TextShowMnemonic, qstr(b.Caption()));
+    if (wrapped.height() > text.height()) flags = Qt::AlignCenter;
+    caption(p, text, flags, qstr(b.Caption()), sys(kButtonText), b.Enabled());
     if (focused(b)) focus_rect(p, face.adjusted(3, 3, -3, -3));
   }
 

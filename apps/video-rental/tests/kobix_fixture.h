@@ -42,7 +42,9 @@ inline void WriteFile(const std::filesystem::path& path, qx::apps::RecordLayout 
     for (size_t j = 0; j < shape.size(); ++j)
       f.set_field(shape[j].first.offset, shape[j].first.width, records[i][j], shape[j].second != 0);
     ASSERT_EQ(f.AppendRec(), qx::apps::rfDone);
-    if (i < deleted.size() && deleted[i]) ASSERT_EQ(f.DeleteRec(), qx::apps::rfDone);
+    if (i < deleted.size() && deleted[i]) {
+      ASSERT_EQ(f.DeleteRec(), qx::apps::rfDone);
+    }
   }
   f.CloseFile();
 }

@@ -7,5 +7,6 @@ int main(int argc, char** argv) {
   return qx::qt::run_program(argc, argv, [](qx::forms::Session& s) {
     s.app().Title = u"見本";
     qx::qt::demo::build(s).form->Show();
+    return nullptr;
   });
 }

@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -11,17 +10,16 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <deque>
 #include <functional>
 
 #include "platform/qt/convert.h"
 #include "platform/qt/demo/demo_form.h"
 #include "platform/qt/qt.h"
+#include "platform/qt/tests/support.h"
 #include "platform/qt/view.h"
 
 namespace qx::qt {
@@ -29,65 +27,8 @@ namespace {
 
 using namespace forms;
 
-// Steps for the nested loops a test starts (an open menu, a message box, a modal form): each runs
-// once its condition holds, polled from Qt's event loop. A step that never gets its chance closes
-// what is open, so a broken test fails instead of hanging.
-class Script {
- public:
-  Script() {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-    timer_.start();
-  }
-  void step(std::function<bool()> ready, std::function<void()> act) {
-    steps_.push_back({std::move(ready), std::move(act)});
-  }
-  // The next menu list (a new one: not the one the previous step acted on).
-  void on_popup(std::function<void(QMenu&)> act) {
-    step([this] { return popup() != nullptr; },
-         [this, act] {
-           QMenu* m = popup();
-           acted_ = m;
-           act(*m);
-         });
-  }
-  void on_box(std::function<void(QMessageBox&)> act) {
-    step([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
-         [act] { act(*qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); });
-  }
-  bool done() const { return steps_.empty() && !gave_up_; }
-
- private:
-  struct Step {
-    std::function<bool()> ready;
-    std::function<void()> act;
-  };
-  QMenu* popup() const {
-    auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    return m && m != acted_.data() ? m : nullptr;
-  }
-  void poll() {
-    if (steps_.empty()) return;
-    if (!steps_.front().ready()) {
-      if (++waited_ > 2000) {  // no chance for ten seconds: unblock the loop
-        gave_up_ = true;
-        steps_.clear();
-        if (QWidget* p = QApplication::activePopupWidget()) p->close();
-        if (QWidget* m = QApplication::activeModalWidget()) m->close();
-      }
-      return;
-    }
-    waited_ = 0;
-    Step s = std::move(steps_.front());
-    steps_.pop_front();
-    s.act();
-  }
-  QTimer timer_;
-  std::deque<Step> steps_;
-  QPointer<QMenu> acted_;
-  int waited_ = 0;
-  bool gave_up_ = false;
-};
+using test::Script;
+using test::save;
 
 ::testing::AssertionResult in_order(const std::vector<std::string>& log, const std::vector<std::string>& want) {
   size_t at = 0;
@@ -101,13 +42,6 @@ class Script {
 
 int count(const std::vector<std::string>& log, const std::string& line) {
   return static_cast<int>(std::count(log.begin(), log.end(), line));
-}
-
-QImage save(QWidget* w, const QString& name) {
-  QDir().mkpath(QStringLiteral(QX_ARTEFACTS_DIR));
-  QImage shot = w->grab().toImage();
-  shot.save(QStringLiteral(QX_ARTEFACTS_DIR "/") + name + QStringLiteral(".png"));
-  return shot;
 }
 
 class FrontEndTest : public ::testing::Test {
@@ -126,21 +60,7 @@ class FrontEndTest : public ::testing::Test {
     w = fe.window(*d.form);
     ASSERT_NE(w, nullptr);
   }
-  // What the loop does until nothing is left: pump the model, let the windows catch up and open
-  // what the user asked for. Further rounds take what the windows' own catching up caused (a
-  // window shown is activated, the model's active window is brought back to the front).
-  void settle() {
-    for (int round = 0; round < 3; ++round) {
-      QCoreApplication::processEvents();
-      for (;;) {
-        s.pump();
-        if (s.ended()) break;
-        if (fe.idle()) continue;
-        if (!s.pump_one()) break;
-      }
-      fe.refresh();
-    }
-  }
+  void settle() { test::settle(s, fe); }
   // A point of a control in window coordinates.
   QPoint at(const Control& c, QPoint offset = {4, 4}) const {
     return QRect(px(c.Left()), px(c.Top()), 1, 1).topLeft() +
@@ -253,6 +173,37 @@ TEST_F(FrontEndTest, TextIsAlignedInItsBoxAndColoursAreConvertedFromBgr) {
   EXPECT_EQ(shot.pixelColor(rect(*d.code).left() + 3, rect(*d.code).bottom() - 2), QColor(192, 192, 192));
 }
 
+TEST_F(FrontEndTest, CaretIsThinWhileInsertingAndABlockOverTheOneCharacterTypedOver) {
+  type("abc");
+  key(Qt::Key_Home);
+  const QColor fore = color(d.code->ForeColor()), back = color(d.code->BackColor());
+  const QColor highlight = color(0x8000000D);
+  const BoxText bt = box_text(*d.code, rect(*d.code), true, {}, 0);
+  const QRect first(bt.layout.x_of(0), bt.layout.lines[0].y, bt.layout.x_of(1) - bt.layout.x_of(0),
+                    bt.layout.line_height);
+  auto share = [&](const QImage& shot, QColor c) {
+    int n = 0;
+    for (int x = first.left(); x <= first.right(); ++x)
+      for (int y = first.top(); y <= first.bottom(); ++y) n += shot.pixelColor(x, y) == c;
+    return n * 100 / (first.width() * first.height());
+  };
+  // Inserting: a column of the text's colour before the "a", its cell otherwise as it was.
+  const QImage inserting = w->grab().toImage();
+  EXPECT_EQ(inserting.pixelColor(first.left(), first.center().y()), fore);
+  // One character selected, as typing over it keeps it: its cell turns into a block of the text's
+  // colour with the character cut out in the box's.
+  key(Qt::Key_Right, Qt::ShiftModifier);
+  ASSERT_EQ(d.code->SelLength(), 1);
+  const QImage block = save(w, "demo-block-caret");
+  EXPECT_GT(share(block, fore), 2 * share(inserting, fore));
+  EXPECT_LT(share(block, back), share(inserting, back) / 2);
+  EXPECT_GT(share(block, back), 0);
+  EXPECT_EQ(share(block, highlight), 0);
+  // A longer selection is highlighted.
+  key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_GT(share(w->grab().toImage(), highlight), 40);
+}
+
 TEST_F(FrontEndTest, ClickMovesFocusAndPlacesTheCaretWhereTheTextIsDrawn) {
   s.clear_log();
   click(*d.name);
@@ -269,6 +220,15 @@ TEST_F(FrontEndTest, ClickMovesFocusAndPlacesTheCaretWhereTheTextIsDrawn) {
   EXPECT_EQ(d.amount->SelStart(), 2);
   type("0");
   EXPECT_EQ(d.amount->Text(), u"120345");
+}
+
+TEST_F(FrontEndTest, RightClickGoesToTheModelAndOpensNoMenuOfItsOwn) {
+  s.clear_log();
+  QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, at(*d.name));
+  settle();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(in_order(s.log(), {"MouseDown HD_Name 2 0", "MouseUp HD_Name 2 0"}));
+  EXPECT_FALSE(w->acceptDrops());  // nor do dropped texts bypass the model
 }
 
 TEST_F(FrontEndTest, ClickOnALaterLineOfAMultiLineBoxPlacesTheCaretThere) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include "platform/qt/convert.h"
 
@@ -133,6 +135,32 @@ TEST_F(Layout, ListViewFollowsTheSelectionOnlyWhenItChanges) {
   EXPECT_EQ(list_top(list, box, view), 9);
   view.top = 100;
   EXPECT_EQ(list_top(list, box, view), 16);  // never past the last row
+}
+
+TEST_F(Layout, ButtonCaptionTooWideForTwoLinesStaysOnOne) {
+  // "選択完了(Enter)" in 12 points, a hair wider than the button's inside.
+  auto& b = f.add<CommandButton>(u"CM_SelectCm");
+  b.Move(0, 0, 1812, 372);
+  b.Caption(u"選択完了(Enter)");
+  b.font() = Font{u"ＭＳ ゴシック", 12};
+  f.Move(0, 0, 1812, 372);
+  QImage shot(px(1812), px(372), QImage::Format_RGB32);
+  QPainter p(&shot);
+  paint_form(p, f, shot.width(), PaintState{});
+  p.end();
+  // Rows holding the caption's ink: one line's worth, around the middle.
+  const QColor face = color(0x8000000F);
+  int top = -1, bottom = -1;
+  for (int y = 3; y < shot.height() - 3; ++y)
+    for (int x = 3; x < shot.width() - 3; ++x)
+      if (shot.pixelColor(x, y) != face) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  ASSERT_GE(top, 0);
+  EXPECT_LE(bottom - top + 1, QFontMetrics(font(b.font())).height());
+  EXPECT_NEAR((top + bottom) / 2, shot.height() / 2, 3);
 }
 
 TEST_F(Layout, MenuBarShowsOnlyWithVisibleTitles) {

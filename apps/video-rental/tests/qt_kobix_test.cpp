@@ -1,0 +1,260 @@
+// Kobix in a real (offscreen) window on the sample data, worked by Qt's own key events as a clerk
+// at the keyboard would work it.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/video-rental/data_files.h"
+#include "apps/video-rental/kobix.h"
+#include "apps/video-rental/picklists.h"
+#include "apps/video-rental/tests/kobix_fixture.h"
+#include "platform/basic/date.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/qt.h"
+#include "platform/qt/tests/support.h"
+#include "platform/qt/view.h"
+#include "runtime/runtime.h"
+
+namespace qx::video_rental {
+namespace {
+
+namespace fm = qx::forms;
+using qx::qt::px;
+using Lines = std::vector<std::string>;
+
+class QtKobixTest : public ::testing::Test {
+ protected:
+  QtKobixTest() {
+    folder = std::filesystem::temp_directory_path() /
+             ("qt-kobix-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    qx::runtime::QX_SetMessageModule({});
+    qx::basic::SetClockForTest(*qx::basic::make_date(2026, 12, 14, 10, 0, 0));
+    EXPECT_TRUE(WriteSampleData(folder).empty());
+    fe.clock([this] { return now; });
+  }
+  ~QtKobixTest() override {
+    kobix.reset();
+    qx::basic::SetClockForTest(std::nullopt);
+    qx::runtime::QX_SetMessageModule({});
+    std::filesystem::remove_all(folder);
+  }
+
+  // Shows the window; its first timer tick opens the files.
+  void Start() {
+    kobix = std::make_unique<Kobix>(s, folder);
+    s.call([&] { kobix->Show(); });
+    settle();
+    w = fe.window(kobix->form);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+  }
+  // Runs the loop until it is quiet, moving the clock on to each timer that falls due soon (the
+  // start-up tick and the steps the screen defers to it).
+  void settle() {
+    for (int round = 0; round < 50; ++round) {
+      qx::qt::test::settle(s, fe);
+      const std::int64_t due = s.next_timer_due();
+      if (s.ended() || due < 0 || due > now + 1000) return;
+      now = std::max(now + 1, due);
+    }
+  }
+  void type(const QString& keys) {
+    QTest::keyClicks(w, keys);
+    settle();
+  }
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(w, k, m);
+    settle();
+  }
+
+  fm::Form& form() { return kobix->form; }
+  std::string text(std::u16string_view name, int row = -1) {
+    auto& box = row < 0 ? form().get<fm::TextBox>(name) : form().get<fm::TextBox>(name, row);
+    return test::u8(qx::text::Trim(box.Text()));
+  }
+  std::string focus_name() {
+    fm::Control* c = s.ActiveControl();
+    return c ? test::u8(c->Name()) + (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : "") : "";
+  }
+  // A control's place in the window.
+  QRect rect(const fm::Control& c) {
+    return QRect(px(c.Left()), px(c.Top()) + qx::qt::menu_bar_height(form()), px(c.Width()), px(c.Height()));
+  }
+  // Where characters `from` to `to` (not included) of a text box are drawn, one rectangle each.
+  std::vector<QRect> cells(const fm::TextBox& b, int from, int to) {
+    const qx::qt::BoxText bt = qx::qt::box_text(b, rect(b), false, {}, 0);
+    std::vector<QRect> out;
+    for (int i = from; i < to; ++i)
+      out.emplace_back(QPoint(bt.layout.x_of(i), bt.layout.lines[0].y),
+                       QPoint(bt.layout.x_of(i + 1) - 1, bt.layout.lines[0].y + bt.layout.line_height - 1));
+    return out;
+  }
+  std::vector<std::string> SlipRecords() {
+    return test::Records(folder / "KobixCd.Fil", RentalSlipRecord::kLength);
+  }
+
+  std::filesystem::path folder;
+  std::int64_t now = 0;
+  fm::Session s;
+  qx::qt::FrontEnd fe{s};
+  std::unique_ptr<Kobix> kobix;
+  QWidget* w = nullptr;
+  qx::qt::test::Script script;  // answers the boxes and menus; fails a test that leaves one open
+};
+
+const std::string kLine1 = "11     100004S2026/12/14  1AC-00001 3  600 2026/12/17        1000      ";
+const std::string kLine2 = "11     100004S2026/12/14  2DR-00003 5  400 2026/12/19        1000      ";
+
+TEST_F(QtKobixTest, StartsReadyForTheCustomerCodeWithItsCaptionsInJapaneseGlyphs) {
+  Start();
+  EXPECT_EQ(w->windowTitle(), "レンタルビデオ");
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(focus_name(), "HD_顧客コード");
+  EXPECT_EQ(text(u"TX_Mode"), "追加");
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "1");
+  const QImage shot = qx::qt::test::save(w, "kobix-start");
+  // "伝票番号", 12 points (16 pixels) a character: four different glyphs, not four empty boxes.
+  const QColor grey = qx::qt::color(form().BackColor());
+  const QRect first(px(240), px(180) + qx::qt::menu_bar_height(form()), 16, px(252));
+  std::vector<QRect> label;
+  for (int i = 0; i < 4; ++i) label.push_back(first.translated(16 * i, 0));
+  EXPECT_TRUE(qx::qt::test::distinct_glyphs(shot, label, grey));
+  // The proposed slip number stands in its box.
+  const auto& number = form().get<fm::TextBox>(u"HD_ビデオ貸出コード");
+  EXPECT_GT(qx::qt::test::ink_pixels(shot, qx::qt::edit_area(rect(number)), qx::qt::color(number.BackColor())), 10);
+}
+
+TEST_F(QtKobixTest, ASlipTypedAtTheKeyboardIsIssuedAndWritten) {
+  Start();
+  type("100004");  // a full code moves on by itself
+  EXPECT_EQ(focus_name(), "HD_貸出日付");
+  EXPECT_EQ(test::u8(qx::text::Trim(form().get<fm::Label>(u"HD_顧客氏名").Caption())), "高橋　美咲");
+  key(Qt::Key_Return);  // today's date
+  EXPECT_EQ(focus_name(), "BD_ビデオコード(0)");
+  type("AC-00001");
+  EXPECT_EQ(text(u"BD_ビデオ名称", 0), "炎の追跡者");
+  key(Qt::Key_Return);  // three days
+  type("DR-00003");
+  type("5");
+  key(Qt::Key_Return);
+  EXPECT_EQ(focus_name(), "BD_ビデオコード(2)");
+  EXPECT_EQ(text(u"BD_予納金額", 1), "\\400");
+  EXPECT_EQ(text(u"TL_予納金額合計"), "\\1,000");
+  qx::qt::test::save(w, "kobix-slip-typed");
+
+  // Enter on the empty third line finishes the slip, after a question.
+  script.on_box([](QMessageBox& box) {
+    EXPECT_EQ(box.text(), "伝票を発行します。");
+    qx::qt::test::save(&box, "kobix-issue-question");
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  key(Qt::Key_Return);
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(SlipRecords(), (Lines{kLine1, kLine2}));
+  EXPECT_EQ(test::u8(qx::text::Trim(form().get<fm::TextBox>(u"TX_Message").Text())),
+            "伝票を発行しました．（伝票番号 000001）");
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "2");
+  EXPECT_EQ(text(u"BD_ビデオコード", 0), "");
+  EXPECT_EQ(focus_name(), "HD_顧客コード");
+
+  const QImage shot = qx::qt::test::save(w, "kobix-slip-issued");
+  const auto& message = form().get<fm::TextBox>(u"TX_Message");
+  // "伝票を発", after the message's leading blank.
+  EXPECT_TRUE(qx::qt::test::distinct_glyphs(shot, cells(message, 1, 5), qx::qt::color(message.BackColor())));
+}
+
+TEST_F(QtKobixTest, PickListsAreWorkedWithTheArrowKeysAndEnter) {
+  Start();
+  // F6 on the customer code: the customer list, modal, in a window of its own.
+  std::string picked;
+  script.step([&] { return kobix->customer_list && fe.window(kobix->customer_list->form()) &&
+                           fe.window(kobix->customer_list->form())->isVisible(); },
+              [&] {
+                QWidget* lw = fe.window(kobix->customer_list->form());
+                EXPECT_EQ(lw->windowTitle(), "顧客の一覧");
+                EXPECT_EQ(lw->windowModality(), Qt::ApplicationModal);
+                QTest::keyClick(lw, Qt::Key_Down);
+                QTest::keyClick(lw, Qt::Key_Down);
+                qx::qt::test::save(lw, "kobix-customer-list");
+                QTest::keyClick(lw, Qt::Key_Return);
+              });
+  key(Qt::Key_F6);
+  ASSERT_TRUE(script.done());
+  const auto& customers = kobix->customer_list->list();
+  ASSERT_GT(customers.ListCount(), 2);
+  const std::string line = test::u8(customers.List(2));
+  EXPECT_EQ(text(u"HD_顧客コード"), line.substr(line.size() - 6));
+  EXPECT_FALSE(fe.window(kobix->customer_list->form())->isVisible());
+  EXPECT_EQ(focus_name(), "HD_貸出日付");
+  key(Qt::Key_Return);
+
+  // F6 on a video code: the video list opens beside the slip and takes the keyboard.
+  ASSERT_EQ(focus_name(), "BD_ビデオコード(0)");
+  key(Qt::Key_F6);
+  ASSERT_TRUE(kobix->video_list);
+  QWidget* vw = fe.window(kobix->video_list->form());
+  ASSERT_NE(vw, nullptr);
+  EXPECT_TRUE(vw->isVisible());
+  EXPECT_EQ(vw->windowModality(), Qt::NonModal);
+  EXPECT_EQ(s.ActiveForm(), &kobix->video_list->form());
+  QTest::keyClick(vw, Qt::Key_Down);
+  settle();
+  const std::string video = test::u8(kobix->video_list->list().Text());
+  qx::qt::test::save(vw, "kobix-video-list");
+  QTest::keyClick(vw, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(s.ActiveForm(), &form());
+  EXPECT_EQ(text(u"BD_ビデオコード", 0), video.substr(video.size() - 8));
+  EXPECT_NE(text(u"BD_ビデオ名称", 0), "");
+}
+
+TEST_F(QtKobixTest, MenusAndTheirCommandsAreReachedFromTheKeyboard) {
+  Start();
+  type("100004");
+  // Alt with the title's access key opens the data menu.
+  script.on_popup([](QMenu& m) {
+    QStringList texts;
+    for (QAction* a : m.actions()) texts << a->text();
+    EXPECT_EQ(texts, QStringList({"先頭(&F&ｾ)\tF1", "前(&P&ﾏ)\tF2", "次(&N&ﾂ)\tF3", "最終(&L&ｻ)\tF4"}));
+    qx::qt::test::save(&m, "kobix-data-menu");
+    QTest::keyClick(&m, Qt::Key_Escape);
+  });
+  key(Qt::Key_D, Qt::AltModifier);
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(focus_name(), "HD_貸出日付");  // the keyboard is back where it was
+  // The function key of an entry reaches its command: F11 presses the button that restores the
+  // start screen.
+  script.on_box([](QMessageBox& box) {
+    EXPECT_EQ(box.text(), "開始画面の復元をすると、インプット途中のデータが捨てられます。");
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  key(Qt::Key_F11);
+  EXPECT_EQ(text(u"HD_顧客コード"), "");
+  // Alt alone, then the arrow keys and Enter, choose from the first menu: the end command asks
+  // its question and ends the program.
+  script.on_popup([](QMenu& m) {
+    EXPECT_EQ(m.actions()[0]->text(), "終了");
+    QTest::keyClick(&m, Qt::Key_Return);
+  });
+  script.on_box([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+  key(Qt::Key_Alt);
+  key(Qt::Key_Return);
+  EXPECT_TRUE(script.done());
+  EXPECT_TRUE(s.ended());
+  EXPECT_FALSE(w->isVisible());
+}
+
+}  // namespace
+}  // namespace qx::video_rental
