@@ -111,3 +111,27 @@ TEST_F(KobixTest, VideoListStaysOpenAndItsPickReachesTheVideoCodeItWasCalledFor)
 
 }  // namespace
 }  // namespace qx::video_rental::test
+
+namespace qx::video_rental::test {
+namespace {
+
+TEST_F(KobixTest, TheLinesScrollWhenASlipOutgrowsTheTenRows) {
+  Start();
+  driver.type(u"100001");
+  driver.key(fm::VK_RETURN);
+  const char16_t* codes[] = {u"AC-00001", u"DR-00003", u"AN-00002"};
+  for (int line = 0; line < 11; ++line) {
+    driver.type(codes[line % 3]);
+    driver.key(fm::VK_RETURN);
+  }
+  EXPECT_EQ(pp().UsedLines1, 11);
+  EXPECT_EQ(pp().TopLine1, 2);  // the new line 12 at the foot of the rows
+  EXPECT_EQ(focus_name(), "BD_ビデオコード(9)");
+  EXPECT_EQ(text(u"BD_明細番号", 9), "12");
+  EXPECT_EQ(text(u"BD_ビデオ名称", 8), "雪国の春");  // line 11
+  EXPECT_EQ(text(u"TL_予納金額合計"), "\\6,200");
+  EXPECT_EQ(form().get<fm::VScrollBar>(u"VS_Scrl").Value(), 2);
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test
