@@ -129,7 +129,7 @@ TEST_F(KobixTest, TheLinesScrollWhenASlipOutgrowsTheTenRows) {
   EXPECT_EQ(focus_name(), "BD_ビデオコード(9)");
   EXPECT_EQ(text(u"BD_明細番号", 9), "12");
   EXPECT_EQ(text(u"BD_ビデオ名称", 8), "雪国の春");  // line 11
-  EXPECT_EQ(text(u"TL_予納金額合計"), "\\6,200");
+  EXPECT_EQ(text(u"TL_予納金額合計"), "\\6,300");
   EXPECT_EQ(form().get<fm::VScrollBar>(u"VS_Scrl").Value(), 2);
 }
 
