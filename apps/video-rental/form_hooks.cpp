@@ -28,20 +28,17 @@ constexpr fm::Color kBlack = 0, kRed = 255;
 ItemValue True() { return Variant(true); }
 ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
 
-std::u16string Text(const ItemValue& v) { return v.is_null() || v.is_empty() ? u"" : qx::basic::CStr(v); }
-
 bool SameSlip(std::u16string_view a, const ItemValue& b) {
-  return qx::text::RTrim(a) == qx::text::RTrim(Text(b));
-}
-
-// The slip number as the messages show it.
-std::u16string SlipNumberText(const ItemValue& v) {
-  return qx::basic::Format(Variant(static_cast<std::int32_t>(qx::basic::Val(Text(v)))), u"000000");
+  return qx::text::RTrim(a) == qx::text::RTrim(qx::basic::Format(b));
 }
 
 void ErrorBox() { fm::MsgBox(u"Error", fm::vbOKOnly); }
 
 }  // namespace
+
+std::u16string SlipNumberText(const ItemValue& v) {
+  return qx::basic::Format(Variant(static_cast<std::int32_t>(qx::basic::Val(qx::basic::Format(v)))), u"000000");
+}
 
 // ---- copies between the record and the screen ----------------------------------------------------
 
@@ -118,6 +115,8 @@ std::u16string Kobix::FieldsTooWide(int n) {
 
 namespace {
 
+std::u16string SlipField(Kobix& k) { return k.slips.field(R::kSlipNumber.offset, R::kSlipNumber.width); }
+
 // Loads the slip whose first record is in the buffer into the screen: the lines loaded. The
 // position ends on the first record of the following slip, or past the end.
 int LoadSlip(Kobix& k) {
@@ -125,12 +124,9 @@ int LoadSlip(Kobix& k) {
   do {
     // A slip longer than the screen (never written by this program) shows its first lines.
     if (n <= k.screen->pp.LastLine1) k.FromDB(n++);
-  } while (k.slips.NextRec() == qx::apps::rfDone &&
-           SameSlip(k.slips.field(R::kSlipNumber.offset, R::kSlipNumber.width), k.current_slip));
+  } while (k.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip));
   return n;
 }
-
-std::u16string SlipField(Kobix& k) { return k.slips.field(R::kSlipNumber.offset, R::kSlipNumber.width); }
 
 // Runs back over the records of the current slip: true when a record before it was reached.
 bool BackOverSlip(Kobix& k) {
@@ -184,7 +180,7 @@ ItemValue Prev(Kobix& k) {
 ItemValue Current(Kobix& k) {
   if (k.current_slip.is_null()) return Int(0);
   // The buffer would hold another slip's record: nothing is loaded from it.
-  if (k.slips.FindKey(Text(k.current_slip)) != qx::apps::rfDone) {
+  if (k.slips.FindKey(qx::basic::Format(k.current_slip)) != qx::apps::rfDone) {
     ErrorBox();
     return Int(0);
   }
@@ -195,7 +191,7 @@ ItemValue Current(Kobix& k) {
 bool AmountsFit(Kobix& k) {
   for (int n = 0; n < k.screen->pp.UsedLines1; ++n) {
     if (const std::u16string m = k.FieldsTooWide(n); !m.empty()) {
-      fm::MsgBox(m, fm::vbExclamation, u"レンタルビデオ");
+      k.Warn(m);
       return false;
     }
   }
@@ -206,7 +202,7 @@ ItemValue Append(Kobix& k) {
   sc::Screen& s = *k.screen;
   // A slip without lines would be announced as issued with nothing stored.
   if (s.pp.UsedLines1 <= 0) {
-    fm::MsgBox(u"明細のない伝票は登録できません。", fm::vbExclamation, u"レンタルビデオ");
+    k.Warn(u"明細のない伝票は登録できません。");
     return Int(0);
   }
   if (!AmountsFit(k)) return Int(0);
@@ -221,7 +217,7 @@ ItemValue Append(Kobix& k) {
 ItemValue Update(Kobix& k) {
   sc::Screen& s = *k.screen;
   if (!AmountsFit(k)) return Int(0);
-  if (k.slips.FindKey(Text(k.current_slip)) != qx::apps::rfDone) {
+  if (k.slips.FindKey(qx::basic::Format(k.current_slip)) != qx::apps::rfDone) {
     ErrorBox();
     return Int(0);
   }
@@ -248,13 +244,13 @@ ItemValue Delete(Kobix& k) {
   sc::Screen& s = *k.screen;
   for (int n = 0; n < s.pp.UsedLines1; ++n) {
     const ItemValue mark = sc::Get_(s, u"BD_返却チェック", n);
-    if (mark.is_null() || Text(mark) == u"X") {
+    if (mark.is_null() || qx::basic::Format(mark) == u"X") {
       fm::MsgBox(u"未返却があるか、または今返却されたばかりなので、削除はできません。", fm::vbOKOnly);
       // The slip stays shown: moving on would drop the returns just marked.
       return Int(0);
     }
   }
-  if (k.slips.FindKey(Text(k.current_slip)) != qx::apps::rfDone) {
+  if (k.slips.FindKey(qx::basic::Format(k.current_slip)) != qx::apps::rfDone) {
     ErrorBox();
     return Int(0);
   }

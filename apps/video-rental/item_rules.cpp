@@ -29,7 +29,6 @@ namespace {
 ItemValue Code(int n) { return Variant(static_cast<std::int16_t>(n)); }
 ItemValue Null() { return ItemValue::null(); }
 bool IsNull(const ItemValue& v) { return v.is_null() || v.is_empty(); }
-std::u16string Text(const ItemValue& v) { return IsNull(v) ? u"" : basic::CStr(v); }
 ItemValue Number(std::u16string_view digits) {
   return Variant(static_cast<std::int32_t>(basic::Val(digits)));
 }
@@ -39,7 +38,7 @@ ItemValue Number(std::u16string_view digits) {
 // file has no such record.
 template <class Layout>
 bool Holds(qx::apps::MasterFile& file, const ItemValue& code) {
-  const std::u16string key = qx::text::RTrim(Text(code));
+  const std::u16string key = qx::text::RTrim(basic::Format(code));
   if (qx::text::RTrim(file.field(Layout::kCode.offset, Layout::kCode.width)) == key &&
       file.field(Layout::kStatus.offset, 1) == u"1")
     return true;
@@ -112,12 +111,12 @@ void SlipNumberRules(Kobix& k) {
   h.on(item, I::Check, [&k](sc::ItemCall& c) {
     if (IsNull(c.value)) return Code(600);
     c.value = SlipKey(c.value);
-    if (Text(c.value) == Text(Proposal(k))) {
+    if (basic::Format(c.value) == basic::Format(Proposal(k))) {
       if (c.pp.OperationMode != rt::kAppend) rt::QX_ChOprtLater(c.pp, rt::kAppend);
       return Code(0);
     }
     if (c.pp.OperationMode != rt::kAppend) return Code(0);
-    if (k.slips.FindKey(Text(c.value)) != qx::apps::rfDone) return Code(600);
+    if (k.slips.FindKey(basic::Format(c.value)) != qx::apps::rfDone) return Code(600);
     k.current_slip = c.value;
     if (rt::QX_ChOprtLater(c.pp, rt::kUpdate)) return Code(0);
     c.value = c.item.PrevValue;
@@ -126,10 +125,7 @@ void SlipNumberRules(Kobix& k) {
   h.on(item, I::Term, [&k](sc::ItemCall& c) -> ItemValue {
     // An update rewrites a slip that has its number already.
     if (c.pp.OperationMode != rt::kAppend) return c.value;
-    rt::QX_ShowMsg(c.pp,
-                   u"伝票を発行しました．（伝票番号 " + basic::Format(Number(Text(c.value)), u"000000") +
-                       u"）",
-                   0);
+    rt::QX_ShowMsg(c.pp, u"伝票を発行しました．（伝票番号 " + SlipNumberText(c.value) + u"）", 0);
     k.proposal = Variant(static_cast<std::int32_t>(basic::CLng(Proposal(k)) + 1));
     return k.proposal;
   });
@@ -144,7 +140,7 @@ void CustomerRules(Kobix& k) {
   using C = RenterRecord;
   OpenAndClose(k, u"HD_顧客コード", k.customers, C::kFile);
   h.on(u"HD_顧客コード", I::Check, [&k](sc::ItemCall& c) {
-    return Code(!IsNull(c.value) && k.customers.FindKey(Text(c.value)) == qx::apps::rfDone ? 0 : 200);
+    return Code(!IsNull(c.value) && k.customers.FindKey(basic::Format(c.value)) == qx::apps::rfDone ? 0 : 200);
   });
   h.on(u"HD_顧客コード", I::Slist, [&k](sc::ItemCall& c) {
     k.CustomerList().ShowModal();
@@ -173,7 +169,7 @@ void RentalDateRules(Kobix& k) {
   });
   h.on(u"HD_貸出日付", I::Check, [](sc::ItemCall& c) {
     const std::u16string date = basic::IsDate(c.value) ? basic::Format(c.value, u"yyyy/mm/dd") : u"";
-    const std::u16string typed = Text(c.value);
+    const std::u16string typed = basic::Format(c.value);
     // A day the conversion changed or refused shows in the last two characters.
     if (qx::text::Right(date, 2) != qx::text::Right(typed, 2)) return Code(100);
     const auto earliest = basic::make_date(1994, 1, 1);
@@ -199,9 +195,9 @@ void VideoRules(Kobix& k) {
     const ItemValue age = c.get(u"HV_顧客年齢");
     if (IsNull(age)) return Code(301);
     if (IsNull(c.value)) return Code(300);
-    if (k.videos.FindKey(Text(c.value)) != qx::apps::rfDone) return Code(300);
+    if (k.videos.FindKey(basic::Format(c.value)) != qx::apps::rfDone) return Code(300);
     const bool restricted = k.videos.field(V::kRestriction.offset, 1) == u"A";
-    return Code(restricted && basic::Val(Text(age)) < 18 ? 302 : 0);
+    return Code(restricted && basic::Val(basic::Format(age)) < 18 ? 302 : 0);
   });
   h.on(u"BD_ビデオコード", I::Slist, [&k](sc::ItemCall& c) {
     k.VideoList().ShowModeless();
@@ -216,7 +212,7 @@ void VideoRules(Kobix& k) {
   h.on(u"BD_ビデオ貸出料1", I::Derived, [&k](sc::ItemCall& c) -> ItemValue {
     const ItemValue fee = MasterNumber<V>(k.videos, c.get(u"BD_ビデオコード"), V::kFee1);
     if (IsNull(fee)) return fee;
-    const std::u16string kind = qx::text::Left(Text(c.get(u"HV_顧客種別")), 1);
+    const std::u16string kind = qx::text::Left(basic::Format(c.get(u"HV_顧客種別")), 1);
     const int off = kind == u"S" ? 200 : kind == u"T" ? 100 : 0;
     return Variant(static_cast<std::int32_t>(basic::CLng(fee) - off));
   });
@@ -249,14 +245,14 @@ void PeriodRules(Kobix& k) {
 void ReturnRules(Kobix& k) {
   sc::Hooks& h = k.hooks;
   h.on(u"BD_返却チェック", I::Skip, [](sc::ItemCall& c) {
-    if (Text(c.value) != u"P") return ItemValue(Variant(false));
+    if (basic::Format(c.value) != u"P") return ItemValue(Variant(false));
     rt::QX_InOutMode2(c.pp, c.item, u"0101");
     return ItemValue(Variant(true));
   });
   h.on(u"BD_返却チェック", I::Check, [](sc::ItemCall& c) {
     if (IsNull(c.get(u"BD_ビデオコード")))
       c.value = Null();
-    else if (!IsNull(c.value) && Text(c.value) != u"P")
+    else if (!IsNull(c.value) && basic::Format(c.value) != u"P")
       c.value = ItemValue(u"X");
     return Code(0);
   });
@@ -273,14 +269,14 @@ void ReturnRules(Kobix& k) {
       const auto due = basic::add_days(basic::CDate(rented), basic::CLng(period));
       return due ? ItemValue(Variant(*due)) : Null();
     }
-    if (Text(mark) != u"P") return Variant(basic::Today());
+    if (basic::Format(mark) != u"P") return Variant(basic::Today());
     return c.get(u"BD_返却日付");
   });
   h.on(u"BD_精算金額", I::Derived, [](sc::ItemCall& c) -> ItemValue {
     const ItemValue mark = c.get(u"BD_返却チェック");
     if (IsNull(mark)) return Null();
     // A line returned before keeps the settlement stored with it.
-    if (Text(mark) == u"P") return c.get(u"BD_精算金額");
+    if (basic::Format(mark) == u"P") return c.get(u"BD_精算金額");
     const ItemValue rented = c.get(u"HD_貸出日付");
     if (!basic::IsDate(rented)) return Null();
     const double days = std::max(1.0, std::floor(basic::to_serial(basic::Today())) -
@@ -297,7 +293,7 @@ void ReturnRules(Kobix& k) {
 }  // namespace
 
 ItemValue SlipKey(const ItemValue& typed) {
-  const std::u16string t = qx::text::Trim(Text(typed));
+  const std::u16string t = qx::text::Trim(basic::Format(typed));
   if (t.empty() || t.size() > 9) return typed;
   for (char16_t ch : t)
     if (ch < u'0' || ch > u'9') return typed;

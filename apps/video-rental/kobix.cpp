@@ -41,7 +41,7 @@ Kobix::Kobix(fm::Session& s, std::filesystem::path f)
   BuildForm(form);
   // What a file module cannot say in a result code (a damaged record, a file that cannot be
   // opened or written) is shown to the clerk.
-  const auto show = [](const std::u16string& m) { fm::MsgBox(m, fm::vbExclamation, u"レンタルビデオ"); };
+  const auto show = [this](const std::u16string& m) { Warn(m); };
   slips.on_report = show;
   customers.on_report = show;
   videos.on_report = show;
@@ -57,6 +57,10 @@ Kobix::~Kobix() {
 }
 
 void Kobix::Show() { form.Show(); }
+
+void Kobix::Warn(std::u16string_view message) const {
+  fm::MsgBox(message, fm::vbExclamation, screen->def.title);
+}
 
 std::u16string Kobix::PathOf(std::u16string_view file) const {
   return qx::text::from_utf8((folder / qx::text::to_utf8(file)).string());

@@ -57,6 +57,8 @@ class Kobix {
   std::unique_ptr<qx::screen::Screen> screen;
   std::unique_ptr<PickList> customer_list, video_list, slip_list;
 
+  // A box with the warning sign and the screen's title.
+  void Warn(std::u16string_view message) const;
   // A data file's full name in the program folder.
   std::u16string PathOf(std::u16string_view file) const;
   // The lists, made at their first show.
@@ -84,5 +86,7 @@ void AddItemRules(Kobix& k);
 // Slip numbers: a typed number is kept as the number's own digits, the form a proposed number
 // is stored in, so that "000042" finds slip 42.
 qx::runtime::ItemValue SlipKey(const qx::runtime::ItemValue& typed);
+// A slip number as the messages show it: six digits.
+std::u16string SlipNumberText(const qx::runtime::ItemValue& number);
 
 }  // namespace qx::video_rental
