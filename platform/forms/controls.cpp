@@ -118,7 +118,11 @@ void Control::Move(int left, int top, int width, int height) {
 }
 
 void Control::Visible(bool v) { visible_ = v; }
-void Control::Enabled(bool v) { enabled_ = v; }
+void Control::Enabled(bool v) {
+  enabled_ = v;
+  auto& im = *session().impl_;
+  if (kind_ == Kind::Menu && im.opening > 0) static_cast<MenuItem*>(this)->opening_ = im.opening_serial;
+}
 
 int Control::TabIndex() const {
   const auto& order = form_->tab_order_;

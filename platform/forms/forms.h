@@ -507,9 +507,12 @@ class MenuItem : public ControlOf<Kind::Menu> {
 
  private:
   friend class Form;
+  friend class Control;
+  friend class Session;
   MenuItem* parent_ = nullptr;
   std::vector<MenuItem*> items_;
   bool checked_ = false;
+  int opening_ = 0;  // the menu opening that last wrote Enabled (0: none)
   Shortcut shortcut_;
 };
 
@@ -590,6 +593,9 @@ class Form {
   Font& font() { return font_; }
   bool Enabled() const { return enabled_; }
   void Enabled(bool v) { enabled_ = v; }
+  // The window's icon: an opaque picture name the front end resolves (empty: the front end's own).
+  const ustring& Icon() const { return icon_; }
+  void Icon(ustring_view v) { icon_ = ustring(v); }
   // Window decorations the front end draws.
   bool control_box = true, min_button = true, max_button = true, sizable = true;
 
@@ -635,7 +641,7 @@ class Form {
   std::vector<Control*> tab_order_;
   std::vector<MenuItem*> menus_;
   Control* active_ = nullptr;
-  ustring caption_;
+  ustring caption_, icon_;
   int left_ = 0, top_ = 0, width_ = 9000, height_ = 6000;
   int window_state_ = vbNormal, mouse_pointer_ = vbDefault;
   bool key_preview_ = false, enabled_ = true;

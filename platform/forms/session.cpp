@@ -686,16 +686,7 @@ void Session::Impl::key_down(const InputEvent& e) {
   auto filters_now = filters;
   for (auto& [id, flt] : filters_now)
     if (flt(*f, key, shift)) return;
-  for (Control* c : f->controls()) {
-    if (c->kind() != Kind::Menu) continue;
-    auto* m = static_cast<MenuItem*>(c);
-    if (m->shortcut().key != key || m->shortcut().shift != shift) continue;
-    if (m->Enabled() && m->Visible()) {
-      click(*m);
-      return;
-    }
-    break;  // a disabled entry leaves the key to the control
-  }
+  if (shortcut(*f, key, shift)) return;
   Control* t = f->active_;
   if (key == VK_TAB && !(shift & (CtrlMask | AltMask))) {
     if (Control* n = next_tab(*f, t, shift & ShiftMask)) focus(*n);
@@ -998,8 +989,42 @@ void Session::Impl::menu(MenuItem& m, MenuStep step) {
     if (!alive(*this, x) || !x->Visible() || !x->Enabled()) return;
     if (i + 1 == chain.size() && x->separator()) return;
     if (step == MenuStep::Choose && i == 0) continue;
-    click(*x);  // a title opens (its Click first), or the entry is chosen
+    if (i + 1 == chain.size()) {
+      click(*x);  // the entry is chosen
+      break;
+    }
+    ++opening_serial;
+    Opening o(*this);
+    click(*x);  // a title opens: its Click first
   }
+}
+
+bool Session::Impl::shortcut(Form& f, int key, int shift) {
+  MenuItem* entry = nullptr;
+  for (Control* c : f.controls())
+    if (c->kind() == Kind::Menu && static_cast<MenuItem*>(c)->shortcut() == Shortcut{key, shift}) {
+      entry = static_cast<MenuItem*>(c);
+      break;
+    }
+  if (!entry) return false;
+  // The entry's menu opens first, as the toolkit does for an accelerator: its titles' Clicks set
+  // the entries' state for the moment of the key.
+  int serial = ++opening_serial;
+  std::vector<MenuItem*> titles;
+  for (MenuItem* x = entry->parent(); x; x = x->parent()) titles.insert(titles.begin(), x);
+  for (MenuItem* t : titles) {
+    if (!t->Visible() || !t->Enabled()) return false;
+    Opening o(*this);
+    click(*t);
+    if (!alive(*this, entry) || s.ended_) return true;
+  }
+  if (entry->Visible() && entry->Enabled()) {
+    click(*entry);
+    return true;
+  }
+  if (entry->opening_ != serial) return false;  // disabled by the program: an ordinary key
+  s.Beep();  // refused by its menu's rule, as the entry's own command would be
+  return true;
 }
 
 void Session::Impl::list_step(ListControl& l, int to, bool user) {

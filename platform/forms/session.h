@@ -44,9 +44,16 @@ struct Session::Impl {
   int delivering = 0;     // focus delivery loops running
   bool pressing = false;  // a mouse press is being handled: its release waits
   bool had_form = false;  // some form was loaded once
+  int opening = 0;         // a menu title's Click is running as its menu opens
+  int opening_serial = 0;  // counts menu openings
   Control* owed = nullptr;
   Form* activated = nullptr;  // the form that got Activate last
 
+  struct Opening {
+    explicit Opening(Impl& i) : i(i) { ++i.opening; }
+    ~Opening() { --i.opening; }
+    Impl& i;
+  };
   struct Depth {
     explicit Depth(Impl& i) : i(i) { ++i.depth; }
     ~Depth() { --i.depth; }
@@ -105,6 +112,8 @@ struct Session::Impl {
   void pick(ListControl& l, int entry);
   enum class MenuStep { Open, Choose, OpenAndChoose };
   void menu(MenuItem& m, MenuStep step);
+  // A menu shortcut: true when it took the key.
+  bool shortcut(Form& f, int key, int shift);
   bool usable(const Form& f) const;  // takes the user's input now
   void activate(Form& f);             // the user brings the form's window forward
   void to_front(Form& f);             // makes it the active form, last in the activation order

@@ -308,7 +308,7 @@ TEST_F(AppForm, ADisabledButtonsEntryOnlyBeeps) {
 TEST_F(AppForm, CancelInDisplayModeOnlyBeepsAndReturnsTheCursor) {
   InMode(rt::kDisplay);
   const int beeps = driver.beeps();
-  driver.key(fm::VK_F11);
+  driver.click(*form.cancel);
   EXPECT_EQ(driver.beeps(), beeps + 1);
   EXPECT_TRUE(driver.boxes().empty()) << "no question";
   EXPECT_TRUE(each.empty());

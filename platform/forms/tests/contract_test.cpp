@@ -157,13 +157,31 @@ TEST_F(Contract, KeyPressRewritesOrSwallowsOverTheSelectionAfterTheHandler) {
   EXPECT_EQ(d.log_of({"Change"}).size(), 1u);
 }
 
-TEST_F(Contract, MenuShortcutTakesItsKeyBeforeKeyDownUnlessTheEntryIsDisabled) {
+TEST_F(Contract, MenuShortcutOpensItsMenuThenTakesItsKeyBeforeKeyDown) {
   d.key(VK_F12);
-  EXPECT_EQ(d.log(), (Lines{"Key 123 0", "Click MN_E", "KeyUp A 123 0"}));
+  EXPECT_EQ(d.log(), (Lines{"Key 123 0", "Click MN_T", "Click MN_E", "KeyUp A 123 0"}));
+}
+
+// What a title's opening rule decides holds for the moment of the key; what the program disabled
+// outside an opening leaves the key to the control (a key step of its own may then bind it).
+TEST_F(Contract, MenuShortcutFollowsTheOpeningRuleNowAndLeavesAProgramDisabledEntrysKey) {
+  bool allow = false;
+  title.on_click = [&] { entry.Enabled(allow); };
+  d.open_menu(title);  // disabled while that menu was open ...
+  allow = true;
   d.clear_log();
-  entry.Enabled(false);
+  d.key(VK_F12);       // ... and live again once the rule allows it
+  EXPECT_EQ(d.log(), (Lines{"Key 123 0", "Click MN_T", "Click MN_E", "KeyUp A 123 0"}));
+  allow = false;
+  d.clear_log();
   d.key(VK_F12);
-  EXPECT_EQ(d.log(), (Lines{"Key 123 0", "KeyDown A 123 0", "KeyUp A 123 0"}));
+  EXPECT_EQ(d.log(), (Lines{"Key 123 0", "Click MN_T", "Beep", "KeyUp A 123 0"}));
+
+  title.on_click = nullptr;
+  entry.Enabled(false);
+  d.clear_log();
+  d.key(VK_F12);
+  EXPECT_EQ(d.log(), (Lines{"Key 123 0", "Click MN_T", "KeyDown A 123 0", "KeyUp A 123 0"}));
 }
 
 TEST_F(Contract, TabMovesAlongTabIndexOverVisibleEnabledTabStops) {

@@ -89,7 +89,7 @@ TEST(Demo, ShortcutPressesTheButtonAndACancelledBoxOwesTheButtonItsGotFocus) {
   d.run([&] { demo.f.Show(); }).tick(10).type(u"x");
   d.clear_log();
   d.answer_box(vbCancel).key(VK_F12);
-  EXPECT_EQ(d.log(), (Lines{"Key 123 0", "Click MN_Save", "Click CM_Save",
+  EXPECT_EQ(d.log(), (Lines{"Key 123 0", "Click MN_File", "Click MN_Save", "Click CM_Save",
                             "MsgBox 33 デモ: 保存しますか？ = 2", "LostFocus TX_Code",
                             "GotFocus CM_Save", "KeyUp CM_Save 123 0"}));
   EXPECT_EQ(demo.code.Text(), u"X");
