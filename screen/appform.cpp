@@ -194,11 +194,7 @@ void OnCommandMenu(Screen& s, AppCommand command) {
 void OnOprtMenu(Screen& s) {
   ScreenBlock& pp = s.pp;
   if (!pp.Ready) return;
-  // The pick list only on an item that has one and takes input now.
-  bool slist = false;
-  if (pp.CurCtl >= 0 && pp.CurCtl < pp.CtlCount && InputItem(s, pp.CurPos))
-    slist = s.hooks.find(s.names.at(At(NameIndexAt(s, pp.CurPos))), ItemEvent::Slist) != nullptr;
-  EnableEntry(s, u"MN_Slist", slist);
+  EnableEntry(s, u"MN_Slist", SlistAllowed(s));
   EnableCommands(s, Title::Oprt);
   EachItemFrom(s, u"MN_OPRT", -1, 0, -1);
 }

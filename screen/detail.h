@@ -44,4 +44,17 @@ bool InputItem(const Screen& s, int pos);
 // the form has none.
 void EnableEntry(Screen& s, std::u16string_view name, bool on);
 
+// The edit menu's entries as its rules have them now. The opening enables the entries so, and
+// each entry's command refuses where its entry would be disabled: a menu left open while the
+// cursor, the mode or the item changed must not reach an item the menu would not offer.
+struct EditEntries {
+  bool cancel = false, clear_item = false, clear_de = false, undo_de = false, delete_de = false,
+       insert_de = false, copy = false, cut = false, paste = false, undo_item = false;
+};
+EditEntries EditRules(Screen& s);
+// The pick-list entry's rule: the current item has a pick list and takes input now.
+bool SlistAllowed(Screen& s);
+// A command refused where its entry would be disabled: a beep; true then.
+bool Refused(bool allowed);
+
 }  // namespace qx::screen

@@ -1,7 +1,5 @@
 #include "screen/execute.h"
 
-#include <utility>
-
 #include "runtime/controls.h"
 #include "screen/detail.h"
 #include "runtime/modes.h"
@@ -89,16 +87,15 @@ int ExecuteUpdate(Screen& s) {
 
 int QX_Execute(Screen& s) {
   ScreenBlock& pp = s.pp;
-  // The keep flag of the last write steers this execute only (display mode: reselect rather
-  // than move on); a later command must not find it still set.
-  const int keep = std::exchange(pp.KeepCode, 0);
   if (pp.CurPos >= 0 && pp.CurPos < pp.ItemCount) {
     ItemDef& item = s.items[At(pp.CurPos)];
     if (item.Status == 1) QX_CheckItem(s, rt::QX_ItemValue(item), 6, -1);
   }
   switch (pp.OperationMode) {
     case rt::kDisplay:
-      if (keep != 0) {
+      // The last write's keep flag holds until the next write: every display-mode execute until
+      // then reselects rather than moves on.
+      if (pp.KeepCode != 0) {
         pp.CleanMode = rt::kDisplay;
         return QX_SelectCm(s, rt::kDisplay) != 0 ? 1 : -1;
       }

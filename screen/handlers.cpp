@@ -90,6 +90,11 @@ void EnableEntry(Screen& s, std::u16string_view name, bool on) {
   if (fm::Control* c = s.form.form->control(name)) c->Enabled(on);
 }
 
+bool Refused(bool allowed) {
+  if (!allowed) fm::Beep();
+  return !allowed;
+}
+
 // ---- entry controls ------------------------------------------------------------------------------
 
 void OnEntryChange(Screen& s, int ctl) {
@@ -431,13 +436,13 @@ void OnEndMenu(Screen& s) {
 }
 
 void OnCopy(Screen& s) {
-  if (!s.pp.Ready) return;
+  if (!s.pp.Ready || Refused(EditRules(s).copy)) return;
   fm::clipboard().Clear();
   if (fm::TextBox* box = ActiveTextBox(s)) fm::clipboard().SetText(box->SelText());
 }
 
 void OnCut(Screen& s) {
-  if (!s.pp.Ready) return;
+  if (!s.pp.Ready || Refused(EditRules(s).cut)) return;
   fm::TextBox* box = ActiveTextBox(s);
   if (!box || box->SelLength() <= 0) return;
   fm::clipboard().SetText(box->SelText());
@@ -449,8 +454,11 @@ void OnCut(Screen& s) {
 }
 
 void OnPaste(Screen& s) {
+  if (s.pp.Ready && !Refused(EditRules(s).paste)) QX_Paste(s);
+}
+
+void QX_Paste(Screen& s) {
   ScreenBlock& pp = s.pp;
-  if (!pp.Ready) return;
   fm::TextBox* box = ActiveTextBox(s);
   if (!box) return;
   const u16string pasted = fm::clipboard().GetText();
@@ -488,9 +496,8 @@ void OnPaste(Screen& s) {
   }
 }
 
-void OnEditMenu(Screen& s) {
+EditEntries EditRules(Screen& s) {
   ScreenBlock& pp = s.pp;
-  if (!pp.Ready) return;
   const bool in_item = InItem(pp);
   const bool open = in_item && InputItem(s, pp.CurPos);
   const ItemDef* item =
@@ -507,20 +514,36 @@ void OnEditMenu(Screen& s) {
   const auto differ = [](const ItemValue& a, const ItemValue& b) {
     return !qx::basic::same_value(a, b);
   };
-  EnableEntry(s, u"MN_Cancel", pp.CleanMode != pp.OperationMode);
-  EnableEntry(s, u"MN_ClearItm", open && item->Status < 8);
-  EnableEntry(s, u"MN_ClearDe", body && !display && line_in_use && !QX_LineEmpty(s, pp.CurLine));
-  EnableEntry(s, u"MN_UnDoDe", UndoDeAllowed(s));
-  EnableEntry(s, u"MN_DeleteDe", body && !display && line_in_use);
-  EnableEntry(s, u"MN_InsertDe", body && !display && line_in_use);
-  EnableEntry(s, u"MN_Copy", copyable);
-  EnableEntry(s, u"MN_Cut", copyable && open && !fixed);
-  EnableEntry(s, u"MN_Paste", in_item && ActiveTextBox(s) && fm::clipboard().GetFormat(fm::vbCFText) &&
-                             open && !fixed);
-  EnableEntry(s, u"MN_UnDoItem",
-         open && (item->Status <= 2 ||
-                  (item->PrevStatus != 0 && (differ(item->Value, item->PrevValue) ||
-                                             item->PrevStatus != item->SetStatus))));
+  EditEntries e;
+  e.cancel = pp.CleanMode != pp.OperationMode;
+  e.clear_item = open && item->Status < 8;
+  e.clear_de = body && !display && line_in_use && !QX_LineEmpty(s, pp.CurLine);
+  e.undo_de = UndoDeAllowed(s);
+  e.delete_de = e.insert_de = body && !display && line_in_use;
+  e.copy = copyable;
+  e.cut = copyable && open && !fixed;
+  e.paste =
+      in_item && ActiveTextBox(s) && fm::clipboard().GetFormat(fm::vbCFText) && open && !fixed;
+  e.undo_item = open && (item->Status <= 2 ||
+                         (item->PrevStatus != 0 && (differ(item->Value, item->PrevValue) ||
+                                                    item->PrevStatus != item->SetStatus)));
+  return e;
+}
+
+void OnEditMenu(Screen& s) {
+  ScreenBlock& pp = s.pp;
+  if (!pp.Ready) return;
+  const EditEntries e = EditRules(s);
+  EnableEntry(s, u"MN_Cancel", e.cancel);
+  EnableEntry(s, u"MN_ClearItm", e.clear_item);
+  EnableEntry(s, u"MN_ClearDe", e.clear_de);
+  EnableEntry(s, u"MN_UnDoDe", e.undo_de);
+  EnableEntry(s, u"MN_DeleteDe", e.delete_de);
+  EnableEntry(s, u"MN_InsertDe", e.insert_de);
+  EnableEntry(s, u"MN_Copy", e.copy);
+  EnableEntry(s, u"MN_Cut", e.cut);
+  EnableEntry(s, u"MN_Paste", e.paste);
+  EnableEntry(s, u"MN_UnDoItem", e.undo_item);
   // The screen's hooks may take entries back; they see where the call comes from.
   if (s.hooks.find_command(u"EditMn") || s.hooks.find(FormEvent::EachItem))
     pp.ChangedItem = u"MN_EDITMN";
@@ -573,8 +596,14 @@ void QX_Slist(Screen& s) {
   PreCheck(s, pp.CurPos, rt::QX_TextValue(item, shown), 6, true);
 }
 
+bool SlistAllowed(Screen& s) {
+  const ScreenBlock& pp = s.pp;
+  if (pp.CurCtl < 0 || pp.CurCtl >= pp.CtlCount || !InputItem(s, pp.CurPos)) return false;
+  return s.hooks.find(s.names.at(At(NameIndexAt(s, pp.CurPos))), ItemEvent::Slist) != nullptr;
+}
+
 void OnSlistMenu(Screen& s) {
-  if (!s.pp.Ready) return;
+  if (!s.pp.Ready || Refused(SlistAllowed(s))) return;
   s.pp.SlistMenu = true;
   QX_Slist(s);
 }

@@ -42,10 +42,13 @@ void OnExecuteButton(Screen& s);
 void OnEndMenu(Screen& s);
 // Restores the start screen of the mode (the Cancel command hook may refuse).
 void OnCancelMenu(Screen& s);
-// The clipboard: pasted text meets the item's character class and width.
+// The clipboard entries; each beeps where the edit menu would not offer it.
 void OnCut(Screen& s);
 void OnCopy(Screen& s);
 void OnPaste(Screen& s);
+// The standard paste step: into an entry control as the item's class and width allow, into any
+// other text box as it is.
+void QX_Paste(Screen& s);
 // The edit menu opens: its entries enabled by where the cursor is.
 void OnEditMenu(Screen& s);
 
@@ -53,7 +56,8 @@ void OnEditMenu(Screen& s);
 
 // Opens the current item's pick list (SLIST hook); a picked value is taken as if typed.
 void QX_Slist(Screen& s);
-// The pick-list menu entry: the LostFocus the list causes takes no value.
+// The pick-list menu entry: the LostFocus the list causes takes no value. An item that has no
+// list or takes no input now beeps.
 void OnSlistMenu(Screen& s);
 // The current item's HELP hook, or the no-help message.
 void QX_ItemHelp(Screen& s);

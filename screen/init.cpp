@@ -207,13 +207,13 @@ void QX_EditMenuHook(Screen& s, const ItemValue& code) {
 }
 
 void OnClearItm(Screen& s) {
-  if (!s.pp.Ready) return;
+  if (!s.pp.Ready || Refused(EditRules(s).clear_item)) return;
   // A clear that took the cursor up with its line ends there; a return would undo it.
   if (!ClearItem(s, 0)) QX_CursorReturn(s);
 }
 
 void OnUndoItem(Screen& s) {
-  if (s.pp.Ready) QX_UndoItem(s);
+  if (s.pp.Ready && !Refused(EditRules(s).undo_item)) QX_UndoItem(s);
 }
 
 }  // namespace qx::screen

@@ -25,7 +25,8 @@ void QX_ClearItm(Screen& s, int code);
 void QX_UndoItem(Screen& s);
 // Asks the screen's edit-menu command hook ("EditMn"), handing it `code`; its answer is not read.
 void QX_EditMenuHook(Screen& s, const ItemValue& code);
-// The edit menu's 項目初期化 and 項目復元 entries; nothing before the screen is ready.
+// The edit menu's 項目初期化 and 項目復元 entries; nothing before the screen is ready, a beep
+// where the menu would not offer them.
 void OnClearItm(Screen& s);
 void OnUndoItem(Screen& s);
 

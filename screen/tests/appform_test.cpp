@@ -64,6 +64,9 @@ class AppForm : public CursorTest {
     clear_de = &f.add_menu(u"MN_ClearDE", u"明細行初期化(&B&ﾒ)", form.edit_menu, {'B', kCtrl});
     undo_de = &f.add_menu(u"MN_UnDoDE", u"明細行復元(&R&ﾌ)", form.edit_menu, {'R', kCtrl});
     cancel_menu = &f.add_menu(u"MN_Cancel", u"開始画面復元(&S&ｽ)", form.edit_menu, {fm::VK_F11});
+    cut = &f.add_menu(u"MN_Cut", u"切り取り(&T&ｷ)", form.edit_menu, {'X', kCtrl});
+    copy = &f.add_menu(u"MN_Copy", u"コピー(&C&ｺ)", form.edit_menu, {'C', kCtrl});
+    paste = &f.add_menu(u"MN_Paste", u"貼り付け(&P&ﾊ)", form.edit_menu, {'V', kCtrl});
     fm::MenuItem& help = f.add_menu(u"HelpMn", u"ヘルプ(&H&ﾙ)");
     f.add_menu(u"MN_WinHelp", u"操作法(&O&ｿ)...", &help, {fm::VK_F1, kCtrl});
 
@@ -116,7 +119,7 @@ class AppForm : public CursorTest {
   }
 
   fm::MenuItem *oprt, *slist, *execute_menu, *data, *delete_de, *insert_de, *clear_de, *undo_de,
-      *cancel_menu;
+      *cancel_menu, *cut, *copy, *paste;
   std::array<fm::MenuItem*, 9> commands{};
   std::vector<EachItemCall> each;
   std::function<void(FormCall&)> each_hook;
@@ -170,6 +173,62 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(std::get<1>(info.param));
     });
 
+// ---- the keep flag ------------------------------------------------------------------------------
+
+// A write answered in the keep range leaves the flag until the next write: every display-mode
+// execute until then reselects, and a write without it lets display mode move on again.
+struct KeepCase {
+  const char* name;
+  int mode;           // where the first write runs
+  const char* hook;   // its hook
+  int answer;         // in the keep range
+  bool stays;         // the write keeps its mode: display mode comes by its command
+};
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class KeepFlag : public AppForm, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KeepFlag, HoldsForEveryDisplayExecuteUntilTheNextWrite) {
+  const KeepCase& c = GetParam();
+  Quiet();
+  app.Script(c.hook, {Variant(std::int16_t(c.answer))});
+  InMode(c.mode);
+  if (c.mode == rt::kAppend) {
+    FocusOn(Qty(0));
+    TypeOver(u"5");
+  }
+  driver.key(fm::VK_F12);
+  ASSERT_EQ(Calls(c.hook), 1);
+  if (c.stays) {
+    ASSERT_EQ(pp().OperationMode, c.mode);
+    driver.key(fm::VK_F8);
+  }
+  ASSERT_EQ(pp().OperationMode, rt::kDisplay);
+
+  app.Script("Select", {Variant(std::int16_t{3}), Variant(std::int16_t{3})});  // display again
+  driver.key(fm::VK_F12);
+  driver.key(fm::VK_F12);
+  EXPECT_EQ(Calls("Select"), 2);
+  EXPECT_EQ(Calls("Next"), 0);
+  EXPECT_EQ(pp().OperationMode, rt::kDisplay);
+
+  driver.key(fm::VK_F9);
+  app.Script("Update", {Variant(std::int16_t{3})});
+  driver.key(fm::VK_F12);
+  ASSERT_EQ(pp().OperationMode, rt::kDisplay);
+  driver.key(fm::VK_F12);
+  EXPECT_EQ(Calls("Select"), 2);
+  EXPECT_EQ(Calls("Next"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeepFlag,
+    ::testing::Values(
+        KeepCase{"Append1003", rt::kAppend, "Append", 1003, false},
+        KeepCase{"Update1003", rt::kUpdate, "Update", 1003, false},
+        KeepCase{"Update1002ThenTheDisplayCommand", rt::kUpdate, "Update", 1002, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- menu opening -------------------------------------------------------------------------------
 
 struct OpenCase {
@@ -218,6 +277,57 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"DisplayParked", rt::kDisplay, -1, nullptr,
                  {"MN_AppendC", "MN_SelectCm", "MN_UpdateC", "MN_First", "MN_Prev",
                   "MN_NextCm", "MN_Last"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An entry chosen from a menu opened before its item stopped taking input (as an application's
+// hook may decide meanwhile) refuses with a beep, as its shortcut would: the item keeps its
+// value and text, the clipboard its text, and no pick list opens.
+enum class Entry { ClearItem, UndoItem, Cut, Paste, Slist };
+struct StaleCase {
+  const char* name;
+  Entry entry;
+};
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+
+class StaleEntry : public AppForm, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleEntry, RefusesOnAnItemThatTakesNoInputAnyMore) {
+  constexpr int kPrice0 = 5;  // BD_Price of line 0
+  const Entry entry = GetParam().entry;
+  InMode(rt::kUpdate);
+  FocusOn(Price(0));
+  fm::TextBox& box = form.row(u"BD_Price", 0);
+  if (entry == Entry::UndoItem) TypeOver(u"250");
+  if (entry == Entry::Cut) Caret(box, 0, static_cast<int>(box.Text().size()));
+  fm::clipboard().SetText(u"7");
+  fm::MenuItem* chosen = nullptr;
+  switch (entry) {
+    case Entry::ClearItem: chosen = form.clear_item; break;
+    case Entry::UndoItem: chosen = form.undo_item; break;
+    case Entry::Cut: chosen = cut; break;
+    case Entry::Paste: chosen = paste; break;
+    case Entry::Slist: chosen = slist; break;
+  }
+  driver.open_menu(entry == Entry::Slist ? *oprt : *form.edit_menu);
+  ASSERT_TRUE(chosen->Enabled());
+  driver.run([&] { QX_InOutModeM(s(), u"Price", u"2220"); });
+  const ItemValue value = item(kPrice0).Value;
+  const std::u16string text = box.Text();
+  const int status = item(kPrice0).Status, beeps = driver.beeps();
+  driver.choose_menu(*chosen);
+  EXPECT_EQ(driver.beeps(), beeps + 1);
+  EXPECT_TRUE(qx::basic::same_value(item(kPrice0).Value, value));
+  EXPECT_EQ(item(kPrice0).Status, status);
+  EXPECT_EQ(box.Text(), text);
+  EXPECT_EQ(fm::clipboard().GetText(), u"7");
+  EXPECT_EQ(Calls("BD_Price.Slist"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleEntry,
+    ::testing::Values(StaleCase{"ClearItem", Entry::ClearItem},
+                      StaleCase{"UndoItem", Entry::UndoItem}, StaleCase{"Cut", Entry::Cut},
+                      StaleCase{"Paste", Entry::Paste}, StaleCase{"Slist", Entry::Slist}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the form's EACHITEM step -------------------------------------------------------------------

@@ -280,34 +280,6 @@ TEST_P(CmdSelectExecute, FollowsThePolicy) {
 }
 INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdSelectExecute, ::testing::Bool());
 
-// The keep flag of a write steers the next execute only: display-mode execute reselects once,
-// then moves on again.
-TEST_F(CommandSteps, TheKeepFlagSteersOnlyTheNextExecute) {
-  app.Script("Append", {Variant(std::int16_t{1003})});
-  StartIn(rt::kAppend);
-  Type(u"田中");
-  driver.run([&] { QX_ExecuteSafe(s()); });
-  ASSERT_EQ(pp().OperationMode, rt::kDisplay);
-  ASSERT_EQ(pp().KeepCode, 1000);
-
-  app.Script("Select", {Variant(std::int16_t{3})});  // reselected: display again
-  int r = -99;
-  asked.clear();
-  driver.run([&] { r = QX_ExecuteSafe(s()); });
-  EXPECT_EQ(r, 1);
-  EXPECT_TRUE(Called("Select"));
-  EXPECT_EQ(pp().OperationMode, rt::kDisplay);
-  EXPECT_EQ(pp().KeepCode, 0);
-
-  app.calls.clear();
-  asked.clear();
-  driver.run([&] { r = QX_ExecuteSafe(s()); });
-  EXPECT_EQ(r, 1);
-  EXPECT_FALSE(Called("Select"));
-  EXPECT_TRUE(Called("Next"));
-  EXPECT_THAT(asked, ElementsAre("NEXTC", "NEXTCM"));  // the written record is the last
-}
-
 TEST_F(CommandSteps, AReselectThatStaysAnswersMinusOne) {
   app.Script("Append", {Variant(std::int16_t{1003})});
   StartIn(rt::kAppend);

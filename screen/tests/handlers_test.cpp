@@ -230,7 +230,7 @@ TEST_F(Handlers, PasteIntoABoxThatIsNoEntryItemReplacesItsSelection) {
   form.rest->MaxLength(10);
   driver.run([&] { QX_ParkCursor(s(), kStayParked); });
   fm::clipboard().SetText(u"abc");
-  driver.run([&] { OnPaste(s()); });
+  driver.run([&] { QX_Paste(s()); });
   EXPECT_EQ(form.rest->Text(), u"abc");
 }
 
@@ -250,10 +250,16 @@ TEST_F(Handlers, CopyPutsTheSelectionOnTheClipboard) {
   Caret(*form.name, 0, 1);
   driver.menu(*copy);
   EXPECT_EQ(fm::clipboard().GetText(), u"山");
-  // With the cursor in the box the menu entry is disabled; its shortcut empties the clipboard.
+  // Chosen from a menu opened before the cursor was parked: nothing is copied, and the
+  // clipboard keeps what it had.
+  Caret(*form.name, 0, 2);
+  driver.open_menu(*form.edit_menu);
+  ASSERT_TRUE(copy->Enabled());
   driver.run([&] { QX_ParkCursor(s(), kStayParked); });
-  driver.run([&] { OnCopy(s()); });
-  EXPECT_EQ(fm::clipboard().GetText(), u"");
+  const int beeps = driver.beeps();
+  driver.choose_menu(*copy);
+  EXPECT_EQ(driver.beeps(), beeps + 1);
+  EXPECT_EQ(fm::clipboard().GetText(), u"山");
 }
 
 TEST_F(Handlers, PasteIntoAnUpperCaseItemTurnsTheLettersUp) {
