@@ -227,7 +227,7 @@ void QX_ShowMsg(ScreenBlock& screen, u16string_view text, Color color,
   if (line2) line2->ForeColor(color);
   if (line) line->ForeColor(color);
   if (line2) SetShown(*line2, second && !second->is_null() ? qx::basic::CStr(*second) : u16string());
-  if (line) SetShown(*line, u" " + u16string(text));
+  if (line) SetShown(*line, u16string(u" ").append(text));
 }
 
 void QX_ClearMsg(ScreenBlock& screen, Color color) {

@@ -240,6 +240,8 @@ void OnLoad(Screen& s) {
   ScreenBlock& pp = s.pp;
   s.resized = false;
   rt::QX_Title = d.title;
+  // The program's own boxes (a hook's MsgBox without a title) carry the screen's title too.
+  if (!d.title.empty()) s.form.form->session().app().Title = d.title;
   WriteConstants(s);
   const bool first = pp.ScreenName.empty();
   if (first) rt::QX_Register(pp, ControlCount(s), d.form_file, d.form_name);

@@ -159,6 +159,7 @@ Form& BuildForm(Session& session) {
 
 void BuildForm(Form& f) {
   f.Caption(u"レンタルビデオ");
+  f.Icon(kIcon);
   f.Move(495, 1920, 8910, 5565);
   f.BackColor(kGrey);
   f.ForeColor(kDarkRed);

@@ -11,6 +11,8 @@
 namespace qx::video_rental {
 
 inline constexpr std::u16string_view kFormName = u"FR_ビデオ貸出業務";
+// The window's picture, a video cassette of 32 x 32 pixels (kobix.xpm, carried by the program).
+inline constexpr std::u16string_view kIcon = u"kobix.xpm";
 
 // Entry controls in control-index order: head 0-3, one array per body column (row r, column c
 // is control 4 + 10r + c), tail 104-105.

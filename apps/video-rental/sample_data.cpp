@@ -118,7 +118,8 @@ void WriteFile(const fs::path& folder, std::u16string_view name,
   file.CloseFile();
   if (ok) fs::rename(part, target, ec);
   if (!ok || ec) {
-    if (ec) problems.push_back(u"「" + u16(target) + u"」を作成できません。");
+    if (ec)
+      problems.push_back(std::u16string(u"「").append(u16(target)).append(u"」を作成できません。"));
     fs::remove(part, ec);
   }
 }
@@ -130,7 +131,8 @@ std::vector<std::u16string> WriteSampleData(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    problems.push_back(u"フォルダ「" + u16(folder) + u"」を作成できません。");
+    problems.push_back(
+        std::u16string(u"フォルダ「").append(u16(folder)).append(u"」を作成できません。"));
     return problems;
   }
 

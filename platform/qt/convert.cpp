@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QPixmap>
 #include <QStringList>
 #include <cmath>
 
@@ -63,16 +64,16 @@ QStringList families_for(const QString& name) {
       {u"MS UI Gothic", "IPAPGothic"}, {u"ＭＳ 明朝", "IPAMincho"},
       {u"MS Mincho", "IPAMincho"},     {u"ＭＳ Ｐ明朝", "IPAPMincho"},
       {u"MS PMincho", "IPAPMincho"},
+      // The Japanese system font is fixed pitch: full-width forms ("１９９４", "．") take two cells.
+      {u"System", "IPAGothic"},
   };
   for (const auto& m : map)
     if (name.compare(QString::fromUtf16(m.windows), Qt::CaseInsensitive) == 0)
       return {QString::fromLatin1(m.here), QStringLiteral("IPAGothic")};
-  // "System" and the other Western faces: a plain sans; Japanese text falls back to IPA.
+  // The Western faces: a plain sans; Japanese text falls back to IPA.
   static const QStringList plain = {QStringLiteral("DejaVu Sans"), QStringLiteral("IPAPGothic"),
                                     QStringLiteral("IPAGothic")};
-  if (name.isEmpty() || name.compare(u"System", Qt::CaseInsensitive) == 0 ||
-      name.compare(u"MS Sans Serif", Qt::CaseInsensitive) == 0)
-    return plain;
+  if (name.isEmpty() || name.compare(u"MS Sans Serif", Qt::CaseInsensitive) == 0) return plain;
   return QStringList{name} + plain;
 }
 
@@ -94,6 +95,15 @@ QFont ui_font() {
   q.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
   q.setPixelSize(12);  // 9 points, the Japanese system's menu and dialog size
   return q;
+}
+
+QIcon picture_icon(ustring_view name) {
+  if (name.empty()) return {};
+  for (const QString& path : {QStringLiteral(":/pictures/") + qstr(name), qstr(name)}) {
+    const QPixmap picture(path);
+    if (!picture.isNull()) return QIcon(picture);
+  }
+  return {};
 }
 
 QString plain_lines(ustring_view s) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 #include "platform/forms/forms.h"
@@ -20,11 +21,15 @@ int twips(int pixels);
 // A stored colour (0x00BBGGRR, or a system colour 0x800000xx) as Qt draws it.
 QColor color(forms::Color c);
 
-// The Qt font for a model font: "ＭＳ ゴシック" as IPAGothic, "System" as a plain sans (with a Japanese
-// fall-back), sizes in points at 96 dpi.
+// The Qt font for a model font: "ＭＳ ゴシック" and "System" as IPAGothic, Western faces as a plain
+// sans (with a Japanese fall-back), sizes in points at 96 dpi.
 QFont font(const forms::Font& f);
 // The font of menus and message boxes.
 QFont ui_font();
+
+// The picture a model property names: one the program carries in its Qt resources under
+// ":/pictures/", else the file of that path. Null when there is neither.
+QIcon picture_icon(forms::ustring_view name);
 
 inline QString qstr(forms::ustring_view s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyleFactory>
 #include <QTimer>
 #include <climits>
@@ -329,9 +330,10 @@ void FrontEnd::idle_in_do_events() {
 void FrontEnd::show_help(const ustring& file, long context) {
   // No viewer for the original help format exists here: say so rather than stay silent.
   Form* active = host_->s.ActiveForm();
+  const QString name = qstr(file).section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
   QMessageBox::information(active ? host_->window_of(active->hwnd()) : nullptr, qstr(host_->s.app().Title),
                            QStringLiteral("ヘルプ ファイル %1 (項目 %2) はこの環境では表示できません。")
-                               .arg(qstr(file))
+                               .arg(name)
                                .arg(context));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -72,6 +73,13 @@ void FormWindow::sync() {
   Form* f = form();
   if (!f) return;
   setWindowTitle(qstr(f->Caption()));
+  if (icon_ != f->Icon()) {
+    icon_ = f->Icon();
+    const QIcon icon = picture_icon(f->Icon());
+    setWindowIcon(icon);  // none: the program's
+    // The first picture a form brings is the program's own, which the desktop shows for it.
+    if (QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(icon);
+  }
   // Without a control box the original window has no system menu and no buttons on its caption.
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (f->control_box) {
@@ -475,8 +483,9 @@ void FormWindow::closeEvent(QCloseEvent* e) {
   e->ignore();
   Form* f = form();
   if (!f || host_.s.ended()) return;
-  // A form without a control box closes only through its own command.
-  if (f->control_box) host_.s.post_close(*f, vbFormControlMenu);
+  // The desktop's close (its close button, Alt+F4, a session ending) is the system menu's Close,
+  // whatever decorations the form asked for: the window manager may offer it anyway.
+  host_.s.post_close(*f, vbFormControlMenu);
 }
 
 void FormWindow::resizeEvent(QResizeEvent* e) {

@@ -88,6 +88,7 @@ class FormWindow : public QWidget {
   long hwnd_;
   bool shown_before_ = false;
   std::optional<Qt::WindowFlags> flags_;  // as last applied: Qt may report them adjusted
+  std::optional<forms::ustring> icon_;    // the form's picture name as last applied
   bool alt_alone_ = false;     // Alt went down with no key after it: its release enters the menu bar
   long pressed_ = 0;           // control held down by the mouse
   bool pressed_dbl_ = false;

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
+
+#include "platform/winapi/help.h"
 
 namespace qx::winapi {
 
@@ -39,25 +42,28 @@ bool press_alt_key(Session& s, Form& form, int key, int shift) {
 
 // A program path as the programs build it ("folder\file"), found on this file system: "\" is the
 // separator and names match without regard to ASCII case, as they did on the original platform.
-bool file_present(ustring_view path) {
+std::optional<fs::path> find_file(ustring_view path) {
   std::string p = text::to_utf8(path);
   for (char& ch : p)
     if (ch == '\\') ch = '/';
   std::error_code ec;
-  if (fs::is_regular_file(p, ec)) return true;
+  if (fs::is_regular_file(p, ec)) return fs::path(p);
   fs::path want(p);
   fs::path dir = want.has_parent_path() ? want.parent_path() : fs::path(".");
   ustring name = text::UCase(text::from_utf8(want.filename().string()));
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
     if (text::UCase(text::from_utf8(it->path().filename().string())) == name &&
         it->is_regular_file(ec))
-      return true;
-  return false;
+      return it->path();
+  return std::nullopt;
 }
 
 std::string args(std::initializer_list<long> v) {
   std::string s;
-  for (long x : v) s += " " + std::to_string(x);
+  for (long x : v) {
+    s += ' ';
+    s += std::to_string(x);
+  }
   return s;
 }
 
@@ -70,7 +76,9 @@ Api*& current_api() {
 }  // namespace
 
 ustring no_help_file_text(ustring_view help_file) {
-  return u"ヘルプファイル " + ustring(help_file) + u" がインストールされていません。";
+  const size_t slash = help_file.find_last_of(u"\\/");
+  const ustring_view name = slash == ustring_view::npos ? help_file : help_file.substr(slash + 1);
+  return ustring(u"ヘルプがインストールされていません。（").append(name).append(u"）");
 }
 
 // ---- ModelApi -----------------------------------------------------------------------------------
@@ -120,13 +128,19 @@ long ModelApi::CspPurgeFilterReq(long form_hwnd) {
 
 long ModelApi::WinHelpA(long, ustring_view help_file, long command, long data) {
   Session& s = session();
-  if (command != HELP_CONTEXT) return 1;  // HELP_QUIT: the front end's help window closes itself
-  if (!file_present(help_file)) {
-    s.MsgBox(no_help_file_text(help_file), vbOKOnly);
-    return 0;
+  if (command == HELP_QUIT) close_help_window(s);
+  if (command != HELP_CONTEXT) return 1;
+  if (find_file(help_file)) {
+    if (s.host()) s.host()->show_help(ustring(help_file), data);
+    return 1;
   }
-  if (s.host()) s.host()->show_help(ustring(help_file), data);
-  return 1;
+  if (const auto file = find_file(help_text_file(help_file, data)))
+    if (const auto text = read_help_text(*file)) {
+      show_help_window(s, s.app().Title + u" ヘルプ", *text);
+      return 1;
+    }
+  s.MsgBox(no_help_file_text(help_file), vbOKOnly);
+  return 0;
 }
 
 // ---- RecordingApi -------------------------------------------------------------------------------

@@ -36,8 +36,10 @@ class Api {
   virtual long CspAddAltKeyCode(long form_hwnd, long button_hwnd, long mode) = 0;
   // Drops every registration of the form.
   virtual long CspPurgeFilterReq(long form_hwnd) = 0;
-  // HELP_CONTEXT opens `data` of the help file when the file is present (the front end shows
-  // it); otherwise a plain box says that no help file is installed, and the answer is 0.
+  // HELP_CONTEXT opens context `data` of the help file: the front end's engine shows a help file
+  // that is present; without one, the context's text file (help_text_file) is shown in the help
+  // window; without either, a plain box says that no help is installed, and the answer is 0.
+  // HELP_QUIT closes the help window.
   virtual long WinHelpA(long hwnd, ustring_view help_file, long command, long data) = 0;
 };
 
@@ -101,7 +103,12 @@ inline long WinHelpA(long hwnd, ustring_view help_file, long command, long data)
   return api().WinHelpA(hwnd, help_file, command, data);
 }
 
-// The text of the box shown when the help file is missing.
+// The text file that stands in for a context of a help file: "folder\Name.hlp" and context 200
+// give "folder\Name-200.txt" (UTF-8). Several programs share one help file, each its own context.
+ustring help_text_file(ustring_view help_file, long context);
+// The form of the help window: the text (TX_Help), its scroll bar (VS_Help), a close button.
+inline constexpr std::u16string_view kHelpFormName = u"FR_WinHelp";
+// The text of the box shown when no help is installed: the help file's name, not its folder.
 ustring no_help_file_text(ustring_view help_file);
 
 }  // namespace qx::winapi

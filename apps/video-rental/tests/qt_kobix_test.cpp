@@ -2,6 +2,9 @@
 // at the keyboard would work it.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +25,7 @@
 #include "platform/qt/qt.h"
 #include "platform/qt/tests/support.h"
 #include "platform/qt/view.h"
+#include "platform/winapi/winapi.h"
 #include "runtime/runtime.h"
 
 namespace qx::video_rental {
@@ -254,6 +258,71 @@ TEST_F(QtKobixTest, MenusAndTheirCommandsAreReachedFromTheKeyboard) {
   EXPECT_TRUE(script.done());
   EXPECT_TRUE(s.ended());
   EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(QtKobixTest, ItsOwnIconTheScreensTitleOnItsBoxesAndFullWidthFiguresInTheMessageLine) {
+  Start();
+  // A picture of its own, which is the program's too.
+  const QIcon icon = w->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+  EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+  icon.pixmap(32, 32).save(QStringLiteral(QX_ARTEFACTS_DIR "/kobix-icon.png"));
+
+  // A date before 1994 typed over the proposal: the message line's full-width figures take two
+  // cells each, as the Japanese system font draws them.
+  type("100001");
+  const QRect date = rect(form().get<fm::TextBox>(u"HD_貸出日付"));
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(date.left() + 2, date.center().y()));
+  settle();
+  type("19931231");
+  const auto& message = form().get<fm::TextBox>(u"TX_Message");
+  ASSERT_EQ(test::u8(message.Text()), " １９９４年以降の日付にしてください。");
+  const QFontMetrics metrics(qx::qt::font(message.font()));
+  const int half = metrics.horizontalAdvance(QStringLiteral("1994")) / 4;
+  for (const QRect& cell : cells(message, 1, 5)) EXPECT_EQ(cell.width(), 2 * half);
+  const QImage shot = qx::qt::test::save(w, "kobix-full-width-message");
+  for (const QRect& cell : cells(message, 1, 5))
+    EXPECT_GT(qx::qt::test::ink_pixels(shot, cell, qx::qt::color(message.BackColor())), 5);
+
+  // A box of the form's own hooks: no help is installed in this folder.
+  script.on_box([](QMessageBox& box) {
+    EXPECT_EQ(box.windowTitle(), "レンタルビデオ");
+    EXPECT_EQ(box.text(), "ヘルプがインストールされていません。（AppOprtH.hlp）");
+    qx::qt::test::save(&box, "kobix-no-help-box");
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  key(Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_TRUE(script.done());
+}
+
+TEST_F(QtKobixTest, TheHelpOpensInAWindowOfItsOwnAndTheDesktopsCloseEndsTheProgram) {
+  std::filesystem::copy_file(QX_KOBIX_HELP, folder / "AppOprtH-200.txt");
+  Start();
+  key(Qt::Key_F1, Qt::ControlModifier);
+  fm::Form* help = s.form(qx::winapi::kHelpFormName);
+  ASSERT_NE(help, nullptr);
+  QWidget* hw = fe.window(*help);
+  ASSERT_NE(hw, nullptr);
+  EXPECT_TRUE(hw->isVisible());
+  EXPECT_EQ(hw->windowTitle(), "レンタルビデオ ヘルプ");
+  const QImage shot = qx::qt::test::save(hw, "kobix-help");
+  const auto& text = help->get<fm::TextBox>(u"TX_Help");
+  const QRect box(px(text.Left()), px(text.Top()), px(text.Width()), px(text.Height()));
+  const QRect area = qx::qt::edit_area(box);
+  EXPECT_GT(qx::qt::test::ink_pixels(shot, area, qx::qt::color(text.BackColor())), 500);
+  QTest::keyClick(hw, Qt::Key_PageDown);
+  settle();
+  qx::qt::test::save(hw, "kobix-help-page-2");
+
+  // The window manager's close of the slip's window: no question, the help goes with it.
+  w->close();
+  settle();
+  EXPECT_TRUE(s.ended());
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(hw->isVisible());
+  EXPECT_FALSE(kobix->slips.is_open());
+  EXPECT_TRUE(script.done());
 }
 
 }  // namespace

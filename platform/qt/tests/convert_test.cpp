@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QTemporaryDir>
+#include <utility>
 
 namespace qx::qt {
 namespace {
@@ -55,13 +58,37 @@ TEST(Convert, FontsMapToInstalledJapaneseFaces) {
   EXPECT_TRUE(QFontMetrics(q).inFont(QChar(u'伝')));
   EXPECT_TRUE(QFontMetrics(q).inFont(QChar(u'ｼ')));
 
+  // The message line's "System": full-width digits and stops two cells wide, as on the original.
   Font system{u"System", 13.5};
   const QFont s = font(system);
   EXPECT_EQ(s.pixelSize(), 18);
-  EXPECT_NE(QFontInfo(s).family(), "IPAGothic");  // a plain sans ...
-  EXPECT_TRUE(s.families().contains("IPAGothic"));  // ... with Japanese to fall back on
+  EXPECT_EQ(QFontInfo(s).family(), "IPAGothic");
+  const QFontMetrics sm(s);
+  for (const auto& [wide, narrow] : {std::pair{"１９９４", "1994"}, std::pair{"．", "."}}) {
+    const int as_ascii = sm.horizontalAdvance(QString::fromUtf8(narrow));
+    EXPECT_EQ(sm.horizontalAdvance(QString::fromUtf8(wide)), 2 * as_ascii) << wide;
+  }
+  Font western{u"MS Sans Serif", 9.75};
+  EXPECT_NE(QFontInfo(font(western)).family(), "IPAGothic");  // a plain sans ...
+  EXPECT_TRUE(font(western).families().contains("IPAGothic"));  // ... with Japanese to fall back on
   Font small{u"ＭＳ ゴシック", 9.75};
   EXPECT_EQ(font(small).pixelSize(), 13);
+}
+
+TEST(Convert, PicturesComeFromTheProgramsResourcesOrAFile) {
+  EXPECT_TRUE(picture_icon(u"").isNull());
+  EXPECT_TRUE(picture_icon(u"no-such-picture.xpm").isNull());
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("two.xpm"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("/* XPM */\nstatic const char *two[] = {\n"
+             "\"2 2 1 1\",\n\". c #FF8000\",\n\"..\",\n\"..\"};\n");
+  file.close();
+  const QIcon icon = picture_icon(ustr(path));
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(2, 2)});
 }
 
 TEST(Convert, MessageLinesBreakAtCrLf) {

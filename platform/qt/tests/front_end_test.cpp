@@ -538,6 +538,16 @@ TEST_F(FrontEndTest, DoEventsLetsTheWindowsAndTimersRun) {
   EXPECT_EQ(d.message->Text(), u"届きました");
 }
 
+TEST_F(FrontEndTest, AHelpFileItCannotShowIsNamedWithoutItsFolder) {
+  Script script;
+  script.on_box([](QMessageBox& box) {
+    EXPECT_EQ(box.text(), "ヘルプ ファイル AppOprtH.hlp (項目 200) はこの環境では表示できません。");
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  fe.show_help(u"/home/clerk/kobix\\AppOprtH.hlp", 200);
+  EXPECT_TRUE(script.done());
+}
+
 TEST_F(FrontEndTest, FileDialogAnswersThePathChosen) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -568,11 +578,6 @@ TEST_F(FrontEndTest, WindowKeepsTheFormsDecorationsAndSize) {
   EXPECT_FALSE(w->windowFlags() & Qt::WindowSystemMenuHint);
   EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(w->size(), QSize(440, 331 + menu_bar_height(*d.form)));
-  // No control box: the window manager's close does nothing.
-  w->close();
-  settle();
-  EXPECT_TRUE(d.form->loaded());
-  EXPECT_TRUE(w->isVisible());
   // The user resizes the window: the model learns the new client size.
   s.clear_log();
   w->resize(600, 400 + menu_bar_height(*d.form));
@@ -673,27 +678,32 @@ TEST_F(FrontEndTest, MinimiseMaximiseAndRestoreReachTheModel) {
                                                "Resize FR_Other", "state 0"}));
 }
 
-TEST_F(FrontEndTest, FormWithAControlBoxClosesThroughTheModel) {
-  Form& other = s.create_form(u"FR_Other");
-  int asked = 0;
-  other.on_query_unload = [&](int& cancel, int mode) {
-    ++asked;
-    EXPECT_EQ(mode, vbFormControlMenu);
-    cancel = asked == 1;  // refuses once
-  };
-  s.call([&] { other.Show(); });
-  settle();
-  QWidget* ow = fe.window(other);
-  ASSERT_NE(ow, nullptr);
-  EXPECT_TRUE(ow->windowFlags() & Qt::WindowCloseButtonHint);
-  ow->close();
-  settle();
-  EXPECT_TRUE(other.loaded());
-  EXPECT_TRUE(ow->isVisible());
-  ow->close();
-  settle();
-  EXPECT_FALSE(other.loaded());
-  EXPECT_FALSE(ow->isVisible());
+TEST_F(FrontEndTest, TheDesktopsCloseIsTheSystemMenusCloseWhateverTheDecorations) {
+  for (const bool control_box : {true, false}) {
+    SCOPED_TRACE(control_box ? "with a control box" : "without a control box");
+    Form& other = s.create_form(control_box ? u"FR_Boxed" : u"FR_Bare");
+    other.control_box = control_box;
+    int asked = 0;
+    other.on_query_unload = [&](int& cancel, int mode) {
+      ++asked;
+      EXPECT_EQ(mode, vbFormControlMenu);
+      cancel = asked == 1;  // refuses once
+    };
+    s.call([&] { other.Show(); });
+    settle();
+    QWidget* ow = fe.window(other);
+    ASSERT_NE(ow, nullptr);
+    EXPECT_EQ(static_cast<bool>(ow->windowFlags() & Qt::WindowCloseButtonHint), control_box);
+    ow->close();
+    settle();
+    EXPECT_TRUE(other.loaded());
+    EXPECT_TRUE(ow->isVisible());
+    ow->close();
+    settle();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(other.loaded());
+    EXPECT_FALSE(ow->isVisible());
+  }
 }
 
 TEST_F(FrontEndTest, StartUpScreenshotShowsTheCaptionsInTheirColours) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/testing/driver.h"
 
@@ -94,22 +97,107 @@ TEST_F(WinApi, AltAccessKeyOfARegisteredButtonPressesItUntilPurged) {
   EXPECT_EQ(d.log_of({"Click", "KeyDown"}), (Lines{"KeyDown A 88 4"}));
 }
 
-TEST_F(WinApi, HelpOpensItsContextOrSaysPlainlyThatNoFileIsInstalled) {
-  auto dir = std::filesystem::temp_directory_path() / "qx_winapi_help";
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "apporpth.hlp") << "x";
-  ustring folder = text::from_utf8(dir.string());
-  ustring present = folder + u"\\AppOrpTH.hlp", missing = folder + u"\\None.hlp";
-  EXPECT_EQ(WinHelpA(f.hwnd(), present, HELP_CONTEXT, 200), 1);
+// A folder of help files for one test.
+struct HelpFolder {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("qx_winapi_help_" + std::to_string(::getpid()));
+  HelpFolder() { std::filesystem::create_directories(dir); }
+  ~HelpFolder() { std::filesystem::remove_all(dir); }
+  ustring path(std::string_view name) const {
+    return text::from_utf8(dir.string()) + u"\\" + text::from_utf8(name);
+  }
+  void write(const std::string& name, std::string_view bytes) const {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+};
+
+TEST(WinApiHelp, AContextsTextLiesBesideItsHelpFile) {
+  const struct {
+    ustring_view help;
+    long context;
+    ustring_view text;
+  } cases[] = {
+      {u"C:\\Kobix\\AppOprtH.hlp", 200, u"C:\\Kobix\\AppOprtH-200.txt"},
+      {u"/opt/kobix/AppOprtH.hlp", 7, u"/opt/kobix/AppOprtH-7.txt"},
+      {u"AppOprtH.HLP", 200, u"AppOprtH-200.txt"},
+      {u"dir.v2\\Help", 3, u"dir.v2\\Help-3.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(help_text_file(c.help, c.context), c.text);
+}
+
+TEST_F(WinApi, HelpShowsTheEnginesFileOrTheContextsTextOrSaysPlainlyThatNoneIsInstalled) {
+  HelpFolder folder;
+  folder.write("apporpth.hlp", "x");
+  folder.write("appoprth-200.txt", "\xEF\xBB\xBF操作法\n\n1. 顧客コード\tF6\r\n");
+  // The engine's own file: its front end shows it.
+  EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("AppOrpTH.hlp"), HELP_CONTEXT, 200), 1);
   ASSERT_EQ(d.helps().size(), 1u);
   EXPECT_EQ(d.helps()[0].second, 200);
+  EXPECT_EQ(s.form(kHelpFormName), nullptr);
+
+  // No engine's file: the context's text, in a window of its own.
+  d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("AppOprtH.hlp"), HELP_CONTEXT, 200), 1); });
+  Form* help = s.form(kHelpFormName);
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->Visible());
+  EXPECT_EQ(s.ActiveForm(), help);
+  EXPECT_EQ(help->Caption(), u"T ヘルプ");
+  EXPECT_EQ(help->get<TextBox>(u"TX_Help").Text(), u"操作法\r\n\r\n1. 顧客コード   F6");
+  EXPECT_TRUE(help->get<TextBox>(u"TX_Help").Locked());
+  EXPECT_TRUE(d.boxes().empty());
+  EXPECT_EQ(d.helps().size(), 1u);
+
+  // The program's close asks the engine to quit: the window goes.
+  d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), u"Dummy", HELP_QUIT, 0), 1); });
+  EXPECT_FALSE(help->loaded());
+  EXPECT_EQ(s.ActiveForm(), &f);
+
+  // Neither: a plain box names the file, not the folder it was looked for in.
   d.answer_box(vbOK);
-  EXPECT_EQ(WinHelpA(f.hwnd(), missing, HELP_CONTEXT, 200), 0);
+  d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("None.hlp"), HELP_CONTEXT, 200), 0); });
   ASSERT_EQ(d.boxes().size(), 1u);
-  EXPECT_EQ(d.boxes()[0].box.prompt, no_help_file_text(missing));
+  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（None.hlp）");
+  EXPECT_EQ(d.boxes()[0].box.title, u"T");
   EXPECT_EQ(d.boxes()[0].box.style, vbOKOnly);
-  EXPECT_EQ(WinHelpA(f.hwnd(), missing, HELP_QUIT, 0), 1);
-  std::filesystem::remove_all(dir);
+}
+
+TEST_F(WinApi, HelpWindowScrollsByTheKeysAndClosesOnEnterOrEsc) {
+  HelpFolder folder;
+  std::string lines;
+  for (int i = 1; i <= 60; ++i) lines += "line " + std::to_string(i) + "\n";
+  folder.write("Long-5.txt", lines);
+  const auto open = [&] {
+    d.run([&] { WinHelpA(f.hwnd(), folder.path("Long.hlp"), HELP_CONTEXT, 5); });
+  };
+  open();
+  Form& help = *s.form(kHelpFormName);
+  auto& box = help.get<TextBox>(u"TX_Help");
+  auto& bar = help.get<VScrollBar>(u"VS_Help");
+  const int page = bar.LargeChange();
+  ASSERT_GT(page, 5);
+  EXPECT_EQ(bar.Max(), 60 - page);
+  const auto first = [&] { return text::to_utf8(box.Text().substr(0, box.Text().find(u'\r'))); };
+  const struct {
+    int key;
+    int first_line;
+  } steps[] = {
+      {VK_DOWN, 2}, {VK_NEXT, 2 + page}, {VK_UP, 1 + page}, {VK_END, 61 - page},
+      {VK_DOWN, 61 - page}, {VK_PRIOR, 61 - 2 * page}, {VK_HOME, 1}, {VK_UP, 1},
+  };
+  for (const auto& step : steps) {
+    d.key(step.key);
+    EXPECT_EQ(first(), "line " + std::to_string(step.first_line)) << "after key " << step.key;
+  }
+  d.scroll(bar, 10);
+  EXPECT_EQ(first(), "line 11");
+  d.key(VK_ESCAPE);
+  EXPECT_FALSE(help.loaded());
+  EXPECT_EQ(s.ActiveForm(), &f);
+  // Shown again, it starts at the top; Enter closes it too.
+  open();
+  EXPECT_EQ(first(), "line 1");
+  d.key(VK_RETURN);
+  EXPECT_FALSE(help.loaded());
 }
 
 TEST_F(WinApi, RecordingDoubleNotesEveryCallAndPassesItOn) {

@@ -1,0 +1,92 @@
+// Kobix's window among the desktop's: the title of its boxes, the close the desktop asks for, and
+// the help it opens beside itself.
+#include "apps/video-rental/tests/kobix_fixture.h"
+
+namespace qx::video_rental::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class WindowTest : public KobixTest {
+ protected:
+  // The help text the program ships, laid beside it.
+  void InstallHelp() {
+    std::filesystem::copy_file(QX_KOBIX_HELP, folder / "AppOprtH-200.txt");
+  }
+  fm::Form* Help() { return session.form(qx::winapi::kHelpFormName); }
+  std::string HelpText() { return u8(Help()->get<fm::TextBox>(u"TX_Help").Text()); }
+  bool FilesOpen() {
+    return kobix->slips.is_open() || kobix->customers.is_open() || kobix->videos.is_open();
+  }
+  bool AskedHelpToQuit() const {
+    for (const auto& c : api.calls)
+      if (c.rfind("WinHelpA", 0) == 0 && c.find("Dummy 2 0") != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(WindowTest, TheFormHooksOwnBoxesCarryTheScreensTitle) {
+  // Slip 40 has videos out: it cannot be deleted.
+  WriteRaw(folder / "KobixCd.Fil",
+           {"140    100001A2026/12/01  1AC-00001 3  800 2026/12/04         800      "});
+  Start();
+  driver.click(box(u"HD_ビデオ貸出コード"));
+  driver.key(fm::VK_BACK).key(fm::VK_BACK);
+  driver.answer_box(fm::vbOK);  // to update mode
+  Enter(u"40");
+  ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  driver.answer_box(fm::vbOK);  // the delete question
+  driver.answer_box(fm::vbOK);  // the refusal
+  driver.key('D', fm::CtrlMask);
+  driver.answer_box(fm::vbOK);  // no help in the folder
+  driver.key(fm::VK_F1, fm::CtrlMask);
+
+  const Lines prompts = Prompts();
+  ASSERT_EQ(prompts.size(), 4u);
+  EXPECT_EQ(prompts[2], "未返却があるか、または今返却されたばかりなので、削除はできません。");
+  EXPECT_EQ(prompts[3], "ヘルプがインストールされていません。（AppOprtH.hlp）");
+  for (const auto& b : driver.boxes()) EXPECT_EQ(u8(b.box.title), "レンタルビデオ") << u8(b.box.prompt);
+}
+
+TEST_F(WindowTest, TheDesktopsCloseAsksNothingClosesTheFilesAndEnds) {
+  Start();
+  ASSERT_TRUE(FilesOpen());
+  driver.type(u"1000");  // a customer code half typed
+  driver.close(form());
+  EXPECT_TRUE(driver.ended());
+  EXPECT_TRUE(driver.boxes().empty());
+  EXPECT_FALSE(FilesOpen());
+  EXPECT_TRUE(AskedHelpToQuit());
+  EXPECT_TRUE(SlipRecords().empty());
+}
+
+TEST_F(WindowTest, TheHelpCommandShowsTheProgramsHelpTextBesideTheSlip) {
+  InstallHelp();
+  Start();
+  driver.key(fm::VK_F1, fm::CtrlMask);
+  ASSERT_NE(Help(), nullptr);
+  EXPECT_TRUE(Help()->Visible());
+  EXPECT_EQ(session.ActiveForm(), Help());
+  EXPECT_EQ(u8(Help()->Caption()), "レンタルビデオ ヘルプ");
+  EXPECT_TRUE(HelpText().starts_with("レンタルビデオ　操作法")) << HelpText();
+  for (const char* topic : {"顧客コード", "F6", "返却受付け"})
+    EXPECT_NE(HelpText().find(topic), std::string::npos) << topic;
+  EXPECT_TRUE(driver.boxes().empty());
+
+  // Esc closes it: the clerk is back in the slip where the help was asked for.
+  driver.key(fm::VK_ESCAPE);
+  EXPECT_FALSE(Help()->loaded());
+  EXPECT_EQ(focus_name(), "HD_顧客コード");
+  Enter(u"100004");
+  EXPECT_EQ(focus_name(), "BD_ビデオコード(0)");
+
+  // Opened again from the menu, it goes when the program ends.
+  driver.menu(menu(u"MN_WinHelp"));
+  ASSERT_TRUE(Help()->Visible());
+  driver.close(form());
+  EXPECT_TRUE(driver.ended());
+  EXPECT_FALSE(Help()->loaded());
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test
