@@ -24,6 +24,7 @@
 // maximise and restore set WindowState and raise Resize as the program's own write does.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -245,12 +246,15 @@ class TextBox : public ControlOf<Kind::TextBox> {
   const ustring& Text() const { return text_; }
   // Replaces the text (caret to 0, nothing selected) and raises Change when it differs.
   void Text(ustring_view v);
-  int SelStart() const { return sel_start_; }
+  // The selection runs between the caret and its anchor, whichever comes first.
+  int SelStart() const { return std::min(caret_, anchor_); }
   void SelStart(int v);  // clamps to the text; clears the selection
-  int SelLength() const { return sel_length_; }
-  void SelLength(int v);  // clamps to the text after SelStart
+  int SelLength() const { return caret_ > anchor_ ? caret_ - anchor_ : anchor_ - caret_; }
+  void SelLength(int v);  // clamps to the text after SelStart; the caret goes to the far end
   ustring SelText() const;
   void SelText(ustring_view v);  // replaces the selection, caret after it; one Change
+  // Where the caret is drawn: one end of the selection (a Shift+arrow moves this end).
+  int caret() const { return caret_; }
   int MaxLength() const { return max_length_; }  // CP932 bytes, 0 = no limit
   void MaxLength(int v) { max_length_ = v; }
   int Alignment() const { return alignment_; }
@@ -268,10 +272,9 @@ class TextBox : public ControlOf<Kind::TextBox> {
   void copy_from(const Control& model) override;
 
  private:
-  friend class Session;
+  friend class TextEditor;  // the one writer of text, caret and anchor
   ustring text_;
-  int sel_start_ = 0, sel_length_ = 0, max_length_ = 0, alignment_ = 0, ime_mode_ = 0,
-      border_style_ = 1;
+  int caret_ = 0, anchor_ = 0, max_length_ = 0, alignment_ = 0, ime_mode_ = 0, border_style_ = 1;
   bool multi_line_ = false, locked_ = false;
 };
 
@@ -834,6 +837,7 @@ class Session {
   friend class VScrollBar;
   friend class Timer;
   friend class CommonDialog;
+  friend class TextEditor;
   std::unique_ptr<Impl> impl_;
 
   UiHost* host_;
