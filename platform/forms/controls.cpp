@@ -122,7 +122,9 @@ void Control::Visible(bool v) { visible_ = v; }
 void Control::Enabled(bool v) {
   enabled_ = v;
   auto& im = *session().impl_;
-  if (kind_ == Kind::Menu && im.opening > 0) static_cast<MenuItem*>(this)->opening_ = im.opening_serial;
+  // What a menu title's Click writes as its menu opens is that menu's rule of the moment.
+  if (kind_ == Kind::Menu && im.opening > 0)
+    static_cast<MenuItem*>(this)->opening_ = im.opening_serial;
 }
 
 int Control::TabIndex() const {

@@ -78,8 +78,10 @@ void Session::Impl::key_down(const InputEvent& e) {
   Control* t = key_target(*f);
   if (form_key(*f, t, key, shift)) return;
   int kc = key;
-  if (f->key_preview_ || !t) raise("KeyDown " + utf8(f->Name()) + key_args(key, shift), -1, f->on_key_down, kc, shift);
-  if (kc && t) raise("KeyDown " + t->label() + key_args(key, shift), t->Index(), t->on_key_down, kc, shift);
+  const std::string args = key_args(key, shift);
+  if (f->key_preview_ || !t)
+    raise("KeyDown " + utf8(f->Name()) + args, -1, f->on_key_down, kc, shift);
+  if (kc && t) raise("KeyDown " + t->label() + args, t->Index(), t->on_key_down, kc, shift);
   if (kc && t && alive(t)) key_reaction(*t, kc, shift);
   if (e.ch) key_press(t, *f, e.ch);
 }
@@ -110,8 +112,9 @@ void Session::Impl::key_press(Control* t, Form& f, char16_t ch) {
     return;
   }
   char16_t c = ch;
-  if (f.key_preview_ || !t) raise("KeyPress " + utf8(f.Name()) + " " + describe_char(c), -1, f.on_key_press, c);
-  if (c && t) raise("KeyPress " + t->label() + " " + describe_char(c), t->Index(), t->on_key_press, c);
+  const std::string what = " " + describe_char(c);
+  if (f.key_preview_ || !t) raise("KeyPress " + utf8(f.Name()) + what, -1, f.on_key_press, c);
+  if (c && t) raise("KeyPress " + t->label() + what, t->Index(), t->on_key_press, c);
   if (c && t && alive(t)) char_reaction(*t, c);
 }
 
@@ -120,8 +123,10 @@ void Session::Impl::key_up(const InputEvent& e) {
   if (!f) return;
   Control* t = key_target(*f);  // after Tab: the control the focus moved to
   int kc = e.key;
-  if (f->key_preview_ || !t) raise("KeyUp " + utf8(f->Name()) + key_args(e.key, e.shift), -1, f->on_key_up, kc, e.shift);
-  if (kc && t) raise("KeyUp " + t->label() + key_args(e.key, e.shift), t->Index(), t->on_key_up, kc, e.shift);
+  const std::string args = key_args(e.key, e.shift);
+  if (f->key_preview_ || !t)
+    raise("KeyUp " + utf8(f->Name()) + args, -1, f->on_key_up, kc, e.shift);
+  if (kc && t) raise("KeyUp " + t->label() + args, t->Index(), t->on_key_up, kc, e.shift);
   if (kc == VK_SPACE && e.shift == 0 && t && alive(t) && t->Enabled()) space_up_reaction(*t);
 }
 
@@ -131,7 +136,8 @@ void Session::Impl::ime_commit(const InputEvent& e) {
   s.ime_reading_ = e.reading;
   Control* t = key_target(*f);
   int kc = VK_PROCESSKEY;
-  if (f->key_preview_ || !t) raise("KeyDown " + utf8(f->Name()) + " 229 0", -1, f->on_key_down, kc, 0);
+  if (f->key_preview_ || !t)
+    raise("KeyDown " + utf8(f->Name()) + " 229 0", -1, f->on_key_down, kc, 0);
   if (kc && t) raise("KeyDown " + t->label() + " 229 0", t->Index(), t->on_key_down, kc, 0);
   // The committed characters follow as characters of their own, for the control that had the
   // focus when the text was committed.
@@ -199,16 +205,19 @@ void Session::Impl::press(Control& c, const InputEvent& e) {
   if (!alive(&c)) return;
   // The toolkit moves the focus once MouseDown has run (a click on the scroll bar moves none).
   if (c.focusable_kind() && c.kind() != Kind::VScrollBar && c.can_focus()) {
-    if (c.kind() == Kind::TextBox && e.button == LeftButton) click_caret(static_cast<TextBox&>(c), e);
+    if (c.kind() == Kind::TextBox && e.button == LeftButton)
+      click_caret(static_cast<TextBox&>(c), e);
     if (&c != s.ActiveControl()) focus(c);
   } else if (&c.form() != s.active_form_ && usable(c.form())) {
     activate(c.form());  // a click in another form's window brings it forward all the same
   }
   deliver();
   if (!alive(&c)) return;
-  if (c.kind() == Kind::ListBox && e.value >= 0 && e.value < static_cast<ListControl&>(c).ListCount())
-    list_step(static_cast<ListControl&>(c), e.value, true);
-  if (c.kind() == Kind::ComboBox) static_cast<ComboBox&>(c).dropped_ = !static_cast<ComboBox&>(c).dropped_;
+  if (c.kind() == Kind::ListBox) {
+    auto& l = static_cast<ListControl&>(c);
+    if (e.value >= 0 && e.value < l.ListCount()) list_step(l, e.value, true);
+  }
+  if (c.kind() == Kind::ComboBox) static_cast<ComboBox&>(c).dropped_ ^= true;
 }
 
 void Session::Impl::dbl_press(const InputEvent& e) {
@@ -272,7 +281,8 @@ void Session::Impl::menu(const InputEvent& e, MenuStep step) {
 }
 
 void Session::Impl::close(const InputEvent& e) {
-  if (Form* f = s.form_from_hwnd(e.target); f && f->loaded_ && !blocked(*f)) f->unload_with(e.value);
+  Form* f = s.form_from_hwnd(e.target);
+  if (f && f->loaded_ && !blocked(*f)) f->unload_with(e.value);
 }
 
 void Session::Impl::resize(const InputEvent& e) {
