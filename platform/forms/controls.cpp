@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/forms/session.h"
+#include "platform/forms/text_edit.h"
 
 namespace qx::forms {
 
@@ -121,7 +122,9 @@ void Control::Visible(bool v) { visible_ = v; }
 void Control::Enabled(bool v) {
   enabled_ = v;
   auto& im = *session().impl_;
-  if (kind_ == Kind::Menu && im.opening > 0) static_cast<MenuItem*>(this)->opening_ = im.opening_serial;
+  // What a menu title's Click writes as its menu opens is that menu's rule of the moment.
+  if (kind_ == Kind::Menu && im.opening > 0)
+    static_cast<MenuItem*>(this)->opening_ = im.opening_serial;
 }
 
 int Control::TabIndex() const {
@@ -161,7 +164,8 @@ bool Control::can_focus() const {
 
 bool Control::SetFocus() {
   if (!can_focus()) return false;
-  return session().impl_->focus(*this);
+  session().impl_->focus(*this);
+  return true;
 }
 
 void Control::copy_from(const Control& m) {
@@ -191,26 +195,15 @@ void Control::copy_from(const Control& m) {
 
 // ---- TextBox ------------------------------------------------------------------------------------
 
-void TextBox::Text(ustring_view v) {
-  if (v == text_) return;
-  text_ = ustring(v);
-  sel_start_ = 0;
-  sel_length_ = 0;
-  session().impl_->change(*this);
-}
+void TextBox::Text(ustring_view v) { TextEditor(*this).set_text(v); }
 
-void TextBox::SelStart(int v) {
-  sel_start_ = std::clamp(v, 0, static_cast<int>(text_.size()));
-  sel_length_ = 0;
-}
+void TextBox::SelStart(int v) { TextEditor(*this).select(v, 0); }
 
-void TextBox::SelLength(int v) {
-  sel_length_ = std::clamp(v, 0, static_cast<int>(text_.size()) - sel_start_);
-}
+void TextBox::SelLength(int v) { TextEditor(*this).select(SelStart(), v); }
 
-ustring TextBox::SelText() const { return text_.substr(sel_start_, sel_length_); }
+ustring TextBox::SelText() const { return text_.substr(SelStart(), SelLength()); }
 
-void TextBox::SelText(ustring_view v) { session().impl_->edit(*this, sel_start_, sel_length_, v, false); }
+void TextBox::SelText(ustring_view v) { TextEditor(*this).replace_selection(v); }
 
 void TextBox::copy_from(const Control& model) {
   Control::copy_from(model);
@@ -424,11 +417,7 @@ void CommonDialog::ShowOpen() {
   FileDialogRequest r{DialogTitle, Filter, DefaultExt, FileName, Flags};
   std::optional<ustring> chosen;
   {
-    ++s.box_depth_;
-    struct Close {
-      int& n;
-      ~Close() { --n; }
-    } close{s.box_depth_};
+    ScopedCount open(s.box_depth_);
     chosen = s.host_->file_dialog(r);
   }
   s.note("FileDialog " + utf8(r.title) + " = " + (chosen ? utf8(*chosen) : std::string("cancel")));
@@ -609,9 +598,11 @@ void Form::Show(int modal) {
       im.raise_form("Resize", *this, on_resize);
     }
   }
-  if (!active_) active_ = im.first_focus(*this);
-  im.to_front(*this);
-  if (modal != vbModal) return;
+  if (modal != vbModal) {
+    im.activate(*this);
+    return;
+  }
+  // On the modal stack before its first control is chosen: forms behind it refuse the focus.
   modal_ = true;
   im.modal_stack.push_back(this);
   struct Pop {
@@ -622,6 +613,7 @@ void Form::Show(int modal) {
       f->modal_ = false;
     }
   } pop{im, this};
+  im.activate(*this);
   while (visible_ && loaded_ && !session_->ended_) {
     if (session_->pump_one()) continue;
     if (!session_->host_ || !session_->host_->wait_for_input(this))

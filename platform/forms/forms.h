@@ -3,27 +3,85 @@
 // front end (Qt for people, the headless driver for tests) only draws it and feeds raw input in.
 //
 // Event contract (every rule is pinned by a test through the headless driver):
-//  1. Change is synchronous and fires inside every write of Text (the program's own writes too), of SelText and of a scroll bar's Value; a program's write that leaves the text identical fires none, while a user's edit always fires one, even when it gives the same text (a character typed over itself). A typed character that replaces a non-empty selection in a multi-line box raises two Changes (selection removed, then character inserted); every other edit raises one.
-//  2. A key is KeyDown (key code by reference; 0 swallows the control's own handling of it), then KeyPress (character by reference; 0 swallows it, any other character is what gets inserted, over the selection as it stands after the handler), then the control's own insertion and its Change, then KeyUp. The character of a key goes to the control that got its KeyDown even when that handler set the key code to 0 or moved the focus: KeyPress comes before the focus change is delivered. Menu shortcuts of enabled, visible entries take their key before KeyDown (no KeyPress then); a disabled entry's shortcut does nothing and the key goes on as an ordinary key. Tab and Shift+Tab move along TabIndex over visible, enabled, tab-stop controls and raise no key events.
-//  3. SetFocus changes the active control at once and reports failure to its caller when the control is hidden or disabled, or its form is not shown or is behind a modal form (then nothing changes). TabStop off does not stop SetFocus or a click. Focus events are never delivered inside SetFocus, inside a Text write or before a sent click.
-//  4. What is delivered is the net change: at a delivery point, if the control that last got GotFocus is not the active control, it gets LostFocus and then the control active at that moment gets GotFocus; repeat while handlers move the focus again. A control that was active only between two delivery points gets no events.
-//  5. Delivery points: the return of the outermost handler (for a key: after its KeyPress), before the next queued input event (key, mouse, synthetic keys) or timer tick; DoEvents; the loop of a modal form (a loop whose form was just hidden ends without delivering: what it owes comes when the handler that showed the form returns). A message box is not a delivery point: while it is open no focus events and no timer ticks are delivered.
-//  6. A message box raises no LostFocus when it opens. When it closes, the control that was active owes a GotFocus, delivered at the next delivery point after MsgBox returned, and dropped if the focus has moved by then.
-//  7. Each form keeps its own active control; the program's focus is the active control of the active form. Showing another form and focusing its control is an ordinary focus change (the main form's control gets LostFocus inside the new form's modal loop); hiding it makes the main form's control active again, which then gets its GotFocus. The user activating another form's window is the same change: that form becomes the active form and its active control takes the focus (a form behind a modal form cannot be activated). Menus raise no focus events.
-//  8. A mouse click on a control that can take the focus runs MouseDown to its end, then the focus change is delivered, then MouseUp, then Click (a list box raises its Click before MouseUp); a DoEvents inside MouseDown never dispatches the same click's release early. A click on the scroll bar, a label, an image or the control that already has the focus moves no focus (in another form's window such a click activates that form, with the focus change). A left click in a text box puts the caret, after MouseDown, at the character boundary the front end drew nearest the pointer. A click on the bare area of a form activates its window, delivers, then raises the form's Click.
-//  9. SendMessage with BM_CLICK runs only the button's Click, synchronously: no mouse events and no focus delivery before it.
-// 10. Timers tick only at delivery points of the event loop, one event at a time, never inside a message box.
-// 11. Ending the program from inside a handler (End) throws ProgramEnd, which the layer catches at its outermost event boundary; the end actions (files flushed and closed) run on the way out. It never crosses into the front end.
-// 12. A menu title's Click runs when its menu opens, before its entries show (the program enables and disables entries there); choosing an entry from the open menu runs only the entry's Click, so a title's Click runs once for each opening.
+//  1. Change is synchronous and fires inside every write of Text (the program's own writes too), of
+//     SelText and of a scroll bar's Value. A program's write that leaves the text identical fires
+//     none; a user's edit (typing, Backspace, Delete, cut, paste) always fires one, even when it
+//     gives the same text (a character typed or pasted over itself). A typed character that
+//     replaces a non-empty selection in a multi-line box raises two Changes (selection removed,
+//     then character inserted); every other edit raises one.
+//  2. A key is KeyDown (key code by reference; 0 swallows the control's own handling of it), then
+//     KeyPress (character by reference; 0 swallows it, any other character is what gets inserted,
+//     over the selection as it stands after the handler), then the control's own insertion and
+//     its Change, then KeyUp. The character goes to the control that got the KeyDown even when
+//     that handler set the key code to 0 or moved the focus: KeyPress comes before the focus
+//     change is delivered. Tab and Shift+Tab move along TabIndex over visible, enabled, tab-stop
+//     controls and raise no KeyDown or KeyPress; their KeyUp reaches the control they moved to.
+//     A control that was disabled or hidden while it held the focus takes no keys: they go to its
+//     form as to a form without an active control. Menu shortcuts take their key before KeyDown
+//     (no KeyPress then): the entry's menu opens as the user would open it (each title's Click,
+//     rule 12), then an enabled, visible entry runs its Click. An entry those Clicks disabled is
+//     refused with a beep; an entry the program disabled or hid, and those Clicks left alone,
+//     lets the key go on as an ordinary key (so F5 reaches the key step while its entry is
+//     disabled).
+//  3. SetFocus changes the active control at once and reports failure to its caller when the
+//     control is hidden or disabled, or its form is not shown or lies behind a modal form (then
+//     nothing changes). TabStop off does not stop SetFocus or a click. Focus events are never
+//     delivered inside SetFocus, inside a Text write or before a sent click.
+//  4. What is delivered is the net change: at a delivery point, if the control that last got
+//     GotFocus is not the active control, it gets LostFocus and then the control active at that
+//     moment gets GotFocus; repeat while handlers move the focus again. A control that was active
+//     only between two delivery points gets no events.
+//  5. Delivery points: the return of the outermost handler (for a key: after its KeyPress), before
+//     the next queued input event (key, mouse, synthetic keys) or timer tick; DoEvents; the loop
+//     of a modal form. The innermost modal loop whose form was just hidden ends without
+//     delivering: what it owes comes when the handler that showed the form returns. A message box
+//     is not a delivery point: while it is open no focus events and no timer ticks are delivered.
+//  6. A message box raises no LostFocus when it opens. When it closes, the control that was active
+//     owes a GotFocus, delivered at the next delivery point after MsgBox returned, and dropped if
+//     the focus has moved by then.
+//  7. Each form keeps its own active control; the program's focus is the active control of the
+//     active form. Showing another form and focusing its control is an ordinary focus change (the
+//     main form's control gets LostFocus inside the new form's modal loop); hiding it makes the
+//     form behind active again, and its control gets its GotFocus. A modal form shown from a
+//     modal form goes on top of it; a hidden modal form takes no input and blocks no other form.
+//     The user activating another form's window is the same change: that form becomes the active
+//     form and its active control takes the focus, or the next one in tab order when it can no
+//     longer hold it (a form behind a modal form cannot be activated). Menus raise no focus events.
+//  8. A mouse click on a control that can take the focus runs MouseDown to its end, then the focus
+//     change is delivered, then MouseUp, then Click (a list box raises its Click before MouseUp).
+//     The click's release waits while MouseDown and the focus change it causes run: a DoEvents or
+//     a modal form inside them takes the input queued behind it, never that release. A click on
+//     the scroll bar, a label, an image or the control that already has the focus moves no focus
+//     (in another form's window such a click activates that form, with the focus change). A left
+//     click in a text box puts the caret, after MouseDown, at the character boundary the front end
+//     drew nearest the pointer. A click on the bare area of a form activates its window, delivers,
+//     then raises the form's Click.
+//  9. SendMessage with BM_CLICK runs only the button's Click, synchronously: no mouse events and no
+//     focus delivery before it.
+// 10. Timers tick only at delivery points of the event loop, one event at a time, never inside a
+//     message box.
+// 11. Ending the program from inside a handler (End) throws ProgramEnd, which the layer catches at
+//     its outermost event boundary; the end actions (files flushed and closed) run on the way out.
+//     Any other exception escaping a handler ends the program the same way, then a critical box
+//     names the event and what failed. Neither crosses into the front end.
+// 12. A menu title's Click runs when its menu opens, before its entries show (the program enables
+//     and disables entries there); choosing an entry from the open menu runs only the entry's
+//     Click, so a title's Click runs once for each opening.
+// 13. Closing a window from the desktop (its close button, the window manager's or the session's
+//     close request) is the system menu's close: QueryUnload with vbFormControlMenu, whatever
+//     decorations the form has.
 //
 // Further fixed points: setting ListIndex raises Click when the index changes (a user's pick of an
 // entry always does); setting a check box's or option button's Value raises Click when it changes;
-// a single-line text box beeps on a carriage return that reaches it; MaxLength counts CP932 bytes and
-// limits typing and the control's own paste, not the program's writes; unloading a form drops the
-// array elements loaded at run time and keeps the other controls' properties; the user's minimise,
-// maximise and restore set WindowState and raise Resize as the program's own write does.
+// a single-line text box beeps on a carriage return that reaches it; MaxLength counts CP932 bytes
+// and limits typing and the control's own paste, not the program's writes; a text box's selection
+// runs from an anchor to the caret, and Shift with an arrow, Home or End moves the caret alone;
+// unloading a form drops the array elements loaded at run time and keeps the other controls'
+// properties; the user's minimise, maximise and restore set WindowState and raise Resize as the
+// program's own write does.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -245,12 +303,15 @@ class TextBox : public ControlOf<Kind::TextBox> {
   const ustring& Text() const { return text_; }
   // Replaces the text (caret to 0, nothing selected) and raises Change when it differs.
   void Text(ustring_view v);
-  int SelStart() const { return sel_start_; }
+  // The selection runs between the caret and its anchor, whichever comes first.
+  int SelStart() const { return std::min(caret_, anchor_); }
   void SelStart(int v);  // clamps to the text; clears the selection
-  int SelLength() const { return sel_length_; }
-  void SelLength(int v);  // clamps to the text after SelStart
+  int SelLength() const { return caret_ > anchor_ ? caret_ - anchor_ : anchor_ - caret_; }
+  void SelLength(int v);  // clamps to the text after SelStart; the caret goes to the far end
   ustring SelText() const;
   void SelText(ustring_view v);  // replaces the selection, caret after it; one Change
+  // Where the caret is drawn: one end of the selection (a Shift+arrow moves this end).
+  int caret() const { return caret_; }
   int MaxLength() const { return max_length_; }  // CP932 bytes, 0 = no limit
   void MaxLength(int v) { max_length_ = v; }
   int Alignment() const { return alignment_; }
@@ -268,10 +329,9 @@ class TextBox : public ControlOf<Kind::TextBox> {
   void copy_from(const Control& model) override;
 
  private:
-  friend class Session;
+  friend class TextEditor;  // the one writer of text, caret and anchor
   ustring text_;
-  int sel_start_ = 0, sel_length_ = 0, max_length_ = 0, alignment_ = 0, ime_mode_ = 0,
-      border_style_ = 1;
+  int caret_ = 0, anchor_ = 0, max_length_ = 0, alignment_ = 0, ime_mode_ = 0, border_style_ = 1;
   bool multi_line_ = false, locked_ = false;
 };
 
@@ -834,6 +894,7 @@ class Session {
   friend class VScrollBar;
   friend class Timer;
   friend class CommonDialog;
+  friend class TextEditor;
   std::unique_ptr<Impl> impl_;
 
   UiHost* host_;

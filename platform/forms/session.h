@@ -1,9 +1,13 @@
 // Inside of the session: the queue, focus delivery and event raising. Not for use outside
-// platform/forms.
+// platform/forms. The work is split by concern: loop.cpp (the loop, timers, the program end),
+// focus.cpp (active forms and controls, focus delivery), dispatch.cpp (input to its target),
+// reactions.cpp (each kind of control's own response), text_edit.cpp (text-box editing),
+// input.cpp (posting raw input, SendKeys).
 #pragma once
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/forms/forms.h"
@@ -23,6 +27,18 @@ struct InputEvent {
   ustring text, reading;
   int button = LeftButton, x = -1, y = -1, value = 0;
   int caret = -1;  // a click in a text box: the character boundary under the pointer
+  int click = 0;   // the press and release of one click share it
+};
+
+inline bool shown(const Form* f) { return f && f->loaded() && f->Visible(); }
+
+// Counts a nesting level for the life of a scope.
+struct ScopedCount {
+  explicit ScopedCount(int& n) : n(n) { ++n; }
+  ~ScopedCount() { --n; }
+  ScopedCount(const ScopedCount&) = delete;
+  ScopedCount& operator=(const ScopedCount&) = delete;
+  int& n;
 };
 
 struct Session::Impl {
@@ -34,41 +50,42 @@ struct Session::Impl {
   std::map<long, Control*> by_hwnd;
   std::map<long, Form*> forms_by_hwnd;
   std::vector<std::unique_ptr<Control>> graveyard;  // unloaded while their events may run
-  std::vector<Form*> modal_stack;
+  std::vector<Form*> modal_stack;                // forms whose modal loop runs, innermost last
   std::vector<Form*> activation;                 // forms by last activation, newest last
   std::map<int, KeyFilter> filters;
   std::vector<std::function<void()>> end_actions;
+  std::vector<int> held_clicks;  // clicks whose MouseDown runs: their release waits
   long next_hwnd = 0x1000;
   int next_filter = 1;
-  int depth = 0;          // handlers running
-  int delivering = 0;     // focus delivery loops running
-  bool pressing = false;  // a mouse press is being handled: its release waits
-  bool had_form = false;  // some form was loaded once
+  int next_click = 0;
+  int depth = 0;           // handlers running
+  int delivering = 0;      // focus delivery loops running
   int opening = 0;         // a menu title's Click is running as its menu opens
   int opening_serial = 0;  // counts menu openings
+  bool had_form = false;   // some form was loaded once
   Control* owed = nullptr;
   Form* activated = nullptr;  // the form that got Activate last
+  std::string failed_event;   // the event whose handler threw, for the box that reports it
 
-  struct Opening {
-    explicit Opening(Impl& i) : i(i) { ++i.opening; }
-    ~Opening() { --i.opening; }
-    Impl& i;
-  };
-  struct Depth {
-    explicit Depth(Impl& i) : i(i) { ++i.depth; }
-    ~Depth() { --i.depth; }
-    Impl& i;
-  };
+  bool alive(const Control* c) const {
+    auto it = c ? by_hwnd.find(c->hwnd()) : by_hwnd.end();
+    return it != by_hwnd.end() && it->second == c;
+  }
 
-  // ---- raising events ----
+  // ---- raising events (loop.cpp) ----
   void after_handler();
   template <class... A, class... B>
   void raise(const std::string& what, int index, const Hook<A...>& hook, B&&... args) {
     s.note(what);
     Hook<A...> h = hook;  // a handler may replace its own hook
-    {
-      Depth d(*this);
+    try {
+      ScopedCount d(depth);
       h(index, std::forward<B>(args)...);
+    } catch (const ProgramEnd&) {
+      throw;
+    } catch (...) {
+      if (failed_event.empty()) failed_event = what;
+      throw;
     }
     after_handler();
   }
@@ -77,12 +94,13 @@ struct Session::Impl {
   void change(Control& c) { raise_simple("Change", c, c.on_change); }
   void click(Control& c) { raise_simple("Click", c, c.on_click); }
 
-  // ---- loop ----
+  // ---- the loop (loop.cpp) ----
   void outer(const std::function<void()>& fn);
-  void dispatch(const InputEvent& e);
-  void deliver();
-  void end_program();
+  std::optional<InputEvent> next_event();
+  void end_program(const ustring& failure = {});
+  void report_failure(const std::string& what);
   Timer* due_timer() const;
+  Timer* earliest_timer() const;  // the next to tick (null: none runs)
   void fire(Timer& t);
   void post(InputEvent e) { queue.push_back(std::move(e)); }
   void post_to(InputEvent::Type t, long target, int value = 0) {
@@ -92,35 +110,51 @@ struct Session::Impl {
     post(std::move(e));
   }
 
-  // ---- focus ----
-  Form* input_form() const;  // the form that takes keyboard input now
+  // ---- focus (focus.cpp) ----
+  void deliver();
+  Form* input_form() const;           // the form that takes keyboard input now
+  Form* top_modal() const;            // the innermost shown modal form (null: none)
   bool blocked(const Form& f) const;  // behind a modal form
-  bool focus(Control& c);             // SetFocus without the checks' answer
+  bool usable(const Form& f) const;   // takes the user's input now
+  Control* key_target(const Form& f) const;  // the active control while it can hold the focus
+  void focus(Control& c);             // SetFocus once the checks passed
   Control* first_focus(const Form& f) const;
   Control* next_tab(const Form& f, Control* from, bool backward) const;
+  void activate(Form& f);             // the user brings the form's window forward
+  void to_front(Form& f);             // makes it the active form, last in the activation order
   void form_gone(Form& f);            // hidden or unloaded: pick the next active form
   void scrub(Control* c);
 
-  // ---- input handling ----
+  // ---- routing input to its target (dispatch.cpp) ----
+  void dispatch(const InputEvent& e);
   void key_down(const InputEvent& e);
   void key_up(const InputEvent& e);
+  void ime_commit(const InputEvent& e);
+  void typed_char(const InputEvent& e);
   void key_press(Control* target, Form& f, char16_t ch);
-  void builtin_key(Control& c, int key, int shift);
-  void builtin_char(Control& c, char16_t ch);
-  void mouse_down(Control& c, const InputEvent& e);
-  void mouse_up(Control& c, const InputEvent& e);
-  void pick(ListControl& l, int entry);
+  bool form_key(Form& f, Control* t, int key, int shift);  // Tab, Enter, Esc
+  bool shortcut(Form& f, int key, int shift);  // a menu shortcut: true when it took the key
+  void mouse_down(const InputEvent& e);
+  void dbl_press(const InputEvent& e);
+  void mouse_up(const InputEvent& e);
+  void press(Control& c, const InputEvent& e);
+  void pick(const InputEvent& e);
+  void scroll(const InputEvent& e);
   enum class MenuStep { Open, Choose, OpenAndChoose };
-  void menu(MenuItem& m, MenuStep step);
-  // A menu shortcut: true when it took the key.
-  bool shortcut(Form& f, int key, int shift);
-  bool usable(const Form& f) const;  // takes the user's input now
-  void activate(Form& f);             // the user brings the form's window forward
-  void to_front(Form& f);             // makes it the active form, last in the activation order
+  void menu(const InputEvent& e, MenuStep step);
+  void close(const InputEvent& e);
+  void resize(const InputEvent& e);
+  void form_click(const InputEvent& e);
+  void activate_window(const InputEvent& e);
+  void window_state(const InputEvent& e);
+  Control* input_target(const InputEvent& e) const;  // the control, when it takes input now
 
-  // ---- text editing ----
-  void edit(TextBox& b, int start, int len, ustring_view ins, bool typed);
-  void paste(TextBox& b);
+  // ---- each kind's own response (reactions.cpp) ----
+  void key_reaction(Control& c, int key, int shift);
+  void char_reaction(Control& c, char16_t ch);
+  void space_up_reaction(Control& c);
+  void release_reaction(Control& c);  // a left click's release
+  void click_caret(TextBox& b, const InputEvent& e);
   void list_step(ListControl& l, int to, bool user);
 };
 

@@ -224,11 +224,12 @@ BoxText box_text(const TextBox& b, const QRect& box, bool focused, const QString
   t.text = qstr(b.Text());
   const int n = static_cast<int>(t.text.size());
   t.sel_from = std::clamp(b.SelStart(), 0, n);
-  t.sel_len = focused ? std::clamp(b.SelLength(), 0, n - t.sel_from) : 0;
-  t.caret = t.sel_from + std::clamp(b.SelLength(), 0, n - t.sel_from);
+  const int sel_end = t.sel_from + std::clamp(b.SelLength(), 0, n - t.sel_from);
+  t.sel_len = focused ? sel_end - t.sel_from : 0;
+  t.caret = std::clamp(b.caret(), 0, n);
   if (focused && !preedit.isEmpty()) {
     // The composition stands in for the selection until it is committed.
-    t.text = t.text.left(t.sel_from) + preedit + t.text.mid(t.caret);
+    t.text = t.text.left(t.sel_from) + preedit + t.text.mid(sel_end);
     t.pre_from = t.sel_from;
     t.pre_len = static_cast<int>(preedit.size());
     t.caret = t.sel_from + std::clamp(preedit_cursor, 0, t.pre_len);
@@ -378,9 +379,8 @@ struct Painter {
         }
       }
     }
-    // Inserting: a thin caret. With a selection the model keeps no anchor to tell the caret's
-    // end: the highlight or the block shows where typing goes.
-    if (has_focus && sl == 0) p.fillRect(e.caret(bt.caret), fore);
+    // A thin caret, at the end of a selection that Shift moves; the block stands in for it.
+    if (has_focus && sl != 1) p.fillRect(e.caret(bt.caret), fore);
     p.restore();
   }
 

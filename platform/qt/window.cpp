@@ -446,8 +446,9 @@ QVariant FormWindow::inputMethodQuery(Qt::InputMethodQuery q) const {
       return bt.layout.caret(bt.caret);
     }
     case Qt::ImFont: return qt::font(b->font());
-    case Qt::ImCursorPosition: return b->SelStart() + b->SelLength();
-    case Qt::ImAnchorPosition: return b->SelStart();
+    case Qt::ImCursorPosition: return b->caret();
+    case Qt::ImAnchorPosition:
+      return b->caret() == b->SelStart() ? b->SelStart() + b->SelLength() : b->SelStart();
     case Qt::ImSurroundingText: return qstr(b->Text());
     case Qt::ImCurrentSelection: return qstr(b->SelText());
     default: return QWidget::inputMethodQuery(q);

@@ -122,6 +122,20 @@ TEST_F(Contract, ChangesOfATypedKeyDependOnMultiLineAndSelection) {
   }
 }
 
+TEST_F(Contract, AUsersPasteIsAnEditEvenOverTheSameTextAndAProgramsWriteIsNot) {
+  a.Text(u"abc");
+  a.SelStart(1);
+  a.SelLength(1);
+  s.clipboard().SetText(u"b");
+  d.clear_log();
+  d.key('V', CtrlMask);
+  EXPECT_EQ(d.log_of({"Change"}), (Lines{"Change A"}));
+  a.SelStart(1);
+  a.SelLength(1);
+  a.SelText(u"b");
+  EXPECT_EQ(d.log_of({"Change"}), (Lines{"Change A"}));
+}
+
 // ---- rule 2: the order of a key ----
 
 TEST_F(Contract, AKeyIsKeyDownKeyPressInsertionChangeKeyUp) {
@@ -196,6 +210,22 @@ TEST_F(Contract, TabMovesAlongTabIndexOverVisibleEnabledTabStops) {
   d.key(VK_TAB, ShiftMask);
   EXPECT_EQ(s.ActiveControl(), &list);
   EXPECT_TRUE(d.log_of({"KeyDown", "KeyPress"}).empty());
+  // The key's release reaches the control the Tab moved to.
+  EXPECT_EQ(d.log_of({"KeyUp"}), (Lines{"KeyUp List 9 0", "KeyUp C 9 0", "KeyUp List 9 1"}));
+}
+
+TEST_F(Contract, AFocusedControlThatWasDisabledOrHiddenTakesNoTypedText) {
+  for (auto take_away : {+[](TextBox& x) { x.Enabled(false); }, +[](TextBox& x) { x.Visible(false); }}) {
+    a.Enabled(true);
+    a.Visible(true);
+    d.run([&] { a.SetFocus(); });
+    d.clear_log();
+    d.run([&] { take_away(a); });
+    d.type(u"x").key(VK_BACK);
+    EXPECT_EQ(a.Text(), u"");
+    EXPECT_EQ(d.log_of({"KeyDown A", "KeyPress A"}), Lines{});
+    EXPECT_EQ(d.log_of({"KeyPress F"}), (Lines{"KeyPress F 'x'", "KeyPress F 8"}));
+  }
 }
 
 TEST_F(Contract, KeyPressGoesToTheKeyDownControlBeforeTheFocusMoves) {
@@ -397,6 +427,99 @@ TEST_F(Contract, ActivatingAnotherFormsWindowIsAnOrdinaryFocusChange) {
   EXPECT_EQ(s.ActiveControl(), &a);
 }
 
+TEST_F(Contract, ReactivatedFormFocusesTheNextControlWhenItsOwnCanNoLongerHoldIt) {
+  Form& g = show_beside();
+  d.activate(g);
+  d.run([&] { a.Enabled(false); });
+  d.clear_log();
+  d.activate(f);
+  EXPECT_EQ(s.ActiveControl(), &b);
+  EXPECT_EQ(d.focus_log(), (Lines{"LostFocus GT", "GotFocus B"}));
+}
+
+// A modal form with a box and a cancel button (Esc hides it); typing goes to its box.
+struct Dialog {
+  Dialog(Session& s, const char16_t* name) : f(s.create_form(name)) {
+    cancel.Cancel(true);
+    cancel.on_click = [this] { f.Hide(); };
+  }
+  Form& f;
+  TextBox& box = f.add<TextBox>(f.Name() + u"T");
+  CommandButton& cancel = f.add<CommandButton>(f.Name() + u"Esc");
+};
+
+TEST_F(Contract, AModalFormOverAModalFormTakesTheKeysAndHidingGivesTheFocusBackLevelByLevel) {
+  Dialog m1(s, u"M1"), m2(s, u"M2");
+  m1.box.on_key_down = [&](int& k, int) {
+    if (k == VK_F2) m2.f.Show(vbModal);
+  };
+  entry.on_click = [&] { m1.f.Show(vbModal); };
+  d.in_modal([](Driver& x) { x.key(VK_F2); });
+  d.in_modal([](Driver& x) { x.type(u"q").key(VK_ESCAPE); });
+  d.in_modal([](Driver& x) { x.type(u"r").key(VK_ESCAPE); });
+  d.menu(entry);
+  EXPECT_EQ(m2.box.Text(), u"q");
+  EXPECT_EQ(m1.box.Text(), u"r");
+  EXPECT_EQ(d.focus_log(), (Lines{"LostFocus A", "GotFocus M1T", "LostFocus M1T", "GotFocus M2T",
+                                  "LostFocus M2T", "GotFocus M1T", "LostFocus M1T", "GotFocus A"}));
+}
+
+TEST_F(Contract, EndInsideANestedModalFormEndsTheProgram) {
+  Dialog m1(s, u"M1"), m2(s, u"M2");
+  bool closed = false;
+  s.at_end([&] { closed = true; });
+  m1.box.on_key_down = [&](int&, int) { m2.f.Show(vbModal); };
+  m2.box.on_key_press = [](char16_t&) { End(); };
+  entry.on_click = [&] { m1.f.Show(vbModal); };
+  d.in_modal([](Driver& x) { x.key(VK_F2); });
+  d.in_modal([](Driver& x) { x.type(u"e"); });
+  d.menu(entry);
+  EXPECT_TRUE(d.ended());
+  EXPECT_TRUE(closed);
+}
+
+// A dialog opened from a click's own handlers gets the keyboard and its close box: the click's
+// release waits until it is gone, then finishes the click.
+TEST_F(Contract, AModalFormOpenedInsideAClickTakesTheInputBeforeTheClickEnds) {
+  Dialog m(s, u"M");
+  btn.on_mouse_down = [&](int, int, int, int) { m.f.Show(vbModal); };
+  d.in_modal([](Driver& x) { x.type(u"k").key(VK_ESCAPE); });
+  d.click(btn);
+  EXPECT_EQ(m.box.Text(), u"k");
+  EXPECT_EQ(d.log_of({"MouseDown", "KeyPress", "MouseUp", "Click Btn"}),
+            (Lines{"MouseDown Btn 1 0", "KeyPress MT 'k'", "MouseUp Btn 1 0", "Click Btn"}));
+
+  b.on_got_focus = [&] {
+    if (!m.box.Text().ends_with(u"m")) m.f.Show(vbModal);  // not again when it gets the focus back
+  };
+  d.in_modal([&](Driver& x) { x.type(u"m").close(m.f); });
+  d.clear_log();
+  d.click(b);
+  EXPECT_EQ(m.box.Text(), u"km");
+  EXPECT_FALSE(m.f.loaded());
+  EXPECT_EQ(d.log_of({"QueryUnload", "MouseUp"}), (Lines{"QueryUnload M 0", "MouseUp B 1 0"}));
+}
+
+TEST_F(Contract, AModalFormThatHidItselfHoldsBackNeitherTheNextFormNorTheKeys) {
+  Dialog m(s, u"M"), next(s, u"N");
+  m.box.on_key_down = [&](int& k, int) {
+    if (k != VK_F2) return;
+    m.f.Hide();
+    s.post_key_down('Z', 0, u'z');
+    DoEvents();  // the key goes to the form behind
+    next.f.Show(vbModal);
+  };
+  entry.on_click = [&] { m.f.Show(vbModal); };
+  d.in_modal([](Driver& x) { x.key(VK_F2); });
+  d.in_modal([](Driver& x) { x.type(u"n").key(VK_ESCAPE); });
+  d.menu(entry);
+  EXPECT_EQ(a.Text(), u"z");
+  EXPECT_EQ(m.box.Text(), u"");
+  EXPECT_EQ(next.box.Text(), u"n");
+  EXPECT_EQ(d.focus_log(), (Lines{"LostFocus A", "GotFocus MT", "LostFocus MT", "GotFocus NT",
+                                  "LostFocus NT", "GotFocus A"}));
+}
+
 TEST_F(Contract, MenusRaiseNoFocusEvents) {
   d.menu(entry).open_menu(title);
   EXPECT_EQ(d.log(), (Lines{"Click MN_T", "Click MN_E", "Click MN_T"}));
@@ -556,6 +679,22 @@ TEST_F(Contract, QueuedInputGoesBeforeADueTickAndDoEventsRunsTicks) {
   EXPECT_EQ(d.log_of({"Timer", "after"}), (Lines{"Timer Tm", "Timer Tm", "after DoEvents"}));
 }
 
+TEST_F(Contract, DoEventsInsideMouseDownRunsQueuedKeysAndDueTicksButNotTheClicksRelease) {
+  tm.Interval(10);
+  tm.Enabled(true);
+  s.set_time(s.now() + 10);
+  btn.on_mouse_down = [&](int, int, int, int) {
+    s.post_key_down('Q', 0, u'q');
+    DoEvents();
+    s.note("after DoEvents");
+  };
+  d.click(btn);
+  EXPECT_EQ(a.Text(), u"q");  // the focus moves only after MouseDown
+  EXPECT_EQ(d.log_of({"MouseDown", "KeyPress", "Timer", "after", "MouseUp", "Click"}),
+            (Lines{"MouseDown Btn 1 0", "KeyPress A 'q'", "Timer Tm", "after DoEvents",
+                   "MouseUp Btn 1 0", "Click Btn"}));
+}
+
 TEST_F(Contract, EnablingOrSettingTheIntervalRestartsTheCount) {
   tm.Interval(10);
   tm.Enabled(true);
@@ -590,6 +729,24 @@ TEST_F(Contract, EndInAHandlerStopsItRunsTheEndActionsAndIgnoresFurtherInput) {
   EXPECT_FALSE(f.Visible());
   d.type(u"z");
   EXPECT_EQ(b.Text(), u"");
+}
+
+TEST_F(Contract, AFailingHandlerClosesTheFilesThenNamesWhatFailedAndEndsTheProgram) {
+  s.at_end([&] { s.note("files closed"); });
+  entry.on_click = [] { throw std::runtime_error("disk gone"); };
+  d.answer_box(vbOK).menu(entry);
+  EXPECT_TRUE(d.ended());
+  ASSERT_EQ(d.boxes().size(), 1u);
+  EXPECT_EQ(d.boxes()[0].box.style, vbCritical);
+  EXPECT_NE(d.boxes()[0].box.prompt.find(u"Click MN_E: disk gone"), std::u16string::npos);
+  EXPECT_EQ(d.log_of({"End", "files", "MsgBox"}).at(1), "files closed");
+}
+
+TEST_F(Contract, ClosingAWindowFromTheDesktopIsTheSystemMenusCloseWhateverItsDecorations) {
+  f.control_box = false;
+  d.close(f);
+  EXPECT_EQ(d.log_of({"QueryUnload", "Unload"}), (Lines{"QueryUnload F 0", "Unload F"}));
+  EXPECT_TRUE(d.ended());
 }
 
 TEST_F(Contract, UnloadingTheLastFormEndsTheProgram) {

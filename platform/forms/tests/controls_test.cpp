@@ -264,6 +264,30 @@ TEST_F(Controls, TextBoxEditingKeys) {
   }
 }
 
+// Shift moves the caret alone: the selection's other end stays, so a selection shrinks as well.
+TEST_F(Controls, ShiftedKeysMoveOnlyTheCaretEndOfTheSelection) {
+  struct Case {
+    const char* name;
+    std::function<void(Driver&)> keys;
+    int sel_start, sel_length, caret;
+  } cases[] = {
+      {"left, left, right", [](Driver& x) { x.key(VK_LEFT, ShiftMask).key(VK_LEFT, ShiftMask).key(VK_RIGHT, ShiftMask); }, 2, 1, 2},
+      {"right, right, left", [](Driver& x) { x.key(VK_RIGHT, ShiftMask).key(VK_RIGHT, ShiftMask).key(VK_LEFT, ShiftMask); }, 3, 1, 4},
+      {"across the anchor", [](Driver& x) { x.key(VK_RIGHT, ShiftMask).key(VK_LEFT, ShiftMask).key(VK_LEFT, ShiftMask); }, 2, 1, 2},
+      {"end, then home", [](Driver& x) { x.key(VK_END, ShiftMask).key(VK_HOME, ShiftMask); }, 0, 3, 0},
+      {"then a plain left", [](Driver& x) { x.key(VK_END, ShiftMask).key(VK_LEFT); }, 3, 0, 3},
+  };
+  show();
+  for (auto& k : cases) {
+    a.Text(u"abcdef");
+    a.SelStart(3);
+    k.keys(d);
+    EXPECT_EQ(a.SelStart(), k.sel_start) << k.name;
+    EXPECT_EQ(a.SelLength(), k.sel_length) << k.name;
+    EXPECT_EQ(a.caret(), k.caret) << k.name;
+  }
+}
+
 TEST_F(Controls, MaxLengthCountsBytesForTypingAndPasteButNotForTheProgram) {
   a.MaxLength(4);
   show();
