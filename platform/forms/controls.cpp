@@ -107,7 +107,11 @@ Session& Control::session() const { return form_->session(); }
 
 std::string Control::label() const {
   std::string s = utf8(name_);
-  if (index_ >= 0) s += "(" + std::to_string(index_) + ")";
+  if (index_ >= 0) {
+    s += '(';
+    s += std::to_string(index_);
+    s += ')';
+  }
   return s;
 }
 

@@ -13,6 +13,7 @@ void Session::Impl::deliver() {
   // The innermost modal loop's form was hidden: the loop is ending, and what it owes is delivered
   // when the handler that showed the form returns.
   if (!modal_stack.empty() && !shown(modal_stack.back())) return;
+  if (s.active_form_ && s.active_form_->foreign) return;
   ScopedCount guard(delivering);
   for (int round = 0;; ++round) {
     if (round > 100000) throw std::logic_error("focus handlers keep moving the focus");

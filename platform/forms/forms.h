@@ -656,6 +656,9 @@ class Form {
   // The window's icon: an opaque picture name the front end resolves (empty: the front end's own).
   const ustring& Icon() const { return icon_; }
   void Icon(ustring_view v) { icon_ = ustring(v); }
+  // The window stands for another program's (a help engine's): taking the focus there raises no
+  // focus or activation events in this program, whose control keeps the focus it had.
+  bool foreign = false;
   // Window decorations the front end draws.
   bool control_box = true, min_button = true, max_button = true, sizable = true;
 

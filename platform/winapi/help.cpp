@@ -66,6 +66,7 @@ HelpWindow& window_of(Session& s) {
   if (w.form) return w;
   Form& f = s.create_form(std::u16string(kHelpFormName));
   f.sizable = f.min_button = f.max_button = false;
+  f.foreign = true;  // the help engine is a program of its own: the slip keeps its focus
   f.KeyPreview(true);
   const int width = kMargin + kTextWidth + kBarWidth + kMargin;
   f.Move(1200, 1200, width, kMargin + kTextHeight + kMargin + kButtonHeight + kMargin);

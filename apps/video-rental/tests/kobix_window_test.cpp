@@ -73,10 +73,17 @@ TEST_F(WindowTest, TheHelpCommandShowsTheProgramsHelpTextBesideTheSlip) {
     EXPECT_NE(HelpText().find(topic), std::string::npos) << topic;
   EXPECT_TRUE(driver.boxes().empty());
 
-  // Esc closes it: the clerk is back in the slip where the help was asked for.
+  // Esc closes it: the clerk is back in the slip where the help was asked for, and the item left
+  // half typed was neither left nor checked meanwhile.
   driver.key(fm::VK_ESCAPE);
   EXPECT_FALSE(Help()->loaded());
   EXPECT_EQ(focus_name(), "HD_顧客コード");
+  driver.type(u"99");
+  driver.clear_log();
+  driver.key(fm::VK_F1, fm::CtrlMask).key(fm::VK_DOWN).key(fm::VK_ESCAPE);
+  EXPECT_EQ(driver.log_of({"LostFocus", "GotFocus", "Activate", "MsgBox"}), qx::testing::Lines{});
+  EXPECT_EQ(focus_name(), "HD_顧客コード");
+  driver.key(fm::VK_BACK).key(fm::VK_BACK);
   Enter(u"100004");
   EXPECT_EQ(focus_name(), "BD_ビデオコード(0)");
 
