@@ -8,13 +8,17 @@ namespace qx::forms {
 
 namespace {
 
+// How the log shows a character, after a blank: 'x', or the code of a control character. Built
+// by appending: GCC 12 warns falsely (-Wrestrict) on a literal added to a temporary string.
 std::string describe_char(char16_t c) {
-  if (c >= 32 && c != 127) return "'" + utf8(ustring(1, c)) + "'";
-  return std::to_string(static_cast<int>(c));
+  std::string out = " ";
+  if (c < 32 || c == 127) return out.append(std::to_string(static_cast<int>(c)));
+  return out.append("'").append(utf8(ustring(1, c))).append("'");
 }
 
 std::string key_args(int key, int shift) {
-  return " " + std::to_string(key) + " " + std::to_string(shift);
+  std::string out = " ";
+  return out.append(std::to_string(key)).append(" ").append(std::to_string(shift));
 }
 
 // Kinds whose mouse presses and releases reach the program.
@@ -112,7 +116,7 @@ void Session::Impl::key_press(Control* t, Form& f, char16_t ch) {
     return;
   }
   char16_t c = ch;
-  const std::string what = " " + describe_char(c);
+  const std::string what = describe_char(c);
   if (f.key_preview_ || !t) raise("KeyPress " + utf8(f.Name()) + what, -1, f.on_key_press, c);
   if (c && t) raise("KeyPress " + t->label() + what, t->Index(), t->on_key_press, c);
   if (c && t && alive(t)) char_reaction(*t, c);
