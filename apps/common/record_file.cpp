@@ -24,7 +24,7 @@ using std::u16string;
 constexpr char kLive = '1';
 constexpr char kDeleted = '0';
 
-// Records fetched at a time by a search; sequential reads dominate, one call per record does not.
+// Records fetched at a time by a search or a scan pass; one call per record would dominate.
 constexpr int32_t kSearchBlockRecords = 512;
 
 void require_inside(int offset, int width, int length) {
@@ -105,12 +105,7 @@ class KeyMatcher {
       folded_ = qx::text::LCase(qx::text::RTrim(key));
       return;
     }
-    std::optional<std::string> bytes = qx::text::to_cp932(key);
-    if (!bytes) return;  // a character the file cannot hold matches nothing
-    while (!bytes->empty() && bytes->back() == ' ') bytes->pop_back();
-    if (static_cast<long>(bytes->size()) > field.width) return;
-    bytes->resize(field.width, ' ');
-    padded_ = std::move(*bytes);
+    padded_ = KeyBytes(field, key);
   }
 
   bool operator()(const char* rec) const {
@@ -129,6 +124,15 @@ class KeyMatcher {
 };
 
 }  // namespace
+
+std::optional<std::string> KeyBytes(const KeyField& field, std::u16string_view key) {
+  std::optional<std::string> bytes = qx::text::to_cp932(key);
+  if (!bytes) return std::nullopt;
+  while (!bytes->empty() && bytes->back() == ' ') bytes->pop_back();
+  if (static_cast<long>(bytes->size()) > field.width) return std::nullopt;
+  bytes->resize(field.width, ' ');
+  return bytes;
+}
 
 // ---- FileHandle ----
 
@@ -195,6 +199,7 @@ bool RecordFile::load(int32_t n, char* dest) {
 
 int RecordFile::OpenFile(std::u16string_view path) {
   CloseFile();
+  drop_block();
   path_ = std::u16string(path);
   count_ = 0;
   position_ = 0;
@@ -232,7 +237,10 @@ int RecordFile::OpenFile(std::u16string_view path) {
   return count_ > 0 ? rfDone : rfEmpty;
 }
 
-void RecordFile::CloseFile() { handle_.close(); }
+void RecordFile::CloseFile() {
+  handle_.close();
+  drop_block();
+}
 
 void RecordFile::ReadRec(int32_t n) {
   if (n >= 1 && n <= count_)
@@ -284,45 +292,57 @@ int RecordFile::CurrentRec() {
   return NextRec();
 }
 
+// Record n through the block read ahead from it: a pass makes one system call a block. A damaged
+// record is reported; one the file does not hold whole is left blank in the buffer by load, which
+// says why.
+const char* RecordFile::fetch(int32_t n) {
+  const int L = layout_.length;
+  if (n < block_first_ || n >= block_first_ + block_whole_) {
+    const int32_t want = std::min(kSearchBlockRecords, count_ - n + 1);
+    block_.resize(static_cast<size_t>(want) * L);
+    ssize_t got = 0;
+    const bool ok = handle_.is_open() &&
+                    read_all(handle_.get(), block_.data(), block_.size(), static_cast<off_t>(n - 1) * L, got);
+    block_first_ = n;
+    block_whole_ = ok ? static_cast<int32_t>(got / L) : 0;
+    if (block_whole_ == 0) {
+      load(n, buffer_.data());
+      return buffer_.data();
+    }
+  }
+  const char* rec = block_.data() + static_cast<size_t>(n - block_first_) * L;
+  if (is_damaged(rec)) report_damaged(n);
+  return rec;
+}
+
 void RecordFile::ScanRec(int32_t& cursor) {
+  if (cursor == 0) drop_block();  // a new pass reads the file afresh
   for (;;) {
-    if (cursor >= 0 && cursor < count_) {
-      ++cursor;
-      load(cursor, buffer_.data());
-      if (buffer_[0] == kLive) return;
-    } else {
+    if (cursor < 0 || cursor >= count_) {
       cursor = -1;
       return;
     }
+    ++cursor;
+    const char* rec = fetch(cursor);
+    if (rec != buffer_.data()) std::memcpy(buffer_.data(), rec, layout_.length);
+    if (buffer_[0] == kLive) return;
   }
 }
 
 int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
   require_inside(field.offset, field.width, layout_.length);
   const KeyMatcher matches(field, key);
-  const int L = layout_.length;
-  std::string block;
-  for (int32_t first = 1; first <= count_; first += kSearchBlockRecords) {
-    const int32_t n = std::min(kSearchBlockRecords, count_ - first + 1);
-    block.resize(static_cast<size_t>(n) * L);
-    ssize_t got = 0;
-    bool ok = handle_.is_open() &&
-              read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(first - 1) * L, got);
-    const int32_t whole = ok ? static_cast<int32_t>(got / L) : 0;
-    for (int32_t i = 0; i < n; ++i) {
-      char* rec = block.data() + static_cast<size_t>(i) * L;
-      if (i >= whole) {
-        load(first + i, rec);  // reports what went wrong
-      } else if (is_damaged(rec)) {
-        report_damaged(first + i);
-      }
-      if (rec[0] == kLive && matches(rec)) {
-        std::memcpy(buffer_.data(), rec, L);
-        return first + i;
-      }
+  drop_block();
+  const char* rec = nullptr;
+  for (int32_t n = 1; n <= count_; ++n) {
+    rec = fetch(n);
+    if (rec[0] == kLive && matches(rec)) {
+      if (rec != buffer_.data()) std::memcpy(buffer_.data(), rec, layout_.length);
+      return n;
     }
-    std::memcpy(buffer_.data(), block.data() + static_cast<size_t>(n - 1) * L, L);
   }
+  // A miss leaves the last record in the buffer.
+  if (rec && rec != buffer_.data()) std::memcpy(buffer_.data(), rec, layout_.length);
   return 0;
 }
 
@@ -343,6 +363,7 @@ int RecordFile::FindKey(std::u16string_view key) {
 }
 
 bool RecordFile::write_record(int32_t n) {
+  drop_block();
   const int L = layout_.length;
   buffer_[L - 2] = '\r';
   buffer_[L - 1] = '\n';

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ struct KeyField {
   int width = 0;
   bool ignore_case = false;  // ASCII and full-width Latin letters compare without case
 };
+
+// The bytes a case-sensitive key field holds when it matches `key`: its CP932 form without
+// trailing blanks, padded to the width. None when no record can match (a character the file cannot
+// hold, or too wide).
+std::optional<std::string> KeyBytes(const KeyField& field, std::u16string_view key);
 
 struct RecordLayout {
   int length = 0;  // CR LF included
@@ -94,7 +100,8 @@ class RecordFile {
   int NextRec();     // rfDone; rfNoNext, position count + 1
   int PrevRec();     // rfDone; rfNoPrev, position 0
   // Reads the next active record after `cursor` (start at 0); the cursor becomes its number, or
-  // -1 at the end. The position does not move.
+  // -1 at the end. The position does not move. A pass reads ahead in blocks: it sees this
+  // module's writes at once, another module's only in records it has not read ahead yet.
   void ScanRec(int32_t& cursor);
   // rfDone when an active record has the key, else rfNotFound. The position does not move.
   int KeyExists(std::u16string_view key);
@@ -144,6 +151,8 @@ class RecordFile {
 
  private:
   bool load(int32_t n, char* dest);
+  const char* fetch(int32_t n);
+  void drop_block() { block_whole_ = 0; }
   bool is_damaged(const char* rec) const;
   void report_damaged(int32_t n);
   void report(std::u16string message);
@@ -157,6 +166,9 @@ class RecordFile {
   FileHandle handle_;
   std::u16string path_;
   std::string buffer_;
+  std::string block_;  // records read ahead by a pass, from record block_first_
+  int32_t block_first_ = 0;
+  int32_t block_whole_ = 0;  // whole records in block_
   int32_t count_ = 0;
   int32_t position_ = 0;
   int32_t write_count_ = 0;

@@ -1,7 +1,12 @@
 #include "apps/video-rental/picklists.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "apps/video-rental/data_files.h"
 #include "platform/text/text.h"
@@ -40,6 +45,28 @@ void ForEachActive(File& file, Fn line) {
 template <class File>
 ustring Column(const File& file, Field f) {
   return qx::runtime::LeftWid(FieldText(file, f), f.width);
+}
+
+// A customer key's bytes as one number: hashing and comparing it costs less than a string's.
+std::uint64_t PackedKey(std::string_view bytes) {
+  static_assert(RenterRecord::kLayout.key.width <= 8);
+  std::uint64_t packed = 0;
+  std::memcpy(&packed, bytes.data(), bytes.size());
+  return packed;
+}
+
+// Each customer's name column by its key, the first active record of a key winning as FindKey's
+// would: one pass instead of a search per slip.
+std::unordered_map<std::uint64_t, ustring> NamesByKey(qx::apps::MasterFile& customers) {
+  using R = RenterRecord;
+  static_assert(!R::kLayout.key.ignore_case, "keys are compared as bytes");
+  std::unordered_map<std::uint64_t, ustring> names;
+  names.reserve(customers.count());
+  ForEachActive(customers, [&] {
+    const std::string_view key = customers.record().substr(R::kLayout.key.offset, R::kLayout.key.width);
+    names.try_emplace(PackedKey(key), Column(customers, R::kName));
+  });
+  return names;
 }
 
 }  // namespace
@@ -112,7 +139,7 @@ void PickList::ShowModeless() { form_.Show(fm::vbModeless); }
 void PickList::Fill() {
   list_.Height(layout_.filled_height);
   list_.Clear();
-  rules_.add_lines(list_);
+  list_.AddItems(rules_.lines());
   if (list_.ListCount() > 0) list_.ListIndex(0);
   fill_count_ = rules_.write_count();
 }
@@ -168,14 +195,16 @@ std::unique_ptr<PickList> MakeCustomerList(fm::Session& session, ScreenBlock& sc
   };
   PickListRules rules{
       .write_count = [&customers] { return customers.write_count(); },
-      .add_lines =
-          [&customers](fm::ListBox& list) {
+      .lines =
+          [&customers] {
             using R = RenterRecord;
+            std::vector<ustring> lines;
             ForEachActive(customers, [&] {
-              list.AddItem(Column(customers, R::kName) + u"  " + Column(customers, R::kKind) +
-                           u"  " + Column(customers, R::kAge) + u"  " +
-                           Column(customers, R::kCode));
+              lines.push_back(Column(customers, R::kName) + u"  " + Column(customers, R::kKind) +
+                              u"  " + Column(customers, R::kAge) + u"  " +
+                              Column(customers, R::kCode));
             });
+            return lines;
           },
       .valid = [](const ScreenBlock& pp) { return pp.CurCtl == kCustomerCodeCtl; },
       .after = AfterChoice::Hide,
@@ -202,14 +231,16 @@ std::unique_ptr<PickList> MakeVideoList(fm::Session& session, ScreenBlock& scree
   };
   PickListRules rules{
       .write_count = [&videos] { return videos.write_count(); },
-      .add_lines =
-          [&videos](fm::ListBox& list) {
+      .lines =
+          [&videos] {
             using R = VideoRecord;
+            std::vector<ustring> lines;
             ForEachActive(videos, [&] {
-              list.AddItem(Column(videos, R::kTitle) + u"  " + Column(videos, R::kRestriction) +
-                           u"  " + Column(videos, R::kFee1) + u" " + Column(videos, R::kFee2) +
-                           u"  " + Column(videos, R::kCode));
+              lines.push_back(Column(videos, R::kTitle) + u"  " + Column(videos, R::kRestriction) +
+                              u"  " + Column(videos, R::kFee1) + u" " + Column(videos, R::kFee2) +
+                              u"  " + Column(videos, R::kCode));
             });
+            return lines;
           },
       // Any row's video code, not only the first row's.
       .valid =
@@ -242,23 +273,26 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
   };
   PickListRules rules{
       .write_count = [&slips] { return slips.write_count(); },
-      .add_lines =
-          [&slips, &customers](fm::ListBox& list) {
+      .lines =
+          [&slips, &customers] {
             using S = RentalSlipRecord;
             using R = RenterRecord;
+            const std::unordered_map<std::uint64_t, ustring> names = NamesByKey(customers);
+            const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
+            std::vector<ustring> lines;
             // A slip is a run of records with one number: only its first active record makes a line.
             std::optional<ustring> last_number;
             ForEachActive(slips, [&] {
               ustring number = Column(slips, S::kSlipNumber);
               if (number == last_number) return;
               last_number = number;
-              ustring name = customers.FindKey(FieldText(slips, S::kCustomerCode)) == qx::apps::rfDone
-                                 ? Column(customers, R::kName)
-                                 : qx::text::fit_bytes(u"（不明）", R::kName.width);
-              list.AddItem(number + u"  " +
-                           qx::text::Replace(Column(slips, S::kRentalDate), u"/", u"-") + u"  " +
-                           name);
+              auto key = qx::apps::KeyBytes(R::kLayout.key, FieldText(slips, S::kCustomerCode));
+              auto found = key ? names.find(PackedKey(*key)) : names.end();
+              lines.push_back(number + u"  " +
+                              qx::text::Replace(Column(slips, S::kRentalDate), u"/", u"-") + u"  " +
+                              (found != names.end() ? found->second : unknown));
             });
+            return lines;
           },
       .valid = {},
       .after = AfterChoice::HideAndClear,

@@ -55,7 +55,7 @@ enum class AfterChoice {
 
 struct PickListRules {
   std::function<std::int32_t()> write_count;                 // of the list's file
-  std::function<void(qx::forms::ListBox&)> add_lines;        // one AddItem per line, from the file
+  std::function<std::vector<std::u16string>()> lines;        // the list's lines, from the file
   std::function<bool(const qx::runtime::ScreenBlock&)> valid;  // empty: every choice is valid
   AfterChoice after = AfterChoice::Hide;
 };

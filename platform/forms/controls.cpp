@@ -268,27 +268,33 @@ void OptionButton::Value(bool v) {
 
 namespace {
 
-// Text order of a sorted list: the code page's byte order, ASCII letters without case.
-bool list_less(ustring_view a, ustring_view b) {
-  std::string x = text::to_cp932_lossy(a), y = text::to_cp932_lossy(b);
-  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-  return std::lexicographical_compare(
-      x.begin(), x.end(), y.begin(), y.end(), [&](char p, char q) {
-        return static_cast<unsigned char>(fold(p)) < static_cast<unsigned char>(fold(q));
-      });
+// Text order of a sorted list: the code page's byte order, ASCII letters without case. Every
+// byte folds, trail bytes too, as the original comparison did; std::string compares unsigned.
+std::string list_key(ustring_view item) {
+  std::string key = text::to_cp932_lossy(item);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return key;
 }
 
 }  // namespace
 
+void ListControl::Sorted(bool v) {
+  sorted_ = v;
+  keys_.clear();
+  if (!v) return;
+  keys_.reserve(items_.size());
+  for (const ustring& item : items_) keys_.push_back(list_key(item));
+}
+
 void ListControl::AddItem(ustring_view item, int index) {
   int n = ListCount();
   int at;
+  std::string key;
   if (sorted_) {
-    at = static_cast<int>(std::upper_bound(items_.begin(), items_.end(), item,
-                                           [](ustring_view a, const ustring& b) {
-                                             return list_less(a, b);
-                                           }) -
-                          items_.begin());
+    key = list_key(item);
+    at = static_cast<int>(std::upper_bound(keys_.begin(), keys_.end(), key) - keys_.begin());
+    keys_.insert(keys_.begin() + at, std::move(key));
   } else {
     if (index > n) throw std::out_of_range("AddItem: index beyond the list");
     at = index < 0 ? n : index;
@@ -298,15 +304,60 @@ void ListControl::AddItem(ustring_view item, int index) {
   new_index_ = at;
 }
 
+void ListControl::AddItems(std::vector<ustring> items) {
+  if (items.empty()) return;
+  // Items added while the list was unsorted leave it out of order; only inserting one by one
+  // reproduces where those land.
+  if (!sorted_ || !std::is_sorted(keys_.begin(), keys_.end())) {
+    for (const ustring& item : items) AddItem(item);
+    return;
+  }
+  const size_t old_count = items_.size();
+  std::vector<std::string> added_keys;
+  added_keys.reserve(items.size());
+  for (const ustring& item : items) added_keys.push_back(list_key(item));
+  std::vector<size_t> order(items.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return added_keys[a] < added_keys[b]; });
+
+  // Merge: among equal keys the items already there come first, then the new ones in the order
+  // given, as one insertion after another at the upper bound leaves them.
+  std::vector<ustring> merged_items;
+  std::vector<std::string> merged_keys;
+  merged_items.reserve(old_count + items.size());
+  merged_keys.reserve(old_count + items.size());
+  const int selected = list_index_;
+  const size_t last_added = items.size() - 1;
+  size_t i = 0;
+  auto take_old = [&] {
+    if (static_cast<int>(i) == selected) list_index_ = static_cast<int>(merged_items.size());
+    merged_items.push_back(std::move(items_[i]));
+    merged_keys.push_back(std::move(keys_[i]));
+    ++i;
+  };
+  for (size_t k : order) {
+    while (i < old_count && !(added_keys[k] < keys_[i])) take_old();
+    if (k == last_added) new_index_ = static_cast<int>(merged_items.size());
+    merged_items.push_back(std::move(items[k]));
+    merged_keys.push_back(std::move(added_keys[k]));
+  }
+  while (i < old_count) take_old();
+  items_ = std::move(merged_items);
+  keys_ = std::move(merged_keys);
+}
+
 void ListControl::RemoveItem(int index) {
   if (index < 0 || index >= ListCount()) throw std::out_of_range("RemoveItem: no such entry");
   items_.erase(items_.begin() + index);
+  if (sorted_) keys_.erase(keys_.begin() + index);
   if (list_index_ == index) list_index_ = -1;
   else if (list_index_ > index) --list_index_;
 }
 
 void ListControl::Clear() {
   items_.clear();
+  keys_.clear();
   list_index_ = -1;
   new_index_ = -1;
 }
@@ -328,6 +379,7 @@ void ListControl::copy_from(const Control& model) {
   Control::copy_from(model);
   const auto& m = static_cast<const ListControl&>(model);
   items_ = m.items_;
+  keys_ = m.keys_;
   sorted_ = m.sorted_;
 }
 

@@ -395,6 +395,8 @@ class OptionButton : public ControlOf<Kind::OptionButton> {
 class ListControl : public Control {
  public:
   void AddItem(ustring_view item, int index = -1);  // a sorted list puts it in text order
+  // As AddItem of each in turn (NewIndex: where the last one landed), sorting once.
+  void AddItems(std::vector<ustring> items);
   void RemoveItem(int index);
   void Clear();
   int ListCount() const { return static_cast<int>(items_.size()); }
@@ -403,7 +405,7 @@ class ListControl : public Control {
   void ListIndex(int v);  // -1 .. ListCount-1; raises Click when it changes
   int NewIndex() const { return new_index_; }
   bool Sorted() const { return sorted_; }
-  void Sorted(bool v) { sorted_ = v; }
+  void Sorted(bool v);
   // The selected entry's text (combo box: its edit text).
   virtual ustring Text() const;
 
@@ -414,6 +416,7 @@ class ListControl : public Control {
  private:
   friend class Session;
   std::vector<ustring> items_;
+  std::vector<std::string> keys_;  // a sorted list's order key of each item, beside it
   int list_index_ = -1, new_index_ = -1;
   bool sorted_ = false;
 };

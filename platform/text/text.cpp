@@ -1,13 +1,6 @@
 #include "platform/text/text.h"
 
-#include <iconv.h>
-
-#include <array>
-#include <cstring>
-#include <memory>
-#include <mutex>
-#include <stdexcept>
-#include <vector>
+#include "platform/text/cp932_tables.h"
 
 namespace qx::text {
 namespace {
@@ -15,67 +8,9 @@ namespace {
 constexpr char16_t kBadDouble = u'\u30FB';  // "・": a two-byte sequence that is not CP932
 constexpr char kBadSingle = '?';
 
-// Tables built once from iconv's CP932 converter, so that encoding and decoding are lookups.
-struct Tables {
-  std::array<char16_t, 256> single{};            // 0 = not a character on its own
-  std::array<bool, 256> lead{};                  // byte starts a two-byte sequence
-  std::vector<char16_t> pair;                    // (lead << 8 | trail) -> char, 0 = none
-  std::vector<std::uint16_t> encode;             // char -> code (1 byte: < 0x100), 0 = none
+namespace t = cp932;
 
-  Tables() : pair(0x10000, 0), encode(0x10000, 0) {
-    iconv_t cd = iconv_open("UTF-16LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no CP932 table");
-    auto decode = [&](const unsigned char* bytes, size_t n) -> char16_t {
-      char in[2] = {static_cast<char>(bytes[0]), n > 1 ? static_cast<char>(bytes[1]) : '\0'};
-      char out[8];
-      char* ip = in;
-      char* op = out;
-      size_t il = n, ol = sizeof out;
-      size_t r = iconv(cd, &ip, &il, &op, &ol);
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (r == static_cast<size_t>(-1) || il != 0 || sizeof out - ol != 2) return 0;
-      return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                   (static_cast<unsigned char>(out[1]) << 8));
-    };
-    for (int b = 0; b < 256; ++b) {
-      lead[b] = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-      if (lead[b]) continue;
-      unsigned char c = static_cast<unsigned char>(b);
-      char16_t u = decode(&c, 1);
-      if (u != 0 || b == 0) {
-        single[b] = u;
-        if (encode[u] == 0) encode[u] = static_cast<std::uint16_t>(b);
-      }
-    }
-    for (int l = 0x81; l <= 0xFC; ++l) {
-      if (!lead[l]) continue;
-      for (int t = 0x40; t <= 0xFC; ++t) {
-        unsigned char bytes[2] = {static_cast<unsigned char>(l), static_cast<unsigned char>(t)};
-        char16_t u = decode(bytes, 2);
-        if (u == 0) continue;
-        pair[l << 8 | t] = u;
-      }
-    }
-    // Several codes share a character. The code page writes the lowest code, except that the
-    // NEC-selected IBM rows (0xED, 0xEE) give way to the IBM rows.
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int code = 0x8100; code < 0x10000; ++code) {
-        char16_t u = pair[code];
-        bool nec_ibm = (code >> 8) == 0xED || (code >> 8) == 0xEE;
-        if (u == 0 || nec_ibm != (pass == 1) || encode[u] != 0) continue;
-        encode[u] = static_cast<std::uint16_t>(code);
-      }
-    }
-    iconv_close(cd);
-  }
-};
-
-const Tables& tables() {
-  static const Tables t;
-  return t;
-}
-
-bool encodable(const Tables& t, char16_t c) { return c == 0 || t.encode[c] != 0; }
+bool encodable(char16_t c) { return c == 0 || t::kEncode[c] != 0; }
 
 void put_code(std::string& out, std::uint16_t code) {
   if (code < 0x100) {
@@ -89,25 +24,23 @@ void put_code(std::string& out, std::uint16_t code) {
 }  // namespace
 
 std::optional<std::string> to_cp932(ustring_view s) {
-  const Tables& t = tables();
   std::string out;
   out.reserve(s.size() * 2);
   for (char16_t c : s) {
     c = normalize_input(c);
-    if (!encodable(t, c)) return std::nullopt;
-    put_code(out, t.encode[c]);
+    if (!encodable(c)) return std::nullopt;
+    put_code(out, t::kEncode[c]);
   }
   return out;
 }
 
 std::string to_cp932_lossy(ustring_view s, char fallback) {
-  const Tables& t = tables();
   std::string out;
   out.reserve(s.size() * 2);
   for (char16_t c : s) {
     c = normalize_input(c);
-    if (encodable(t, c)) {
-      put_code(out, t.encode[c]);
+    if (encodable(c)) {
+      put_code(out, t::kEncode[c]);
     } else {
       out.push_back(fallback);
     }
@@ -116,29 +49,28 @@ std::string to_cp932_lossy(ustring_view s, char fallback) {
 }
 
 ustring from_cp932(std::string_view bytes) {
-  const Tables& t = tables();
   ustring out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (t.lead[b]) {
+    if (t::kLead[b]) {
       if (i + 1 >= bytes.size()) {
         out.push_back(kBadSingle);
         continue;
       }
       unsigned char tr = static_cast<unsigned char>(bytes[i + 1]);
-      char16_t u = t.pair[b << 8 | tr];
+      char16_t u = t::kPair[b << 8 | tr];
       out.push_back(u != 0 ? u : kBadDouble);
       ++i;
     } else {
-      char16_t u = t.single[b];
+      char16_t u = t::kSingle[b];
       out.push_back(u != 0 || b == 0 ? u : static_cast<char16_t>(kBadSingle));
     }
   }
   return out;
 }
 
-bool has_cp932(char16_t c) { return encodable(tables(), normalize_input(c)); }
+bool has_cp932(char16_t c) { return encodable(normalize_input(c)); }
 
 bool is_cp932(ustring_view s) {
   for (char16_t c : s)

@@ -1,4 +1,5 @@
-// Key search and full scan over a slip file of 100,000 records (73 bytes each, key 1:6).
+// Key search and full scan over a slip file of 100,000 records (73 bytes each, key 1:6), each
+// beside the grep a user would otherwise run over the same file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "apps/common/bench/run_program.h"
 #include "apps/common/record_file.h"
 #include "platform/text/text.h"
 
@@ -38,7 +40,8 @@ class SlipFile {
     }
   }
   ~SlipFile() { fs::remove_all(dir_); }
-  std::u16string path() const { return qx::text::from_utf8((dir_ / "KobixCd.Fil").string()); }
+  std::string path_utf8() const { return (dir_ / "KobixCd.Fil").string(); }
+  std::u16string path() const { return qx::text::from_utf8(path_utf8()); }
 
  private:
   fs::path dir_;
@@ -56,7 +59,7 @@ void BM_FindKeyLastRecord(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(file.FindKey(key));
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_FindKeyLastRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindKeyLastRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScanWholeFile(benchmark::State& state) {
   RecordFile file(kSlip);
@@ -69,6 +72,35 @@ void BM_ScanWholeFile(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_ScanWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a user would run to count the active records: grep -c of the lines starting with "1".
+void BM_GrepCountWholeFile(benchmark::State& state) {
+  for (auto _ : state)
+    if (qx::bench::RunProgram({"grep", "-c", "^1", slips().path_utf8()}) != 0)
+      state.SkipWithError("grep failed");
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_GrepCountWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The key search of the last active record as a whole process (start, open, search, exit) ...
+const std::string kLastKey = std::to_string(kRecords - 1);
+
+void BM_FindKeyLastRecordProcess(benchmark::State& state) {
+  for (auto _ : state)
+    if (qx::bench::RunProgram({QX_FIND_KEY_PROGRAM, slips().path_utf8(), "73", "1", "6", kLastKey}) != 0)
+      state.SkipWithError("the key was not found");
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_FindKeyLastRecordProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ... beside the fixed-string grep a user would run for it.
+void BM_GrepFixedLastKeyProcess(benchmark::State& state) {
+  for (auto _ : state)
+    if (qx::bench::RunProgram({"grep", "-F", "-c", kLastKey, slips().path_utf8()}) != 0)
+      state.SkipWithError("grep found no line");
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_GrepFixedLastKeyProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

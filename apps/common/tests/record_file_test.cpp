@@ -254,6 +254,40 @@ TEST_F(RecordFileTest, SearchReadsAcrossManyBlocks) {
   EXPECT_EQ(file_.position(), 1499);
 }
 
+// A pass reads ahead in blocks of records: across their edges it gives each record once, with
+// its number, its damage reported, the torn tail left out, and the module's own write mid-pass
+// seen in a record already read ahead.
+TEST_F(RecordFileTest, ScanReadsAcrossManyBlocks) {
+  std::string bytes;
+  for (int i = 1; i <= 1500; ++i) {
+    std::string r = rec(i % 7 ? '1' : '0', std::to_string(i), "x");
+    if (i == 512) r[0] = 'X';
+    if (i == 513) r.replace(10, 2, "xx");
+    bytes += r;
+  }
+  write_bytes(path_, bytes + "1C  ");
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  std::vector<int32_t> seen, expect;
+  int32_t cursor = 0;
+  for (file_.ScanRec(cursor); cursor > 0; file_.ScanRec(cursor)) {
+    seen.push_back(cursor);
+    std::string want = rec('1', std::to_string(cursor), "x");
+    if (cursor == 513) want.replace(10, 2, "xx");
+    EXPECT_EQ(file_.record(), want);
+    if (cursor == 10) {
+      file_.ReadRec(300);
+      file_.set_position(300);
+      ASSERT_EQ(file_.DeleteRec(), rfDone);
+    }
+  }
+  for (int i = 1; i <= 1500; ++i)
+    if (i % 7 && i != 512 && i != 300) expect.push_back(i);
+  EXPECT_EQ(seen, expect);
+  ASSERT_EQ(file_.reports().size(), 3u);  // the torn tail, then records 512 and 513
+  EXPECT_TRUE(mentions(file_.reports()[1], " 512 "));
+  EXPECT_TRUE(mentions(file_.reports()[2], " 513 "));
+}
+
 TEST_F(RecordFileTest, CaseBlindKeyAndSearchByAnotherField) {
   write_bytes(path_, rec('1', "Name", "Ab") + rec('1', "\x82\x60\x82\x61", "cd")  /* ＡＢ */);
   MasterFile words({12, {1, 4, true}});

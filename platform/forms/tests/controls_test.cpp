@@ -210,6 +210,68 @@ TEST_F(Controls, ListIndexWriteClicksOnlyWhenItChangesAndAPickAlwaysClicks) {
   EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click L", "Click L", "Click L"}));
 }
 
+// A program filling a list at once gets exactly what adding the items one by one gives: the same
+// order (among equal texts, the order of adding), the same selection and NewIndex.
+TEST_F(Controls, AddingItemsAtOnceLandsThemWhereAddingThemOneByOneWould) {
+  using Items = std::vector<std::u16string>;
+  struct Case {
+    const char* name;
+    bool sorted;
+    Items before;
+    int selected;  // ListIndex before the fill
+    Items added;
+    Items expect;
+    int new_index;
+  } cases[] = {
+      {"into an empty list", true, {}, -1, {u"c", u"a", u"b"}, {u"a", u"b", u"c"}, 1},
+      {"equal texts keep their order", true, {u"x", u"a"}, 1, {u"a", u"A", u"x", u"a"},
+       {u"a", u"a", u"A", u"a", u"x", u"x"}, 3},
+      // ヂ is 83 61: its trail byte folds like a letter, so it sorts as ア (83 41).
+      {"a trail byte folds too", true, {u"ア"}, 0, {u"ヂ", u"ア", u"イ"}, {u"ア", u"ヂ", u"ア", u"イ"}, 3},
+      {"byte order, half-width kana last", true, {u"ﾊﾞﾅﾅ"}, 0, {u"りんご", u"Cherry", u"apple"},
+       {u"apple", u"Cherry", u"りんご", u"ﾊﾞﾅﾅ"}, 0},
+      {"an unsorted list appends", false, {u"z"}, 0, {u"b", u"a"}, {u"z", u"b", u"a"}, 2},
+      {"nothing added", true, {u"q"}, 0, {}, {u"q"}, 0},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    ListBox& batch = f.add<ListBox>(u"Batch", n);
+    ListBox& single = f.add<ListBox>(u"Single", n++);
+    for (ListBox* l : {&batch, &single}) {
+      l->Sorted(k.sorted);
+      for (const auto& item : k.before) l->AddItem(item);
+      l->ListIndex(k.selected);
+    }
+    std::u16string was_selected = batch.Text();
+    batch.AddItems(k.added);
+    for (const auto& item : k.added) single.AddItem(item);
+    Items got;
+    for (int i = 0; i < batch.ListCount(); ++i) got.push_back(batch.List(i));
+    EXPECT_EQ(got, k.expect) << k.name;
+    EXPECT_EQ(batch.NewIndex(), k.new_index) << k.name;
+    EXPECT_EQ(batch.Text(), was_selected) << k.name;
+    for (int i = 0; i < single.ListCount(); ++i) EXPECT_EQ(single.List(i), got[i]) << k.name;
+    EXPECT_EQ(single.NewIndex(), batch.NewIndex()) << k.name;
+    EXPECT_EQ(single.ListIndex(), batch.ListIndex()) << k.name;
+  }
+}
+
+// A list sorted only after some items went in is out of order; later items land as they would
+// one by one.
+TEST_F(Controls, AddingItemsAtOnceToAListSortedLateMatchesOneByOne) {
+  ListBox& batch = f.add<ListBox>(u"Batch");
+  ListBox& single = f.add<ListBox>(u"Single");
+  for (ListBox* l : {&batch, &single}) {
+    for (auto* item : {u"m", u"c", u"x"}) l->AddItem(item);
+    l->Sorted(true);
+  }
+  batch.AddItems({u"d", u"y", u"a"});
+  for (auto* item : {u"d", u"y", u"a"}) single.AddItem(item);
+  ASSERT_EQ(batch.ListCount(), single.ListCount());
+  for (int i = 0; i < batch.ListCount(); ++i) EXPECT_EQ(batch.List(i), single.List(i)) << i;
+  EXPECT_EQ(batch.NewIndex(), single.NewIndex());
+}
+
 TEST_F(Controls, ComboListOpensWithF4AndArrowsMoveItsSelection) {
   ComboBox& cb = f.add<ComboBox>(u"CB");
   cb.AddItem(u"ﾃﾞｰﾀｴﾝﾄﾘ");

@@ -1,0 +1,183 @@
+// The pick lists as the clerk opens them: the customer list (sorted by name) and the slip list
+// (one line per slip, with its customer's name) filled from files of 1,000 to 100,000 records,
+// each beside what a user would otherwise run over the same files (sort, awk).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "apps/common/bench/run_program.h"
+#include "apps/video-rental/data_files.h"
+#include "apps/video-rental/picklists.h"
+#include "platform/forms/forms.h"
+#include "platform/testing/driver.h"
+#include "platform/text/text.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fm = qx::forms;
+namespace vr = qx::video_rental;
+using qx::apps::MasterFile;
+using qx::apps::RecordFile;
+
+constexpr const char16_t* kSurnames[] = {u"山田", u"佐藤", u"鈴木", u"高橋", u"田中", u"伊藤",
+                                         u"渡辺", u"中村", u"小林", u"加藤", u"吉田", u"山口",
+                                         u"松本", u"井上", u"木村", u"林",   u"清水", u"森"};
+constexpr const char16_t* kGivenNames[] = {u"太郎", u"花子", u"一郎", u"美咲", u"健太", u"由美",
+                                           u"翔",   u"さくら", u"誠", u"恵子", u"大輔", u"愛"};
+
+std::u16string Digits(long n, int width) {
+  std::string s = std::to_string(n);
+  return qx::text::from_utf8(std::string(width - s.size(), '0') + s);
+}
+
+// Writes records whose fields `fill` puts into the module's buffer, all active, without a disk
+// flush per record as appending through the module would.
+template <class Fill>
+void WriteRecords(const fs::path& path, const qx::apps::RecordLayout& layout, long count, Fill fill) {
+  RecordFile record(layout);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (long n = 1; n <= count; ++n) {
+    fill(record, n);
+    std::string bytes(record.record());
+    bytes[0] = '1';
+    out << bytes;
+  }
+}
+
+// A customer file and a slip file of `count` records each: names drawn in no order (some repeat,
+// as in a real town), each slip one line for a customer drawn the same way.
+class Files {
+ public:
+  explicit Files(long count) {
+    std::string tmpl = (fs::temp_directory_path() / "bench-picklists-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    dir_ = tmpl;
+    std::uint32_t seed = 12345;
+    auto draw = [&seed](std::uint32_t n) {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) % n;
+    };
+    using R = vr::RenterRecord;
+    WriteRecords(customers(), R::kLayout, count, [&](RecordFile& f, long n) {
+      std::u16string name = std::u16string(kSurnames[draw(std::size(kSurnames))]) + u"　" +
+                            kGivenNames[draw(std::size(kGivenNames))];
+      f.set_field(R::kCode.offset, R::kCode.width, Digits(n, 6));
+      f.set_field(R::kName.offset, R::kName.width, name);
+      f.set_field(R::kKind.offset, R::kKind.width, n % 3 ? u"A" : u"S");
+      f.set_field(R::kAge.offset, R::kAge.width, Digits(15 + n % 60, 2));
+    });
+    using S = vr::RentalSlipRecord;
+    WriteRecords(slips(), S::kLayout, count, [&](RecordFile& f, long n) {
+      auto put = [&f](vr::Field field, std::u16string_view text) {
+        f.set_field(field.offset, field.width, text);
+      };
+      put(S::kSlipNumber, Digits(n, 6));
+      put(S::kCustomerCode, Digits(1 + draw(count), 6));
+      put(S::kCustomerKind, u"A");
+      put(S::kRentalDate, u"2024/04/" + Digits(1 + n % 28, 2));
+      put(S::kLineNumber, u"1");
+      put(S::kVideoCode, u"AC-00001");
+      put(S::kPeriod, u"2");
+      put(S::kDeposit, u"500");
+      put(S::kDepositTotal, u"500");
+    });
+  }
+  ~Files() { fs::remove_all(dir_); }
+  fs::path customers() const { return dir_ / qx::text::to_utf8(vr::RenterRecord::kFile); }
+  fs::path slips() const { return dir_ / qx::text::to_utf8(vr::RentalSlipRecord::kFile); }
+
+ private:
+  fs::path dir_;
+};
+
+const Files& FilesOf(long count) {
+  static std::map<long, std::unique_ptr<Files>> made;
+  auto& files = made[count];
+  if (!files) files = std::make_unique<Files>(count);
+  return *files;
+}
+
+std::u16string U16(const fs::path& p) { return qx::text::from_utf8(p.string()); }
+
+// Opens a fresh list (filled from its file at its first show) and closes it with Esc.
+template <class Make>
+void OpenAndClose(benchmark::State& state, Make make) {
+  fm::Session session;
+  session.logging(false);
+  qx::testing::Driver driver(session);
+  fm::Form& entry = session.create_form(u"FR_Entry");
+  entry.add<fm::TextBox>(u"HD_顧客コード");
+  qx::runtime::ScreenBlock pp;
+  driver.run([&] { entry.Show(); });
+  std::unique_ptr<vr::PickList> list = make(session, pp, entry);
+  driver.in_modal([](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+  driver.run([&] { list->ShowModal(); });
+  if (list->list().ListCount() != state.range(0)) state.SkipWithError("the list is short");
+}
+
+void BM_CustomerListFill(benchmark::State& state) {
+  const Files& files = FilesOf(state.range(0));
+  MasterFile customers(vr::RenterRecord::kLayout);
+  customers.OpenFile(U16(files.customers()));
+  for (auto _ : state)
+    OpenAndClose(state, [&](fm::Session& s, qx::runtime::ScreenBlock& pp, fm::Form& entry) {
+      return vr::MakeCustomerList(s, pp, entry, customers);
+    });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CustomerListFill)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The customers by name as a user would list them from a shell: a stable byte sort on the name
+// field (bytes 8 to 19; no line holds byte 01, so the whole line is one field).
+void BM_SortCustomersByName(benchmark::State& state) {
+  const Files& files = FilesOf(state.range(0));
+  for (auto _ : state)
+    if (qx::bench::RunProgram({"sort", "-s", "-t", "\x01", "-k1.8,1.19", files.customers().string()},
+                              {"LC_ALL=C"}) != 0)
+      state.SkipWithError("sort failed");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SortCustomersByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SlipListFill(benchmark::State& state) {
+  const Files& files = FilesOf(state.range(0));
+  MasterFile customers(vr::RenterRecord::kLayout);
+  customers.OpenFile(U16(files.customers()));
+  RecordFile slips(vr::RentalSlipRecord::kLayout);
+  slips.OpenFile(U16(files.slips()));
+  for (auto _ : state)
+    OpenAndClose(state, [&](fm::Session& s, qx::runtime::ScreenBlock& pp, fm::Form& entry) {
+      return vr::MakeSlipList(s, pp, entry, slips, customers);
+    });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SlipListFill)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same lines as a user would make them from a shell: awk reads the customers into a table,
+// then prints one line per slip with the name looked up.
+constexpr const char* kSlipLinesAwk = R"(
+NR == FNR { if (substr($0, 1, 1) == "1" && !((k = substr($0, 2, 6)) in name)) name[k] = substr($0, 8, 12); next }
+substr($0, 1, 1) == "1" && (s = substr($0, 2, 6)) != last {
+  last = s; c = substr($0, 8, 6)
+  print s "  " substr($0, 15, 10) "  " ((c in name) ? name[c] : "?")
+})";
+
+void BM_AwkSlipLines(benchmark::State& state) {
+  const Files& files = FilesOf(state.range(0));
+  for (auto _ : state)
+    if (qx::bench::RunProgram({"awk", kSlipLinesAwk, files.customers().string(), files.slips().string()},
+                              {"LC_ALL=C"}) != 0)
+      state.SkipWithError("awk failed");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AwkSlipLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
