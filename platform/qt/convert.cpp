@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QStringList>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace qx::qt {
 
@@ -80,6 +82,12 @@ QStringList families_for(const QString& name) {
 }  // namespace
 
 QFont font(const Font& f) {
+  // Each paint asks again for the few fonts a program uses: a font made once keeps Qt's resolved
+  // face and metrics with it (QFont is shared, so the copy handed out is cheap).
+  using Key = std::tuple<ustring, double, bool, bool, bool>;
+  static std::map<Key, QFont> made;
+  Key key{f.name, f.size, f.bold, f.italic, f.underline};
+  if (auto it = made.find(key); it != made.end()) return it->second;
   QFont q;
   q.setFamilies(families_for(qstr(f.name)));
   q.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * 96.0 / 72.0))));
@@ -87,7 +95,7 @@ QFont font(const Font& f) {
   q.setItalic(f.italic);
   q.setUnderline(f.underline);
   q.setStyleHint(QFont::SansSerif);
-  return q;
+  return made.emplace(std::move(key), q).first->second;
 }
 
 QFont ui_font() {

@@ -72,6 +72,7 @@ void Host::refresh() {
     if (!s.form_from_hwnd(it->first)) it = windows.erase(it);
     else ++it;
   }
+  bool drawn = false;
   for (Form* f : s.forms()) {
     FormWindow* w = window_of(f->hwnd());
     if (s.ended() || !f->loaded() || !f->Visible()) {
@@ -79,7 +80,7 @@ void Host::refresh() {
       continue;
     }
     if (!w) w = (windows[f->hwnd()] = std::make_unique<FormWindow>(*this, *f)).get();
-    w->sync();
+    drawn = w->sync() || drawn;
   }
   // The window of the model's active form comes forward when that form changes.
   Form* active = s.ActiveForm();
@@ -100,6 +101,10 @@ void Host::refresh() {
     preedit.clear();
     QGuiApplication::inputMethod()->reset();
   }
+  // Told only on a change: an input method answers with events that would wake the idle loop.
+  const long focus_hwnd = focus ? focus->hwnd() : 0;
+  if (!drawn && focus_hwnd == told_focus) return;
+  told_focus = focus_hwnd;
   QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints | Qt::ImCursorRectangle |
                                          Qt::ImSurroundingText | Qt::ImCursorPosition);
 }
@@ -314,6 +319,7 @@ bool FrontEnd::wait_for_input(Form*) {
   // Sleep in Qt's loop until input arrives or the next timer falls due.
   QTimer wake;
   wake.setSingleShot(true);
+  wake.setTimerType(Qt::PreciseTimer);  // a coarse one may wake the loop before the tick is due
   if (due >= 0) wake.start(static_cast<int>(std::min<std::int64_t>(due - h.s.now(), INT_MAX)));
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   h.tick();

@@ -602,9 +602,19 @@ struct Painter {
 
 }  // namespace
 
+const Control* default_button(const std::vector<Placed>& placed, const PaintState& st) {
+  if (st.focus && st.focus->kind() == Kind::CommandButton) return st.focus;
+  const Control* defaulted = nullptr;
+  for (const auto& pl : placed)
+    if (pl.control->kind() == Kind::CommandButton && static_cast<CommandButton*>(pl.control)->Default())
+      defaulted = pl.control;
+  return defaulted;
+}
+
 void paint_form(QPainter& p, const Form& f, int width, const PaintState& st) {
   const int bar = menu_bar_height(f);
-  if (bar > 0) {
+  auto wanted = [&](const QRect& r) { return !st.area || st.area->intersects(r); };
+  if (bar > 0 && wanted(QRect(0, 0, width, bar))) {
     p.fillRect(QRect(0, 0, width, bar), sys(kMenu));
     p.setFont(ui_font());
     int i = 0;
@@ -618,17 +628,131 @@ void paint_form(QPainter& p, const Form& f, int width, const PaintState& st) {
   p.save();
   p.translate(0, bar);
   p.fillRect(QRect(0, 0, px(f.Width()), px(f.Height())), color(f.BackColor()));
-  // The button Enter presses wears the thick frame: the focused button, else the default one.
-  const Control* defaulted = nullptr;
-  if (st.focus && st.focus->kind() == Kind::CommandButton) defaulted = st.focus;
   const auto placed = stacking(f);
-  if (!defaulted)
-    for (const auto& pl : placed)
-      if (pl.control->kind() == Kind::CommandButton && static_cast<CommandButton*>(pl.control)->Default())
-        defaulted = pl.control;
+  const Control* defaulted = default_button(placed, st);
   Painter painter{p, st};
-  for (const auto& pl : placed) painter.control(pl, defaulted);
+  // A control under or over the part drawn again is drawn again too, in the same order.
+  for (const auto& pl : placed)
+    if (wanted((pl.rect & pl.clip).translated(0, bar))) painter.control(pl, defaulted);
   p.restore();
+}
+
+// ---- what is drawn ------------------------------------------------------------------------------
+
+namespace {
+
+bool same_font(const Font& a, const Font& b) {
+  return a.name == b.name && a.size == b.size && a.bold == b.bold && a.italic == b.italic &&
+         a.underline == b.underline;
+}
+
+}  // namespace
+
+bool Look::operator==(const Look& o) const {
+  return kind == o.kind && rect == o.rect && clip == o.clip && same_font(font, o.font) &&
+         fore == o.fore && back == o.back && state == o.state && caption == o.caption &&
+         text == o.text && rows == o.rows && preedit == o.preedit;
+}
+
+void look_of(const Placed& pl, const PaintState& st, const Control* defaulted, Look& out) {
+  const Control& c = *pl.control;
+  out.kind = c.kind();
+  out.rect = pl.rect;
+  out.clip = pl.clip;
+  out.font = c.font();
+  out.fore = c.ForeColor();
+  out.back = c.BackColor();
+  out.caption.assign(c.Caption());
+  out.text.clear();
+  out.rows.resize(0);
+  if (!out.preedit.isEmpty()) out.preedit.clear();
+  auto& v = out.state;
+  v.fill(0);
+  const bool focused = st.focus == &c;
+  v[0] = c.Enabled();
+  v[1] = focused;
+  v[2] = &c == defaulted;
+  v[3] = st.pressed == c.hwnd() ? 1 + static_cast<int>(st.pressed_part) : 0;
+  switch (c.kind()) {
+    case Kind::TextBox: {
+      const auto& b = static_cast<const TextBox&>(c);
+      out.text.assign(b.Text());
+      v[4] = b.caret();
+      v[5] = b.SelStart();
+      v[6] = b.SelLength();
+      v[7] = b.Alignment();
+      v[8] = b.MultiLine();
+      v[9] = b.BorderStyle();
+      if (focused && !st.preedit.isEmpty()) {
+        out.preedit = st.preedit;
+        v[10] = st.preedit_cursor;
+      }
+      break;
+    }
+    case Kind::Label: {
+      const auto& l = static_cast<const Label&>(c);
+      v[4] = l.Alignment();
+      v[5] = l.transparent();
+      v[6] = l.border();
+      break;
+    }
+    case Kind::CheckBox: v[4] = static_cast<const CheckBox&>(c).Value(); break;
+    case Kind::OptionButton: v[4] = static_cast<const OptionButton&>(c).Value(); break;
+    case Kind::ListBox: {
+      const auto& l = static_cast<const ListBox&>(c);
+      ListView scratch;
+      const int top = list_top(l, pl.rect, st.lists ? (*st.lists)[l.hwnd()] : scratch);
+      const int end = std::min(l.ListCount(), top + list_rows(l, pl.rect) + 1);
+      v[4] = l.ListCount();
+      v[5] = l.ListIndex();
+      v[6] = top;
+      for (int i = top; i < end; ++i) {
+        out.rows.emplace_back();
+        out.rows.back().assign(l.List(i));
+      }
+      break;
+    }
+    case Kind::ComboBox: {
+      const auto& b = static_cast<const ComboBox&>(c);
+      out.text.assign(b.Text());
+      v[4] = b.dropped();
+      v[5] = b.Style();
+      break;
+    }
+    case Kind::VScrollBar: {
+      const auto& b = static_cast<const VScrollBar&>(c);
+      v[4] = b.Min();
+      v[5] = b.Max();
+      v[6] = b.Value();
+      break;
+    }
+    case Kind::Line: {
+      const auto& l = static_cast<const Line&>(c);
+      v[4] = l.X1;
+      v[5] = l.Y1;
+      v[6] = l.X2;
+      v[7] = l.Y2;
+      v[8] = static_cast<int>(l.BorderColor);
+      break;
+    }
+    case Kind::CommandButton:
+    case Kind::Frame:
+    case Kind::PictureBox:
+    case Kind::Image:
+    case Kind::Timer:
+    case Kind::Menu:
+    case Kind::CommonDialog: break;
+  }
+}
+
+void look_of(const Form& f, int hot_title, FormLook& out) {
+  out.back = f.BackColor();
+  out.width = px(f.Width());
+  out.height = px(f.Height());
+  out.hot_title = hot_title;
+  out.titles.clear();
+  for (MenuItem* t : f.menus())
+    if (t->Visible()) out.titles.emplace_back(t->Caption(), t->Enabled());
 }
 
 }  // namespace qx::qt

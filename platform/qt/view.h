@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QString>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -101,7 +103,40 @@ struct PaintState {
   int preedit_cursor = 0;
   int hot_title = -1;  // menu title highlighted (keyboard menu mode or open)
   std::map<long, ListView>* lists = nullptr;
+  // Only what meets this part of the window is drawn (null: all of it); the rest is left as it was.
+  const QRegion* area = nullptr;
 };
 void paint_form(QPainter& p, const forms::Form& f, int width, const PaintState& st);
+// The button Enter presses, which wears the thick frame: the focused button, else the default one.
+const forms::Control* default_button(const std::vector<Placed>& placed, const PaintState& st);
+
+// ---- what is drawn ----
+
+// Everything a control's picture depends on: two equal looks draw the same pixels in the same
+// place, so a window draws again only the controls whose look changed. Filled in place, so that
+// taking a look again allocates nothing while the texts stay as long.
+struct Look {
+  forms::Kind kind = forms::Kind::Timer;
+  QRect rect, clip;
+  forms::Font font;
+  forms::Color fore = 0, back = 0;
+  forms::ustring caption, text;
+  std::vector<forms::ustring> rows;  // list entries in view
+  std::array<int, 12> state{};       // the numbers a kind draws by
+  QString preedit;
+  bool operator==(const Look& o) const;
+};
+void look_of(const Placed& pl, const PaintState& st, const forms::Control* defaulted, Look& out);
+// Where a look is drawn in the client area.
+inline QRect drawn_rect(const Look& l) { return l.rect & l.clip; }
+
+// What the form itself draws: its ground, size and menu bar.
+struct FormLook {
+  forms::Color back = 0;
+  int width = 0, height = 0, hot_title = -1;
+  std::vector<std::pair<forms::ustring, int>> titles;  // caption, enabled
+  bool operator==(const FormLook&) const = default;
+};
+void look_of(const forms::Form& f, int hot_title, FormLook& out);
 
 }  // namespace qx::qt

@@ -69,9 +69,9 @@ FormWindow::FormWindow(Host& host, Form& f) : QWidget(nullptr), host_(host), hwn
 
 Form* FormWindow::form() const { return host_.s.form_from_hwnd(hwnd_); }
 
-void FormWindow::sync() {
+bool FormWindow::sync() {
   Form* f = form();
-  if (!f) return;
+  if (!f) return false;
   setWindowTitle(qstr(f->Caption()));
   if (icon_ != f->Icon()) {
     icon_ = f->Icon();
@@ -105,8 +105,12 @@ void FormWindow::sync() {
     setFixedSize(size);
   }
   const bool busy = f->MousePointer() == vbHourglass || host_.s.MousePointer() == vbHourglass;
-  if (busy) setCursor(Qt::WaitCursor);
-  else unsetCursor();
+  if (busy_ != busy) {
+    // Only on a change: a window system may answer a cursor set with events that wake the loop.
+    busy_ = busy;
+    if (busy) setCursor(Qt::WaitCursor);
+    else unsetCursor();
+  }
   if (!visible) {
     expect_activation();  // showing activates the window: that is no choice of the user's
     if (!shown_before_) {
@@ -125,7 +129,61 @@ void FormWindow::sync() {
   } else if (f->WindowState() == vbNormal && (isMinimized() || isMaximized())) {
     showNormal();
   }
-  update();
+  return repaint_changes();
+}
+
+bool FormWindow::repaint_changes() {
+  Form* f = form();
+  if (!f) return false;
+  const PaintState st = paint_state();
+  look_of(*f, hot_title, form_scratch_);
+  const bool whole = form_look_ != form_scratch_;
+  if (whole) form_look_ = form_scratch_;
+  const int bar = menu_bar_height(*f);
+  const auto placed = stacking(*f);
+  const Control* defaulted = default_button(placed, st);
+  QRegion dirty;
+  ++generation_;
+  for (const Placed& pl : placed) {
+    look_of(pl, st, defaulted, scratch_);
+    auto [it, fresh] = looks_.try_emplace(pl.control->hwnd());
+    Drawn& d = it->second;
+    d.seen = generation_;
+    if (!fresh && d.look == scratch_) continue;
+    if (!fresh) dirty += drawn_rect(d.look).translated(0, bar);
+    dirty += drawn_rect(scratch_).translated(0, bar);
+    std::swap(d.look, scratch_);
+  }
+  for (auto it = looks_.begin(); it != looks_.end();) {
+    if (it->second.seen == generation_) {
+      ++it;
+      continue;
+    }
+    dirty += drawn_rect(it->second.look).translated(0, bar);  // hidden or gone: its ground shows
+    it = looks_.erase(it);
+  }
+  if (whole) {
+    update();
+    return true;
+  }
+  if (dirty.isEmpty()) return false;
+  update(dirty);
+  return true;
+}
+
+PaintState FormWindow::paint_state() {
+  PaintState st;
+  Control* focus = host_.s.ActiveControl();
+  if (focus && focus->form().hwnd() == hwnd_) st.focus = focus;
+  if (st.focus && st.focus->hwnd() == host_.preedit_control) {
+    st.preedit = host_.preedit;
+    st.preedit_cursor = host_.preedit_cursor;
+  }
+  st.pressed = pressed_;
+  st.pressed_part = pressed_part_;
+  st.hot_title = hot_title;
+  st.lists = &lists;
+  return st;
 }
 
 QRect FormWindow::rect_of(const Control& c) const {
@@ -457,7 +515,7 @@ QVariant FormWindow::inputMethodQuery(Qt::InputMethodQuery q) const {
 
 // ---- painting and the window ------------------------------------------------------------------
 
-void FormWindow::paintEvent(QPaintEvent*) {
+void FormWindow::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   Form* f = form();
   if (!f) {
@@ -465,17 +523,8 @@ void FormWindow::paintEvent(QPaintEvent*) {
     return;
   }
   p.fillRect(rect(), color(f->BackColor()));
-  PaintState st;
-  Control* focus = host_.s.ActiveControl();
-  if (focus && focus->form().hwnd() == hwnd_) st.focus = focus;
-  if (st.focus && st.focus->hwnd() == host_.preedit_control) {
-    st.preedit = host_.preedit;
-    st.preedit_cursor = host_.preedit_cursor;
-  }
-  st.pressed = pressed_;
-  st.pressed_part = pressed_part_;
-  st.hot_title = hot_title;
-  st.lists = &lists;
+  PaintState st = paint_state();
+  st.area = &e->region();
   paint_form(p, *f, width(), st);
 }
 

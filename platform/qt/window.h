@@ -33,6 +33,7 @@ class Host {
   QString preedit;        // the input method's composition
   int preedit_cursor = 0;
   long preedit_control = 0;
+  long told_focus = -1;   // the control the input method was last told of
 
   void tick();
   FormWindow* window_of(long form_hwnd) const;
@@ -50,8 +51,9 @@ class FormWindow : public QWidget {
   FormWindow(Host& host, forms::Form& f);
   long hwnd() const { return hwnd_; }
   forms::Form* form() const;
-  // Caption, decorations, modality, size and visibility from the model.
-  void sync();
+  // Caption, decorations, modality, size and visibility from the model, and a repaint of what it
+  // changed in the picture. True when something is to be drawn again.
+  bool sync();
   // Where a control lies in the window (null rect when it is not drawn).
   QRect rect_of(const forms::Control& c) const;
 
@@ -83,6 +85,11 @@ class FormWindow : public QWidget {
   void menu_mode_key(QKeyEvent* e);
   void press(QMouseEvent* e, bool dbl);
   forms::TextBox* focused_box() const;
+  // What the model and the user's hand (a button held, a menu title, a composition) show now.
+  PaintState paint_state();
+  // Queues a repaint of the controls whose look changed since the last one, where they were and
+  // where they are; the whole window when the form's own look changed.
+  bool repaint_changes();
 
   Host& host_;
   long hwnd_;
@@ -95,6 +102,17 @@ class FormWindow : public QWidget {
   ScrollPart pressed_part_ = ScrollPart::None;
   int drag_offset_ = 0;        // thumb drag: pointer distance from the thumb's top
   int last_drag_value_ = 0;
+  std::optional<bool> busy_;  // the hourglass as last applied
+  // The looks last queued for drawing, by hwnd; `seen` tells the controls no longer drawn.
+  struct Drawn {
+    Look look;
+    unsigned seen = 0;
+  };
+  std::map<long, Drawn> looks_;
+  std::optional<FormLook> form_look_;
+  FormLook form_scratch_;
+  Look scratch_;
+  unsigned generation_ = 0;
 };
 
 // A menu list that knows both access keys of every entry and steps to the next title on Left and

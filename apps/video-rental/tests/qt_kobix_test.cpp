@@ -179,6 +179,28 @@ TEST_F(QtKobixTest, ASlipTypedAtTheKeyboardIsIssuedAndWritten) {
   EXPECT_TRUE(qx::qt::test::distinct_glyphs(shot, cells(message, 1, 5), qx::qt::color(message.BackColor())));
 }
 
+TEST_F(QtKobixTest, PaintedByPartsAsTheKeysComeTheWindowIsWhatAWholePaintDraws) {
+  Start();
+  qx::qt::test::PaintLog log(w);
+  // Each key: its text, the focus moving on, the name, title, fees and totals it derives.
+  const struct {
+    QString keys;
+    Qt::Key key;
+  } steps[] = {{"1000", {}}, {"04", {}}, {{}, Qt::Key_Return}, {"AC-0", {}}, {"0001", {}},
+               {{}, Qt::Key_Return}, {"DR-00003", {}}, {{}, Qt::Key_Backspace}, {"3", {}}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.keys.isEmpty() ? QTest::toString(step.key) : step.keys.toStdString());
+    log.paints.clear();
+    if (step.keys.isEmpty()) key(step.key);
+    else type(step.keys);
+    EXPECT_FALSE(log.paints.empty());
+    for (const QRegion& r : log.paints) EXPECT_FALSE(QRegion(w->rect()).subtracted(r).isEmpty()) << "the whole window";
+    EXPECT_TRUE(qx::qt::test::drawn_as_whole(w));
+  }
+  EXPECT_EQ(text(u"BD_ビデオ名称", 0), "炎の追跡者");
+  EXPECT_EQ(text(u"BD_ビデオ名称", 1), "雪国の春");
+}
+
 TEST_F(QtKobixTest, PickListsAreWorkedWithTheArrowKeysAndEnter) {
   Start();
   // F6 on the customer code: the customer list, modal, in a window of its own.

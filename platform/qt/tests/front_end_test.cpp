@@ -706,6 +706,48 @@ TEST_F(FrontEndTest, TheDesktopsCloseIsTheSystemMenusCloseWhateverTheDecorations
   }
 }
 
+TEST_F(FrontEndTest, AChangeIsDrawnAgainWhereItShowsAndNothingIsDrawnWithoutOne) {
+  test::PaintLog log(w);
+  settle();
+  log.paints.clear();
+  // The window left alone: the loop's turns draw nothing.
+  for (int i = 0; i < 5; ++i) {
+    fe.refresh();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(log.paints.empty()) << log.paints.size() << " paints without a change";
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } steps[] = {
+      {"typing", [&] { type("a1b"); }},
+      {"the caret", [&] { key(Qt::Key_Left); }},
+      {"a selection", [&] { key(Qt::Key_Home, Qt::ShiftModifier); }},
+      {"a character typed over it", [&] { type("Z"); }},
+      {"the focus moving on", [&] { key(Qt::Key_Tab); }},
+      {"the focus moving back", [&] { key(Qt::Key_Backtab, Qt::ShiftModifier); }},
+      {"a caption written", [&] { s.call([&] { d.clock->Caption(u"12:34"); }); settle(); }},
+      {"a colour written", [&] { s.call([&] { d.memo->BackColor(0x00C0FFFF); }); settle(); }},
+      {"a box disabled", [&] { s.call([&] { d.amount->Enabled(false); }); settle(); }},
+      {"a box hidden", [&] { s.call([&] { d.name->Visible(false); }); settle(); }},
+      {"a box moved", [&] { s.call([&] { d.memo->Left(d.memo->Left() + 300); }); settle(); }},
+      {"a list entry chosen", [&] { s.call([&] { d.list->ListIndex(1); }); settle(); }},
+      {"the scroll bar moved", [&] { s.call([&] { d.scroll->Value(d.scroll->Value() + 5); }); settle(); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    log.paints.clear();
+    step.act();
+    ASSERT_FALSE(log.paints.empty());
+    for (const QRegion& r : log.paints) EXPECT_FALSE(QRegion(w->rect()).subtracted(r).isEmpty()) << "the whole window";
+    EXPECT_TRUE(test::drawn_as_whole(w));
+    log.paints.clear();
+    fe.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.paints.empty());
+  }
+}
+
 TEST_F(FrontEndTest, StartUpScreenshotShowsTheCaptionsInTheirColours) {
   const QImage shot = save(w, "demo-start");
   // The caption "伝票番号" is drawn in dark red on the grey form: glyphs, not empty boxes.

@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <deque>
@@ -147,6 +150,43 @@ inline ::testing::AssertionResult distinct_glyphs(const QImage& shot, const std:
       if (drawn[i] == drawn[j])
         return ::testing::AssertionFailure() << "cells " << i << " and " << j << " are drawn alike";
   return ::testing::AssertionSuccess();
+}
+
+// The parts of a widget its paints have drawn since it was made or cleared.
+class PaintLog : public QObject {
+ public:
+  explicit PaintLog(QWidget* w) : w_(w) { w->installEventFilter(this); }
+  ~PaintLog() override {
+    if (w_) w_->removeEventFilter(this);
+  }
+  std::vector<QRegion> paints;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) paints.push_back(static_cast<QPaintEvent*>(e)->region());
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> w_;
+};
+
+// The window as its paints so far left it on the screen, partial ones included, is pixel for
+// pixel the window one whole paint draws now.
+inline ::testing::AssertionResult drawn_as_whole(QWidget* w) {
+  const QImage parts = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage whole = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (parts.size() != whole.size())
+    return ::testing::AssertionFailure() << "sizes differ: " << parts.width() << "x" << parts.height()
+                                         << " on the screen, " << whole.width() << "x" << whole.height();
+  int differ = 0;
+  QPoint first;
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x)
+      if (parts.pixel(x, y) != whole.pixel(x, y) && differ++ == 0) first = QPoint(x, y);
+  if (differ == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differ << " pixels differ, the first at " << first.x() << ","
+                                       << first.y();
 }
 
 }  // namespace qx::qt::test

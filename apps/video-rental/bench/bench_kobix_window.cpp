@@ -1,0 +1,275 @@
+// Kobix in its Qt window against what a user would otherwise run, offscreen, in the same run:
+// a key typed into a video code until it is painted, against a QLineEdit in a plain window of as
+// many widgets; and the idle window's paints and CPU time in the real event loop, against a bare
+// QWidget window. The ratios are the figures that count: the machine's noise cancels in them.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "apps/video-rental/data_files.h"
+#include "apps/video-rental/kobix.h"
+#include "platform/forms/forms.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/qt.h"
+#include "platform/qt/view.h"
+
+namespace {
+
+namespace fm = qx::forms;
+using qx::qt::qstr;
+using qx::video_rental::Kobix;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_kobix_window";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+struct SampleFolder {
+  SampleFolder() {
+    std::filesystem::create_directories(path);
+    qx::video_rental::WriteSampleData(path);
+  }
+  ~SampleFolder() { std::filesystem::remove_all(path); }
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("bench-kobix-window-" + std::to_string(::getpid()));
+};
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) : w_(w) { w->installEventFilter(this); }
+  ~PaintCounter() override {
+    if (w_) w_->removeEventFilter(this);
+  }
+  long paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> w_;
+};
+
+// Kobix shown on the sample data, its start-up done. Members go in reverse: the program before its
+// front end and session.
+struct KobixWindow {
+  SampleFolder folder;
+  fm::Session s;
+  qx::qt::FrontEnd fe{s};
+  std::unique_ptr<Kobix> kobix;
+  QWidget* w = nullptr;
+
+  KobixWindow() {
+    kobix = std::make_unique<Kobix>(s, folder.path);
+    s.call([&] { kobix->Show(); });
+    run_for(300);  // the first timer tick opens the files
+    w = fe.window(kobix->form);
+  }
+  ~KobixWindow() { kobix.reset(); }
+
+  // What Session::run does, for `ms` of real time.
+  void run_for(int ms) {
+    QElapsedTimer t;
+    t.start();
+    QTimer wake;  // wakes the waiting loop, on time: a coarse timer may come before the end
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(ms);
+    while (t.elapsed() < ms && !s.ended()) {
+      if (s.pump_one()) continue;
+      fe.wait_for_input(nullptr);
+    }
+  }
+  // One turn of the loop after input: the model takes it, the window catches up and paints.
+  void turn() {
+    s.pump();
+    fe.idle();
+    QCoreApplication::processEvents();
+  }
+};
+
+// A plain Qt window holding a widget of the same kind, place and text for each control Kobix
+// draws.
+struct PlainWindow {
+  QWidget window;
+  QLineEdit* video_code = nullptr;
+
+  PlainWindow(const fm::Form& f, const fm::Control& code) {
+    window.resize(qx::qt::px(f.Width()), qx::qt::px(f.Height()) + qx::qt::menu_bar_height(f));
+    const int bar = qx::qt::menu_bar_height(f);
+    for (const qx::qt::Placed& pl : qx::qt::stacking(f)) {
+      const fm::Control& c = *pl.control;
+      QWidget* made = nullptr;
+      switch (c.kind()) {
+        case fm::Kind::TextBox: {
+          auto* e = new QLineEdit(qstr(static_cast<const fm::TextBox&>(c).Text()), &window);
+          if (&c == &code) video_code = e;
+          made = e;
+          break;
+        }
+        case fm::Kind::Label: made = new QLabel(qstr(c.Caption()), &window); break;
+        case fm::Kind::CommandButton: made = new QPushButton(qstr(c.Caption()), &window); break;
+        case fm::Kind::CheckBox: made = new QCheckBox(qstr(c.Caption()), &window); break;
+        case fm::Kind::OptionButton: made = new QRadioButton(qstr(c.Caption()), &window); break;
+        case fm::Kind::ListBox: {
+          auto* l = new QListWidget(&window);
+          const auto& list = static_cast<const fm::ListBox&>(c);
+          for (int i = 0; i < list.ListCount(); ++i) l->addItem(qstr(list.List(i)));
+          made = l;
+          break;
+        }
+        case fm::Kind::ComboBox: made = new QComboBox(&window); break;
+        case fm::Kind::VScrollBar: made = new QScrollBar(Qt::Vertical, &window); break;
+        case fm::Kind::Frame: made = new QGroupBox(qstr(c.Caption()), &window); break;
+        default: made = new QFrame(&window); break;
+      }
+      made->setFont(qx::qt::font(c.font()));
+      made->setGeometry(pl.rect.translated(0, bar));
+    }
+    window.show();
+    QCoreApplication::processEvents();
+  }
+};
+
+void Key(QWidget* to, char c, bool press) {
+  // Printable ASCII keys share their codes with Qt's (capitals for letters).
+  const int key = c == '\r' ? Qt::Key_Return : static_cast<int>(c);
+  QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(c)));
+  QApplication::sendEvent(to, &e);
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// One key into each window in turn, each until painted. The benchmark's own time is Kobix's.
+void BM_KeyUntilPainted(benchmark::State& state) {
+  App();
+  KobixWindow k;
+  fm::Form& form = k.kobix->form;
+  // The first slip line, with a customer chosen as a clerk would.
+  for (char c : std::string("100001\r")) {
+    Key(k.w, c, true);
+    Key(k.w, c, false);
+    k.run_for(100);
+  }
+  auto& box = form.get<fm::TextBox>(u"BD_ビデオコード", 0);
+  if (k.s.ActiveControl() != &box) return state.SkipWithError("the video code has no focus");
+  PlainWindow plain(form, box);
+  if (!plain.video_code) return state.SkipWithError("no line edit stands for the video code");
+  plain.video_code->setFocus();
+  PaintCounter kobix_paints(k.w), plain_paints(&plain.window);
+
+  // Two titles in turn, so every code typed is a change that derives the line and the totals.
+  const std::string codes[] = {"AC-00001", "DR-00003"};
+  std::chrono::steady_clock::duration kobix_time{}, plain_time{};
+  long keys = 0;
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    k.s.post_click(box, fm::LeftButton, 0, -1, -1, false, 0);
+    k.turn();
+    plain.video_code->clear();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    std::chrono::steady_clock::duration one{};
+    for (char c : codes[n % 2]) {
+      auto t0 = std::chrono::steady_clock::now();
+      Key(k.w, c, true);
+      Key(k.w, c, false);
+      k.turn();
+      auto t1 = std::chrono::steady_clock::now();
+      Key(plain.video_code, c, true);
+      Key(plain.video_code, c, false);
+      QCoreApplication::processEvents();
+      auto t2 = std::chrono::steady_clock::now();
+      one += t1 - t0;
+      plain_time += t2 - t1;
+      ++keys;
+    }
+    kobix_time += one;
+    state.SetIterationTime(Seconds(one));
+    ++n;
+  }
+  if (kobix_paints.paints == 0 || plain_paints.paints == 0) state.SkipWithError("a window was not painted");
+  const double kobix_us = Seconds(kobix_time) * 1e6 / keys, plain_us = Seconds(plain_time) * 1e6 / keys;
+  state.counters["kobix_us_per_key"] = kobix_us;
+  state.counters["line_edit_us_per_key"] = plain_us;
+  state.counters["ratio"] = kobix_us / plain_us;
+  state.counters["kobix_paints_per_key"] = double(kobix_paints.paints) / keys;
+}
+BENCHMARK(BM_KeyUntilPainted)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// The window left alone in the real loop, then a bare window in Qt's own loop, as long each.
+void BM_IdleWindow(benchmark::State& state) {
+  App();
+  constexpr int kMs = 2000;
+  KobixWindow k;
+  QWidget bare;
+  bare.resize(k.w->size());
+  bare.show();
+  k.run_for(200);  // the windows settle after the bare one took the front
+  double kobix_cpu = 0, bare_cpu = 0;
+  long kobix_paints = 0, bare_paints = 0;
+  for (auto _ : state) {
+    {
+      PaintCounter paints(k.w);
+      const double c0 = CpuSeconds();
+      k.run_for(kMs);
+      kobix_cpu += CpuSeconds() - c0;
+      kobix_paints += paints.paints;
+    }
+    {
+      PaintCounter paints(&bare);
+      QEventLoop loop;
+      QTimer::singleShot(kMs, &loop, &QEventLoop::quit);
+      const double c0 = CpuSeconds();
+      loop.exec();
+      bare_cpu += CpuSeconds() - c0;
+      bare_paints += paints.paints;
+    }
+  }
+  const double seconds = state.iterations() * kMs / 1000.0;
+  state.counters["kobix_cpu_pct"] = 100 * kobix_cpu / seconds;
+  state.counters["bare_cpu_pct"] = 100 * bare_cpu / seconds;
+  state.counters["cpu_ratio"] = kobix_cpu / bare_cpu;
+  state.counters["kobix_paints_per_s"] = kobix_paints / seconds;
+  state.counters["bare_paints_per_s"] = bare_paints / seconds;
+}
+BENCHMARK(BM_IdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
