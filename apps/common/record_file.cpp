@@ -52,9 +52,15 @@ u16string damaged_text(const u16string& path, int32_t n) {
   return u"ファイル " + path + u" の " + number_text(n) +
          u" 番目のレコードが壊れています（状態または行末の CR LF が正しくありません）。";
 }
+u16string misaligned_text(const u16string& path, int32_t n, long long offset) {
+  return u"ファイル " + path + u" は " + number_text(n) + u" 番目のレコードから位置がずれています（先頭から " +
+         number_text(offset) +
+         u" バイトの位置に行末の CR LF がありません）。途中のバイトが欠けたか増えたため、以降のレコードは正しく読めません。";
+}
 const char16_t* const kNotRegular = u"通常のファイルではありません。";
 const char16_t* const kNotOpen = u"ファイルが開かれていません。";
 const char16_t* const kShrunk = u"ファイルが開いた後で短くなりました。";
+const char16_t* const kReplaced = u"ファイルが開いた後で削除されたか、別のファイルに置き換えられました。";
 
 // An empty record: blanks, status blank (reads as deleted), CR LF.
 void blank_record(char* rec, int length) {
@@ -169,8 +175,44 @@ void RecordFile::report(std::u16string message) {
   if (on_report) on_report(reports_.back());
 }
 
-void RecordFile::report_damaged(int32_t n) {
-  if (damaged_reported_.insert(n).second) report(damaged_text(path_, n));
+void RecordFile::report_damaged(int32_t n, const char* rec) {
+  // Once the file is known to be shifted, every later record is damaged for the same reason.
+  if (misaligned_ || damaged_reported_.count(n)) return;
+  const int L = layout_.length;
+  if ((rec[L - 2] != '\r' || rec[L - 1] != '\n') && report_if_shifted(n)) return;
+  damaged_reported_.insert(n);
+  report(damaged_text(path_, n));
+}
+
+bool RecordFile::line_end_in_place(int32_t n) const {
+  char end[2] = {};
+  ssize_t got = 0;
+  const off_t at = static_cast<off_t>(n) * layout_.length - 2;
+  return !read_all(handle_.get(), end, 2, at, got) || got < 2 || (end[0] == '\r' && end[1] == '\n');
+}
+
+// A byte lost or added moves every later record. Record n's line end is taken for shifted when CR LF
+// lies d bytes off in it and d bytes off in the next record too, or when the file then ends in a
+// torn tail; a line end damaged in place leaves the next record where it was.
+bool RecordFile::report_if_shifted(int32_t n) {
+  const int L = layout_.length;
+  std::string window(3 * static_cast<size_t>(L), '\0');
+  ssize_t got = 0;
+  if (!read_all(handle_.get(), window.data(), window.size(), static_cast<off_t>(n - 1) * L, got)) return false;
+  auto line_end_at = [&](long i) {
+    return i >= 0 && i + 1 < got && window[i] == '\r' && window[i + 1] == '\n';
+  };
+  const bool file_ends = n == count_ && torn_tail_;
+  bool shifted = false;
+  for (int step = 1; step < L && !shifted; ++step)
+    for (int d : {-step, step})
+      if (line_end_at(L - 2 + d) && (file_ends || line_end_at(2 * L - 2 + d))) shifted = true;
+  if (!shifted) return false;
+  int32_t first = n;
+  while (first > 1 && !line_end_in_place(first - 1)) --first;
+  misaligned_ = true;
+  report(misaligned_text(path_, first, static_cast<long long>(first) * L - 2));
+  return true;
 }
 
 bool RecordFile::is_damaged(const char* rec) const {
@@ -185,7 +227,7 @@ bool RecordFile::load(int32_t n, char* dest) {
   if (handle_.is_open()) {
     bool ok = read_all(handle_.get(), dest, L, static_cast<off_t>(n - 1) * L, got);
     if (ok && got == L) {
-      if (is_damaged(dest)) report_damaged(n);
+      if (is_damaged(dest)) report_damaged(n, dest);
       return true;
     }
     if (!read_error_reported_) {
@@ -207,11 +249,15 @@ int RecordFile::OpenFile(std::u16string_view path) {
   search_missed_ = false;
   read_error_reported_ = false;
   damaged_reported_.clear();
+  misaligned_ = false;
+  torn_tail_ = false;
   buffer_[layout_.length - 2] = '\r';
   buffer_[layout_.length - 1] = '\n';
 
-  const std::string p = qx::text::to_utf8(path);
-  const int flags = (read_only_ ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  path_native_ = qx::text::to_utf8(path);
+  const std::string& p = path_native_;
+  // Non-blocking, so a FIFO or device in the file's place is refused instead of waiting for a peer.
+  const int flags = (read_only_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
   FileHandle h(::open(p.c_str(), flags));
   if (!h.is_open() && errno == ENOENT) {
     h = FileHandle(::open(p.c_str(), flags | O_CREAT | O_EXCL, 0666));
@@ -230,10 +276,19 @@ int RecordFile::OpenFile(std::u16string_view path) {
     report(open_failed_text(path_, S_ISDIR(st.st_mode) ? system_reason(EISDIR) : kNotRegular));
     return rfFailed;
   }
+  const int status_flags = ::fcntl(h.get(), F_GETFL);
+  if (status_flags < 0 || ::fcntl(h.get(), F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    report(open_failed_text(path_, system_reason(errno)));
+    return rfFailed;
+  }
   const long long whole = st.st_size / layout_.length;
   count_ = static_cast<int32_t>(std::min<long long>(whole, INT32_MAX - 1));
-  if (long long tail = st.st_size % layout_.length) report(torn_tail_text(path_, tail));
+  const long long tail = st.st_size % layout_.length;
+  torn_tail_ = tail != 0;
   handle_ = std::move(h);
+  // A tail left by a torn append follows a whole last record; after a shift it is only a symptom.
+  if (torn_tail_ && !(count_ > 0 && !line_end_in_place(count_) && report_if_shifted(count_)))
+    report(torn_tail_text(path_, tail));
   return count_ > 0 ? rfDone : rfEmpty;
 }
 
@@ -311,7 +366,7 @@ const char* RecordFile::fetch(int32_t n) {
     }
   }
   const char* rec = block_.data() + static_cast<size_t>(n - block_first_) * L;
-  if (is_damaged(rec)) report_damaged(n);
+  if (is_damaged(rec)) report_damaged(n, rec);
   return rec;
 }
 
@@ -372,11 +427,23 @@ bool RecordFile::write_record(int32_t n) {
     report(write_failed_text(path_, kNotOpen));
     return false;
   }
+  if (!names_open_file()) {
+    report(write_failed_text(path_, kReplaced));
+    return false;
+  }
   if (!write_all(fd, buffer_.data(), L, static_cast<off_t>(n - 1) * L) || ::fsync(fd) != 0) {
     report(write_failed_text(path_, system_reason(errno)));
     return false;
   }
   return true;
+}
+
+// A record written to a file deleted or renamed over after the open would be lost without a word.
+bool RecordFile::names_open_file() const {
+  struct stat open_st {}, named_st {};
+  if (::fstat(handle_.get(), &open_st) != 0 || open_st.st_nlink == 0) return false;
+  if (::stat(path_native_.c_str(), &named_st) != 0) return false;
+  return open_st.st_dev == named_st.st_dev && open_st.st_ino == named_st.st_ino;
 }
 
 int RecordFile::overwrite_current(char status, int refused) {

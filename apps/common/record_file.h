@@ -4,7 +4,9 @@
 // deleted; any other byte reads as deleted), its last two bytes are CR LF, and every other field
 // is blank-padded to its byte width. Records are never moved or reused: a deleted record keeps its
 // place, and new records go after the last whole record. The count is the number of whole records;
-// a torn tail is not counted and the next append writes over it from the record boundary.
+// a torn tail is not counted and the next append writes over it from the record boundary. A byte
+// lost or added mid-file shifts every later record: that is reported once per open, naming the
+// first shifted record, instead of once per damaged record.
 //
 // One module object serves one file. `RecordFile` is the full form (every role; the file is opened
 // for reading and writing); `MasterFile` is the form for files the program only reads (opened
@@ -116,6 +118,8 @@ class RecordFile {
   // Writes the buffer with status "1" as a new record after the last whole one, on disk before
   // it returns; the new record becomes current. rfFailed when the file is not open or the write
   // failed.
+  // Every write first checks that the path still names the open file; when it was deleted or
+  // replaced since the open, nothing is written, the write is reported and gives rfFailed.
   int AppendRec();
 
   // ---- searching by another field ----
@@ -154,17 +158,21 @@ class RecordFile {
   const char* fetch(int32_t n);
   void drop_block() { block_whole_ = 0; }
   bool is_damaged(const char* rec) const;
-  void report_damaged(int32_t n);
+  void report_damaged(int32_t n, const char* rec);
+  bool line_end_in_place(int32_t n) const;
+  bool report_if_shifted(int32_t n);
   void report(std::u16string message);
   bool has_current() const { return position_ >= 1 && position_ <= count_; }
   int overwrite_current(char status, int refused);
   bool write_record(int32_t n);
+  bool names_open_file() const;
   void blank_buffer();
 
   RecordLayout layout_;
   bool read_only_;
   FileHandle handle_;
   std::u16string path_;
+  std::string path_native_;
   std::string buffer_;
   std::string block_;  // records read ahead by a pass, from record block_first_
   int32_t block_first_ = 0;
@@ -175,6 +183,8 @@ class RecordFile {
   bool search_missed_ = false;
   bool read_error_reported_ = false;
   std::set<int32_t> damaged_reported_;
+  bool misaligned_ = false;  // reported once; later damage in this open is its consequence
+  bool torn_tail_ = false;
   std::vector<std::u16string> reports_;
 };
 

@@ -21,8 +21,9 @@ using ustring_view = std::u16string_view;
 std::optional<std::string> to_cp932(ustring_view s);
 // Encodes text as CP932, putting `fallback` (one byte) for every character with no CP932 form.
 std::string to_cp932_lossy(ustring_view s, char fallback = '?');
-// Decodes CP932 bytes. A byte sequence that is not CP932 becomes U+30FB ("・") per bad byte, so a
-// damaged file still shows, with its width kept.
+// Decodes CP932 bytes. A lead byte and the byte after it that form no character become one U+30FB
+// ("・", two columns); any other byte that is no character, a lead byte at the end included,
+// becomes "?". A damaged file thus still shows, each bad spot as wide as its bytes.
 ustring from_cp932(std::string_view bytes);
 
 // True when the character has a CP932 form (a single UTF-16 unit; surrogates never have one).

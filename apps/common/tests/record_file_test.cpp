@@ -464,6 +464,63 @@ TEST_F(RecordFileTest, DamagedRecordsAreReportedOnceWithTheirNumber) {
   EXPECT_TRUE(mentions(shown[1], path_.string()) && mentions(shown[1], " 3 "));
 }
 
+struct Damage {
+  const char* name;
+  std::function<void(std::string&)> edit;  // on 30 records of 12 bytes, keys K01 to K30
+  std::vector<std::string> reports;        // what each report says, in order
+};
+
+class DamageReports : public RecordFileTest, public ::testing::WithParamInterface<Damage> {};
+
+// Reading every record, by every way in, twice.
+TEST_P(DamageReports, AShiftedFileIsReportedOnceAndRecordsDamagedInPlaceEach) {
+  std::string bytes;
+  for (int k = 1; k <= 30; ++k)
+    bytes += rec('1', (k < 10 ? "K0" : "K") + std::to_string(k), "name");
+  GetParam().edit(bytes);
+  write_bytes(path_, bytes);
+  file_.OpenFile(upath());
+  for (int pass = 0; pass < 2; ++pass) {
+    int32_t cursor = 0;
+    do file_.ScanRec(cursor);
+    while (cursor > 0);
+    file_.KeyExists(u"K30");
+    for (int rc = file_.LastRec(); rc == rfDone;) rc = file_.PrevRec();
+    for (int32_t n = 1; n <= file_.count(); ++n) file_.ReadRec(n);
+  }
+  const std::vector<std::string>& want = GetParam().reports;
+  ASSERT_EQ(file_.reports().size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_TRUE(mentions(file_.reports()[i], path_.string()));
+    EXPECT_TRUE(mentions(file_.reports()[i], want[i])) << want[i];
+  }
+}
+
+const char* const kShiftedFrom15 = "は 15 番目のレコードから位置がずれています（先頭から 178 バイトの位置";
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, DamageReports,
+    ::testing::Values(
+        Damage{"ByteLost", [](std::string& b) { b.erase(14 * 12 + 6, 1); }, {kShiftedFrom15}},
+        Damage{"ByteAdded", [](std::string& b) { b.insert(14 * 12 + 6, "x"); }, {kShiftedFrom15}},
+        Damage{"ByteLostThenAnotherAdded",
+               [](std::string& b) {
+                 b.erase(14 * 12 + 6, 1);
+                 b.insert(24 * 12 + 6, "x");
+               },
+               {kShiftedFrom15}},
+        // CR LF inside the record while the next one is in place: damage, not a shift.
+        Damage{"LineEndMovedInsideOneRecord", [](std::string& b) { b.replace(14 * 12 + 8, 4, "\r\nxx"); },
+               {" 15 番目のレコードが壊れて"}},
+        Damage{"TwoRecordsDamagedInPlace",
+               [](std::string& b) {
+                 b[9 * 12] = 'X';
+                 b.replace(19 * 12 + 10, 2, "xx");
+               },
+               {" 10 番目のレコードが壊れて", " 20 番目のレコードが壊れて"}},
+        Damage{"TornAppendAfterWholeRecords", [](std::string& b) { b += "1K31 "; }, {"（5 バイト）"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RecordFileTest, DamagedRecordIsNeverWrittenOver) {
   std::string no_crlf = rec('1', "C", "");
   no_crlf.replace(10, 2, "xx");
@@ -501,10 +558,67 @@ TEST_F(RecordFileTest, FileShortenedWhileOpenIsReportedAndGivesNoStaleRecord) {
   EXPECT_TRUE(mentions(file_.reports()[0], path_.string()));
 }
 
+struct FileChange {
+  const char* name;
+  std::function<void(const fs::path& file, const fs::path& folder)> change;
+};
+
+class ChangedUnderTheProgram : public RecordFileTest, public ::testing::WithParamInterface<FileChange> {};
+
+TEST_P(ChangedUnderTheProgram, EveryWriteIsRefusedReportedAndTouchesNoFile) {
+  open_mixed();
+  ASSERT_EQ(file_.LastRec(), rfDone);
+  const std::string before = read_bytes(path_);
+  GetParam().change(path_, dir_);
+  const bool replaced = fs::exists(path_);
+  const std::string now_named = replaced ? read_bytes(path_) : "";
+
+  file_.set_field(5, 5, u"new");
+  EXPECT_EQ(file_.AppendRec(), rfFailed);
+  EXPECT_EQ(file_.RewriteRec(), rfFailed);
+  EXPECT_EQ(file_.DeleteRec(), rfFailed);
+  EXPECT_EQ(file_.count(), 5);
+  EXPECT_EQ(file_.write_count(), 0);
+  ASSERT_EQ(file_.reports().size(), 3u);
+  for (const std::u16string& r : file_.reports()) EXPECT_TRUE(mentions(r, path_.string()));
+  EXPECT_EQ(fs::exists(path_), replaced);
+  if (replaced) {
+    EXPECT_EQ(read_bytes(path_), now_named);
+  }
+  if (fs::exists(dir_ / "moved")) {
+    EXPECT_EQ(read_bytes(dir_ / "moved"), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, ChangedUnderTheProgram,
+    ::testing::Values(FileChange{"Deleted", [](const fs::path& f, const fs::path&) { fs::remove(f); }},
+                      FileChange{"RenamedOver",
+                                 [](const fs::path& f, const fs::path& d) {
+                                   write_bytes(d / "other", rec('1', "Z", "other"));
+                                   fs::rename(d / "other", f);
+                                 }},
+                      FileChange{"MovedAway",
+                                 [](const fs::path& f, const fs::path& d) { fs::rename(f, d / "moved"); }},
+                      FileChange{"MovedAwayAndRecreated",
+                                 [](const fs::path& f, const fs::path& d) {
+                                   fs::rename(f, d / "moved");
+                                   write_bytes(f, "");
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- opening ----
 
-TEST_F(RecordFileTest, FolderInPlaceOfTheFileIsReportedNotShownAsEmpty) {
-  fs::create_directory(path_);
+struct NotAFile {
+  const char* name;
+  std::function<bool(const fs::path&)> make;
+};
+
+class NotARegularFile : public RecordFileTest, public ::testing::WithParamInterface<NotAFile> {};
+
+// A FIFO would block an open that waits for a writer; it must be refused at once instead.
+TEST_P(NotARegularFile, IsReportedByBothFormsNotShownAsEmpty) {
+  ASSERT_TRUE(GetParam().make(path_));
   EXPECT_EQ(file_.OpenFile(upath()), rfFailed);
   EXPECT_FALSE(file_.is_open());
   ASSERT_EQ(file_.reports().size(), 1u);
@@ -515,8 +629,16 @@ TEST_F(RecordFileTest, FolderInPlaceOfTheFileIsReportedNotShownAsEmpty) {
 
   MasterFile master(kLayout);
   EXPECT_EQ(master.OpenFile(upath()), rfFailed);
-  EXPECT_EQ(master.reports().size(), 1u);
+  EXPECT_FALSE(master.is_open());
+  ASSERT_EQ(master.reports().size(), 1u);
+  EXPECT_TRUE(mentions(master.reports()[0], path_.string()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, NotARegularFile,
+    ::testing::Values(NotAFile{"Folder", [](const fs::path& p) { return fs::create_directory(p); }},
+                      NotAFile{"Fifo", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0666) == 0; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Root ignores file permissions, so the child drops to an unprivileged user first. Its exit code
 // is fn's answer; 254 means the privileges could not be dropped.
