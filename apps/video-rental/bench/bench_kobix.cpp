@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "apps/video-rental/bench/sample_folder.h"
 #include "apps/video-rental/data_files.h"
 #include "apps/video-rental/kobix.h"
 #include "platform/forms/forms.h"
@@ -18,19 +19,9 @@ namespace {
 namespace fm = qx::forms;
 using qx::video_rental::Kobix;
 
-// The sample customers and videos, in a folder of their own for the run.
-struct SampleFolder {
-  SampleFolder() {
-    std::filesystem::create_directories(path);
-    qx::video_rental::WriteSampleData(path);
-  }
-  ~SampleFolder() { std::filesystem::remove_all(path); }
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("bench-kobix-" + std::to_string(::getpid()));
-};
 
 const std::filesystem::path& Folder() {
-  static const SampleFolder folder;
+  static const qx::video_rental::bench::SampleFolder folder("bench-kobix-");
   return folder.path;
 }
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "apps/video-rental/bench/sample_folder.h"
 #include "apps/video-rental/data_files.h"
 #include "apps/video-rental/kobix.h"
 #include "platform/forms/forms.h"
@@ -50,15 +51,6 @@ QApplication& App() {
   return *app;
 }
 
-struct SampleFolder {
-  SampleFolder() {
-    std::filesystem::create_directories(path);
-    qx::video_rental::WriteSampleData(path);
-  }
-  ~SampleFolder() { std::filesystem::remove_all(path); }
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("bench-kobix-window-" + std::to_string(::getpid()));
-};
 
 // Counts the paints a widget gets.
 class PaintCounter : public QObject {
@@ -82,7 +74,7 @@ class PaintCounter : public QObject {
 // Kobix shown on the sample data, its start-up done. Members go in reverse: the program before its
 // front end and session.
 struct KobixWindow {
-  SampleFolder folder;
+  qx::video_rental::bench::SampleFolder folder{"bench-kobix-window-"};
   fm::Session s;
   qx::qt::FrontEnd fe{s};
   std::unique_ptr<Kobix> kobix;
