@@ -52,6 +52,10 @@ u16string damaged_text(const u16string& path, int32_t n) {
   return u"ファイル " + path + u" の " + number_text(n) +
          u" 番目のレコードが壊れています（状態または行末の CR LF が正しくありません）。";
 }
+u16string damaged_field_text(const u16string& path, int32_t n, std::u16string_view field) {
+  return u"ファイル " + path + u" の " + number_text(n) + u" 番目のレコードが壊れています（" +
+         u16string(field) + u" が数値として読めません）。";
+}
 u16string misaligned_text(const u16string& path, int32_t n, long long offset) {
   return u"ファイル " + path + u" は " + number_text(n) + u" 番目のレコードから位置がずれています（先頭から " +
          number_text(offset) +
@@ -131,6 +135,22 @@ class KeyMatcher {
 
 }  // namespace
 
+std::optional<std::int64_t> FieldNumber(std::string_view field_bytes) {
+  const size_t first = field_bytes.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  std::string_view t = field_bytes.substr(first, field_bytes.find_last_not_of(' ') - first + 1);
+  const bool negative = t.front() == '-';
+  if (negative || t.front() == '+') t.remove_prefix(1);
+  // 18 digits always fit, so the sum below can never overflow.
+  if (t.empty() || t.size() > 18) return std::nullopt;
+  std::int64_t value = 0;
+  for (char ch : t) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + (ch - '0');
+  }
+  return negative ? -value : value;
+}
+
 std::optional<std::string> KeyBytes(const KeyField& field, std::u16string_view key) {
   std::optional<std::string> bytes = qx::text::to_cp932(key);
   if (!bytes) return std::nullopt;
@@ -182,6 +202,11 @@ void RecordFile::report_damaged(int32_t n, const char* rec) {
   if ((rec[L - 2] != '\r' || rec[L - 1] != '\n') && report_if_shifted(n)) return;
   damaged_reported_.insert(n);
   report(damaged_text(path_, n));
+}
+
+void RecordFile::report_damaged_field(int32_t n, std::u16string_view field_name) {
+  if (!damaged_fields_reported_.emplace(n, u16string(field_name)).second) return;
+  report(damaged_field_text(path_, n, field_name));
 }
 
 bool RecordFile::line_end_in_place(int32_t n) const {
@@ -249,6 +274,7 @@ int RecordFile::OpenFile(std::u16string_view path) {
   search_missed_ = false;
   read_error_reported_ = false;
   damaged_reported_.clear();
+  damaged_fields_reported_.clear();
   misaligned_ = false;
   torn_tail_ = false;
   buffer_[layout_.length - 2] = '\r';

@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qx::apps {
@@ -51,6 +52,11 @@ struct KeyField {
 // trailing blanks, padded to the width. None when no record can match (a character the file cannot
 // hold, or too wide).
 std::optional<std::string> KeyBytes(const KeyField& field, std::u16string_view key);
+
+// The number a numeric field holds: blanks around an optional sign and digits. None for a blank
+// field and for anything else (letters, an exponent, a sign after a digit, more digits than a
+// 64-bit integer holds), so a damaged field can never overflow the caller's arithmetic.
+std::optional<std::int64_t> FieldNumber(std::string_view field_bytes);
 
 struct RecordLayout {
   int length = 0;  // CR LF included
@@ -149,6 +155,9 @@ class RecordFile {
   std::function<void(const std::u16string&)> on_report;
   const std::vector<std::u16string>& reports() const { return reports_; }
   void clear_reports() { reports_.clear(); }
+  // For a field of record n that the program cannot read as it should (a number that is not
+  // one): reported once per record and field in this open.
+  void report_damaged_field(int32_t n, std::u16string_view field_name);
 
  protected:
   RecordFile(RecordLayout layout, bool read_only);
@@ -183,6 +192,7 @@ class RecordFile {
   bool search_missed_ = false;
   bool read_error_reported_ = false;
   std::set<int32_t> damaged_reported_;
+  std::set<std::pair<int32_t, std::u16string>> damaged_fields_reported_;
   bool misaligned_ = false;  // reported once; later damage in this open is its consequence
   bool torn_tail_ = false;
   std::vector<std::u16string> reports_;
@@ -210,6 +220,7 @@ class MasterFile : private RecordFile {
   using RecordFile::on_report;
   using RecordFile::reports;
   using RecordFile::clear_reports;
+  using RecordFile::report_damaged_field;
 };
 
 }  // namespace qx::apps

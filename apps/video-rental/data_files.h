@@ -4,7 +4,10 @@
 // width; numbers are stored as digits.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +26,20 @@ struct Field {
 template <class File>
 std::u16string FieldText(const File& file, Field f) {
   return file.field(f.offset, f.width);
+}
+
+// The number in field f of the file's buffer, which holds record n. A blank field reads as 0, as
+// these digits-only files always have. Anything else that is not a number an int32 holds is
+// damage: reported once through the file, and read as none so no arithmetic ever sees it.
+template <class File>
+std::optional<std::int32_t> NumberField(File& file, std::int32_t n, Field f, std::u16string_view name) {
+  const std::string_view bytes = file.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
+  if (bytes.find_first_not_of(' ') == std::string_view::npos) return 0;
+  const std::optional<std::int64_t> v = qx::apps::FieldNumber(bytes);
+  if (v && *v >= std::numeric_limits<std::int32_t>::min() && *v <= std::numeric_limits<std::int32_t>::max())
+    return static_cast<std::int32_t>(*v);
+  file.report_damaged_field(n, name);
+  return std::nullopt;
 }
 
 // One customer of Kyaku.Fil.

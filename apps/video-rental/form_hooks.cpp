@@ -1,5 +1,7 @@
 // The form's hooks: the slip file read and written by whole slips, the mode colours, messages
 // and help; and the copies between a slip record and the screen.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "apps/video-rental/kobix.h"
@@ -37,7 +39,16 @@ void ErrorBox() { fm::MsgBox(u"Error", fm::vbOKOnly); }
 }  // namespace
 
 std::u16string SlipNumberText(const ItemValue& v) {
-  return qx::basic::Format(Variant(static_cast<std::int32_t>(qx::basic::Val(qx::basic::Format(v)))), u"000000");
+  const std::u16string t = qx::basic::Format(v);
+  // What is not a number (a damaged record's key) is shown as it is rather than converted.
+  std::string ascii;
+  for (char16_t ch : t) {
+    if (ch > 0x7F) return qx::text::Trim(t);
+    ascii += static_cast<char>(ch);
+  }
+  const std::optional<std::int64_t> n = qx::apps::FieldNumber(ascii);
+  if (!n || *n < 0 || *n > 999999999) return qx::text::Trim(t);
+  return qx::basic::Format(Variant(static_cast<std::int32_t>(*n)), u"000000");
 }
 
 // ---- copies between the record and the screen ----------------------------------------------------
@@ -74,22 +85,26 @@ void Kobix::ToDB(int n) {
 void Kobix::FromDB(int n) {
   sc::Screen& s = *screen;
   const auto text = [&](Field f) { return slips.field(f.offset, f.width); };
-  sc::Set_(s, u"HD_ビデオ貸出コード", text(R::kSlipNumber));
+  // A number field that is damaged shows empty instead of reaching the arithmetic.
+  const auto number = [&](Field f, std::u16string_view name) {
+    return NumberField(slips, slips.position(), f, name) ? text(f) : std::u16string();
+  };
+  sc::Set_(s, u"HD_ビデオ貸出コード", number(R::kSlipNumber, u"伝票番号"));
   sc::Set_(s, u"HD_顧客コード", text(R::kCustomerCode));
   sc::Set_(s, u"HV_顧客種別", text(R::kCustomerKind));
   sc::Set_(s, u"HD_貸出日付", text(R::kRentalDate));
-  sc::Set_(s, u"BD_明細番号", n, text(R::kLineNumber));
+  sc::Set_(s, u"BD_明細番号", n, number(R::kLineNumber, u"明細番号"));
   sc::Set_(s, u"BD_ビデオコード", n, text(R::kVideoCode));
-  sc::Set_(s, u"BD_予定期間", n, text(R::kPeriod));
-  sc::Set_(s, u"BD_予納金額", n, text(R::kDeposit));
+  sc::Set_(s, u"BD_予定期間", n, number(R::kPeriod, u"予定期間"));
+  sc::Set_(s, u"BD_予納金額", n, number(R::kDeposit, u"予納金額"));
   sc::Set_(s, u"BD_返却チェック", n, text(R::kReturnMark));
   // A returned line can no longer be marked.
   if (!qx::text::Trim(text(R::kReturnMark)).empty())
     rt::QX_InOutMode2(s.pp, sc::ItemOf(s, u"BD_返却チェック", n), u"0101");
   sc::Set_(s, u"BD_返却日付", n, text(R::kReturnDate));
-  sc::Set_(s, u"BD_精算金額", n, text(R::kSettlement));
-  sc::Set_(s, u"TL_予納金額合計", text(R::kDepositTotal));
-  sc::Set_(s, u"TL_精算金額合計", text(R::kSettlementTotal));
+  sc::Set_(s, u"BD_精算金額", n, number(R::kSettlement, u"精算金額"));
+  sc::Set_(s, u"TL_予納金額合計", number(R::kDepositTotal, u"予納金額合計"));
+  sc::Set_(s, u"TL_精算金額合計", number(R::kSettlementTotal, u"精算金額合計"));
 }
 
 std::u16string Kobix::FieldsTooWide(int n) {

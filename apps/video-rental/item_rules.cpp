@@ -2,7 +2,10 @@
 // their files, fees, deposit, returns and settlement.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "apps/video-rental/kobix.h"
 #include "apps/video-rental/picklists.h"
@@ -29,8 +32,10 @@ namespace {
 ItemValue Code(int n) { return Variant(static_cast<std::int16_t>(n)); }
 ItemValue Null() { return ItemValue::null(); }
 bool IsNull(const ItemValue& v) { return v.is_null() || v.is_empty(); }
+// Typed digits (at most nine, so they fit).
 ItemValue Number(std::u16string_view digits) {
-  return Variant(static_cast<std::int32_t>(basic::Val(digits)));
+  const std::optional<std::int64_t> v = qx::apps::FieldNumber(qx::text::to_utf8(digits));
+  return v ? ItemValue(Variant(static_cast<std::int32_t>(*v))) : Null();
 }
 
 // The master record of `code` in the file's buffer: the buffer is used when it holds that code
@@ -52,10 +57,17 @@ ItemValue MasterField(qx::apps::MasterFile& file, const ItemValue& code, Field f
   return ItemValue(file.field(f.offset, f.width));
 }
 
+// A number field of the customer (video) whose code is given; Null without a code or a record,
+// or when the field is damaged.
 template <class Layout>
-ItemValue MasterNumber(qx::apps::MasterFile& file, const ItemValue& code, Field f) {
-  const ItemValue v = MasterField<Layout>(file, code, f);
-  return IsNull(v) ? v : Number(basic::CStr(v));
+ItemValue MasterNumber(qx::apps::MasterFile& file, const ItemValue& code, Field f,
+                       std::u16string_view name) {
+  if (IsNull(code) || !Holds<Layout>(file, code)) return Null();
+  // The buffer may come from a pass over the file: a damaged field is named by its own record.
+  if (!qx::apps::FieldNumber(file.record().substr(f.offset, f.width)))
+    file.FindKey(qx::text::RTrim(basic::Format(code)));
+  const std::optional<std::int32_t> v = NumberField(file, file.position(), f, name);
+  return v ? ItemValue(Variant(*v)) : Null();
 }
 
 // The sum of a column over the lines in use; Null when every value is Null.
@@ -71,12 +83,21 @@ void CaretAtMonth(fm::Control* c) {
   if (c && c->kind() == fm::Kind::TextBox) static_cast<fm::TextBox*>(c)->SelStart(5);
 }
 
+constexpr std::u16string_view kSlipNumberName = u"伝票番号";
+
 // The proposed number, read from the last record of the slip file (deleted or not) once.
 ItemValue Proposal(Kobix& k) {
   if (k.proposal.is_empty()) {
-    k.slips.ReadRec(k.slips.count());
-    const auto f = RentalSlipRecord::kSlipNumber;
-    k.proposal = Variant(static_cast<std::int32_t>(basic::Val(k.slips.field(f.offset, f.width)) + 1));
+    // A damaged number is skipped: the last one that reads follows on.
+    std::int32_t last = 0;
+    for (std::int32_t n = k.slips.count(); n >= 1; --n) {
+      k.slips.ReadRec(n);
+      if (const auto v = NumberField(k.slips, n, RentalSlipRecord::kSlipNumber, kSlipNumberName)) {
+        last = *v;
+        break;
+      }
+    }
+    k.proposal = Variant(last + 1);
   }
   return k.proposal;
 }
@@ -184,6 +205,8 @@ void RentalDateRules(Kobix& k) {
   });
 }
 
+constexpr std::u16string_view kFee1Name = u"貸出料1", kFee2Name = u"貸出料2";
+
 void VideoRules(Kobix& k) {
   sc::Hooks& h = k.hooks;
   using V = VideoRecord;
@@ -196,6 +219,9 @@ void VideoRules(Kobix& k) {
     if (IsNull(age)) return Code(301);
     if (IsNull(c.value)) return Code(300);
     if (k.videos.FindKey(basic::Format(c.value)) != qx::apps::rfDone) return Code(300);
+    // A video whose fees cannot be read is not rented: no deposit could be worked out.
+    for (auto [f, name] : {std::pair{V::kFee1, kFee1Name}, std::pair{V::kFee2, kFee2Name}})
+      if (!NumberField(k.videos, k.videos.position(), f, name)) return Code(300);
     const bool restricted = k.videos.field(V::kRestriction.offset, 1) == u"A";
     return Code(restricted && basic::Val(basic::Format(age)) < 18 ? 302 : 0);
   });
@@ -207,10 +233,10 @@ void VideoRules(Kobix& k) {
     return MasterField<V>(k.videos, c.get(u"BD_ビデオコード"), V::kTitle);
   });
   h.on(u"BD_ビデオ貸出料2", I::Derived, [&k](sc::ItemCall& c) {
-    return MasterNumber<V>(k.videos, c.get(u"BD_ビデオコード"), V::kFee2);
+    return MasterNumber<V>(k.videos, c.get(u"BD_ビデオコード"), V::kFee2, kFee2Name);
   });
   h.on(u"BD_ビデオ貸出料1", I::Derived, [&k](sc::ItemCall& c) -> ItemValue {
-    const ItemValue fee = MasterNumber<V>(k.videos, c.get(u"BD_ビデオコード"), V::kFee1);
+    const ItemValue fee = MasterNumber<V>(k.videos, c.get(u"BD_ビデオコード"), V::kFee1, kFee1Name);
     if (IsNull(fee)) return fee;
     const std::u16string kind = qx::text::Left(basic::Format(c.get(u"HV_顧客種別")), 1);
     const int off = kind == u"S" ? 200 : kind == u"T" ? 100 : 0;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -462,6 +463,55 @@ TEST_F(RecordFileTest, DamagedRecordsAreReportedOnceWithTheirNumber) {
   EXPECT_EQ(shown, file_.reports());
   EXPECT_TRUE(mentions(shown[0], path_.string()) && mentions(shown[0], " 2 "));
   EXPECT_TRUE(mentions(shown[1], path_.string()) && mentions(shown[1], " 3 "));
+}
+
+TEST(FieldNumber, ReadsOnlyBlanksAroundASignAndDigits) {
+  struct Case {
+    std::string_view bytes;
+    std::optional<std::int64_t> want;
+  } const cases[] = {
+      {"     1", 1},
+      {"42    ", 42},
+      {"  -120", -120},
+      {"+7", 7},
+      {"000999", 999},
+      {"999999999999999999", 999999999999999999},  // the most digits that always fit
+      {"      ", std::nullopt},
+      {"", std::nullopt},
+      {"1e999 ", std::nullopt},
+      {"9e9   ", std::nullopt},
+      {"abc   ", std::nullopt},
+      {"12-3  ", std::nullopt},
+      {"- 5   ", std::nullopt},
+      {"-     ", std::nullopt},
+      {"1 2   ", std::nullopt},
+      {"1.5   ", std::nullopt},
+      {"0x1F  ", std::nullopt},
+      {"\x82\x4f", std::nullopt},  // a full-width digit
+      {"9999999999999999999", std::nullopt},  // wider than any field a 64-bit integer holds
+  };
+  for (const Case& c : cases) EXPECT_EQ(FieldNumber(c.bytes), c.want) << '"' << c.bytes << '"';
+}
+
+TEST_F(RecordFileTest, ADamagedFieldIsReportedOncePerRecordAndField) {
+  write_bytes(path_, rec('1', "A", "x") + rec('1', "B", "y"));
+  std::vector<std::u16string> shown;
+  file_.on_report = [&](const std::u16string& m) { shown.push_back(m); };
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  for (int pass = 0; pass < 2; ++pass) {
+    file_.report_damaged_field(2, u"料金");
+    file_.report_damaged_field(2, u"日数");
+    file_.report_damaged_field(1, u"料金");
+  }
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown, file_.reports());
+  EXPECT_TRUE(mentions(shown[0], path_.string()) && mentions(shown[0], " 2 ") && mentions(shown[0], "料金"));
+  EXPECT_TRUE(mentions(shown[1], " 2 ") && mentions(shown[1], "日数"));
+  EXPECT_TRUE(mentions(shown[2], " 1 ") && mentions(shown[2], "料金"));
+  // A new open reports again: the file may have been mended and damaged anew.
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  file_.report_damaged_field(2, u"料金");
+  EXPECT_EQ(shown.size(), 4u);
 }
 
 struct Damage {
