@@ -32,12 +32,14 @@ std::u16string FieldText(const File& file, Field f) {
 // these digits-only files always have. Anything else that is not a number an int32 holds is
 // damage: reported once through the file, and read as none so no arithmetic ever sees it.
 template <class File>
-std::optional<std::int32_t> NumberField(File& file, std::int32_t n, Field f, std::u16string_view name) {
-  const std::string_view bytes = file.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
+std::optional<std::int32_t> NumberField(File& file, std::int32_t n, Field f,
+                                       std::u16string_view name) {
+  const std::string_view bytes =
+      file.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
   if (bytes.find_first_not_of(' ') == std::string_view::npos) return 0;
   const std::optional<std::int64_t> v = qx::apps::FieldNumber(bytes);
-  if (v && *v >= std::numeric_limits<std::int32_t>::min() && *v <= std::numeric_limits<std::int32_t>::max())
-    return static_cast<std::int32_t>(*v);
+  using Limits = std::numeric_limits<std::int32_t>;
+  if (v && *v >= Limits::min() && *v <= Limits::max()) return static_cast<std::int32_t>(*v);
   file.report_damaged_field(n, name);
   return std::nullopt;
 }

@@ -172,20 +172,19 @@ bool Session::Impl::shortcut(Form& f, int key, int shift) {
       break;
     }
   if (!entry) return false;
-  const int serial = ++opening_serial;
-  std::vector<MenuItem*> titles;
-  for (MenuItem* x = entry->parent(); x; x = x->parent()) titles.insert(titles.begin(), x);
+  const int before = opening_serial;
+  std::vector<MenuItem*> titles = menu_path(*entry);
+  titles.pop_back();
   for (MenuItem* t : titles) {
     if (!t->Visible() || !t->Enabled()) return false;
-    ScopedCount o(opening);
-    click(*t);
+    open_title(*t);
     if (!alive(entry) || s.ended_) return true;
   }
   if (entry->Visible() && entry->Enabled()) {
     click(*entry);
     return true;
   }
-  if (entry->opening_ != serial) return false;
+  if (entry->opening_ <= before) return false;
   s.Beep();
   return true;
 }
@@ -267,8 +266,7 @@ void Session::Impl::menu(const InputEvent& e, MenuStep step) {
   if (!c || c->kind() != Kind::Menu) return;
   Form& f = c->form();
   if (!shown(&f) || blocked(f)) return;
-  std::vector<MenuItem*> chain;
-  for (MenuItem* x = static_cast<MenuItem*>(c); x; x = x->parent()) chain.insert(chain.begin(), x);
+  const std::vector<MenuItem*> chain = menu_path(static_cast<MenuItem&>(*c));
   // An entry is chosen from an open menu: its top title ran its Click when the menu opened.
   if (step == MenuStep::Choose && chain.size() < 2) return;
   for (size_t i = 0; i < chain.size(); ++i) {
@@ -278,10 +276,23 @@ void Session::Impl::menu(const InputEvent& e, MenuStep step) {
     if (last && x->separator()) return;
     if (step == MenuStep::Choose && i == 0) continue;
     if (last) return click(*x);
-    ++opening_serial;
-    ScopedCount o(opening);
-    click(*x);  // a title opens: its Click first
+    open_title(*x);
   }
+}
+
+std::vector<MenuItem*> Session::Impl::menu_path(MenuItem& m) {
+  std::vector<MenuItem*> path;
+  for (MenuItem* x = &m; x; x = x->parent()) path.push_back(x);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// A title's Click as its menu opens: what it writes to its entries' Enabled is marked as this
+// opening's.
+void Session::Impl::open_title(MenuItem& title) {
+  ++opening_serial;
+  ScopedCount o(opening);
+  click(title);
 }
 
 void Session::Impl::close(const InputEvent& e) {

@@ -142,6 +142,8 @@ struct Session::Impl {
   void scroll(const InputEvent& e);
   enum class MenuStep { Open, Choose, OpenAndChoose };
   void menu(const InputEvent& e, MenuStep step);
+  std::vector<MenuItem*> menu_path(MenuItem& m);  // its top title first, `m` last
+  void open_title(MenuItem& title);
   void close(const InputEvent& e);
   void resize(const InputEvent& e);
   void form_click(const InputEvent& e);
