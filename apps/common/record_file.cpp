@@ -61,6 +61,10 @@ u16string misaligned_text(const u16string& path, int32_t n, long long offset) {
          number_text(offset) +
          u" バイトの位置に行末の CR LF がありません）。途中のバイトが欠けたか増えたため、以降のレコードは正しく読めません。";
 }
+u16string undo_failed_text(const u16string& path, const u16string& reason) {
+  return u"ファイル " + path + u" を書き込みの前の状態に戻せませんでした。途中まで書かれたレコードが残っている可能性があります。\r\n\r\n" +
+         reason;
+}
 const char16_t* const kNotRegular = u"通常のファイルではありません。";
 const char16_t* const kNotOpen = u"ファイルが開かれていません。";
 const char16_t* const kShrunk = u"ファイルが開いた後で短くなりました。";
@@ -443,27 +447,6 @@ int RecordFile::FindKey(std::u16string_view key) {
   return rfDone;
 }
 
-bool RecordFile::write_record(int32_t n) {
-  drop_block();
-  const int L = layout_.length;
-  buffer_[L - 2] = '\r';
-  buffer_[L - 1] = '\n';
-  int fd = handle_.get();
-  if (!handle_.is_open()) {
-    report(write_failed_text(path_, kNotOpen));
-    return false;
-  }
-  if (!names_open_file()) {
-    report(write_failed_text(path_, kReplaced));
-    return false;
-  }
-  if (!write_all(fd, buffer_.data(), L, static_cast<off_t>(n - 1) * L) || ::fsync(fd) != 0) {
-    report(write_failed_text(path_, system_reason(errno)));
-    return false;
-  }
-  return true;
-}
-
 // A record written to a file deleted or renamed over after the open would be lost without a word.
 bool RecordFile::names_open_file() const {
   struct stat open_st {}, named_st {};
@@ -473,18 +456,21 @@ bool RecordFile::names_open_file() const {
 }
 
 int RecordFile::overwrite_current(char status, int refused) {
-  if (!has_current() || search_missed_) return refused;
+  // Inside a unit the first refusal is kept, so the unit is never written in part.
+  const auto refuse = [this](int code) {
+    if (in_unit_ && unit_refusal_ == rfDone) unit_refusal_ = code;
+    return code;
+  };
+  if (!has_current() || search_missed_) return refuse(refused);
   if (!handle_.is_open()) {
     report(write_failed_text(path_, kNotOpen));
-    return rfFailed;
+    return refuse(rfFailed);
   }
   std::string on_disk(layout_.length, ' ');
-  if (!load(position_, on_disk.data())) return rfFailed;
-  if (is_damaged(on_disk.data())) return refused;  // reported by load
+  if (!load(position_, on_disk.data())) return refuse(rfFailed);
+  if (is_damaged(on_disk.data())) return refuse(refused);  // reported by load
   buffer_[0] = status;
-  if (!write_record(position_)) return rfFailed;
-  ++write_count_;
-  return rfDone;
+  return stage(position_, std::move(on_disk));
 }
 
 int RecordFile::RewriteRec() { return overwrite_current(kLive, rfNoCurrentRewrite); }
@@ -493,12 +479,135 @@ int RecordFile::DeleteRec() { return overwrite_current(kDeleted, rfNoCurrentDele
 
 int RecordFile::AppendRec() {
   buffer_[0] = kLive;
-  if (!write_record(count_ + 1)) return rfFailed;
-  ++count_;
-  position_ = count_;
-  ++write_count_;
-  search_missed_ = false;
+  return stage(0, {});
+}
+
+int RecordFile::stage(int32_t n, std::string old_bytes) {
+  const int L = layout_.length;
+  buffer_[L - 2] = '\r';
+  buffer_[L - 1] = '\n';
+  auto same = std::find_if(staged_.begin(), staged_.end(), [n](const Staged& s) { return n > 0 && s.n == n; });
+  if (same != staged_.end())
+    same->bytes = buffer_;  // its bytes before stay those of the file
+  else
+    staged_.push_back({n, buffer_, std::move(old_bytes)});
+  // Outside a unit every write is a unit of its own.
+  return in_unit_ ? rfDone : CommitUnit();
+}
+
+void RecordFile::BeginUnit() {
+  end_unit();
+  in_unit_ = true;
+}
+
+int RecordFile::CommitUnit() {
+  const int result = unit_refusal_ != rfDone ? unit_refusal_ : staged_.empty() ? rfDone : write_unit();
+  end_unit();
+  return result;
+}
+
+void RecordFile::CancelUnit() { end_unit(); }
+
+void RecordFile::end_unit() {
+  in_unit_ = false;
+  unit_refusal_ = rfDone;
+  staged_.clear();
+}
+
+int RecordFile::write_unit() {
+  drop_block();
+  const int L = layout_.length;
+  if (!handle_.is_open()) {
+    report(write_failed_text(path_, kNotOpen));
+    return rfFailed;
+  }
+  if (!names_open_file()) {
+    report(write_failed_text(path_, kReplaced));
+    return rfFailed;
+  }
+  const int fd = handle_.get();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    report(write_failed_text(path_, system_reason(errno)));
+    return rfFailed;
+  }
+  const long long old_size = st.st_size;
+  const long long whole = old_size / L;
+  if (whole < count_) {
+    report(write_failed_text(path_, kShrunk));
+    return rfFailed;
+  }
+
+  std::string appended;
+  std::vector<const Staged*> overwrites;
+  for (const Staged& s : staged_) {
+    if (s.n == 0)
+      appended += s.bytes;
+    else
+      overwrites.push_back(&s);
+  }
+  std::sort(overwrites.begin(), overwrites.end(), [](const Staged* a, const Staged* b) { return a->n < b->n; });
+  // New records go after the last whole one, records another module appended included; a torn
+  // tail is written over and put back if the unit fails.
+  const off_t append_at = static_cast<off_t>(whole * L);
+  std::string old_tail;
+  if (!appended.empty() && old_size > append_at) {
+    old_tail.resize(static_cast<size_t>(old_size - append_at));
+    ssize_t got = 0;
+    if (!read_all(fd, old_tail.data(), old_tail.size(), append_at, got)) {
+      report(write_failed_text(path_, system_reason(errno)));
+      return rfFailed;
+    }
+    old_tail.resize(static_cast<size_t>(got));
+  }
+
+  bool ok = true;
+  // Adjoining records go out in one write, so a crash tears a run at most where the kernel does.
+  for (size_t i = 0; ok && i < overwrites.size();) {
+    std::string run = overwrites[i]->bytes;
+    size_t j = i + 1;
+    for (; j < overwrites.size() && overwrites[j]->n == overwrites[j - 1]->n + 1; ++j) run += overwrites[j]->bytes;
+    ok = write_all(fd, run.data(), run.size(), static_cast<off_t>(overwrites[i]->n - 1) * L);
+    i = j;
+  }
+  if (ok && !appended.empty()) ok = write_all(fd, appended.data(), appended.size(), append_at);
+  if (ok) ok = ::fsync(fd) == 0;
+  if (!ok) {
+    report(write_failed_text(path_, system_reason(errno)));
+    undo_unit(old_size, old_tail);
+    return rfFailed;
+  }
+
+  if (!appended.empty()) {
+    count_ = static_cast<int32_t>(whole + static_cast<long long>(appended.size()) / L);
+    torn_tail_ = false;
+    position_ = count_;
+    search_missed_ = false;
+  }
+  write_count_ += static_cast<int32_t>(staged_.size());
   return rfDone;
+}
+
+// Puts back what a failed unit changed: the old bytes of rewritten records and the old length.
+bool RecordFile::undo_unit(long long old_size, const std::string& old_tail) {
+  const int L = layout_.length;
+  const int fd = handle_.get();
+  bool ok = true;
+  bool appended = false;
+  for (const Staged& s : staged_) {
+    if (s.n == 0)
+      appended = true;
+    else
+      ok = write_all(fd, s.old_bytes.data(), s.old_bytes.size(), static_cast<off_t>(s.n - 1) * L) && ok;
+  }
+  if (appended) {
+    ok = ::ftruncate(fd, static_cast<off_t>(old_size)) == 0 && ok;
+    if (!old_tail.empty())
+      ok = write_all(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(old_size - old_tail.size())) && ok;
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  if (!ok) report(undo_failed_text(path_, system_reason(errno)));
+  return ok;
 }
 
 void RecordFile::set_position(int32_t n) {

@@ -123,10 +123,25 @@ class RecordFile {
   int DeleteRec();
   // Writes the buffer with status "1" as a new record after the last whole one, on disk before
   // it returns; the new record becomes current. rfFailed when the file is not open or the write
-  // failed.
+  // failed. Records another module appended since the open are counted first, never written over.
   // Every write first checks that the path still names the open file; when it was deleted or
   // replaced since the open, nothing is written, the write is reported and gives rfFailed.
   int AppendRec();
+
+  // ---- a unit of records ----
+  // The records of one slip written as one step: all of them or none. After BeginUnit the three
+  // writing roles check and collect their records instead of writing them (a refusal is answered
+  // at once and kept for CommitUnit); the reading roles still see the file as it was. CommitUnit
+  // writes the appended records in one write at the record boundary and each run of adjoining
+  // rewritten records in one write, then puts the file on disk. When any of it fails the file is
+  // cut back to its length before the step and rewritten records get their old bytes back, so
+  // nothing of the unit remains. Answers rfDone, the first refusal, or rfFailed (reported).
+  // After a rewrite or delete the position stays; after appends the last new record is current.
+  void BeginUnit();
+  int CommitUnit();
+  // Drops what was collected; nothing is written.
+  void CancelUnit();
+  bool in_unit() const { return in_unit_; }
 
   // ---- searching by another field ----
   // Number of the first active record whose field matches `key`, 0 when none. Reads into the
@@ -173,9 +188,20 @@ class RecordFile {
   void report(std::u16string message);
   bool has_current() const { return position_ >= 1 && position_ <= count_; }
   int overwrite_current(char status, int refused);
-  bool write_record(int32_t n);
   bool names_open_file() const;
   void blank_buffer();
+  int stage(int32_t n, std::string old_bytes);
+  int write_unit();
+  bool undo_unit(long long old_size, const std::string& old_tail);
+  void end_unit();
+
+  // A record collected by a unit: its number (0: appended) and, when overwritten, its bytes
+  // before.
+  struct Staged {
+    int32_t n = 0;
+    std::string bytes;
+    std::string old_bytes;
+  };
 
   RecordLayout layout_;
   bool read_only_;
@@ -195,6 +221,9 @@ class RecordFile {
   std::set<std::pair<int32_t, std::u16string>> damaged_fields_reported_;
   bool misaligned_ = false;  // reported once; later damage in this open is its consequence
   bool torn_tail_ = false;
+  bool in_unit_ = false;
+  int unit_refusal_ = rfDone;
+  std::vector<Staged> staged_;
   std::vector<std::u16string> reports_;
 };
 

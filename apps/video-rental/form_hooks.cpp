@@ -1,7 +1,10 @@
 // The form's hooks: the slip file read and written by whole slips, the mode colours, messages
 // and help; and the copies between a slip record and the screen.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "apps/video-rental/kobix.h"
@@ -126,6 +129,72 @@ std::u16string Kobix::FieldsTooWide(int n) {
   return {};
 }
 
+// ---- the slip file ------------------------------------------------------------------------------
+
+void Kobix::OpenSlipFile() {
+  const size_t reports = slips.reports().size();
+  short_slips.clear();
+  proposal = ItemValue();
+  if (slips.OpenFile(PathOf(R::kFile)) == qx::apps::rfFailed) {
+    slip_file_problem = slips.reports().size() > reports ? slips.reports().back() : u"";
+    return;
+  }
+  slip_file_problem.clear();
+  FindShortSlips();
+}
+
+// Every line carries its slip's totals: lines that do not add up to them are what is left of a
+// slip whose write was cut short, or of a damaged one. Fields that are no numbers are left to be reported when shown.
+void Kobix::FindShortSlips() {
+  struct Sums {
+    std::int64_t deposit = 0, settlement = 0, deposit_total = 0, settlement_total = 0;
+    bool readable = true;
+  };
+  std::string slip;  // the number field's bytes of the slip being added up
+  Sums sums;
+  std::vector<std::u16string> found;
+  const auto close_slip = [&] {
+    if (slip.empty() || !sums.readable) return;
+    if (sums.deposit == sums.deposit_total && sums.settlement == sums.settlement_total) return;
+    const std::optional<std::int64_t> number = qx::apps::FieldNumber(slip);
+    if (number) short_slips.insert(static_cast<std::int32_t>(*number));
+    found.push_back(SlipNumberText(qx::text::from_cp932(slip)));
+  };
+  const auto number = [&](Field f) {
+    const std::string_view bytes = slips.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
+    if (bytes.find_first_not_of(' ') == std::string_view::npos) return std::int64_t{0};
+    const std::optional<std::int64_t> v = qx::apps::FieldNumber(bytes);
+    if (!v) sums.readable = false;
+    return v.value_or(0);
+  };
+  for (std::int32_t cursor = 0;;) {
+    slips.ScanRec(cursor);
+    if (cursor < 0) break;
+    const std::string key(slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width));
+    if (key != slip) {
+      close_slip();
+      slip = key;
+      sums = Sums{};
+    }
+    sums.deposit += number(R::kDeposit);
+    sums.settlement += number(R::kSettlement);
+    sums.deposit_total = number(R::kDepositTotal);
+    sums.settlement_total = number(R::kSettlementTotal);
+  }
+  close_slip();
+  if (found.empty()) return;
+  std::u16string list;
+  for (const std::u16string& n : found) list += (list.empty() ? u"" : u"、") + n;
+  Warn(u"ファイル " + PathOf(R::kFile) + u" の伝票 " + list +
+       u" は、明細が伝票の合計と合いません。書き込みが途中で止まったか、明細が壊れています。この番号は新しい伝票に使いません。");
+}
+
+bool Kobix::SlipFileUsable() const {
+  if (slips.is_open()) return true;
+  Warn(slip_file_problem.empty() ? u"伝票ファイルが開かれていません。" : slip_file_problem);
+  return false;
+}
+
 // ---- the hooks ----------------------------------------------------------------------------------
 
 namespace {
@@ -213,42 +282,61 @@ bool AmountsFit(Kobix& k) {
   return true;
 }
 
+// Writes one slip as a unit: true when all of it is on disk. Otherwise nothing of it was written
+// and the clerk has been told why: by the file's own report, or by a box naming the slip.
+bool WriteSlip(Kobix& k, std::u16string_view what, const ItemValue& slip, const std::function<void()>& writes) {
+  const size_t reports = k.slips.reports().size();
+  k.slips.BeginUnit();
+  writes();
+  if (k.slips.CommitUnit() == qx::apps::rfDone) return true;
+  if (k.slips.reports().size() == reports)
+    k.Warn(u"伝票を" + std::u16string(what) + u"できませんでした。（伝票番号 " + SlipNumberText(slip) + u"）");
+  return false;
+}
+
 ItemValue Append(Kobix& k) {
   sc::Screen& s = *k.screen;
+  if (!k.SlipFileUsable()) return Int(0);
   // A slip without lines would be announced as issued with nothing stored.
   if (s.pp.UsedLines1 <= 0) {
     k.Warn(u"明細のない伝票は登録できません。");
     return Int(0);
   }
   if (!AmountsFit(k)) return Int(0);
-  for (int n = 0; n < s.pp.UsedLines1; ++n) {
-    k.ToDB(n);
-    // The file module has shown why; the slip stays on the screen to be written again.
-    if (k.slips.AppendRec() != qx::apps::rfDone) return Int(0);
-  }
+  const ItemValue slip = sc::ItemOf(s, u"HD_ビデオ貸出コード").Value;
+  // On a failure the slip stays on the screen to be written again.
+  if (!WriteSlip(k, u"登録", slip, [&] {
+        for (int n = 0; n < s.pp.UsedLines1; ++n) {
+          k.ToDB(n);
+          k.slips.AppendRec();
+        }
+      }))
+    return Int(0);
   return True();
 }
 
 ItemValue Update(Kobix& k) {
   sc::Screen& s = *k.screen;
-  if (!AmountsFit(k)) return Int(0);
+  if (!k.SlipFileUsable() || !AmountsFit(k)) return Int(0);
   if (k.slips.FindKey(qx::basic::Format(k.current_slip)) != qx::apps::rfDone) {
     ErrorBox();
     return Int(0);
   }
-  int n = 0;
-  bool written = true;
-  do {
-    if (n < s.pp.UsedLines1) {
-      k.ToDB(n);
-      written = k.slips.RewriteRec() == qx::apps::rfDone && written;
-    } else {
-      written = k.slips.DeleteRec() == qx::apps::rfDone && written;
-    }
-    ++n;
-  } while (k.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip));
-  if (!written) return Int(0);
-  if (n < s.pp.UsedLines1)
+  int stored = 0;
+  // Lines beyond those on the screen are deleted; the unit keeps the first refusal of any line.
+  if (!WriteSlip(k, u"更新", k.current_slip, [&] {
+        do {
+          if (stored < s.pp.UsedLines1) {
+            k.ToDB(stored);
+            k.slips.RewriteRec();
+          } else {
+            k.slips.DeleteRec();
+          }
+          ++stored;
+        } while (k.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip));
+      }))
+    return Int(0);
+  if (stored < s.pp.UsedLines1)
     fm::MsgBox(u"このファイルシステムでは、更新の中でレコードの追加ができません。", fm::vbOKOnly);
   rt::QX_ShowMsg(s.pp, u"伝票を更新しました。（伝票番号 " + SlipNumberText(k.current_slip) + u"）",
                  kBlack);
@@ -257,6 +345,7 @@ ItemValue Update(Kobix& k) {
 
 ItemValue Delete(Kobix& k) {
   sc::Screen& s = *k.screen;
+  if (!k.SlipFileUsable()) return Int(0);
   for (int n = 0; n < s.pp.UsedLines1; ++n) {
     const ItemValue mark = sc::Get_(s, u"BD_返却チェック", n);
     if (mark.is_null() || qx::basic::Format(mark) == u"X") {
@@ -270,10 +359,13 @@ ItemValue Delete(Kobix& k) {
     return Int(0);
   }
   const ItemValue deleted = k.current_slip;
-  int r;
-  do {
-    k.slips.DeleteRec();
-  } while ((r = k.slips.NextRec()) == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip));
+  int r = qx::apps::rfDone;
+  if (!WriteSlip(k, u"削除", deleted, [&] {
+        do {
+          k.slips.DeleteRec();
+        } while ((r = k.slips.NextRec()) == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip));
+      }))
+    return Int(0);
   if (r != qx::apps::rfDone) {
     k.current_slip = ItemValue::null();
   } else {
@@ -297,6 +389,7 @@ std::u16string CheckText(int code) {
     case 401: return u"２０以下の日数にしてください。";
     case 600: return u"伝票番号に誤りがあります。";
     case 601: return u"動作モードの変更がキャンセルされました。";
+    case 602: return u"伝票ファイルが開かれていないため、伝票を扱えません。";
   }
   return u"登録されていないメッセージ " + qx::text::from_utf8(std::to_string(code)) + u"です。";
 }
@@ -317,7 +410,7 @@ void AddFormHooks(Kobix& k) {
     return ItemValue();
   });
   h.on(E::Open, [&k](sc::FormCall&) {
-    k.slips.OpenFile(k.PathOf(R::kFile));
+    k.OpenSlipFile();
     return ItemValue();
   });
   h.on(E::Close, [&k](sc::FormCall&) {

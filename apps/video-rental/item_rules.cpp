@@ -86,18 +86,24 @@ void CaretAtMonth(fm::Control* c) {
 constexpr std::u16string_view kSlipNumberName = u"伝票番号";
 
 // The proposed number, read from the last record of the slip file (deleted or not) once.
+// Nothing is proposed while the slip file is not open.
 ItemValue Proposal(Kobix& k) {
+  if (!k.slips.is_open()) return Null();
   if (k.proposal.is_empty()) {
-    // A damaged number is skipped: the last one that reads follows on.
+    // A damaged number and a slip cut short are skipped: the last whole slip follows on.
     std::int32_t last = 0;
     for (std::int32_t n = k.slips.count(); n >= 1; --n) {
       k.slips.ReadRec(n);
-      if (const auto v = NumberField(k.slips, n, RentalSlipRecord::kSlipNumber, kSlipNumberName)) {
+      const auto v = NumberField(k.slips, n, RentalSlipRecord::kSlipNumber, kSlipNumberName);
+      if (v && !k.short_slips.count(*v)) {
         last = *v;
         break;
       }
     }
-    k.proposal = Variant(last + 1);
+    // A slip cut short keeps its number: a new slip under it would be found as that one.
+    std::int32_t next = last + 1;
+    while (k.short_slips.count(next)) ++next;
+    k.proposal = Variant(next);
   }
   return k.proposal;
 }
@@ -125,11 +131,13 @@ void SlipNumberRules(Kobix& k) {
     return Proposal(k);
   });
   h.on(item, I::Skip, [&k](sc::ItemCall&) {
-    if (k.slip_skipped) return ItemValue(Variant(false));
+    // Without a proposed number the cursor stays on the item.
+    if (k.slip_skipped || !k.slips.is_open()) return ItemValue(Variant(false));
     k.slip_skipped = true;
     return ItemValue(Variant(true));
   });
   h.on(item, I::Check, [&k](sc::ItemCall& c) {
+    if (!k.SlipFileUsable()) return Code(602);
     if (IsNull(c.value)) return Code(600);
     c.value = SlipKey(c.value);
     if (basic::Format(c.value) == basic::Format(Proposal(k))) {
@@ -147,7 +155,9 @@ void SlipNumberRules(Kobix& k) {
     // An update rewrites a slip that has its number already.
     if (c.pp.OperationMode != rt::kAppend) return c.value;
     rt::QX_ShowMsg(c.pp, u"伝票を発行しました．（伝票番号 " + SlipNumberText(c.value) + u"）", 0);
-    k.proposal = Variant(static_cast<std::int32_t>(basic::CLng(Proposal(k)) + 1));
+    std::int32_t next = static_cast<std::int32_t>(basic::CLng(Proposal(k)) + 1);
+    while (k.short_slips.count(next)) ++next;
+    k.proposal = Variant(next);
     return k.proposal;
   });
   h.on(item, I::Slist, [&k](sc::ItemCall& c) {
@@ -222,8 +232,11 @@ void VideoRules(Kobix& k) {
     // A video whose fees cannot be read is not rented: no deposit could be worked out.
     for (auto [f, name] : {std::pair{V::kFee1, kFee1Name}, std::pair{V::kFee2, kFee2Name}})
       if (!NumberField(k.videos, k.videos.position(), f, name)) return Code(300);
-    const bool restricted = k.videos.field(V::kRestriction.offset, 1) == u"A";
-    return Code(restricted && basic::Val(basic::Format(age)) < 18 ? 302 : 0);
+    if (k.videos.field(V::kRestriction.offset, 1) != u"A") return Code(0);
+    // An age that cannot be read cannot show the customer old enough.
+    const ItemValue years =
+        MasterNumber<RenterRecord>(k.customers, c.get(u"HD_顧客コード"), RenterRecord::kAge, u"年齢");
+    return Code(IsNull(years) || basic::CLng(years) < 18 ? 302 : 0);
   });
   h.on(u"BD_ビデオコード", I::Slist, [&k](sc::ItemCall& c) {
     k.VideoList().ShowModeless();

@@ -50,6 +50,15 @@ Kobix::Kobix(fm::Session& s, std::filesystem::path f)
   screen = std::make_unique<sc::Screen>(VideoRentalDef(), hooks, Binding(form));
   sc::WireForm(*screen);
   sc::WireAppForm(*screen);
+  // Without the slip file no slip can be stored or shown: execute says why at once, before the
+  // whole screen is checked.
+  for (const char16_t* name : {u"CM_Execute", u"MN_Execute"}) {
+    fm::Control* execute = form.control(name);
+    if (!execute) continue;
+    execute->on_click = [this, wired = execute->on_click](int index) {
+      if (SlipFileUsable()) wired(index);
+    };
+  }
 }
 
 Kobix::~Kobix() {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,11 @@ class Kobix {
   qx::runtime::ItemValue current_slip = qx::runtime::ItemValue::null();
   // The number the next new slip gets; Empty until first needed.
   qx::runtime::ItemValue proposal;
+  // The open's report when the slip file could not be opened.
+  std::u16string slip_file_problem;
+  // Slips found cut short at the open (their lines do not add up to their totals); no new slip
+  // takes their numbers.
+  std::set<std::int32_t> short_slips;
   // Set once the cursor passed over the proposed number.
   bool slip_skipped = false;
   // The rental date of the last slip issued, until the next append-mode command.
@@ -73,10 +80,16 @@ class Kobix {
   // The message when line `n` holds an amount wider than its record field; empty when it fits.
   std::u16string FieldsTooWide(int n);
 
+  // Opens the slip file and reports, once, the slips cut short in it.
+  void OpenSlipFile();
+  // False, after a box with the open's reason, when the slip file could not be opened.
+  bool SlipFileUsable() const;
+
  private:
   int instance_lock_ = -1;
   friend void AddFormHooks(Kobix& k);
   bool TakeInstanceLock();
+  void FindShortSlips();
 };
 
 // The hook tables: the form's hooks and the items' rules.

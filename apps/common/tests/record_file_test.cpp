@@ -5,15 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/full_disk.h"
 #include "platform/text/text.h"
 
 namespace qx::apps {
@@ -656,6 +660,206 @@ INSTANTIATE_TEST_SUITE_P(
                                    write_bytes(f, "");
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a unit of records ----
+
+using test::FullDisk;
+
+class UnitTest : public RecordFileTest {
+ protected:
+  // Slip A of two records, slip B of three.
+  void open_slips(const std::string& tail = "") {
+    write_bytes(path_, rec('1', "A", "a1") + rec('1', "A", "a2") + rec('1', "B", "b1") + rec('1', "B", "b2") +
+                           rec('1', "B", "b3") + tail);
+    ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+    file_.clear_reports();
+  }
+  void append_slip_c() {
+    file_.BeginUnit();
+    for (const char16_t* name : {u"c1", u"c2", u"c3"}) {
+      file_.set_field(1, 4, u"C");
+      file_.set_field(5, 5, name);
+      ASSERT_EQ(file_.AppendRec(), rfDone);
+    }
+  }
+  static std::string slip_c() { return rec('1', "C", "c1") + rec('1', "C", "c2") + rec('1', "C", "c3"); }
+};
+
+TEST_F(UnitTest, RecordsAreCollectedAndWrittenTogetherAtTheCommit) {
+  open_slips();
+  const std::string before = read_bytes(path_);
+  append_slip_c();
+  EXPECT_EQ(file_.count(), 5);
+  EXPECT_EQ(file_.FindKey(u"C"), rfNotFound);  // readers see the file as it was
+  EXPECT_EQ(read_bytes(path_), before);
+  ASSERT_EQ(file_.CommitUnit(), rfDone);
+  EXPECT_EQ(read_bytes(path_), before + slip_c());
+  EXPECT_EQ(file_.count(), 8);
+  EXPECT_EQ(file_.position(), 8);
+  EXPECT_EQ(file_.write_count(), 3);
+
+  // A cancelled unit writes nothing.
+  ASSERT_EQ(file_.FindKey(u"B"), rfDone);
+  file_.BeginUnit();
+  EXPECT_EQ(file_.DeleteRec(), rfDone);
+  file_.CancelUnit();
+  EXPECT_EQ(read_bytes(path_), before + slip_c());
+}
+
+struct AppendFailure {
+  const char* name;
+  std::string tail;  // a torn append left by an earlier crash
+};
+
+class FullDiskAppend : public UnitTest, public ::testing::WithParamInterface<AppendFailure> {};
+
+TEST_P(FullDiskAppend, LeavesTheFileAsItWasAndTheRetryWritesOneCopy) {
+  open_slips(GetParam().tail);
+  file_.clear_reports();
+  const std::string before = read_bytes(path_);
+  {
+    FullDisk disk(path_, 12 + 6);  // room for one record and a half
+    append_slip_c();
+    EXPECT_EQ(file_.CommitUnit(), rfFailed);
+  }
+  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_EQ(file_.count(), 5);
+  EXPECT_EQ(file_.write_count(), 0);
+  ASSERT_EQ(file_.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file_.reports()[0], path_.string()));
+
+  append_slip_c();
+  ASSERT_EQ(file_.CommitUnit(), rfDone);
+  EXPECT_EQ(read_bytes(path_), before.substr(0, 60) + slip_c());
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, FullDiskAppend,
+                         ::testing::Values(AppendFailure{"WholeFile", ""}, AppendFailure{"TornTail", "1K3 "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UnitTest, AFailedAppendPutsBackTheRecordsTheUnitRewrote) {
+  open_slips();
+  const std::string before = read_bytes(path_);
+  {
+    FullDisk disk(path_, 6);
+    ASSERT_EQ(file_.FindKey(u"B"), rfDone);
+    file_.BeginUnit();
+    file_.set_field(5, 5, u"new");
+    ASSERT_EQ(file_.RewriteRec(), rfDone);
+    ASSERT_EQ(file_.NextRec(), rfDone);
+    ASSERT_EQ(file_.DeleteRec(), rfDone);
+    file_.set_field(1, 4, u"C");
+    ASSERT_EQ(file_.AppendRec(), rfDone);
+    EXPECT_EQ(file_.CommitUnit(), rfFailed);
+  }
+  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_EQ(file_.count(), 5);
+}
+
+struct Refusal {
+  const char* name;
+  char status;  // what the unit writes over each record of slip B
+  int refused;
+};
+
+class DamagedLineInAUnit : public UnitTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(DamagedLineInAUnit, RefusesTheWholeSlipAndChangesNothing) {
+  std::string damaged = rec('1', "B", "b2");
+  damaged[0] = 'x';
+  write_bytes(path_, rec('1', "A", "a1") + rec('1', "B", "b1") + damaged + rec('1', "B", "b3"));
+  const std::string before = read_bytes(path_);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  ASSERT_EQ(file_.FindKey(u"B"), rfDone);
+  file_.BeginUnit();
+  std::vector<int> answers;
+  for (int n = 2; n <= 4; ++n) {
+    file_.ReadRec(n);
+    file_.set_position(n);
+    answers.push_back(GetParam().status == '1' ? file_.RewriteRec() : file_.DeleteRec());
+  }
+  EXPECT_EQ(answers, (std::vector<int>{rfDone, GetParam().refused, rfDone}));
+  EXPECT_EQ(file_.CommitUnit(), GetParam().refused);
+  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_EQ(file_.write_count(), 0);
+  ASSERT_EQ(file_.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file_.reports()[0], " 3 番目のレコードが壊れて"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, DamagedLineInAUnit,
+                         ::testing::Values(Refusal{"Update", '1', rfNoCurrentRewrite},
+                                           Refusal{"Delete", '0', rfNoCurrentDelete}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UnitTest, RecordsAnotherModuleAppendedAreNeverWrittenOver) {
+  open_slips();
+  RecordFile other(kLayout);
+  ASSERT_EQ(other.OpenFile(upath()), rfDone);
+  other.set_field(1, 4, u"X");
+  ASSERT_EQ(other.AppendRec(), rfDone);
+  append_slip_c();
+  ASSERT_EQ(file_.CommitUnit(), rfDone);
+  EXPECT_EQ(read_bytes(path_).substr(60), rec('1', "X", "") + slip_c());
+  EXPECT_EQ(file_.count(), 9);
+  EXPECT_EQ(file_.FindKey(u"X"), rfDone);
+}
+
+// A writer killed at any point of its slips: every slip it reported written is there whole, and no
+// record is shifted. What a kill can leave is one slip cut short at the end, or a torn tail.
+TEST_F(RecordFileTest, AKilledWriterLosesNoSlipItReportedWritten) {
+  // status, slip number 6, line "i/m", blanks, CR LF
+  const RecordLayout layout{16, {1, 6}};
+  const std::u16string path = upath();
+  std::mt19937 random(20261215);
+  std::map<int, int> reported;  // slip number -> lines
+  for (int round = 0; round < 300; ++round) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const int first_slip = round * 100 + 1;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(pipe_fds[0]);
+      RecordFile slips(layout);
+      if (slips.OpenFile(path) == rfFailed) ::_exit(1);
+      for (int slip = first_slip; slip < first_slip + 100; ++slip) {
+        const int lines = 1 + slip % 4;
+        slips.BeginUnit();
+        for (int i = 1; i <= lines; ++i) {
+          slips.set_field(1, 6, from_utf8(std::to_string(slip)));
+          slips.set_field(7, 3, from_utf8(std::to_string(i) + "/" + std::to_string(lines)));
+          slips.AppendRec();
+        }
+        if (slips.CommitUnit() != rfDone) ::_exit(2);
+        if (::write(pipe_fds[1], &slip, sizeof slip) != sizeof slip) ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 8000)(random));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "round " << round;
+    int slip = 0;
+    while (::read(pipe_fds[0], &slip, sizeof slip) == sizeof slip) reported[slip] = 1 + slip % 4;
+    ::close(pipe_fds[0]);
+  }
+
+  const std::string bytes = read_bytes(path_);
+  std::map<int, int> found;
+  for (size_t at = 0; at + 16 <= bytes.size(); at += 16) {
+    const std::string r = bytes.substr(at, 16);
+    ASSERT_EQ(r.substr(14), "\r\n") << "record " << at / 16 + 1 << " is shifted";
+    ASSERT_EQ(r[0], '1');
+    ++found[std::stoi(r.substr(1, 6))];
+  }
+  ASSERT_FALSE(reported.empty());
+  for (const auto& [number, lines] : reported) EXPECT_EQ(found[number], lines) << "slip " << number;
+  int short_slips = 0;
+  for (const auto& [number, lines] : found) short_slips += lines != 1 + number % 4;
+  EXPECT_LE(short_slips, 300);  // at most one a kill
+}
 
 // ---- opening ----
 

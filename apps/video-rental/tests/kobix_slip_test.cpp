@@ -133,12 +133,14 @@ TEST_F(SlipTest, ADamagedSlipFileIsReportedAndLosesNothing) {
     std::ofstream torn(folder / "KobixCd.Fil", std::ios::binary | std::ios::app);
     torn << "142    100001A2026";
   }
+  // The open meets the torn tail and the look over the slips the damaged record: each said once.
+  driver.answer_box(fm::vbOK);
   driver.answer_box(fm::vbOK);
   Start();
-  ASSERT_EQ(Prompts().size(), 1u);
+  ASSERT_EQ(Prompts().size(), 2u);
   EXPECT_NE(Prompts()[0].find("KobixCd.Fil"), std::string::npos) << Prompts()[0];
-  // The slip list meets the damaged record: it says so once, and lists slip 40 by its good line.
-  driver.answer_box(fm::vbOK);
+  EXPECT_NE(Prompts()[1].find(" 2 番目のレコードが壊れて"), std::string::npos) << Prompts()[1];
+  // The slip list lists slip 40 by its good line and says nothing again.
   driver.in_modal([this](qx::testing::Driver& d) {
     EXPECT_EQ(Prompts().size(), 2u);
     d.key(fm::VK_ESCAPE);

@@ -1,0 +1,178 @@
+// Slips the disk or the slip file cannot take: nothing of the slip is stored, the clerk is told
+// why and keeps the slip on the screen.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "apps/common/tests/full_disk.h"
+#include "apps/video-rental/tests/kobix_fixture.h"
+
+namespace qx::video_rental::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class WriteFailureTest : public KobixTest {
+ protected:
+  std::filesystem::path slip_file() const { return folder / "KobixCd.Fil"; }
+  std::string bytes() const {
+    std::ifstream in(slip_file(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Records given as text; the line end of record `damaged` (from 0) is broken in place.
+  void WriteSlips(const Lines& records, int damaged = -1) {
+    WriteRaw(slip_file(), records);
+    if (damaged < 0) return;
+    std::fstream f(slip_file(), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp((damaged + 1) * RentalSlipRecord::kLength - 2);
+    f << "xx";
+  }
+  // Types a slip of three videos for customer 100004, up to the empty fourth line.
+  void TypeThreeVideoSlip() {
+    driver.type(u"100004");
+    driver.key(fm::VK_RETURN);  // today's date
+    for (const char16_t* video : {u"AC-00001", u"DR-00003", u"AN-00002"}) {
+      driver.type(video);
+      driver.key(fm::VK_RETURN);  // three days
+    }
+  }
+  // Brings stored slip 40 to the screen in update mode.
+  void SelectSlip40() {
+    driver.click(box(u"HD_ビデオ貸出コード"));
+    driver.key(fm::VK_BACK).key(fm::VK_BACK);
+    driver.answer_box(fm::vbOK);  // to update mode
+    Enter(u"40");
+    ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+    ASSERT_EQ(text(u"HD_顧客コード"), "100001");
+  }
+  bool Mentions(const std::string& prompt, const std::string& part) { return prompt.find(part) != std::string::npos; }
+};
+
+TEST_F(WriteFailureTest, ASlipTheDiskCannotHoldStaysOnScreenAndTheRetryWritesItOnce) {
+  Start();
+  const std::string before = bytes();
+  TypeThreeVideoSlip();
+  {
+    qx::apps::test::FullDisk disk(slip_file(), RentalSlipRecord::kLength + 30);
+    driver.answer_box(fm::vbOK);  // the append question
+    driver.answer_box(fm::vbOK);  // the failure
+    driver.key(fm::VK_RETURN);
+  }
+  const Lines prompts = Prompts();
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_TRUE(Mentions(prompts[1], "KobixCd.Fil に書き込めません。")) << prompts[1];
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(message().find("発行しました"), std::string::npos);
+  EXPECT_EQ(pp().OperationMode, qx::runtime::kAppend);
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "1");
+  EXPECT_EQ(text(u"HD_顧客コード"), "100004");
+  EXPECT_EQ(pp().UsedLines1, 3);
+
+  driver.answer_box(fm::vbOK);  // the append question
+  driver.key(fm::VK_F12);
+  const Lines records = SlipRecords();
+  ASSERT_EQ(records.size(), 3u);
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(records[n].substr(0, 7), "11     ") << n;
+  EXPECT_EQ(message(), "伝票を発行しました．（伝票番号 000001）");
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "2");
+}
+
+struct DamagedLine {
+  const char* name;
+  Lines slip;  // slip 40; its second line's line end is broken
+  std::function<void(WriteFailureTest&, qx::testing::Driver&)> write;
+  const char* refusal;
+};
+
+class DamagedLineOfASlip : public WriteFailureTest, public ::testing::WithParamInterface<DamagedLine> {};
+
+TEST_P(DamagedLineOfASlip, RefusesTheWholeSlipAndChangesNothing) {
+  WriteSlips(GetParam().slip, 1);
+  const std::string before = bytes();
+  driver.answer_box(fm::vbOK);  // the damaged record, met at the open
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_TRUE(Mentions(Prompts()[0], " 2 番目のレコードが壊れています")) << Prompts()[0];
+  SelectSlip40();
+  driver.answer_box(fm::vbOK);  // the question
+  driver.answer_box(fm::vbOK);  // the refusal
+  GetParam().write(*this, driver);
+  EXPECT_EQ(Prompts().back(), GetParam().refusal);
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  EXPECT_EQ(text(u"HD_顧客コード"), "100001");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kobix, DamagedLineOfASlip,
+    ::testing::Values(
+        DamagedLine{"Update",
+                    {"140    100001A2026/12/01  1AC-00001 3  800 2026/12/04        1100      ",
+                     "140    100001A2026/12/01  2DR-00003 2  300 2026/12/03        1100      "},
+                    [](WriteFailureTest&, qx::testing::Driver& d) {
+                      d.type(u"1");  // the first video is back
+                      d.key(fm::VK_F12);
+                    },
+                    "伝票を更新できませんでした。（伝票番号 000040）"},
+        DamagedLine{"Delete",
+                    {"140    100001A2026/12/01  1AC-00001 3  800P2026/12/04     0  1100     0",
+                     "140    100001A2026/12/01  2DR-00003 2  300P2026/12/03     0  1100     0"},
+                    [](WriteFailureTest&, qx::testing::Driver& d) { d.key('D', fm::CtrlMask); },
+                    "伝票を削除できませんでした。（伝票番号 000040）"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WriteFailureTest, ASlipCutShortIsReportedOnceAndItsNumberIsNotProposedAgain) {
+  // Slip 40 was meant to have two lines (its total says 1100); only the first reached the file.
+  WriteSlips({"112    100001A2026/12/01  1AC-00001 3  800 2026/12/04         800      ",
+              "140    100001A2026/12/01  1AC-00001 3  800 2026/12/04        1100      "});
+  driver.answer_box(fm::vbOK);
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_TRUE(Mentions(Prompts()[0], "伝票 000040 は、明細が伝票の合計と合いません。")) << Prompts()[0];
+  // The last whole slip is 12; a new slip never takes 40.
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "13");
+}
+
+struct UnopenedFile {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;
+};
+
+class SlipFileNotOpened : public WriteFailureTest, public ::testing::WithParamInterface<UnopenedFile> {};
+
+// The clerk learns it at the first item, before typing a slip that could not be stored.
+TEST_P(SlipFileNotOpened, NoNumberIsProposedAndTheSlipNumberIsRefusedWithTheReason) {
+  if (::geteuid() == 0 && std::string(GetParam().name) == "ReadOnly") GTEST_SKIP() << "root writes any file";
+  GetParam().make(slip_file());
+  driver.answer_box(fm::vbOK);  // the open's report
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u);
+  const std::string reason = Prompts()[0];
+  EXPECT_TRUE(Mentions(reason, "KobixCd.Fil がオープンできません。")) << reason;
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "");
+
+  driver.answer_box(fm::vbOK);
+  Enter(u"1");
+  ASSERT_EQ(Prompts().size(), 2u);
+  EXPECT_EQ(Prompts()[1], reason);
+  EXPECT_EQ(message(), "伝票ファイルが開かれていないため、伝票を扱えません。");
+  EXPECT_EQ(focus_name(), "HD_ビデオ貸出コード");
+  // Execute, by its key and by the menu, answers with the reason alone.
+  driver.answer_box(fm::vbOK);
+  driver.key(fm::VK_F12);
+  driver.answer_box(fm::vbOK);
+  driver.menu(menu(u"MN_Execute"));
+  EXPECT_EQ(Prompts(), (Lines{reason, reason, reason, reason}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kobix, SlipFileNotOpened,
+    ::testing::Values(UnopenedFile{"Folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+                      UnopenedFile{"ReadOnly",
+                                   [](const std::filesystem::path& p) {
+                                     WriteRaw(p, {});
+                                     ::chmod(p.c_str(), 0444);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qx::video_rental::test
