@@ -253,8 +253,10 @@ double Val(ustring_view s) {
   if (read == 0) return 0;
   // What is left unread can only fail by its size.
   auto d = detail::parse_number(ustring_view(t).substr(0, i));
-  if (!d) fail(kErrOverflow);
-  return detail::to_double(*d);
+  // parse_number lets through up to 309 digits, and the top of those lies beyond a Double.
+  const double r = d ? detail::to_double(*d) : 0;
+  if (!d || !std::isfinite(r)) fail(kErrOverflow);
+  return r;
 }
 
 bool IsNumeric(const Variant& v) {

@@ -118,6 +118,8 @@ ustring mid_bytes(ustring_view s, long start, long n_bytes) {
   if (start < 1) start = 1;
   long from = start - 1;  // 0-based first byte
   long to = n_bytes < 0 ? byte_width(s) : from + n_bytes;
+  // No byte asked: a character that the start falls inside has none of its bytes taken.
+  if (to <= from) return {};
   ustring out;
   long pos = 0;
   for (char16_t c : s) {

@@ -132,6 +132,9 @@ TEST(VariantTest, ValReadsTheLeadingNumber) {
       {"1,234", 1},    {"-", 0},       {".5", 0.5},      {"\t7\n", 7},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(from_utf8(c.text)), c.value) << c.text;
+  // Beyond a Double, below and above the largest exponent it has.
+  for (const char* big : {"2e308", "1e999"})
+    EXPECT_EQ(error_of([&] { Val(from_utf8(big)); }), kErrOverflow) << big;
 }
 
 TEST(VariantTest, HookAnswerIsTrueOnlyWhenItConvertsToTrue) {

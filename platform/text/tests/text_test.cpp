@@ -77,6 +77,7 @@ TEST(ByteWidth, CutsByBytesAndBlanksASplitCharacter) {
       {"mid both ends split", mid_bytes(u"漢字ab", 2, 2), u"  "},
       {"mid to end", mid_bytes(u"漢字ab", 5), u"ab"},
       {"mid beyond end", mid_bytes(u"漢字ab", 9, 2), u""},
+      {"mid none, from inside a character", mid_bytes(u"漢字ab", 2, 0), u""},
       {"fit pad left", fit_bytes(u"漢", 5, true), u"   漢"},
       {"fit pad right", fit_bytes(u"漢", 5, false), u"漢   "},
       {"fit cut right-aligned", fit_bytes(u"漢字ab", 3, true), u" ab"},
