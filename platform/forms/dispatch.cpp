@@ -135,10 +135,18 @@ void Session::Impl::key_up(const InputEvent& e) {
 }
 
 void Session::Impl::ime_commit(const InputEvent& e) {
-  Form* f = input_form();
-  if (!f) return;
+  Control* t = nullptr;
+  Form* f = nullptr;
+  if (e.target) {
+    t = s.from_hwnd(e.target);
+    if (!t || !t->can_focus()) return;  // its box went away or can take nothing now
+    f = &t->form();
+  } else {
+    f = input_form();
+    if (!f) return;
+    t = key_target(*f);
+  }
   s.ime_reading_ = e.reading;
-  Control* t = key_target(*f);
   int kc = VK_PROCESSKEY;
   if (f->key_preview_ || !t)
     raise("KeyDown " + utf8(f->Name()) + " 229 0", -1, f->on_key_down, kc, 0);

@@ -797,8 +797,10 @@ class Session {
   // A key pressed; `ch` is the character it produces (0 none), as the keyboard layout gives it.
   void post_key_down(int key, int shift, char16_t ch = 0);
   void post_key_up(int key, int shift);
-  // Text committed by the input method, with its reading where the front end knows it.
-  void post_ime_commit(ustring_view text, ustring_view reading = {});
+  // Text committed by the input method, with its reading where the front end knows it, for the
+  // control it was composed in (`target`, a hwnd; 0: the one with the focus), even when the focus
+  // has left it since.
+  void post_ime_commit(ustring_view text, ustring_view reading = {}, long target = 0);
   // A click (press and release) on a control; `dbl` makes it the second click of a double click.
   // `caret`: in a text box, the character boundary drawn nearest the pointer (-1: the model counts
   // it from x in half-width cells of the box's font).

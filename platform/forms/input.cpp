@@ -39,8 +39,9 @@ void Session::post_key_up(int key, int shift) {
   impl_->post(e);
 }
 
-void Session::post_ime_commit(ustring_view text, ustring_view reading) {
+void Session::post_ime_commit(ustring_view text, ustring_view reading, long target) {
   InputEvent e(InputEvent::ImeCommit);
+  e.target = target;
   e.key = VK_PROCESSKEY;
   e.text = ustring(text);
   e.reading = ustring(reading);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/qt/convert.h"
+#include "platform/qt/input_method.h"
 #include "platform/qt/qt.h"
 #include "platform/qt/window.h"
 
@@ -55,7 +56,7 @@ bool blocked(const Session& s, const Form& f) {
 
 }  // namespace
 
-Host::Host(FrontEnd& fe, Session& s) : fe(fe), s(s) {
+Host::Host(FrontEnd& fe, Session& s) : fe(fe), s(s), switch_input_method(desktop_input_method_switch()) {
   elapsed.start();
   base = s.now();
 }
@@ -95,18 +96,32 @@ void Host::refresh() {
       }
     }
   }
-  // A composition belongs to the box it was started in.
+  // A composition belongs to the box it was started in: the program moved the focus away from
+  // it, so it is committed there and no longer drawn.
   Control* focus = s.ActiveControl();
-  if (!preedit.isEmpty() && (focus ? focus->hwnd() : 0) != preedit_control) {
+  const long focus_hwnd = focus ? focus->hwnd() : 0;
+  if (!preedit.isEmpty() && focus_hwnd != preedit_control) {
+    settle_composition();
     preedit.clear();
-    QGuiApplication::inputMethod()->reset();
+    preedit_spans.clear();
   }
   // Told only on a change: an input method answers with events that would wake the idle loop.
-  const long focus_hwnd = focus ? focus->hwnd() : 0;
   if (!drawn && focus_hwnd == told_focus) return;
+  const bool moved = focus_hwnd != told_focus;
   told_focus = focus_hwnd;
   QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints | Qt::ImCursorRectangle |
                                          Qt::ImSurroundingText | Qt::ImCursorPosition);
+  if (moved && focus && focus->kind() == Kind::TextBox && switch_input_method) {
+    const int mode = static_cast<TextBox*>(focus)->IMEMode();
+    if (mode == 3 || mode == 4) switch_input_method(mode == 4);
+  }
+}
+
+void Host::settle_composition() {
+  if (preedit.isEmpty() || committing) return;
+  committing = preedit_control;
+  // A synchronous input method commits inside this call; another one's commit comes later.
+  QGuiApplication::inputMethod()->commit();
 }
 
 void Host::request_menu(MenuItem& title, bool by_keyboard) {
@@ -302,6 +317,10 @@ bool FrontEnd::idle() { return host_->idle(); }
 QWidget* FrontEnd::window(const Form& f) const { return host_->window_of(f.hwnd()); }
 
 void FrontEnd::clock(std::function<std::int64_t()> now_ms) { host_->clock = std::move(now_ms); }
+
+void FrontEnd::input_method_switch(std::function<void(bool on)> turn) {
+  host_->switch_input_method = std::move(turn);
+}
 
 int FrontEnd::message_box(const MsgBoxRequest& box) { return host_->message_box(box); }
 

@@ -61,6 +61,9 @@ class FrontEnd : public forms::UiHost {
   QWidget* window(const forms::Form& f) const;
   // Source of the session's clock in ms (default: real time since the front end started).
   void clock(std::function<std::int64_t()> now_ms);
+  // What turns the desktop's input method on or off when a box with IMEMode 4 or 3 takes the
+  // focus (default: the running input method's D-Bus control interface).
+  void input_method_switch(std::function<void(bool on)> turn);
 
   // ---- forms::UiHost ----
   int message_box(const forms::MsgBoxRequest& box) override;

@@ -368,14 +368,27 @@ struct Painter {
         }
       }
       if (pre_len > 0) {
-        const int a = std::max(pre_from, l.start), z = std::min(pre_from + pre_len, l.start + l.length);
-        if (a < z) {
+        // Where the input method gives no formats the whole composition is underlined dashed.
+        const std::vector<PreeditSpan> whole{{0, pre_len, {}, {}, true}};
+        const auto& spans = st.preedit_spans.empty() ? whole : st.preedit_spans;
+        for (const PreeditSpan& span : spans) {
+          const int from = pre_from + std::clamp(span.start, 0, pre_len);
+          const int to = pre_from + std::clamp(span.start + span.length, 0, pre_len);
+          const int a = std::max(from, l.start), z = std::min(to, l.start + l.length);
+          if (a >= z) continue;
           const int xa = l.x + fm.horizontalAdvance(text.mid(l.start, a - l.start));
           const int xz = l.x + fm.horizontalAdvance(text.mid(l.start, z - l.start));
-          QPen pen(fore);
-          pen.setStyle(Qt::DashLine);
-          p.setPen(pen);
-          p.drawLine(xa, l.y + e.line_height - 1, xz - 1, l.y + e.line_height - 1);
+          if (span.back.isValid()) p.fillRect(QRect(xa, l.y, xz - xa, e.line_height), span.back);
+          if (span.back.isValid() || span.fore.isValid()) {
+            p.setPen(span.fore.isValid() ? span.fore : fore);
+            p.drawText(QPoint(xa, l.y + fm.ascent()), text.mid(a, z - a));
+          }
+          if (span.underline) {
+            QPen pen(span.fore.isValid() ? span.fore : fore);
+            if (st.preedit_spans.empty()) pen.setStyle(Qt::DashLine);
+            p.setPen(pen);
+            p.drawLine(xa, l.y + e.line_height - 1, xz - 1, l.y + e.line_height - 1);
+          }
         }
       }
     }
@@ -651,7 +664,7 @@ bool same_font(const Font& a, const Font& b) {
 bool Look::operator==(const Look& o) const {
   return kind == o.kind && rect == o.rect && clip == o.clip && same_font(font, o.font) &&
          fore == o.fore && back == o.back && state == o.state && caption == o.caption &&
-         text == o.text && rows == o.rows && preedit == o.preedit;
+         text == o.text && rows == o.rows && preedit == o.preedit && preedit_spans == o.preedit_spans;
 }
 
 void look_of(const Placed& pl, const PaintState& st, const Control* defaulted, Look& out) {
@@ -666,6 +679,7 @@ void look_of(const Placed& pl, const PaintState& st, const Control* defaulted, L
   out.text.clear();
   out.rows.resize(0);
   if (!out.preedit.isEmpty()) out.preedit.clear();
+  out.preedit_spans.clear();
   auto& v = out.state;
   v.fill(0);
   const bool focused = st.focus == &c;
@@ -685,6 +699,7 @@ void look_of(const Placed& pl, const PaintState& st, const Control* defaulted, L
       v[9] = b.BorderStyle();
       if (focused && !st.preedit.isEmpty()) {
         out.preedit = st.preedit;
+        out.preedit_spans = st.preedit_spans;
         v[10] = st.preedit_cursor;
       }
       break;

@@ -95,12 +95,22 @@ std::vector<TitlePlace> menu_titles(const forms::Form& f, int width);
 
 // ---- painting ----
 
+// A stretch of the input method's composition as it asks it drawn (the segment being converted
+// highlighted, the rest underlined). Invalid colours are the box's own.
+struct PreeditSpan {
+  int start = 0, length = 0;
+  QColor back, fore;
+  bool underline = false;
+  bool operator==(const PreeditSpan&) const = default;
+};
+
 struct PaintState {
   const forms::Control* focus = nullptr;  // the program's focus, when on this form
   long pressed = 0;                       // hwnd of a button held down by the mouse
   ScrollPart pressed_part = ScrollPart::None;
   QString preedit;  // the input method's text being composed, drawn at the caret
   int preedit_cursor = 0;
+  std::vector<PreeditSpan> preedit_spans;  // none: the whole composition underlined
   int hot_title = -1;  // menu title highlighted (keyboard menu mode or open)
   std::map<long, ListView>* lists = nullptr;
   // Only what meets this part of the window is drawn (null: all of it); the rest is left as it was.
@@ -124,6 +134,7 @@ struct Look {
   std::vector<forms::ustring> rows;  // list entries in view
   std::array<int, 12> state{};       // the numbers a kind draws by
   QString preedit;
+  std::vector<PreeditSpan> preedit_spans;
   bool operator==(const Look& o) const;
 };
 void look_of(const Placed& pl, const PaintState& st, const forms::Control* defaulted, Look& out);

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QInputMethodEvent>
+#include <QTextCharFormat>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -178,6 +179,7 @@ PaintState FormWindow::paint_state() {
   if (st.focus && st.focus->hwnd() == host_.preedit_control) {
     st.preedit = host_.preedit;
     st.preedit_cursor = host_.preedit_cursor;
+    st.preedit_spans = host_.preedit_spans;
   }
   st.pressed = pressed_;
   st.pressed_part = pressed_part_;
@@ -247,6 +249,8 @@ void FormWindow::activated() {
 void FormWindow::key_press(QKeyEvent* e) {
   Form* f = form();
   if (!f || host_.s.ended()) return;
+  // A key the input method lets through may move the focus: what was composed goes in first.
+  host_.settle_composition();
   if (hot_title >= 0) {
     menu_mode_key(e);
     return;
@@ -324,6 +328,7 @@ void FormWindow::mouseDoubleClickEvent(QMouseEvent* e) { press(e, true); }
 void FormWindow::press(QMouseEvent* e, bool dbl) {
   Form* f = form();
   if (!f || host_.s.ended()) return;
+  host_.settle_composition();
   Session& s = host_.s;
   const QPoint pos = e->position().toPoint();
   const int bar = menu_bar_height(*f);
@@ -475,14 +480,35 @@ void FormWindow::wheelEvent(QWheelEvent* e) {
 
 void FormWindow::inputMethodEvent(QInputMethodEvent* e) {
   Session& s = host_.s;
-  if (!e->commitString().isEmpty() && !s.ended())
-    s.post_ime_commit(text::normalize_input(ustr(e->commitString())));
+  Control* c = s.ActiveControl();
+  const long active = c ? c->hwnd() : 0;
+  // The text goes to the box it was composed in, even when the focus has left it since.
+  const bool was_composing = !host_.preedit.isEmpty();
+  const long own = host_.committing ? host_.committing : was_composing ? host_.preedit_control : active;
+  // A box whose input method is off (IMEMode 3) takes none of its text, however it arrives.
+  Control* owner = s.from_hwnd(own);
+  const bool refused = owner && owner->kind() == Kind::TextBox && static_cast<TextBox*>(owner)->IMEMode() == 3;
+  if (!e->commitString().isEmpty() && !s.ended() && !refused)
+    s.post_ime_commit(text::normalize_input(ustr(e->commitString())), {}, own);
+  host_.committing = 0;
   host_.preedit = e->preeditString();
   host_.preedit_cursor = static_cast<int>(host_.preedit.size());
-  for (const auto& a : e->attributes())
+  host_.preedit_spans.clear();
+  for (const auto& a : e->attributes()) {
     if (a.type == QInputMethodEvent::Cursor) host_.preedit_cursor = a.start;
-  Control* c = s.ActiveControl();
-  host_.preedit_control = c ? c->hwnd() : 0;
+    if (a.type == QInputMethodEvent::TextFormat) {
+      const QTextCharFormat f = qvariant_cast<QTextFormat>(a.value).toCharFormat();
+      PreeditSpan span{a.start, a.length, {}, {}, false};
+      if (f.background().style() != Qt::NoBrush) span.back = f.background().color();
+      if (f.foreground().style() != Qt::NoBrush) span.fore = f.foreground().color();
+      span.underline = f.fontUnderline() || f.underlineStyle() != QTextCharFormat::NoUnderline;
+      host_.preedit_spans.push_back(span);
+    }
+  }
+  if (host_.preedit.isEmpty())
+    host_.preedit_control = 0;
+  else if (!was_composing || host_.preedit_control != active)
+    host_.preedit_control = active;
   e->accept();
   update();
 }

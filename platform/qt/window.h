@@ -5,9 +5,11 @@
 #include <QMenu>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/qt/qt.h"
 #include "platform/qt/view.h"
@@ -32,10 +34,17 @@ class Host {
   long user_activated = 0;  // a form whose window the user brought forward: told once the loop is idle
   QString preedit;        // the input method's composition
   int preedit_cursor = 0;
-  long preedit_control = 0;
+  std::vector<PreeditSpan> preedit_spans;
+  long preedit_control = 0;  // the box it is composed in
+  long committing = 0;       // a box whose composition was asked to commit and has not yet
+  // Turns the desktop's input method on or off (a box's IMEMode 4 or 3 takes the focus).
+  std::function<void(bool on)> switch_input_method;
   long told_focus = -1;   // the control the input method was last told of
 
   void tick();
+  // Asks the input method to commit what is being composed, to its own box, before the model
+  // hears of anything that may move the focus. A late commit still finds that box.
+  void settle_composition();
   FormWindow* window_of(long form_hwnd) const;
   void refresh();
   bool idle();

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -137,6 +138,107 @@ TEST_F(FrontEndTest, InputMethodTextIsTypedAndItsCompositionDrawnOnlyAtTheCaret)
   // A box whose input method is off takes none.
   click(*d.code);
   EXPECT_FALSE(w->inputMethodQuery(Qt::ImEnabled).toBool());
+}
+
+void compose(QWidget* w, const QString& text, const QList<QInputMethodEvent::Attribute>& formats = {}) {
+  QList<QInputMethodEvent::Attribute> attributes = formats;
+  attributes.append({QInputMethodEvent::Cursor, static_cast<int>(text.size()), 1, {}});
+  QInputMethodEvent e(text, attributes);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+enum class Move { ClickIntoABoxWithTheInputMethodOff, ClickIntoAnotherBox, Tab, TheProgramSetsTheFocus };
+
+class CompositionOwner : public FrontEndTest, public ::testing::WithParamInterface<Move> {};
+
+// The input method commits late (or not at all) when the focus moves under a composition: the
+// text must still go to the box it was composed in, never to the box the focus moved to.
+TEST_P(CompositionOwner, ACommitAfterTheFocusMovedGoesToTheBoxItWasComposedIn) {
+  click(*d.name);
+  d.memo->Text(u"memo");
+  compose(w, QStringLiteral("やまだ"));
+  settle();
+  switch (GetParam()) {
+    case Move::ClickIntoABoxWithTheInputMethodOff: click(*d.code); break;
+    case Move::ClickIntoAnotherBox: click(*d.memo); break;
+    case Move::Tab: key(Qt::Key_Tab); break;
+    case Move::TheProgramSetsTheFocus:
+      s.call([&] { d.memo->SetFocus(); });
+      settle();
+      break;
+  }
+  Control* landed = s.ActiveControl();
+  ASSERT_NE(landed, d.name);
+  const std::vector<ustring> others_before{d.code->Text(), d.amount->Text(), d.memo->Text()};
+  commit(QStringLiteral("山田"));
+  EXPECT_EQ(d.name->Text(), u"山田");
+  EXPECT_EQ((std::vector<ustring>{d.code->Text(), d.amount->Text(), d.memo->Text()}), others_before);
+  EXPECT_EQ(s.ActiveControl(), landed);
+  // The next composition is the new box's own.
+  if (landed == d.memo) {
+    compose(w, QStringLiteral("め"));
+    commit(QStringLiteral("目"));
+    EXPECT_NE(d.memo->Text().find(u"目"), ustring::npos);
+    EXPECT_EQ(d.name->Text(), u"山田");
+  }
+}
+
+std::string move_name(const ::testing::TestParamInfo<Move>& info) {
+  static const char* const names[] = {"ClickIntoABoxWithTheInputMethodOff", "ClickIntoAnotherBox", "Tab",
+                                      "TheProgramSetsTheFocus"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Qt, CompositionOwner,
+                         ::testing::Values(Move::ClickIntoABoxWithTheInputMethodOff, Move::ClickIntoAnotherBox,
+                                           Move::Tab, Move::TheProgramSetsTheFocus),
+                         move_name);
+
+TEST_F(FrontEndTest, ABoxWithTheInputMethodOffNeverTakesItsText) {
+  ASSERT_EQ(s.ActiveControl(), d.code);
+  ASSERT_EQ(d.code->IMEMode(), 3);
+  commit(QStringLiteral("山田"));
+  EXPECT_EQ(d.code->Text(), u"");
+  type("12");
+  EXPECT_EQ(d.code->Text(), u"12");
+}
+
+TEST_F(FrontEndTest, BoxesWithIMEMode4And3TurnTheInputMethodOnAndOff) {
+  std::vector<bool> turned;
+  fe.input_method_switch([&](bool on) { turned.push_back(on); });
+  click(*d.name);
+  click(*d.memo);  // IMEMode 0 leaves it as it is
+  click(*d.code);
+  click(*d.code);
+  key(Qt::Key_Tab);
+  EXPECT_EQ(turned, (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(FrontEndTest, TheSegmentBeingConvertedIsDrawnAsTheInputMethodAsks) {
+  click(*d.name);
+  QTextCharFormat converting;
+  converting.setBackground(QColor(0, 0, 160));
+  converting.setForeground(Qt::white);
+  QTextCharFormat rest;
+  rest.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+  compose(w, QStringLiteral("山田たろう"),
+          {{QInputMethodEvent::TextFormat, 0, 2, converting}, {QInputMethodEvent::TextFormat, 2, 3, rest}});
+  settle();
+  const QImage shot = save(w, "demo-composing-segment");
+  const QRect box = rect(*d.name);
+  int highlighted_columns = 0, right_of_highlight = -1;
+  for (int x = box.left(); x <= box.right(); ++x)
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      if (shot.pixelColor(x, y) == QColor(0, 0, 160)) {
+        ++highlighted_columns;
+        right_of_highlight = x;
+        break;
+      }
+  // Two characters wide, from the start of the text, and not the whole composition.
+  EXPECT_GT(highlighted_columns, 10);
+  EXPECT_LT(right_of_highlight, box.left() + box.width() / 2);
+  commit(QStringLiteral("山田太郎"));
+  EXPECT_EQ(d.name->Text(), u"山田太郎");
 }
 
 // Columns of an area that hold drawn text (pixels far from the box's back colour).
