@@ -120,8 +120,11 @@ void Host::refresh() {
 void Host::settle_composition() {
   if (preedit.isEmpty() || committing) return;
   committing = preedit_control;
-  // A synchronous input method commits inside this call; another one's commit comes later.
-  QGuiApplication::inputMethod()->commit();
+  // Input methods differ in which call commits: most commit inside commit(), fcitx5 inside
+  // reset() and ignores commit(); an asynchronous one's text comes later, to `committing`.
+  QInputMethod* im = QGuiApplication::inputMethod();
+  im->commit();
+  if (committing && !preedit.isEmpty()) im->reset();
 }
 
 void Host::request_menu(MenuItem& title, bool by_keyboard) {

@@ -78,7 +78,21 @@ bool is_cp932(ustring_view s) {
   return true;
 }
 
-char16_t normalize_input(char16_t c) { return c == u'\u00A5' ? u'\\' : c; }
+// Linux input methods and UTF-8 text give these symbols as characters the code page has no code
+// for; each becomes the character CP932 reads the code for that symbol as.
+char16_t normalize_input(char16_t c) {
+  switch (c) {
+    case u'\u00A5': return u'\\';
+    case u'\u301C': return u'\uFF5E';
+    case u'\u2212': return u'\uFF0D';
+    case u'\u2016': return u'\u2225';
+    case u'\u2014': return u'\u2015';  // 0x815C reads as the horizontal bar, not the em dash
+    case u'\u00A2': return u'\uFFE0';
+    case u'\u00A3': return u'\uFFE1';
+    case u'\u00AC': return u'\uFFE2';
+    default: return c;
+  }
+}
 
 ustring normalize_input(ustring_view s) {
   ustring out(s);

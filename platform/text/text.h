@@ -31,8 +31,11 @@ bool has_cp932(char16_t c);
 // True when every character of the text has a CP932 form.
 bool is_cp932(ustring_view s);
 
-// Maps what a typist or a paste may bring in to what the code page holds: the yen sign U+00A5
-// becomes "\". Other characters are returned unchanged.
+// Maps what a typist or a paste may bring in to what the code page holds. The yen sign U+00A5
+// becomes "\"; the forms Linux input methods and UTF-8 text give some symbols become the ones
+// CP932 reads its codes as: wave dash U+301C to ～ U+FF5E, minus U+2212 to － U+FF0D, U+2016 to
+// ∥ U+2225, em dash U+2014 to ― U+2015, ¢ £ ¬ (U+00A2, U+00A3, U+00AC) to their full-width
+// forms U+FFE0, U+FFE1, U+FFE2. Other characters are returned unchanged.
 char16_t normalize_input(char16_t c);
 ustring normalize_input(ustring_view s);
 

@@ -41,9 +41,29 @@ TEST(Cp932, RefusesCharactersWithoutAForm) {
   EXPECT_EQ(to_cp932_lossy(u"a\u00E9b"), "a?b");
 }
 
-TEST(Cp932, YenSignIsTheBackslash) {
-  EXPECT_EQ(normalize_input(u"\u00A5100"), u"\\100");
-  EXPECT_EQ(*to_cp932(u"\u00A5"), "\\");
+// What input methods and pastes bring in for symbols the code page writes with other characters.
+TEST(Cp932, InputFormsOfSymbolsBecomeTheCodePagesCharacters) {
+  struct Case {
+    char16_t in, out;
+    const char* bytes;
+  } cases[] = {
+      {u'\u00A5', u'\\', "5C"},     {u'\u301C', u'\uFF5E', "8160"}, {u'\u2212', u'\uFF0D', "817C"},
+      {u'\u2016', u'\u2225', "8161"}, {u'\u2014', u'\u2015', "815C"}, {u'\u00A2', u'\uFFE0', "8191"},
+      {u'\u00A3', u'\uFFE1', "8192"}, {u'\u00AC', u'\uFFE2', "81CA"},
+  };
+  ustring typed = u"a", held = u"a";
+  for (const Case& c : cases) {
+    EXPECT_EQ(normalize_input(c.in), c.out) << int(c.in);
+    EXPECT_TRUE(has_cp932(c.in)) << int(c.in);
+    const auto bytes = to_cp932(ustring(1, c.out));
+    ASSERT_TRUE(bytes) << int(c.in);
+    EXPECT_EQ(hex(*bytes), c.bytes) << int(c.in);
+    EXPECT_EQ(to_cp932(ustring(1, c.in)), bytes) << int(c.in);
+    EXPECT_EQ(from_cp932(*bytes), ustring(1, c.out)) << int(c.in);
+    typed += c.in;
+    held += c.out;
+  }
+  EXPECT_EQ(normalize_input(typed + u"漢ｱ"), held + u"漢ｱ");
 }
 
 TEST(Cp932, DamagedBytesDecodeWithTheirWidthKept) {
