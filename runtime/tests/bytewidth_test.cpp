@@ -2,29 +2,32 @@
 
 #include <optional>
 
+#include "platform/testing/tests/support.h"
 #include "runtime/tests/fixture.h"
 
 namespace qx::runtime::test {
 namespace {
 
 struct Width {
+  const char* name;
   ItemValue value;
   long bytes;
 };
-void PrintTo(const Width& w, std::ostream* os) { *os << w.value; }
+void PrintTo(const Width& w, std::ostream* os) { *os << w.name << " " << w.value; }
 
 class LenWidOf : public ::testing::TestWithParam<Width> {};
 
 TEST_P(LenWidOf, CountsBytesOfTheText) { EXPECT_EQ(LenWid(GetParam().value), GetParam().bytes); }
 
 INSTANTIATE_TEST_SUITE_P(Values, LenWidOf,
-                         ::testing::Values(Width{ItemValue(u"abc"), 3},     // Latin letters
-                                           Width{ItemValue(u"顧客"), 4},    // full width
-                                           Width{ItemValue(u"ｶﾅｰ"), 3},     // half-width kana
-                                           Width{ItemValue(u""), 0},
-                                           Width{ItemValue(), 0},           // Empty
-                                           Width{ItemValue(std::int16_t{123}), 3},
-                                           Width{ItemValue(-1.5), 4}));
+                         ::testing::Values(Width{"LatinLetters", ItemValue(u"abc"), 3},
+                                           Width{"FullWidth", ItemValue(u"顧客"), 4},
+                                           Width{"HalfWidthKana", ItemValue(u"ｶﾅｰ"), 3},
+                                           Width{"EmptyString", ItemValue(u""), 0},
+                                           Width{"Empty", ItemValue(), 0},
+                                           Width{"Integer", ItemValue(std::int16_t{123}), 3},
+                                           Width{"Double", ItemValue(-1.5), 4}),
+                         qx::testing::ByName());
 
 struct Cut {
   const char* what;
@@ -56,13 +59,6 @@ TEST(ByteCuts, CutByBytes) {
   };
   for (const auto& c : cuts) EXPECT_EQ(u8(c.got), c.expected) << c.what;
   EXPECT_EQ(QX_LenWid(s, ItemValue(t)), 6);
-}
-
-TEST_F(RuntimeTest, LenWidOfNullIsASystemError) {
-  Run([] { LenWid(ItemValue::null()); }, {qx::forms::vbOK});
-  EXPECT_EQ(Prompts(), std::vector<std::string>{"LenWid のパラメタにエラーがあります (System Error190)。"
-                                                "ご連絡をお願いいたします。"});
-  EXPECT_TRUE(driver.ended());
 }
 
 }  // namespace

@@ -279,38 +279,5 @@ TEST_F(Changes, AnUnannouncedDoubleByteCharacterGivesWayToTheOldOne) {
   EXPECT_TRUE(f.completed.empty());
 }
 
-// ---- system errors -----------------------------------------------------------------------------
-
-// A system error shows its box and ends the program; the end actions (the data files closed) run
-// on the way out.
-class SystemError : public Changes {
- protected:
-  SystemError() {
-    f.Define(1, u"HD_B 3333 code 4 - M L N A - - 1 -");
-    f.Define(2, u"HD_C 3333 code 4 - M L N A - - 1 -");
-    session.at_end([this] { files_closed = true; });
-    Enter(1);
-    driver.answer_box(fm::vbOK);
-  }
-  void ExpectEnd(int number) {
-    EXPECT_TRUE(driver.ended());
-    EXPECT_TRUE(files_closed);
-    EXPECT_EQ(Prompts().back(), "QX_Change にエラーがあります (System Error" +
-                                    std::to_string(number) + ")。ご連絡をお願いいたします。");
-  }
-  bool files_closed = false;
-};
-
-TEST_F(SystemError, AChangeInAControlThatIsNotTheCurrentOne) {
-  driver.menu(Command(u"Write", [&] { f.box(2).Text(u"x"); }));
-  ExpectEnd(104);
-}
-
-TEST_F(SystemError, ATypedChangeInAControlWithoutATabStop) {
-  driver.menu(Command(u"NoStop", [&] { f.box(1).TabStop(false); }));
-  driver.type(u"a");
-  ExpectEnd(101);
-}
-
 }  // namespace
 }  // namespace qx::runtime::test

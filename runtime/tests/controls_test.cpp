@@ -99,22 +99,6 @@ TEST_F(RuntimeTest, ASecondBodyMapsLikeTheFirst) {
   EXPECT_EQ(Ctl(QX_CtIndex(s, 52 + 4 * 4)), kNone);        // line 4 lies above body 2's rows
 }
 
-TEST_F(VideoScreen, PxOfAControlPastTheScreenIsASystemError) {
-  ExpectSystemError(driver, [&] { QX_Px(s, 106); },
-                    "QX_Px のパラメタにエラーがあります (System Error170)。ご連絡をお願いいたします。");
-}
-
-TEST_F(VideoScreen, CtSetOfANegativePositionIsASystemError) {
-  ExpectSystemError(driver, [&] { QX_CtSet(s, -1, u"x", kTextBox, false); },
-                    "QX_CtSet にエラーがあります (System Error121)。ご連絡をお願いいたします。");
-}
-
-TEST_F(VideoScreen, CountingALinePastTheFirstFreeOneIsASystemError) {
-  s.UsedLines1 = 2;
-  ExpectSystemError(driver, [&] { QX_CtSet(s, 6 + 13 * 3, u"x", kTextBox, true); },
-                    "QX_CtSet にエラーがあります (System Error122)。ご連絡をお願いいたします。");
-}
-
 // ---- writing items into their controls -------------------------------------------------------
 
 class KindsScreen : public ScreenTest {

@@ -9,6 +9,7 @@
 
 #include "platform/forms/forms.h"
 #include "platform/testing/driver.h"
+#include "platform/testing/tests/prompts.h"
 #include "platform/text/text.h"
 #include "runtime/runtime.h"
 
@@ -33,11 +34,7 @@ class RuntimeTest : public ::testing::Test {
     driver.run(fn);
   }
   // The prompts of the boxes shown so far, in UTF-8.
-  std::vector<std::string> Prompts() const {
-    std::vector<std::string> out;
-    for (const auto& b : driver.boxes()) out.push_back(u8(b.box.prompt));
-    return out;
-  }
+  std::vector<std::string> Prompts() const { return qx::testing::Prompts(driver); }
 
   qx::forms::Session session;
   qx::testing::Driver driver{session};

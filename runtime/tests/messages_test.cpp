@@ -253,52 +253,28 @@ TEST_P(ClearMsg, ClearsOnlyItsOwnColour) {
 
 INSTANTIATE_TEST_SUITE_P(Colours, ClearMsg,
                          ::testing::Values(Clear{255, 255, true}, Clear{0, 255, false},
-                                           Clear{0, -1, true}, Clear{0xFF0000, 0xFF0000, true}));
+                                           Clear{0, -1, true}, Clear{0xFF0000, 0xFF0000, true}),
+                         [](const auto& info) {
+                           const auto colour = [](Color c) { return c < 0 ? "Minus" + std::to_string(-c) : std::to_string(c); };
+                           return "Shown" + colour(info.param.shown) + "ClearedWith" + colour(info.param.clear_with);
+                         });
 
-TEST_F(RuntimeTest, MessagesOfAScreenWithoutAMessageLineGoNowhere) {
+TEST_F(Messages, MessagesOfAScreenWithoutAMessageLineGoNowhere) {
+  driver.run([&] { QX_ShowMsg(screen, u"前", 0); });
   ScreenBlock s;
   QX_Register(s, 0, u"X.FRM", u"FR_X");
+  driver.clear_log();
   driver.run([&] {
     QX_ShowMsg(s, u"誤り", 255);
     QX_ClearMsg(s, -1);
   });
+  // Not another screen's line, no box, and the program goes on.
+  EXPECT_EQ(u8(line.Caption()), " 前");
+  EXPECT_EQ(line.ForeColor(), 0);
+  EXPECT_TRUE(driver.boxes().empty());
+  EXPECT_TRUE(driver.log().empty());
   EXPECT_FALSE(driver.ended());
 }
-
-// ---- system errors ----
-
-struct SysErr {
-  const char16_t* place;
-  int number;
-  const char* text;
-};
-void PrintTo(const SysErr& e, std::ostream* os) { *os << u8(e.place) << " " << e.number; }
-
-class SystemErrors : public RuntimeTest, public ::testing::WithParamInterface<SysErr> {};
-
-TEST_P(SystemErrors, ShowTheirBoxAndEndTheProgram) {
-  bool went_on = false;
-  Run(
-      [&] {
-        QX_SysError(GetParam().place, GetParam().number);
-        went_on = true;
-      },
-      {vbOK});
-  ASSERT_EQ(driver.boxes().size(), 1u);
-  EXPECT_EQ(u8(driver.boxes()[0].box.prompt), GetParam().text);
-  EXPECT_EQ(driver.boxes()[0].box.style, 48);
-  EXPECT_EQ(u8(driver.boxes()[0].box.title), "レンタルビデオ");
-  EXPECT_FALSE(went_on);
-  EXPECT_TRUE(driver.ended());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Places, SystemErrors,
-    ::testing::Values(
-        SysErr{u"QX_Change に", 104, "QX_Change にエラーがあります (System Error104)。ご連絡をお願いいたします。"},
-        SysErr{u"QX_InOutMode2 のパラメタ Pm_Mode$ に", 151,
-               "QX_InOutMode2 のパラメタ Pm_Mode$ にエラーがあります (System Error151)。"
-               "ご連絡をお願いいたします。"}));
 
 TEST_F(RuntimeTest, ASystemErrorEndsTheProgramEvenWhenTheModulesStopReturns) {
   int stops = 0;

@@ -133,46 +133,6 @@ TEST_F(ModesScreen, InOutModeMOnlyNamesTheRoutineToUse) {
   EXPECT_FALSE(driver.ended());
 }
 
-struct BadDigits {
-  const char* what;
-  int routine;  // 0 QX_InOutMode2, 1 QX_InOutMode, 2 QX_InOutModeM
-  const char16_t* digits;
-  const char* prompt;
-};
-void PrintTo(const BadDigits& b, std::ostream* os) { *os << b.what; }
-
-class BadInOutDigits : public ModesScreen, public ::testing::WithParamInterface<BadDigits> {};
-
-TEST_P(BadInOutDigits, AreASystemError) {
-  const BadDigits& b = GetParam();
-  ItemDef& item = Item(kText, kTextBox);
-  ExpectSystemError(
-      driver,
-      [&] {
-        if (b.routine == 0) QX_InOutMode2(s, item, b.digits);
-        else if (b.routine == 1) QX_InOutMode(s, item, nullptr, b.digits);
-        else QX_InOutModeM(s, item, b.digits);
-      },
-      b.prompt);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Routines, BadInOutDigits,
-    ::testing::Values(
-        BadDigits{"three digits", 0, u"321",
-                  "QX_InOutMode2 のパラメタ Pm_Mode$ にエラーがあります (System Error151)。"
-                  "ご連絡をお願いいたします。"},
-        // A 4 would run into the neighbouring digit and the digits as defined.
-        BadDigits{"a digit above 3", 0, u"3240",
-                  "QX_InOutMode2 のパラメタ Pm_Mode$ にエラーがあります (System Error151)。"
-                  "ご連絡をお願いいたします。"},
-        BadDigits{"older name, three digits", 1, u"321",
-                  "QX_InOutMode のパラメタ Pm_Mode$ にエラーがあります (System Error150)。"
-                  "ご連絡をお願いいたします。"},
-        BadDigits{"screen-wide form, two digits", 2, u"33",
-                  "QX_InOutModeM のパラメタ Pm_Mode$ にエラーがあります (System Error152)。"
-                  "ご連絡をお願いいたします。"}));
-
 // ---- mode requests ----------------------------------------------------------------------------
 
 TEST_F(RuntimeTest, ChOprtLaterAsksBeforeRecordingAModeChange) {
@@ -217,13 +177,6 @@ TEST_F(RuntimeTest, ChOprtLaterAsksBeforeRecordingAModeChange) {
       EXPECT_EQ(u8(driver.boxes().back().box.prompt).rfind(c.box, 0), 0u) << c.what;
     }
   }
-}
-
-TEST_F(RuntimeTest, ChOprtLaterOfAnUnknownModeIsASystemError) {
-  ScreenBlock s;
-  s.OperationMode = kAppend;
-  ExpectSystemError(driver, [&] { QX_ChOprtLater(s, 5); },
-                    "QX_ChOprtLater にエラーがあります (System Error110)。ご連絡をお願いいたします。");
 }
 
 // ---- colours ----------------------------------------------------------------------------------

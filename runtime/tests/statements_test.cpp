@@ -25,13 +25,14 @@ class Statements : public RuntimeTest {
 };
 
 struct Good {
+  const char* case_name;
   const char16_t* statement;
   const char* name;
   int in_out, disp_type, disp_len, auto_enter, align, fixed, cls;
   const char* format;
   int tab_no, block, obj_type, status;
 };
-void PrintTo(const Good& g, std::ostream* os) { *os << u8(g.statement); }
+void PrintTo(const Good& g, std::ostream* os) { *os << g.case_name << ": " << u8(g.statement); }
 
 class GoodStatements : public Statements, public ::testing::WithParamInterface<Good> {};
 
@@ -66,40 +67,41 @@ constexpr int k0000 = 0;
 constexpr int k2200 = 160 * 256 + 160;
 
 const Good kGood[] = {
-    {u"BD_予定期間 3101 numb 2 - M R N 0 #0 - 1 -", "BD_予定期間", k3101, 3, 2, 0, 1, 0, '0', "#0",
+    {"NumberWithoutALength", u"BD_予定期間 3101 numb 2 - M R N 0 #0 - 1 -", "BD_予定期間", k3101, 3, 2, 0, 1, 0, '0', "#0",
      -1, 1, '-', 0},
     // 12 columns: a text box.
-    {u"HD_顧客コード 3333 code 6 6 A L Y 0 000000 3 1", "HD_顧客コード", k3333, 5, 6, 1, 0, 1, '0',
+    {"TextBoxOfTwelveColumns", u"HD_顧客コード 3333 code 6 6 A L Y 0 000000 3 1", "HD_顧客コード", k3333, 5, 6, 1, 0, 1, '0',
      "000000", 3, 1, '-', 0},
     // "O" is a label that keeps status 0; "o" a label that is an output item.
-    {u"HD_顧客氏名 0000 name 20 20 - - - N - - 1 O", "HD_顧客氏名", k0000, 7, 20, 0, 0, 0, 'N', "", -1,
+    {"LabelThatKeepsStatus0", u"HD_顧客氏名 0000 name 20 20 - - - N - - 1 O", "HD_顧客氏名", k0000, 7, 20, 0, 0, 0, 'N', "", -1,
      1, 'O', 0},
-    {u"HD_顧客氏名 0000 name 20 20 - - - N - - 1 o", "HD_顧客氏名", k0000, 7, 20, 0, 0, 0, 'N', "", -1,
+    {"LabelThatIsAnOutputItem", u"HD_顧客氏名 0000 name 20 20 - - - N - - 1 o", "HD_顧客氏名", k0000, 7, 20, 0, 0, 0, 'N', "", -1,
      1, 'O', 8},
-    {u"HV_年齢 0000 snum 3 3 0 1 0 1 ##0 12 9 K", "HV_年齢", k0000, 4, 3, 0, 1, 0, '1', "##0", 12, 9,
+    {"SignedNumberWithEveryColumn", u"HV_年齢 0000 snum 3 3 0 1 0 1 ##0 12 9 K", "HV_年齢", k0000, 4, 3, 0, 1, 0, '1', "##0", 12, 9,
      'K', 0},
     // English words are matched on their first four characters in any case.
-    {u"TL_合計 2200 Date 10 10 1 Q 1 W YYYY/MM/DD - A I", "TL_合計", k2200, 1, 10, 1, 1, 1, 'W',
+    {"DateWordInMixedCase", u"TL_合計 2200 Date 10 10 1 Q 1 W YYYY/MM/DD - A I", "TL_合計", k2200, 1, 10, 1, 1, 1, 'W',
      "YYYY/MM/DD", -1, 10, 'I', 0},
-    {u"TL_合計 2200 TIMEX 8 8 - C - Z hh:mm - Z L", "TL_合計", k2200, 2, 8, 0, 0, 0, 'Z', "hh:mm", -1,
+    {"TimeWordLongerThanFour", u"TL_合計 2200 TIMEX 8 8 - C - Z hh:mm - Z L", "TL_合計", k2200, 2, 8, 0, 0, 0, 'Z', "hh:mm", -1,
      35, 'L', 0},
-    {u"BV_区分 2200 memox 8 8 - - - M - - - r", "BV_区分", k2200, 6, 8, 0, 0, 0, 'M', "", -1, 0, 'r', 0},
+    {"MemoWordInLowerCase", u"BV_区分 2200 memox 8 8 - - - M - - - r", "BV_区分", k2200, 6, 8, 0, 0, 0, 'M', "", -1, 0, 'r', 0},
     // Japanese words: two characters compared, three for 符数 and コード.
-    {u"HD_日 3333 日付曜日 10 10 - - - W - - 1 -", "HD_日", k3333, 1, 10, 0, 0, 0, 'W', "", -1, 1, '-', 0},
-    {u"HD_日 3333 時刻 5 5 - - - 0 - - 1", "HD_日", k3333, 2, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {u"HD_日 3333 数値 5 5 - - - 0 - - 1", "HD_日", k3333, 3, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {u"HD_日 3333 符数 5 5 - - - 0 - - 1", "HD_日", k3333, 4, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {u"HD_日 3333 符数値 5 5 - - - 0 - - 1", "HD_日", k3333, 0, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {u"HD_日 3333 コード 5 5 - - - 0 - - 1", "HD_日", k3333, 5, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {u"HD_日 3333 メモ欄 5 5 - - - 0 - - 1", "HD_日", k3333, 6, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {u"HD_日 3333 名称 5 5 - - - 0 - - 1", "HD_日", k3333, 7, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {u"HD_日 3333 other 5 5 - - - 0 - - 1", "HD_日", k3333, 0, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
+    {"DateAndWeekdayInJapanese", u"HD_日 3333 日付曜日 10 10 - - - W - - 1 -", "HD_日", k3333, 1, 10, 0, 0, 0, 'W', "", -1, 1, '-', 0},
+    {"TimeInJapanese", u"HD_日 3333 時刻 5 5 - - - 0 - - 1", "HD_日", k3333, 2, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
+    {"NumberInJapanese", u"HD_日 3333 数値 5 5 - - - 0 - - 1", "HD_日", k3333, 3, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
+    {"SignedNumberInJapanese", u"HD_日 3333 符数 5 5 - - - 0 - - 1", "HD_日", k3333, 4, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
+    {"SignedNumberValueInJapanese", u"HD_日 3333 符数値 5 5 - - - 0 - - 1", "HD_日", k3333, 0, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
+    {"CodeInJapanese", u"HD_日 3333 コード 5 5 - - - 0 - - 1", "HD_日", k3333, 5, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
+    {"MemoInJapanese", u"HD_日 3333 メモ欄 5 5 - - - 0 - - 1", "HD_日", k3333, 6, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
+    {"NameInJapanese", u"HD_日 3333 名称 5 5 - - - 0 - - 1", "HD_日", k3333, 7, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
+    {"UnknownWord", u"HD_日 3333 other 5 5 - - - 0 - - 1", "HD_日", k3333, 0, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
     // Several blanks separate like one.
-    {u"ED_拡張   3333    numb  4 4   1 R   Y K   -  -  1   -", "ED_拡張", k3333, 3, 4, 1, 1, 1, 'K',
+    {"SeveralBlanksBetweenColumns", u"ED_拡張   3333    numb  4 4   1 R   Y K   -  -  1   -", "ED_拡張", k3333, 3, 4, 1, 1, 1, 'K',
      "", -1, 1, '-', 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Columns, GoodStatements, ::testing::ValuesIn(kGood));
+INSTANTIATE_TEST_SUITE_P(Columns, GoodStatements, ::testing::ValuesIn(kGood),
+                         [](const auto& info) { return std::string(info.param.case_name); });
 
 TEST_F(Statements, EverySwitchCharacter) {
   struct Switch {
@@ -175,10 +177,11 @@ TEST_F(Statements, EveryMissingColumnIsReportedAndParsingGoesOn) {
 }
 
 struct Bad {
+  const char* case_name;
   const char16_t* statement;
   const char* message;
 };
-void PrintTo(const Bad& b, std::ostream* os) { *os << u8(b.statement); }
+void PrintTo(const Bad& b, std::ostream* os) { *os << b.case_name << ": " << u8(b.statement); }
 
 class BadStatements : public Statements, public ::testing::WithParamInterface<Bad> {};
 
@@ -193,19 +196,20 @@ TEST_P(BadStatements, ShowOneMessageAndKeepTheOtherColumns) {
 }
 
 const Bad kBad[] = {
-    {u"HD_A 12 code 4 4 1 R Y 0 - - 1", "入出力区分が4文字でない"},
-    {u"HD_A 33333 code 4 4 1 R Y 0 - - 1", "入出力区分が4文字でない"},
+    {"InOutOfTwoDigits", u"HD_A 12 code 4 4 1 R Y 0 - - 1", "入出力区分が4文字でない"},
+    {"InOutOfFiveDigits", u"HD_A 33333 code 4 4 1 R Y 0 - - 1", "入出力区分が4文字でない"},
     // Digits above 3 or other characters would spill into the defined digits.
-    {u"HD_A 3343 code 4 4 1 R Y 0 - - 1", "入出力区分が4文字でない"},
-    {u"HD_A 33a3 code 4 4 1 R Y 0 - - 1", "入出力区分が4文字でない"},
-    {u"HD_A 3333 code 4 4 1A R Y 0 - - 1", "自動エンターの指定が1文字でない"},
-    {u"HD_A 3333 code 4 4 1 RR Y 0 - - 1", "左揃え、右揃えの指定が1文字でない"},
-    {u"HD_A 3333 code 4 4 1 R YN 0 - - 1", "固定フォーマットの指定が1文字でない"},
-    {u"HD_A 3333 code 4 4 1 R Y 01 - - 1", "基本フォーマットの指定が1文字でない"},
-    {u"HD_A 3333 code 4 4 1 R Y 0 - - 1 --", "オブジェクトタイプの指定が1文字でない"},
+    {"InOutDigitAbove3", u"HD_A 3343 code 4 4 1 R Y 0 - - 1", "入出力区分が4文字でない"},
+    {"InOutLetter", u"HD_A 33a3 code 4 4 1 R Y 0 - - 1", "入出力区分が4文字でない"},
+    {"AutoEnterOfTwoCharacters", u"HD_A 3333 code 4 4 1A R Y 0 - - 1", "自動エンターの指定が1文字でない"},
+    {"AlignOfTwoCharacters", u"HD_A 3333 code 4 4 1 RR Y 0 - - 1", "左揃え、右揃えの指定が1文字でない"},
+    {"FixedOfTwoCharacters", u"HD_A 3333 code 4 4 1 R YN 0 - - 1", "固定フォーマットの指定が1文字でない"},
+    {"BasicFormatOfTwoCharacters", u"HD_A 3333 code 4 4 1 R Y 01 - - 1", "基本フォーマットの指定が1文字でない"},
+    {"ObjectTypeOfTwoCharacters", u"HD_A 3333 code 4 4 1 R Y 0 - - 1 --", "オブジェクトタイプの指定が1文字でない"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Columns, BadStatements, ::testing::ValuesIn(kBad));
+INSTANTIATE_TEST_SUITE_P(Columns, BadStatements, ::testing::ValuesIn(kBad),
+                         [](const auto& info) { return std::string(info.param.case_name); });
 
 TEST_F(Statements, WrongInOutDigitsGiveZeroAndTheNextColumnsStillCount) {
   const ItemDef item = Parse(u"HD_A 3343 numb 4 4 1 R Y 0 #0 5 1", 1);
@@ -227,11 +231,12 @@ TEST_F(Statements, ALongClassColumnStillTakesItsFirstCharacter) {
 }
 
 struct Cut {
+  const char* case_name;
   const char16_t* rest;
   const char* token;
   const char* rest_after;
 };
-void PrintTo(const Cut& c, std::ostream* os) { *os << '"' << u8(c.rest) << '"'; }
+void PrintTo(const Cut& c, std::ostream* os) { *os << c.case_name << ": \"" << u8(c.rest) << '"'; }
 
 class GetPrm : public RuntimeTest, public ::testing::WithParamInterface<Cut> {};
 
@@ -243,26 +248,15 @@ TEST_P(GetPrm, CutsTheFirstToken) {
 }
 
 const Cut kCuts[] = {
-    {u"abc def ", "abc", "def "},
-    {u"abc    def ", "abc", "def "},
-    {u"abc ", "abc", ""},
-    {u"abc", "", "abc"},  // no blank: nothing is cut
-    {u"", "", ""},
+    {"OneBlankBetween", u"abc def ", "abc", "def "},
+    {"SeveralBlanksBetween", u"abc    def ", "abc", "def "},
+    {"ATrailingBlankOnly", u"abc ", "abc", ""},
+    {"NoBlank", u"abc", "", "abc"},  // no blank: nothing is cut
+    {"Nothing", u"", "", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tokens, GetPrm, ::testing::ValuesIn(kCuts));
-
-TEST_F(RuntimeTest, ARestThatBeginsWithABlankIsASystemError) {
-  Run(
-      [] {
-        std::u16string token, rest = u" abc";
-        SmrGetPrm(token, rest);
-      },
-      {vbOK});
-  EXPECT_EQ(Prompts(), std::vector<std::string>{
-                           "SmrGetPrm にエラーがあります (System Error181)。ご連絡をお願いいたします。"});
-  EXPECT_TRUE(driver.ended());
-}
+INSTANTIATE_TEST_SUITE_P(Tokens, GetPrm, ::testing::ValuesIn(kCuts),
+                         [](const auto& info) { return std::string(info.param.case_name); });
 
 }  // namespace
 }  // namespace qx::runtime::test

@@ -169,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(kGates),
                        ::testing::Values(rt::kAppend, rt::kSelect, rt::kDisplay, rt::kUpdate)),
     [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "InMode" +
-             std::to_string(std::get<1>(info.param));
+      return std::string(std::get<0>(info.param).name) + "In" + ModeName(std::get<1>(info.param));
     });
 
 // ---- the keep flag ------------------------------------------------------------------------------
@@ -227,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"Append1003", rt::kAppend, "Append", 1003, false},
         KeepCase{"Update1003", rt::kUpdate, "Update", 1003, false},
         KeepCase{"Update1002ThenTheDisplayCommand", rt::kUpdate, "Update", 1002, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- menu opening -------------------------------------------------------------------------------
 
@@ -277,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"DisplayParked", rt::kDisplay, -1, nullptr,
                  {"MN_AppendC", "MN_SelectCm", "MN_UpdateC", "MN_First", "MN_Prev",
                   "MN_NextCm", "MN_Last"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // An entry chosen from a menu opened before its item stopped taking input (as an application's
 // hook may decide meanwhile) refuses with a beep, as its shortcut would: the item keeps its
@@ -328,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StaleCase{"ClearItem", Entry::ClearItem},
                       StaleCase{"UndoItem", Entry::UndoItem}, StaleCase{"Cut", Entry::Cut},
                       StaleCase{"Paste", Entry::Paste}, StaleCase{"Slist", Entry::Slist}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- the form's EACHITEM step -------------------------------------------------------------------
 
@@ -364,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EachCase{"OperationMenu", Caller::OperationMenu, {{-1, 0, -1}, "MN_OPRT"}},
                       EachCase{"CancelButton", Caller::CancelButton, {{-1, -1, 0}, "CM_CANCEL"}},
                       EachCase{"DerivationStep", Caller::DerivationStep, {{-1, -1, -1}, "BD_QTY"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(AppForm, TheEachItemHookHasTheLastWordOnTheEntries) {
   each_hook = [this](FormCall& c) {
@@ -395,15 +394,35 @@ TEST_F(AppForm, BeforeTheFirstTickMenusAndButtonsDoNothing) {
   EXPECT_EQ(driver.beeps(), 0);
 }
 
-TEST_F(AppForm, TheExecuteEntryPressesTheButtonWhichAsksNothing) {
+// The quantity 5 typed on line 0, with or without Enter: the press takes no value on leaving,
+// so an unchecked item is checked by the execute itself before the record is written.
+struct ExecuteCase {
+  const char* name;
+  bool enter;
+};
+void PrintTo(const ExecuteCase& c, std::ostream* os) { *os << c.name; }
+
+class ExecuteEntry : public AppForm, public ::testing::WithParamInterface<ExecuteCase> {};
+
+TEST_P(ExecuteEntry, PressesTheButtonWhichAsksNothingAndWritesTheCheckedValue) {
   InMode(rt::kAppend);
-  EndEntry(Qty(0), u"5");
+  Arrive(Qty(0));
+  TypeOver(u"5");
+  if (GetParam().enter) driver.key(fm::VK_RETURN);
   driver.key(fm::VK_F12);
   EXPECT_EQ(Calls("Append"), 1);
+  ASSERT_FALSE(app.records.empty());
+  ASSERT_EQ(app.records.back().lines.size(), 1u);
+  EXPECT_EQ(app.records.back().lines[0].qty, 5);
   EXPECT_TRUE(driver.boxes().empty());
   EXPECT_FALSE(pp().CmdPressed);
   EXPECT_FALSE(pp().ExecBusy);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExecuteEntry,
+                         ::testing::Values(ExecuteCase{"AfterEnter", true},
+                                           ExecuteCase{"OverATypedUncheckedItem", false}),
+                         CaseName());
 
 TEST_F(AppForm, ADisabledButtonsEntryOnlyBeeps) {
   InMode(rt::kAppend);
@@ -441,7 +460,8 @@ TEST_F(AppForm, CancelFromItsEntryAsksAndAnAbandonedOneLeavesTheEntryToItsNextLe
   driver.answer_box(fm::vbOK);
   driver.key(fm::VK_F11);
   EXPECT_EQ(driver.boxes().size(), 2u);
-  EXPECT_NE(item(0).Status, 1) << "the start screen is back";
+  EXPECT_EQ(item(0).Status, 8) << "the start screen is back";
+  EXPECT_EQ(u8(form.code->Text()), "     8");  // the next code after record 7
   EXPECT_EQ(pp().CleanMode, pp().OperationMode);
   EXPECT_FALSE(pp().CmdPressed);
   EXPECT_GE(FocusIndex(), 0);
@@ -510,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"ClearedLineFilledAgain", 3, -1, 1, Clear, 1, false, {1, 9, 3}, false},
         UndoCase{"DeletedLineIntoAFullBody", 6, -1, 1, Delete, 5, true, {1, 3, 4, 5, 6, 9},
                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(AppForm, RestoreWithoutASavedLineOrInDisplayModeOnlyBeeps) {
   InMode(rt::kUpdate);

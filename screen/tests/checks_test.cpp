@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"PositiveCode", Variant(std::int16_t{3}), false, "", 1, "エラー3"},
         AnswerCase{"Text", Variant(u"x"), false, "", 1, "エラーx"},
         AnswerCase{"FalseIsAnAnswerToo", Variant(false), false, "", 1, "エラーFalse"}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(Check, ARefusedEntryIsSelectedFromItsLastAcceptableCharacter) {
   app.Script("HD_Code.Check", {Variant(std::int16_t{5})});
@@ -201,7 +201,9 @@ TEST_F(Relation, AnOpenItemInTheRelationSendsTheCursorToTheFirstError) {
 TEST_F(Relation, IsNotRunBeforeTheScreenIsReady) {
   def.policy.ready = ReadyBy::Hook;
   Start();
-  EndEntry(kPriceCtl0, u"10");
+  Arrive(kPriceCtl0);
+  TypeOver(u"10");
+  Arrive(kQtyCtl0);  // Enter is swallowed until the screen is ready: leaving checks the price
   EXPECT_EQ(item(kPrice0).Status, 6);
   EXPECT_EQ(item(kPrice0).RelMarks, u"");
   EXPECT_THAT(app.calls, ::testing::Not(::testing::Contains("Qty_Price.RelCheck 0")));

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                      rt::kAppend},
         QuestionCase{"EndCmUnchanged", Cmd::EndCm, rt::kUpdate, false, "ENDCM", 0, rt::kUpdate},
         QuestionCase{"EndCmChanged", Cmd::EndCm, rt::kUpdate, true, "ENDCK", 0, rt::kUpdate}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- APPEND and UPDATE answers ------------------------------------------------------------------
 
@@ -246,6 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Append3Displays", A, 3, false, 1, D, 0, "田中", {"APPEND"}, true},
         WriteCase{"Append1003DisplaysKeeping", A, 1003, false, 1, D, 1000, "済", {"APPEND"}, true},
         WriteCase{"Append4Updates", A, 4, false, 1, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
+        WriteCase{"Append1000StaysKeeping", A, 1000, false, 1, A, 1000, "田中", {"APPEND"}, false},
+        WriteCase{"Append1005ClearsKeeping", A, 1005, false, 1, A, 1000, "", {"APPEND"}, true},
+        WriteCase{"Append999IsNoKeepAnswer", A, 999, false, 1, A, 0, "", {"APPEND"}, true},
+        WriteCase{"Append1006IsNoKeepAnswer", A, 1006, false, 1, A, 0, "", {"APPEND"}, true},
         WriteCase{"Append9Clears", A, 9, false, 1, A, 0, "", {"APPEND"}, true},
         WriteCase{"Append2DisplaysByPolicy", A, 2, true, 1, D, 0, "田中", {"APPEND"}, true},
         WriteCase{
@@ -258,12 +262,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Update3Displays", U, 3, false, 1, D, 0, "田中", {"UPDATE"}, true},
         WriteCase{"Update1003DisplaysKeeping", U, 1003, false, 1, D, 1000, "済", {"UPDATE"}, true},
         WriteCase{"Update4MovesOn", U, 4, false, 1, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
+        WriteCase{"Update1000StaysKeeping", U, 1000, false, 1, U, 1000, "田中", {"UPDATE"}, false},
+        WriteCase{"Update1005AppendsKeeping", U, 1005, false, 1, A, 1000, "", {"UPDATE"}, true},
+        WriteCase{"Update999IsNoKeepAnswer", U, 999, false, 1, A, 0, "", {"UPDATE"}, true},
+        WriteCase{"Update1006IsNoKeepAnswer", U, 1006, false, 1, A, 0, "", {"UPDATE"}, true},
         WriteCase{"Update9Appends", U, 9, false, 1, A, 0, "", {"UPDATE"}, true},
         WriteCase{"Update2DisplaysByPolicy", U, 2, true, 1, D, 0, "田中", {"UPDATE"}, true},
         WriteCase{"Update4MovesOnByPolicy", U, 4, true, 1, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
         WriteCase{
             "UpdateWithoutHookStays", U, std::nullopt, false, 1, U, 0, "田中", {"UPDATE"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Select-mode execute enters update mode, or display mode under the "2 means display" policy.
 class CmdSelectExecute : public CommandSteps, public ::testing::WithParamInterface<bool> {};
@@ -278,7 +286,9 @@ TEST_P(CmdSelectExecute, FollowsThePolicy) {
   EXPECT_EQ(pp().OperationMode, display2 ? rt::kDisplay : rt::kUpdate);
   EXPECT_EQ(Name(), "山田");
 }
-INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdSelectExecute, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdSelectExecute, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "TwoMeansDisplay" : "TwoMeansUpdate");
+});
 
 TEST_F(CommandSteps, AReselectThatStaysAnswersMinusOne) {
   app.Script("Append", {Variant(std::int16_t{1003})});
@@ -331,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteCase{"Appends9", 9, false, 1, A, ""},
                       DeleteCase{"DisplaysNext2ByPolicy", 2, true, 1, D, "鈴木"},
                       DeleteCase{"Next4ByPolicy", 4, true, 1, U, "鈴木"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- execute's guards ---------------------------------------------------------------------------
 
@@ -481,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdLater,
                                            LaterCase{"Display", D, D, "山田", {"INDICATE"}},
                                            LaterCase{"Update", U, U, "山田", {}},
                                            LaterCase{"AppendKeeping", 15, A, "山田", {"APPENDC"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(CommandSteps, TimerStepOneExecutes) {
   StartIn(rt::kAppend);
@@ -509,14 +519,15 @@ TEST_F(CommandSteps, TimerStepEightGivesTheFocusBack) {
   EXPECT_EQ(pp().TimerStep, 0);
 }
 
-TEST_F(CommandSteps, TimerStepNineReselects) {
+// Enter while the cursor rests in display mode reselects on the next tick.
+TEST_F(CommandSteps, EnterInDisplayModeReselectsOnTheNextTick) {
   StartIn(rt::kDisplay);
+  driver.run([&] { QX_AfterCommand(s()); });  // the cursor placed as the display command does
+  ASSERT_EQ(driver.focus(), form.rest);
   app.Script("Select", {Variant(std::int16_t{1})});
-  driver.run([&] {
-    pp().TimerStep = 9;
-    form.timer->Enabled(true);
-  });
-  driver.tick(def.timer_ms);
+  driver.key(fm::VK_RETURN);
+  EXPECT_FALSE(Called("Select")) << "not before the tick";
+  driver.tick(10);
   EXPECT_TRUE(Called("Select"));
   EXPECT_EQ(pp().OperationMode, rt::kSelect);
   EXPECT_EQ(pp().TimerStep, 0);
@@ -662,7 +673,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "山田",
                 {},
                 {"Current"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(CommandSteps, AnAbandonedNavigationQuestionChangesNothing) {
   StartIn(rt::kUpdate);
@@ -720,7 +731,7 @@ INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdEndCommand,
                                            EndCase{"CloseMinus1Ends", -1, 1, {"ENDCM"}, true},
                                            EndCase{"WithoutCloseHookEnds", {}, 1, {"ENDCM"}, true},
                                            EndCase{"Reason29AsksNothing", 1, 29, {}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // ---- mode steps ---------------------------------------------------------------------------------
 
@@ -742,7 +753,7 @@ struct CancelCase {
   int mode, result;
   const char* shown;
 };
-void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.mode; }
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << ModeName(c.mode); }
 
 class CmdCancel : public CommandSteps, public ::testing::WithParamInterface<CancelCase> {};
 
@@ -761,7 +772,8 @@ TEST_P(CmdCancel, RestoresTheStartScreenOfTheMode) {
 }
 INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdCancel,
                          ::testing::Values(CancelCase{A, 1, ""}, CancelCase{S, 1, ""},
-                                           CancelCase{U, 1, "山田"}, CancelCase{D, 0, "田中"}));
+                                           CancelCase{U, 1, "山田"}, CancelCase{D, 0, "田中"}),
+                         [](const auto& info) { return ModeName(info.param.mode); });
 
 // Run-time digits: a check box made output loses Enabled, keeps it through mode changes and gets
 // it back from the clear.
@@ -816,7 +828,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "QX_InOutModeM のパラメタ Pm_Mode$ にエラーがあります (System Error551)"},
         SysErrorCase{"DigitAboveThree", [](Screen& s) { QX_InOutModeM(s, u"Qty", u"2224"); },
                      "QX_InOutModeM のパラメタ Pm_Mode$ にエラーがあります (System Error551)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // An incomplete screen: execute answers -2 and the cursor goes to the first incomplete item.
 TEST_F(CommandSteps, AnIncompleteExecuteBringsTheCursorToTheOpenItem) {

@@ -1,12 +1,11 @@
 // The test screen set up for cursor and key tests: an enterable tail, a record of a chosen number of
-// lines on an update screen, and the focus arrivals the cursor steps rely on.
+// lines on an update screen.
 //
 // Control indexes: head HD_Code 0, HD_Name 1, HD_Flag 2 (check box); row r of the lines BD_Qty
 // 3 + 3r, BD_Price 4 + 3r, BD_Amount 5 + 3r (output label); rows 0-2 shown (ShownEndCtl 12), row 3
 // hidden; tail TL_Total 15.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,10 +25,8 @@ constexpr int Price(int row) { return 4 + 3 * row; }
 
 class CursorTest : public ScreenTest {
  protected:
-
   explicit CursorTest(bool lines = true) : ScreenTest(lines) {
     if (lines) def.statements.back() = u"TL_Total 2222 numb 10 10 - R - 0 - - 1 -";
-    StandInArrivals();
   }
 
   // An update screen showing a record of `lines` lines (quantity n + 1, price 100); none: an append
@@ -92,77 +89,6 @@ class CursorTest : public ScreenTest {
       box.SelStart(start);
       box.SelLength(length);
     });
-  }
-
- private:
-
-  // Stand-ins for the focus-arrival handlers of the form, used while the form has none of its
-  // own: an entry control notes where the cursor is and runs the runtime's arrival; the
-  // cursor-rest box hands the cursor on to the target it was parked with.
-  void StandInArrivals() {
-    const auto entry = [this](fm::Control* c, std::function<int(int)> index) {
-      if (c && !c->on_got_focus) c->on_got_focus = [this, index](int row) { Arrive(index(row)); };
-    };
-    entry(form.code, [](int) { return kCode; });
-    entry(form.name, [](int) { return kName; });
-    entry(form.qty, [this](int row) { return pp().Body1Ctl + row * pp().RowCtls1; });
-    entry(form.price, [this](int row) { return pp().Body1Ctl + row * pp().RowCtls1 + 1; });
-    entry(form.total, [this](int) { return pp().TailCtl; });
-    if (!form.rest->on_got_focus) form.rest->on_got_focus = [this] { RestArrive(); };
-  }
-
-  void Arrive(int ctl) {
-    ScreenBlock& p = pp();
-    p.PrevCtl = p.CurCtl;
-    if (p.CurCtl == -1) form.rest->TabStop(false);
-    p.CurCtl = ctl;
-    const bool body = ctl >= p.Body1Ctl && ctl < p.TailCtl;
-    if (body) p.CurLine = (ctl - p.Body1Ctl) / p.RowCtls1 + p.TopLine1;
-    else p.EntryLine = -1;
-    p.CurPos = qx::runtime::QX_Px(p, ctl);
-    if (!p.Ready) return;
-    ItemDef& it = item(p.CurPos);
-    const int c = qx::runtime::QX_GotFocus(p, it, Ctl(ctl));
-    if (c >= 0) {
-      QX_CmdResult(s(), c);
-      return;
-    }
-    if (body) p.EntryLine = p.CurLine;
-    qx::runtime::QX_SelLength(p, it, Ctl(ctl));
-  }
-
-  void RestArrive() {
-    ScreenBlock& p = pp();
-    fm::TextBox& rest = *form.rest;
-    p.EntryLine = -1;
-    if (p.PendingFocus == qx::runtime::kNoFocus) {
-      p.CurCtl = -1;
-      const int target = p.RestTarget;
-      if (target < 0) {
-        p.FocusMode = p.OperationMode;
-        return;
-      }
-      if (target == qx::runtime::kNoFocus) {
-        if (p.OperationMode != qx::runtime::kDisplay) {
-          p.MoveDir = 1;
-          if (QX_CursorForward(s(), -1)) rest.TabStop(false);
-        }
-      } else if (p.OperationMode != qx::runtime::kDisplay && CanTakeCursor(s(), target)) {
-        p.PendingFocus = target;
-        Ctl(target).SetFocus();
-        rest.TabStop(false);
-      }
-      p.RestTarget = -1;
-      return;
-    }
-    if (p.CurCtl >= 0 && CanTakeCursor(s(), p.CurCtl)) {
-      Ctl(p.CurCtl).SetFocus();
-      rest.TabStop(false);
-    } else {
-      rest.TabStop(true);
-      p.CurCtl = -1;
-      p.RestTarget = -1;
-    }
   }
 };
 

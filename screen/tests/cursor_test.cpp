@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParkCase{"Hidden", kName, [](TestForm& f) { f.name->Visible(false); }},
         ParkCase{"Disabled", kName, [](TestForm& f) { f.name->Enabled(false); }},
         ParkCase{"NotATabStop", kName, [](TestForm& f) { f.name->TabStop(false); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Focus, NoControlMeansNoMove) {
   StartWith(3);
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Scrolling stops at the last line in use.
         PageCase{"ScrollToUsed", 5, false, true, 3, {kDown, kDown}, {2, 2}, {2, 2}},
         PageCase{"KeyFlagsOff", 5, true, false, 2, {kDown}, {0}, {0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Scroll, TheCurrentTopLineChangesNothingNotEvenTheCursor) {
   StartWith(5);
@@ -496,7 +496,7 @@ INSTANTIATE_TEST_SUITE_P(
             3),
         Case("NothingAheadTheCursorStays", 5, kTotal, kRight, kCtrl,
              kTotal)),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Backward, Search,
@@ -522,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(
                3, true),
         Case("FromTheFirstItemToTheFirstEnterable", 5, kCode, kLeft, kCtrl,
              kCode)),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Down, Search,
@@ -542,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(
                3, false),
         Case("FromTheTailBackToTheLastItem", 5, kTotal, kDownKey, 0,
              kTotal)),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Up, Search,
@@ -558,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case("WithinTheHead", 5, kName, kUpKey, 0, kCode),
         Case("FromTheFirstItemToTheFirstEnterable", 5, kCode, kUpKey, 0,
              kCode)),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     HomeAndEnd, Search,
@@ -569,7 +569,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case("End", 5, kCode, fm::VK_END, 0, kTotal),
         Case("CtrlEnd", 5, kCode, fm::VK_END, kCtrl, kTotal),
         Case("CtrlDown", 5, kCode, kDownKey, kCtrl, kTotal)),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 class Searches : public CursorTest {};
 

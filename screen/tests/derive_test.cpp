@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "         "},
         RuleCase{"EmptyIsNull", u"5", 7, ItemValue(), 7, "         "},
         RuleCase{"TypedTakesNullFromEmptyToo", u"5", 6, ItemValue(), 6, "         "}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 // ---- initial values and the closing derivations -------------------------------------------------
 

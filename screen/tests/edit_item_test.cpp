@@ -38,6 +38,7 @@ class EditItem : public ScreenTest {
 TEST_F(EditItem, ClearAndRestoreSwapAnItemBetweenItsInitialAndItsTypedValue) {
   Start();
   EndEntry(kCode, u"12");
+  Arrive(kCode);  // Enter moved on: back to the item
   ClearItem();
   EXPECT_EQ(Long(kCode), 1);  // the initial value again
   EXPECT_EQ(item(kCode).Status, 8);
@@ -66,6 +67,7 @@ TEST_F(EditItem, AClearedRequiredItemIsTheProgramsEvenWhenItsCheckRefusesIt) {
   NoInitialCode();
   Start();
   EndEntry(kCode, u"12");
+  Arrive(kCode);
   app.calls.clear();
   ClearItem();
   EXPECT_THAT(app.calls, ElementsAre("HD_Code.Check"));  // which refuses a missing code
@@ -106,6 +108,7 @@ TEST_F(EditItem, ClearingTheLastFilledItemOfTheLastLineTakesTheLineOutOfUse) {
   EndEntry(Ctl(0, kQty), u"2");
   EndEntry(Ctl(1, kQty), u"3");
   ASSERT_EQ(pp().UsedLines1, 2);
+  Arrive(Ctl(1, kQty));
   ClearItem();
   EXPECT_EQ(pp().UsedLines1, 1);
   EXPECT_EQ(pp().BlankLine1, -1);
@@ -165,7 +168,10 @@ TEST_F(EditItem, RestoringAnItemThatWasNeverChangedDoesNothing) {
 TEST_F(EditItem, TheMenuEntriesWaitForTheScreenToBeReady) {
   def.policy.ready = ReadyBy::Hook;
   Start();
-  EndEntry(kCode, u"12");
+  Arrive(kCode);
+  TypeOver(u"12");
+  Arrive(kName);  // before the screen is ready Enter is swallowed: leaving the item checks it
+  Arrive(kCode);
   ClearItem();
   RestoreItem();
   EXPECT_EQ(Long(kCode), 12);
@@ -252,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      -1},
         CompleteCase{"ACheckBoxIsNeverIncomplete", {{2, kFlagRequired}}, {}, nullptr, 0, -1}),
-    [](const auto& info) { return info.param.name; });
+    CaseName());
 
 TEST_F(EditItem, AFixedRightAlignedItemEndingInABlankIsIncomplete) {
   def.statements[1] = kNameFixedRight;

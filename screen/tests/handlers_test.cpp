@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"clear the last line in use", 3, -1, 2, Clear, {1, 2}, -1, ""},
         LineCase{"clear while a blank line is pending", 3, 0, 1, Clear, {0, 2, 3}, 0,
                  "初期化された明細行を削除"}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return "Case" + std::to_string(info.index); });
+    CaseName());
 
 TEST_F(Handlers, ClearingTheLastLineEndsOneLineUp) {
   StartWith(3);

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"EmptyText", Variant(u""), false, 0},
         AnswerCase{"TooLarge", Variant(std::int32_t{70000}), true, 32767},
         AnswerCase{"TooSmall", Variant(-1e12), true, -32768}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(HookValue, EmptyBecomesNull) {
   EXPECT_TRUE(HookValue(ItemValue()).is_null());

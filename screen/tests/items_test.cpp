@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ASplitCharacterBecomesABlank", kRight4, u"a山田", u"xxxx", u"a山 "},
         FieldCase{"NoWidthNull", kLeft0, nullptr, u"xx", u""},
         FieldCase{"NoWidthWhole", kLeft0, u"abc", u"", u"abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Items, AnEmptyItemIsBlanksAsWell) {
   Load();  // nothing cleared yet: every value is Empty
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetStatus,
                                            StatusCase{"SameWithBlanks", u"  7 ", 6, 6, 3},
                                            StatusCase{"NewValue", u"8", 6, 6, 6},
                                            StatusCase{"NewStatus", u"7", 8, 8, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(Items, SetGivesTheWriteGuardBackAsItFoundIt) {
   Begin();

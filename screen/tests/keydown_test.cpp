@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaretCase{"LeftAtTheStartGoesBack", kName, u"ABCD", 0, false, kL, -1, 0, kCode},
         CaretCase{"LeftOverRefusedBlanksOfTheFirstItem", kCode, u"123", 3, false, kL, -1, 0,
                   kCode}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Keys, LeftFromTheFirstItemGivesItAFreshArrival) {
   StartWith(3);
@@ -279,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"12345678", 3, 1, "12345678", 3, false},
         DeleteCase{"AnItemOfClassDash", u"HD_Name 2222 name 20 20 - L - - - - 1 -", u"ABCD", 1,
                    0, "ABCD                ", 1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Keys, DeletingThePointOfASignedNumberThatWouldNotFitBeeps) {
   def.statements[1] = u"HD_Name 2222 snum 5 5 - R - 0 #,##0.0 - 1 -";
@@ -322,33 +323,69 @@ TEST_F(Keys, InsertLeavesClassOneItemsAlone) {
 
 // ---- Enter --------------------------------------------------------------------------------------
 
-TEST_F(Keys, EnterChecksTheItemAndMovesOn) {
-  StartWith(3);
-  FocusOn(kCode);
-  driver.key(fm::VK_RETURN);
-  EXPECT_THAT(app.calls, Contains("HD_Code.Check"));
-  EXPECT_EQ(FocusIndex(), kName);
-}
+enum class Before { Nothing, FreeLineCloses, BlankLineFilled, ItemTakesNoInput };
+struct EnterCase {
+  const char* name;
+  int lines, blank;  // the record's lines and its pending blank line
+  int ctl;           // where the cursor is
+  Before before;     // what happens before Enter
+  int focus_after;
+  const char* check;  // the item's check hook: run by Enter or not; null: not asked
+  bool checked;
+  int blank_after;
+};
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_F(Keys, EnterBelowTheOpenLinesGoesUpOntoThem) {
-  StartWith(2);
-  FocusOn(Qty(2));  // the first free line, open while the lines grow
-  ASSERT_EQ(FocusIndex(), Qty(2));
-  driver.run([&] { pp().BlankLine1 = 0; });  // as an insert leaves it: the free line closes
+class Enter : public Keys, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(Enter, ChecksWhatMayBeEnteredAndMovesOn) {
+  const EnterCase& c = GetParam();
+  app.hooks.on(u"BD_Qty", ItemEvent::Check, [this](ItemCall&) {
+    app.calls.push_back("BD_Qty.Check");
+    return ItemValue(Variant(std::int16_t{0}));
+  });
+  app.hooks.on(u"HD_Name", ItemEvent::Check, [this](ItemCall&) {
+    app.calls.push_back("HD_Name.Check");
+    return ItemValue(Variant(std::int16_t{0}));
+  });
+  StartWith(c.lines, c.blank);
+  FocusOn(c.ctl);
+  ASSERT_EQ(FocusIndex(), c.ctl);
+  switch (c.before) {
+    case Before::Nothing: break;
+    case Before::FreeLineCloses:  // as an insert leaves it
+      driver.run([&] { pp().BlankLine1 = 0; });
+      break;
+    case Before::BlankLineFilled:
+      driver.run([&] { Set_(s(), u"BD_Qty", 1, u"8"); });
+      break;
+    case Before::ItemTakesNoInput:  // as an application's hook may decide
+      driver.run([&] { QX_InOutModeM(s(), u"Name", u"2220"); });
+      break;
+  }
   app.calls.clear();
+  const int beeps = driver.beeps();
   driver.key(fm::VK_RETURN);
-  EXPECT_EQ(FocusIndex(), Qty(1));
-  EXPECT_THAT(app.calls, Not(Contains("BD_Qty.Check")));
+  EXPECT_EQ(FocusIndex(), c.focus_after);
+  if (c.check) {
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), c.check), c.checked ? 1 : 0);
+  }
+  EXPECT_EQ(pp().BlankLine1, c.blank_after);
+  EXPECT_EQ(driver.beeps(), beeps);
 }
 
-TEST_F(Keys, EnterOnTheFilledBlankLineEndsItsBlankness) {
-  StartWith(3, 1);
-  FocusOn(Qty(1));
-  driver.run([&] { Set_(s(), u"BD_Qty", 1, u"8"); });
-  driver.key(fm::VK_RETURN);
-  EXPECT_EQ(pp().BlankLine1, -1);
-  EXPECT_EQ(FocusIndex(), Price(1));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Enter,
+    ::testing::Values(
+        EnterCase{"ChecksTheItemAndMovesOn", 3, -1, kCode, Before::Nothing, kName,
+                  "HD_Code.Check", true, -1},
+        EnterCase{"BelowTheOpenLinesGoesUpOntoThem", 2, -1, Qty(2), Before::FreeLineCloses,
+                  Qty(1), "BD_Qty.Check", false, 0},
+        EnterCase{"OnTheFilledBlankLineEndsItsBlankness", 3, 1, Qty(1), Before::BlankLineFilled,
+                  Price(1), "BD_Qty.Check", true, -1},
+        EnterCase{"OnAnItemThatTakesNoInputMovesOnQuietly", 3, -1, kName,
+                  Before::ItemTakesNoInput, Qty(0), nullptr, false, -1}),
+    CaseName());
 
 // ---- function keys ------------------------------------------------------------------------------
 

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectCase{"Display3", 3, true, 1, rt::kDisplay, true},
                       SelectCase{"Update4Too", 4, true, 1, rt::kUpdate, true},
                       SelectCase{"NoHookUpdates", std::nullopt, false, 1, rt::kUpdate, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(SelectCommand, FromSelectModeIsNothing) {
   app.Script("Select", {Variant(std::int16_t{1})});

@@ -162,6 +162,7 @@ struct SnapCase {
   int offset;     // row-0 control below the row top
   int snapped;    // its Top afterwards, from the row top
 };
+void PrintTo(const SnapCase& c, std::ostream* os) { *os << c.offset << " to " << c.snapped; }
 class Snap : public Startup, public ::testing::WithParamInterface<SnapCase> {};
 
 TEST_P(Snap, RoundsLikeTheLanguage) {
@@ -172,12 +173,19 @@ TEST_P(Snap, RoundsLikeTheLanguage) {
 }
 INSTANTIATE_TEST_SUITE_P(Offsets, Snap,
                          ::testing::Values(SnapCase{0, 0}, SnapCase{142, 0}, SnapCase{143, 270},
-                                           SnapCase{426, 270}, SnapCase{427, 540}));
+                                           SnapCase{426, 270}, SnapCase{427, 540}),
+                         [](const auto& info) {
+                           return "Offset" + std::to_string(info.param.offset) + "To" +
+                                  std::to_string(info.param.snapped);
+                         });
 
 struct FitCase {
   int tail_below;  // the tail's Top below the row top
   int last_shown;
 };
+void PrintTo(const FitCase& c, std::ostream* os) {
+  *os << "tail " << c.tail_below << " below, rows to " << c.last_shown;
+}
 class Fit : public Startup, public ::testing::WithParamInterface<FitCase> {};
 
 TEST_P(Fit, ShowsTheRowsThatFitAboveTheTail) {
@@ -195,7 +203,13 @@ TEST_P(Fit, ShowsTheRowsThatFitAboveTheTail) {
 }
 INSTANTIATE_TEST_SUITE_P(TailTops, Fit,
                          ::testing::Values(FitCase{660, 1}, FitCase{929, 1}, FitCase{930, 2},
-                                           FitCase{300, 0}, FitCase{-500, 0}, FitCase{3000, 3}));
+                                           FitCase{300, 0}, FitCase{-500, 0}, FitCase{3000, 3}),
+                         [](const auto& info) {
+                           const int below = info.param.tail_below;
+                           return (below < 0 ? "TailAbove" + std::to_string(-below)
+                                             : "TailBelow" + std::to_string(below)) +
+                                  "ShowsToRow" + std::to_string(info.param.last_shown);
+                         });
 
 TEST_F(Startup, AScrollBarIsHiddenWhenEveryLineHasARow) {
   def.LastLine1 = 2;
@@ -479,9 +493,11 @@ TEST_F(Startup, TheWindowMayShrinkButNotGrowOnceReady) {
 }
 
 struct CloseCase {
+  const char* name;
   std::optional<int> answer;  // nothing: the form has no CLOSE hook
   bool ends, stays, purges;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 // Another window keeps the program running when the screen's window closes.
 class Closing : public Startup {
  protected:
@@ -515,11 +531,13 @@ TEST_P(Unload, TheCloseAnswerDecides) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Answers, Unload,
-                         ::testing::Values(CloseCase{-1, true, false, true},
-                                           CloseCase{0, false, true, false},
-                                           CloseCase{1, false, false, true},
-                                           CloseCase{2, false, false, false},
-                                           CloseCase{std::nullopt, false, false, true}));
+                         ::testing::Values(
+                             CloseCase{"MinusOneEnds", -1, true, false, true},
+                             CloseCase{"ZeroKeepsTheWindow", 0, false, true, false},
+                             CloseCase{"OneUnloads", 1, false, false, true},
+                             CloseCase{"TwoUnloadsWithoutPurge", 2, false, false, false},
+                             CloseCase{"WithoutHookUnloads", std::nullopt, false, false, true}),
+                         CaseName());
 
 TEST_F(Closing, ReleasesAKeptInputMethodContext) {
   Start();

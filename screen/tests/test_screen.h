@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <deque>
 #include <map>
 #include <memory>
@@ -48,6 +49,28 @@ using qx::basic::Variant;
 
 using qx::runtime::test::u8;
 inline std::u16string u16(std::string_view s) { return qx::text::from_utf8(s); }
+
+// The mode's name in a case name.
+inline std::string ModeName(int mode) {
+  static const char* const kNames[] = {"None", "Append", "Select", "Display", "Update"};
+  return mode >= 0 && mode <= 4 ? kNames[mode] : "Mode" + std::to_string(mode);
+}
+
+// Names a parameterised case after its row's `name`, words run together ("clear the last
+// line" -> ClearTheLastLine), so a failing case reads as what it is.
+struct CaseName {
+  template <class P>
+  std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+    std::string out;
+    bool upper = true;
+    for (const char ch : std::string_view(info.param.name)) {
+      const bool word = std::isalnum(static_cast<unsigned char>(ch)) != 0;
+      if (word) out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+      upper = !word;
+    }
+    return out;
+  }
+};
 
 // ---- the forms ----------------------------------------------------------------------------------
 
@@ -401,22 +424,13 @@ class ScreenTest : public qx::runtime::test::RuntimeTest {
     });
   }
 
-  // The cursor arrives at control `ctl`: it takes the focus, and the screen notes the current
-  // control, position and line as the GotFocus handler does.
+  // The user clicks control `ctl` (unless the cursor is there already); the form's own focus
+  // handlers note where the cursor is, and a refusing control keeps the test from going on.
   void Arrive(int ctl) {
-    ScreenBlock& p = pp();
-    fm::Control* c = qx::runtime::ControlAt(p, ctl);
+    fm::Control* c = qx::runtime::ControlAt(pp(), ctl);
     ASSERT_NE(c, nullptr) << "no control " << ctl;
-    driver.run([&] { c->SetFocus(); });
-    p.PrevCtl = p.CurCtl;
-    p.CurCtl = ctl;
-    p.CurPos = qx::runtime::QX_Px(p, ctl);
-    if (ctl >= p.Body1Ctl && ctl < p.TailCtl) {
-      p.CurLine = (ctl - p.Body1Ctl) / p.RowCtls1 + p.TopLine1;
-      p.EntryLine = p.CurLine;
-    } else {
-      p.EntryLine = -1;
-    }
+    if (driver.focus() != c) driver.click(*c);
+    ASSERT_EQ(driver.focus(), c) << "control " << ctl << " did not take the cursor";
   }
   // The user types `text` over the whole of the focused text box.
   void TypeOver(std::u16string_view text) {
@@ -429,16 +443,11 @@ class ScreenTest : public qx::runtime::test::RuntimeTest {
     });
     driver.type(text);
   }
-  // The user typed `text` into control `ctl` (the line counts as in use, as typing makes it)
-  // and leaves it: the input check that LostFocus runs, with status 6, the cursor staying.
+  // The user goes to control `ctl`, types `text` over it and presses Enter.
   void EndEntry(int ctl, std::u16string_view text) {
     Arrive(ctl);
-    ScreenBlock& p = pp();
-    ItemDef& it = item(p.CurPos);
-    driver.run([&] {
-      qx::runtime::QX_CtSet(p, p.CurPos, text, it.ObjType, true);
-      PreCheck(*screen, p.CurPos, qx::runtime::QX_TextValue(it, text), 6, false);
-    });
+    TypeOver(text);
+    driver.key(fm::VK_RETURN);
   }
 
   Screen& s() { return *screen; }

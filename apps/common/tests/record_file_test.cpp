@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "apps/common/tests/full_disk.h"
+#include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
 
 namespace qx::apps {
@@ -35,17 +36,8 @@ std::string rec(char status, std::string key, std::string name) {
   return std::string(1, status) + key + name + "\r\n";
 }
 
-std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_bytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using qx::testing::ReadBytes;
+using qx::testing::WriteBytes;
 
 bool mentions(const std::u16string& report, const std::string& utf8) {
   return report.find(from_utf8(utf8)) != std::u16string::npos;
@@ -54,14 +46,12 @@ bool mentions(const std::u16string& report, const std::string& utf8) {
 class RecordFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "recfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
     path_ = dir_ / "Test.Fil";
   }
   void TearDown() override {
+    // A test may have taken the rights away; the folder's removal needs them back.
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
   }
 
   std::u16string upath() const { return from_utf8(path_.string()); }
@@ -69,11 +59,12 @@ class RecordFileTest : public ::testing::Test {
 
   // Live and deleted records; the first and the last are deleted.
   void open_mixed() {
-    write_bytes(path_, rec('0', "A", "first") + rec('1', "B", "two") + rec('0', "C", "three") +
+    WriteBytes(path_, rec('0', "A", "first") + rec('1', "B", "two") + rec('0', "C", "three") +
                            rec('1', "D", "four") + rec('0', "E", "five"));
     ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   }
 
+  qx::testing::TempFolder temp_{"recfile"};
   fs::path dir_;
   fs::path path_;
   RecordFile file_{kLayout};
@@ -112,11 +103,11 @@ TEST_F(RecordFileTest, MissingFileIsCreatedEmptyAndEveryReaderSeesNoRecord) {
   EXPECT_EQ(file_.AppendRec(), rfDone);
   EXPECT_EQ(file_.count(), 1);
   EXPECT_EQ(file_.position(), 1);
-  EXPECT_EQ(read_bytes(path_), rec('1', "A", ""));
+  EXPECT_EQ(ReadBytes(path_), rec('1', "A", ""));
 }
 
 TEST_F(RecordFileTest, FileOfDeletedRecordsOnlyOpensButHasNoActiveRecord) {
-  write_bytes(path_, rec('0', "A", "") + rec('0', "B", ""));
+  WriteBytes(path_, rec('0', "A", "") + rec('0', "B", ""));
   EXPECT_EQ(file_.OpenFile(upath()), rfDone);
   EXPECT_EQ(file_.FirstRec(), rfNoNext);
   EXPECT_EQ(file_.position(), 3);
@@ -219,7 +210,7 @@ void PrintTo(const Search& s, std::ostream* os) { *os << s.name; }
 class KeySearch : public RecordFileTest, public ::testing::WithParamInterface<Search> {};
 
 TEST_P(KeySearch, FindsOnlyActiveRecordsAndMovesOnlyOnAHit) {
-  write_bytes(path_, rec('1', "B1", "") + rec('0', "X", "") + rec('1', "CC", "") + rec('1', "D", ""));
+  WriteBytes(path_, rec('1', "B1", "") + rec('0', "X", "") + rec('1', "CC", "") + rec('1', "D", ""));
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   file_.set_position(4);
   EXPECT_EQ(file_.KeyExists(GetParam().key), GetParam().result);
@@ -251,7 +242,7 @@ TEST_F(RecordFileTest, MissLeavesLastRecordInBufferAndHitLeavesTheHit) {
 TEST_F(RecordFileTest, SearchReadsAcrossManyBlocks) {
   std::string bytes;
   for (int i = 1; i <= 1500; ++i) bytes += rec(i % 7 ? '1' : '0', std::to_string(i), "x");
-  write_bytes(path_, bytes);
+  WriteBytes(path_, bytes);
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   EXPECT_EQ(file_.FindKey(u"1499"), rfDone);
   EXPECT_EQ(file_.position(), 1499);
@@ -270,7 +261,7 @@ TEST_F(RecordFileTest, ScanReadsAcrossManyBlocks) {
     if (i == 513) r.replace(10, 2, "xx");
     bytes += r;
   }
-  write_bytes(path_, bytes + "1C  ");
+  WriteBytes(path_, bytes + "1C  ");
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   std::vector<int32_t> seen, expect;
   int32_t cursor = 0;
@@ -294,7 +285,7 @@ TEST_F(RecordFileTest, ScanReadsAcrossManyBlocks) {
 }
 
 TEST_F(RecordFileTest, CaseBlindKeyAndSearchByAnotherField) {
-  write_bytes(path_, rec('1', "Name", "Ab") + rec('1', "\x82\x60\x82\x61", "cd")  /* ＡＢ */);
+  WriteBytes(path_, rec('1', "Name", "Ab") + rec('1', "\x82\x60\x82\x61", "cd")  /* ＡＢ */);
   MasterFile words({12, {1, 4, true}});
   ASSERT_EQ(words.OpenFile(upath()), rfDone);
   EXPECT_EQ(words.FindKey(u"name"), rfDone);
@@ -343,36 +334,36 @@ TEST_F(RecordFileTest, RewriteRevivesADeletedRecord) {
   file_.ReadRec(3);
   file_.set_position(3);
   ASSERT_EQ(file_.RewriteRec(), rfDone);
-  EXPECT_EQ(read_bytes(path_).substr(24, 12), rec('1', "C", "three"));
+  EXPECT_EQ(ReadBytes(path_).substr(24, 12), rec('1', "C", "three"));
 }
 
 TEST_F(RecordFileTest, NothingIsWrittenWithoutACurrentRecord) {
   open_mixed();
-  const std::string before = read_bytes(path_);
+  const std::string before = ReadBytes(path_);
   ASSERT_EQ(file_.FirstRec(), rfDone);
   ASSERT_EQ(file_.NextRec(), rfDone);
   ASSERT_EQ(file_.NextRec(), rfNoNext);
   file_.set_field(5, 5, u"new");
   EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
   EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
-  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_EQ(ReadBytes(path_), before);
 }
 
 TEST_F(RecordFileTest, RewriteAfterAFailedSearchIsRefusedUntilARecordIsCurrentAgain) {
   open_mixed();
-  const std::string before = read_bytes(path_);
+  const std::string before = ReadBytes(path_);
   ASSERT_EQ(file_.FindKey(u"B"), rfDone);
   ASSERT_EQ(file_.FindKey(u"nope"), rfNotFound);
   EXPECT_EQ(file_.position(), 2);
   EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
   EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
   EXPECT_EQ(file_.write_count(), 0);
-  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_EQ(ReadBytes(path_), before);
 
   ASSERT_EQ(file_.FindKey(u"B"), rfDone);
   file_.set_field(5, 5, u"bee");
   EXPECT_EQ(file_.RewriteRec(), rfDone);
-  EXPECT_EQ(read_bytes(path_).substr(12, 12), rec('1', "B", "bee"));
+  EXPECT_EQ(ReadBytes(path_).substr(12, 12), rec('1', "B", "bee"));
 }
 
 TEST_F(RecordFileTest, BytesOnDiskAfterAppendRewriteAndDelete) {
@@ -388,18 +379,18 @@ TEST_F(RecordFileTest, BytesOnDiskAfterAppendRewriteAndDelete) {
   ASSERT_EQ(slips.AppendRec(), rfDone);
   const std::string first = "112  \x8e\x52\x93\x63\x91\xbe  7\r\n";
   const std::string second = "113  \xb1\xb2    234\r\n";
-  EXPECT_EQ(read_bytes(path_), first + second);
+  EXPECT_EQ(ReadBytes(path_), first + second);
 
   ASSERT_EQ(slips.FindKey(u"12"), rfDone);
   EXPECT_EQ(slips.field(5, 6), u"山田太");
   slips.set_field(11, 3, u"8", true);
   ASSERT_EQ(slips.RewriteRec(), rfDone);
   const std::string rewritten = "112  \x8e\x52\x93\x63\x91\xbe  8\r\n";
-  EXPECT_EQ(read_bytes(path_), rewritten + second);
+  EXPECT_EQ(ReadBytes(path_), rewritten + second);
 
   ASSERT_EQ(slips.NextRec(), rfDone);
   ASSERT_EQ(slips.DeleteRec(), rfDone);
-  EXPECT_EQ(read_bytes(path_), rewritten + "0" + second.substr(1));
+  EXPECT_EQ(ReadBytes(path_), rewritten + "0" + second.substr(1));
 }
 
 struct FieldCase {
@@ -436,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecordFileTest, TornTailIsNotCountedAndTheNextAppendStartsAtTheBoundary) {
   const std::string whole = rec('1', "A", "") + rec('1', "B", "");
-  write_bytes(path_, whole + "1C  ");
+  WriteBytes(path_, whole + "1C  ");
   EXPECT_EQ(file_.OpenFile(upath()), rfDone);
   EXPECT_EQ(file_.count(), 2);
   ASSERT_EQ(file_.reports().size(), 1u);
@@ -447,13 +438,13 @@ TEST_F(RecordFileTest, TornTailIsNotCountedAndTheNextAppendStartsAtTheBoundary) 
   file_.set_field(5, 5, u"dd");
   ASSERT_EQ(file_.AppendRec(), rfDone);
   EXPECT_EQ(file_.position(), 3);
-  EXPECT_EQ(read_bytes(path_), whole + rec('1', "D", "dd"));
+  EXPECT_EQ(ReadBytes(path_), whole + rec('1', "D", "dd"));
 }
 
 TEST_F(RecordFileTest, DamagedRecordsAreReportedOnceWithTheirNumber) {
   std::string no_crlf = rec('1', "C", "");
   no_crlf.replace(10, 2, "xx");
-  write_bytes(path_, rec('1', "A", "") + rec('X', "B", "") + no_crlf + rec('1', "D", ""));
+  WriteBytes(path_, rec('1', "A", "") + rec('X', "B", "") + no_crlf + rec('1', "D", ""));
   std::vector<std::u16string> shown;
   file_.on_report = [&](const std::u16string& m) { shown.push_back(m); };
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
@@ -498,7 +489,7 @@ TEST(FieldNumber, ReadsOnlyBlanksAroundASignAndDigits) {
 }
 
 TEST_F(RecordFileTest, ADamagedFieldIsReportedOncePerRecordAndField) {
-  write_bytes(path_, rec('1', "A", "x") + rec('1', "B", "y"));
+  WriteBytes(path_, rec('1', "A", "x") + rec('1', "B", "y"));
   std::vector<std::u16string> shown;
   file_.on_report = [&](const std::u16string& m) { shown.push_back(m); };
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
@@ -523,6 +514,7 @@ struct Damage {
   std::function<void(std::string&)> edit;  // on 30 records of 12 bytes, keys K01 to K30
   std::vector<std::string> reports;        // what each report says, in order
 };
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
 
 class DamageReports : public RecordFileTest, public ::testing::WithParamInterface<Damage> {};
 
@@ -532,7 +524,7 @@ TEST_P(DamageReports, AShiftedFileIsReportedOnceAndRecordsDamagedInPlaceEach) {
   for (int k = 1; k <= 30; ++k)
     bytes += rec('1', (k < 10 ? "K0" : "K") + std::to_string(k), "name");
   GetParam().edit(bytes);
-  write_bytes(path_, bytes);
+  WriteBytes(path_, bytes);
   file_.OpenFile(upath());
   for (int pass = 0; pass < 2; ++pass) {
     int32_t cursor = 0;
@@ -578,26 +570,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecordFileTest, DamagedRecordIsNeverWrittenOver) {
   std::string no_crlf = rec('1', "C", "");
   no_crlf.replace(10, 2, "xx");
-  write_bytes(path_, rec('1', "A", "aaa") + no_crlf);
-  const std::string before = read_bytes(path_);
+  WriteBytes(path_, rec('1', "A", "aaa") + no_crlf);
+  const std::string before = ReadBytes(path_);
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   ASSERT_EQ(file_.FindKey(u"C"), rfDone);
   file_.ReadRec(1);  // the buffer now holds another record
   EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
   EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
   EXPECT_EQ(file_.write_count(), 0);
-  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_EQ(ReadBytes(path_), before);
 }
 
 TEST_F(RecordFileTest, ADamagedBufferIsWrittenWithItsLineEnd) {
   std::string no_crlf = rec('1', "C", "");
   no_crlf.replace(10, 2, "xx");
-  write_bytes(path_, rec('1', "A", "") + no_crlf);
+  WriteBytes(path_, rec('1', "A", "") + no_crlf);
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   ASSERT_EQ(file_.FirstRec(), rfDone);
   file_.ReadRec(2);
   ASSERT_EQ(file_.RewriteRec(), rfDone);
-  EXPECT_EQ(read_bytes(path_).substr(0, 12), rec('1', "C", ""));
+  EXPECT_EQ(ReadBytes(path_).substr(0, 12), rec('1', "C", ""));
 }
 
 TEST_F(RecordFileTest, FileShortenedWhileOpenIsReportedAndGivesNoStaleRecord) {
@@ -616,16 +608,17 @@ struct FileChange {
   const char* name;
   std::function<void(const fs::path& file, const fs::path& folder)> change;
 };
+void PrintTo(const FileChange& c, std::ostream* os) { *os << c.name; }
 
 class ChangedUnderTheProgram : public RecordFileTest, public ::testing::WithParamInterface<FileChange> {};
 
 TEST_P(ChangedUnderTheProgram, EveryWriteIsRefusedReportedAndTouchesNoFile) {
   open_mixed();
   ASSERT_EQ(file_.LastRec(), rfDone);
-  const std::string before = read_bytes(path_);
+  const std::string before = ReadBytes(path_);
   GetParam().change(path_, dir_);
   const bool replaced = fs::exists(path_);
-  const std::string now_named = replaced ? read_bytes(path_) : "";
+  const std::string now_named = replaced ? ReadBytes(path_) : "";
 
   file_.set_field(5, 5, u"new");
   EXPECT_EQ(file_.AppendRec(), rfFailed);
@@ -637,10 +630,10 @@ TEST_P(ChangedUnderTheProgram, EveryWriteIsRefusedReportedAndTouchesNoFile) {
   for (const std::u16string& r : file_.reports()) EXPECT_TRUE(mentions(r, path_.string()));
   EXPECT_EQ(fs::exists(path_), replaced);
   if (replaced) {
-    EXPECT_EQ(read_bytes(path_), now_named);
+    EXPECT_EQ(ReadBytes(path_), now_named);
   }
   if (fs::exists(dir_ / "moved")) {
-    EXPECT_EQ(read_bytes(dir_ / "moved"), before);
+    EXPECT_EQ(ReadBytes(dir_ / "moved"), before);
   }
 }
 
@@ -649,7 +642,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FileChange{"Deleted", [](const fs::path& f, const fs::path&) { fs::remove(f); }},
                       FileChange{"RenamedOver",
                                  [](const fs::path& f, const fs::path& d) {
-                                   write_bytes(d / "other", rec('1', "Z", "other"));
+                                   WriteBytes(d / "other", rec('1', "Z", "other"));
                                    fs::rename(d / "other", f);
                                  }},
                       FileChange{"MovedAway",
@@ -657,7 +650,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileChange{"MovedAwayAndRecreated",
                                  [](const fs::path& f, const fs::path& d) {
                                    fs::rename(f, d / "moved");
-                                   write_bytes(f, "");
+                                   WriteBytes(f, "");
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -669,7 +662,7 @@ class UnitTest : public RecordFileTest {
  protected:
   // Slip A of two records, slip B of three.
   void open_slips(const std::string& tail = "") {
-    write_bytes(path_, rec('1', "A", "a1") + rec('1', "A", "a2") + rec('1', "B", "b1") + rec('1', "B", "b2") +
+    WriteBytes(path_, rec('1', "A", "a1") + rec('1', "A", "a2") + rec('1', "B", "b1") + rec('1', "B", "b2") +
                            rec('1', "B", "b3") + tail);
     ASSERT_EQ(file_.OpenFile(upath()), rfDone);
     file_.clear_reports();
@@ -687,13 +680,13 @@ class UnitTest : public RecordFileTest {
 
 TEST_F(UnitTest, RecordsAreCollectedAndWrittenTogetherAtTheCommit) {
   open_slips();
-  const std::string before = read_bytes(path_);
+  const std::string before = ReadBytes(path_);
   append_slip_c();
   EXPECT_EQ(file_.count(), 5);
   EXPECT_EQ(file_.FindKey(u"C"), rfNotFound);  // readers see the file as it was
-  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_EQ(ReadBytes(path_), before);
   ASSERT_EQ(file_.CommitUnit(), rfDone);
-  EXPECT_EQ(read_bytes(path_), before + slip_c());
+  EXPECT_EQ(ReadBytes(path_), before + slip_c());
   EXPECT_EQ(file_.count(), 8);
   EXPECT_EQ(file_.position(), 8);
   EXPECT_EQ(file_.write_count(), 3);
@@ -703,26 +696,27 @@ TEST_F(UnitTest, RecordsAreCollectedAndWrittenTogetherAtTheCommit) {
   file_.BeginUnit();
   EXPECT_EQ(file_.DeleteRec(), rfDone);
   file_.CancelUnit();
-  EXPECT_EQ(read_bytes(path_), before + slip_c());
+  EXPECT_EQ(ReadBytes(path_), before + slip_c());
 }
 
 struct AppendFailure {
   const char* name;
   std::string tail;  // a torn append left by an earlier crash
 };
+void PrintTo(const AppendFailure& c, std::ostream* os) { *os << c.name; }
 
 class FullDiskAppend : public UnitTest, public ::testing::WithParamInterface<AppendFailure> {};
 
 TEST_P(FullDiskAppend, LeavesTheFileAsItWasAndTheRetryWritesOneCopy) {
   open_slips(GetParam().tail);
   file_.clear_reports();
-  const std::string before = read_bytes(path_);
+  const std::string before = ReadBytes(path_);
   {
     FullDisk disk(path_, 12 + 6);  // room for one record and a half
     append_slip_c();
     EXPECT_EQ(file_.CommitUnit(), rfFailed);
   }
-  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_EQ(ReadBytes(path_), before);
   EXPECT_EQ(file_.count(), 5);
   EXPECT_EQ(file_.write_count(), 0);
   ASSERT_EQ(file_.reports().size(), 1u);
@@ -730,7 +724,7 @@ TEST_P(FullDiskAppend, LeavesTheFileAsItWasAndTheRetryWritesOneCopy) {
 
   append_slip_c();
   ASSERT_EQ(file_.CommitUnit(), rfDone);
-  EXPECT_EQ(read_bytes(path_), before.substr(0, 60) + slip_c());
+  EXPECT_EQ(ReadBytes(path_), before.substr(0, 60) + slip_c());
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordFile, FullDiskAppend,
@@ -739,7 +733,7 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, FullDiskAppend,
 
 TEST_F(UnitTest, AFailedAppendPutsBackTheRecordsTheUnitRewrote) {
   open_slips();
-  const std::string before = read_bytes(path_);
+  const std::string before = ReadBytes(path_);
   {
     FullDisk disk(path_, 6);
     ASSERT_EQ(file_.FindKey(u"B"), rfDone);
@@ -752,7 +746,7 @@ TEST_F(UnitTest, AFailedAppendPutsBackTheRecordsTheUnitRewrote) {
     ASSERT_EQ(file_.AppendRec(), rfDone);
     EXPECT_EQ(file_.CommitUnit(), rfFailed);
   }
-  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_EQ(ReadBytes(path_), before);
   EXPECT_EQ(file_.count(), 5);
 }
 
@@ -761,14 +755,15 @@ struct Refusal {
   char status;  // what the unit writes over each record of slip B
   int refused;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class DamagedLineInAUnit : public UnitTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(DamagedLineInAUnit, RefusesTheWholeSlipAndChangesNothing) {
   std::string damaged = rec('1', "B", "b2");
   damaged[0] = 'x';
-  write_bytes(path_, rec('1', "A", "a1") + rec('1', "B", "b1") + damaged + rec('1', "B", "b3"));
-  const std::string before = read_bytes(path_);
+  WriteBytes(path_, rec('1', "A", "a1") + rec('1', "B", "b1") + damaged + rec('1', "B", "b3"));
+  const std::string before = ReadBytes(path_);
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   ASSERT_EQ(file_.FindKey(u"B"), rfDone);
   file_.BeginUnit();
@@ -780,7 +775,7 @@ TEST_P(DamagedLineInAUnit, RefusesTheWholeSlipAndChangesNothing) {
   }
   EXPECT_EQ(answers, (std::vector<int>{rfDone, GetParam().refused, rfDone}));
   EXPECT_EQ(file_.CommitUnit(), GetParam().refused);
-  EXPECT_EQ(read_bytes(path_), before);
+  EXPECT_EQ(ReadBytes(path_), before);
   EXPECT_EQ(file_.write_count(), 0);
   ASSERT_EQ(file_.reports().size(), 1u);
   EXPECT_TRUE(mentions(file_.reports()[0], " 3 番目のレコードが壊れて"));
@@ -799,7 +794,7 @@ TEST_F(UnitTest, RecordsAnotherModuleAppendedAreNeverWrittenOver) {
   ASSERT_EQ(other.AppendRec(), rfDone);
   append_slip_c();
   ASSERT_EQ(file_.CommitUnit(), rfDone);
-  EXPECT_EQ(read_bytes(path_).substr(60), rec('1', "X", "") + slip_c());
+  EXPECT_EQ(ReadBytes(path_).substr(60), rec('1', "X", "") + slip_c());
   EXPECT_EQ(file_.count(), 9);
   EXPECT_EQ(file_.FindKey(u"X"), rfDone);
 }
@@ -846,7 +841,7 @@ TEST_F(RecordFileTest, AKilledWriterLosesNoSlipItReportedWritten) {
     ::close(pipe_fds[0]);
   }
 
-  const std::string bytes = read_bytes(path_);
+  const std::string bytes = ReadBytes(path_);
   std::map<int, int> found;
   for (size_t at = 0; at + 16 <= bytes.size(); at += 16) {
     const std::string r = bytes.substr(at, 16);
@@ -867,6 +862,7 @@ struct NotAFile {
   const char* name;
   std::function<bool(const fs::path&)> make;
 };
+void PrintTo(const NotAFile& c, std::ostream* os) { *os << c.name; }
 
 class NotARegularFile : public RecordFileTest, public ::testing::WithParamInterface<NotAFile> {};
 
@@ -909,7 +905,7 @@ int run_unprivileged(const std::function<int()>& fn) {
 
 TEST_F(RecordFileTest, ReadOnlyFileIsReportedToTheFullFormAndReadByTheMasterForm) {
   const std::string bytes = rec('1', "A", "") + rec('1', "B", "");
-  write_bytes(path_, bytes);
+  WriteBytes(path_, bytes);
   fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(path_, fs::perms::owner_read | fs::perms::others_read);
   const std::u16string path = upath();
@@ -926,7 +922,7 @@ TEST_F(RecordFileTest, ReadOnlyFileIsReportedToTheFullFormAndReadByTheMasterForm
   });
   if (answer == 254) GTEST_SKIP() << "cannot drop privileges here";
   EXPECT_EQ(answer, 0);
-  EXPECT_EQ(read_bytes(path_), bytes);
+  EXPECT_EQ(ReadBytes(path_), bytes);
 }
 
 TEST_F(RecordFileTest, MasterFormCreatesAMissingFileEmpty) {

@@ -1,7 +1,6 @@
 #include "apps/video-rental/data_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
 
 namespace qx::video_rental {
@@ -64,21 +64,10 @@ TEST(RecordLayouts, FieldsTileTheRecordAndTheKeyFollowsTheStatus) {
   }
 }
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qx::testing::ReadBytes;
 
 class SampleData : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kobix-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir = fs::path(tmpl) / "KOBIX";
-  }
-  void TearDown() override { fs::remove_all(dir.parent_path()); }
   std::u16string In(std::u16string_view file) const {
     return from_utf8((dir / to_utf8(file)).string());
   }
@@ -96,7 +85,8 @@ class SampleData : public ::testing::Test {
     }
     return {active, deleted};
   }
-  fs::path dir;
+  qx::testing::TempFolder temp{"kobix-sample"};
+  fs::path dir = temp / "KOBIX";
 };
 
 TEST_F(SampleData, CustomersAndVideosToLookUpAndNoSlips) {

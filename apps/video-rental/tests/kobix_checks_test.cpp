@@ -5,8 +5,6 @@
 namespace qx::video_rental::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class ChecksTest : public KobixTest {
  protected:
   // The head of a slip for the customer, the cursor then on the first video code.

@@ -5,11 +5,9 @@
 namespace qx::video_rental::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class KobixDamagedNumbers : public KobixTest {};
 
-const std::string kSlip40 = "140    100001A2026/12/01  1AC-00001 3  800 2026/12/04         800      ";
+const std::string& kSlip40 = kStoredSlips[0];
 
 // A slip record with the given slip number field (six bytes).
 std::string SlipRecord(const std::string& number) {

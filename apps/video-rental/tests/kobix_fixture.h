@@ -16,6 +16,8 @@
 #include "platform/basic/date.h"
 #include "platform/forms/forms.h"
 #include "platform/testing/driver.h"
+#include "platform/testing/tests/prompts.h"
+#include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
 #include "platform/winapi/winapi.h"
 #include "runtime/controls.h"
@@ -28,6 +30,21 @@ namespace fm = qx::forms;
 using qx::text::to_utf8;
 inline std::u16string u16(std::string_view s) { return qx::text::from_utf8(s); }
 inline std::string u8(std::u16string_view s) { return qx::text::to_utf8(s); }
+
+using Lines = std::vector<std::string>;
+
+// Slip 40 of two lines, slip 41 deleted: the next slip is 42. No video is back yet.
+inline const Lines kStoredSlips = {
+    "140    100001A2026/12/01  1AC-00001 3  800 2026/12/04         800      ",
+    "140    100001A2026/12/01  2DR-00003 2  300 2026/12/03        1100      ",
+    "041    100007T2026/12/02  1DR-00003 3  300 2026/12/05         300      ",
+};
+// Slip 42 of one line, after the stored slips: with it a new slip is number 43.
+inline const std::string kSlip42 = "142    100004S2026/12/03  1AN-00002 2  200 2026/12/05         200      ";
+// The first slip on an empty file: customer 100004 (kind "S": fee 1 lowered by 200) takes
+// AC-00001 for three days and DR-00003 for five.
+inline const std::string kLine1 = "11     100004S2026/12/14  1AC-00001 3  600 2026/12/17        1000      ";
+inline const std::string kLine2 = "11     100004S2026/12/14  2DR-00003 5  400 2026/12/19        1000      ";
 
 // One record's fields in layout order, without status and CR LF.
 using Fields = std::vector<std::u16string>;
@@ -57,8 +74,7 @@ inline void WriteRaw(const std::filesystem::path& path, const std::vector<std::s
 
 // The file's bytes, CP932 decoded; records one a line without their CR LF.
 inline std::vector<std::string> Records(const std::filesystem::path& path, int length) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = qx::testing::ReadBytes(path);
   std::vector<std::string> out;
   for (size_t at = 0; at + static_cast<size_t>(length) <= bytes.size(); at += static_cast<size_t>(length))
     out.push_back(u8(qx::text::from_cp932(bytes.substr(at, static_cast<size_t>(length) - 2))));
@@ -68,11 +84,6 @@ inline std::vector<std::string> Records(const std::filesystem::path& path, int l
 class KobixTest : public ::testing::Test {
  protected:
   KobixTest() {
-    folder = std::filesystem::temp_directory_path() /
-             ("kobix-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
     qx::runtime::QX_SetMessageModule({});
     qx::basic::SetClockForTest(*qx::basic::make_date(2026, 12, 14, 10, 0, 0));
     using C = RenterRecord;
@@ -94,7 +105,6 @@ class KobixTest : public ::testing::Test {
     kobix.reset();
     qx::basic::SetClockForTest(std::nullopt);
     qx::runtime::QX_SetMessageModule({});
-    std::filesystem::remove_all(folder);
   }
 
   // Starts the program: the window loads and the first timer tick opens the files.
@@ -126,13 +136,10 @@ class KobixTest : public ::testing::Test {
   }
   fm::MenuItem& menu(std::u16string_view name) { return form().get<fm::MenuItem>(name); }
   std::vector<std::string> SlipRecords() { return Records(folder / "KobixCd.Fil", RentalSlipRecord::kLength); }
-  std::vector<std::string> Prompts() const {
-    std::vector<std::string> out;
-    for (const auto& b : driver.boxes()) out.push_back(u8(b.box.prompt));
-    return out;
-  }
+  std::vector<std::string> Prompts() const { return qx::testing::Prompts(driver); }
 
-  std::filesystem::path folder;
+  qx::testing::TempFolder temp{"kobix"};
+  std::filesystem::path folder = temp.path();
   qx::winapi::ModelApi model;
   qx::winapi::RecordingApi api{&model};
   qx::winapi::ScopedApi scoped{api};

@@ -5,16 +5,12 @@
 namespace qx::video_rental::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// Slip 40 of two lines, slip 41 deleted, slip 42 of one line: a new slip is number 43. No video
-// is back yet.
-const Lines kSlips = {
-    "140    100001A2026/12/01  1AC-00001 3  800 2026/12/04         800      ",
-    "140    100001A2026/12/01  2DR-00003 2  300 2026/12/03        1100      ",
-    "041    100007T2026/12/02  1DR-00003 3  300 2026/12/05         300      ",
-    "142    100004S2026/12/03  1AN-00002 2  200 2026/12/05         200      ",
-};
+// The stored slips and slip 42 of one line: a new slip is number 43.
+Lines Slips() {
+  Lines slips = kStoredSlips;
+  slips.push_back(kSlip42);
+  return slips;
+}
 
 // Where the clerk takes the screen, each step from where the one before left it.
 enum class Step {
@@ -89,7 +85,7 @@ class Shortcut : public KobixTest, public ::testing::WithParamInterface<Shortcut
 
 TEST_P(Shortcut, ActsWhereItsEntryWouldBeEnabledNow) {
   const ShortcutCase& c = GetParam();
-  WriteRaw(folder / "KobixCd.Fil", kSlips);
+  WriteRaw(folder / "KobixCd.Fil", Slips());
   Start();
   for (Step step : c.before) Go(step);
   driver.open_menu(menu(c.menu));

@@ -5,8 +5,6 @@
 namespace qx::video_rental::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class SlipTest : public KobixTest {
  protected:
   // Types the slip of customer 100004 (kind "S": fee 1 lowered by 200) with two videos, the
@@ -22,9 +20,6 @@ class SlipTest : public KobixTest {
     driver.key(fm::VK_RETURN);
   }
 };
-
-const std::string kLine1 = "11     100004S2026/12/14  1AC-00001 3  600 2026/12/17        1000      ";
-const std::string kLine2 = "11     100004S2026/12/14  2DR-00003 5  400 2026/12/19        1000      ";
 
 TEST_F(SlipTest, IssuingASlipWritesOneRecordPerLineAndProposesTheNextNumber) {
   Start();
@@ -91,13 +86,6 @@ TEST_F(SlipTest, ASlipFoundByItsIssuedNumberTakesReturnsAndSettles) {
 
 namespace qx::video_rental::test {
 namespace {
-
-// Slip 40 of two lines, slip 41 deleted: the next slip is 42.
-const Lines kStoredSlips = {
-    "140    100001A2026/12/01  1AC-00001 3  800 2026/12/04         800      ",
-    "140    100001A2026/12/01  2DR-00003 2  300 2026/12/03        1100      ",
-    "041    100007T2026/12/02  1DR-00003 3  300 2026/12/05         300      ",
-};
 
 TEST_F(SlipTest, TheNextNumberFollowsTheLastRecordDeletedOrNot) {
   WriteRaw(folder / "KobixCd.Fil", kStoredSlips);
@@ -282,12 +270,20 @@ TEST_F(SlipTest, HelpOpensItsContextAndTheEndClosesIt) {
 
 TEST_F(SlipTest, ASecondCopyOnTheSameFilesEndsAtOnce) {
   Start();
-  fm::Session other;
-  qx::testing::Driver other_driver{other};
-  Kobix second(other, folder);
-  other_driver.run([&] { second.Show(); });
-  EXPECT_TRUE(other_driver.ended());
+  {
+    fm::Session other;
+    qx::testing::Driver other_driver{other};
+    Kobix second(other, folder);
+    other_driver.run([&] { second.Show(); });
+    EXPECT_TRUE(other_driver.ended());
+    EXPECT_TRUE(other_driver.boxes().empty());
+    EXPECT_FALSE(second.form.Visible());
+  }
+  // The first copy keeps its files and goes on issuing slips.
   EXPECT_FALSE(driver.ended());
+  IssueTwoVideoSlip();
+  EXPECT_EQ(Prompts(), Lines{"伝票を発行します。"});
+  EXPECT_EQ(SlipRecords(), (Lines{kLine1, kLine2}));
 }
 
 }  // namespace
@@ -298,7 +294,7 @@ namespace {
 
 TEST_F(SlipTest, RecordNavigationWalksTheSlipsSkippingDeletedOnes) {
   Lines slips = kStoredSlips;
-  slips.push_back("142    100004S2026/12/03  1AN-00002 2  200 2026/12/05         200      ");
+  slips.push_back(kSlip42);
   WriteRaw(folder / "KobixCd.Fil", slips);
   Start();
   // Not in append mode: the data menu's keys only beep.

@@ -5,8 +5,6 @@
 namespace qx::video_rental::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class WindowTest : public KobixTest {
  protected:
   // The help text the program ships, laid beside it.
@@ -27,8 +25,7 @@ class WindowTest : public KobixTest {
 
 TEST_F(WindowTest, TheFormHooksOwnBoxesCarryTheScreensTitle) {
   // Slip 40 has videos out: it cannot be deleted.
-  WriteRaw(folder / "KobixCd.Fil",
-           {"140    100001A2026/12/01  1AC-00001 3  800 2026/12/04         800      "});
+  WriteRaw(folder / "KobixCd.Fil", {kStoredSlips[0]});
   Start();
   driver.click(box(u"HD_ビデオ貸出コード"));
   driver.key(fm::VK_BACK).key(fm::VK_BACK);

@@ -9,15 +9,10 @@
 namespace qx::video_rental::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 class WriteFailureTest : public KobixTest {
  protected:
   std::filesystem::path slip_file() const { return folder / "KobixCd.Fil"; }
-  std::string bytes() const {
-    std::ifstream in(slip_file(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string bytes() const { return qx::testing::ReadBytes(slip_file()); }
   // Records given as text; the line end of record `damaged` (from 0) is broken in place.
   void WriteSlips(const Lines& records, int damaged = -1) {
     WriteRaw(slip_file(), records);
@@ -82,6 +77,7 @@ struct DamagedLine {
   std::function<void(WriteFailureTest&, qx::testing::Driver&)> write;
   const char* refusal;
 };
+void PrintTo(const DamagedLine& c, std::ostream* os) { *os << c.name; }
 
 class DamagedLineOfASlip : public WriteFailureTest, public ::testing::WithParamInterface<DamagedLine> {};
 
@@ -136,6 +132,7 @@ struct UnopenedFile {
   const char* name;
   std::function<void(const std::filesystem::path&)> make;
 };
+void PrintTo(const UnopenedFile& c, std::ostream* os) { *os << c.name; }
 
 class SlipFileNotOpened : public WriteFailureTest, public ::testing::WithParamInterface<UnopenedFile> {};
 

@@ -10,6 +10,7 @@
 
 #include "apps/video-rental/data_files.h"
 #include "platform/testing/driver.h"
+#include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
 
 namespace qx::video_rental {
@@ -68,8 +69,6 @@ Lines Entries(const ListBox& list) {
 class PickListTest : public ::testing::Test {
  protected:
   PickListTest() {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
     {
       RecordFile f(RenterRecord::kLayout);
       f.OpenFile(path(RenterRecord::kFile));
@@ -114,7 +113,6 @@ class PickListTest : public ::testing::Test {
     pp.CurCtl = 1;
     d.run([&] { entry.Show(); });
   }
-  ~PickListTest() override { std::filesystem::remove_all(dir_); }
 
   std::u16string path(std::u16string_view name) const {
     return from_utf8((dir_ / to_utf8(name)).string());
@@ -130,10 +128,8 @@ class PickListTest : public ::testing::Test {
     EXPECT_EQ(d.focus(), &box);
   }
 
-  std::filesystem::path dir_ = std::filesystem::path(::testing::TempDir()) /
-                               ("picklists_" + std::string(::testing::UnitTest::GetInstance()
-                                                               ->current_test_info()
-                                                               ->name()));
+  qx::testing::TempFolder temp_{"picklists"};
+  std::filesystem::path dir_ = temp_.path();
   Session session;
   Driver d{session};
   Form& entry = session.create_form(u"FR_Entry");

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QWidget>
 
 #include "apps/video-rental/form.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/qt.h"
+#include "platform/qt/tests/support.h"
 #include "platform/qt/view.h"
 
 namespace qx::video_rental {
@@ -29,25 +29,26 @@ TEST(QtForm, EmptyFormDrawsItsCaptionsAndHeadings) {
   QWidget* w = fe.window(form);
   ASSERT_NE(w, nullptr);
 
-  QDir().mkpath(QStringLiteral(QX_ARTEFACTS_DIR));
-  const QImage shot = w->grab().toImage();
-  shot.save(QStringLiteral(QX_ARTEFACTS_DIR "/kobix-empty.png"));
+  const QImage shot = qx::qt::test::save(w, "kobix-empty");
 
   const int menu = qx::qt::menu_bar_height(form);
   EXPECT_GT(menu, 0);
   EXPECT_GE(shot.height(), px(5565) + menu);
   EXPECT_GE(shot.width(), px(8910));
-  auto count = [&](int left, int top, int width, int height, auto&& wanted) {
-    int n = 0;
-    for (int x = px(left); x < px(left + width); ++x)
-      for (int y = px(top) + menu; y < px(top + height) + menu; ++y) n += wanted(shot.pixelColor(x, y));
-    return n;
+  // Captions and headings, each in its colours: glyphs, not empty boxes.
+  const struct {
+    const char* what;
+    int left, top, width, height;
+    bool (*wanted)(QColor);
+    int more_than;
+  } areas[] = {
+      {"伝票番号 in dark red on the grey form", 240, 180, 1092, 252, qx::qt::test::dark_red, 60},
+      {"the heading 予納金 on navy", 5040, 720, 975, 315, qx::qt::test::navy, 500},
+      {"the heading 予納金 in white glyphs", 5040, 720, 975, 315, qx::qt::test::white, 20},
   };
-  // "伝票番号" in dark red glyphs on the grey form.
-  EXPECT_GT(count(240, 180, 1092, 252, [](QColor c) { return c.red() > 100 && c.green() < 60; }), 60);
-  // The column heading "予納金": navy with white glyphs.
-  EXPECT_GT(count(5040, 720, 975, 315, [](QColor c) { return c.blue() > 100 && c.red() < 40; }), 500);
-  EXPECT_GT(count(5040, 720, 975, 315, [](QColor c) { return c.red() > 200 && c.blue() > 200; }), 20);
+  for (const auto& a : areas)
+    EXPECT_GT(qx::qt::test::colour_pixels(shot, form, a.left, a.top, a.width, a.height, a.wanted), a.more_than)
+        << a.what;
 }
 
 }  // namespace

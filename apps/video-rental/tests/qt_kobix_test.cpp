@@ -33,16 +33,13 @@ namespace {
 
 namespace fm = qx::forms;
 using qx::qt::px;
-using Lines = std::vector<std::string>;
+using test::kLine1;
+using test::kLine2;
+using test::Lines;
 
 class QtKobixTest : public ::testing::Test {
  protected:
   QtKobixTest() {
-    folder = std::filesystem::temp_directory_path() /
-             ("qt-kobix-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
     qx::runtime::QX_SetMessageModule({});
     qx::basic::SetClockForTest(*qx::basic::make_date(2026, 12, 14, 10, 0, 0));
     EXPECT_TRUE(WriteSampleData(folder).empty());
@@ -52,7 +49,6 @@ class QtKobixTest : public ::testing::Test {
     kobix.reset();
     qx::basic::SetClockForTest(std::nullopt);
     qx::runtime::QX_SetMessageModule({});
-    std::filesystem::remove_all(folder);
   }
 
   // Shows the window; its first timer tick opens the files.
@@ -109,7 +105,8 @@ class QtKobixTest : public ::testing::Test {
     return test::Records(folder / "KobixCd.Fil", RentalSlipRecord::kLength);
   }
 
-  std::filesystem::path folder;
+  qx::testing::TempFolder temp{"qt-kobix"};
+  std::filesystem::path folder = temp.path();
   std::int64_t now = 0;
   fm::Session s;
   qx::qt::FrontEnd fe{s};
@@ -117,9 +114,6 @@ class QtKobixTest : public ::testing::Test {
   QWidget* w = nullptr;
   qx::qt::test::Script script;  // answers the boxes and menus; fails a test that leaves one open
 };
-
-const std::string kLine1 = "11     100004S2026/12/14  1AC-00001 3  600 2026/12/17        1000      ";
-const std::string kLine2 = "11     100004S2026/12/14  2DR-00003 5  400 2026/12/19        1000      ";
 
 TEST_F(QtKobixTest, StartsReadyForTheCustomerCodeWithItsCaptionsInJapaneseGlyphs) {
   Start();
@@ -161,7 +155,7 @@ TEST_F(QtKobixTest, ASlipTypedAtTheKeyboardIsIssuedAndWritten) {
   // Enter on the empty third line finishes the slip, after a question.
   script.on_box([](QMessageBox& box) {
     EXPECT_EQ(box.text(), "伝票を発行します。");
-    qx::qt::test::save(&box, "kobix-issue-question");
+    qx::qt::test::save(&box, "kobix-slip-question");
     QTest::keyClick(&box, Qt::Key_Return);
   });
   key(Qt::Key_Return);

@@ -1,6 +1,12 @@
 // The event contract at the top of forms.h, rule by rule, driven as a user would.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "platform/forms/forms.h"
 #include "platform/testing/driver.h"
 
@@ -695,17 +701,48 @@ TEST_F(Contract, DoEventsInsideMouseDownRunsQueuedKeysAndDueTicksButNotTheClicks
                    "MouseUp Btn 1 0", "Click Btn"}));
 }
 
-TEST_F(Contract, EnablingOrSettingTheIntervalRestartsTheCount) {
-  tm.Interval(10);
+// Steps of the virtual clock and what restarts a timer's count, with the times its ticks fell at.
+struct TimerSteps {
+  const char* name;
+  int interval;
+  std::vector<int> steps;  // milliseconds to move the clock on, or one of the restarts below
+  std::vector<std::int64_t> ticks_at;
+};
+constexpr int kEnableAgain = -1, kSetTheInterval = -2;
+void PrintTo(const TimerSteps& t, std::ostream* os) { *os << t.name; }
+
+class TimerClock : public Contract, public ::testing::WithParamInterface<TimerSteps> {};
+
+TEST_P(TimerClock, TicksFallWhereTheCountSays) {
+  const TimerSteps& t = GetParam();
+  const std::int64_t start = s.now();
+  std::vector<std::int64_t> at;
+  tm.on_timer = [&] { at.push_back(s.now() - start); };
+  tm.Interval(t.interval);
   tm.Enabled(true);
-  d.tick(8);
-  tm.Enabled(false);
-  tm.Enabled(true);
-  d.tick(8);
-  EXPECT_TRUE(d.log_of({"Timer"}).empty());
-  d.tick(2);
-  EXPECT_EQ(d.log_of({"Timer"}).size(), 1u);
+  std::int64_t moved = 0;
+  for (int step : t.steps) {
+    if (step == kEnableAgain) {
+      tm.Enabled(false);
+      tm.Enabled(true);
+    } else if (step == kSetTheInterval) {
+      tm.Interval(t.interval);
+    } else {
+      d.tick(std::chrono::milliseconds(step));
+      moved += step;
+    }
+  }
+  EXPECT_EQ(at, t.ticks_at);
+  EXPECT_EQ(s.now() - start, moved);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Contract, TimerClock,
+    ::testing::Values(TimerSteps{"EveryTickThatFallsDueInOneStep", 300, {1000}, {300, 600, 900}},
+                      TimerSteps{"EnablingAgainRestartsTheCount", 10, {8, kEnableAgain, 8, 2}, {18}},
+                      TimerSteps{"SettingTheIntervalRestartsTheCount", 10, {8, kSetTheInterval, 8, 2},
+                                 {18}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- rule 11: the program end ----
 

@@ -183,11 +183,13 @@ TEST_P(CompositionOwner, ACommitAfterTheFocusMovedGoesToTheBoxItWasComposedIn) {
   }
 }
 
-std::string move_name(const ::testing::TestParamInfo<Move>& info) {
+const char* name_of(Move m) {
   static const char* const names[] = {"ClickIntoABoxWithTheInputMethodOff", "ClickIntoAnotherBox", "Tab",
                                       "TheProgramSetsTheFocus"};
-  return names[static_cast<int>(info.param)];
+  return names[static_cast<int>(m)];
 }
+void PrintTo(Move m, std::ostream* os) { *os << name_of(m); }
+std::string move_name(const ::testing::TestParamInfo<Move>& info) { return name_of(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Qt, CompositionOwner,
                          ::testing::Values(Move::ClickIntoABoxWithTheInputMethodOff, Move::ClickIntoAnotherBox,
@@ -853,12 +855,7 @@ TEST_F(FrontEndTest, AChangeIsDrawnAgainWhereItShowsAndNothingIsDrawnWithoutOne)
 TEST_F(FrontEndTest, StartUpScreenshotShowsTheCaptionsInTheirColours) {
   const QImage shot = save(w, "demo-start");
   // The caption "伝票番号" is drawn in dark red on the grey form: glyphs, not empty boxes.
-  const QRect l(px(240), px(180) + menu_bar_height(*d.form), px(1092), px(252));
-  int red = 0;
-  for (int x = l.left(); x <= l.right(); ++x)
-    for (int y = l.top(); y <= l.bottom(); ++y)
-      if (shot.pixelColor(x, y).red() > 100 && shot.pixelColor(x, y).green() < 60) ++red;
-  EXPECT_GT(red, 60);
+  EXPECT_GT(test::colour_pixels(shot, *d.form, 240, 180, 1092, 252, test::dark_red), 60);
 }
 
 }  // namespace

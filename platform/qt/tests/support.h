@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/qt/convert.h"
 #include "platform/qt/qt.h"
+#include "platform/qt/view.h"
 
 namespace qx::qt::test {
 
@@ -135,6 +137,22 @@ inline int ink_pixels(const QImage& shot, const QRect& area, QColor back) {
     }
   return n;
 }
+
+// Pixels of the wanted colour in an area of a form given in twips, as a window drawn with its
+// menu bar shows it.
+template <class Wanted>
+int colour_pixels(const QImage& shot, const forms::Form& f, int left, int top, int width, int height,
+                  Wanted wanted) {
+  const int menu = menu_bar_height(f);
+  int n = 0;
+  for (int x = px(left); x < px(left + width); ++x)
+    for (int y = px(top) + menu; y < px(top + height) + menu; ++y) n += wanted(shot.pixelColor(x, y));
+  return n;
+}
+// The colours the screens draw captions and headings in.
+inline bool dark_red(QColor c) { return c.red() > 100 && c.green() < 60; }
+inline bool navy(QColor c) { return c.blue() > 100 && c.red() < 40; }
+inline bool white(QColor c) { return c.red() > 200 && c.blue() > 200; }
 
 // Characters drawn in `cells`: each cell holds ink and no two look alike, as they would if the font
 // lacked the characters and drew the same empty box for each.

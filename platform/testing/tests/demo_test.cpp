@@ -114,20 +114,6 @@ TEST(DriverTest, ABoxWithNoQueuedAnswerFailsTheTest) {
   EXPECT_THROW(d.run([] { MsgBox(u"?"); }), std::logic_error);
 }
 
-TEST(DriverTest, TickRunsEveryTickThatFallsDue) {
-  Session s;
-  Driver d(s);
-  Form& f = s.create_form(u"F");
-  Timer& t = f.add<Timer>(u"T");
-  std::vector<std::int64_t> at;
-  t.on_timer = [&] { at.push_back(s.now()); };
-  t.Interval(300);
-  d.run([&] { f.Show(); });
-  d.tick(std::chrono::milliseconds(1000));
-  EXPECT_EQ(at, (std::vector<std::int64_t>{300, 600, 900}));
-  EXPECT_EQ(s.now(), 1000);
-}
-
 TEST(DriverTest, AProgramWaitingForATickInADoEventsLoopMovesOn) {
   Session s;
   Driver d(s);

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/testing/driver.h"
+#include "platform/testing/tests/support.h"
 
 namespace qx::winapi {
 namespace {
@@ -99,15 +99,13 @@ TEST_F(WinApi, AltAccessKeyOfARegisteredButtonPressesItUntilPurged) {
 
 // A folder of help files for one test.
 struct HelpFolder {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("qx_winapi_help_" + std::to_string(::getpid()));
-  HelpFolder() { std::filesystem::create_directories(dir); }
-  ~HelpFolder() { std::filesystem::remove_all(dir); }
+  qx::testing::TempFolder temp{"qx_winapi_help"};
+  const std::filesystem::path& dir = temp.path();
   ustring path(std::string_view name) const {
     return text::from_utf8(dir.string()) + u"\\" + text::from_utf8(name);
   }
   void write(const std::string& name, std::string_view bytes) const {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+    qx::testing::WriteBytes(dir / name, bytes);
   }
 };
 
