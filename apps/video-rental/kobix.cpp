@@ -1,9 +1,5 @@
 #include "apps/video-rental/kobix.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "apps/video-rental/form.h"
 #include "apps/video-rental/picklists.h"
 #include "apps/video-rental/screen_def.h"
@@ -61,9 +57,7 @@ Kobix::Kobix(fm::Session& s, std::filesystem::path f)
   }
 }
 
-Kobix::~Kobix() {
-  if (instance_lock_ >= 0) ::close(instance_lock_);
-}
+Kobix::~Kobix() = default;
 
 void Kobix::Show() { form.Show(); }
 
@@ -75,19 +69,7 @@ std::u16string Kobix::PathOf(std::u16string_view file) const {
   return qx::text::from_utf8((folder / qx::text::to_utf8(file)).string());
 }
 
-bool Kobix::TakeInstanceLock() {
-  if (instance_lock_ >= 0) return true;
-  const std::string lock = (folder / ".kobix.lock").string();
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  // A folder where no lock can be made does not keep the program from running.
-  if (fd < 0) return true;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  instance_lock_ = fd;
-  return true;
-}
+bool Kobix::TakeInstanceLock() { return instance_lock_.Take(folder, "kobix"); }
 
 PickList& Kobix::CustomerList() {
   if (!customer_list) customer_list = MakeCustomerList(session, screen->pp, form, customers);

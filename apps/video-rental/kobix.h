@@ -15,6 +15,7 @@
 #include "apps/common/record_file.h"
 #include "apps/video-rental/data_files.h"
 #include "platform/forms/forms.h"
+#include "platform/winapi/system.h"
 #include "screen/screen.h"
 
 namespace qx::video_rental {
@@ -86,7 +87,7 @@ class Kobix {
   bool SlipFileUsable() const;
 
  private:
-  int instance_lock_ = -1;
+  qx::winapi::InstanceLock instance_lock_;
   friend void AddFormHooks(Kobix& k);
   bool TakeInstanceLock();
   void FindShortSlips();

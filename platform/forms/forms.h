@@ -763,7 +763,12 @@ struct AppInfo {
   ustring Path;     // the program folder, without a trailing "\"
   ustring Title;    // default title of message boxes
   ustring EXEName;
+  ustring Command;  // the Basic `Command`: the arguments after the program (JoinCommand)
 };
+
+// The arguments after the program as one command line, as Windows handed it to the programs:
+// joined by one blank, an argument holding a blank put in double quotes.
+ustring JoinCommand(const std::vector<ustring>& args);
 
 // ---- the session: one program's toolkit --------------------------------------------------------
 

@@ -138,6 +138,17 @@ void DoEvents() { Session::current().DoEvents(); }
 void End() { throw ProgramEnd{}; }
 Clipboard& clipboard() { return Session::current().clipboard(); }
 AppInfo& App() { return Session::current().app(); }
+
+ustring JoinCommand(const std::vector<ustring>& args) {
+  ustring out;
+  for (const ustring& a : args) {
+    if (!out.empty()) out += u' ';
+    // The tool strips quotes round its argument, so a path with blanks stays one piece.
+    if (a.find(u' ') != ustring::npos) out += u'"' + a + u'"';
+    else out += a;
+  }
+  return out;
+}
 void SendKeys(ustring_view keys) { Session::current().SendKeys(keys); }
 
 }  // namespace qx::forms

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/winapi/help.h"
+#include "platform/winapi/paths.h"
 
 namespace qx::winapi {
 
@@ -40,21 +41,11 @@ bool press_alt_key(Session& s, Form& form, int key, int shift) {
   return false;
 }
 
-// A program path as the programs build it ("folder\file"), found on this file system: "\" is the
-// separator and names match without regard to ASCII case, as they did on the original platform.
+// A program path as the programs build it ("folder\file"), found by the path rule.
 std::optional<fs::path> find_file(ustring_view path) {
-  std::string p = text::to_utf8(path);
-  for (char& ch : p)
-    if (ch == '\\') ch = '/';
+  const auto host = HostPath(path, PathRulesInUse());
   std::error_code ec;
-  if (fs::is_regular_file(p, ec)) return fs::path(p);
-  fs::path want(p);
-  fs::path dir = want.has_parent_path() ? want.parent_path() : fs::path(".");
-  ustring name = text::UCase(text::from_utf8(want.filename().string()));
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (text::UCase(text::from_utf8(it->path().filename().string())) == name &&
-        it->is_regular_file(ec))
-      return it->path();
+  if (host && fs::is_regular_file(*host, ec)) return host;
   return std::nullopt;
 }
 

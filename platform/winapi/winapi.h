@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/winapi/shell.h"
+#include "platform/winapi/system.h"
 
 namespace qx::winapi {
 

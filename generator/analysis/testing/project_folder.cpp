@@ -1,0 +1,86 @@
+#include "generator/analysis/testing/project_folder.h"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/text/text.h"
+
+namespace qx::analysis::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string cp932_of(std::string_view utf8) {
+  const auto bytes = text::to_cp932(text::from_utf8(utf8));
+  if (!bytes) throw std::invalid_argument("no CP932 form: " + std::string(utf8));
+  return *bytes;
+}
+
+void put16(std::string& out, std::size_t n) {
+  out += static_cast<char>(n & 0xFF);
+  out += static_cast<char>((n >> 8) & 0xFF);
+}
+
+}  // namespace
+
+std::string ProjectText(std::string_view utf8) {
+  std::string crlf;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    if (utf8[i] == '\n') crlf += '\r';
+    crlf += utf8[i];
+  }
+  return cp932_of(crlf);
+}
+
+void WriteBinary(const fs::path& file, std::string_view bytes) {
+  if (file.has_parent_path()) fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<fs::path> WriteProject(const fs::path& root, const std::vector<ProjectFile>& files) {
+  std::vector<fs::path> paths;
+  for (const ProjectFile& f : files) {
+    paths.push_back(root / f.name);
+    WriteBinary(paths.back(), ProjectText(f.text));
+  }
+  return paths;
+}
+
+Frx MakeFrx(std::string_view frx_name, const std::vector<FrxValue>& values) {
+  Frx frx;
+  for (const FrxValue& v : values) {
+    const std::size_t at = frx.bytes.size();
+    if (at > 0xFFFF) throw std::invalid_argument("offset beyond four hexadecimal digits");
+    const std::string body = v.kind == FrxKind::Raw ? v.text : cp932_of(v.text);
+    if (body.size() > 0xFFFF) throw std::invalid_argument("value longer than 65535 bytes");
+    switch (v.kind) {
+      case FrxKind::Plain:
+        if (body.size() < 255) {
+          frx.bytes += static_cast<char>(body.size());
+        } else {
+          frx.bytes += '\xFF';
+          put16(frx.bytes, body.size());
+        }
+        break;
+      case FrxKind::Dollar:
+        put16(frx.bytes, body.size());
+        put16(frx.bytes, 0);
+        break;
+      case FrxKind::Raw:
+        break;
+    }
+    frx.bytes += body;
+    char offset[8];
+    std::snprintf(offset, sizeof offset, "%04X", static_cast<unsigned>(at));
+    frx.offsets.push_back(static_cast<std::uint32_t>(at));
+    frx.references.push_back((v.kind == FrxKind::Dollar ? "$\"" : "\"") + std::string(frx_name) + "\":" + offset);
+  }
+  return frx;
+}
+
+}  // namespace qx::analysis::testing

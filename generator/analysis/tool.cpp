@@ -1,0 +1,123 @@
+#include "generator/analysis/tool.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include "generator/analysis/helpers.h"
+#include "generator/analysis/settings.h"
+
+namespace qx::analysis {
+
+using text::LCase;
+using text::Left;
+
+RunLogFile::~RunLogFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool RunLogFile::Open(const std::filesystem::path& file, bool append) {
+  path_ = file;
+  fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+  state_ = fd_ >= 0 ? State::Open : State::Failed;
+  return fd_ >= 0;
+}
+
+namespace {
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // log errors never stop the tool
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+void RunLogFile::Write(std::string_view bytes) {
+  if (state_ == State::Open) {
+    WriteAll(fd_, bytes);
+  } else if (state_ == State::Closed) {
+    // A line after the end of the run joins the log; a log removed meanwhile stays removed.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return;
+    WriteAll(fd, bytes);
+    ::close(fd);
+  }
+}
+
+void RunLogFile::Close() {
+  if (state_ != State::Open) return;
+  ::close(fd_);
+  fd_ = -1;
+  state_ = State::Closed;
+}
+
+MainScreenPort& Tool::screen() const {
+  if (!Screen) throw std::logic_error("the tool has no main screen");
+  return *Screen;
+}
+
+std::filesystem::path ProgramFolderHost() {
+  if (const char* home = std::getenv("ZORNIKAS_HOME"); home && *home) return home;
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return exe.parent_path();
+  return std::filesystem::current_path(ec);
+}
+
+namespace {
+
+ustring WithBackslash(ustring folder) {
+  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+  return folder;
+}
+
+ustring WithoutBackslash(ustring folder) {
+  if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+void ReadToolSettings(Tool& tool, const std::filesystem::path& program_folder) {
+  std::error_code ec;
+  std::filesystem::path start = std::filesystem::current_path(ec);
+  tool.Paths = winapi::PathRules{{}, start};
+  tool.ProgramHost = std::filesystem::absolute(program_folder, ec);
+  if (ec) tool.ProgramHost = program_folder;
+  tool.ProgramFolder = WithoutBackslash(winapi::WindowsPath(tool.ProgramHost, tool.Paths));
+  // Z: needs no mapping, so the program folder's file can name the other drives.
+  tool.Paths = winapi::ParseDrives(IniGet(tool, u"Drives", u"", tool.ProgramFolder), start);
+
+  tool.Edition = LCase(Left(IniGet(tool, u"Spec", u"", tool.ProgramFolder), 3));
+  const bool ukz = tool.Edition == u"ukz" || tool.Edition == u"hhh";
+  tool.ProductTitle = ukz ? u"ｕｋｚ" : u"ZORNIKA";
+  tool.ProductName = tool.ProductTitle;
+  tool.WindowCaption = ukz ? u"ｕｋｚ" : u"ＺＯＲＮＩＫＡ";
+
+  const ustring lib = LCase(IniGet(tool, u"Lib", u"", tool.ProgramFolder));
+  tool.LibVariant = lib == u"ios" || lib == u"old" ? lib : u"bas";
+
+  tool.VersionText = u"5.49";
+  tool.VersionLine = tool.ProductTitle + u" バージョン " + tool.VersionText;
+
+  tool.LogFolder = WithBackslash(tool.ProgramFolder);
+  if (tool.Edition == u"hhh" && tool.WindowsDirectory) {
+    ustring windows = tool.WindowsDirectory();
+    windows = windows.substr(0, windows.find(u'\0'));
+    if (!windows.empty()) tool.LogFolder = WithBackslash(windows);
+  }
+  tool.AnalysisMode = tool.Edition == u"hhh" ? u"hhh" : u"";
+
+  tool.CurrentFolder = winapi::WindowsPath(start, tool.Paths);
+  tool.CurrentDrive = Left(tool.CurrentFolder, 2);
+}
+
+}  // namespace qx::analysis

@@ -1,0 +1,54 @@
+// What the programs ask of the system itself: the platform test of the setup toolkit, the
+// Windows folder, and the lock that keeps a program from running twice. Free functions: each
+// answers from this host directly, and a test sets the platform answer or the environment
+// rather than putting a double in place.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/text/text.h"
+
+namespace qx::winapi {
+
+// The setup toolkit's platform test: 2 unless a test or a program set another answer. With 2 the
+// programs take their Windows 95 branches, whose Start-menu entries are plain files like the
+// desktop's entry files.
+long GetWinPlatform();
+void SetWinPlatform(long answer);
+// True when the platform answer has the bit of value 2.
+bool IsWin95();
+
+// The folder that stands in for the Windows folder: the user's state folder ($XDG_STATE_HOME, or
+// ~/.local/state when that is unset, empty or relative), made when missing. None when it cannot
+// be made; `reason` then says why.
+std::optional<std::filesystem::path> WindowsFolder(text::ustring* reason = nullptr);
+// The same folder as a Windows text (through the path rules in use); "" when it cannot be made,
+// as the original answers 0.
+text::ustring GetWindowsDirectoryA();
+
+// One running copy of a program per folder: the file ".<program>.lock" in the folder, held with
+// an exclusive lock for as long as this object lives. Programs of other names lock their own files
+// in the same folder.
+class InstanceLock {
+ public:
+  InstanceLock() = default;
+  ~InstanceLock();
+  InstanceLock(InstanceLock&& other) noexcept;
+  InstanceLock& operator=(InstanceLock&& other) noexcept;
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+
+  // False only when another holder has the program's lock in that folder. A folder where no lock
+  // file can be made does not keep the program from running (true, nothing held). `program` is a
+  // plain name: one with a "/" or a ".." is refused with std::invalid_argument.
+  bool Take(const std::filesystem::path& folder, std::string_view program);
+  bool held() const { return fd_ >= 0; }
+  void Release();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace qx::winapi
