@@ -44,6 +44,10 @@ const Case kCases[] = {
     {u'L', u"A", u"a", true}, {u'L', u"-", u"-", true}, {u'L', u"_", u"_", false},
     {u'M', u"亜", u"亜", true}, {u'M', u"　", u"　", true}, {u'M', u"a", u"a", false},
     {u'M', u"ｱ", u"ｱ", false},
+    // the first and last codes of both lead-byte ranges: 0x8140, 0x9FFC, 0xE040, 0xFC4B
+    {u'M', u"滌", u"滌", true}, {u'M', u"漾", u"漾", true}, {u'M', u"黑", u"黑", true},
+    {u'D', u"　", u"　", false}, {u'D', u"滌", u"滌", false}, {u'D', u"漾", u"漾", false},
+    {u'D', u"黑", u"黑", false},
     {u'N', u"亜", u"亜", true}, {u'N', u"\t", u"\t", true}, {u'N', u"\r", u"\r", false},
     {u'N', u"\b", u"\b", false}, {u'N', u"\x1b", u"\x1b", false},
     {u'S', u"a", u"a", true}, {u'S', u"ｱ", u"ｱ", true}, {u'S', u"\r", u"\r", false},
