@@ -1,5 +1,6 @@
 #include "generator/analysis/run_log.h"
 
+#include "generator/analysis/helpers.h"
 #include "runtime/runtime.h"
 
 namespace qx::analysis {
@@ -10,6 +11,10 @@ ustring LogName(const Tool& tool) {
 
 std::optional<std::filesystem::path> LogFile(const Tool& tool) {
   return winapi::HostPath(tool.LogFolder + LogName(tool), tool.Paths);
+}
+
+std::optional<std::filesystem::path> IdeTranscriptFile(const Tool& tool) {
+  return winapi::HostPath(tool.LogFolder + PathNoExt(LogName(tool)) + u".IDE", tool.Paths);
 }
 
 void LogWrite(Tool& tool, ustring_view text) {

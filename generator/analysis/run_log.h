@@ -14,6 +14,10 @@ ustring LogName(const Tool& tool);
 // The log's host file: the log folder and the log name through the path rules.
 std::optional<std::filesystem::path> LogFile(const Tool& tool);
 
+// The transcript of the development environment (a ModelShell's) beside the log: the log's stem
+// and ".IDE".
+std::optional<std::filesystem::path> IdeTranscriptFile(const Tool& tool);
+
 // One line of the log, in CP932 with CR LF ("?" for a character with no CP932 form). The run's
 // first line opens the log: appending in batch mode, else anew. After FinishRun closed it a line
 // is appended. Failures are never reported.

@@ -5,11 +5,15 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <system_error>
 
+#include "generator/analysis/files.h"
 #include "generator/analysis/helpers.h"
 #include "generator/analysis/settings.h"
+#include "platform/winapi/shell.h"
+#include "platform/winapi/system.h"
 
 namespace qx::analysis {
 
@@ -62,6 +66,20 @@ void RunLogFile::Close() {
 MainScreenPort& Tool::screen() const {
   if (!Screen) throw std::logic_error("the tool has no main screen");
   return *Screen;
+}
+
+void ConnectStandIns(Tool& tool, OpenFiles& files, MainScreenPort* screen) {
+  tool.Screen = screen;
+  tool.WindowsDirectory = [] { return winapi::GetWindowsDirectoryA(); };
+  tool.CloseFiles = [&files] { files.CloseAll(); };
+  tool.ShowLog = [&tool](const std::filesystem::path& log) {
+    // Read when needed, so a viewer named while the tool ran is used.
+    const ustring viewer = IniGet(tool, u"LogViewer", u"", tool.ProgramFolder);
+    ustring reason;
+    // The program ends right after; standard error is the one place left to say why.
+    if (winapi::ShowLogFile(log, viewer, &reason) == 0)
+      std::cerr << "log viewer: " << text::to_utf8(reason) << '\n';
+  };
 }
 
 std::filesystem::path ProgramFolderHost() {

@@ -93,6 +93,14 @@ struct Tool {
   MainScreenPort& screen() const;
 };
 
+class OpenFiles;
+
+// Connects the neighbours to the real stand-ins: the log shown by the program of the settings key
+// "LogViewer" in the program folder (xdg-open when empty), the Windows folder of
+// GetWindowsDirectoryA, `files` closed at the end of the run, and `screen` as the main screen.
+// The program's start-up calls it before ReadToolSettings.
+void ConnectStandIns(Tool& tool, OpenFiles& files, MainScreenPort* screen);
+
 // The program folder: ZORNIKAS_HOME when set, else the executable's folder.
 std::filesystem::path ProgramFolderHost();
 // Fixes the start-up settings from the settings file in the program folder: path rules

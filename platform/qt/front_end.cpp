@@ -416,6 +416,11 @@ int run_program(int argc, char** argv, const std::function<std::shared_ptr<void>
   if (info.Path.empty()) info.Path = ustr(QCoreApplication::applicationDirPath());
   if (info.EXEName.empty()) info.EXEName = ustr(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
   if (info.Title.empty()) info.Title = info.EXEName;
+  // After QApplication took its own options, so that only the program's arguments remain.
+  std::vector<ustring> args;
+  const QStringList given = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < given.size(); ++i) args.push_back(ustr(given[i]));
+  info.Command = JoinCommand(args);
   FrontEnd front(session);
   std::shared_ptr<void> program;
   try {

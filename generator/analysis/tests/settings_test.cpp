@@ -110,6 +110,15 @@ TEST_F(SettingsTest, PutAddsAMissingKeyToTheToolsSectionWhereGetFindsIt) {
   }
 }
 
+TEST_F(SettingsTest, PutKeepsTheBytesOfLinesThatAreNoCp932Text) {
+  // An unassigned double-byte code and a byte that is no character, outside and inside the section.
+  const std::string odd = "; \x85\x40 \xFD";
+  dir.write("ZORNIKA.INI", odd + "\r\n[ZORNIKA]\r\n  " + odd + "  \r\nLib=\"bas\"\r\n");
+  Get(u"Lib");
+  EXPECT_TRUE(Put(u"Lib", u"ios"));
+  EXPECT_EQ(dir.read("ZORNIKA.INI"), odd + "\r\n[ZORNIKA]\r\n" + odd + "\r\nLib=\"ios\"\r\n");
+}
+
 TEST_F(SettingsTest, AValueWithNoCp932FormIsNotStored) {
   Ini(u"[ZORNIKA]\r\nProject=\"Z:\\a.vbp\"\r\n");
   Get(u"Project");
@@ -127,6 +136,14 @@ TEST_F(SettingsTest, AFileLeftAsBackupIsRenamedBackAndUsed) {
   EXPECT_TRUE(Put(u"Spec", u"vvv"));
   EXPECT_EQ(File(), u"[ZORNIKA]\r\nSpec=\"vvv\"\r\n");
   EXPECT_FALSE(dir.exists("ZORNIKA.I~I"));
+}
+
+TEST_F(SettingsTest, ABackupNeverReplacesAFileThatIsThereButCannotBeRead) {
+  Ini(u"[ZORNIKA]\r\nSpec=\"dwf\"\r\n", "ZORNIKA.I@I");
+  std::filesystem::create_symlink(dir / "elsewhere.ini", dir / "ZORNIKA.INI");
+  EXPECT_EQ(Get(u"Spec"), u"-");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "ZORNIKA.INI"));
+  EXPECT_EQ(File("ZORNIKA.I@I"), u"[ZORNIKA]\r\nSpec=\"dwf\"\r\n");
 }
 
 TEST_F(SettingsTest, TheFileIsFoundWithoutRegardToTheCaseOfItsName) {

@@ -159,6 +159,31 @@ TEST_F(WinApi, HelpShowsTheEnginesFileOrTheContextsTextOrSaysPlainlyThatNoneIsIn
   EXPECT_EQ(d.boxes()[0].box.style, vbOKOnly);
 }
 
+TEST_F(WinApi, HelpFilesAreFoundByThePathRuleWithFoldersMatchedWithoutCase) {
+  HelpFolder folder;
+  std::filesystem::create_directories(folder.dir / "manual" / "jp");
+  folder.write("manual/jp/apporpth.hlp", "x");
+  std::filesystem::create_directories(folder.dir / "twice");
+  std::filesystem::create_directories(folder.dir / "TWICE");
+  folder.write("twice/a.hlp", "x");
+  const ustring z = u"Z:" + text::from_utf8(folder.dir.string());
+  const struct {
+    ustring help;
+    bool found;
+  } cases[] = {
+      {folder.path("MANUAL\\Jp\\AppOrpTH.hlp"), true},  // a host path with "\" between parts
+      {z + u"\\Manual\\JP\\APPORPTH.HLP", true},
+      {folder.path("MANUAL\\en\\AppOrpTH.hlp"), false},
+      {folder.path("Twice\\a.hlp"), false},  // two folders match without case: neither is taken
+  };
+  for (const auto& c : cases) {
+    const size_t helps = d.helps().size();
+    if (!c.found) d.answer_box(vbOK);
+    d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), c.help, HELP_CONTEXT, 1), c.found ? 1 : 0); });
+    EXPECT_EQ(d.helps().size(), helps + (c.found ? 1 : 0)) << text::to_utf8(c.help);
+  }
+}
+
 TEST_F(WinApi, HelpWindowScrollsByTheKeysAndClosesOnEnterOrEsc) {
   HelpFolder folder;
   std::string lines;
