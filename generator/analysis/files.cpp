@@ -34,7 +34,9 @@ fs::path temp_name(const fs::path& file) {
       counter.fetch_add(1);
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".%012llx~", mix & 0xFFFFFFFFFFFFull);
-  return file.parent_path() / ("." + file.filename().string() + suffix);
+  std::string name = ".";
+  name.append(file.filename().string()).append(suffix);
+  return file.parent_path() / name;
 }
 
 }  // namespace

@@ -79,7 +79,9 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program) {
       program.find("..") != std::string_view::npos)
     throw std::invalid_argument("not a program name: " + std::string(program));
   if (held()) return true;
-  const fs::path file = folder / ("." + std::string(program) + ".lock");
+  std::string name = ".";
+  name.append(program).append(".lock");
+  const fs::path file = folder / name;
   // Never through a link put in the lock's place.
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return true;
