@@ -18,6 +18,7 @@
 #include "screen/detail.h"
 #include "screen/lines.h"
 #include "screen/modes.h"
+#include "screen/tests/app_menus.h"
 #include "screen/tests/cursor_fixture.h"
 
 namespace qx::screen::test {
@@ -41,34 +42,10 @@ void PrintTo(const EachItemCall& c, std::ostream* os) {
 
 // The test screen with an application's menus (the line entries spelled as the forms spell
 // them), an INDICATE hook and an EACHITEM hook that notes its flags and the changed item.
-class AppForm : public CursorTest {
+class AppForm : public CursorTest, public AppMenus {
  protected:
-  AppForm() {
+  AppForm() : AppMenus(form) {
     api.inner = &model;  // a sent BM_CLICK reaches the button
-    fm::Form& f = form.form;
-    oprt = &f.add_menu(u"MN_Oprt", u"操作(&O&ｿ)");
-    slist = &f.add_menu(u"MN_Slist", u"候補の一覧(&L&ﾆ)...", oprt, {fm::VK_F6});
-    execute_menu = &f.add_menu(u"MN_Execute", u"登録／実行(&E&ﾄ)", oprt, {fm::VK_F12});
-    commands[0] = &f.add_menu(u"MN_AppendC", u"貸出し(&R&ｶ)", oprt, {fm::VK_F7});
-    commands[1] = &f.add_menu(u"MN_SelectCm", u"伝票の選択(&S&ｾ)...", oprt, {fm::VK_F5});
-    commands[2] = &f.add_menu(u"MN_Indicate", u"伝票の参照(&I&ｻ)", oprt, {fm::VK_F8});
-    commands[3] = &f.add_menu(u"MN_UpdateC", u"返却受付け(&B&ﾍ)", oprt, {fm::VK_F9});
-    commands[4] = &f.add_menu(u"MN_DeleteCm", u"伝票の削除(&D&ｻ)", oprt, {'D', kCtrl});
-    data = &f.add_menu(u"MN_DataMn", u" データ(&D&ﾃ)");
-    commands[5] = &f.add_menu(u"MN_First", u"先頭(&F&ｾ)", data, {fm::VK_F1});
-    commands[6] = &f.add_menu(u"MN_Prev", u"前(&P&ﾏ)", data, {fm::VK_F2});
-    commands[7] = &f.add_menu(u"MN_NextCm", u"次(&N&ﾂ)", data, {fm::VK_F3});
-    commands[8] = &f.add_menu(u"MN_Last", u"最終(&L&ｻ)", data, {fm::VK_F4});
-    delete_de = &f.add_menu(u"MN_DeleteDE", u"明細行削除(&D&ｻ)", form.edit_menu, {'M', kCtrl});
-    insert_de = &f.add_menu(u"MN_InsertDe", u"明細行挿入(&N&ｿ)", form.edit_menu, {'N', kCtrl});
-    clear_de = &f.add_menu(u"MN_ClearDE", u"明細行初期化(&B&ﾒ)", form.edit_menu, {'B', kCtrl});
-    undo_de = &f.add_menu(u"MN_UnDoDE", u"明細行復元(&R&ﾌ)", form.edit_menu, {'R', kCtrl});
-    cancel_menu = &f.add_menu(u"MN_Cancel", u"開始画面復元(&S&ｽ)", form.edit_menu, {fm::VK_F11});
-    cut = &f.add_menu(u"MN_Cut", u"切り取り(&T&ｷ)", form.edit_menu, {'X', kCtrl});
-    copy = &f.add_menu(u"MN_Copy", u"コピー(&C&ｺ)", form.edit_menu, {'C', kCtrl});
-    paste = &f.add_menu(u"MN_Paste", u"貼り付け(&P&ﾊ)", form.edit_menu, {'V', kCtrl});
-    fm::MenuItem& help = f.add_menu(u"HelpMn", u"ヘルプ(&H&ﾙ)");
-    f.add_menu(u"MN_WinHelp", u"操作法(&O&ｿ)...", &help, {fm::VK_F1, kCtrl});
 
     app.hooks.on(FormEvent::Indicate, [this](FormCall&) {
       app.calls.push_back("Indicate");
@@ -118,9 +95,6 @@ class AppForm : public CursorTest {
     EndEntry(Qty(line - pp().TopLine1), u"9");
   }
 
-  fm::MenuItem *oprt, *slist, *execute_menu, *data, *delete_de, *insert_de, *clear_de, *undo_de,
-      *cancel_menu, *cut, *copy, *paste;
-  std::array<fm::MenuItem*, 9> commands{};
   std::vector<EachItemCall> each;
   std::function<void(FormCall&)> each_hook;
   std::vector<std::string> asked;

@@ -103,7 +103,7 @@ TEST_F(Check, ARefusedEntryIsSelectedFromItsLastAcceptableCharacter) {
   Start();
   Arrive(kCode);
   TypeOver(u"    12");  // the caret after the 2
-  driver.run([&] { PreCheck(s(), kCode, Variant(std::int32_t{12}), 6, false); });
+  driver.key(fm::VK_RETURN);
   EXPECT_EQ(form.code->SelStart(), 5);
   EXPECT_EQ(form.code->SelLength(), 1);
 }
@@ -216,41 +216,49 @@ TEST_F(Check, LeavingTheRequiredItemOfTheNewLineUntouchedChangesNothing) {
   ASSERT_EQ(pp().UsedLines1, 0);
   const ItemDef before = item(kQty0);
   Arrive(kQtyCtl0);
-  driver.run([&] { PreCheck(s(), kQty0, ItemValue::null(), 6, false); });
+  Arrive(kCode);  // left by a click
   EXPECT_EQ(item(kQty0).Status, before.Status);
   EXPECT_TRUE(qx::basic::same_value(item(kQty0).PrevValue, before.PrevValue));
   EXPECT_EQ(pp().CleanMode, rt::kAppend);
 
   // with Enter there is no line further down and no tail item to go to: the slip is done
   driver.answer_box(fm::vbCancel);
-  driver.run([&] { PreCheck(s(), kQty0, ItemValue::null(), 6, true); });
+  Arrive(kQtyCtl0);
+  driver.key(fm::VK_RETURN);
   EXPECT_EQ(Prompts(), Lines{"伝票を発行します。"});
   EXPECT_EQ(item(kQty0).Status, before.Status);
 }
 
 // ---- the check of the current item --------------------------------------------------------------
 
+// The execute entry checks the price typed but not yet entered.
 TEST_F(Check, CheckItemRederivesALineItemsDependentsOnlyFromAnAcceptedValue) {
-  app.hooks.on(u"BD_Price", ItemEvent::Check, [](ItemCall& c) {
-    return Variant(std::int16_t(qx::basic::CLng(c.value) > 100 ? 1 : 0));
+  fm::MenuItem& execute = form.form.add_menu(u"MN_Execute", u"実行", form.edit_menu);
+  app.hooks.on(u"BD_Price", ItemEvent::Check, [this](ItemCall& c) {
+    return Variant(std::int16_t(!c.value.is_null() && qx::basic::CLng(c.value) > 100 ? 1 : 0));
   });
   Start();
   EndEntry(kQtyCtl0, u"2");
   EndEntry(kPriceCtl0, u"10");
   ASSERT_EQ(qx::basic::CLng(item(kAmount0).Value), 20);
   Arrive(kPriceCtl0);
+  TypeOver(u"500");
   app.calls.clear();
-  driver.run([&] { QX_CheckItem(s(), Variant(std::int32_t{500}), 6, -1); });
+  driver.answer_box(fm::vbOK);  // the slip is incomplete
+  driver.menu(execute);
   EXPECT_EQ(item(kPrice0).Status, 2);
   EXPECT_THAT(app.calls, ElementsAre("ErrorMsg 1"));
 
+  Arrive(kPriceCtl0);
+  TypeOver(u"30");
   app.calls.clear();
-  driver.run([&] { QX_CheckItem(s(), Variant(std::int32_t{30}), 6, -1); });
+  app.Script("Append", {Variant(std::int16_t{0})});  // written, the slip stays
+  driver.menu(execute);
   EXPECT_EQ(qx::basic::CLng(item(kAmount0).Value), 60);
-  // the check's own propagation, then the dispatcher's
+  // the check's own propagation, then the dispatcher's, then the write
   EXPECT_THAT(app.calls, ElementsAre("BD_Amount.Derived 0", "TL_Total.Derived",
                                      "Qty_Price.RelCheck 0", "BD_Amount.Derived 0",
-                                     "TL_Total.Derived"));
+                                     "TL_Total.Derived", "Append"));
 }
 
 TEST_F(Check, CheckItemDoesNothingWhileTheCursorIsParked) {

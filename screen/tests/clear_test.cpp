@@ -27,6 +27,21 @@ class Clear : public ScreenTest {
     });
   }
   void Clear_() { driver.run([&] { QX_ClearScreen(s()); }); }
+  // The user enters a quantity on each of the first `count` lines (a name when none) and
+  // restores the start screen, confirming the question.
+  void TypeAndCancel(int count) {
+    if (count == 0) EndEntry(1, u"山田");
+    for (int line = 0; line < count; ++line) {
+      if (line > pp().LastShown1) driver.scroll(*form.scroll, line - pp().LastShown1);
+      EndEntry(3 + 3 * (line - pp().TopLine1), u"9");
+    }
+    ASSERT_EQ(pp().UsedLines1, count);
+    lines.clear();
+    driver.answer_box(fm::vbOK);
+    driver.menu(*cancel_menu);
+  }
+  fm::MenuItem* cancel_menu =
+      &form.form.add_menu(u"MN_Cancel", u"開始画面復元(&S&ｽ)", form.edit_menu);
   std::vector<int> lines;
 };
 
@@ -34,16 +49,11 @@ TEST_F(Clear, TheFirstClearResetsEveryLineLaterOnesTheLinesInUseAndOneMore) {
   NoteLines();
   Start();
   EXPECT_THAT(lines, ElementsAre(0, 1, 2, 3, 4, 5));
-  lines.clear();
-  Clear_();
+  TypeAndCancel(0);
   EXPECT_THAT(lines, ElementsAre(0, 1));
-  pp().UsedLines1 = 2;
-  lines.clear();
-  Clear_();
+  TypeAndCancel(2);
   EXPECT_THAT(lines, ElementsAre(0, 1, 2, 3));
-  pp().UsedLines1 = 5;
-  lines.clear();
-  Clear_();
+  TypeAndCancel(5);
   EXPECT_THAT(lines, ElementsAre(0, 1, 2, 3, 4, 5));
 }
 

@@ -16,6 +16,9 @@
 #include "screen/focus.h"
 #include "screen/modes.h"
 #include "screen/navigation.h"
+#include "screen/appform.h"
+#include "screen/handlers.h"
+#include "screen/tests/app_menus.h"
 #include "screen/tests/test_screen.h"
 
 namespace qx::screen::test {
@@ -28,11 +31,15 @@ using Keys = std::vector<std::string>;
 
 constexpr int kNameCtl = 1, kQtyCtl = 3;
 
-// Three records: 山田 with two lines, 佐藤 with three, 鈴木 with one. The questions are noted by
-// their keys and answered "go on", except the keys a test refuses (the user's Cancel).
-class CommandSteps : public ScreenTest {
+// Three records: 山田 with two lines, 佐藤 with three, 鈴木 with one, on a form with the
+// applications' menus and an end entry. The questions are noted by their keys and answered
+// "go on", except the keys a test refuses (the user's Cancel).
+class CommandSteps : public ScreenTest, public AppMenus {
  protected:
-  CommandSteps() {
+  CommandSteps() : AppMenus(form) {
+    api.inner = &model;  // a sent BM_CLICK reaches the button
+    fm::MenuItem& file = form.form.add_menu(u"MN_FileMn", u"ファイル(&F&ﾌ)");
+    end_menu = &form.form.add_menu(u"MN_EndCm", u"終了(&X&ｼ)", &file);
     app.records = {{1, u"山田", false, {{1, 10}, {2, 20}}},
                    {2, u"佐藤", false, {{3, 30}, {4, 40}, {5, 50}}},
                    {3, u"鈴木", false, {{6, 60}}}};
@@ -49,14 +56,32 @@ class CommandSteps : public ScreenTest {
     });
   }
 
-  // The screen in `mode`: update and display show 山田, append and select are cleared.
+  // The screen in `mode`, reached by the mode commands' keys: update and display show 山田,
+  // append and select are cleared.
   void StartIn(int mode) {
-    Start();  // append, cleared
-    driver.run([&] { QX_SelectCm(s(), rt::kAppend); });  // SELECT answers 4: update on 山田
-    FromUpdateTo(mode);
+    if (!screen) {
+      screen = std::make_unique<Screen>(def, app.hooks, form.binding());
+      WireForm(*screen);
+      WireAppForm(*screen);
+    }
+    Start();                    // append, cleared
+    Command(kSelectCm);         // SELECT answers 4: update on 山田
+    if (mode == rt::kDisplay) Command(kIndicate);
+    if (mode == rt::kAppend) Command(kAppendC);
+    if (mode == rt::kSelect) {
+      app.Script("Select", {Variant(std::int16_t{1})});
+      Command(kSelectCm);
+    }
     ASSERT_EQ(pp().OperationMode, mode);
     asked.clear();
     app.calls.clear();
+  }
+  // The shortcut of a mode command's menu entry.
+  void Command(Command c) {
+    static const std::pair<int, int> kKeys[] = {
+        {fm::VK_F7, 0}, {fm::VK_F5, 0}, {fm::VK_F8, 0}, {fm::VK_F9, 0}, {'D', fm::CtrlMask},
+        {fm::VK_F1, 0}, {fm::VK_F2, 0}, {fm::VK_F3, 0}, {fm::VK_F4, 0}};
+    driver.key(kKeys[c].first, kKeys[c].second);
   }
   // The user types a name and a first line's quantity (a record needs a line).
   void Type(std::u16string_view name) {
@@ -66,6 +91,11 @@ class CommandSteps : public ScreenTest {
     asked.clear();
     app.calls.clear();
   }
+  // Enter on the quantity of the first free line ends the slip: execute, with its question.
+  void EnterAtTheEnd() {
+    Arrive(kQtyCtl + 3 * (pp().UsedLines1 - pp().TopLine1));
+    driver.key(fm::VK_RETURN);
+  }
   std::string Name() { return u8(qx::text::RTrim(item(1).Text)); }
   bool Called(const std::string& call) const {
     return std::find(app.calls.begin(), app.calls.end(), call) != app.calls.end();
@@ -73,11 +103,17 @@ class CommandSteps : public ScreenTest {
 
   Keys asked;
   std::set<std::string> refuse;
+  fm::MenuItem* end_menu = nullptr;
+  qx::winapi::ModelApi model;
 };
 
 // ---- the questions ------------------------------------------------------------------------------
 
-enum class Cmd { AppendC, SelectCm, Indicate, UpdateC, Cancel, Execute, DeleteCm, EndCm };
+// IndicateCall runs the display command itself: in select mode its menu entry is enabled but
+// only beeps, so no clerk step reaches it from there.
+enum class Cmd {
+  AppendC, SelectCm, Indicate, IndicateCall, UpdateC, Cancel, Execute, DeleteCm, EndCm
+};
 
 struct QuestionCase {
   const char* name;
@@ -85,52 +121,35 @@ struct QuestionCase {
   int mode;
   bool changed;
   const char* key;  // "": no question
-  int result;       // when no question is asked
+  bool beeps;       // the command refuses with a beep
   int mode_after;
 };
 void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
 
 class CmdQuestions : public CommandSteps, public ::testing::WithParamInterface<QuestionCase> {
  protected:
-  int Run(Cmd cmd) {
-    int r = -99;
-    driver.run([&] {
-      const int mode = pp().OperationMode;
-      switch (cmd) {
-        case Cmd::AppendC:
-          r = QX_AppendC(s(), mode);
-          break;
-        case Cmd::SelectCm:
-          r = QX_SelectCm(s(), mode);
-          break;
-        case Cmd::Indicate:
-          r = QX_Indicate(s(), mode, 0);
-          break;
-        case Cmd::UpdateC:
-          r = QX_UpdateC(s(), mode, 0);
-          break;
-        case Cmd::Cancel:
-          r = QX_Cancel(s());
-          break;
-        case Cmd::Execute:
-          r = QX_ExecuteSafe(s());
-          break;
-        case Cmd::DeleteCm:
-          r = QX_DeleteCm(s());
-          break;
-        case Cmd::EndCm:
-          pp().EndReason = 1;
-          QX_EndCm(s());
-          r = driver.ended() ? 1 : 0;
-          break;
-      }
-    });
-    return r;
+  // The clerk's way to each command; execute with its question comes by Enter at the end.
+  void Run(Cmd cmd) {
+    const int mode = pp().OperationMode;
+    switch (cmd) {
+      case Cmd::AppendC: Command(kAppendC); break;
+      case Cmd::SelectCm: Command(kSelectCm); break;
+      case Cmd::Indicate: Command(kIndicate); break;
+      case Cmd::UpdateC: Command(kUpdateC); break;
+      case Cmd::IndicateCall: driver.run([&] { QX_Indicate(s(), mode, 0); }); break;
+      case Cmd::Cancel: driver.click(*form.cancel); break;
+      case Cmd::Execute:
+        if (mode == rt::kAppend || mode == rt::kUpdate) EnterAtTheEnd();
+        else driver.menu(*execute_menu);
+        break;
+      case Cmd::DeleteCm: Command(kDeleteCm); break;
+      case Cmd::EndCm: driver.menu(*end_menu); break;
+    }
   }
 };
 
-// Every question answered Cancel: the command answers 0 (display-mode execute 1) and leaves mode,
-// contents and records as they were. A command that asks nothing goes on.
+// Every question answered Cancel leaves mode, contents and records as they were. A command that
+// asks nothing goes on, or beeps.
 TEST_P(CmdQuestions, OnlyThenAndCancelChangesNothing) {
   const QuestionCase& c = GetParam();
   StartIn(c.mode);
@@ -140,11 +159,10 @@ TEST_P(CmdQuestions, OnlyThenAndCancelChangesNothing) {
   const int beeps = driver.beeps();
   refuse = {"*"};
 
-  const int r = Run(c.cmd);
+  Run(c.cmd);
 
   if (*c.key) {
     EXPECT_THAT(asked, ElementsAre(c.key));
-    EXPECT_EQ(r, c.result);
     EXPECT_EQ(pp().OperationMode, c.mode);
     EXPECT_EQ(Name(), name);
     EXPECT_EQ(pp().CleanMode, clean);
@@ -153,46 +171,55 @@ TEST_P(CmdQuestions, OnlyThenAndCancelChangesNothing) {
     EXPECT_FALSE(driver.ended());
   } else {
     EXPECT_THAT(asked, ::testing::IsEmpty());
-    EXPECT_EQ(r, c.result);
     EXPECT_EQ(pp().OperationMode, c.mode_after);
-    EXPECT_EQ(driver.beeps() - beeps, c.result == 0 ? 1 : 0);
   }
+  EXPECT_EQ(driver.beeps() - beeps, c.beeps ? 1 : 0);
   EXPECT_EQ(pp().PendingMode, 0);
 }
 INSTANTIATE_TEST_SUITE_P(
     CommandSteps, CmdQuestions,
     ::testing::Values(
-        QuestionCase{"AppendCFromUpdateChanged", Cmd::AppendC, rt::kUpdate, true, "APPENDC", 0,
+        QuestionCase{"AppendCFromUpdateChanged", Cmd::AppendC, rt::kUpdate, true, "APPENDC", false,
                      rt::kUpdate},
-        QuestionCase{"AppendCFromUpdateUnchanged", Cmd::AppendC, rt::kUpdate, false, "", 1,
+        QuestionCase{"AppendCFromUpdateUnchanged", Cmd::AppendC, rt::kUpdate, false, "", false,
                      rt::kAppend},
-        QuestionCase{"AppendCFromDisplayChanged", Cmd::AppendC, rt::kDisplay, true, "", 1,
+        QuestionCase{"AppendCFromDisplayChanged", Cmd::AppendC, rt::kDisplay, true, "", false,
                      rt::kAppend},
-        QuestionCase{"AppendCFromSelectChanged", Cmd::AppendC, rt::kSelect, true, "", 1,
+        QuestionCase{"AppendCFromSelectChanged", Cmd::AppendC, rt::kSelect, true, "", false,
                      rt::kAppend},
-        QuestionCase{"SelectCmChanged", Cmd::SelectCm, rt::kUpdate, true, "SELECTCM", 0,
+        QuestionCase{"SelectCmChanged", Cmd::SelectCm, rt::kUpdate, true, "SELECTCM", false,
                      rt::kUpdate},
-        QuestionCase{"SelectCmUnchanged", Cmd::SelectCm, rt::kDisplay, false, "", 1, rt::kUpdate},
-        QuestionCase{"IndicateChanged", Cmd::Indicate, rt::kUpdate, true, "INDICATE", 0,
+        QuestionCase{"SelectCmUnchanged", Cmd::SelectCm, rt::kDisplay, false, "", false,
                      rt::kUpdate},
-        QuestionCase{"IndicateFromSelect", Cmd::Indicate, rt::kSelect, true, "", 1, rt::kDisplay},
-        QuestionCase{"UpdateCChanged", Cmd::UpdateC, rt::kDisplay, true, "UPDATEC", 0,
+        QuestionCase{"IndicateChanged", Cmd::Indicate, rt::kUpdate, true, "INDICATE", false,
+                     rt::kUpdate},
+        QuestionCase{"IndicateFromSelect", Cmd::IndicateCall, rt::kSelect, true, "", false,
                      rt::kDisplay},
-        QuestionCase{"UpdateCUnchanged", Cmd::UpdateC, rt::kDisplay, false, "", 1, rt::kUpdate},
-        QuestionCase{"CancelChanged", Cmd::Cancel, rt::kUpdate, true, "CANCEL", 0, rt::kUpdate},
-        QuestionCase{"CancelUnchangedBeeps", Cmd::Cancel, rt::kAppend, false, "", 0, rt::kAppend},
-        QuestionCase{"ExecuteAppend", Cmd::Execute, rt::kAppend, true, "APPEND", 0, rt::kAppend},
-        QuestionCase{"ExecuteUpdateChanged", Cmd::Execute, rt::kUpdate, true, "UPDATE", 0,
+        QuestionCase{"UpdateCChanged", Cmd::UpdateC, rt::kDisplay, true, "UPDATEC", false,
+                     rt::kDisplay},
+        QuestionCase{"UpdateCUnchanged", Cmd::UpdateC, rt::kDisplay, false, "", false,
                      rt::kUpdate},
-        QuestionCase{"ExecuteUpdateUnchanged", Cmd::Execute, rt::kUpdate, false, "UPDATE2", 0,
+        QuestionCase{"CancelChanged", Cmd::Cancel, rt::kUpdate, true, "CANCEL", false,
                      rt::kUpdate},
-        QuestionCase{"ExecuteDisplay", Cmd::Execute, rt::kDisplay, false, "NEXTC", 1, rt::kDisplay},
-        QuestionCase{"ExecuteSelect", Cmd::Execute, rt::kSelect, false, "SELECTE", 0, rt::kSelect},
-        QuestionCase{"DeleteCm", Cmd::DeleteCm, rt::kUpdate, false, "DELETECM", 0, rt::kUpdate},
-        QuestionCase{"DeleteCmInAppendBeeps", Cmd::DeleteCm, rt::kAppend, false, "", 0,
+        QuestionCase{"CancelUnchangedBeeps", Cmd::Cancel, rt::kAppend, false, "", true,
                      rt::kAppend},
-        QuestionCase{"EndCmUnchanged", Cmd::EndCm, rt::kUpdate, false, "ENDCM", 0, rt::kUpdate},
-        QuestionCase{"EndCmChanged", Cmd::EndCm, rt::kUpdate, true, "ENDCK", 0, rt::kUpdate}),
+        QuestionCase{"ExecuteAppend", Cmd::Execute, rt::kAppend, true, "APPEND", false,
+                     rt::kAppend},
+        QuestionCase{"ExecuteUpdateChanged", Cmd::Execute, rt::kUpdate, true, "UPDATE", false,
+                     rt::kUpdate},
+        QuestionCase{"ExecuteUpdateUnchanged", Cmd::Execute, rt::kUpdate, false, "UPDATE2", false,
+                     rt::kUpdate},
+        QuestionCase{"ExecuteDisplay", Cmd::Execute, rt::kDisplay, false, "NEXTC", false,
+                     rt::kDisplay},
+        QuestionCase{"ExecuteSelect", Cmd::Execute, rt::kSelect, false, "SELECTE", false,
+                     rt::kSelect},
+        QuestionCase{"DeleteCm", Cmd::DeleteCm, rt::kUpdate, false, "DELETECM", false,
+                     rt::kUpdate},
+        QuestionCase{"DeleteCmInAppendBeeps", Cmd::DeleteCm, rt::kAppend, false, "", true,
+                     rt::kAppend},
+        QuestionCase{"EndCmUnchanged", Cmd::EndCm, rt::kUpdate, false, "ENDCM", false,
+                     rt::kUpdate},
+        QuestionCase{"EndCmChanged", Cmd::EndCm, rt::kUpdate, true, "ENDCK", false, rt::kUpdate}),
     CaseName());
 
 // ---- APPEND and UPDATE answers ------------------------------------------------------------------
@@ -202,7 +229,7 @@ struct WriteCase {
   int mode;
   std::optional<int> answer;  // nothing: the screen has no hook for the write
   bool code2_display;
-  int result, mode_after, keep;
+  int mode_after, keep;
   const char* shown;  // the name: 田中 typed or read back, 済 kept from the TERM hook, "" cleared
   Keys asked;
   bool term;
@@ -223,10 +250,8 @@ TEST_P(CmdWrites, TheAnswerChoosesTheNextStep) {
   StartIn(c.mode);
   Type(u"田中");
   app.Script("Select", {Variant(std::int16_t{1})});
-  int r = -99;
-  driver.run([&] { r = QX_ExecuteSafe(s()); });
+  EnterAtTheEnd();
 
-  EXPECT_EQ(r, c.result);
   EXPECT_EQ(pp().OperationMode, c.mode_after);
   EXPECT_EQ(pp().KeepCode, c.keep);
   EXPECT_EQ(Name(), c.shown);
@@ -239,38 +264,38 @@ constexpr int A = rt::kAppend, S = rt::kSelect, D = rt::kDisplay, U = rt::kUpdat
 INSTANTIATE_TEST_SUITE_P(
     CommandSteps, CmdWrites,
     ::testing::Values(
-        WriteCase{"Append0Stays", A, 0, false, 1, A, 0, "田中", {"APPEND"}, false},
-        WriteCase{"Append1Selects", A, 1, false, 1, S, 0, "", {"APPEND", "SELECTCM"}, true},
-        WriteCase{"Append2Updates", A, 2, false, 1, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
-        WriteCase{"Append1002UpdatesKeeping", A, 1002, false, 1, U, 1000, "済", {"APPEND"}, true},
-        WriteCase{"Append3Displays", A, 3, false, 1, D, 0, "田中", {"APPEND"}, true},
-        WriteCase{"Append1003DisplaysKeeping", A, 1003, false, 1, D, 1000, "済", {"APPEND"}, true},
-        WriteCase{"Append4Updates", A, 4, false, 1, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
-        WriteCase{"Append1000StaysKeeping", A, 1000, false, 1, A, 1000, "田中", {"APPEND"}, false},
-        WriteCase{"Append1005ClearsKeeping", A, 1005, false, 1, A, 1000, "", {"APPEND"}, true},
-        WriteCase{"Append999IsNoKeepAnswer", A, 999, false, 1, A, 0, "", {"APPEND"}, true},
-        WriteCase{"Append1006IsNoKeepAnswer", A, 1006, false, 1, A, 0, "", {"APPEND"}, true},
-        WriteCase{"Append9Clears", A, 9, false, 1, A, 0, "", {"APPEND"}, true},
-        WriteCase{"Append2DisplaysByPolicy", A, 2, true, 1, D, 0, "田中", {"APPEND"}, true},
+        WriteCase{"Append0Stays", A, 0, false, A, 0, "田中", {"APPEND"}, false},
+        WriteCase{"Append1Selects", A, 1, false, S, 0, "", {"APPEND", "SELECTCM"}, true},
+        WriteCase{"Append2Updates", A, 2, false, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
+        WriteCase{"Append1002UpdatesKeeping", A, 1002, false, U, 1000, "済", {"APPEND"}, true},
+        WriteCase{"Append3Displays", A, 3, false, D, 0, "田中", {"APPEND"}, true},
+        WriteCase{"Append1003DisplaysKeeping", A, 1003, false, D, 1000, "済", {"APPEND"}, true},
+        WriteCase{"Append4Updates", A, 4, false, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
+        WriteCase{"Append1000StaysKeeping", A, 1000, false, A, 1000, "田中", {"APPEND"}, false},
+        WriteCase{"Append1005ClearsKeeping", A, 1005, false, A, 1000, "", {"APPEND"}, true},
+        WriteCase{"Append999IsNoKeepAnswer", A, 999, false, A, 0, "", {"APPEND"}, true},
+        WriteCase{"Append1006IsNoKeepAnswer", A, 1006, false, A, 0, "", {"APPEND"}, true},
+        WriteCase{"Append9Clears", A, 9, false, A, 0, "", {"APPEND"}, true},
+        WriteCase{"Append2DisplaysByPolicy", A, 2, true, D, 0, "田中", {"APPEND"}, true},
         WriteCase{
-            "Append4UpdatesByPolicy", A, 4, true, 1, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
-        WriteCase{"AppendWithoutHookClears", A, std::nullopt, false, 1, A, 0, "", {"APPEND"}, true},
-        WriteCase{"Update0Stays", U, 0, false, 1, U, 0, "田中", {"UPDATE"}, false},
-        WriteCase{"Update1Selects", U, 1, false, 1, S, 0, "", {"UPDATE"}, true},
-        WriteCase{"Update2MovesOn", U, 2, false, 1, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
-        WriteCase{"Update1002Stays", U, 1002, false, 1, U, 1000, "済", {"UPDATE"}, true},
-        WriteCase{"Update3Displays", U, 3, false, 1, D, 0, "田中", {"UPDATE"}, true},
-        WriteCase{"Update1003DisplaysKeeping", U, 1003, false, 1, D, 1000, "済", {"UPDATE"}, true},
-        WriteCase{"Update4MovesOn", U, 4, false, 1, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
-        WriteCase{"Update1000StaysKeeping", U, 1000, false, 1, U, 1000, "田中", {"UPDATE"}, false},
-        WriteCase{"Update1005AppendsKeeping", U, 1005, false, 1, A, 1000, "", {"UPDATE"}, true},
-        WriteCase{"Update999IsNoKeepAnswer", U, 999, false, 1, A, 0, "", {"UPDATE"}, true},
-        WriteCase{"Update1006IsNoKeepAnswer", U, 1006, false, 1, A, 0, "", {"UPDATE"}, true},
-        WriteCase{"Update9Appends", U, 9, false, 1, A, 0, "", {"UPDATE"}, true},
-        WriteCase{"Update2DisplaysByPolicy", U, 2, true, 1, D, 0, "田中", {"UPDATE"}, true},
-        WriteCase{"Update4MovesOnByPolicy", U, 4, true, 1, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
+            "Append4UpdatesByPolicy", A, 4, true, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
+        WriteCase{"AppendWithoutHookClears", A, std::nullopt, false, A, 0, "", {"APPEND"}, true},
+        WriteCase{"Update0Stays", U, 0, false, U, 0, "田中", {"UPDATE"}, false},
+        WriteCase{"Update1Selects", U, 1, false, S, 0, "", {"UPDATE"}, true},
+        WriteCase{"Update2MovesOn", U, 2, false, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
+        WriteCase{"Update1002Stays", U, 1002, false, U, 1000, "済", {"UPDATE"}, true},
+        WriteCase{"Update3Displays", U, 3, false, D, 0, "田中", {"UPDATE"}, true},
+        WriteCase{"Update1003DisplaysKeeping", U, 1003, false, D, 1000, "済", {"UPDATE"}, true},
+        WriteCase{"Update4MovesOn", U, 4, false, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
+        WriteCase{"Update1000StaysKeeping", U, 1000, false, U, 1000, "田中", {"UPDATE"}, false},
+        WriteCase{"Update1005AppendsKeeping", U, 1005, false, A, 1000, "", {"UPDATE"}, true},
+        WriteCase{"Update999IsNoKeepAnswer", U, 999, false, A, 0, "", {"UPDATE"}, true},
+        WriteCase{"Update1006IsNoKeepAnswer", U, 1006, false, A, 0, "", {"UPDATE"}, true},
+        WriteCase{"Update9Appends", U, 9, false, A, 0, "", {"UPDATE"}, true},
+        WriteCase{"Update2DisplaysByPolicy", U, 2, true, D, 0, "田中", {"UPDATE"}, true},
+        WriteCase{"Update4MovesOnByPolicy", U, 4, true, U, 0, "佐藤", {"UPDATE", "NEXTC"}, true},
         WriteCase{
-            "UpdateWithoutHookStays", U, std::nullopt, false, 1, U, 0, "田中", {"UPDATE"}, false}),
+            "UpdateWithoutHookStays", U, std::nullopt, false, U, 0, "田中", {"UPDATE"}, false}),
     CaseName());
 
 // Select-mode execute enters update mode, or display mode under the "2 means display" policy.
@@ -280,9 +305,8 @@ TEST_P(CmdSelectExecute, FollowsThePolicy) {
   const bool display2 = GetParam();
   def.policy.code2_display = display2;
   StartIn(rt::kSelect);
-  int r = -99;
-  driver.run([&] { r = QX_ExecuteSafe(s()); });
-  EXPECT_EQ(r, 1);
+  driver.menu(*execute_menu);
+  EXPECT_THAT(asked, ElementsAre("SELECTE"));
   EXPECT_EQ(pp().OperationMode, display2 ? rt::kDisplay : rt::kUpdate);
   EXPECT_EQ(Name(), "山田");
 }
@@ -294,12 +318,14 @@ TEST_F(CommandSteps, AReselectThatStaysAnswersMinusOne) {
   app.Script("Append", {Variant(std::int16_t{1003})});
   StartIn(rt::kAppend);
   Type(u"田中");
-  driver.run([&] { QX_ExecuteSafe(s()); });
+  EnterAtTheEnd();
+  ASSERT_EQ(pp().OperationMode, rt::kDisplay);
+  app.calls.clear();
   app.Script("Select", {Variant(std::int16_t{0})});
-  int r = -99;
-  driver.run([&] { r = QX_ExecuteSafe(s()); });
-  EXPECT_EQ(r, -1);
+  driver.menu(*execute_menu);
+  EXPECT_THAT(app.calls, ElementsAre("Select")) << "a reselect, not a move on";
   EXPECT_EQ(pp().OperationMode, rt::kDisplay);
+  EXPECT_EQ(Name(), "済");
 }
 
 // ---- DELETE answers -----------------------------------------------------------------------------
@@ -308,7 +334,7 @@ struct DeleteCase {
   const char* name;
   int answer;
   bool code2_display;
-  int result, mode_after;
+  int mode_after;
   const char* shown;
 };
 void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
@@ -322,9 +348,7 @@ TEST_P(CmdDeletes, ThePlainAnswerChoosesTheNextStep) {
   app.Script("Delete", {Variant(std::int16_t(c.answer))});
   StartIn(rt::kUpdate);
   app.Script("Select", {Variant(std::int16_t{1})});
-  int r = -99;
-  driver.run([&] { r = QX_DeleteCm(s()); });
-  EXPECT_EQ(r, c.result);
+  Command(kDeleteCm);
   EXPECT_EQ(pp().OperationMode, c.mode_after);
   EXPECT_EQ(Name(), c.shown);
   EXPECT_EQ(asked.front(), "DELETECM");
@@ -332,15 +356,15 @@ TEST_P(CmdDeletes, ThePlainAnswerChoosesTheNextStep) {
 }
 INSTANTIATE_TEST_SUITE_P(
     CommandSteps, CmdDeletes,
-    ::testing::Values(DeleteCase{"Stays0", 0, false, 0, U, "山田"},
-                      DeleteCase{"Selects1", 1, false, 1, S, ""},
-                      DeleteCase{"Next2", 2, false, 1, U, "鈴木"},
-                      DeleteCase{"DisplaysNext3", 3, false, 1, D, "鈴木"},
-                      DeleteCase{"Next4", 4, false, 1, U, "鈴木"},
-                      DeleteCase{"KeepRangeIsNotDecoded", 1003, false, 1, A, ""},
-                      DeleteCase{"Appends9", 9, false, 1, A, ""},
-                      DeleteCase{"DisplaysNext2ByPolicy", 2, true, 1, D, "鈴木"},
-                      DeleteCase{"Next4ByPolicy", 4, true, 1, U, "鈴木"}),
+    ::testing::Values(DeleteCase{"Stays0", 0, false, U, "山田"},
+                      DeleteCase{"Selects1", 1, false, S, ""},
+                      DeleteCase{"Next2", 2, false, U, "鈴木"},
+                      DeleteCase{"DisplaysNext3", 3, false, D, "鈴木"},
+                      DeleteCase{"Next4", 4, false, U, "鈴木"},
+                      DeleteCase{"KeepRangeIsNotDecoded", 1003, false, A, ""},
+                      DeleteCase{"Appends9", 9, false, A, ""},
+                      DeleteCase{"DisplaysNext2ByPolicy", 2, true, D, "鈴木"},
+                      DeleteCase{"Next4ByPolicy", 4, true, U, "鈴木"}),
     CaseName());
 
 // ---- execute's guards ---------------------------------------------------------------------------
@@ -363,6 +387,8 @@ TEST_F(CommandSteps, AnExecuteFromInsideAHookIsRefused) {
   EXPECT_FALSE(pp().ExecBusy);
 }
 
+// Held by hand: from a menu or button the error ends the program, so only a command run by the
+// program itself goes on after it.
 TEST_F(CommandSteps, AnErrorInAHookReleasesTheGuards) {
   bool fail = true;
   app.hooks.on(FormEvent::Append, [&](FormCall&) -> ItemValue {
@@ -385,23 +411,22 @@ TEST_F(CommandSteps, AnErrorInAHookReleasesTheGuards) {
   EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "Append"), 2);
 }
 
-// F5 presses the execute button; once its command has run the button no longer counts as held.
+// F10 presses the execute button; once its command has run the button no longer counts as held.
 TEST_F(CommandSteps, AButtonPressedByItsKeyIsReleasedAfterItsCommand) {
-  qx::winapi::ModelApi model;  // the click message reaches the button
-  api.inner = &model;
-  def.keys = {{fm::VK_F5, u"CM_Execute"}};
+  def.keys = {{fm::VK_F10, u"CM_Execute"}};
   form.execute->on_click = [this] { RunHeldCommand(s(), [this] { return QX_ExecuteSafe(s()); }); };
   StartIn(rt::kAppend);
   Type(u"田中");
-  driver.run([&] { QX_FocusControl(s(), kNameCtl); });
-  driver.key(fm::VK_F5);
+  Arrive(kNameCtl);
+  driver.key(fm::VK_F10);
   EXPECT_TRUE(Called("Append"));
   EXPECT_EQ(app.records.size(), 4u);
   EXPECT_FALSE(pp().CmdPressed);
 }
 
 // An update screen whose record has `lines` lines of which `blank` were left empty; the first
-// of them is the pending blank line.
+// of them is the pending blank line. The application's record sets it: a clerk who empties a
+// second line loses the first, and emptying a filled line by its item clears leaves none.
 class BlankLines : public CommandSteps {
  protected:
   BlankLines() { def.statements[4] = u"BD_Qty 2222 numb 4 4 - R - 0 - - 1 -"; }
@@ -493,6 +518,7 @@ INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdLater,
                                            LaterCase{"AppendKeeping", 15, A, "山田", {"APPENDC"}}),
                          CaseName());
 
+// Nothing in the screen library arms steps 1 and 8; an application's code does.
 TEST_F(CommandSteps, TimerStepOneExecutes) {
   StartIn(rt::kAppend);
   Type(u"田中");
@@ -543,7 +569,7 @@ struct NavCase {
   int from;                   // the application's current record
   bool empty;                 // the file holds no record
   std::optional<int> answer;  // the hook's answer instead of the lines it filled
-  int result, used;
+  int used;
   const char* shown;
   Keys asked;
   std::vector<std::string> hooks;
@@ -552,37 +578,23 @@ void PrintTo(const NavCase& c, std::ostream* os) { *os << c.name; }
 
 class CmdNavigation : public CommandSteps, public ::testing::WithParamInterface<NavCase> {};
 
+// The data menu's entries ask their own question first; the current record comes back with the
+// update command from display mode.
 TEST_P(CmdNavigation, TheHookAnswersTheLinesItFilled) {
   const NavCase& c = GetParam();
   static const char* const kHooks[] = {"Current", "First", "Last", "Next", "Prev"};
-  StartIn(rt::kUpdate);
+  static const char* const kQuestions[] = {"", "FIRSTC", "LASTC", "NEXTC", "PREVC"};
+  static const AppMenus::Command kNavCommands[] = {kUpdateC, kFirst, kLast, kNext, kPrev};
+  StartIn(c.nav == Nav::Current ? rt::kDisplay : rt::kUpdate);
   if (c.empty) app.records.clear();
   app.current = c.from;
   if (c.answer) app.Script(kHooks[static_cast<int>(c.nav)], {Variant(std::int16_t(*c.answer))});
-  int r = -99;
-  driver.run([&] {
-    switch (c.nav) {
-      case Nav::Current:
-        r = QX_Current(s());
-        break;
-      case Nav::First:
-        r = QX_FirstC(s(), false);
-        break;
-      case Nav::Last:
-        r = QX_LastC(s(), false);
-        break;
-      case Nav::Next:
-        r = QX_NextC(s(), false);
-        break;
-      case Nav::Prev:
-        r = QX_PrevC(s(), false);
-        break;
-    }
-  });
-  EXPECT_EQ(r, c.result);
+  Command(kNavCommands[static_cast<int>(c.nav)]);
+  Keys expected = c.asked;
+  if (c.nav != Nav::Current) expected.insert(expected.begin(), kQuestions[static_cast<int>(c.nav)]);
+  EXPECT_EQ(asked, expected);
   EXPECT_EQ(pp().UsedLines1, c.used);
   EXPECT_EQ(Name(), c.shown);
-  EXPECT_EQ(asked, c.asked);
   std::vector<std::string> hooks;
   for (const std::string& call : app.calls)
     if (std::find(std::begin(kHooks), std::end(kHooks), call) != std::end(kHooks))
@@ -594,17 +606,16 @@ TEST_P(CmdNavigation, TheHookAnswersTheLinesItFilled) {
 INSTANTIATE_TEST_SUITE_P(
     CommandSteps, CmdNavigation,
     ::testing::Values(
-        NavCase{"Current", Nav::Current, 1, false, {}, 1, 3, "佐藤", {}, {"Current"}},
-        NavCase{"First", Nav::First, 2, false, {}, 1, 2, "山田", {}, {"First"}},
-        NavCase{"Last", Nav::Last, 0, false, {}, 1, 1, "鈴木", {}, {"Last"}},
-        NavCase{"Next", Nav::Next, 0, false, {}, 1, 3, "佐藤", {}, {"Next"}},
-        NavCase{"Prev", Nav::Prev, 2, false, {}, 1, 3, "佐藤", {}, {"Prev"}},
+        NavCase{"Current", Nav::Current, 1, false, {}, 3, "佐藤", {}, {"Current"}},
+        NavCase{"First", Nav::First, 2, false, {}, 2, "山田", {}, {"First"}},
+        NavCase{"Last", Nav::Last, 0, false, {}, 1, "鈴木", {}, {"Last"}},
+        NavCase{"Next", Nav::Next, 0, false, {}, 3, "佐藤", {}, {"Next"}},
+        NavCase{"Prev", Nav::Prev, 2, false, {}, 3, "佐藤", {}, {"Prev"}},
         NavCase{"NextAtTheEndFallsBackToTheLast",
                 Nav::Next,
                 2,
                 false,
                 {},
-                0,
                 1,
                 "鈴木",
                 {"NEXTCM"},
@@ -614,21 +625,19 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 false,
                 {},
-                0,
                 2,
                 "山田",
                 {"PREVCM"},
                 {"Prev", "First"}},
         NavCase{
-            "CurrentOfAnEmptyFile", Nav::Current, -1, true, {}, 1, 0, "", {"CURRENT"}, {"Current"}},
-        NavCase{"FirstOfAnEmptyFile", Nav::First, -1, true, {}, 1, 0, "", {"FIRSTCM"}, {"First"}},
-        NavCase{"LastOfAnEmptyFile", Nav::Last, -1, true, {}, 1, 0, "", {"LASTCM"}, {"Last"}},
+            "CurrentOfAnEmptyFile", Nav::Current, -1, true, {}, 0, "", {"CURRENT"}, {"Current"}},
+        NavCase{"FirstOfAnEmptyFile", Nav::First, -1, true, {}, 0, "", {"FIRSTCM"}, {"First"}},
+        NavCase{"LastOfAnEmptyFile", Nav::Last, -1, true, {}, 0, "", {"LASTCM"}, {"Last"}},
         NavCase{"NextOfAnEmptyFile",
                 Nav::Next,
                 -1,
                 true,
                 {},
-                0,
                 0,
                 "",
                 {"NEXTCM", "LASTCM"},
@@ -639,7 +648,6 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 {},
                 0,
-                0,
                 "",
                 {"PREVCM", "FIRSTCM"},
                 {"Prev", "First"}},
@@ -648,7 +656,6 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 false,
                 0,
-                1,
                 0,
                 "",
                 {"CURRENT"},
@@ -658,7 +665,6 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 false,
                 9,
-                1,
                 6,
                 "山田",
                 {},
@@ -668,7 +674,6 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 false,
                 -3,
-                1,
                 0,
                 "山田",
                 {},
@@ -678,14 +683,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandSteps, AnAbandonedNavigationQuestionChangesNothing) {
   StartIn(rt::kUpdate);
   refuse = {"*"};
-  const std::pair<const char*, int (*)(Screen&, bool)> steps[] = {
-      {"FIRSTC", QX_FirstC}, {"LASTC", QX_LastC}, {"NEXTC", QX_NextC}, {"PREVC", QX_PrevC}};
+  const std::pair<const char*, AppMenus::Command> steps[] = {
+      {"FIRSTC", kFirst}, {"LASTC", kLast}, {"NEXTC", kNext}, {"PREVC", kPrev}};
   for (const auto& [key, step] : steps) {
     SCOPED_TRACE(key);
     asked.clear();
-    int r = -99;
-    driver.run([&] { r = step(s(), true); });
-    EXPECT_EQ(r, 0);
+    Command(step);
     EXPECT_THAT(asked, ElementsAre(key));
     EXPECT_THAT(app.calls, ::testing::IsEmpty());
     EXPECT_EQ(Name(), "山田");
@@ -712,10 +715,14 @@ TEST_P(CmdEndCommand, TheFormsCloseAnswerDecides) {
   else
     app.hooks.form.erase(FormEvent::Close);
   StartIn(rt::kUpdate);
-  driver.run([&] {
-    pp().EndReason = c.reason;
-    QX_EndCm(s());
-  });
+  if (c.reason == 1) {
+    driver.menu(*end_menu);
+  } else {  // no clerk step ends for another reason
+    driver.run([&] {
+      pp().EndReason = c.reason;
+      QX_EndCm(s());
+    });
+  }
   EXPECT_EQ(asked, c.asked);
   EXPECT_EQ(driver.ended(), c.ended);
   if (!c.ended) {
@@ -748,9 +755,10 @@ TEST_F(CommandSteps, EachModeShowsItsTextAndParksInTheRestBoxOnlyInDisplay) {
 }
 
 // Cancel restores the start screen of the mode: append and select clear (append also empties
-// the message line), update reads the record again, display does nothing more.
+// the message line), update reads the record again; display mode only beeps.
 struct CancelCase {
-  int mode, result;
+  int mode;
+  Keys asked;
   const char* shown;
 };
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << ModeName(c.mode); }
@@ -763,16 +771,18 @@ TEST_P(CmdCancel, RestoresTheStartScreenOfTheMode) {
   EndEntry(kNameCtl, u"田中");
   form.message->Caption(u"お知らせ");
   asked.clear();
-  int r = -99;
-  driver.run([&] { r = QX_Cancel(s()); });
-  EXPECT_EQ(r, c.result);
-  EXPECT_THAT(asked, ElementsAre("CANCEL"));
+  const int beeps = driver.beeps();
+  driver.click(*form.cancel);
+  EXPECT_EQ(asked, c.asked);
+  EXPECT_EQ(driver.beeps() - beeps, c.asked.empty() ? 1 : 0);
   EXPECT_EQ(Name(), c.shown);
   EXPECT_EQ(form.message->Caption() == u"", c.mode == rt::kAppend);
 }
 INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdCancel,
-                         ::testing::Values(CancelCase{A, 1, ""}, CancelCase{S, 1, ""},
-                                           CancelCase{U, 1, "山田"}, CancelCase{D, 0, "田中"}),
+                         ::testing::Values(CancelCase{A, {"CANCEL"}, ""},
+                                           CancelCase{S, {"CANCEL"}, ""},
+                                           CancelCase{U, {"CANCEL"}, "山田"},
+                                           CancelCase{D, {}, "田中"}),
                          [](const auto& info) { return ModeName(info.param.mode); });
 
 // Run-time digits: a check box made output loses Enabled, keeps it through mode changes and gets

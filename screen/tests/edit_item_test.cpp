@@ -129,7 +129,7 @@ TEST_F(EditItem, ALineEmptiedInTheMiddleIsTheBlankLineAndAnotherOneGoes) {
   ClearItem();
   EXPECT_EQ(pp().UsedLines1, 2);
   EXPECT_EQ(pp().BlankLine1, 0);
-  EXPECT_EQ(pp().MoveDir, 4);  // the cursor follows its line up
+  EXPECT_EQ(driver.focus(), &form.row(u"BD_Qty", 0));  // the cursor follows its line up
   // the cleared item stands on line 0 now, its clear kept; line 2 moved to line 1
   EXPECT_TRUE(item(Pos(0, kQty)).Value.is_null());
   EXPECT_EQ(item(Pos(0, kQty)).Status, 8);

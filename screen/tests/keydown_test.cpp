@@ -353,7 +353,8 @@ TEST_P(Enter, ChecksWhatMayBeEnteredAndMovesOn) {
   ASSERT_EQ(FocusIndex(), c.ctl);
   switch (c.before) {
     case Before::Nothing: break;
-    case Before::FreeLineCloses:  // as an insert leaves it
+    case Before::FreeLineCloses:  // as an insert leaves it; a clerk's click on that line is
+                                  // refused, so the cursor is there first
       driver.run([&] { pp().BlankLine1 = 0; });
       break;
     case Before::BlankLineFilled:

@@ -1,10 +1,12 @@
 // The select command the start-up gives: the SELECT hook's answer chooses the next mode.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "runtime/modes.h"
+#include "screen/appform.h"
 #include "screen/modes.h"
 #include "screen/tests/test_screen.h"
 
@@ -17,12 +19,24 @@ struct SelectCase {
   const char* name;
   std::optional<int> answer;  // nothing: the screen has no SELECT hook
   bool code2_display;
-  int result, mode;
+  int result;  // 0: the command stays where it was
+  int mode;
   bool record_shown;
 };
 void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
 
-class SelectCommand : public ScreenTest {};
+// F5 presses a select button as its key binding does; the button runs the menu's command.
+class SelectCommand : public ScreenTest {
+ protected:
+  SelectCommand() {
+    api.inner = &model;  // a sent BM_CLICK reaches the button
+    fm::CommandButton& button = form.form.add<fm::CommandButton>(u"CM_SelectCm");
+    button.Caption(u"選択(&S)");
+    button.on_click = [this] { OnCommandMenu(s(), AppCommand::SelectCm); };
+    def.keys = {{fm::VK_F5, u"CM_SelectCm"}};
+  }
+  qx::winapi::ModelApi model;
+};
 class Select : public SelectCommand, public ::testing::WithParamInterface<SelectCase> {};
 
 TEST_P(Select, TheAnswerChoosesTheMode) {
@@ -33,17 +47,15 @@ TEST_P(Select, TheAnswerChoosesTheMode) {
   if (c.answer) app.Script("Select", {Variant(std::int16_t(*c.answer))});
   else app.hooks.form.erase(FormEvent::Select);
   Start();  // append mode, cleared
-  pp().CmdPressed = true;
-  int result = -99;
-  driver.run([&] { result = QX_SelectCm(s(), pp().OperationMode); });
+  driver.key(fm::VK_F5);
 
-  EXPECT_EQ(result, c.result);
+  EXPECT_THAT(app.calls, ::testing::Contains(c.answer ? "Select" : "Current"));
   EXPECT_EQ(pp().OperationMode, c.mode);
   EXPECT_EQ(form.mode->Caption(), ModeText(c.mode));
   EXPECT_EQ(item(1).Value.is_null(), !c.record_shown);
   EXPECT_EQ(pp().PendingMode, 0);
   if (c.result == 0) {
-    EXPECT_FALSE(pp().CmdPressed);
+    EXPECT_FALSE(pp().CmdPressed) << "the press is over once the command stays";
   }
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -76,9 +88,8 @@ TEST_F(SelectCommand, ARefusedUpdateGoesBackToTheModeItCameFrom) {
   app.records = {{7, u"山田", false, {{1, 10}}}};
   app.Script("UpdateC", {ItemValue()});
   Start();
-  int result = -99;
-  driver.run([&] { result = QX_SelectCm(s(), pp().OperationMode); });
-  EXPECT_EQ(result, 0);
+  driver.key(fm::VK_F5);
+  EXPECT_THAT(app.calls, ::testing::Contains("UpdateC"));
   EXPECT_EQ(pp().OperationMode, rt::kAppend);
   EXPECT_EQ(pp().PendingMode, 0);
 }
