@@ -77,35 +77,43 @@ INSTANTIATE_TEST_SUITE_P(Screens, InitLayout, ::testing::ValuesIn(kLayouts),
                            return n;
                          });
 
+// What the fresh start values do is shown by the screen's own tests (where the cursor lands,
+// what a key does); here: a screen initialised again keeps nothing of its earlier life.
 TEST_F(RuntimeTest, InitStartsTheRunTimeFields) {
-  ScreenBlock s;
-  WriteLayout(s, kLayouts[0]);
-  s.Ready = true;  // must not survive
-  Run([&] { QX_Init(s, u"", 0x808000, 255, 0xFF00FF, 0); });
+  ScreenBlock fresh, used;
+  WriteLayout(fresh, kLayouts[0]);
+  WriteLayout(used, kLayouts[0]);
+  // an earlier life: scrolled, lines in use, a pick list and a focus on their way, guards down
+  used.TopLine1 = 3;
+  used.UsedLines1 = 5;
+  used.LineFloor = 2;
+  used.BlankLine1 = used.BlankLine2 = 4;
+  used.GrowLines1 = used.GrowLines2 = false;
+  used.WriteGuard = false;
+  used.Rechecking = true;
+  used.MoveDir = 2;
+  used.MoveKind = 9;
+  used.SlistResult = ItemValue(u"x");
+  used.CurCtl = 7;
+  used.PendingFocus = 5;
+  used.SelLen = 0;
+  used.EndReason = 11;
+  used.DateFormat = u"YY.MM.DD";
+  used.SlistPos = 2;
+  used.ClickedCtl = 3;
+  used.KeyFlags = 0;
+  used.Ready = true;
+  used.NoExecQuery = true;
+  used.FocusBounce = 2;
+  Run([&] {
+    QX_Init(fresh, u"", 0x808000, 255, 0xFF00FF, 0);
+    QX_Init(used, u"", 0x808000, 255, 0xFF00FF, 0);
+  });
 
-  EXPECT_EQ(s.TopLine1, 0);
-  EXPECT_EQ(s.UsedLines1, 0);
-  EXPECT_EQ(s.LineFloor, 0);
-  EXPECT_EQ(s.BlankLine1, -1);
-  EXPECT_EQ(s.BlankLine2, -1);
-  EXPECT_TRUE(s.GrowLines1);
-  EXPECT_TRUE(s.GrowLines2);
-  EXPECT_TRUE(s.WriteGuard);
-  EXPECT_FALSE(s.Rechecking);
-  EXPECT_EQ(s.MoveDir, 1);
-  EXPECT_EQ(s.MoveKind, 0);
-  EXPECT_TRUE(s.SlistResult.is_null());
-  EXPECT_EQ(s.CurCtl, 0);
-  EXPECT_EQ(s.PendingFocus, 10000);
-  EXPECT_EQ(s.SelLen, 1);
-  EXPECT_EQ(s.EndReason, -1);
-  EXPECT_EQ(u8(s.DateFormat), "YYYY/MM/DD");
-  EXPECT_EQ(s.SlistPos, -1);
-  EXPECT_EQ(s.ClickedCtl, -1);
-  EXPECT_EQ(s.KeyFlags, 3);
-  EXPECT_FALSE(s.Ready);
-  EXPECT_FALSE(s.NoExecQuery);
-  EXPECT_EQ(s.FocusBounce, 0);
+  EXPECT_TRUE(used == fresh);
+  // No routine reads the date format yet; its start value is the one dates are written in.
+  EXPECT_EQ(u8(fresh.DateFormat), "YYYY/MM/DD");
+  // the application's directory, as file names are built from it
   EXPECT_EQ(u8(QX_AppDir), "C:\\KOBIX\\");
 }
 

@@ -69,10 +69,17 @@ class AppForm : public CursorTest, public AppMenus {
     Wire();
     StartWith(lines, blank);
   }
-  // An update screen of two lines brought to `mode` (append and select cleared).
+  // An update screen of two lines brought to `mode` through its menu entry (append and select
+  // cleared).
   void InMode(int mode) {
     Begin(2);
-    FromUpdateTo(mode);
+    if (mode == rt::kDisplay) driver.menu(*commands[kIndicate]);
+    if (mode == rt::kAppend) driver.menu(*commands[kAppendC]);
+    if (mode == rt::kSelect) {
+      app.Script("Select", {Variant(std::int16_t{1})});
+      driver.menu(*commands[kSelectCm]);
+    }
+    ASSERT_TRUE(driver.boxes().empty());
     ASSERT_EQ(pp().OperationMode, mode);
     app.calls.clear();
     each.clear();

@@ -130,12 +130,16 @@ TEST_F(Check, EachAcceptedValueMovesTheUndoStateOneStep) {
 }
 
 TEST_F(Check, ACodeItemWithAFormatKeepsItsValueFormatted) {
-  def.statements[3] = u"HV_Memo 2222 code 4 4 - L - 0 0000 - 1 -";
+  def.statements[1] = u"HD_Name 2222 code 4 4 - L - 0 0000 - 1 -";
   Start();
-  driver.run([&] { PreCheck(s(), 3, Variant(std::int32_t{7}), 6, false); });
-  EXPECT_EQ(item(3).Value, Variant(u"0007"));
-  driver.run([&] { PreCheck(s(), 3, ItemValue::null(), 6, false); });
-  EXPECT_TRUE(item(3).Value.is_null());
+  EndEntry(1, u"7");
+  EXPECT_EQ(item(1).Value, Variant(u"0007"));
+  Arrive(1);
+  TypeOver(u"");
+  driver.key(fm::VK_DELETE);
+  driver.key(fm::VK_RETURN);
+  EXPECT_EQ(qx::text::Trim(form.name->Text()), u"");
+  EXPECT_TRUE(item(1).Value.is_null());
 }
 
 // ---- relation checks ----------------------------------------------------------------------------
@@ -261,6 +265,7 @@ TEST_F(Check, CheckItemRederivesALineItemsDependentsOnlyFromAnAcceptedValue) {
                                      "TL_Total.Derived", "Append"));
 }
 
+// Application code calls this; no clerk leaves a typed, unchecked entry with the cursor parked.
 TEST_F(Check, CheckItemDoesNothingWhileTheCursorIsParked) {
   Start();
   pp().CurCtl = -1;

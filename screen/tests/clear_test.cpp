@@ -87,24 +87,33 @@ TEST_F(Clear, ItemsTakeTheirInitialValuesAsTheProgramsValues) {
 TEST_F(Clear, ARecordsValuesGoAndTheScreenReturnsToLineZero) {
   def.policy.start = StartCommand::Select;
   app.records = {{7, u"山田", true, {{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}}}};
+  fm::MenuItem& file = form.form.add_menu(u"MN_FileMn", u"ファイル(&F&ﾌ)");
+  fm::MenuItem& end_menu = form.form.add_menu(u"MN_EndCm", u"終了(&X&ｼ)", &file);
   Start();
-  driver.run([&] { QX_VScroll(s(), 3, false); });
-  ASSERT_EQ(pp().TopLine1, 3);
-  rt::QX_ShowMsg(pp(), u"誤り", 0xFF);
+  driver.scroll(*form.scroll, 3);
+  ASSERT_EQ(form.scroll->Value(), 3);
+  rt::QX_ShowMsg(pp(), u"誤り", 0xFF);  // an application's message: no key shows one
   Clear_();
 
-  EXPECT_EQ(pp().TopLine1, 0);
   EXPECT_EQ(form.scroll->Value(), 0);
-  EXPECT_EQ(pp().UsedLines1, 0);
-  EXPECT_EQ(pp().CurLine, 0);
-  EXPECT_EQ(pp().EntryLine, -1);
-  EXPECT_EQ(pp().BlankLine1, -1);
-  EXPECT_EQ(pp().CleanMode, rt::kUpdate);
-  EXPECT_FALSE(pp().WriteGuard);
   EXPECT_EQ(form.message->Caption(), u"");
   EXPECT_EQ(u8(form.row(u"BD_Qty", 0).Text()), "    ");
   EXPECT_EQ(form.flag->Value(), 0);
   EXPECT_TRUE(Get_(s(), u"BD_Price", 4).is_null());
+  // An update screen fresh from the clear counts as unchanged: ending asks the plain question.
+  driver.answer_box(fm::vbCancel);
+  driver.menu(end_menu);
+  ASSERT_EQ(driver.boxes().size(), 1u);
+  EXPECT_EQ(driver.boxes().back().box.prompt, u"終了します。");
+  // Row 0 holds line 0 again, typing there is taken as the user's change, and that line is the
+  // first in use.
+  EndEntry(3, u"9");
+  EXPECT_EQ(qx::basic::CLng(Get_(s(), u"BD_Qty", 0)), 9);
+  EXPECT_EQ(pp().UsedLines1, 1);
+  EndEntry(4, u"10");
+  EXPECT_EQ(qx::text::Trim(form.amount->Caption()), u"90");
+  // No line opened by an insert is waiting to be filled.
+  EXPECT_EQ(pp().BlankLine1, -1);
 }
 
 TEST_F(Clear, DigitsChangedAtRunTimeGoBackToTheDefinedOnes) {

@@ -496,6 +496,7 @@ void PrintTo(const LaterCase& c, std::ostream* os) { *os << c.name; }
 class CmdLater : public CommandSteps, public ::testing::WithParamInterface<LaterCase> {};
 
 // A check hook asks for a mode; the accepted check carries it out without a second question.
+// The request is the hook's own call: the clerk's part is the entry that runs the check.
 TEST_P(CmdLater, AnAcceptedCheckCarriesOutTheRequestedMode) {
   const LaterCase& c = GetParam();
   app.hooks.on(u"HD_Name", ItemEvent::Check, [&](ItemCall& call) {
@@ -786,7 +787,8 @@ INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdCancel,
                          [](const auto& info) { return ModeName(info.param.mode); });
 
 // Run-time digits: a check box made output loses Enabled, keeps it through mode changes and gets
-// it back from the clear.
+// it back from the clear. Direct calls: application code sets digits, and every mode menu entry
+// clears or re-shows the screen, so a bare mode change or clear has no clerk path.
 TEST_F(CommandSteps, RunTimeDigitsHoldUntilTheClear) {
   StartIn(rt::kUpdate);
   driver.run([&] { QX_InOutModeM(s(), u"FLAG", u"0000"); });
@@ -846,15 +848,11 @@ TEST_F(CommandSteps, AnIncompleteExecuteBringsTheCursorToTheOpenItem) {
   EndEntry(kNameCtl, u"田中");
   EndEntry(kQtyCtl + 1, u"100");  // a price without its required quantity
   asked.clear();
-  int r = -99;
-  driver.run([&] {
-    r = QX_ExecuteSafe(s());
-    QX_CmdResult(s(), r);
-  });
-  EXPECT_EQ(r, -2);
+  driver.menu(*execute_menu);
   EXPECT_EQ(pp().OpenPos, 4);
   EXPECT_FALSE(Called("Append"));
   EXPECT_EQ(driver.focus(), form.qty);
+  EXPECT_EQ(pp().OperationMode, rt::kAppend);
 }
 
 }  // namespace

@@ -76,12 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SelectCommand, FromSelectModeIsNothing) {
   app.Script("Select", {Variant(std::int16_t{1})});
   Start();
-  driver.run([&] { QX_SelectCm(s(), pp().OperationMode); });
+  driver.key(fm::VK_F5);
+  ASSERT_EQ(form.mode->Caption(), u"選択");
   app.calls.clear();
-  int result = -99;
-  driver.run([&] { result = QX_SelectCm(s(), pp().OperationMode); });
-  EXPECT_EQ(result, 0);
+  driver.key(fm::VK_F5);
+  EXPECT_EQ(form.mode->Caption(), u"選択");
   EXPECT_TRUE(app.calls.empty());
+  EXPECT_TRUE(driver.boxes().empty());
 }
 
 TEST_F(SelectCommand, ARefusedUpdateGoesBackToTheModeItCameFrom) {

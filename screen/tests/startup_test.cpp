@@ -574,6 +574,32 @@ TEST_F(Closing, ASecondLoadKeepsSlotAndTableAndParsesNothing) {
   EXPECT_EQ(FindScreen(u"TEST"), &s());
 }
 
+// The run-time fields start afresh: nothing the clerk did before the window closed shows.
+TEST_F(Closing, ASecondLoadStartsAsTheFirst) {
+  Start();
+  for (const int ctl : {3, 6, 9}) EndEntry(ctl, u"9");
+  driver.scroll(*form.scroll, 1);
+  ASSERT_GT(form.scroll->Value(), 0);
+  Arrive(1);
+  driver.key(fm::VK_INSERT);
+  ASSERT_EQ(form.name->SelLength(), 0);
+  driver.close(form.form);
+  ASSERT_FALSE(form.form.loaded());
+
+  Start();
+  EXPECT_EQ(driver.focus(), form.code);
+  EXPECT_EQ(form.mode->Caption(), u"追加");
+  EXPECT_EQ(form.scroll->Value(), 0);
+  EXPECT_EQ(u8(form.row(u"BD_Qty", 0).Text()), "    ");
+  EXPECT_TRUE(driver.boxes().empty());
+  // overwrite entry again: the caret takes one character
+  Arrive(1);
+  EXPECT_EQ(form.name->SelLength(), 1);
+  // filling the first line adds it to the lines in use
+  EndEntry(3, u"9");
+  EXPECT_EQ(pp().UsedLines1, 1);
+}
+
 TEST_F(Closing, AStrayTickAfterTheUnloadDoesNothing) {
   Start();
   driver.close(form.form);

@@ -411,19 +411,6 @@ class ScreenTest : public qx::runtime::test::RuntimeTest {
     driver.tick(def.timer_ms);
   }
 
-  // From an update screen to `mode` through the mode commands (append and select cleared).
-  void FromUpdateTo(int mode) {
-    namespace rt = qx::runtime;
-    driver.run([&] {
-      if (mode == rt::kDisplay) QX_Indicate(s(), rt::kUpdate, 0);
-      if (mode == rt::kAppend) QX_AppendC(s(), rt::kUpdate);
-      if (mode == rt::kSelect) {
-        app.Script("Select", {Variant(std::int16_t{1})});
-        QX_SelectCm(s(), rt::kUpdate);
-      }
-    });
-  }
-
   // The user clicks control `ctl` (unless the cursor is there already); the form's own focus
   // handlers note where the cursor is, and a refusing control keeps the test from going on.
   void Arrive(int ctl) {
