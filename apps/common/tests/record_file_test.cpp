@@ -831,12 +831,15 @@ TEST_F(RecordFileTest, AKilledWriterLosesNoSlipItReportedWritten) {
       ::_exit(0);
     }
     ::close(pipe_fds[1]);
+    int slip = 0;
+    // On a loaded machine a writer may not finish a slip before any kill: every tenth round the
+    // random wait starts once it has, so that some slips are always reported.
+    if (round % 10 == 0 && ::read(pipe_fds[0], &slip, sizeof slip) == sizeof slip) reported[slip] = 1 + slip % 4;
     ::usleep(std::uniform_int_distribution<useconds_t>(0, 8000)(random));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "round " << round;
-    int slip = 0;
     while (::read(pipe_fds[0], &slip, sizeof slip) == sizeof slip) reported[slip] = 1 + slip % 4;
     ::close(pipe_fds[0]);
   }
