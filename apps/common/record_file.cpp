@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/text/text.h"
+#include "platform/winapi/posix_io.h"
 
 namespace qx::apps {
 
@@ -32,7 +33,7 @@ void require_inside(int offset, int width, int length) {
 }
 
 u16string number_text(long long n) { return from_utf8(std::to_string(n)); }
-u16string system_reason(int err) { return from_utf8(std::strerror(err)); }
+using qx::winapi::system_reason;
 
 // ---- the texts the user sees ----
 u16string open_failed_text(const u16string& path, const u16string& reason) {
@@ -589,7 +590,7 @@ int RecordFile::write_unit() {
 }
 
 // Puts back what a failed unit changed: the old bytes of rewritten records and the old length.
-bool RecordFile::undo_unit(long long old_size, const std::string& old_tail) {
+void RecordFile::undo_unit(long long old_size, const std::string& old_tail) {
   const int L = layout_.length;
   const int fd = handle_.get();
   bool ok = true;
@@ -607,7 +608,6 @@ bool RecordFile::undo_unit(long long old_size, const std::string& old_tail) {
   }
   ok = ::fsync(fd) == 0 && ok;
   if (!ok) report(undo_failed_text(path_, system_reason(errno)));
-  return ok;
 }
 
 void RecordFile::set_position(int32_t n) {

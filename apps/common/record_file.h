@@ -192,7 +192,7 @@ class RecordFile {
   void blank_buffer();
   int stage(int32_t n, std::string old_bytes);
   int write_unit();
-  bool undo_unit(long long old_size, const std::string& old_tail);
+  void undo_unit(long long old_size, const std::string& old_tail);
   void end_unit();
 
   // A record collected by a unit: its number (0: appended) and, when overwritten, its bytes

@@ -86,6 +86,13 @@ void CaretAtMonth(fm::Control* c) {
 constexpr std::u16string_view kSlipNumberName = u"伝票番号";
 
 // The proposed number, read from the last record of the slip file (deleted or not) once.
+// The first number from `n` on that no slip cut short holds: a new slip under such a number
+// would be found as that one.
+std::int32_t FreeNumber(const Kobix& k, std::int32_t n) {
+  while (k.short_slips.count(n)) ++n;
+  return n;
+}
+
 // Nothing is proposed while the slip file is not open.
 ItemValue Proposal(Kobix& k) {
   if (!k.slips.is_open()) return Null();
@@ -100,10 +107,7 @@ ItemValue Proposal(Kobix& k) {
         break;
       }
     }
-    // A slip cut short keeps its number: a new slip under it would be found as that one.
-    std::int32_t next = last + 1;
-    while (k.short_slips.count(next)) ++next;
-    k.proposal = Variant(next);
+    k.proposal = Variant(FreeNumber(k, last + 1));
   }
   return k.proposal;
 }
@@ -155,9 +159,7 @@ void SlipNumberRules(Kobix& k) {
     // An update rewrites a slip that has its number already.
     if (c.pp.OperationMode != rt::kAppend) return c.value;
     rt::QX_ShowMsg(c.pp, u"伝票を発行しました．（伝票番号 " + SlipNumberText(c.value) + u"）", 0);
-    std::int32_t next = static_cast<std::int32_t>(basic::CLng(Proposal(k)) + 1);
-    while (k.short_slips.count(next)) ++next;
-    k.proposal = Variant(next);
+    k.proposal = Variant(FreeNumber(k, static_cast<std::int32_t>(basic::CLng(Proposal(k)) + 1)));
     return k.proposal;
   });
   h.on(item, I::Slist, [&k](sc::ItemCall& c) {

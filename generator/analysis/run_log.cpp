@@ -37,7 +37,7 @@ int MsgReport(Tool& tool, ustring_view text, int style, bool no_box) {
   // Omitted information messages leave no trace in edition hhh.
   if (!(tool.Edition == u"hhh" && s / 16 + o > 4)) LogWrite(tool, ReporterLine(text, style));
   if (s / 16 + o > 4 || tool.BatchMode || no_box) return forms::vbYes;
-  // Under the Kadeon specification only critical reports are boxed outside the analysis.
+  // A Kadeon summary table boxes only critical reports outside the analysis.
   if (tool.Kadeon && s >= 32 && tool.AnalysisMode != u"Msg") return forms::vbYes;
   return runtime::QX_MsgBox(text, style, tool.ProductTitle);
 }

@@ -2,15 +2,22 @@
 // proposed) and a video code typed into a slip line with everything it derives.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "apps/common/bench/run_program.h"
+#include "apps/common/record_file.h"
 #include "apps/video-rental/bench/sample_folder.h"
 #include "apps/video-rental/data_files.h"
 #include "apps/video-rental/kobix.h"
 #include "platform/forms/forms.h"
 #include "platform/testing/driver.h"
+#include "platform/text/text.h"
 #include "platform/winapi/winapi.h"
 #include "runtime/runtime.h"
 
@@ -39,6 +46,69 @@ void BM_KobixStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KobixStart)->Unit(benchmark::kMillisecond);
+
+// A slip file of `count` records, two lines a slip, each carrying its slip's totals, beside the
+// sample customers and videos: the start reads it once to find slips cut short.
+class SlipFolder {
+ public:
+  explicit SlipFolder(long count) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "bench-kobix-slips-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    path = tmpl;
+    qx::video_rental::WriteSampleData(path);
+    using S = qx::video_rental::RentalSlipRecord;
+    qx::apps::RecordFile record(S::kLayout);
+    std::ofstream out(slips(), std::ios::binary | std::ios::trunc);
+    for (long n = 0; n < count; ++n) {
+      const auto put = [&record](qx::video_rental::Field f, const std::string& text) {
+        record.set_field(f.offset, f.width, qx::text::from_utf8(text), true);
+      };
+      put(S::kSlipNumber, std::to_string(1 + n / 2));
+      put(S::kLineNumber, std::to_string(1 + n % 2));
+      put(S::kDeposit, "500");
+      put(S::kDepositTotal, "1000");
+      std::string bytes(record.record());
+      bytes[0] = '1';
+      out << bytes;
+    }
+  }
+  ~SlipFolder() { std::filesystem::remove_all(path); }
+  std::string slips() const { return (path / qx::text::to_utf8(qx::video_rental::RentalSlipRecord::kFile)).string(); }
+  std::filesystem::path path;
+};
+
+const SlipFolder& SlipsOf(long count) {
+  static std::map<long, std::unique_ptr<SlipFolder>> made;
+  auto& folder = made[count];
+  if (!folder) folder = std::make_unique<SlipFolder>(count);
+  return *folder;
+}
+
+void BM_KobixStartOverSlips(benchmark::State& state) {
+  qx::winapi::ModelApi api;
+  qx::winapi::ScopedApi scoped(api);
+  const SlipFolder& folder = SlipsOf(state.range(0));
+  for (auto _ : state) {
+    fm::Session session;
+    qx::testing::Driver driver(session);
+    session.logging(false);
+    Kobix kobix(session, folder.path);
+    driver.run([&] { kobix.Show(); });
+    driver.tick(1);
+    if (!kobix.screen->pp.Ready || !driver.boxes().empty()) state.SkipWithError("the screen did not start cleanly");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_KobixStartOverSlips)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a user would run over the same file: grep counting its live records.
+void BM_GrepCountSlips(benchmark::State& state) {
+  const SlipFolder& folder = SlipsOf(state.range(0));
+  for (auto _ : state)
+    if (qx::bench::RunProgram({"grep", "-c", "^1", folder.slips()}) != 0) state.SkipWithError("grep failed");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GrepCountSlips)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_KobixVideoCode(benchmark::State& state) {
   qx::winapi::ModelApi api;

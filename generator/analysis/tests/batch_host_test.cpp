@@ -4,12 +4,12 @@
 
 #include "generator/analysis/batch_host.h"
 #include "generator/analysis/run_log.h"
-#include "generator/analysis/testing/temp_folder.h"
+#include "platform/testing/tests/support.h"
 
 namespace qx::analysis {
 namespace {
 
-using testing::TempFolder;
+using qx::testing::TempFolder;
 
 struct BatchHostTest : ::testing::Test {
   TempFolder dir;

@@ -3,14 +3,14 @@
 
 #include "generator/analysis/files.h"
 #include "generator/analysis/run_log.h"
-#include "generator/analysis/testing/temp_folder.h"
+#include "platform/testing/tests/support.h"
 #include "platform/testing/driver.h"
 #include "platform/winapi/shell.h"
 
 namespace qx::analysis {
 namespace {
 
-using testing::TempFolder;
+using qx::testing::TempFolder;
 
 // A tool whose log lies in a folder of its own.
 struct LogFixture {

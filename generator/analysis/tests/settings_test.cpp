@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "generator/analysis/settings.h"
-#include "generator/analysis/testing/temp_folder.h"
+#include "platform/testing/tests/support.h"
 
 namespace qx::analysis {
 namespace {
 
-using testing::TempFolder;
+using qx::testing::TempFolder;
 
 std::string Cp932(std::u16string_view s) { return *text::to_cp932(s); }
 

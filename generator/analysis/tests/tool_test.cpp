@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "generator/analysis/run_log.h"
-#include "generator/analysis/testing/temp_folder.h"
+#include "platform/testing/tests/support.h"
 #include "generator/analysis/tool.h"
 
 namespace qx::analysis {
 namespace {
 
-using testing::TempFolder;
+using qx::testing::TempFolder;
 
 struct ToolSettingsTest : ::testing::Test {
   TempFolder dir;

@@ -22,6 +22,17 @@ struct ByName {
   }
 };
 
+inline std::string ReadBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 // A fresh folder under the system's temporary one, unique to the process and the moment, so that
 // suites run side by side never share one; removed with everything in it.
 class TempFolder {
@@ -40,20 +51,17 @@ class TempFolder {
 
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+  // A file in the folder: its bytes ("" when it cannot be read), written as they stand, there or
+  // not (a link counts as there, wherever it points).
+  std::string read(const std::filesystem::path& name) const { return ReadBytes(path_ / name); }
+  void write(const std::filesystem::path& name, std::string_view bytes) const { WriteBytes(path_ / name, bytes); }
+  bool exists(const std::filesystem::path& name) const {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path_ / name, ec));
+  }
 
  private:
   std::filesystem::path path_;
 };
-
-inline std::string ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 }  // namespace qx::testing
