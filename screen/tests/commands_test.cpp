@@ -424,13 +424,12 @@ TEST_F(CommandSteps, AButtonPressedByItsKeyIsReleasedAfterItsCommand) {
   EXPECT_FALSE(pp().CmdPressed);
 }
 
-// An update screen whose record has `lines` lines of which `blank` were left empty; the first
-// of them is the pending blank line. The application's record sets it: a clerk who empties a
-// second line loses the first, and emptying a filled line by its item clears leaves none.
+// An update screen whose record has `lines` lines, of which those in `blank` were left empty;
+// the application's read marks the first of them as the pending blank line.
 class BlankLines : public CommandSteps {
  protected:
   BlankLines() { def.statements[4] = u"BD_Qty 2222 numb 4 4 - R - 0 - - 1 -"; }
-  void StartWith(int lines, std::vector<int> blank) {
+  void StartWith(int lines, std::vector<int> blank = {}) {
     app.hooks.on(FormEvent::Current, [this, lines, blank](FormCall& c) {
       Set_(c.screen, u"HD_Code", u"1");
       Set_(c.screen, u"HD_Name", u"山田");
@@ -439,24 +438,49 @@ class BlankLines : public CommandSteps {
         Set_(c.screen, u"BD_Qty", line, u16(std::to_string(line + 1)));
         Set_(c.screen, u"BD_Price", line, u"100");
       }
-      c.pp.BlankLine1 = blank.front();
+      if (!blank.empty()) c.pp.BlankLine1 = blank.front();
       return ItemValue(Variant(std::int16_t(lines)));
     });
     StartIn(rt::kUpdate);
   }
+  // The clerk clears the items of line `line` (shown in the window) by the edit menu's item clear.
+  void ClearLine(int line, std::vector<int> columns) {
+    for (int column : columns) {
+      Arrive(kQtyCtl + 3 * (line - pp().TopLine1) + column);
+      driver.menu(*form.clear_item);
+    }
+  }
 };
 
-// The question comes before the pending blank line is dropped: Cancel keeps every line.
+// A middle line emptied item by item stays as the pending blank line (the write drops it), unless the first clear
+// leaves its price without a quantity: the relation error keeps the line from counting as empty.
+TEST_F(BlankLines, AMiddleLineEmptiedByItsItemClearsIsPendingUnlessARelationErrorStands) {
+  StartWith(3);
+  ClearLine(1, {1, 0});
+  EXPECT_EQ(pp().BlankLine1, 1);
+  EXPECT_EQ(pp().UsedLines1, 3);
+  app.Script("Update", {Variant(std::int16_t{0})});
+  driver.menu(*execute_menu);
+  ASSERT_EQ(app.records[0].lines.size(), 2u);  // the written slip closes the gap
+  EXPECT_EQ(app.records[0].lines[1].qty, 3);
+
+  StartWith(3);
+  Command(kNext);
+  Command(kPrev);
+  ClearLine(1, {0, 1});
+  EXPECT_EQ(item(8).Status, 8);
+  EXPECT_EQ(pp().BlankLine1, -1);
+}
+
+// The question over an untouched slip comes before the pending blank line is dropped: Cancel
+// keeps every line.
 TEST_F(BlankLines, ACancelledWriteKeepsThePendingBlankLine) {
   rt::QX_SetMessageModule({});  // the standard list, its boxes answered
   StartWith(3, {1});
-  ASSERT_EQ(pp().UsedLines1, 3);
   ASSERT_EQ(pp().BlankLine1, 1);
 
   driver.answer_box(fm::vbCancel);
-  int r = -99;
-  driver.run([&] { r = QX_ExecuteSafe(s()); });
-  EXPECT_EQ(r, 0);
+  driver.menu(*execute_menu);
   ASSERT_EQ(driver.boxes().size(), 1u);
   EXPECT_EQ(u8(driver.boxes()[0].box.prompt), "何もインプットされていませんが、伝票を更新しますか？");
   EXPECT_EQ(pp().UsedLines1, 3);
@@ -465,8 +489,8 @@ TEST_F(BlankLines, ACancelledWriteKeepsThePendingBlankLine) {
 
   app.Script("Update", {Variant(std::int16_t{0})});
   driver.answer_box(fm::vbOK);
-  driver.run([&] { r = QX_ExecuteSafe(s()); });
-  EXPECT_EQ(r, 1);
+  driver.menu(*execute_menu);
+  EXPECT_TRUE(Called("Update"));
   EXPECT_EQ(pp().UsedLines1, 2);
   EXPECT_EQ(pp().BlankLine1, -1);
 }
