@@ -213,7 +213,6 @@ TEST_P(Complete, CountsTheIncompleteItemsAndFindsTheFirstInput) {
   Start();
   for (const auto& [name, text] : c.head_values) Set_(s(), name, text);
   if (c.line0_qty) Set_(s(), u"BD_Qty", 0, c.line0_qty);
-  pp().CurPos = -1;
   if (c.incomplete > 0) driver.answer_box(fm::vbOK);
   int incomplete = -1;
   driver.run([&] { incomplete = QX_CompleteC(s(), false); });

@@ -101,7 +101,8 @@ TEST_F(Calls, AFormHookReadsItemsOfTheHeadTheTailAndItsLine) {
 }
 
 TEST_F(Calls, AFormHookWithoutALineReadsTheCurrentLine) {
-  pp().CurLine = 2;
+  Arrive(3 + 3 * 2);  // the quantity of line 2
+  ASSERT_EQ(pp().CurLine, 2);
   ItemValue qty;
   app.hooks.on(FormEvent::EachItem, [&](FormCall& c) {
     qty = c.get(u"BD_Qty");
