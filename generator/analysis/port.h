@@ -69,6 +69,10 @@ class MainScreenPort {
   virtual void CursorRest() = 0;
   virtual void StartTimer() = 0;
 
+  // The caption of the name-column button CM_DetailF; the menu entry MN_DetailF enabled.
+  virtual void DetailNameCaption(ustring_view caption) = 0;
+  virtual void EnableDetailNameMenu() = 0;
+
   virtual bool GrowLines1() const = 0;
   virtual void GrowLines1(bool on) = 0;
   virtual bool SelectionFlag() const = 0;

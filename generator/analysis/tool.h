@@ -1,13 +1,16 @@
 // The tool-wide state of the analysis: one Tool per run, handed by reference to every routine.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "generator/analysis/ctl_table.h"
 #include "generator/analysis/port.h"
+#include "generator/analysis/summary_state.h"
 #include "platform/text/text.h"
 #include "platform/winapi/paths.h"
 
@@ -63,6 +66,62 @@ struct Tool {
   ustring SummaryTablePath, SummaryModuleStem;
   int AnalysisCode = 0;
   ustring AnalysisMessage;
+
+  // ---- form choice ----
+  // One form module of the project as the choice list shows it: "name; path".
+  struct FormChoice {
+    ustring text;
+    bool selected = false;
+  };
+  std::vector<FormChoice> FormList;  // in project-file order
+  int FormSlctCursor = 0;            // where FormSlctGetItem starts looking
+  bool FormSlctAccepted = false;     // the dialog was left with OK
+
+  // ---- summary table and item list ----
+  SmrOptions Smr;      // the stored option values, title and specification ID
+  SmrDetails Details;  // the detail-line counts of MaxDetails
+  ustring AppType;     // one of the four kinds of application, or ""
+  // Event names bound to F1..F12 (entries 1 to 12) and SF1..SF12 (13 to 24); entry k at [k - 1].
+  std::array<ustring, 24> FuncKeyTable;
+  // Per item: section index, event flags, element tag, full name; and the statement's columns.
+  std::vector<ustring> ItemList, ItemRestList;
+  ItemCounts Items;
+
+  // ---- modules and routines ----
+  // The equates ("REM EQU " name "=" value) of the module being read, in the order found.
+  struct Equate {
+    ustring name, value;
+  };
+  std::vector<Equate> EquateTable;
+  ustring FormAlias;  // the value of the equate named like FormBaseName; "" when none
+  // What the module reader sets for each routine header it hands to RoutineRegister.
+  bool RoutinePrivate = false, RoutineStatic = false;
+  ustring RoutineKind;  // "Sub " or "Function "
+  // One handed-over header as the stand-in of the recogniser keeps it.
+  struct HandedRoutine {
+    ustring declaration, module_path, kind;
+    bool is_private = false, is_static = false;
+  };
+  std::vector<HandedRoutine> RoutinesHandedOver;
+  // The recognised event routines: kind letter "_" object ";" event ":" ParameterKey "?" module
+  // path, sorted by the upper-cased entries; the parallel list holds each routine's declared name.
+  std::vector<ustring> RoutineTable, RoutineNameList;
+  // Derivations "source,target" (full control names), sorted by the upper-cased texts.
+  std::vector<ustring> DerivedList;
+  // The general routines: kind word & declaration, in the list's sorted order; kept until the
+  // next project choice.
+  std::vector<ustring> GnrlRoutine;
+
+  // ---- the analysed form ----
+  std::vector<CtlRecord> CtlTable;
+  std::vector<int> ScreenOrder;
+  ustring FormObjectName, FormBaseName;
+  ustring FormProcName;  // "_" & FormBaseName: the program-summary procedure's name
+  float FormClientHeight = 0, FormClientWidth = 0;  // twips; the reader sets the height
+  int FormHeadCount = 0, FormBodyCount = 0, FormEBodyCount = 0, FormTailCount = 0;
+  int FormItemTotal = 0;  // the four counts' sum
+  // Data items on the tabs of SS_TAB: the tab number as two digits, then the item's name.
+  std::vector<ustring> SSTabItemList;
 
   ustring AnalysisMode;        // "", "Msg", "MsgLess" or "hhh"
   bool Kadeon = false;         // the summary table's Kadeon specification

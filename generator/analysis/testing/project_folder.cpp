@@ -1,7 +1,9 @@
 #include "generator/analysis/testing/project_folder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/text/text.h"
@@ -49,6 +51,20 @@ std::vector<fs::path> WriteProject(const fs::path& root, const std::vector<Proje
     WriteBinary(paths.back(), ProjectText(f.text));
   }
   return paths;
+}
+
+std::vector<ProjectFile> ReadFixture(const fs::path& folder) {
+  std::vector<ProjectFile> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read fixture " + e.path().string());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    files.push_back({fs::relative(e.path(), folder).generic_string(), std::move(text)});
+  }
+  std::sort(files.begin(), files.end(),
+            [](const ProjectFile& a, const ProjectFile& b) { return a.name < b.name; });
+  return files;
 }
 
 Frx MakeFrx(std::string_view frx_name, const std::vector<FrxValue>& values) {

@@ -28,6 +28,9 @@ std::string ProjectText(std::string_view utf8);
 // Writes each file below `root`, making the folders it names; answers the host paths in order.
 std::vector<std::filesystem::path> WriteProject(const std::filesystem::path& root,
                                                 const std::vector<ProjectFile>& files);
+// The fixture texts kept in the source tree below `folder` (UTF-8, any line ends), every file of
+// every subfolder, named relative to `folder` with "/" between folders, sorted by name.
+std::vector<ProjectFile> ReadFixture(const std::filesystem::path& folder);
 // Writes bytes as they stand (folders made).
 void WriteBinary(const std::filesystem::path& file, std::string_view bytes);
 

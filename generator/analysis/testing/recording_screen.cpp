@@ -78,6 +78,10 @@ void RecordingScreen::DimToolButtons() { Note("DimToolButtons"); }
 void RecordingScreen::HideSelectCommand() { Note("HideSelectCommand"); }
 void RecordingScreen::CursorRest() { Note("CursorRest"); }
 void RecordingScreen::StartTimer() { Note("StartTimer"); }
+void RecordingScreen::DetailNameCaption(ustring_view caption) {
+  Note("DetailF caption " + to_utf8(caption));
+}
+void RecordingScreen::EnableDetailNameMenu() { Note("DetailF menu enabled"); }
 void RecordingScreen::GrowLines1(bool on) {
   grow_lines = on;
   Note("GrowLines1 " + Flag(on));

@@ -56,6 +56,8 @@ class RecordingScreen : public MainScreenPort {
   void HideSelectCommand() override;
   void CursorRest() override;
   void StartTimer() override;
+  void DetailNameCaption(ustring_view caption) override;
+  void EnableDetailNameMenu() override;
   bool GrowLines1() const override { return grow_lines; }
   void GrowLines1(bool on) override;
   bool SelectionFlag() const override { return selection_flag; }

@@ -1,0 +1,24 @@
+// The parameter checks of the event routines and the derivation graph built from them.
+#pragma once
+
+#include "platform/text/text.h"
+
+namespace qx::analysis {
+
+using text::ustring;
+using text::ustring_view;
+
+struct Tool;
+
+// Checks a routine's parameter list (each parameter followed by ",") for its object and event
+// keyword and answers its ParameterKey; a CHECK or CHECKC routine that takes its own item by
+// reference gets the keyword "CheckSet" or "CheckCS".
+ustring RoutinePrmCheck(Tool& tool, ustring_view params, ustring_view object, ustring& event);
+// Checks that the parameters of the RELCHECK routines name items.
+void RelCheckPrmCheck(Tool& tool);
+// Builds the derivation list from the DERIVED and DERIVEDC routines and refuses a loop; a loop
+// ends the run.
+void DerivedMake(Tool& tool);
+void DerivedListAdd(Tool& tool, const ustring& relation);
+
+}  // namespace qx::analysis

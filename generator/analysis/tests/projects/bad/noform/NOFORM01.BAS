@@ -1,0 +1,2 @@
+Attribute VB_Name = "NOFORM01"
+Option Explicit

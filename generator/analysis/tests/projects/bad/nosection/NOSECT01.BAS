@@ -1,0 +1,2 @@
+Attribute VB_Name = "NOSECT01"
+Option Explicit

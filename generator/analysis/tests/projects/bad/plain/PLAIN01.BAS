@@ -1,0 +1,2 @@
+Attribute VB_Name = "PLAIN01"
+Option Explicit

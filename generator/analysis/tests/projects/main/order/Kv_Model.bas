@@ -1,0 +1,2 @@
+Attribute VB_Name = "Kv_Model"
+Option Explicit

@@ -1,0 +1,2 @@
+Attribute VB_Name = "ORDER01"
+Option Explicit

@@ -1,0 +1,2 @@
+Attribute VB_Name = "SECOND01"
+Option Explicit
