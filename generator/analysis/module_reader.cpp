@@ -5,6 +5,7 @@
 
 #include "generator/analysis/files.h"
 #include "generator/analysis/help_message.h"
+#include "generator/analysis/routine_table.h"
 #include "generator/analysis/run_log.h"
 #include "generator/analysis/tool.h"
 #include "platform/forms/forms.h"
@@ -187,12 +188,6 @@ ustring EquateAlias(const Tool& tool, ustring_view name) {
   for (const Tool::Equate& e : tool.EquateTable)
     if (UCase(e.value) == wanted) return e.name;
   return ustring(name);
-}
-
-// The stand-in until the event-routine recogniser takes this place.
-void RoutineRegister(Tool& tool, const ustring& declaration, const ustring& module_path) {
-  tool.RoutinesHandedOver.push_back(
-      {declaration, module_path, tool.RoutineKind, tool.RoutinePrivate, tool.RoutineStatic});
 }
 
 }  // namespace qx::analysis

@@ -33,10 +33,4 @@ void LibVersionCheck(Tool& tool, const ustring& path, const ustring& file_name);
 // The name of the first equate whose value is `name` (case-blind); otherwise `name` itself.
 ustring EquateAlias(const Tool& tool, ustring_view name);
 
-// Where the module reader hands over one routine header: `declaration` is the text after its Sub
-// or Function word, `module_path` the module's path; RoutinePrivate, RoutineStatic and RoutineKind
-// of the tool describe the header. For now this stand-in only keeps what it is handed in
-// RoutinesHandedOver; the event-routine recogniser replaces it.
-void RoutineRegister(Tool& tool, const ustring& declaration, const ustring& module_path);
-
 }  // namespace qx::analysis

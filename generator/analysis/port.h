@@ -89,6 +89,10 @@ class MainScreenPort {
   virtual int Execute() = 0;
   // The form's common dialog for opening: the path chosen, nothing when cancelled.
   virtual std::optional<ustring> ChooseFile(const forms::FileDialogRequest& request) = 0;
+  // The menu-replacement command's tool button CM_MenuRepl.
+  virtual void MenuReplEnabled(bool on) = 0;
+  // The main form's window, for the help engine.
+  virtual long FormHwnd() const = 0;
 };
 
 }  // namespace qx::analysis

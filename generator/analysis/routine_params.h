@@ -12,8 +12,11 @@ struct Tool;
 
 // Checks a routine's parameter list (each parameter followed by ",") for its object and event
 // keyword and answers its ParameterKey; a CHECK or CHECKC routine that takes its own item by
-// reference gets the keyword "CheckSet" or "CheckCS".
+// reference gets the keyword "CheckSet" or "CheckCS". Reports go out in the analysis mode "Msg"
+// only and quote `routine_name` (the name as declared); without one they quote object "_" event.
 ustring RoutinePrmCheck(Tool& tool, ustring_view params, ustring_view object, ustring& event);
+ustring RoutinePrmCheck(Tool& tool, ustring_view params, ustring_view object, ustring& event,
+                        ustring_view routine_name);
 // Checks that the parameters of the RELCHECK routines name items.
 void RelCheckPrmCheck(Tool& tool);
 // Builds the derivation list from the DERIVED and DERIVEDC routines and refuses a loop; a loop

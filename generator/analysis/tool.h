@@ -67,6 +67,12 @@ struct Tool {
   int AnalysisCode = 0;
   ustring AnalysisMessage;
 
+  // ---- project choice and analysis driver ----
+  // The main screen's Ready as the analysis found it; the closing steps and the form choice give
+  // it back.
+  bool SavedReady = false;
+  ustring DocVbpFolder;  // the DocVbpPath setting, upper-cased, ending in "\"; "\" when not given
+
   // ---- form choice ----
   // One form module of the project as the choice list shows it: "name; path".
   struct FormChoice {
@@ -76,6 +82,8 @@ struct Tool {
   std::vector<FormChoice> FormList;  // in project-file order
   int FormSlctCursor = 0;            // where FormSlctGetItem starts looking
   bool FormSlctAccepted = false;     // the dialog was left with OK
+  bool FirstChoice = false;          // the next select is the run's first (set by the open hook)
+  bool OtrListAccepted = false;      // the general-routine list was left with OK
 
   // ---- summary table and item list ----
   SmrOptions Smr;      // the stored option values, title and specification ID
@@ -87,6 +95,14 @@ struct Tool {
   std::vector<ustring> ItemList, ItemRestList;
   ItemCounts Items;
 
+  // ---- summary writing ----
+  // The settings' SmrPath and ModPath folders the form analysis placed the two files in, each
+  // with its trailing "\"; "" or "\" when not given. The summary writer writes only below these
+  // and the project folder.
+  ustring SmrPathFolder, ModPathFolder;
+
+  // ---- main-screen rows ----
+
   // ---- modules and routines ----
   // The equates ("REM EQU " name "=" value) of the module being read, in the order found.
   struct Equate {
@@ -97,12 +113,6 @@ struct Tool {
   // What the module reader sets for each routine header it hands to RoutineRegister.
   bool RoutinePrivate = false, RoutineStatic = false;
   ustring RoutineKind;  // "Sub " or "Function "
-  // One handed-over header as the stand-in of the recogniser keeps it.
-  struct HandedRoutine {
-    ustring declaration, module_path, kind;
-    bool is_private = false, is_static = false;
-  };
-  std::vector<HandedRoutine> RoutinesHandedOver;
   // The recognised event routines: kind letter "_" object ";" event ":" ParameterKey "?" module
   // path, sorted by the upper-cased entries; the parallel list holds each routine's declared name.
   std::vector<ustring> RoutineTable, RoutineNameList;
@@ -111,6 +121,14 @@ struct Tool {
   // The general routines: kind word & declaration, in the list's sorted order; kept until the
   // next project choice.
   std::vector<ustring> GnrlRoutine;
+
+  // ---- menu replacement and form copy ----
+  ustring MenuTemplatePath;  // the last template form chosen; offered again at the next use
+  bool MenuReplaced = false;  // the form's menus were replaced: the generation re-analyses it
+  bool OpenNoticeSilenced = false;  // the developer declined further notices of open failures
+  // The outcome of the last FileCopyKeepAttr: 0 and "" after a good copy.
+  int FileCopyError = 0;
+  ustring FileCopyErrorText;
 
   // ---- the analysed form ----
   std::vector<CtlRecord> CtlTable;

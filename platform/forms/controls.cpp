@@ -300,7 +300,9 @@ void ListControl::AddItem(ustring_view item, int index) {
     at = index < 0 ? n : index;
   }
   items_.insert(items_.begin() + at, ustring(item));
+  selected_.insert(selected_.begin() + at, false);
   if (list_index_ >= at) ++list_index_;
+  if (anchor_ >= at) ++anchor_;
   new_index_ = at;
 }
 
@@ -325,15 +327,20 @@ void ListControl::AddItems(std::vector<ustring> items) {
   // given, as one insertion after another at the upper bound leaves them.
   std::vector<ustring> merged_items;
   std::vector<std::string> merged_keys;
+  std::vector<bool> merged_selected;
   merged_items.reserve(old_count + items.size());
   merged_keys.reserve(old_count + items.size());
-  const int selected = list_index_;
+  merged_selected.reserve(old_count + items.size());
+  const int focused = list_index_, anchor = anchor_;
   const size_t last_added = items.size() - 1;
   size_t i = 0;
   auto take_old = [&] {
-    if (static_cast<int>(i) == selected) list_index_ = static_cast<int>(merged_items.size());
+    const int to = static_cast<int>(merged_items.size());
+    if (static_cast<int>(i) == focused) list_index_ = to;
+    if (static_cast<int>(i) == anchor) anchor_ = to;
     merged_items.push_back(std::move(items_[i]));
     merged_keys.push_back(std::move(keys_[i]));
+    merged_selected.push_back(selected_[i]);
     ++i;
   };
   for (size_t k : order) {
@@ -341,25 +348,32 @@ void ListControl::AddItems(std::vector<ustring> items) {
     if (k == last_added) new_index_ = static_cast<int>(merged_items.size());
     merged_items.push_back(std::move(items[k]));
     merged_keys.push_back(std::move(added_keys[k]));
+    merged_selected.push_back(false);
   }
   while (i < old_count) take_old();
   items_ = std::move(merged_items);
   keys_ = std::move(merged_keys);
+  selected_ = std::move(merged_selected);
 }
 
 void ListControl::RemoveItem(int index) {
   if (index < 0 || index >= ListCount()) throw std::out_of_range("RemoveItem: no such entry");
   items_.erase(items_.begin() + index);
   if (sorted_) keys_.erase(keys_.begin() + index);
+  selected_.erase(selected_.begin() + index);
   if (list_index_ == index) list_index_ = -1;
   else if (list_index_ > index) --list_index_;
+  if (anchor_ == index) anchor_ = -1;
+  else if (anchor_ > index) --anchor_;
 }
 
 void ListControl::Clear() {
   items_.clear();
   keys_.clear();
+  selected_.clear();
   list_index_ = -1;
   new_index_ = -1;
+  anchor_ = -1;
 }
 
 const ustring& ListControl::List(int index) const {
@@ -380,7 +394,45 @@ void ListControl::copy_from(const Control& model) {
   const auto& m = static_cast<const ListControl&>(model);
   items_ = m.items_;
   keys_ = m.keys_;
+  selected_.assign(items_.size(), false);
   sorted_ = m.sorted_;
+}
+
+void ListBox::MultiSelect(int v) {
+  if (v < vbMultiSelectNone || v > vbMultiSelectExtended)
+    throw std::out_of_range("MultiSelect: not 0, 1 or 2");
+  multi_select_ = v;
+  selected_.assign(items_.size(), false);
+  if (list_index_ >= 0) selected_[list_index_] = true;
+  anchor_ = list_index_;
+}
+
+bool ListBox::Selected(int i) const {
+  if (i < 0 || i >= ListCount()) return false;
+  return multi_select_ == vbMultiSelectNone ? i == list_index_ : selected_[i];
+}
+
+void ListBox::Selected(int i, bool v) {
+  if (i < 0 || i >= ListCount()) throw std::out_of_range("Selected: no such entry");
+  auto& im = *session().impl_;
+  if (multi_select_ == vbMultiSelectNone) {
+    if (v) im.list_step(*this, i, false);
+    else if (i == list_index_) im.list_step(*this, -1, false);
+    return;
+  }
+  if (selected_[i] == v) return;
+  selected_[i] = v;
+  im.click(*this);
+}
+
+int ListBox::SelCount() const {
+  if (multi_select_ == vbMultiSelectNone) return list_index_ >= 0 ? 1 : 0;
+  return static_cast<int>(std::count(selected_.begin(), selected_.end(), true));
+}
+
+void ListBox::copy_from(const Control& model) {
+  ListControl::copy_from(model);
+  multi_select_ = static_cast<const ListBox&>(model).multi_select_;
 }
 
 ustring ComboBox::Text() const {
@@ -470,7 +522,7 @@ void PictureControl::copy_from(const Control& model) {
 void CommonDialog::ShowOpen() {
   Session& s = session();
   if (!s.host_) throw std::logic_error("no front end to show a file dialog");
-  FileDialogRequest r{DialogTitle, Filter, DefaultExt, FileName, Flags};
+  FileDialogRequest r{DialogTitle, Filter, DefaultExt, FileName, Flags, InitDir};
   std::optional<ustring> chosen;
   {
     ScopedCount open(s.box_depth_);

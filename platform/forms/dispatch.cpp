@@ -225,8 +225,11 @@ void Session::Impl::press(Control& c, const InputEvent& e) {
   deliver();
   if (!alive(&c)) return;
   if (c.kind() == Kind::ListBox) {
-    auto& l = static_cast<ListControl&>(c);
-    if (e.value >= 0 && e.value < l.ListCount()) list_step(l, e.value, true);
+    auto& l = static_cast<ListBox&>(c);
+    if (e.value >= 0 && e.value < l.ListCount()) {
+      if (l.MultiSelect() == vbMultiSelectNone) list_step(l, e.value, true);
+      else multi_pick(l, e.value, e.shift);
+    }
   }
   if (c.kind() == Kind::ComboBox) static_cast<ComboBox&>(c).dropped_ ^= true;
 }

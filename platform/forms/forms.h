@@ -72,8 +72,9 @@
 //     decorations the form has.
 //
 // Further fixed points: setting ListIndex raises Click when the index changes (a user's pick of an
-// entry always does); setting a check box's or option button's Value raises Click when it changes;
-// a single-line text box beeps on a carriage return that reaches it; MaxLength counts CP932 bytes
+// entry always does), and so does setting a list box's Selected when it changes the entry;
+// setting a check box's or option button's Value raises Click when it changes; a single-line text
+// box beeps on a carriage return that reaches it; MaxLength counts CP932 bytes
 // and limits typing and the control's own paste, not the program's writes; a text box's selection
 // runs from an anchor to the caret, and Shift with an arrow, Home or End moves the caret alone;
 // unloading a form drops the array elements loaded at run time and keeps the other controls'
@@ -415,15 +416,46 @@ class ListControl : public Control {
 
  private:
   friend class Session;
+  friend class ListBox;
   std::vector<ustring> items_;
   std::vector<std::string> keys_;  // a sorted list's order key of each item, beside it
+  std::vector<bool> selected_;     // a multi-select list box's flag of each item, beside it
   int list_index_ = -1, new_index_ = -1;
+  int anchor_ = -1;  // where a Shift extension of a multi-select list box starts
   bool sorted_ = false;
 };
 
+inline constexpr int vbMultiSelectNone = 0, vbMultiSelectSimple = 1, vbMultiSelectExtended = 2;
+
+// A list box. With MultiSelect 0 the selected entry is ListIndex. With 1 (simple) a click or Space
+// toggles the entry under it and the arrows move only the focus entry; with 2 (extended) a click,
+// Space or an arrow selects just that entry, Shift with either extends from the anchor to it
+// (Ctrl+Shift adds that run to the selection), Ctrl+click and Ctrl+Space toggle one entry and
+// move the anchor there, Ctrl with an arrow moves only the focus entry. Ctrl+A is left to the
+// program. In both, ListIndex is the focus entry; a user's click or Space raises Click, an arrow
+// raises it when it moves the focus entry or changes the selection, a program's ListIndex write
+// moves only the focus entry (Click when it changes). PageUp and PageDown move by the rows the
+// box shows, less one.
 class ListBox : public ControlOf<Kind::ListBox, ListControl> {
  public:
   using ControlOf::ControlOf;
+  int MultiSelect() const { return multi_select_; }
+  // 0, 1 or 2 (else out_of_range); the selection starts again from ListIndex alone.
+  void MultiSelect(int v);
+  // Whether entry i is selected (false outside the list). MultiSelect 0: i is ListIndex.
+  bool Selected(int i) const;
+  // Selects or deselects entry i (out_of_range outside the list) and raises Click when that
+  // changes it. MultiSelect 0: true makes i the ListIndex, false on ListIndex leaves none selected.
+  // With 1 or 2 ListIndex stays where it is.
+  void Selected(int i, bool v);
+  int SelCount() const;  // selected entries (MultiSelect 0: 1 when ListIndex is set, else 0)
+
+ protected:
+  void copy_from(const Control& model) override;
+
+ private:
+  friend class Session;
+  int multi_select_ = vbMultiSelectNone;
 };
 
 inline constexpr int vbComboDropdown = 0, vbComboDropdownList = 2;
@@ -532,6 +564,7 @@ class Line : public ControlOf<Kind::Line> {
 struct FileDialogRequest {
   ustring title, filter, default_ext, file_name;  // filter as "desc|*.EXT|..."
   long flags = 0;
+  ustring InitDir;  // the folder it opens in (empty: where the front end opens it by itself)
 };
 
 // Thrown by CommonDialog::ShowOpen when the user cancels and CancelError is set (the Basic error
@@ -542,7 +575,7 @@ struct DialogCancelled {};
 class CommonDialog : public ControlOf<Kind::CommonDialog> {
  public:
   using ControlOf::ControlOf;
-  ustring DialogTitle, Filter, DefaultExt, FileName;
+  ustring DialogTitle, Filter, DefaultExt, FileName, InitDir;
   long Flags = 0;
   bool CancelError = false;
   // Shows the dialog for opening a file; a choice sets FileName. Like a message box it is no
@@ -813,8 +846,9 @@ class Session {
                   bool dbl = false, int caret = -1);
   // A click on the bare area of a form, where no control lies.
   void post_form_click(Form& f, int button = LeftButton, int shift = 0, int x = -1, int y = -1);
-  // A user's pick of an entry of a list box or an open combo box list.
-  void post_pick(ListControl& list, int entry);
+  // A user's pick of an entry of a list box or an open combo box list; `shift` (ShiftMask,
+  // CtrlMask) is held during a list box's click.
+  void post_pick(ListControl& list, int entry, int shift = 0);
   // The user moves the scroll bar's thumb or clicks its arrows or track.
   void post_scroll(VScrollBar& bar, int value);
   // The user opens a menu title (its Click), or opens the menu and chooses an entry in one go
@@ -901,6 +935,7 @@ class Session {
   friend class Form;
   friend class TextBox;
   friend class ListControl;
+  friend class ListBox;
   friend class ComboBox;
   friend class CheckBox;
   friend class OptionButton;

@@ -73,13 +73,14 @@ void Session::post_form_click(Form& f, int button, int shift, int x, int y) {
   impl_->post(e);
 }
 
-void Session::post_pick(ListControl& list, int entry) {
+void Session::post_pick(ListControl& list, int entry, int shift) {
   if (list.kind() == Kind::ComboBox) {
     impl_->post_to(InputEvent::Pick, list.hwnd(), entry);
     return;
   }
   InputEvent e(InputEvent::MouseDown);
   e.target = list.hwnd();
+  e.shift = shift;
   e.value = entry;
   e.click = ++impl_->next_click;
   impl_->post(e);

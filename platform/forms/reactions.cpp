@@ -47,6 +47,8 @@ void Session::Impl::key_reaction(Control& c, int key, int shift) {
       if (combo_list_key(static_cast<ComboBox&>(c), key, shift)) return;
       [[fallthrough]];
     case Kind::ListBox: {
+      if (c.kind() == Kind::ListBox && static_cast<ListBox&>(c).MultiSelect() != vbMultiSelectNone)
+        return multi_key(static_cast<ListBox&>(c), key, shift);
       auto& l = static_cast<ListControl&>(c);
       const int n = l.ListCount(), i = l.ListIndex();
       if (n == 0 || shift != 0) return;
@@ -98,15 +100,23 @@ void Session::Impl::char_reaction(Control& c, char16_t ch) {
     case Kind::Menu:
     case Kind::CommonDialog: return;
   }
-  // A list: a character selects the next entry that begins with it.
+  // A list: a character selects the next entry that begins with it (in a multi-select list box
+  // Space is the toggle, and the character moves the focus entry as an arrow would).
   auto& l = static_cast<ListControl&>(c);
   const int n = l.ListCount();
   if (n == 0 || ch < 32) return;
+  ListBox* multi = nullptr;
+  if (l.kind() == Kind::ListBox && static_cast<ListBox&>(l).MultiSelect() != vbMultiSelectNone) {
+    if (ch == u' ') return;
+    multi = &static_cast<ListBox&>(l);
+  }
   const char16_t want = text::UCase(ustring(1, ch))[0];
   for (int step = 1; step <= n; ++step) {
     const int i = (std::max(l.ListIndex(), -1) + step) % n;
     const ustring& item = l.List(i);
-    if (!item.empty() && text::UCase(item.substr(0, 1))[0] == want) return list_step(l, i, false);
+    if (item.empty() || text::UCase(item.substr(0, 1))[0] != want) continue;
+    if (multi) return multi_move(*multi, i, 0);
+    return list_step(l, i, false);
   }
 }
 
@@ -161,6 +171,72 @@ void Session::Impl::list_step(ListControl& l, int to, bool user) {
     if (cb.style_ != vbComboDropdownList && to >= 0) cb.edit_ = cb.items_[to];
   }
   click(l);
+}
+
+namespace {
+
+// Selects the run from the anchor to `to` (the focus entry stands in for a missing anchor);
+// `add` keeps what was selected outside it.
+void select_run(std::vector<bool>& sel, int& anchor, int focus, int to, bool add) {
+  if (anchor < 0) anchor = focus >= 0 ? focus : to;
+  if (!add) sel.assign(sel.size(), false);
+  for (int i = std::min(anchor, to); i <= std::max(anchor, to); ++i) sel[i] = true;
+}
+
+void select_only(std::vector<bool>& sel, int& anchor, int to) {
+  sel.assign(sel.size(), false);
+  sel[to] = true;
+  anchor = to;
+}
+
+}  // namespace
+
+void Session::Impl::multi_pick(ListBox& l, int to, int shift) {
+  auto& sel = l.selected_;
+  if (l.multi_select_ == vbMultiSelectSimple || shift == CtrlMask) {
+    sel[to] = !sel[to];
+    l.anchor_ = to;
+  } else if (shift & ShiftMask) {
+    select_run(sel, l.anchor_, l.list_index_, to, (shift & CtrlMask) != 0);
+  } else {
+    select_only(sel, l.anchor_, to);
+  }
+  l.list_index_ = to;
+  click(l);
+}
+
+void Session::Impl::multi_move(ListBox& l, int to, int shift) {
+  bool changed = to != l.list_index_;
+  if (l.multi_select_ == vbMultiSelectExtended && !(shift & CtrlMask)) {
+    const std::vector<bool> before = l.selected_;
+    if (shift & ShiftMask) select_run(l.selected_, l.anchor_, l.list_index_, to, false);
+    else select_only(l.selected_, l.anchor_, to);
+    changed = changed || before != l.selected_;
+  }
+  l.list_index_ = to;
+  if (changed) click(l);
+}
+
+void Session::Impl::multi_key(ListBox& l, int key, int shift) {
+  const int n = l.ListCount(), i = l.ListIndex();
+  if (n == 0 || (shift & AltMask)) return;
+  if (key == VK_SPACE) return multi_pick(l, std::max(i, 0), shift);
+  // The rows the box shows: a line is as tall as its font (20 twips a point).
+  const double line = std::max(1.0, l.font().size * 20);
+  const int rows = std::max(1, static_cast<int>(std::max(0, l.Height()) / line));
+  const int page = std::max(1, rows - 1);
+  int to;
+  switch (key) {
+    case VK_UP: to = i - 1; break;
+    case VK_DOWN: to = i + 1; break;
+    case VK_PRIOR: to = i - page; break;
+    case VK_NEXT: to = i + page; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    default: return;
+  }
+  if (i < 0 && key != VK_END) to = 0;
+  multi_move(l, std::clamp(to, 0, n - 1), shift);
 }
 
 }  // namespace qx::forms

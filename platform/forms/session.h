@@ -158,6 +158,11 @@ struct Session::Impl {
   void release_reaction(Control& c);  // a left click's release
   void click_caret(TextBox& b, const InputEvent& e);
   void list_step(ListControl& l, int to, bool user);
+  // A multi-select list box: the user's click or Space on entry `to`, and a key that moves the
+  // focus entry to `to`, with Shift and Ctrl as held.
+  void multi_pick(ListBox& l, int to, int shift);
+  void multi_move(ListBox& l, int to, int shift);
+  void multi_key(ListBox& l, int key, int shift);
 };
 
 std::string utf8(ustring_view s);

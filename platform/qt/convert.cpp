@@ -242,6 +242,14 @@ QString shortcut_text(Shortcut s) {
   }
 }
 
+QString dialog_start(const FileDialogRequest& request) {
+  const QString name = qstr(request.file_name);
+  if (request.InitDir.empty() || name.contains(u'/') || name.contains(u'\\')) return name;
+  QString dir = qstr(request.InitDir);
+  if (!dir.endsWith(u'/') && !dir.endsWith(u'\\')) dir += u'/';
+  return dir + name;
+}
+
 QString file_filters(ustring_view filter) {
   QStringList out;
   const QStringList parts = qstr(filter).split(u'|');

@@ -59,6 +59,10 @@ QString shortcut_text(forms::Shortcut s);
 // names match without regard to case, as they did on the original file system.
 QString file_filters(forms::ustring_view filter);
 
+// Where a file dialog opens: the request's file name, in its InitDir when it has one and the
+// name carries no folder of its own.
+QString dialog_start(const forms::FileDialogRequest& request);
+
 // The button captions of a Japanese message box (vbOK ... vbNo).
 QString box_button_text(int answer);
 

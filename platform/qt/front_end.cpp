@@ -369,7 +369,7 @@ std::optional<ustring> FrontEnd::file_dialog(const FileDialogRequest& request) {
   host_->refresh();
   Form* active = host_->s.ActiveForm();
   const QString chosen = QFileDialog::getOpenFileName(
-      active ? host_->window_of(active->hwnd()) : nullptr, qstr(request.title), qstr(request.file_name),
+      active ? host_->window_of(active->hwnd()) : nullptr, qstr(request.title), dialog_start(request),
       file_filters(request.filter), nullptr, QFileDialog::DontUseNativeDialog);
   if (chosen.isEmpty()) return std::nullopt;
   return ustr(chosen);

@@ -510,11 +510,12 @@ struct Painter {
       const QRect row(area.left(), area.top() + (i - top) * rh, area.width(), rh);
       // Whole rows only, as a list box of integral height shows them.
       if (row.bottom() > area.bottom() && i > top) break;
-      const bool sel = i == l.ListIndex();
+      // A multi-select list box marks its selected entries and draws the focus on ListIndex.
+      const bool sel = l.Selected(i);
       if (sel) p.fillRect(row, sys(kHighlight));
       p.setPen(sel ? sys(kHighlightText) : (l.Enabled() ? color(l.ForeColor()) : sys(kGrayText)));
       p.drawText(QPoint(row.left() + 2, row.top() + fm.ascent()), qstr(l.List(i)));
-      if (sel && focused(l)) focus_rect(p, row);
+      if (i == l.ListIndex() && focused(l)) focus_rect(p, row);
     }
     if (focused(l) && l.ListIndex() < 0) focus_rect(p, QRect(area.left(), area.top(), area.width(), rh));
     p.restore();
@@ -664,7 +665,8 @@ bool same_font(const Font& a, const Font& b) {
 bool Look::operator==(const Look& o) const {
   return kind == o.kind && rect == o.rect && clip == o.clip && same_font(font, o.font) &&
          fore == o.fore && back == o.back && state == o.state && caption == o.caption &&
-         text == o.text && rows == o.rows && preedit == o.preedit && preedit_spans == o.preedit_spans;
+         text == o.text && rows == o.rows && marks == o.marks && preedit == o.preedit &&
+         preedit_spans == o.preedit_spans;
 }
 
 void look_of(const Placed& pl, const PaintState& st, const Control* defaulted, Look& out) {
@@ -678,6 +680,7 @@ void look_of(const Placed& pl, const PaintState& st, const Control* defaulted, L
   out.caption.assign(c.Caption());
   out.text.clear();
   out.rows.resize(0);
+  out.marks.clear();
   if (!out.preedit.isEmpty()) out.preedit.clear();
   out.preedit_spans.clear();
   auto& v = out.state;
@@ -724,6 +727,7 @@ void look_of(const Placed& pl, const PaintState& st, const Control* defaulted, L
       for (int i = top; i < end; ++i) {
         out.rows.emplace_back();
         out.rows.back().assign(l.List(i));
+        out.marks.push_back(l.Selected(i));
       }
       break;
     }

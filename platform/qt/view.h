@@ -132,6 +132,7 @@ struct Look {
   forms::Color fore = 0, back = 0;
   forms::ustring caption, text;
   std::vector<forms::ustring> rows;  // list entries in view
+  std::vector<bool> marks;           // whether each of them is selected
   std::array<int, 12> state{};       // the numbers a kind draws by
   QString preedit;
   std::vector<PreeditSpan> preedit_spans;

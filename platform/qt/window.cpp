@@ -403,7 +403,7 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
       }
       const int entry = top + std::max(0, cp.y() - area.top()) / std::max(1, list_row_height(l));
       if (dbl) s.post_click(l, button, shift, x, y, true);
-      else if (button == LeftButton && entry < l.ListCount()) s.post_pick(l, entry);
+      else if (button == LeftButton && entry < l.ListCount()) s.post_pick(l, entry, shift);
       else s.post_click(l, button, shift, x, y);
       return;
     }

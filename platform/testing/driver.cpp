@@ -107,8 +107,8 @@ Driver& Driver::dbl_click(Control& c) {
   return settle();
 }
 
-Driver& Driver::pick(ListControl& list, int entry) {
-  s_.post_pick(list, entry);
+Driver& Driver::pick(ListControl& list, int entry, int shift) {
+  s_.post_pick(list, entry, shift);
   return settle();
 }
 

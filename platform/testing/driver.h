@@ -64,8 +64,9 @@ class Driver : public forms::UiHost {
   // A click on the bare area of a form.
   Driver& click_form(forms::Form& f, int button = forms::LeftButton);
   Driver& dbl_click(forms::Control& c);
-  // Clicks entry `entry` of a list box, or chooses it in a combo box's list.
-  Driver& pick(forms::ListControl& list, int entry);
+  // Clicks entry `entry` of a list box (with `shift`: ShiftMask, CtrlMask held), or chooses it
+  // in a combo box's list.
+  Driver& pick(forms::ListControl& list, int entry, int shift = 0);
   Driver& dbl_pick(forms::ListBox& list, int entry);
   Driver& scroll(forms::VScrollBar& bar, int value);
   // Chooses a menu entry through its titles (each title's Click runs first).

@@ -115,5 +115,6 @@ std::optional<ustring> RecordingScreen::ChooseFile(const forms::FileDialogReques
   files.pop_front();
   return answer;
 }
+void RecordingScreen::MenuReplEnabled(bool on) { Note("MenuRepl enabled " + Flag(on)); }
 
 }  // namespace qx::analysis::testing

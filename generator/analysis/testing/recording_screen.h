@@ -21,6 +21,7 @@ class RecordingScreen : public MainScreenPort {
   bool grow_lines = false, selection_flag = false;
   int clean_mode = 1, form_left = 0, form_top = 0;
   int execute_result = 1;
+  long form_hwnd = 0;  // the main form's window as FormHwnd answers it
   std::vector<Row> rows;
   std::array<ItemValue, kHeadItems> head;
   // Answers of the file dialog, first queued first used; none left: cancelled.
@@ -70,6 +71,8 @@ class RecordingScreen : public MainScreenPort {
   void CleanMode(int mode) override;
   int Execute() override;
   std::optional<ustring> ChooseFile(const forms::FileDialogRequest& request) override;
+  void MenuReplEnabled(bool on) override;
+  long FormHwnd() const override { return form_hwnd; }
 
  private:
   void Note(std::string line) { calls.push_back(std::move(line)); }

@@ -1,6 +1,6 @@
 // The module reader: the Option Explicit rule, the equates, the versions of the message library and
-// of the runtime's library modules, the routine headers handed to the recogniser, and the list of
-// general routines.
+// of the runtime's library modules, the routine headers handed to the recogniser (seen in the
+// routine table and the list of general routines), and the list of general routines itself.
 #include "generator/analysis/module_reader.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generator/analysis/routine_list.h"
+#include "generator/analysis/routine_table.h"
 #include "generator/analysis/run_log.h"
 #include "generator/analysis/testing/project_folder.h"
 #include "generator/analysis/testing/recording_screen.h"
@@ -34,8 +35,9 @@ ustring WrongVersionText(ustring_view file_name) {
   return u"モジュール " + ustring(file_name) + u" のバージョンレベルが合っていないので、生成できません。";
 }
 
-// A tool whose log lies in a folder of its own, the fixture modules written below it as the
-// development environment leaves them, and a driver that answers the boxes.
+// A tool in the interactive analysis whose log lies in a folder of its own, the fixture modules
+// written below it as the development environment leaves them, and a driver that answers the
+// boxes.
 struct ModuleReaderTest : ::testing::Test {
   TempFolder dir;
   Tool tool;
@@ -51,6 +53,7 @@ struct ModuleReaderTest : ::testing::Test {
     tool.ProjectPath = winapi::WindowsPath(dir / "p" / "受注.vbp", tool.Paths);
     tool.FormFileName = u"FR_QXVB.frm";
     tool.FormBaseName = u"QXVB";
+    tool.AnalysisMode = u"Msg";
     tool.ShowLog = [this](const std::filesystem::path& log) { shown.push_back(log); };
     testing::WriteProject(dir / "p", testing::ReadFixture(QX_ANALYSIS_FIXTURES "/modules"));
   }
@@ -69,6 +72,27 @@ struct ModuleReaderTest : ::testing::Test {
   }
   static ustring FileName(const ustring& path) { return path.substr(path.rfind(u'\\') + 1); }
   ustring Log() const { return text::from_cp932(dir.read("ZORNIKA.LOG")); }
+  // A body item of the form, so that routines of its abbreviation are hooks.
+  void Item(const ustring& full_name) {
+    CtlRecord r;
+    r.Name = full_name;
+    r.Module = tool.FormFileName;
+    r.Class = u"TEXTBOX";
+    ObjAppendSub(tool, r);
+  }
+  // The reports so far, read back from the log: style and text.
+  std::vector<std::string> Reports() const {
+    std::vector<std::string> out;
+    const std::string log = to_utf8(Log());
+    for (size_t at = 0; at < log.size();) {
+      const size_t end = log.find("\r\n", at);
+      const std::string line = log.substr(at, end - at);
+      at = end == std::string::npos ? log.size() : end + 2;
+      if (line.size() > 3) out.push_back((line[0] == '*' ? "64 " : line[0] == '!' ? "48 " : "?? ") + line.substr(3));
+    }
+    return out;
+  }
+  std::vector<ustring> RoutineNames() const { return tool.RoutineNameList; }
 
   // The run ended for a wrong version of `file_name`: the critical report boxed and logged, the
   // closing rule, the log shown, no abort line, and the program ended.
@@ -90,22 +114,13 @@ struct ModuleReaderTest : ::testing::Test {
   }
 };
 
-// A handed-over header as one readable line: kind word, declaration and the scope marks.
-std::vector<std::string> Handed(const Tool& tool) {
-  std::vector<std::string> out;
-  for (const Tool::HandedRoutine& r : tool.RoutinesHandedOver)
-    out.push_back(to_utf8(r.kind + r.declaration) + (r.is_private ? " [private]" : "") +
-                  (r.is_static ? " [static]" : ""));
-  return out;
-}
-
 // ---- the Option Explicit rule ----
 
 struct HeaderCase {
   const char* name;
   std::string text;
   int code;
-  size_t handed;
+  size_t general;  // the routine A_B, listed when the module is read
 };
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -119,7 +134,7 @@ TEST_P(OptionExplicitRule, HoldsForTheFirstLineAfterTheAttributeLines) {
   if (c.code) {
     EXPECT_EQ(tool.AnalysisMessage, u"モジュール" + path + kNoOptionExplicitTail);
   }
-  EXPECT_EQ(tool.RoutinesHandedOver.size(), c.handed);
+  EXPECT_EQ(tool.GnrlRoutine.size(), c.general);
   EXPECT_FALSE(d.ended());
 }
 
@@ -149,14 +164,16 @@ TEST_F(ModuleReaderTest, TheFixtureWithAnEmptyFirstLineGets16686WithItsText) {
                                       u"の先頭が Option Explicit でありません。\r\n"
                                       u"ZORNIKA による支援モードから Visual Basic 直面モードに切り換えて、\r\n"
                                       u"モジュールの先頭に Option Explicit を付けてください。");
-  EXPECT_TRUE(tool.RoutinesHandedOver.empty());
+  EXPECT_TRUE(tool.RoutineTable.empty());
+  EXPECT_TRUE(tool.GnrlRoutine.empty());
   EXPECT_TRUE(d.boxes().empty());  // the form analysis reports it
 }
 
 TEST_F(ModuleReaderTest, TheFixtureWithAttributeLinesIsRead) {
   Read(Module("ATTRIB.BAS"));
   EXPECT_EQ(tool.AnalysisCode, 0);
-  EXPECT_EQ(Handed(tool), (std::vector<std::string>{"Function Kingaku_INITVAL() As Integer"}));
+  // The form has no item Kingaku here.
+  EXPECT_EQ(tool.GnrlRoutine, (std::vector<ustring>{u"Function Kingaku_INITVAL() As Integer"}));
 }
 
 TEST_F(ModuleReaderTest, TheProductNameOfTheEditionStandsInTheMessage) {
@@ -257,27 +274,56 @@ TEST_F(ModuleReaderTest, TheFormAliasIsTheEquateNamedLikeTheFormWithoutRegardToC
 
 // ---- routine headers ----
 
+// An entry of the routine table without its ParameterKey: what the recogniser made of the header.
+ustring Hook(const ustring& entry) { return entry.substr(0, entry.find(u':') + 1) + entry.substr(entry.rfind(u'?')); }
+
 TEST_F(ModuleReaderTest, HandsEveryJoinedRoutineHeaderToTheRecogniserWithItsScopeAndKind) {
+  tool.BatchMode = true;  // the advice goes to the log only
+  for (const char16_t* item : {u"BD_Kingaku", u"BD_Tanka", u"BD_Broken"}) Item(item);
   Read(Module("ROUTINES.BAS"));
   EXPECT_EQ(tool.AnalysisCode, 0);
-  EXPECT_EQ(Handed(tool), (std::vector<std::string>{
-                              "Function 金額_CHECK(ByVal Value As Variant, ByVal Mode As Integer ) As Integer",
-                              "Sub Kingaku_INIT() [private] [static]",
-                              "Sub Report_Totals (ByVal Count As Long)",
-                              "Function Broken_CHECK(ByVal Value As Variant [static]",
-                          }));
-  for (const Tool::HandedRoutine& r : tool.RoutinesHandedOver) EXPECT_EQ(r.module_path, Module("ROUTINES.BAS"));
+  std::vector<ustring> hooks;
+  for (const ustring& entry : tool.RoutineTable) hooks.push_back(Hook(entry));
+  const ustring in = u"?" + Module("ROUTINES.BAS");
+  EXPECT_EQ(hooks, (std::vector<ustring>{u"f_Broken;CHECK:" + in, u"f_Kingaku;CHECK:" + in, u"f_Kingaku;INIT:" + in}));
+  EXPECT_EQ(RoutineNames(), (std::vector<ustring>{u"Broken_CHECK", u"金額_CHECK", u"Kingaku_INIT"}));
+  EXPECT_EQ(tool.GnrlRoutine, (std::vector<ustring>{u"Sub Report_Totals (ByVal Count As Long)"}));
+  // The scope and kind words of each header reach the recogniser's advice.
+  EXPECT_EQ(Reports(), (std::vector<std::string>{
+                           "48 Sub Kingaku_INIT から Private の指定を削除してください。",
+                           "48 Sub Kingaku_INIT から Static の指定を削除してください。",
+                           "48 Sub Kingaku_INIT を Function に変更してください。",
+                           "48 ルーチン \"Broken_CHECK\" のパラメタ \"ByVal Value As Variant\" に誤りがあります。",
+                           "48 Function Broken_CHECK から Static の指定を削除してください。",
+                       }));
+}
+
+TEST_F(ModuleReaderTest, AJoinedHeaderHandsOverItsWholeParameterList) {
+  tool.BatchMode = true;
+  for (const char16_t* item : {u"BD_Kingaku", u"BD_Tanka"}) Item(item);
+  Read(Module("ROUTINES.BAS"));
+  ustring name;
+  EXPECT_EQ(RoutineFind(tool, u"Kingaku;CHECK:", name), u"Kingaku,Tanka,");
+  EXPECT_EQ(name, u"金額_CHECK");
 }
 
 TEST_F(ModuleReaderTest, ScopeAndKindWordsAreReadWithoutRegardToCase) {
+  tool.BatchMode = true;
+  for (const char16_t* item : {u"BD_Aaa", u"BD_Ccc", u"BD_Eee"}) Item(item);
   Read(Write("MOD.BAS",
              "Option Explicit\n"
-             "PRIVATE sub A_B()\n"
-             "public static FUNCTION C_D(x)\n"
-             "Static Private Sub E_F()\n"  // Static comes after the scope word only
+             "PRIVATE sub Aaa_INIT()\n"
+             "public static FUNCTION Ccc_TERM()\n"
+             "Static Private Sub Eee_OPEN()\n"  // Static comes after the scope word only
              "Public Const X = 1\n"
              "SubTotal = 1\n"));
-  EXPECT_EQ(Handed(tool), (std::vector<std::string>{"Sub A_B() [private]", "Function C_D(x) [static]"}));
+  EXPECT_EQ(RoutineNames(), (std::vector<ustring>{u"Aaa_INIT", u"Ccc_TERM"}));
+  EXPECT_TRUE(tool.GnrlRoutine.empty());
+  EXPECT_EQ(Reports(), (std::vector<std::string>{
+                           "48 Sub Aaa_INIT から Private の指定を削除してください。",
+                           "48 Sub Aaa_INIT を Function に変更してください。",
+                           "48 Function Ccc_TERM から Static の指定を削除してください。",
+                       }));
 }
 
 TEST_F(ModuleReaderTest, LineJoiningNeedsTheBlankBeforeTheUnderscoreAndAFollowingLine) {
@@ -289,15 +335,15 @@ TEST_F(ModuleReaderTest, LineJoiningNeedsTheBlankBeforeTheUnderscoreAndAFollowin
              "\n"
              "Sub E_F(z) _"));
   // "A_B(x,_" is no continuation; C_D takes the empty line; E_F's line is the file's last.
-  EXPECT_EQ(Handed(tool), (std::vector<std::string>{"Sub A_B(x,_", "Sub C_D(x,", "Sub E_F(z) _"}));
+  EXPECT_EQ(tool.GnrlRoutine, (std::vector<ustring>{u"Sub A_B(x,_", u"Sub C_D(x,", u"Sub E_F(z) _"}));
 }
 
 TEST_F(ModuleReaderTest, ModulesNamedQX_HandNothingOver) {
   const std::string text = "Option Explicit\nPublic Function Kingaku_CHECK() As Integer\nEnd Function\n";
   Read(Write("qx_own.bas", text));
-  EXPECT_TRUE(tool.RoutinesHandedOver.empty());
+  EXPECT_TRUE(tool.GnrlRoutine.empty());
   Read(Write("APP.BAS", text));
-  EXPECT_EQ(tool.RoutinesHandedOver.size(), 1u);
+  EXPECT_EQ(tool.GnrlRoutine, (std::vector<ustring>{u"Function Kingaku_CHECK() As Integer"}));
 }
 
 // ---- the message library ----
@@ -305,7 +351,8 @@ TEST_F(ModuleReaderTest, ModulesNamedQX_HandNothingOver) {
 TEST_F(ModuleReaderTest, TheMessageLibraryEndsTheReadingAtQX_MsgLibrary) {
   Read(Module("QX_MSGLB.BAS"));
   ExpectRunGoesOn();
-  EXPECT_TRUE(tool.RoutinesHandedOver.empty());
+  EXPECT_TRUE(tool.RoutineTable.empty());
+  EXPECT_TRUE(tool.GnrlRoutine.empty());
   ASSERT_EQ(tool.EquateTable.size(), 1u);  // "After" stands behind QX_MsgLibrary
   EXPECT_EQ(tool.EquateTable[0].name, u"Before");
 }
@@ -315,7 +362,7 @@ TEST_F(ModuleReaderTest, AnApplicationModuleHoldingTheMessageLibraryHandsOverOnl
              "Option Explicit\n'MESSAGE LIBRARY V5.49\nSub A_B()\nEnd Sub\nFunction QX_MsgLibrary ()\n"
              "End Function\nSub C_D()\nEnd Sub\n"));
   ExpectRunGoesOn();
-  EXPECT_EQ(Handed(tool), (std::vector<std::string>{"Sub A_B()"}));
+  EXPECT_EQ(tool.GnrlRoutine, (std::vector<ustring>{u"Sub A_B()"}));
 }
 
 TEST_F(ModuleReaderTest, QX_MsgLibraryBeforeItsVersionCommentEndsTheRunAndTheProgram) {
@@ -375,7 +422,8 @@ TEST_F(ModuleReaderTest, InBatchModeAWrongVersionEndsTheRunWithoutABoxOrTheLogVi
 TEST_F(ModuleReaderTest, TheLibraryFixturePassesTheVersionCheck) {
   Check(Module("QXLIB1.BAS"));
   ExpectRunGoesOn();
-  EXPECT_TRUE(tool.RoutinesHandedOver.empty());
+  EXPECT_TRUE(tool.RoutineTable.empty());
+  EXPECT_TRUE(tool.GnrlRoutine.empty());
 }
 
 struct LibraryCase {

@@ -160,5 +160,18 @@ TEST(Convert, FileFiltersMatchWithoutRegardToCase) {
   EXPECT_EQ(file_filters(u""), "");
 }
 
+TEST(Convert, FileDialogOpensInInitDirUnlessTheNameCarriesItsOwnFolder) {
+  auto start = [](std::u16string init_dir, std::u16string name) {
+    FileDialogRequest r;
+    r.InitDir = std::move(init_dir);
+    r.file_name = std::move(name);
+    return dialog_start(r);
+  };
+  EXPECT_EQ(start(u"/srv/p", u""), "/srv/p/");
+  EXPECT_EQ(start(u"/srv/p/", u"売上.VBP"), "/srv/p/売上.VBP");
+  EXPECT_EQ(start(u"/srv/p", u"/home/u/A.VBP"), "/home/u/A.VBP");
+  EXPECT_EQ(start(u"", u"A.VBP"), "A.VBP");  // where the front end opens by itself
+}
+
 }  // namespace
 }  // namespace qx::qt

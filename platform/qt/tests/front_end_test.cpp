@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -401,6 +402,52 @@ TEST_F(FrontEndTest, ButtonsCheckBoxesOptionsListsAndScrollBarTakeClicks) {
   save(w, "demo-clicked");
 }
 
+TEST_F(FrontEndTest, AMultiSelectListTakesModifiedClicksAndDrawsEverySelectedEntry) {
+  ListBox& l = *d.list;
+  l.MultiSelect(vbMultiSelectExtended);
+  const int rh = list_row_height(l);
+  const QRect box = rect(l);
+  const QColor highlight = color(0x8000000D);
+  auto row_point = [&](int i) { return QPoint(10, 2 + i * rh + rh / 2); };
+  auto click_row = [&](int i, Qt::KeyboardModifiers m) {
+    QTest::mouseClick(w, Qt::LeftButton, m, at(l, row_point(i)));
+    settle();
+  };
+  // Whether row i is drawn selected: the blank right part of the row (the text lies left).
+  auto marked = [&](const QImage& shot, int i) {
+    const QRect part(box.left() + box.width() / 2, box.top() + 2 + i * rh + 2, box.width() / 4, rh - 4);
+    int n = 0;
+    for (int x = part.left(); x <= part.right(); ++x)
+      for (int y = part.top(); y <= part.bottom(); ++y) n += shot.pixelColor(x, y) == highlight;
+    return n * 2 > part.width() * part.height();
+  };
+  auto marks = [&] {
+    const QImage shot = w->grab().toImage();
+    std::vector<int> out;
+    for (int i = 0; i < 5; ++i)
+      if (marked(shot, i)) out.push_back(i);
+    return out;
+  };
+  click_row(0, Qt::NoModifier);
+  click_row(2, Qt::ControlModifier);
+  EXPECT_TRUE(l.Selected(0) && l.Selected(2) && l.SelCount() == 2);
+  EXPECT_EQ(marks(), (std::vector<int>{0, 2}));
+  click_row(4, Qt::ShiftModifier);  // from the anchor the Ctrl+click moved
+  EXPECT_EQ(l.SelCount(), 3);
+  EXPECT_EQ(marks(), (std::vector<int>{2, 3, 4}));
+  // The program's writes show as the user's do.
+  s.call([&] {
+    l.Selected(0, true);
+    l.Selected(3, false);
+  });
+  settle();
+  EXPECT_EQ(marks(), (std::vector<int>{0, 2, 4}));
+  key(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(l.ListIndex(), 3);
+  EXPECT_EQ(marks(), (std::vector<int>{2, 3}));
+  save(w, "demo-multi-select-list");
+}
+
 TEST_F(FrontEndTest, ComboBoxListDropsAndPicks) {
   Script script;
   script.on_popup([](QMenu& list) {
@@ -674,6 +721,24 @@ TEST_F(FrontEndTest, FileDialogAnswersThePathChosen) {
   settle();
   EXPECT_TRUE(script.done());
   EXPECT_EQ(dialog.FileName, ustr(path));
+}
+
+TEST_F(FrontEndTest, FileDialogOpensInItsInitDir) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto& dialog = d.form->add<CommonDialog>(u"CD_Open");
+  dialog.DialogTitle = u"プロジェクトを開く";
+  dialog.InitDir = ustr(dir.path());
+  Script script;
+  script.step([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+              [&] {
+                auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                EXPECT_EQ(dlg->directory().absolutePath(), QDir(dir.path()).absolutePath());
+                static_cast<QDialog*>(dlg)->reject();
+              });
+  s.call([&] { dialog.ShowOpen(); });
+  settle();
+  EXPECT_TRUE(script.done());
 }
 
 TEST_F(FrontEndTest, WindowKeepsTheFormsDecorationsAndSize) {

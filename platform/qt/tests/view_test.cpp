@@ -137,6 +137,26 @@ TEST_F(Layout, ListViewFollowsTheSelectionOnlyWhenItChanges) {
   EXPECT_EQ(list_top(list, box, view), 16);  // never past the last row
 }
 
+// A window draws again only what changed its look: an entry selected or deselected in view is
+// such a change even when ListIndex stays.
+TEST_F(Layout, AListsLookChangesWithTheSelectionOfAnEntryInView) {
+  auto& list = f.add<ListBox>(u"SL");
+  list.Move(0, 0, 1500, 1500);
+  for (int i = 0; i < 4; ++i) list.AddItem(u"項目");
+  list.MultiSelect(vbMultiSelectSimple);
+  const Placed pl = stacking(f).at(0);
+  ASSERT_EQ(pl.control, &list);
+  const PaintState st;
+  Look before, after;
+  look_of(pl, st, nullptr, before);
+  list.Selected(2, true);
+  look_of(pl, st, nullptr, after);
+  EXPECT_FALSE(before == after);
+  list.Selected(2, false);
+  look_of(pl, st, nullptr, after);
+  EXPECT_TRUE(before == after);
+}
+
 TEST_F(Layout, ButtonCaptionTooWideForTwoLinesStaysOnOne) {
   // "選択完了(Enter)" in 12 points, a hair wider than the button's inside.
   auto& b = f.add<CommandButton>(u"CM_SelectCm");

@@ -146,6 +146,22 @@ TEST(DriverTest, FocusLogAndFocus) {
   EXPECT_NE(d.focus(), &a);
 }
 
+TEST(DriverTest, PickHoldsShiftOrCtrlForTheWholeClick) {
+  Session s;
+  Driver d(s);
+  Form& f = s.create_form(u"F");
+  ListBox& l = f.add<ListBox>(u"L");
+  for (auto* item : {u"a", u"b", u"c", u"d", u"e", u"f"}) l.AddItem(item);
+  l.MultiSelect(vbMultiSelectExtended);
+  d.run([&] { f.Show(); });
+  d.pick(l, 1).pick(l, 3, ShiftMask).pick(l, 5, CtrlMask);
+  EXPECT_EQ(l.SelCount(), 4);
+  EXPECT_TRUE(l.Selected(2) && l.Selected(5) && !l.Selected(4));
+  EXPECT_EQ(d.log_of({"MouseDown", "MouseUp"}),
+            (Lines{"MouseDown L 1 0", "MouseUp L 1 0", "MouseDown L 1 1", "MouseUp L 1 1",
+                   "MouseDown L 1 2", "MouseUp L 1 2"}));
+}
+
 TEST(DriverTest, FileDialogAnswersPrintAndFonts) {
   Session s;
   Driver d(s);
@@ -160,8 +176,10 @@ TEST(DriverTest, FileDialogAnswersPrintAndFonts) {
   d.clear_log();
   d.answer_file(u"/p/A.VBP").answer_file(std::nullopt);
   bool cancelled = false;
+  dlg.InitDir = u"/p";
   d.run([&] {
     dlg.ShowOpen();
+    dlg.InitDir.clear();
     try {
       dlg.ShowOpen();
     } catch (const DialogCancelled&) {
@@ -172,6 +190,8 @@ TEST(DriverTest, FileDialogAnswersPrintAndFonts) {
   EXPECT_EQ(dlg.FileName, u"/p/A.VBP");
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(d.file_dialogs().at(0).filter, u"ﾌﾟﾛｼﾞｪｸﾄ(*.VBP)|*.VBP|");
+  EXPECT_EQ(d.file_dialogs().at(0).InitDir, u"/p");
+  EXPECT_EQ(d.file_dialogs().at(1).InitDir, u"");
   EXPECT_EQ(d.log(), (Lines{"FileDialog プロジェクトの支援 = /p/A.VBP",
                             "FileDialog プロジェクトの支援 = cancel", "PrintForm FR_QXVB",
                             "GotFocus A"}));

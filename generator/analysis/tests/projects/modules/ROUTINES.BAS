@@ -13,8 +13,8 @@ REM a comment: Sub NotAHeader()
 ' Sub NotAHeaderEither()
 Dim Total As Long
 
-Public Function 金額_CHECK(ByVal Value As Variant, _
-                           ByVal Mode As Integer _
+Public Function 金額_CHECK(ByVal Kingaku, _
+                           ByVal Tanka _
                            ) As Integer
 End Function
 
