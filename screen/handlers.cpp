@@ -551,6 +551,31 @@ void OnEditMenu(Screen& s) {
   QX_FormEachItem(s, 0, -1, -1);
 }
 
+// ---- command hooks -------------------------------------------------------------------------------
+
+void OnHookMenu(Screen& s, std::u16string_view command) {
+  if (!s.pp.Ready) return;
+  if (const FormHook* hook = s.hooks.find_command(command)) {
+    FormCall call{s, s.pp};
+    (*hook)(call);
+  }
+}
+
+void OnHookButton(Screen& s, std::u16string_view command) {
+  ScreenBlock& pp = s.pp;
+  pp.BtnClicked = true;
+  if (!pp.Ready) return;
+  pp.CmdPressed = true;
+  RunHeldCommand(s, [&s, command] {
+    if (const FormHook* hook = s.hooks.find_command(command)) {
+      FormCall call{s, s.pp};
+      (*hook)(call);
+    }
+    return 0;
+  });
+  QX_CursorReturn(s);
+}
+
 // ---- pick list and help --------------------------------------------------------------------------
 
 void QX_Slist(Screen& s) {

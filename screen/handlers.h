@@ -52,6 +52,16 @@ void QX_Paste(Screen& s);
 // The edit menu opens: its entries enabled by where the cursor is.
 void OnEditMenu(Screen& s);
 
+// ---- command hooks -------------------------------------------------------------------------------
+
+// A menu entry that only asks the command hook `command` (its GETEVENT, e.g. "VerInf"): nothing
+// before the screen is ready; the answer is not used.
+void OnHookMenu(Screen& s, std::u16string_view command);
+// A button (or image) that only asks the command hook: the click is noted (BtnClicked); once the
+// screen is ready the button counts as held while the hook runs, its answer is not used, and the
+// cursor goes back to the current item.
+void OnHookButton(Screen& s, std::u16string_view command);
+
 // ---- pick list and help --------------------------------------------------------------------------
 
 // Opens the current item's pick list (SLIST hook); a picked value is taken as if typed.

@@ -1,5 +1,6 @@
 #include "generator/analysis/run_log.h"
 
+#include "generator/analysis/generation.h"
 #include "generator/analysis/helpers.h"
 #include "runtime/runtime.h"
 
@@ -50,7 +51,14 @@ void FinishRun(Tool& tool, bool show_log) {
   LogWrite(tool, ustring(80, u'-'));
   const ustring command =
       forms::Session::has_current() ? text::Trim(forms::App().Command) : ustring();
-  if (!command.empty() && !tool.ExternalStart && tool.HandBack) tool.HandBack();
+  // Started from the development environment: the project goes back to it. A HandBack set by the
+  // caller takes the place of the environment's own.
+  if (!command.empty() && !tool.ExternalStart) {
+    if (tool.HandBack)
+      tool.HandBack();
+    else
+      HandBackProject(tool);
+  }
   tool.Log.Close();
   if (tool.CloseFiles) tool.CloseFiles();
   if (show_log && !tool.BatchMode && tool.ShowLog)

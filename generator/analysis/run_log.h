@@ -31,8 +31,9 @@ int MsgReport(Tool& tool, ustring_view text, int style, bool no_box = false);
 // "● " & project path & " に関する処理が中断されました。"
 ustring AbortLine(const Tool& tool);
 // Ends the run: the closing rule, the hand-back when the tool was started from the development
-// environment, the log and the tool's files closed, and with `show_log` outside batch mode the
-// log shown. The caller ends the program afterwards.
+// environment (HandBackProject, or the tool's HandBack when set), the log and the tool's files
+// closed, and with `show_log` outside batch mode the log shown. The caller ends the program
+// afterwards.
 void FinishRun(Tool& tool, bool show_log);
 // Gives up the run: the abort line, FinishRun(True), and the program ends.
 [[noreturn]] void AbortRun(Tool& tool);

@@ -59,6 +59,9 @@ struct Tool {
   ustring LogFolder;                   // with a trailing "\"
   ustring SettingsStem;                // of the last successful settings read; empty: none
 
+  // ---- start-up ----
+  int DragLine = -1;  // the detail line being dragged to a new place; -1 none
+
   // ---- project state ----
   ustring ProjectPath, ProjectFolder, ProjectTitle;
   std::vector<ustring> ProjectFileList;
@@ -100,6 +103,8 @@ struct Tool {
   // with its trailing "\"; "" or "\" when not given. The summary writer writes only below these
   // and the project folder.
   ustring SmrPathFolder, ModPathFolder;
+
+  // ---- generation and hand-back ----
 
   // ---- main-screen rows ----
 

@@ -23,6 +23,9 @@ bool in_tab_order(Kind k) {
          k != Kind::CommonDialog;
 }
 
+// Labels, lines and images are drawn on the form itself, under every windowed control.
+bool graphical(Kind k) { return k == Kind::Label || k == Kind::Line || k == Kind::Image; }
+
 }  // namespace
 
 std::string utf8(ustring_view s) { return text::to_utf8(s); }
@@ -172,6 +175,11 @@ bool Control::SetFocus() {
   return true;
 }
 
+void Control::ZOrder(int position) {
+  // Places only grow outward, so a control moved keeps its place against every other.
+  z_ = position == 1 ? --form_->z_back_ : ++form_->z_front_;
+}
+
 void Control::copy_from(const Control& m) {
   left_ = m.left_;
   top_ = m.top_;
@@ -184,6 +192,7 @@ void Control::copy_from(const Control& m) {
   font_ = m.font_;
   tag_ = m.tag_;
   caption_ = m.caption_;
+  tool_tip_ = m.tool_tip_;
   container_ = m.container_;
   on_click = m.on_click;
   on_dbl_click = m.on_dbl_click;
@@ -229,6 +238,11 @@ void Label::copy_from(const Control& model) {
   border_ = m.border_;
 }
 
+CommandButton::CommandButton(Form& f, ustring name, int index)
+    : ControlOf(f, std::move(name), index) {
+  BackColor(0x8000000F);
+}
+
 void CommandButton::Default(bool v) {
   if (v)
     for (Control* c : form().controls())
@@ -241,6 +255,15 @@ void CommandButton::Cancel(bool v) {
     for (Control* c : form().controls())
       if (c->kind() == Kind::CommandButton) static_cast<CommandButton*>(c)->cancel_ = false;
   cancel_ = v;
+}
+
+void CommandButton::copy_from(const Control& model) {
+  Control::copy_from(model);
+  const auto& m = static_cast<const CommandButton&>(model);
+  style_ = m.style_;
+  picture_ = m.picture_;
+  down_picture_ = m.down_picture_;
+  disabled_picture_ = m.disabled_picture_;
 }
 
 void CheckBox::Value(int v) {
@@ -537,6 +560,36 @@ void CommonDialog::ShowOpen() {
   FileName = *chosen;
 }
 
+// ---- pictures ----------------------------------------------------------------------------------
+
+namespace {
+ustring picture_key(ustring_view name) {
+  ustring k(name);
+  for (char16_t& c : k) c = ascii_upper(c);
+  return k;
+}
+}  // namespace
+
+void PictureStore::Add(ustring_view name, std::string data) {
+  entries_[picture_key(name)] = Entry{std::move(data), {}};
+  ++version_;
+}
+
+void PictureStore::AddFile(ustring_view name, std::string path) {
+  entries_[picture_key(name)] = Entry{{}, std::move(path)};
+  ++version_;
+}
+
+void PictureStore::Remove(ustring_view name) {
+  if (entries_.erase(picture_key(name))) ++version_;
+}
+
+const PictureStore::Entry* PictureStore::Find(ustring_view name) const {
+  if (name.empty()) return nullptr;
+  auto it = entries_.find(picture_key(name));
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
 // ---- Form ---------------------------------------------------------------------------------------
 
 Form::Form(Session& s, ustring name) : session_(&s), name_(std::move(name)) {
@@ -566,6 +619,7 @@ void Form::adopt(std::unique_ptr<Control> c) {
   c->hwnd_ = im.next_hwnd++;
   im.by_hwnd[c->hwnd_] = c.get();
   if (in_tab_order(c->kind())) tab_order_.push_back(c.get());
+  c->z_ = ++z_front_;
   controls_.push_back(std::move(c));
 }
 
@@ -648,6 +702,16 @@ void Form::check_kind(const Control* c, Kind k, ustring_view name, int index) {
 std::vector<Control*> Form::controls() const {
   std::vector<Control*> v;
   for (const auto& c : controls_) v.push_back(c.get());
+  return v;
+}
+
+std::vector<Control*> Form::z_order() const {
+  std::vector<Control*> v = controls();
+  std::stable_sort(v.begin(), v.end(), [](const Control* a, const Control* b) {
+    const bool ga = graphical(a->kind()), gb = graphical(b->kind());
+    if (ga != gb) return ga;
+    return a->z_ < b->z_;
+  });
   return v;
 }
 

@@ -252,6 +252,13 @@ class Control {
   // Caption of labels, buttons, check boxes, option buttons, frames and menu entries.
   const ustring& Caption() const { return caption_; }
   void Caption(ustring_view v) { caption_ = ustring(v); }
+  // The text the front end shows while the pointer rests on the control (empty: none).
+  const ustring& ToolTipText() const { return tool_tip_; }
+  void ToolTipText(ustring_view v) { tool_tip_ = ustring(v); }
+  // Moves the control to the front (0) or the back (1) of its layer: graphical controls (labels,
+  // lines, images) always lie under the others, as in the original toolkit. A later control
+  // starts in front of the earlier ones. Form::z_order tells the order.
+  void ZOrder(int position = 0);
 
   // Whether this kind of control can ever hold the focus.
   bool focusable_kind() const;
@@ -284,9 +291,10 @@ class Control {
   bool visible_ = true, enabled_ = true, tab_stop_ = true;
   Color fore_ = 0x000000, back_ = 0xFFFFFF;
   Font font_;
-  ustring tag_, caption_;
+  ustring tag_, caption_, tool_tip_;
   Control* container_ = nullptr;
   bool loaded_at_run_time_ = false;
+  long z_ = 0;  // place in the form's stacking order: higher lies in front
 };
 
 // The common head of each kind of control: its Kind and the constructor Form::add uses.
@@ -354,18 +362,37 @@ class Label : public ControlOf<Kind::Label> {
   bool transparent_ = false, border_ = false;
 };
 
+inline constexpr int vbButtonStandard = 0, vbButtonGraphical = 1;  // CommandButton Style
+
 class CommandButton : public ControlOf<Kind::CommandButton> {
  public:
-  using ControlOf::ControlOf;
+  // BackColor starts as the button face: a graphical button shows it round its picture.
+  CommandButton(Form& f, ustring name, int index);
   // Enter on the form clicks the default button (unless a button has the focus, which Enter then
   // clicks); Esc clicks the cancel button. Neither raises key events on the focused control.
   bool Default() const { return default_; }
   void Default(bool v);
   bool Cancel() const { return cancel_; }
   void Cancel(bool v);
+  // 0 standard (the caption on a plain face), 1 graphical: Picture on the face, DownPicture while
+  // it is held down and DisabledPicture while it is disabled (each empty: Picture is used; a
+  // disabled button without a DisabledPicture shows Picture greyed). Names of the picture store.
+  int Style() const { return style_; }
+  void Style(int v) { style_ = v; }
+  const ustring& Picture() const { return picture_; }
+  void Picture(ustring_view v) { picture_ = ustring(v); }
+  const ustring& DownPicture() const { return down_picture_; }
+  void DownPicture(ustring_view v) { down_picture_ = ustring(v); }
+  const ustring& DisabledPicture() const { return disabled_picture_; }
+  void DisabledPicture(ustring_view v) { disabled_picture_ = ustring(v); }
+
+ protected:
+  void copy_from(const Control& model) override;
 
  private:
   bool default_ = false, cancel_ = false;
+  int style_ = vbButtonStandard;
+  ustring picture_, down_picture_, disabled_picture_;
 };
 
 class CheckBox : public ControlOf<Kind::CheckBox> {
@@ -524,7 +551,8 @@ class Timer : public ControlOf<Kind::Timer> {
 };
 
 // Static controls: they never take the focus.
-// A control that shows a picture (an opaque picture name the front end resolves).
+// A control that shows a picture: a name of the picture store (empty: none), drawn at the
+// control's top-left corner at its own size.
 class PictureControl : public Control {
  public:
   const ustring& Picture() const { return picture_; }
@@ -661,6 +689,9 @@ class Form {
   std::vector<Control*> controls() const;               // in creation order
   std::vector<Control*> array(ustring_view name) const;  // elements by Index
   std::vector<Control*> tab_order() const;
+  // The visible stacking, back to front: graphical controls (labels, lines, images) first, then
+  // the others, each layer in its ZOrder. Front ends draw in this order and hit-test in reverse.
+  std::vector<Control*> z_order() const;
   const std::vector<MenuItem*>& menus() const { return menus_; }  // titles
 
   // ---- properties ----
@@ -689,7 +720,7 @@ class Form {
   Font& font() { return font_; }
   bool Enabled() const { return enabled_; }
   void Enabled(bool v) { enabled_ = v; }
-  // The window's icon: an opaque picture name the front end resolves (empty: the front end's own).
+  // The window's icon: a name of the picture store (empty: the front end's own).
   const ustring& Icon() const { return icon_; }
   void Icon(ustring_view v) { icon_ = ustring(v); }
   // The window stands for another program's (a help engine's): taking the focus there raises no
@@ -697,6 +728,9 @@ class Form {
   bool foreign = false;
   // Window decorations the front end draws.
   bool control_box = true, min_button = true, max_button = true, sizable = true;
+  // Whether the desktop's task bar lists the window.
+  bool ShowInTaskbar() const { return show_in_taskbar_; }
+  void ShowInTaskbar(bool v) { show_in_taskbar_ = v; }
 
   // ---- life ----
   bool loaded() const { return loaded_; }
@@ -747,9 +781,41 @@ class Form {
   Color back_ = 0x8000000F, fore_ = 0x80000012;
   Font font_;
   bool loaded_ = false, visible_ = false, modal_ = false, shown_once_ = false;
+  bool show_in_taskbar_ = true;
+  long z_front_ = 0, z_back_ = 0;  // the stacking places last given at the front and the back
 };
 
 // ---- the front end's side ---------------------------------------------------------------------
+
+inline constexpr int TwipsPerPixel = 15;  // at 96 dpi
+
+struct ScreenSize {
+  int width = 1024 * TwipsPerPixel, height = 768 * TwipsPerPixel;  // twips
+  bool operator==(const ScreenSize&) const = default;
+};
+
+// The program's pictures, by name: what Image, PictureBox, graphical CommandButton and Form::Icon
+// name. The front end looks a name up here first, then among its own resources and files.
+class PictureStore {
+ public:
+  struct Entry {
+    std::string data;  // the image itself: XPM text, PNG or BMP bytes (empty when `path` is set)
+    std::string path;  // else an image file, or a front end's resource (":/...")
+  };
+  // Adds or replaces the picture `name` (compared without case) from image data.
+  void Add(ustring_view name, std::string data);
+  // Adds or replaces the picture `name` as the image in a file or resource.
+  void AddFile(ustring_view name, std::string path);
+  void Remove(ustring_view name);
+  const Entry* Find(ustring_view name) const;  // null: no such picture
+  bool Has(ustring_view name) const { return Find(name) != nullptr; }
+  // Grows with every change, so a front end knows when a drawn picture may have changed.
+  unsigned version() const { return version_; }
+
+ private:
+  std::map<ustring, Entry> entries_;  // by the name in upper case
+  unsigned version_ = 0;
+};
 
 // What the model asks of whoever shows it: the Qt front end, or the headless driver in tests.
 class UiHost {
@@ -772,6 +838,9 @@ class UiHost {
   virtual void print_form(Form&) {}
   // Names of the installed screen fonts.
   virtual std::vector<ustring> screen_fonts() { return {}; }
+  // The screen's size in twips (Screen.Width, Screen.Height): the primary screen's in the front
+  // end; a host that shows nothing answers the default of 1024 x 768 pixels.
+  virtual ScreenSize screen_size() { return {}; }
   // Notifications for drawing; the model needs no answer.
   virtual void form_shown(Form&) {}
   virtual void form_hidden(Form&) {}
@@ -898,6 +967,10 @@ class Session {
   Clipboard& clipboard() { return clipboard_; }
   AppInfo& app() { return app_; }
   std::vector<ustring> screen_fonts() const;  // Screen.Fonts
+  // Screen.Width and Screen.Height in twips, from the host (the default size without one).
+  int ScreenWidth() const;
+  int ScreenHeight() const;
+  PictureStore& pictures() { return pictures_; }
   int MousePointer() const { return mouse_pointer_; }  // Screen.MousePointer
   void MousePointer(int v) { mouse_pointer_ = v; }
   // Reading of the input method's last committed text (empty when the front end gave none).
@@ -950,6 +1023,7 @@ class Session {
   Form* active_form_ = nullptr;
   Control* holder_ = nullptr;
   Clipboard clipboard_;
+  PictureStore pictures_;
   AppInfo app_;
   ustring ime_reading_;
   std::int64_t now_ = 0;
@@ -968,6 +1042,11 @@ void DoEvents();
 [[noreturn]] void End();
 Clipboard& clipboard();
 AppInfo& App();
+// Screen.Width and Screen.Height (twips) of the current session's host, for centring forms.
+int ScreenWidthTwips();
+int ScreenHeightTwips();
+// The current session's picture store: Pictures().Add(u"Lamp", xpm_text).
+PictureStore& Pictures();
 void SendKeys(ustring_view keys);
 
 }  // namespace qx::forms

@@ -93,6 +93,9 @@ std::vector<ustring> Session::screen_fonts() const {
   return host_ ? host_->screen_fonts() : std::vector<ustring>{};
 }
 
+int Session::ScreenWidth() const { return (host_ ? host_->screen_size() : ScreenSize{}).width; }
+int Session::ScreenHeight() const { return (host_ ? host_->screen_size() : ScreenSize{}).height; }
+
 void Session::Beep() {
   note("Beep");
   if (host_) host_->beep();
@@ -138,6 +141,9 @@ void DoEvents() { Session::current().DoEvents(); }
 void End() { throw ProgramEnd{}; }
 Clipboard& clipboard() { return Session::current().clipboard(); }
 AppInfo& App() { return Session::current().app(); }
+int ScreenWidthTwips() { return Session::current().ScreenWidth(); }
+int ScreenHeightTwips() { return Session::current().ScreenHeight(); }
+PictureStore& Pictures() { return Session::current().pictures(); }
 
 ustring JoinCommand(const std::vector<ustring>& args) {
   ustring out;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QImage>
 #include <QPixmap>
 #include <QStringList>
 #include <cmath>
@@ -105,13 +106,35 @@ QFont ui_font() {
   return q;
 }
 
-QIcon picture_icon(ustring_view name) {
+QImage picture(const PictureStore* store, ustring_view name) {
   if (name.empty()) return {};
-  for (const QString& path : {QStringLiteral(":/pictures/") + qstr(name), qstr(name)}) {
-    const QPixmap picture(path);
-    if (!picture.isNull()) return QIcon(picture);
+  // Decoded images by their source, so that drawing a picture again decodes nothing; a picture
+  // the program replaces under the same name comes from other bytes and is decoded afresh.
+  static std::map<std::string, QImage> decoded;
+  std::string source;
+  if (const PictureStore::Entry* e = store ? store->Find(name) : nullptr)
+    source = e->data.empty() ? "file:" + e->path : "data:" + e->data;
+  else
+    source = "name:" + text::to_utf8(name);
+  if (auto it = decoded.find(source); it != decoded.end()) return it->second;
+  QImage image;
+  if (source.starts_with("data:")) {
+    image.loadFromData(reinterpret_cast<const uchar*>(source.data() + 5),
+                       static_cast<int>(source.size() - 5));
+  } else if (source.starts_with("file:")) {
+    image.load(QString::fromStdString(source.substr(5)));
+  } else {
+    for (const QString& path : {QStringLiteral(":/pictures/") + qstr(name), qstr(name)})
+      if (image.load(path)) break;
   }
-  return {};
+  if (decoded.size() >= 256) decoded.clear();  // a program swapping many pictures: start over
+  decoded.emplace(std::move(source), image);
+  return image;
+}
+
+QIcon picture_icon(ustring_view name) {
+  const QImage image = picture(nullptr, name);
+  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 QString plain_lines(ustring_view s) {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QString>
 
 #include "platform/forms/forms.h"
@@ -30,6 +31,9 @@ QFont ui_font();
 // The picture a model property names: one the program carries in its Qt resources under
 // ":/pictures/", else the file of that path. Null when there is neither.
 QIcon picture_icon(forms::ustring_view name);
+// A picture by name: the program's picture store first (null: none), then the Qt resource
+// ":/pictures/<name>", then a file of that name. A null image when none of them gives one.
+QImage picture(const forms::PictureStore* store, forms::ustring_view name);
 
 inline QString qstr(forms::ustring_view s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 #include <climits>
@@ -390,6 +391,14 @@ void FrontEnd::print_form(Form& f) {
   const double scale = printer.resolution() / 96.0;
   p.scale(scale, scale);
   p.drawPixmap(0, 0, shot);
+}
+
+ScreenSize FrontEnd::screen_size() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  // Device-independent pixels: the twips the forms are laid out in.
+  const QSize size = screen->size();
+  return {size.width() * TwipsPerPixel, size.height() * TwipsPerPixel};
 }
 
 std::vector<ustring> FrontEnd::screen_fonts() {

@@ -74,6 +74,7 @@ class FrontEnd : public forms::UiHost {
   std::optional<forms::ustring> file_dialog(const forms::FileDialogRequest& request) override;
   void print_form(forms::Form& f) override;
   std::vector<forms::ustring> screen_fonts() override;
+  forms::ScreenSize screen_size() override;  // the primary screen's
   void form_shown(forms::Form& f) override;
   void form_hidden(forms::Form& f) override;
   void program_ended() override;

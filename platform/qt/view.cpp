@@ -58,6 +58,19 @@ void raised(QPainter& p, const QRect& r) {
   edge(p, r, sys(kButtonHighlight), sys(kDarkShadow));
   edge(p, r.adjusted(1, 1, -1, -1), sys(kLight), sys(kButtonShadow));
 }
+// A picture as a disabled graphical button shows it when it has no picture of its own for that.
+QImage greyed(const QImage& image) {
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const int g = 128 + qGray(line[x]) / 2;
+      line[x] = qRgba(g, g, g, qAlpha(line[x]));
+    }
+  }
+  return out;
+}
+
 void focus_rect(QPainter& p, const QRect& r) {
   p.save();
   QPen pen(sys(kWindowText));
@@ -102,7 +115,7 @@ void caption(QPainter& p, const QRect& r, int flags, const QString& text, const 
 
 std::vector<Placed> stacking(const Form& f) {
   std::vector<Placed> out;
-  const auto all = f.controls();
+  const auto all = f.z_order();
   const QRect everything(-100000, -100000, 200000, 200000);
   place(f, all, nullptr, QPoint(0, 0), everything, out);
   return out;
@@ -418,6 +431,8 @@ struct Painter {
       face = face.adjusted(1, 1, -1, -1);
     }
     const bool down = st.pressed == b.hwnd();
+    const bool graphical = b.Style() == vbButtonGraphical;
+    if (graphical) p.fillRect(face, color(b.BackColor()));
     if (down) {
       edge(p, face, sys(kButtonShadow), sys(kButtonShadow));
     } else {
@@ -426,6 +441,7 @@ struct Painter {
     p.setFont(font(b.font()));
     QRect text = face.adjusted(2, 2, -2, -2);
     if (down) text.translate(1, 1);
+    if (graphical) text = button_picture(b, text, down);
     // A caption wraps to the button's width; one that would then leave the button at the top and
     // the bottom stays on one line, its ends over the edges, so that it can still be read.
     int flags = Qt::AlignCenter | Qt::TextWordWrap;
@@ -434,6 +450,32 @@ struct Painter {
     if (wrapped.height() > text.height()) flags = Qt::AlignCenter;
     caption(p, text, flags, qstr(b.Caption()), sys(kButtonText), b.Enabled());
     if (focused(b)) focus_rect(p, face.adjusted(3, 3, -3, -3));
+  }
+
+  // The picture of a graphical button, centred on its face above the caption; answers where the
+  // caption goes (under the picture, or the whole face when there is none).
+  QRect button_picture(const CommandButton& b, const QRect& face, bool down) {
+    const PictureStore* store = &b.session().pictures();
+    QImage image;
+    if (!b.Enabled()) image = picture(store, b.DisabledPicture());
+    else if (down) image = picture(store, b.DownPicture());
+    if (image.isNull()) {
+      image = picture(store, b.Picture());
+      if (!b.Enabled() && !image.isNull()) image = greyed(image);
+    }
+    if (image.isNull()) return face;
+    const QFontMetrics fm(p.font());
+    const int text_height = b.Caption().empty() ? 0 : fm.height();
+    const int top = face.top() + std::max(0, (face.height() - text_height - image.height()) / 2);
+    p.drawImage(QPoint(face.left() + (face.width() - image.width()) / 2, top), image);
+    if (text_height == 0) return face;
+    return QRect(face.left(), face.bottom() - text_height, face.width(), text_height);
+  }
+
+  // A picture drawn at a control's top-left corner at its own size, clipped to the control.
+  void picture_at(const PictureControl& c, const QRect& r) {
+    const QImage image = picture(&c.session().pictures(), c.Picture());
+    if (!image.isNull()) p.drawImage(r.topLeft(), image);
   }
 
   void check(const Control& c, const QRect& r, bool round, int value) {
@@ -596,6 +638,7 @@ struct Painter {
       case Kind::Frame: frame(static_cast<const Frame&>(c), r); break;
       case Kind::PictureBox:
         p.fillRect(r, color(c.BackColor()));
+        picture_at(static_cast<const PictureBox&>(c), r.adjusted(2, 2, -2, -2));
         sunken(p, r);
         break;
       case Kind::Line: {
@@ -605,7 +648,7 @@ struct Painter {
         p.drawLine(o + QPoint(px(l.X1), px(l.Y1)), o + QPoint(px(l.X2), px(l.Y2)));
         break;
       }
-      case Kind::Image:  // the picture itself is not kept by the model
+      case Kind::Image: picture_at(static_cast<const Image&>(c), r); break;
       case Kind::Timer:
       case Kind::Menu:
       case Kind::CommonDialog: break;
@@ -754,10 +797,22 @@ void look_of(const Placed& pl, const PaintState& st, const Control* defaulted, L
       v[8] = static_cast<int>(l.BorderColor);
       break;
     }
-    case Kind::CommandButton:
-    case Kind::Frame:
+    case Kind::CommandButton: {
+      const auto& b = static_cast<const CommandButton&>(c);
+      v[4] = b.Style();
+      if (b.Style() == vbButtonGraphical) {
+        for (const ustring* name : {&b.Picture(), &b.DownPicture(), &b.DisabledPicture()})
+          out.text.append(*name).push_back(u'\n');
+        v[5] = static_cast<int>(c.session().pictures().version());
+      }
+      break;
+    }
     case Kind::PictureBox:
     case Kind::Image:
+      out.text.assign(static_cast<const PictureControl&>(c).Picture());
+      v[4] = static_cast<int>(c.session().pictures().version());
+      break;
+    case Kind::Frame:
     case Kind::Timer:
     case Kind::Menu:
     case Kind::CommonDialog: break;
@@ -772,6 +827,8 @@ void look_of(const Form& f, int hot_title, FormLook& out) {
   out.titles.clear();
   for (MenuItem* t : f.menus())
     if (t->Visible()) out.titles.emplace_back(t->Caption(), t->Enabled());
+  out.stacking.clear();
+  for (const Control* c : f.z_order()) out.stacking.push_back(c->hwnd());
 }
 
 }  // namespace qx::qt

@@ -147,6 +147,9 @@ struct FormLook {
   forms::Color back = 0;
   int width = 0, height = 0, hot_title = -1;
   std::vector<std::pair<forms::ustring, int>> titles;  // caption, enabled
+  // The controls' stacking order (hwnds): a control moved forward or back is drawn over or under
+  // its neighbours, which no look of a control tells.
+  std::vector<long> stacking;
   bool operator==(const FormLook&) const = default;
 };
 void look_of(const forms::Form& f, int hot_title, FormLook& out);

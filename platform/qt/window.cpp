@@ -6,8 +6,10 @@
 #include <QInputMethodEvent>
 #include <QTextCharFormat>
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "platform/qt/convert.h"
@@ -76,13 +78,16 @@ bool FormWindow::sync() {
   setWindowTitle(qstr(f->Caption()));
   if (icon_ != f->Icon()) {
     icon_ = f->Icon();
-    const QIcon icon = picture_icon(f->Icon());
+    const QImage image = picture(&host_.s.pictures(), f->Icon());
+    const QIcon icon = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
     setWindowIcon(icon);  // none: the program's
     // The first picture a form brings is the program's own, which the desktop shows for it.
     if (QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(icon);
   }
   // Without a control box the original window has no system menu and no buttons on its caption.
-  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  // A tool window is what desktops leave out of their task bars.
+  Qt::WindowFlags flags = (f->ShowInTaskbar() ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint;
   if (f->control_box) {
     flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (f->min_button) flags |= Qt::WindowMinimizeButtonHint;
@@ -221,9 +226,27 @@ bool FormWindow::event(QEvent* e) {
     case QEvent::WindowDeactivate:
       alt_alone_ = false;
       break;
+    case QEvent::ToolTip:
+      tool_tip(static_cast<QHelpEvent*>(e));
+      return true;
     default: break;
   }
   return QWidget::event(e);
+}
+
+void FormWindow::tool_tip(QHelpEvent* e) {
+  const Form* f = form();
+  const int bar = f ? menu_bar_height(*f) : 0;
+  const auto placed = f ? stacking(*f) : std::vector<Placed>{};
+  const Placed* hit = e->pos().y() >= bar ? control_at(placed, e->pos() - QPoint(0, bar)) : nullptr;
+  // A disabled control takes no pointer, so it shows no tip, as in the original toolkit.
+  if (!hit || !hit->control->Enabled() || hit->control->ToolTipText().empty()) {
+    QToolTip::hideText();
+    e->ignore();
+    return;
+  }
+  QToolTip::showText(e->globalPos(), qstr(hit->control->ToolTipText()), this,
+                     (hit->rect & hit->clip).translated(0, bar));
 }
 
 void FormWindow::expect_activation() { own_activation = host_.elapsed.elapsed() + 1000; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QString>
 #include <QWidget>
@@ -89,6 +90,8 @@ class FormWindow : public QWidget {
 
  private:
   void activated();
+  // Shows the tip of the control under the pointer (none: hides any tip shown).
+  void tool_tip(QHelpEvent* e);
   void key_press(QKeyEvent* e);
   void key_release(QKeyEvent* e);
   void menu_mode_key(QKeyEvent* e);

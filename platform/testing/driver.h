@@ -96,6 +96,9 @@ class Driver : public forms::UiHost {
   Driver& answer_file(std::optional<text::ustring> path);
   // The screen fonts the front end reports.
   void fonts(std::vector<text::ustring> names) { fonts_ = std::move(names); }
+  // The screen the front end reports (Screen.Width, Screen.Height): fixed, 1024 x 768 pixels at
+  // 15 twips a pixel unless a test gives another.
+  void screen(forms::ScreenSize twips) { screen_ = twips; }
   // A script run when a modal form waits for input (first queued, first used).
   Driver& in_modal(std::function<void(Driver&)> script);
   size_t boxes_pending() const { return answers_.size(); }
@@ -122,6 +125,7 @@ class Driver : public forms::UiHost {
   void show_help(const text::ustring& file, long context) override;
   std::optional<text::ustring> file_dialog(const forms::FileDialogRequest& request) override;
   std::vector<text::ustring> screen_fonts() override { return fonts_; }
+  forms::ScreenSize screen_size() override { return screen_; }
 
  private:
   forms::Session& s_;
@@ -130,6 +134,7 @@ class Driver : public forms::UiHost {
   std::deque<std::optional<text::ustring>> files_;
   std::vector<forms::FileDialogRequest> dialogs_;
   std::vector<text::ustring> fonts_;
+  forms::ScreenSize screen_{};
   std::deque<std::function<void(Driver&)>> scripts_;
   std::vector<BoxSeen> boxes_;
   std::vector<std::pair<text::ustring, long>> helps_;

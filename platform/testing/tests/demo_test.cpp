@@ -199,5 +199,25 @@ TEST(DriverTest, FileDialogAnswersPrintAndFonts) {
   EXPECT_EQ(f.tab_order(), (std::vector<Control*>{&a}));
 }
 
+TEST(DriverScreen, TheScreenIsAFixed1024By768PixelsUnlessATestGivesAnother) {
+  Session s;
+  Driver d(s);
+  Form& f = s.create_form(u"FR_Main");
+  f.Move(0, 0, 9000, 6000);
+  // A program centres its form on the screen, as the main screens do at their load.
+  auto centre = [&] {
+    f.Move((ScreenWidthTwips() - f.Width()) / 2, (ScreenHeightTwips() - f.Height()) / 2);
+  };
+  d.run(centre);
+  EXPECT_EQ(s.ScreenWidth(), 15360);
+  EXPECT_EQ(s.ScreenHeight(), 11520);
+  EXPECT_EQ(f.Left(), 3180);
+  EXPECT_EQ(f.Top(), 2760);
+  d.screen({800 * TwipsPerPixel, 600 * TwipsPerPixel});
+  d.run(centre);
+  EXPECT_EQ(f.Left(), 1500);
+  EXPECT_EQ(f.Top(), 1500);
+}
+
 }  // namespace
 }  // namespace qx::testing

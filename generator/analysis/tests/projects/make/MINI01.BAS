@@ -1,0 +1,2 @@
+Attribute VB_Name = "MINI01"
+Option Explicit

@@ -1,0 +1,17 @@
+// The main screen "QXVB" as data: its 24 item-definition statements (the program-summary module
+// QXVB0002) and the description the screen library runs it from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screen/def.h"
+
+namespace qx::tool_screens {
+
+// The statements in position order: head 0-6, one detail line, the tail.
+const std::vector<std::u16string>& MainStatements();
+// The screen's description: 300 lines over 10 rows, its relations and derivation sequences.
+const qx::screen::ScreenDef& MainScreenDef();
+
+}  // namespace qx::tool_screens

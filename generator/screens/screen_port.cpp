@@ -1,0 +1,166 @@
+#include "generator/screens/screen_port.h"
+
+#include <algorithm>
+
+#include "generator/screens/startup.h"
+#include "runtime/controls.h"
+#include "screen/execute.h"
+#include "screen/init.h"
+#include "screen/lines.h"
+
+namespace qx::tool_screens {
+
+namespace fm = qx::forms;
+using analysis::Row;
+using basic::ItemValue;
+using text::ustring;
+using text::ustring_view;
+
+ScreenPort::ScreenPort(analysis::Tool& tool, MainForm& main, HelpBox& box, screen::Screen* s)
+    : tool_(tool), main_(main), box_(box), screen_(s) {}
+
+bool ScreenPort::Ready() const { return screen_ && screen_->pp.Ready; }
+
+void ScreenPort::Ready(bool on) {
+  if (screen_) screen_->pp.Ready = on;
+}
+
+void ScreenPort::Pointer(int pointer) { main_.form.session().MousePointer(pointer); }
+
+void ScreenPort::ShowMessage(ustring_view text) {
+  if (screen_) runtime::QX_ShowMsg(screen_->pp, text, 0x000000);
+}
+
+void ScreenPort::ClearMessage() {
+  if (screen_) runtime::QX_ClearMsg(screen_->pp, -1);
+}
+
+void ScreenPort::HelpBoxLook(fm::Color back, ustring_view caption) { box_.Look(back, caption); }
+
+void ScreenPort::HelpBoxText(ustring_view text, int box_height, int label_height) {
+  box_.Text(text, box_height, label_height);
+}
+
+int ScreenPort::FormLeft() const { return main_.form.Left(); }
+int ScreenPort::FormTop() const { return main_.form.Top(); }
+
+bool ScreenPort::StartPanelVisible() const { return main_.TX_StartMsg->Visible(); }
+void ScreenPort::StartMsgShow() { tool_screens::StartMsgShow(tool_, main_); }
+void ScreenPort::StartPanelHide() { main_.TX_StartMsg->Visible(false); }
+
+void ScreenPort::ShowLabels() {
+  for (fm::Control* c : main_.form.controls()) {
+    if (c->kind() != fm::Kind::Label) continue;
+    c->Visible(true);
+    c->ZOrder(0);
+  }
+}
+
+void ScreenPort::Lamp(bool error) {
+  main_.Lamp->Picture(main_.IM_Lamp[error ? 1 : 0]->Picture());
+}
+
+void ScreenPort::DimToolButtons() {
+  const std::pair<fm::Image*, fm::Image*> buttons[] = {
+      {main_.CM_SelectCm, main_.IM_SelectCm[2]},
+      {main_.CM_MenuRepl, main_.IM_MenuRepl[2]},
+      {main_.CM_Execute, main_.IM_Execute[2]},
+      {main_.CM_OptForm, main_.IM_OptForm[2]}};
+  for (const auto& [button, dimmed] : buttons) button->Picture(dimmed->Picture());
+}
+
+void ScreenPort::HideSelectCommand() {
+  main_.CM_SelectCm->Visible(false);
+  main_.Bar33->Visible(false);
+  main_.MN_SelectCm->Visible(false);
+}
+
+void ScreenPort::CursorRest() {
+  if (screen_) runtime::QX_CursorRest(screen_->pp);
+}
+
+void ScreenPort::StartTimer() {
+  if (screen_) runtime::QX_StartTimer(screen_->pp);
+}
+
+void ScreenPort::DetailNameCaption(ustring_view caption) { main_.CM_DetailF->Caption(caption); }
+void ScreenPort::EnableDetailNameMenu() { main_.MN_DetailF->Enabled(true); }
+
+bool ScreenPort::GrowLines1() const { return screen_ && screen_->pp.GrowLines1; }
+
+void ScreenPort::GrowLines1(bool on) {
+  if (screen_) screen_->pp.GrowLines1 = on;
+}
+
+std::vector<Row> ScreenPort::Rows() const {
+  std::vector<Row> rows;
+  if (!screen_) return rows;
+  for (int line = 0; line < screen_->pp.UsedLines1; ++line) {
+    Row row;
+    for (int c = 0; c < analysis::kColumns; ++c) {
+      const ItemValue& v = screen::ItemOf(*screen_, kMainBodyColumns[c], line).Value;
+      row[c] = v.is_empty() ? ItemValue::null() : v;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void ScreenPort::Rows(std::vector<Row> rows) {
+  if (!screen_) return;
+  screen::Screen& s = *screen_;
+  const int lines = s.pp.LastLine1 + 1;
+  const int count = std::min(static_cast<int>(rows.size()), lines);
+  const int old_used = s.pp.UsedLines1;
+  for (int line = 0; line < std::max(count, old_used) && line < lines; ++line) {
+    for (int c = 0; c < analysis::kColumns; ++c) {
+      const ItemValue value = line < count ? rows[line][c] : ItemValue::null();
+      screen::QX_PutValue(s, screen::ItemOf(s, kMainBodyColumns[c], line), value, 0);
+    }
+  }
+  s.pp.UsedLines1 = count;
+  s.pp.BlankLine1 = -1;
+  screen::QX_VScroll(s, 0, false);
+}
+
+ItemValue ScreenPort::Head(analysis::HeadItem item) const {
+  if (!screen_) return ItemValue::null();
+  const ItemValue& v = screen::ItemOf(*screen_, kMainHeadControls[item]).Value;
+  return v.is_empty() ? ItemValue::null() : v;
+}
+
+void ScreenPort::Head(analysis::HeadItem item, ItemValue value) {
+  if (!screen_) return;
+  screen::QX_PutValue(*screen_, screen::ItemOf(*screen_, kMainHeadControls[item]), value, 0);
+}
+
+int ScreenPort::CleanMode() const { return screen_ ? screen_->pp.CleanMode : 1; }
+
+void ScreenPort::CleanMode(int mode) {
+  if (screen_) screen_->pp.CleanMode = mode;
+}
+
+int ScreenPort::Execute() { return screen_ ? screen::QX_Execute(*screen_) : 0; }
+
+std::optional<ustring> ScreenPort::ChooseFile(const fm::FileDialogRequest& request) {
+  fm::CommonDialog& dialog = *main_.FileName;
+  dialog.DialogTitle = request.title;
+  dialog.Filter = request.filter;
+  dialog.DefaultExt = request.default_ext;
+  dialog.FileName = request.file_name;
+  dialog.Flags = request.flags;
+  dialog.InitDir = request.InitDir;
+  dialog.CancelError = true;
+  try {
+    dialog.ShowOpen();
+  } catch (const fm::DialogCancelled&) {
+    return std::nullopt;
+  }
+  return dialog.FileName;
+}
+
+void ScreenPort::MenuReplEnabled(bool on) { main_.CM_MenuRepl->Enabled(on); }
+
+long ScreenPort::FormHwnd() const { return main_.form.hwnd(); }
+
+}  // namespace qx::tool_screens
