@@ -354,6 +354,19 @@ void FrontEnd::idle_in_do_events() {
   host_->refresh();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   host_->tick();
+  // A loop waiting for one of its timers sleeps until input comes or the timer is near, a few
+  // milliseconds at a time, instead of spinning the processor for the whole wait.
+  Host& h = *host_;
+  const std::int64_t due = h.s.next_timer_due();
+  if (due < 0) return;
+  const std::int64_t wait = std::min<std::int64_t>(due - h.s.now(), 10);
+  if (wait <= 0) return;
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.setTimerType(Qt::PreciseTimer);
+  wake.start(static_cast<int>(wait));
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  h.tick();
 }
 
 void FrontEnd::show_help(const ustring& file, long context) {
