@@ -113,6 +113,7 @@ bool StartProject(Tool& tool) {
   LogWrite(tool, u"◎ " + tool.ProjectPath + u" の構成要素の解析処理を開始します。" + Stamp());
   LetEventsRun();
   const ustring project_file = FileNameGet(tool.ProjectPath);
+  if (tool.Screen) tool.Screen->ProjectLabel(u" " + text::UCase(project_file));
   tool.ProjectFolder = Left(tool.ProjectPath, text::Len(tool.ProjectPath) - text::Len(project_file));
 
   tool.AnalysisCode = 0;

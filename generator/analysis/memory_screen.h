@@ -38,6 +38,9 @@ class MemoryScreen : public MainScreenPort {
   void StartPanelHide() override { start_panel_visible_ = false; }
   void ShowLabels() override {}
   void Lamp(bool) override {}
+  void ProjectLabel(ustring_view) override {}
+  void HelpBoxLoad() override {}
+  int DragLimit() const override { return 0; }
   void DimToolButtons() override {}
   void HideSelectCommand() override {}
   void CursorRest() override {}

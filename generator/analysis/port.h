@@ -62,6 +62,12 @@ class MainScreenPort {
   // Every label of the form visible and in front.
   virtual void ShowLabels() = 0;
   virtual void Lamp(bool error) = 0;
+  // The project's name in the label over the status bar (FM_ProjectLabel), brought to the front.
+  virtual void ProjectLabel(ustring_view text) = 0;
+  // Loads the help-message box without showing it.
+  virtual void HelpBoxLoad() = 0;
+  // The lowest point of the shown detail rows in twips: a line dragged below it goes nowhere.
+  virtual int DragLimit() const = 0;
   // The four tool buttons with their dimmed pictures.
   virtual void DimToolButtons() = 0;
   // The project button, the separator before the project menu entry and that entry.

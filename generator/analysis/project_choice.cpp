@@ -196,6 +196,8 @@ ItemValue QXVB_Select(Tool& tool) {
 }
 
 bool QXVB_Open(Tool& tool) {
+  tool.DragLimit = tool.screen().DragLimit();
+  tool.screen().HelpBoxLoad();
   tool.FirstChoice = true;
   FormSlctHide(tool);
   FormSlctClear(tool);

@@ -60,7 +60,8 @@ struct Tool {
   ustring SettingsStem;                // of the last successful settings read; empty: none
 
   // ---- start-up ----
-  int DragLine = -1;  // the detail line being dragged to a new place; -1 none
+  int DragLine = -1;
+  int DragLimit = 0;  // twips: the bottom of the shown detail rows, fixed when the screen opens  // the detail line being dragged to a new place; -1 none
 
   // ---- project state ----
   ustring ProjectPath, ProjectFolder, ProjectTitle;

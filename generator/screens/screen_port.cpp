@@ -60,6 +60,17 @@ void ScreenPort::Lamp(bool error) {
   main_.Lamp->Picture(main_.IM_Lamp[error ? 1 : 0]->Picture());
 }
 
+void ScreenPort::ProjectLabel(text::ustring_view text) {
+  main_.FM_ProjectLabel->Caption(text);
+  main_.FM_ProjectLabel->ZOrder(0);
+}
+
+int ScreenPort::DragLimit() const {
+  if (!screen_) return 0;
+  const auto& pp = screen_->pp;
+  return static_cast<int>(pp.Body1Top + pp.RowHeight * static_cast<float>(pp.LastShown1 + 1));
+}
+
 void ScreenPort::DimToolButtons() {
   const std::pair<fm::Image*, fm::Image*> buttons[] = {
       {main_.CM_SelectCm, main_.IM_SelectCm[2]},

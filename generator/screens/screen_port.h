@@ -43,6 +43,9 @@ class ScreenPort : public analysis::MainScreenPort {
   void StartPanelHide() override;
   void ShowLabels() override;
   void Lamp(bool error) override;
+  void ProjectLabel(text::ustring_view text) override;
+  void HelpBoxLoad() override { box_.Load(); }
+  int DragLimit() const override;
   void DimToolButtons() override;
   void HideSelectCommand() override;
   void CursorRest() override;

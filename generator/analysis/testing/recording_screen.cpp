@@ -74,6 +74,8 @@ void RecordingScreen::StartPanelHide() {
 }
 void RecordingScreen::ShowLabels() { Note("ShowLabels"); }
 void RecordingScreen::Lamp(bool error) { Note("Lamp " + Flag(error)); }
+void RecordingScreen::ProjectLabel(ustring_view text) { Note("ProjectLabel " + text::to_utf8(text)); }
+void RecordingScreen::HelpBoxLoad() { Note("HelpBox load"); }
 void RecordingScreen::DimToolButtons() { Note("DimToolButtons"); }
 void RecordingScreen::HideSelectCommand() { Note("HideSelectCommand"); }
 void RecordingScreen::CursorRest() { Note("CursorRest"); }

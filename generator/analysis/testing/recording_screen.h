@@ -53,6 +53,10 @@ class RecordingScreen : public MainScreenPort {
   void StartPanelHide() override;
   void ShowLabels() override;
   void Lamp(bool error) override;
+  void ProjectLabel(ustring_view text) override;
+  void HelpBoxLoad() override;
+  int DragLimit() const override { return drag_limit; }
+  int drag_limit = 0;
   void DimToolButtons() override;
   void HideSelectCommand() override;
   void CursorRest() override;

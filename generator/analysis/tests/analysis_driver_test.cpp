@@ -168,6 +168,7 @@ TEST_F(AnalysisDriverTest, TheOrderProjectShowsEveryStageAndGivesReadyBack) {
                                at("ORDCALC.E1X", 42), at("FR_ORDER.FRM", 46), at("FR_ORDER.FRM", 50)}));
   EXPECT_EQ(LastReady(), "Ready 1");
   EXPECT_EQ(Lines(screen.calls.end() - 3, screen.calls.end()), (Lines{"Pointer 0", "Ready 1", "HelpBox hide"}));
+  EXPECT_NE(std::find(screen.calls.begin(), screen.calls.end(), "ProjectLabel  ORDER.VBP"), screen.calls.end());
 }
 
 TEST_F(AnalysisDriverTest, TheOrderProjectLeavesItsPathsAndIsRememberedAsTheLastProject) {

@@ -261,6 +261,15 @@ TEST_F(ProjectChoiceTest, ALaterSelectCancelledKeepsTheLoadedProject) {
   EXPECT_FALSE(driver.ended());
 }
 
+// The open hook loads the help box unseen and fixes the drag limit from the screen's rows.
+TEST_F(ProjectChoiceTest, OpeningLoadsTheHelpBoxAndFixesTheDragLimit) {
+  choice.drag_limit = 5115;
+  driver.run([&] { QXVB_Open(tool); });
+  EXPECT_EQ(tool.DragLimit, 5115);
+  EXPECT_TRUE(choice.Called("HelpBox load"));
+  EXPECT_FALSE(choice.Called("HelpBox show"));
+}
+
 TEST_F(ProjectChoiceTest, CancellingTheRunsFirstSelectEndsTheRun) {
   bool opened = false;
   driver.run([&] { opened = QXVB_Open(tool); });

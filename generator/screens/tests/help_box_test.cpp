@@ -334,6 +334,16 @@ TEST_F(PortOverProgram, StartPanelLampAndSelectCommandFollowThePort) {
   EXPECT_EQ(program->main.CM_Execute->Picture(), program->main.IM_Execute[2]->Picture());
 }
 
+// The drag limit is the bottom of the shown rows; the project's name goes into its label.
+TEST_F(PortOverProgram, TheDragLimitAndTheProjectLabelComeFromTheScreen) {
+  const auto& pp = program->screen->pp;
+  EXPECT_EQ(port->DragLimit(),
+            static_cast<int>(pp.Body1Top + pp.RowHeight * static_cast<float>(pp.LastShown1 + 1)));
+  EXPECT_GT(port->DragLimit(), static_cast<int>(pp.Body1Top));
+  d.run([&] { port->ProjectLabel(u" ORDER.VBP"); });
+  EXPECT_EQ(program->main.FM_ProjectLabel->Caption(), u" ORDER.VBP");
+}
+
 TEST_F(PortOverProgram, TheFileDialogAnswersTheChoiceOrNothing) {
   d.answer_file(std::u16string(u"Z:\\p\\Order.vbp"));
   std::optional<std::u16string> chosen;
