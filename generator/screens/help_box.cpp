@@ -21,6 +21,7 @@ HelpBox::HelpBox(fm::Session& s, analysis::Tool& tool, std::function<fm::Form*()
   f.sizable = false;
   f.min_button = false;
   f.max_button = false;
+  f.ShowInTaskbar(false);  // it stands beside the main screen, not as a program of its own
 
   label_ = &f.add<fm::Label>(u"Label1");
   label_->transparent(true);

@@ -75,6 +75,7 @@ TEST_F(HelpBoxTest, StepNinetyNineShowsTheHiddenBoxAndActivatesIt) {
   d.tick(1);
   EXPECT_TRUE(box.Visible());
   EXPECT_EQ(s.ActiveForm(), &box.form());
+  EXPECT_FALSE(box.form().ShowInTaskbar());
   EXPECT_EQ(tool.HelpBoxStep, 0);
 }
 
