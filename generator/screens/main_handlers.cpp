@@ -119,7 +119,9 @@ void OnSelectMenu(sc::Screen& s) {
 
 void OnMainHelpMenu(sc::Screen& s) {
   if (!s.pp.Ready) return;
-  if (sc::HookTrue(AskCommand(s, u"Help"))) sc::QX_ItemHelp(s);
+  // Without the tool's help file the item help is the only help there is.
+  if (sc::HookTrue(AskCommand(s, u"ItemHelp")) || sc::HookTrue(AskCommand(s, u"Help")))
+    sc::QX_ItemHelp(s);
 }
 
 void OnMainOprtMenu(sc::Screen& s) {

@@ -43,7 +43,8 @@ void WireMainHandlers(screen::Screen& s, MainForm& main);
 void OnSelectButton(screen::Screen& s);
 // MN_SelectCm: the same from the menu; a done command places the cursor as after a command.
 void OnSelectMenu(screen::Screen& s);
-// MN_Help: the help command; only a True answer shows the item help.
+// MN_Help: the help command; the item help shows when the command hook "ItemHelp" answers True
+// (no help file) or else when "Help" answers True.
 void OnMainHelpMenu(screen::Screen& s);
 // MN_Oprt opening: the pick-list entry only on an enterable type cell, the select entry except
 // in select mode.

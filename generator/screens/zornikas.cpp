@@ -1,8 +1,10 @@
 #include "generator/screens/zornikas.h"
 
+#include "generator/screens/form_hooks.h"
 #include "generator/screens/main_handlers.h"
 #include "generator/screens/main_pictures.h"
 #include "generator/screens/main_screen_def.h"
+#include "generator/screens/prompts.h"
 #include "generator/screens/startup.h"
 #include "runtime/runtime.h"
 
@@ -23,6 +25,8 @@ Zornikas::Zornikas(fm::Session& s, std::filesystem::path program_folder)
   runtime::QX_SetMessageModule(ToolMessageModule(tool, notes));
 
   AddAnalysisHooks(hooks, tool);
+  AddPromptHooks(hooks, tool);
+  AddFormHooks(hooks, tool, main, notes);
   hooks.on(sc::FormEvent::BeginPrg, [this](sc::FormCall&) { return QXVB_BeginPrg(tool, main); });
   hooks.on_command(u"VerInf", [this](sc::FormCall&) { return VerInf_GetEvent(tool); });
 
