@@ -103,6 +103,14 @@ void ScreenPort::GrowLines1(bool on) {
   if (screen_) screen_->pp.GrowLines1 = on;
 }
 
+namespace {
+
+std::u16string AsText(const ItemValue& value) {
+  return value.is_null() || value.is_empty() ? std::u16string() : basic::CStr(value);
+}
+
+}  // namespace
+
 std::vector<Row> ScreenPort::Rows() const {
   std::vector<Row> rows;
   if (!screen_) return rows;
@@ -125,8 +133,10 @@ void ScreenPort::Rows(std::vector<Row> rows) {
   const int old_used = s.pp.UsedLines1;
   for (int line = 0; line < std::max(count, old_used) && line < lines; ++line) {
     for (int c = 0; c < analysis::kColumns; ++c) {
+      // Through Set_ as settled values: lines the program put are lines in use, never blank
+      // lines that a write would drop.
       const ItemValue value = line < count ? rows[line][c] : ItemValue::null();
-      screen::QX_PutValue(s, screen::ItemOf(s, kMainBodyColumns[c], line), value, 0);
+      screen::Set_(s, kMainBodyColumns[c], line, AsText(value));
     }
   }
   s.pp.UsedLines1 = count;
@@ -142,7 +152,7 @@ ItemValue ScreenPort::Head(analysis::HeadItem item) const {
 
 void ScreenPort::Head(analysis::HeadItem item, ItemValue value) {
   if (!screen_) return;
-  screen::QX_PutValue(*screen_, screen::ItemOf(*screen_, kMainHeadControls[item]), value, 0);
+  screen::Set_(*screen_, kMainHeadControls[item], AsText(value));
 }
 
 int ScreenPort::CleanMode() const { return screen_ ? screen_->pp.CleanMode : 1; }

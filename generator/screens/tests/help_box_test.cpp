@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/lines.h"
 #include "generator/analysis/help_message.h"
 #include "generator/analysis/tool.h"
 #include "generator/screens/help_box.h"
@@ -310,6 +311,14 @@ TEST_F(PortOverProgram, FewerRowsLeaveNoOldRowBehind) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(Shown(rows[1][analysis::kObjAbbr]), "Y");
   EXPECT_EQ(Shown(rows[1][analysis::kObjExt]), "<Null>");
+}
+
+// Lines the program put are lines in use: a write must not drop one of them as a blank line.
+TEST_F(PortOverProgram, RowsPutThroughThePortAreNoBlankLines) {
+  d.run([&] {
+    port->Rows({MakeRow({u"HD", u"A"}), MakeRow({u"BD", u"B"}), MakeRow({u"TL", u"C"})});
+  });
+  EXPECT_EQ(screen::QX_BlankLine(*program->screen, -1), -1);
 }
 
 TEST_F(PortOverProgram, HeadItemsGoIntoTheirBoxes) {
