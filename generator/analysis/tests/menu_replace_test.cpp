@@ -22,18 +22,8 @@ namespace fs = std::filesystem;
 using qx::testing::ByName;
 using testing::ProjectTool;
 
-// The expected texts kept as UTF-8 beside the fixture, as the bytes the tool writes.
-std::string Expected(const std::string& name) {
-  for (const testing::ProjectFile& f : testing::ReadFixture(QX_ANALYSIS_FIXTURES "/menus"))
-    if (f.name == "expected/" + name) return testing::ProjectText(f.text);
-  ADD_FAILURE() << "no expected file " << name;
-  return {};
-}
-
-mode_t Mode(const fs::path& p) {
-  struct stat st;
-  return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
+std::string Expected(const std::string& name) { return testing::ExpectedText("menus", name); }
+mode_t Mode(const fs::path& p) { return testing::FileMode(p); }
 
 class MenuReplacement : public ::testing::Test {
  public:

@@ -3,6 +3,9 @@
 // recording main screen and a headless session that fails the test on any unexpected box.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,6 +19,20 @@
 #include "platform/testing/tests/support.h"
 
 namespace qx::analysis::testing {
+
+// The expected file `name` kept as UTF-8 below `<fixture>/expected/`, as the bytes the tool writes.
+inline std::string ExpectedText(const std::string& fixture, const std::string& name) {
+  for (const ProjectFile& f : ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES) / fixture))
+    if (f.name == "expected/" + name) return ProjectText(f.text);
+  ADD_FAILURE() << "no expected file " << name;
+  return {};
+}
+
+// A file's permission bits, not following a link; 0 when it is not there.
+inline mode_t FileMode(const std::filesystem::path& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 struct ProjectTool {
   qx::testing::TempFolder dir;
