@@ -802,11 +802,21 @@ void Form::Hide() {
 
 bool Form::unload_with(int mode) {
   if (!loaded_) return true;
+  return query_unload(mode) && finish_unload();
+}
+
+bool Form::query_unload(int mode) {
+  if (!loaded_) return true;
+  int cancel = 0;
+  session_->impl_->raise("QueryUnload " + utf8(name_) + " " + std::to_string(mode), -1,
+                         on_query_unload, cancel, mode);
+  return !cancel || !loaded_;
+}
+
+bool Form::finish_unload() {
+  if (!loaded_) return true;
   auto& im = *session_->impl_;
   int cancel = 0;
-  im.raise("QueryUnload " + utf8(name_) + " " + std::to_string(mode), -1, on_query_unload,
-           cancel, mode);
-  if (cancel || !loaded_) return !loaded_;
   im.raise("Unload " + utf8(name_), -1, on_unload, cancel);
   if (cancel || !loaded_) return !loaded_;
   if (visible_) {

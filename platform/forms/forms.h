@@ -766,6 +766,8 @@ class Form {
   void remove(Control* c);
   static void check_kind(const Control* c, Kind k, ustring_view name, int index);
   bool unload_with(int mode);  // QueryUnload and Unload with the given mode
+  bool query_unload(int mode);  // QueryUnload alone; true when the form let itself be unloaded
+  bool finish_unload();         // Unload and the rest; true when the form was unloaded
 
   Session* session_;
   ustring name_;
@@ -950,6 +952,11 @@ class Session {
   void run();
   // Runs `fn` as an outermost handler: ProgramEnd is caught, focus is delivered after it.
   void call(const std::function<void()>& fn);
+  // The desktop ends the session (log-out or shut-down: vbAppWindows; a termination signal:
+  // vbAppTaskManager): QueryUnload with `mode` on every loaded form, then, when none cancelled,
+  // their Unload. Runs as a handler (outermost when no handler runs). True when the session may
+  // end: every form unloaded, or the program ended on the way.
+  bool end_session(int mode);
   bool ended() const { return ended_; }
   bool in_message_box() const { return box_depth_ > 0; }
   // Actions run once when the program ends (files flushed and closed).

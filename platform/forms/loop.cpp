@@ -48,6 +48,23 @@ void Session::run() {
 
 void Session::call(const std::function<void()>& fn) { impl_->outer(fn); }
 
+bool Session::end_session(int mode) {
+  bool may_end = true;
+  call([&] {
+    std::vector<Form*> loaded;
+    for (Form* f : impl_->forms)
+      if (f->loaded()) loaded.push_back(f);
+    for (Form* f : loaded)
+      if (!f->query_unload(mode)) {
+        may_end = false;
+        return;
+      }
+    for (Form* f : loaded)
+      if (!f->finish_unload()) may_end = false;
+  });
+  return may_end || ended_;
+}
+
 void Session::at_end(std::function<void()> action) { impl_->end_actions.push_back(std::move(action)); }
 
 void Session::set_time(std::int64_t ms) { now_ = std::max(now_, ms); }

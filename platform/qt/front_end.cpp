@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStyleFactory>
 #include <QTimer>
 #include <climits>
@@ -63,6 +64,12 @@ Host::Host(FrontEnd& fe, Session& s) : fe(fe), s(s), switch_input_method(desktop
 }
 
 void Host::tick() { s.set_time(clock ? clock() : base + elapsed.elapsed()); }
+
+void Host::rethrow_pending() {
+  if (!pending) return;
+  std::exception_ptr e = std::exchange(pending, nullptr);
+  std::rethrow_exception(e);
+}
 
 FormWindow* Host::window_of(long form_hwnd) const {
   auto it = windows.find(form_hwnd);
@@ -301,6 +308,14 @@ FrontEnd::FrontEnd(Session& session) : host_(std::make_unique<Host>(*this, sessi
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
   QApplication::setFont(ui_font());
   session.host(this);
+#ifndef QT_NO_SESSIONMANAGER
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager& m) {
+    // The program may ask before it lets its work go, when the desktop lets it show a box.
+    m.allowsInteraction();
+    if (!end_session(vbAppWindows)) m.cancel();
+    m.release();
+  });
+#endif
 }
 
 FrontEnd::~FrontEnd() {
@@ -308,6 +323,22 @@ FrontEnd::~FrontEnd() {
 }
 
 Session& FrontEnd::session() const { return host_->s; }
+
+bool FrontEnd::end_session(int mode) {
+  Host& h = *host_;
+  if (h.s.ended()) return true;
+  // A box waits for the user's answer: the question cannot be asked now.
+  if (h.s.in_message_box()) return false;
+  bool may_end = false;
+  try {
+    may_end = h.s.end_session(mode);
+  } catch (...) {
+    h.pending = std::current_exception();
+    may_end = true;
+  }
+  h.refresh();
+  return may_end;
+}
 
 void FrontEnd::run() {
   host_->refresh();
@@ -332,7 +363,10 @@ void FrontEnd::beep() { QApplication::beep(); }
 
 bool FrontEnd::wait_for_input(Form*) {
   Host& h = *host_;
-  if (h.idle()) return true;
+  if (h.idle()) {
+    h.rethrow_pending();
+    return true;
+  }
   h.tick();
   const std::int64_t due = h.s.next_timer_due();
   if (due >= 0 && due <= h.s.now()) return true;
@@ -345,6 +379,7 @@ bool FrontEnd::wait_for_input(Form*) {
   wake.setTimerType(Qt::PreciseTimer);  // a coarse one may wake the loop before the tick is due
   if (due >= 0) wake.start(static_cast<int>(std::min<std::int64_t>(due - h.s.now(), INT_MAX)));
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  h.rethrow_pending();
   h.tick();
   return true;
 }
@@ -353,6 +388,7 @@ void FrontEnd::idle_in_do_events() {
   // A program spinning in DoEvents still sees its windows drawn and takes input.
   host_->refresh();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  host_->rethrow_pending();
   host_->tick();
   // A loop waiting for one of its timers sleeps until input comes or the timer is near, a few
   // milliseconds at a time, instead of spinning the processor for the whole wait.
@@ -366,6 +402,7 @@ void FrontEnd::idle_in_do_events() {
   wake.setTimerType(Qt::PreciseTimer);
   wake.start(static_cast<int>(wait));
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  h.rethrow_pending();
   h.tick();
 }
 

@@ -59,6 +59,10 @@ class FrontEnd : public forms::UiHost {
   bool idle();
   // The window showing `f` (null before its first show).
   QWidget* window(const forms::Form& f) const;
+  // What the desktop's commit-data request (log-out, shut-down) does: the session's end with
+  // vbAppWindows. False when a form refused it; the desktop is then told to cancel the log-out.
+  // An end met inside one of the program's handlers unwinds once Qt's loop has returned.
+  bool end_session(int mode = forms::vbAppWindows);
   // Source of the session's clock in ms (default: real time since the front end started).
   void clock(std::function<std::int64_t()> now_ms);
   // What turns the desktop's input method on or off when a box with IMEMode 4 or 3 takes the

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,8 +42,12 @@ class Host {
   // Turns the desktop's input method on or off (a box's IMEMode 4 or 3 takes the focus).
   std::function<void(bool on)> switch_input_method;
   long told_focus = -1;   // the control the input method was last told of
+  // What a session end met inside a handler threw (the program's end): thrown again once Qt's
+  // loop has returned to the model, never through Qt.
+  std::exception_ptr pending;
 
   void tick();
+  void rethrow_pending();
   // Asks the input method to commit what is being composed, to its own box, before the model
   // hears of anything that may move the focus. A late commit still finds that box.
   void settle_composition();

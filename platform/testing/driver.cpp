@@ -153,6 +153,12 @@ Driver& Driver::close(Form& f, int mode) {
   return settle();
 }
 
+bool Driver::end_session(int mode) {
+  const bool may_end = s_.end_session(mode);
+  settle();
+  return may_end;
+}
+
 Driver& Driver::resize(Form& f, int width, int height) {
   s_.post_resize(f, width, height);
   return settle();

@@ -76,6 +76,8 @@ class Driver : public forms::UiHost {
   // Chooses an entry from the menu open_menu opened (no second Click of its title).
   Driver& choose_menu(forms::MenuItem& entry);
   Driver& close(forms::Form& f, int mode = forms::vbFormControlMenu);
+  // The desktop logs out (or a signal ends the program): true when every form let it end.
+  bool end_session(int mode = forms::vbAppWindows);
   Driver& resize(forms::Form& f, int width, int height);
   // The user brings the form's window forward.
   Driver& activate(forms::Form& f);

@@ -203,6 +203,55 @@ TEST_F(FormHooks, LongNamesAreNotReportedWhenLongNamesAreOn) {
   EXPECT_TRUE(program->main.MN_DetailF->Enabled());
 }
 
+// ---- head counts -------------------------------------------------------------------------------
+
+struct HeadCountCase {
+  const char* name;
+  const char* max_details;  // the table's MaxDetails numbers, none when null
+  bool body;                // whether the form keeps its body item
+  const char* body_c;       // HD_BodyC, HD_DataC, HD_DenbunC, HD_BodyB as shown ("~" empty)
+  const char* data_c;
+  const char* denbun_c;
+  const char* body_b;
+};
+
+class HeadCounts : public FormHooks, public ::testing::WithParamInterface<HeadCountCase> {};
+
+TEST_P(HeadCounts, ShowTheTablesRowCounts) {
+  const HeadCountCase& c = GetParam();
+  std::vector<analysis::testing::ProjectFile> files =
+      analysis::testing::ReadFixture(kFixtures / "make");
+  for (analysis::testing::ProjectFile& f : files) {
+    if (f.name == "FR_MINI.SMR" && c.max_details)
+      f.text += std::string("MaxDetails = ") + c.max_details + "\n";
+    if (f.name == "FR_MINI.FRM" && !c.body) {
+      const size_t from = f.text.find("   Begin VB.TextBox BD_Qty");
+      f.text.erase(from, f.text.find("   Begin VB.TextBox TL_Sum") - from);
+    }
+  }
+  Analyse(files, true);
+  Call(sc::FormEvent::Current);
+  const auto shown = [&](const char16_t* name) {
+    return Shown(sc::ItemOf(screen(), name).Value);
+  };
+  EXPECT_EQ(shown(u"HD_BodyC"), c.body_c);
+  EXPECT_EQ(shown(u"HD_DataC"), c.data_c);
+  EXPECT_EQ(shown(u"HD_DenbunC"), c.denbun_c);
+  EXPECT_EQ(shown(u"HD_BodyB"), c.body_b);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeadCounts,
+    ::testing::Values(
+        // seven detail rows in two columns: the exact quotient, the slip count equal to the data
+        // rows left empty
+        HeadCountCase{"SevenRowsInTwoColumns", "7 7 0 0 2 1 7 0 0 0", true, "3.5", "7", "~", "2"},
+        HeadCountCase{"ASlipCountOfItsOwn", "9 4 0 0 1 1 3 0 0 0", true, "4", "9", "3", "1"},
+        // no MaxDetails line: the counts are none, shown as one row each
+        HeadCountCase{"NoCountsShowOneRowEach", nullptr, true, "1", "1", "1", "1"},
+        HeadCountCase{"NoBodyItemsLeaveTheBodyCountsEmpty", nullptr, false, "~", "~", "~", "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- update mode ------------------------------------------------------------------------------
 
 TEST_F(FormHooks, UpdateEMakesTheScreenReadyAndTidiesTheWindow) {

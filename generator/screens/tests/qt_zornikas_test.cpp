@@ -1,9 +1,12 @@
 // Zornikas in a real (offscreen) window: the start-up panel with the version line over the body,
-// before the first project is chosen.
+// before the first project is chosen; the desktop's log-out.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMessageBox>
+#include <QTest>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -62,6 +65,34 @@ TEST_F(QtZornikasTest, StartsWithTheVersionLineOnTheStartPanel) {
   EXPECT_EQ(QColor(shot.pixel(px(row5.Left() + row5.Width() / 2), px(row5.Top()) + top + 4)), back);
   const QRect second_line(area.left() + 4, area.top() + 20, area.width() / 2, 24);
   EXPECT_GT(qx::qt::test::ink_pixels(shot, second_line, back), 50);
+}
+
+// The desktop logs out: with nothing typed the run is given up without a question; over an
+// edited screen the question comes, and Cancel keeps the program and cancels the log-out.
+TEST_F(QtZornikasTest, ALogOutReachesTheUnloadQueryAsTheDesktopsEnd) {
+  program = std::make_unique<Zornikas>(s, folder.path());
+  ASSERT_TRUE(program->Start());
+  bool log_shown = false;
+  program->tool.ShowLog = [&](const std::filesystem::path&) { log_shown = true; };
+  s.call([&] { program->Show(); });
+  qx::qt::test::settle(s, fe);
+  program->screen->pp.OperationMode = 4;
+  program->screen->pp.CleanMode = 0;
+  QString asked;
+  script.on_box([&](QMessageBox& box) {
+    asked = box.text();
+    QTest::keyClick(&box, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(fe.end_session());
+  EXPECT_TRUE(asked.startsWith(QStringLiteral("強制終了します｡こうすると、総括表に"))) << asked.toStdString();
+  EXPECT_FALSE(s.ended());
+  EXPECT_TRUE(program->main.form.loaded());
+
+  program->screen->pp.CleanMode = 4;
+  EXPECT_TRUE(fe.end_session());
+  EXPECT_TRUE(s.ended());
+  EXPECT_FALSE(log_shown);
+  EXPECT_TRUE(script.done());
 }
 
 }  // namespace

@@ -93,6 +93,42 @@ TEST_F(Controls, QueryUnloadAndUnloadMayCancelAndSeeTheUnloadMode) {
   EXPECT_TRUE(d.ended());
 }
 
+TEST_F(Controls, TheSessionEndAsksEveryFormFirstAndUnloadsThemOnlyWhenNoneRefuses) {
+  Form& other = s.create_form(u"Other");
+  other.add<TextBox>(u"O");
+  int refuse = 1;
+  for (Form* form : {&f, &other}) {
+    form->on_query_unload = [this, form, &other, &refuse](int& cancel, int m) {
+      s.note("ask " + text::to_utf8(form->Name()) + " " + std::to_string(m));
+      cancel = form == &other ? refuse : 0;
+    };
+    form->on_unload = [this, form](int&) { s.note("unload " + text::to_utf8(form->Name())); };
+  }
+  show();
+  d.run([&] { other.Show(); });
+  d.clear_log();
+  EXPECT_FALSE(d.end_session());
+  EXPECT_EQ(d.log(), (Lines{"QueryUnload F 2", "ask F 2", "QueryUnload Other 2", "ask Other 2"}));
+  EXPECT_TRUE(f.loaded());
+  EXPECT_TRUE(other.loaded());
+  refuse = 0;
+  d.clear_log();
+  EXPECT_TRUE(d.end_session(vbAppTaskManager));
+  EXPECT_EQ(d.log(), (Lines{"QueryUnload F 3", "ask F 3", "QueryUnload Other 3", "ask Other 3",
+                            "Unload F", "unload F", "Unload Other", "unload Other", "End"}));
+  EXPECT_TRUE(d.ended());
+}
+
+TEST_F(Controls, AProgramThatEndsInItsUnloadQueryLetsTheSessionEnd) {
+  f.on_query_unload = [](int& cancel, int) {
+    cancel = 1;
+    End();
+  };
+  show();
+  EXPECT_TRUE(d.end_session());
+  EXPECT_TRUE(d.ended());
+}
+
 TEST_F(Controls, ResizeComesAtTheFirstShowAndWhenTheSizeChanges) {
   show();
   d.resize(f, 5000, 4000).resize(f, 5000, 4000);
