@@ -337,7 +337,11 @@ void RecheckItems(Screen& s, int first, int end) {
         rt::QX_InOutOf(item.InOut, rt::kUpdate) <= 1)
       continue;
     if (item.Status <= 1) continue;
-    PreCheck(s, p, rt::QX_ItemValue(item), item.SetStatus, false);
+    // A value kept finer than its format shows (a quotient of 3.5 shown as 4) is re-checked as
+    // kept: its shown text would change it.
+    const bool shown_as_kept =
+        rt::QX_ValueToText(item, item.Value, 0, rt::kFinalForm) == item.Text;
+    PreCheck(s, p, shown_as_kept ? item.Value : rt::QX_ItemValue(item), item.SetStatus, false);
   }
 }
 

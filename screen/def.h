@@ -119,6 +119,9 @@ struct ScreenDef {
   std::vector<std::u16string> alt_key_buttons;  // registered for Alt keys, in this order
   std::vector<KeyBinding> keys;            // empty: the function keys bind nothing
   std::vector<std::u16string> open_at_load;     // items whose OPEN hook the load calls
+  // Items whose pick list opens on arrival: a command that sends the cursor there (OnSlistButton)
+  // has their arrival call the SLIST hook.
+  std::vector<std::u16string> slist_on_arrival;
 
   // Derivations and relations.
   Sequence head_after_init;     // closing step of the head initialisation

@@ -77,6 +77,50 @@ int EntryIndex(Screen& s, const fm::Control* c) {
 
 bool InItem(const ScreenBlock& pp) { return pp.InEntry && pp.CurCtl >= 0 && pp.CurCtl < pp.CtlCount; }
 
+bool SlistOnArrival(const Screen& s, int name) {
+  const std::u16string& item = s.names.at(At(name));
+  const CaseBlindLess less;
+  return std::any_of(s.def.slist_on_arrival.begin(), s.def.slist_on_arrival.end(),
+                     [&](const std::u16string& n) { return !less(n, item) && !less(item, n); });
+}
+
+// The last step of an arrival at an item with a pick list. After a pick-list command its list
+// opens now; otherwise a pick made meanwhile in a modeless list waits in SlistResult. Either is
+// taken only by the item it was made for, and then as if typed.
+void TakePick(Screen& s, int pos, fm::Control& c) {
+  ScreenBlock& pp = s.pp;
+  const int name = NameIndexAt(s, pos);
+  const bool has_list = s.hooks.find(s.names.at(At(name)), ItemEvent::Slist) != nullptr;
+  ItemValue v = pp.SlistResult;
+  if (pp.SlistBack && SlistOnArrival(s, name)) {
+    pp.SlistBack = false;
+    pp.SlistPos = pp.CurPos;
+    // As before every list: a pick still waiting for another item must not come back as this
+    // list's answer when it closes without a choice.
+    pp.SlistResult = ItemValue::null();
+    v = ItemValue::null();
+    if (has_list) {
+      ItemValue value = s.items.at(At(pos)).Value;
+      const int line = SectionOf(s, name) == Section::Body ? pp.CurLine : -1;
+      v = CallItem(s, name, ItemEvent::Slist, value, line).value_or(ItemValue());
+    }
+  } else if (!has_list) {
+    return;
+  }
+  // Empty is no pick either: the runtime's arrival does not count it as one waiting.
+  if (v.is_null() || v.is_empty() || pp.CurPos != pp.SlistPos || pos != pp.CurPos) return;
+  pp.SlistPos = -1;
+  pp.MoveDir = 1;
+  pp.MoveKind = 9;
+  pp.SlistArrive = true;
+  pp.SlistResult = ItemValue::null();
+  ItemDef& item = s.items.at(At(pos));
+  item.Text = qx::basic::CStr(v);
+  item.ChangeState = 2;
+  ShowText(c, item.Text);
+  PreCheck(s, pos, rt::QX_TextValue(item, TextOf(c)), 6, true);
+}
+
 }  // namespace
 
 bool InputItem(const Screen& s, int pos) {
@@ -160,26 +204,12 @@ void OnEntryGotFocus(Screen& s, int ctl) {
   }
   ItemDef& item = s.items.at(At(pos));
   if (c->kind() == fm::Kind::TextBox) rt::QX_SelLength(pp, item, *c);
-  // A pick made meanwhile in a modeless list arrives with the focus at the item it was made for.
-  if (!pp.SlistResult.is_null() && pp.SlistPos == pos &&
-      s.hooks.find(s.names.at(At(NameIndexAt(s, pos))), ItemEvent::Slist)) {
-    pp.SlistPos = -1;
-    pp.MoveDir = 1;
-    pp.MoveKind = 9;
-    pp.SlistArrive = true;
-    const ItemValue pick = pp.SlistResult;
-    pp.SlistResult = ItemValue::null();
-    item.Text = qx::basic::CStr(pick);
-    item.ChangeState = 2;
-    ShowText(*c, item.Text);
-    PreCheck(s, pos, rt::QX_TextValue(item, TextOf(*c)), 6, true);
-    return;
-  }
   if (s.def.policy.colour_focused_item) c->BackColor(pp.FocusBackColor);
   if (const auto prompt = ItemHookAt(s, pos, ItemEvent::Prompt); prompt && !prompt->is_null()) {
     if (MessageEmpty(s) || MessageColour(s) != kErrorRed)
       rt::QX_ShowMsg(pp, qx::basic::CStr(*prompt), kPromptBlue);
   }
+  TakePick(s, pos, *c);
 }
 
 void OnEntryLostFocus(Screen& s, int ctl) {
@@ -641,6 +671,29 @@ void QX_ItemHelp(Screen& s) {
   }
   fm::Beep();
   rt::QX_ShowMsg(pp, u"この項目にヘルプはありません。", kErrorRed);
+}
+
+void OnSlistButton(Screen& s, int ctl) {
+  ScreenBlock& pp = s.pp;
+  pp.BtnClicked = true;
+  if (!pp.Ready) return;
+  if (CanTakeCursor(s, ctl)) {
+    pp.SlistBack = true;
+    pp.MoveDir = 1;
+    QX_FocusControl(s, ctl);
+  } else {
+    fm::Beep();
+    QX_CursorReturn(s);
+  }
+  pp.MoveDir = 0;
+}
+
+int SlistRowControl(const Screen& s, int column) {
+  const ScreenBlock& pp = s.pp;
+  if (pp.RowCtls1 <= 0 || column < 0 || column >= pp.RowCtls1) return -1;
+  const int row = pp.EntryLine >= 0 ? pp.CurLine - pp.TopLine1 : 0;
+  if (row < 0) return -1;
+  return pp.Body1Ctl + row * pp.RowCtls1 + column;
 }
 
 // ---- wiring --------------------------------------------------------------------------------------

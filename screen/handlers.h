@@ -72,6 +72,15 @@ void OnSlistMenu(Screen& s);
 // The current item's HELP hook, or the no-help message.
 void QX_ItemHelp(Screen& s);
 
+// A button that opens the pick list of the item shown by control `ctl` (one named in the
+// description's slist_on_arrival): the click is noted (BtnClicked); once the screen is ready the
+// cursor goes to that control, whose arrival then opens the list, or, when the control cannot
+// take the cursor, a beep and the cursor returns.
+void OnSlistButton(Screen& s, int ctl);
+// The control of line column `column` in the row of the current line while the cursor stands on
+// a line, else in the top shown row; -1 on a screen without lines.
+int SlistRowControl(const Screen& s, int column);
+
 // Attaches the handlers above to the entry controls, the box, the buttons and the menu entries
 // the form has (MN_Execute, MN_EndCm, MN_Cancel, MN_Cut, MN_Copy, MN_Paste, MN_EditMn, MN_ClearItm, MN_UnDoItem, MN_Slist,
 // MN_InsertDe, MN_DeleteDe, MN_ClearDe). Part of WireForm.

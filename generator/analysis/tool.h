@@ -60,8 +60,8 @@ struct Tool {
   ustring SettingsStem;                // of the last successful settings read; empty: none
 
   // ---- start-up ----
-  int DragLine = -1;
-  int DragLimit = 0;  // twips: the bottom of the shown detail rows, fixed when the screen opens  // the detail line being dragged to a new place; -1 none
+  int DragLine = -1;   // the detail line being dragged to a new place; -1 none
+  int DragLimit = 0;   // twips: the bottom of the shown detail rows, fixed when the screen opens
 
   // ---- project state ----
   ustring ProjectPath, ProjectFolder, ProjectTitle;
@@ -108,6 +108,9 @@ struct Tool {
   // ---- generation and hand-back ----
 
   // ---- main-screen rows ----
+  // Set by a project selection, the reset and select commands and the application-type list's
+  // load: the cursor's next run passes over the head counts to the lines, once.
+  bool SelectionFlag = false;
 
   // ---- modules and routines ----
   // The equates ("REM EQU " name "=" value) of the module being read, in the order found.

@@ -26,6 +26,7 @@ inline constexpr std::array<std::u16string_view, 15> kMainBodyColumns = {
     u"BD_Prefix",  u"BD_ObjAbbr",   u"BD_ObjExt",  u"BD_InOutM",   u"BD_TypeNm",
     u"BD_Length1", u"BD_Length2",   u"BD_AutoEnt", u"BD_Align",    u"BD_Fixed",
     u"BD_Class",   u"BD_PreCheck",  u"BD_BlockNo", u"BD_FormatCh", u"BD_SlistPrm"};
+inline constexpr int kTypeColumn = 4;  // BD_TypeNm
 inline constexpr std::array<std::u16string_view, 1> kMainTailControls = {u"TL_RecordL"};
 // The column headings, hidden until the first project is chosen.
 inline constexpr std::array<std::u16string_view, 11> kColumnHeadings = {

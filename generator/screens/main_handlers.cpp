@@ -28,9 +28,6 @@ using basic::ItemValue;
 
 namespace {
 
-// Column of the type cell in a row of the body.
-constexpr int kTypeColumn = 4;
-
 // Asks the command hook `command`; Empty when the screen has none.
 ItemValue AskCommand(sc::Screen& s, std::u16string_view command) {
   const sc::FormHook* hook = s.hooks.find_command(command);
@@ -58,7 +55,7 @@ bool TakesInput(const sc::Screen& s, int pos) {
 ItemValue AppTypeN_Open(analysis::Tool& tool, fm::ComboBox& combo) {
   combo.Clear();
   for (std::u16string_view type : kAppTypes) combo.AddItem(type);
-  if (tool.Screen) tool.Screen->SelectionFlag(true);
+  tool.SelectionFlag = true;
   return ItemValue();
 }
 
@@ -154,23 +151,6 @@ void OnAppTypeClick(sc::Screen& s) {
   sc::PreCheck(s, pos, pp.NewValue, 6, true);
 }
 
-void OnTypeHeadingClick(sc::Screen& s) {
-  rt::ScreenBlock& pp = s.pp;
-  pp.BtnClicked = true;
-  if (!pp.Ready) return;
-  const int row = pp.EntryLine >= 0 ? pp.CurLine - pp.TopLine1 : 0;
-  const int ctl = pp.Body1Ctl + row * pp.RowCtls1 + kTypeColumn;
-  if (pp.RowCtls1 > 0 && row >= 0 && ctl < pp.TailCtl && sc::CanTakeCursor(s, ctl)) {
-    pp.SlistBack = true;
-    pp.MoveDir = 1;
-    sc::QX_FocusControl(s, ctl);
-  } else {
-    fm::Beep();
-    sc::QX_CursorReturn(s);
-  }
-  pp.MoveDir = 0;
-}
-
 void ShowToolPicture(sc::Screen& s, fm::Image& button, const std::array<fm::Image*, 3>& store,
                      bool pressed) {
   if (!s.pp.Ready) return;
@@ -206,7 +186,7 @@ void WireMainHandlers(sc::Screen& s, MainForm& main) {
     button->on_click = [&s, command] { sc::OnHookButton(s, command); };
   main.CM_SelectCm->on_click = [&s] { OnSelectButton(s); };
   main.CM_Execute->on_click = [&s] { sc::OnExecuteButton(s); };
-  main.CS_TypeNm->on_click = [&s] { OnTypeHeadingClick(s); };
+  main.CS_TypeNm->on_click = [&s] { sc::OnSlistButton(s, sc::SlistRowControl(s, kTypeColumn)); };
   // The type heading does not hold the cursor's item back: leaving it for the heading takes the
   // item's value as any other move would.
   main.CS_TypeNm->on_mouse_down = nullptr;

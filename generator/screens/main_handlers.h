@@ -51,8 +51,6 @@ void OnMainHelpMenu(screen::Screen& s);
 void OnMainOprtMenu(screen::Screen& s);
 // HD_AppTypeN Click: a choice in the list taken as a change of the item.
 void OnAppTypeClick(screen::Screen& s);
-// CS_TypeNm Click: the type cell of the current row takes the focus and opens its pick list.
-void OnTypeHeadingClick(screen::Screen& s);
 // The tool buttons' MouseDown / MouseUp: the pressed (true) or released picture.
 void ShowToolPicture(screen::Screen& s, forms::Image& button, const std::array<forms::Image*, 3>& store,
                      bool pressed);

@@ -64,6 +64,8 @@ sc::ScreenDef Build() {
   d.keys = {{qx::forms::VK_F5, u"CM_DetailF"}, {qx::forms::VK_F10, u""}};
   // The load fills the application-type list before the first tick.
   d.open_at_load = {u"HD_AppTypeN"};
+  // The type heading sends the cursor to the type cell, whose arrival opens the type list.
+  d.slist_on_arrival = {u"BD_TypeNm"};
 
   d.head_after_init = {D(u"HD_DenbunC")};
   d.head_after_recheck = {D(u"HD_DenbunC")};

@@ -56,8 +56,8 @@ class ScreenPort : public analysis::MainScreenPort {
 
   bool GrowLines1() const override;
   void GrowLines1(bool on) override;
-  bool SelectionFlag() const override { return selection_flag_; }
-  void SelectionFlag(bool on) override { selection_flag_ = on; }
+  bool SelectionFlag() const override { return tool_.SelectionFlag; }
+  void SelectionFlag(bool on) override { tool_.SelectionFlag = on; }
   std::vector<analysis::Row> Rows() const override;
   void Rows(std::vector<analysis::Row> rows) override;
   basic::ItemValue Head(analysis::HeadItem item) const override;
@@ -74,7 +74,6 @@ class ScreenPort : public analysis::MainScreenPort {
   MainForm& main_;
   HelpBox& box_;
   screen::Screen* screen_;
-  bool selection_flag_ = false;
 };
 
 }  // namespace qx::tool_screens

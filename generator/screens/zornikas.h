@@ -14,7 +14,11 @@
 #include "generator/screens/help_box.h"
 #include "generator/screens/main_form.h"
 #include "generator/screens/messages.h"
+#include "generator/screens/option_detail.h"
+#include "generator/screens/option_form.h"
 #include "generator/screens/screen_port.h"
+#include "generator/screens/line_drag.h"
+#include "generator/screens/type_list.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/system.h"
 #include "screen/hooks.h"
@@ -52,6 +56,15 @@ class Zornikas {
   ScreenPort port;
   screen::Hooks hooks;
   std::unique_ptr<screen::Screen> screen;
+  // The type column's pick list, made at start and only hidden between uses.
+  std::unique_ptr<TypeNameList> type_list;
+  // The drag of a line by its name box.
+  std::unique_ptr<LineDrag> line_drag;
+
+  // ---- the options dialogs (F7): made at start, only hidden between uses ----
+  std::unique_ptr<OptionDetail> option_detail;
+  std::unique_ptr<OptionForm> option_form;
+  // ---- end of the options dialogs ----
 
  private:
   winapi::InstanceLock lock_;

@@ -204,6 +204,10 @@ void Control::copy_from(const Control& m) {
   on_key_press = m.on_key_press;
   on_mouse_down = m.on_mouse_down;
   on_mouse_up = m.on_mouse_up;
+  on_mouse_move = m.on_mouse_move;
+  on_drag_over = m.on_drag_over;
+  on_drag_drop = m.on_drag_drop;
+  drag_mode_ = m.drag_mode_;
 }
 
 // ---- TextBox ------------------------------------------------------------------------------------

@@ -21,12 +21,6 @@ std::string key_args(int key, int shift) {
   return out.append(std::to_string(key)).append(" ").append(std::to_string(shift));
 }
 
-// Kinds whose mouse presses and releases reach the program.
-bool raises_mouse_events(Kind k) {
-  return k != Kind::ComboBox && k != Kind::Line && k != Kind::VScrollBar && k != Kind::Menu &&
-         k != Kind::Timer;
-}
-
 CommandButton* button_where(const Form& f, bool (CommandButton::*flag)() const) {
   for (Control* c : f.controls())
     if (c->kind() == Kind::CommandButton && (static_cast<CommandButton*>(c)->*flag)() &&
@@ -57,6 +51,9 @@ void Session::Impl::dispatch(const InputEvent& e) {
     case InputEvent::FormClick: return form_click(e);
     case InputEvent::Activate: return activate_window(e);
     case InputEvent::WindowState: return window_state(e);
+    case InputEvent::Press: return pointer_press(e);
+    case InputEvent::Move: return pointer_move(e);
+    case InputEvent::Release: return pointer_release(e);
   }
 }
 
@@ -248,11 +245,14 @@ void Session::Impl::dbl_press(const InputEvent& e) {
 }
 
 void Session::Impl::mouse_up(const InputEvent& e) {
-  Control* c = input_target(e);
-  if (!c || !raises_mouse_events(c->kind())) return;
-  raise("MouseUp " + c->label() + key_args(e.button, e.shift), c->Index(), c->on_mouse_up,
-        e.button, e.shift, e.x, e.y);
-  if (e.button == LeftButton && alive(c) && c->Enabled()) release_reaction(*c);
+  if (Control* c = input_target(e)) release(*c, e, true);
+}
+
+void Session::Impl::release(Control& c, const InputEvent& e, bool click) {
+  if (!raises_mouse_events(c.kind())) return;
+  raise("MouseUp " + c.label() + key_args(e.button, e.shift), c.Index(), c.on_mouse_up, e.button,
+        e.shift, e.x, e.y);
+  if (click && e.button == LeftButton && alive(&c) && c.Enabled()) release_reaction(c);
 }
 
 void Session::Impl::pick(const InputEvent& e) {

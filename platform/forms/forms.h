@@ -70,6 +70,22 @@
 // 13. Closing a window from the desktop (its close button, the window manager's or the session's
 //     close request) is the system menu's close: QueryUnload with vbFormControlMenu, whatever
 //     decorations the form has.
+// 14. The pointer: a press on a control with DragMode 1 (automatic) raises nothing yet. Once the
+//     pointer, still held, has moved beyond the host's drag distance from the press (or into
+//     another window), the control is dragged: the control or form under the pointer gets
+//     DragOver(source, x, y, state) in its own twips, vbEnter when the pointer comes over it
+//     (after vbLeave on the one it left, at the same point in that one's twips, or at the last
+//     point seen over it when that lies in another window), vbOver on each further move over it;
+//     the release raises DragDrop(source, x, y) on what is under the pointer, and nothing outside
+//     every window. A drag raises no MouseMove, MouseDown, MouseUp or Click and moves no focus; a
+//     dragged control unloaded on the way ends it silently. A press and release without such a
+//     move is a click as in rule 8, raised at the release with the press's point. Outside a drag
+//     a move raises MouseMove(buttons, shift, x, y) on the control or form under the pointer,
+//     or, while a button that went down on a control (with MouseDown) is held, on that control
+//     (its MouseUp follows wherever the button is let go, its Click only over it). A control
+//     that is disabled or hidden leaves the pointer to its container, then its form; combo boxes
+//     and scroll bars raise no MouseMove. Moves, presses and releases are queued input (delivery
+//     points come before each), so none of these events is raised inside another handler.
 //
 // Further fixed points: setting ListIndex raises Click when the index changes (a user's pick of an
 // entry always does), and so does setting a list box's Selected when it changes the entry;
@@ -192,6 +208,8 @@ enum class Kind {
 const char* kind_name(Kind k);
 
 inline constexpr int vbLeftJustify = 0, vbRightJustify = 1, vbCenter = 2;  // Alignment
+inline constexpr int vbManual = 0, vbAutomatic = 1;                        // DragMode
+inline constexpr int vbEnter = 0, vbLeave = 1, vbOver = 2;                 // DragOver state
 
 struct Font {
   ustring name = u"ＭＳ ゴシック";
@@ -268,11 +286,17 @@ class Control {
   // nothing changes, when the control cannot take the focus now (rule 3).
   bool SetFocus();
   void Refresh() {}
+  // vbAutomatic: pressing the control and moving the pointer drags it (rule 14).
+  int DragMode() const { return drag_mode_; }
+  void DragMode(int v) { drag_mode_ = v; }
 
   Hook<> on_click, on_dbl_click, on_got_focus, on_lost_focus, on_change;
   Hook<int&, int> on_key_down, on_key_up;           // key code (by reference), shift
   Hook<char16_t&> on_key_press;                     // character (by reference)
   Hook<int, int, int, int> on_mouse_down, on_mouse_up;  // button, shift, x, y (twips)
+  Hook<int, int, int, int> on_mouse_move;  // buttons held, shift, x, y (twips)
+  Hook<Control&, int, int, int> on_drag_over;  // source, x, y (twips), state (vbEnter ...)
+  Hook<Control&, int, int> on_drag_drop;       // source, x, y (twips)
 
  protected:
   Control(Form& form, Kind kind, ustring name, int index);
@@ -293,6 +317,7 @@ class Control {
   Font font_;
   ustring tag_, caption_, tool_tip_;
   Control* container_ = nullptr;
+  int drag_mode_ = vbManual;
   bool loaded_at_run_time_ = false;
   long z_ = 0;  // place in the form's stacking order: higher lies in front
 };
@@ -757,6 +782,10 @@ class Form {
   Hook<int&> on_unload;             // Cancel (by reference)
   Hook<int&, int> on_key_down, on_key_up;  // seen first when KeyPreview is on
   Hook<char16_t&> on_key_press;
+  // The pointer over the bare area of the form (client twips), as for a control (rule 14).
+  Hook<int, int, int, int> on_mouse_move;
+  Hook<Control&, int, int, int> on_drag_over;
+  Hook<Control&, int, int> on_drag_drop;
 
  private:
   friend class Control;
@@ -843,6 +872,9 @@ class UiHost {
   // The screen's size in twips (Screen.Width, Screen.Height): the primary screen's in the front
   // end; a host that shows nothing answers the default of 1024 x 768 pixels.
   virtual ScreenSize screen_size() { return {}; }
+  // How far (twips, across and down together) a held pointer moves before a drag begins; a host
+  // that shows nothing answers 4 pixels.
+  virtual int drag_distance() { return 4 * TwipsPerPixel; }
   // Notifications for drawing; the model needs no answer.
   virtual void form_shown(Form&) {}
   virtual void form_hidden(Form&) {}
@@ -929,6 +961,21 @@ class Session {
   // The user chooses an entry from the menu opened by post_menu_open: the top title's Click ran
   // when it opened, so only the Clicks of the submenu titles between and of the entry run.
   void post_menu_choose(MenuItem& entry);
+  // The pointer's own steps (rule 14), for presses that may begin a drag: a button pressed over
+  // a control and held (`dbl`: the second press of a double click); the pointer moving over a
+  // control, over the bare area of a form or outside every window, with `buttons` held
+  // (LeftButton ...); the button let go there. Coordinates are twips of what is under the
+  // pointer (a form's: its client area); `caret` as for post_click.
+  void post_mouse_press(Control& c, int button = LeftButton, int shift = 0, int x = 0, int y = 0,
+                        bool dbl = false, int caret = -1);
+  void post_mouse_move(Control& c, int buttons, int shift, int x, int y);
+  void post_mouse_move(Form& f, int buttons, int shift, int x, int y);
+  void post_mouse_move_outside(int buttons, int shift);
+  void post_mouse_release(Control& c, int button, int shift, int x, int y);
+  void post_mouse_release(Form& f, int button, int shift, int x, int y);
+  void post_mouse_release_outside(int button, int shift);
+  // The control being dragged (null: no drag), for the front end's pointer.
+  Control* drag_source() const;
   // The user closes a form's window (QueryUnload with `mode`).
   void post_close(Form& f, int mode = vbFormControlMenu);
   void post_resize(Form& f, int width, int height);

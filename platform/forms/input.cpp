@@ -73,6 +73,75 @@ void Session::post_form_click(Form& f, int button, int shift, int x, int y) {
   impl_->post(e);
 }
 
+void Session::post_mouse_press(Control& c, int button, int shift, int x, int y, bool dbl,
+                               int caret) {
+  InputEvent e(InputEvent::Press);
+  e.target = c.hwnd();
+  e.button = button;
+  e.shift = shift;
+  e.x = x;
+  e.y = y;
+  e.value = -1;
+  e.dbl = dbl;
+  e.caret = caret;
+  e.click = impl_->last_press = ++impl_->next_click;
+  impl_->post(e);
+}
+
+namespace {
+
+InputEvent pointer_event(InputEvent::Type type, long target, int button, int shift, int x, int y) {
+  InputEvent e(type);
+  e.target = target;
+  e.button = button;
+  e.shift = shift;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+}  // namespace
+
+void Session::Impl::post_move(long target, int buttons, int shift, int x, int y) {
+  InputEvent e = pointer_event(InputEvent::Move, target, buttons, shift, x, y);
+  // A front end reports every pixel: a move not yet taken is overtaken by the next over the same.
+  if (!queue.empty() && queue.back().type == InputEvent::Move && queue.back().target == target &&
+      queue.back().button == buttons)
+    queue.back() = e;
+  else
+    post(e);
+}
+
+void Session::post_mouse_move(Control& c, int buttons, int shift, int x, int y) {
+  impl_->post_move(c.hwnd(), buttons, shift, x, y);
+}
+
+void Session::post_mouse_move(Form& f, int buttons, int shift, int x, int y) {
+  impl_->post_move(f.hwnd(), buttons, shift, x, y);
+}
+
+void Session::post_mouse_move_outside(int buttons, int shift) {
+  impl_->post_move(0, buttons, shift, 0, 0);
+}
+
+void Session::Impl::post_release(long target, int button, int shift, int x, int y) {
+  InputEvent e = pointer_event(InputEvent::Release, target, button, shift, x, y);
+  e.click = last_press;
+  post(e);
+}
+
+void Session::post_mouse_release(Control& c, int button, int shift, int x, int y) {
+  impl_->post_release(c.hwnd(), button, shift, x, y);
+}
+
+void Session::post_mouse_release(Form& f, int button, int shift, int x, int y) {
+  impl_->post_release(f.hwnd(), button, shift, x, y);
+}
+
+void Session::post_mouse_release_outside(int button, int shift) {
+  impl_->post_release(0, button, shift, 0, 0);
+}
+
 void Session::post_pick(ListControl& list, int entry, int shift) {
   if (list.kind() == Kind::ComboBox) {
     impl_->post_to(InputEvent::Pick, list.hwnd(), entry);

@@ -130,6 +130,7 @@ void Session::Impl::end_program(const ustring& failure) {
   if (s.ended_) return;
   s.ended_ = true;
   queue.clear();
+  pointer = {};
   s.note("End");
   // Every action runs, whatever an earlier one did: files must be closed on the way out.
   auto actions = std::move(end_actions);
@@ -159,7 +160,7 @@ void Session::Impl::end_program(const ustring& failure) {
 // queued behind it goes first.
 std::optional<InputEvent> Session::Impl::next_event() {
   for (auto it = queue.begin(); it != queue.end(); ++it) {
-    if (it->type == InputEvent::MouseUp &&
+    if ((it->type == InputEvent::MouseUp || it->type == InputEvent::Release) &&
         std::find(held_clicks.begin(), held_clicks.end(), it->click) != held_clicks.end())
       continue;
     InputEvent e = std::move(*it);

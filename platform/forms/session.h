@@ -17,7 +17,7 @@ namespace qx::forms {
 struct InputEvent {
   enum Type {
     KeyDown, KeyUp, Char, ImeCommit, MouseDown, DblPress, MouseUp, Pick, Scroll, MenuOpen, Menu,
-    MenuChoose, Close, Resize, FormClick, Activate, WindowState
+    MenuChoose, Close, Resize, FormClick, Activate, WindowState, Press, Move, Release
   };
   explicit InputEvent(Type t) : type(t) {}
   Type type;
@@ -28,9 +28,32 @@ struct InputEvent {
   int button = LeftButton, x = -1, y = -1, value = 0;
   int caret = -1;  // a click in a text box: the character boundary under the pointer
   int click = 0;   // the press and release of one click share it
+  bool dbl = false;  // a press: the second of a double click
+};
+
+// Where the pointer is: a control or a form (its hwnd; 0 outside every window or where nothing
+// takes the pointer) and the point in its twips.
+struct PointerAt {
+  long hwnd = 0;
+  int x = 0, y = 0;
+};
+
+// A button held since a press on a control, and the drag it may have begun.
+struct PointerState {
+  long pressed = 0;      // the control the button went down on (0: none held)
+  InputEvent press{InputEvent::Press};
+  bool waiting = false;  // on an automatically dragged control: a click or a drag, not yet known
+  long source = 0;       // the control being dragged (0: no drag)
+  PointerAt over;        // during a drag: what the pointer is over
 };
 
 inline bool shown(const Form* f) { return f && f->loaded() && f->Visible(); }
+
+// Kinds whose mouse presses, releases and moves reach the program.
+inline bool raises_mouse_events(Kind k) {
+  return k != Kind::ComboBox && k != Kind::Line && k != Kind::VScrollBar && k != Kind::Menu &&
+         k != Kind::Timer;
+}
 
 // Counts a nesting level for the life of a scope.
 struct ScopedCount {
@@ -55,6 +78,8 @@ struct Session::Impl {
   std::map<int, KeyFilter> filters;
   std::vector<std::function<void()>> end_actions;
   std::vector<int> held_clicks;  // clicks whose MouseDown runs: their release waits
+  PointerState pointer;
+  int last_press = 0;            // the click id of the press posted last: its release shares it
   long next_hwnd = 0x1000;
   int next_filter = 1;
   int next_click = 0;
@@ -103,6 +128,8 @@ struct Session::Impl {
   Timer* earliest_timer() const;  // the next to tick (null: none runs)
   void fire(Timer& t);
   void post(InputEvent e) { queue.push_back(std::move(e)); }
+  void post_move(long target, int buttons, int shift, int x, int y);      // input.cpp
+  void post_release(long target, int button, int shift, int x, int y);   // input.cpp
   void post_to(InputEvent::Type t, long target, int value = 0) {
     InputEvent e(t);
     e.target = target;
@@ -137,6 +164,8 @@ struct Session::Impl {
   void mouse_down(const InputEvent& e);
   void dbl_press(const InputEvent& e);
   void mouse_up(const InputEvent& e);
+  // MouseUp on the control, then its own response to the release (a Click ...) when `click`.
+  void release(Control& c, const InputEvent& e, bool click);
   void press(Control& c, const InputEvent& e);
   void pick(const InputEvent& e);
   void scroll(const InputEvent& e);
@@ -150,6 +179,21 @@ struct Session::Impl {
   void activate_window(const InputEvent& e);
   void window_state(const InputEvent& e);
   Control* input_target(const InputEvent& e) const;  // the control, when it takes input now
+
+  // ---- the pointer: moves, drags and held presses (pointer.cpp) ----
+  void pointer_press(const InputEvent& e);
+  void pointer_move(const InputEvent& e);
+  void pointer_release(const InputEvent& e);
+  // What takes the pointer at an event's target and point: a control that can take input (a
+  // disabled or hidden one passes it to its container, then the form), or the form when it takes
+  // input now; hwnd 0 for nothing.
+  PointerAt pointer_target(long hwnd, int x, int y) const;
+  // The point of a target in another target's twips, when both lie on one form.
+  std::optional<PointerAt> translate(const PointerAt& from, long to) const;
+  void drag_to(const PointerAt& at);
+  void drag_event(const PointerAt& at, Control& source, int state);
+  void drop(const PointerAt& at, Control& source);
+  void mouse_move(const PointerAt& at, int buttons, int shift);
 
   // ---- each kind's own response (reactions.cpp) ----
   void key_reaction(Control& c, int key, int shift);

@@ -63,6 +63,47 @@ Host::Host(FrontEnd& fe, Session& s) : fe(fe), s(s), switch_input_method(desktop
   base = s.now();
 }
 
+Host::~Host() {
+  if (drag_cursor) QGuiApplication::restoreOverrideCursor();
+}
+
+Spot Host::spot_at(QPoint global, const FormWindow* first) const {
+  auto probe = [&](const FormWindow* w) -> std::optional<Spot> {
+    Form* f = w ? w->form() : nullptr;
+    if (!f || !w->isVisible()) return std::nullopt;
+    const QPoint p = w->mapFromGlobal(global);
+    if (!w->rect().contains(p)) return std::nullopt;
+    const int bar = menu_bar_height(*f);
+    if (p.y() < bar) return Spot{};  // the menu bar is no part of the form's own area
+    const QPoint cp = p - QPoint(0, bar);
+    const auto placed = stacking(*f);
+    if (const Placed* hit = control_at(placed, cp)) {
+      const QPoint in = cp - hit->rect.topLeft();
+      return Spot{f, hit->control, twips(in.x()), twips(in.y())};
+    }
+    return Spot{f, nullptr, twips(cp.x()), twips(cp.y())};
+  };
+  if (auto at = probe(first)) return *at;
+  for (const auto& [hwnd, w] : windows)
+    if (w.get() != first)
+      if (auto at = probe(w.get())) return *at;
+  return {};
+}
+
+void Host::pointer_moved(QPoint global, const FormWindow* first, int buttons, int shift) {
+  const Spot at = spot_at(global, first);
+  if (at.control) s.post_mouse_move(*at.control, buttons, shift, at.x, at.y);
+  else if (at.form) s.post_mouse_move(*at.form, buttons, shift, at.x, at.y);
+  else s.post_mouse_move_outside(buttons, shift);
+}
+
+void Host::pointer_released(QPoint global, const FormWindow* first, int button, int shift) {
+  const Spot at = spot_at(global, first);
+  if (at.control) s.post_mouse_release(*at.control, button, shift, at.x, at.y);
+  else if (at.form) s.post_mouse_release(*at.form, button, shift, at.x, at.y);
+  else s.post_mouse_release_outside(button, shift);
+}
+
 void Host::tick() { s.set_time(clock ? clock() : base + elapsed.elapsed()); }
 
 void Host::rethrow_pending() {
@@ -80,6 +121,13 @@ void Host::refresh() {
   for (auto it = windows.begin(); it != windows.end();) {
     if (!s.form_from_hwnd(it->first)) it = windows.erase(it);
     else ++it;
+  }
+  // The drag pointer shows while the model drags a control, over every window alike.
+  const bool dragging = !s.ended() && s.drag_source() != nullptr;
+  if (dragging != drag_cursor) {
+    drag_cursor = dragging;
+    if (dragging) QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
+    else QGuiApplication::restoreOverrideCursor();
   }
   bool drawn = false;
   for (Form* f : s.forms()) {
@@ -442,6 +490,8 @@ void FrontEnd::print_form(Form& f) {
   p.scale(scale, scale);
   p.drawPixmap(0, 0, shot);
 }
+
+int FrontEnd::drag_distance() { return twips(QApplication::startDragDistance()); }
 
 ScreenSize FrontEnd::screen_size() {
   const QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,6 +1,7 @@
 // The Qt front end: shows the forms of a toolkit session in real windows and feeds a person's input
 // back into the model. The model owns text, selection, caret, focus and the order of events; the
-// windows only draw it and post raw input (keys, typed and input-method text, clicks, menu choices).
+// windows only draw it and post raw input (keys, typed and input-method text, clicks, pointer
+// moves, menu choices); the one thing they write back is where the user moved a window.
 //
 // A program:
 //
@@ -79,6 +80,7 @@ class FrontEnd : public forms::UiHost {
   void print_form(forms::Form& f) override;
   std::vector<forms::ustring> screen_fonts() override;
   forms::ScreenSize screen_size() override;  // the primary screen's
+  int drag_distance() override;               // the desktop's
   void form_shown(forms::Form& f) override;
   void form_hidden(forms::Form& f) override;
   void program_ended() override;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -59,6 +60,11 @@ int mouse_button(Qt::MouseButton b) {
   }
 }
 
+int mouse_buttons(Qt::MouseButtons b) {
+  return (b & Qt::LeftButton ? LeftButton : 0) | (b & Qt::RightButton ? RightButton : 0) |
+         (b & Qt::MiddleButton ? MiddleButton : 0);
+}
+
 }  // namespace
 
 FormWindow::FormWindow(Host& host, Form& f) : QWidget(nullptr), host_(host), hwnd_(f.hwnd()) {
@@ -67,7 +73,7 @@ FormWindow::FormWindow(Host& host, Form& f) : QWidget(nullptr), host_(host), hwn
   setFocusPolicy(Qt::StrongFocus);
   setContextMenuPolicy(Qt::PreventContextMenu);
   setAcceptDrops(false);
-  setMouseTracking(false);
+  setMouseTracking(true);  // the program hears the pointer move with no button held too
 }
 
 Form* FormWindow::form() const { return host_.s.form_from_hwnd(hwnd_); }
@@ -117,12 +123,14 @@ bool FormWindow::sync() {
     if (busy) setCursor(Qt::WaitCursor);
     else unsetCursor();
   }
+  // The program placed the window: before its first show, or anew since it was last put.
+  const QPoint place(px(f->Left()), px(f->Top()));
+  if (placed_ != place && f->WindowState() == vbNormal) {
+    placed_ = place;
+    move(place);
+  }
   if (!visible) {
     expect_activation();  // showing activates the window: that is no choice of the user's
-    if (!shown_before_) {
-      move(px(f->Left()), px(f->Top()));
-      shown_before_ = true;
-    }
     switch (f->WindowState()) {
       case vbMinimized: showMinimized(); break;
       case vbMaximized: showMaximized(); break;
@@ -352,6 +360,7 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
   Form* f = form();
   if (!f || host_.s.ended()) return;
   host_.settle_composition();
+  pointer_held_ = false;  // a release lost to another window's grab holds nothing any more
   Session& s = host_.s;
   const QPoint pos = e->position().toPoint();
   const int bar = menu_bar_height(*f);
@@ -378,6 +387,17 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
   const QPoint in = cp - hit->rect.topLeft();
   const int x = twips(in.x());
   const int y = twips(in.y());
+  if (c.DragMode() == vbAutomatic && button == LeftButton) {
+    // A click or the start of a drag: the model tells them apart as the pointer moves on.
+    int caret = -1;
+    if (c.kind() == Kind::TextBox) {
+      const BoxText bt = box_text(static_cast<TextBox&>(c), hit->rect, false, QString(), 0);
+      caret = bt.layout.index_at(cp);
+    }
+    pointer_held_ = true;
+    s.post_mouse_press(c, button, shift, x, y, dbl, caret);
+    return;
+  }
   switch (c.kind()) {
     case Kind::VScrollBar: {
       if (button != LeftButton) return;
@@ -451,7 +471,12 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
 }
 
 void FormWindow::mouseMoveEvent(QMouseEvent* e) {
-  if (!pressed_ || pressed_part_ != ScrollPart::Thumb) return;
+  if (!pressed_ || pressed_part_ != ScrollPart::Thumb) {
+    if (!host_.s.ended())
+      host_.pointer_moved(e->globalPosition().toPoint(), this, mouse_buttons(e->buttons()),
+                          shift_state(e->modifiers()));
+    return;
+  }
   Control* c = host_.s.from_hwnd(pressed_);
   if (!c || c->kind() != Kind::VScrollBar) return;
   auto& v = static_cast<VScrollBar&>(*c);
@@ -466,6 +491,12 @@ void FormWindow::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void FormWindow::mouseReleaseEvent(QMouseEvent* e) {
+  if (std::exchange(pointer_held_, false)) {
+    if (!host_.s.ended())
+      host_.pointer_released(e->globalPosition().toPoint(), this, mouse_button(e->button()),
+                             shift_state(e->modifiers()));
+    return;
+  }
   const long held = std::exchange(pressed_, 0);
   pressed_part_ = ScrollPart::None;
   update();
@@ -596,6 +627,20 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
   const int h = e->size().height() - menu_bar_height(*f);
   if (e->size().width() == px(f->Width()) && h == px(f->Height())) return;
   host_.s.post_resize(*f, twips(e->size().width()), twips(std::max(0, h)));
+}
+
+void FormWindow::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  Form* f = form();
+  if (!f || !isVisible() || host_.s.ended() || f->WindowState() != vbNormal) return;
+  if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  // Where the program put it: its Left and Top stay as it wrote them, not rounded to pixels.
+  const QPoint at = pos();
+  if (placed_ == at) return;
+  // The user (or the window manager) moved it: the form's position follows, raising nothing.
+  placed_ = at;
+  f->Left(twips(at.x()));
+  f->Top(twips(at.y()));
 }
 
 void FormWindow::changeEvent(QEvent* e) {

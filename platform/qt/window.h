@@ -20,9 +20,20 @@ namespace qx::qt {
 
 class FormWindow;
 
+// What lies under the pointer: a control or the bare area of a form, the point in its twips;
+// neither when the pointer is outside every window (or over a menu bar).
+struct Spot {
+  forms::Form* form = nullptr;
+  forms::Control* control = nullptr;
+  int x = 0, y = 0;
+};
+
 class Host {
  public:
   Host(FrontEnd& fe, forms::Session& s);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
 
   FrontEnd& fe;
   forms::Session& s;
@@ -45,6 +56,7 @@ class Host {
   // What a session end met inside a handler threw (the program's end): thrown again once Qt's
   // loop has returned to the model, never through Qt.
   std::exception_ptr pending;
+  bool drag_cursor = false;  // the drag pointer is shown (the model drags a control)
 
   void tick();
   void rethrow_pending();
@@ -58,6 +70,12 @@ class Host {
   void request_menu(forms::MenuItem& title, bool by_keyboard);
   void open_menu(FormWindow& w, forms::MenuItem& title);
   void drop_list(FormWindow& w, forms::ComboBox& c);
+  // What is under a point of the screen: `first`'s window is looked at before the others (it has
+  // the pointer while a button pressed in it is held).
+  Spot spot_at(QPoint global, const FormWindow* first) const;
+  // The pointer moves or its held button is let go there: the model hears it.
+  void pointer_moved(QPoint global, const FormWindow* first, int buttons, int shift);
+  void pointer_released(QPoint global, const FormWindow* first, int button, int shift);
   int message_box(const forms::MsgBoxRequest& box);
 };
 
@@ -91,6 +109,7 @@ class FormWindow : public QWidget {
   QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
   void changeEvent(QEvent* e) override;
 
  private:
@@ -110,7 +129,9 @@ class FormWindow : public QWidget {
 
   Host& host_;
   long hwnd_;
-  bool shown_before_ = false;
+  // Where the window was last put by the program's Left and Top or by the user (pixels).
+  std::optional<QPoint> placed_;
+  bool pointer_held_ = false;  // a press the model holds (a drag may follow) until its release
   std::optional<Qt::WindowFlags> flags_;  // as last applied: Qt may report them adjusted
   std::optional<forms::ustring> icon_;    // the form's picture name as last applied
   bool alt_alone_ = false;     // Alt went down with no key after it: its release enters the menu bar

@@ -1,6 +1,7 @@
 #include "platform/testing/driver.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace qx::testing {
 
@@ -120,6 +121,49 @@ Driver& Driver::dbl_pick(ListBox& list, int entry) {
 
 Driver& Driver::scroll(VScrollBar& bar, int value) {
   s_.post_scroll(bar, value);
+  return settle();
+}
+
+Driver& Driver::press(Control& c, int x, int y, int button, int shift) {
+  pointer_at_ = c.hwnd();
+  pointer_x_ = x;
+  pointer_y_ = y;
+  held_ = button;
+  held_shift_ = shift;
+  s_.post_mouse_press(c, button, shift, x, y);
+  return settle();
+}
+
+Driver& Driver::move(Control& c, int x, int y) {
+  pointer_at_ = c.hwnd();
+  pointer_x_ = x;
+  pointer_y_ = y;
+  s_.post_mouse_move(c, held_, held_shift_, x, y);
+  return settle();
+}
+
+Driver& Driver::move(Form& f, int x, int y) {
+  pointer_at_ = f.hwnd();
+  pointer_x_ = x;
+  pointer_y_ = y;
+  s_.post_mouse_move(f, held_, held_shift_, x, y);
+  return settle();
+}
+
+Driver& Driver::move_outside() {
+  pointer_at_ = 0;
+  s_.post_mouse_move_outside(held_, held_shift_);
+  return settle();
+}
+
+Driver& Driver::release() {
+  const int button = std::exchange(held_, 0);
+  if (Control* c = s_.from_hwnd(pointer_at_))
+    s_.post_mouse_release(*c, button, held_shift_, pointer_x_, pointer_y_);
+  else if (Form* f = s_.form_from_hwnd(pointer_at_))
+    s_.post_mouse_release(*f, button, held_shift_, pointer_x_, pointer_y_);
+  else
+    s_.post_mouse_release_outside(button, held_shift_);
   return settle();
 }
 

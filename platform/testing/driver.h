@@ -69,6 +69,18 @@ class Driver : public forms::UiHost {
   Driver& pick(forms::ListControl& list, int entry, int shift = 0);
   Driver& dbl_pick(forms::ListBox& list, int entry);
   Driver& scroll(forms::VScrollBar& bar, int value);
+  // The pointer step by step, as a hand moves it (a press on a control with DragMode automatic
+  // and a move beyond the drag distance drag it). Coordinates are twips of what the pointer is
+  // over: a control's own, a form's client area.
+  Driver& press(forms::Control& c, int x = 0, int y = 0, int button = forms::LeftButton,
+                int shift = 0);
+  // Moves the pointer over a control, over the bare area of a form or out of every window, with
+  // the button pressed last still held (none after the release).
+  Driver& move(forms::Control& c, int x, int y);
+  Driver& move(forms::Form& f, int x, int y);
+  Driver& move_outside();
+  // Lets the held button go where the pointer is.
+  Driver& release();
   // Chooses a menu entry through its titles (each title's Click runs first).
   Driver& menu(forms::MenuItem& entry);
   // Opens a menu title (its Click) and closes it again without a choice.
@@ -141,6 +153,9 @@ class Driver : public forms::UiHost {
   std::vector<BoxSeen> boxes_;
   std::vector<std::pair<text::ustring, long>> helps_;
   std::int64_t idle_advance_ = 0;
+  long pointer_at_ = 0;  // hwnd of the control or form under the pointer (0: outside)
+  int pointer_x_ = 0, pointer_y_ = 0;
+  int held_ = 0, held_shift_ = 0;  // the button held since the press, with its shift
 };
 
 }  // namespace qx::testing

@@ -182,7 +182,7 @@ TEST_F(MainScreen, LoadFillsTheApplicationTypeListWithFourTwelveByteEntries) {
   EXPECT_EQ(main.HD_AppTypeN->List(0), u"ﾃﾞｰﾀｴﾝﾄﾘ    ");
   EXPECT_EQ(main.HD_AppTypeN->List(3), u"ﾃﾞｰﾀ照会    ");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rt::LenWid(ItemValue(main.HD_AppTypeN->List(i))), 12) << i;
-  EXPECT_TRUE(port.selection_flag);
+  EXPECT_TRUE(tool.SelectionFlag);
   // before the first tick, which then runs only the form's own open hook
   EXPECT_EQ(Calls("QXVB_Open"), 1);
 }

@@ -489,5 +489,19 @@ TEST_F(Controls, MenuEntryChosenThroughItsTitlesAndNotWhenDisabledOnOpening) {
   EXPECT_TRUE(title.items()[1]->separator());
 }
 
+TEST_F(Controls, AProgramWriteThatChangesACheckBoxsValueRaisesItsClickOnce) {
+  CheckBox& box = f.add<CheckBox>(u"C");
+  int clicks = 0;
+  box.on_click = [&] { ++clicks; };
+  show();
+  d.run([&] { box.Value(1); });
+  EXPECT_EQ(clicks, 1);
+  d.run([&] { box.Value(1); });  // no change: no Click
+  EXPECT_EQ(clicks, 1);
+  d.run([&] { box.Value(0); });
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click C", "Click C"}));
+}
+
 }  // namespace
 }  // namespace qx::forms

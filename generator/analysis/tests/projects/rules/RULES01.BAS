@@ -1,0 +1,2 @@
+Attribute VB_Name = "RULES01"
+Option Explicit

@@ -1,0 +1,608 @@
+#include "generator/screens/item_rules.h"
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "generator/analysis/ctl_table.h"
+#include "generator/analysis/help_message.h"
+#include "generator/analysis/helpers.h"
+#include "platform/basic/variant.h"
+#include "platform/forms/forms.h"
+#include "platform/text/text.h"
+#include "runtime/bytewidth.h"
+#include "runtime/modes.h"
+#include "screen/screen.h"
+
+namespace qx::tool_screens {
+
+namespace fm = qx::forms;
+namespace rt = qx::runtime;
+namespace sc = qx::screen;
+using analysis::Tool;
+using basic::ItemValue;
+using text::ustring;
+using text::ustring_view;
+
+namespace {
+
+// ---- values ---------------------------------------------------------------------------------
+
+bool IsNull(const ItemValue& v) {
+  return v.is_null() || v.is_empty() || (v.is_string() && basic::CStr(v).empty());
+}
+ustring Text(const ItemValue& v) { return IsNull(v) ? ustring() : basic::CStr(v); }
+ustring Trimmed(const ItemValue& v) { return text::Trim(Text(v)); }
+double Number(const ItemValue& v) {
+  if (IsNull(v)) return 0;
+  return v.is_number() ? basic::CDbl(v) : basic::Val(basic::CStr(v));
+}
+ItemValue Code(int code) { return ItemValue(static_cast<std::int16_t>(code)); }
+const ItemValue kAccepted = Code(0);
+
+bool OneOf(ustring_view v, std::initializer_list<ustring_view> set) {
+  for (ustring_view x : set)
+    if (v == x) return true;
+  return false;
+}
+
+// A type name without its variant digits: "日付01" and "数値1" follow the rules of their type.
+ustring BaseType(const ItemValue& v) {
+  ustring t = Trimmed(v);
+  while (!t.empty() && t.back() >= u'0' && t.back() <= u'9') t.pop_back();
+  return t;
+}
+
+// Whole rows from a count that may be fractional: halves go to the even number, so a quotient
+// shown as 3.5 gives back the 7 rows it came from.
+int RoundRows(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// Where InStr finds `value` in `letters` (1-based; 0 not found).
+size_t Position(ustring_view letters, ustring_view value) {
+  if (value.empty()) return 0;
+  const size_t at = letters.find(value);
+  return at == ustring_view::npos ? 0 : at + 1;
+}
+
+// ---- the form's controls ----------------------------------------------------------------------
+
+bool IsTextClass(ustring_view c) { return OneOf(c, {u"TEXTBOX", u"HHHTEXT", u"TEXTBOXX"}); }
+bool IsListClass(ustring_view c) { return OneOf(c, {u"COMBOBOX", u"COMBOBOX2", u"LISTBOX"}); }
+
+// The class of the line's control, upper-cased; "" when the line names none.
+ustring LineClass(const Tool& tool, const ItemValue& prefix, const ItemValue& abbr) {
+  return analysis::ObjClassGet(tool, Text(prefix) + u"_" + Text(abbr));
+}
+
+bool BodyItems(const Tool& tool) { return tool.FormBodyCount > 0; }
+bool UniScroll(const Tool& tool) { return tool.Smr.UniScrl == u"1"; }
+
+// ---- the lines ----------------------------------------------------------------------------------
+
+int UsedLines(const sc::Screen& s) { return s.pp.UsedLines1; }
+ItemValue At(sc::Screen& s, ustring_view item, int line) { return sc::ItemOf(s, item, line).Value; }
+int LineOf(const sc::FormCall& call) { return call.line >= 0 ? call.line : call.pp.CurLine; }
+
+// Step 1 of the line defaults: a line without name keeps its columns only among the lines in use
+// above the last one (an emptied line there); the last line and beyond lose them.
+bool NamelessLine(const sc::ItemCall& call, ItemValue& answer) {
+  if (!IsNull(call.get(u"BD_ObjAbbr"))) return false;
+  answer = LineOf(call) < UsedLines(call.screen) - 1 ? call.value : ItemValue::null();
+  return true;
+}
+
+ItemValue LineDefault(const sc::ItemCall& call, const ItemValue& fallback) {
+  ItemValue answer;
+  if (NamelessLine(call, answer)) return answer;
+  if (IsNull(call.value))
+    return LineOf(call) < UsedLines(call.screen) ? fallback : ItemValue::null();
+  return call.value;
+}
+
+// ---- help window advice -------------------------------------------------------------------------
+
+void Advise(Tool& tool, ustring_view text) {
+  fm::Beep();
+  analysis::HelpMsgShow(tool, text, u"");
+}
+
+// ---- head checks --------------------------------------------------------------------------------
+
+ItemValue AppTypeN_Check(const ItemValue& v) {
+  if (IsNull(v)) return Code(140);
+  return OneOf(Trimmed(v), {u"ﾃﾞｰﾀｴﾝﾄﾘ", u"ﾃﾞｰﾀｴﾝﾄﾘ更新", u"ﾃﾞｰﾀ更新", u"ﾃﾞｰﾀ照会"}) ? kAccepted
+                                                                                 : Code(140);
+}
+
+ItemValue DataC_Check(Tool& tool, sc::ItemCall& call) {
+  ItemValue& v = call.value;
+  if (!BodyItems(tool)) {
+    v = ItemValue(std::int16_t{0});
+    return kAccepted;
+  }
+  const double rows = Number(v);
+  if (IsNull(v) || rows == 0) return Code(160);
+  if (rows >= 10000) return Code(161);
+  analysis::SmrDetails& d = tool.Details;
+  if (!ScreenSizeFits(UsedLines(call.screen), tool.Items.Body, rows, tool.Items.EBody,
+                      d.EDataC + 1))
+    return Code(162);
+  d.DataC = static_cast<int>(rows) - 1;
+  if (UniScroll(tool)) {
+    d.EDataC = d.DataC;
+    tool.ProjectChanged = true;
+  }
+  return kAccepted;
+}
+
+ItemValue DenbunC_Check(Tool& tool, sc::ItemCall& call) {
+  ItemValue& v = call.value;
+  const ItemValue data = call.get(u"HD_DataC");
+  if (!BodyItems(tool) || (!IsNull(v) && (Number(v) == 0 || Number(v) == Number(data))))
+    v = ItemValue::null();
+  analysis::SmrDetails& d = tool.Details;
+  d.DenbunC = static_cast<int>(IsNull(v) ? Number(data) : Number(v)) - 1;
+  if (UniScroll(tool)) {
+    // The options dialog shows the stored count at its next activation.
+    d.EDenbunC = d.DenbunC;
+    tool.ProjectChanged = true;
+  }
+  return kAccepted;
+}
+
+int Columns(const analysis::SmrDetails& d) { return d.BodyB < 0 ? 1 : d.BodyB + 1; }
+
+ItemValue BodyC_Check(Tool& tool, sc::ItemCall& call) {
+  ItemValue& v = call.value;
+  analysis::SmrDetails& d = tool.Details;
+  if (!BodyItems(tool)) {
+    d.BodyC = -1;
+    v = ItemValue(std::int16_t{0});
+    return kAccepted;
+  }
+  if (IsNull(v) || Number(v) == 0) return Code(150);
+  d.BodyC = RoundRows(Number(v) * Columns(d)) - 1;
+  if (UniScroll(tool)) {
+    d.EBodyC = d.BodyC;
+    tool.ProjectChanged = true;
+  }
+  return kAccepted;
+}
+
+ItemValue BodyB_Check(Tool& tool, const ItemValue& v) {
+  if (!BodyItems(tool)) return kAccepted;
+  if (IsNull(v) || Number(v) == 0) return Code(470);
+  analysis::SmrDetails& d = tool.Details;
+  const int columns = static_cast<int>(Number(v));
+  // The same columns again (a re-check) keep the rows: 7 rows in 2 columns are not 4 rows.
+  if (columns == Columns(d) && d.BodyB >= 0) return kAccepted;
+  const int rows = RoundRows(static_cast<double>(d.BodyC + 1) / Columns(d));
+  d.BodyB = columns - 1;
+  d.BodyC = rows * columns - 1;
+  return kAccepted;
+}
+
+// ---- line checks --------------------------------------------------------------------------------
+
+ItemValue ObjAbbr_Check(Tool& tool, sc::ItemCall& call) {
+  const ItemValue& v = call.value;
+  if (IsNull(v)) return Code(230);
+  const ustring name = Text(v);
+  // A hook routine is named after the abbreviation: it must begin as a name does.
+  if ((name[0] >= u'0' && name[0] <= u'9') || name[0] == u'_') return Code(231);
+  const long width = rt::LenWid(v);
+  if (width <= 2) return Code(232);
+  if (width > 8 && tool.Smr.LongItemN == u"0" && !call.pp.Rechecking) return Code(234);
+  // A line of a form control carries the control's own name.
+  if (OneOf(Text(call.get(u"BD_Prefix")), {u"HD", u"BD", u"ED", u"TL"})) return kAccepted;
+  const ustring key = text::UCase(name);
+  const int line = LineOf(call);
+  for (int other = 0; other < UsedLines(call.screen); ++other)
+    if (other != line && text::UCase(Text(At(call.screen, u"BD_ObjAbbr", other))) == key)
+      return Code(233);
+  const ustring prefix = analysis::ObjPrefixGet(tool, name);
+  if (!prefix.empty() && !OneOf(prefix, {u"HV_", u"BV_", u"EV_", u"TV_"})) return Code(233);
+  return kAccepted;
+}
+
+ItemValue InOutM_Check(Tool& tool, sc::ItemCall& call) {
+  if (IsNull(call.value)) return kAccepted;
+  ustring digits;
+  for (char16_t c : Text(call.value))
+    if (c != u' ') digits += c;
+  if (digits.size() != 4) return Code(250);
+  for (char16_t c : digits)
+    if (c < u'0' || c > u'3') return Code(251);
+  if (LineClass(tool, call.get(u"BD_Prefix"), call.get(u"BD_ObjAbbr")) == u"LABEL")
+    for (char16_t c : digits)
+      if (c != u'0' && c != u'1') return Code(253);
+  return digits[2] == u'0' ? kAccepted : Code(252);
+}
+
+ItemValue TypeNm_Check(Tool& tool, sc::ItemCall& call) {
+  if (IsNull(call.value)) return Code(260);
+  const ustring type = Trimmed(call.value);
+  const ustring cls = LineClass(tool, call.get(u"BD_Prefix"), call.get(u"BD_ObjAbbr"));
+  const bool shows_text = IsTextClass(cls) || OneOf(cls, {u"LABEL", u"LISTBOX", u"VIRTUALCTRL"});
+  if (OneOf(type, {u"数値", u"数値1", u"数値01", u"数値02", u"符数", u"コード", u"コード1",
+                   u"コード01", u"コード02", u"名称", u"名称1", u"名称01", u"名称02", u"メモ",
+                   u"メモ1", u"メモ01"}))
+    return kAccepted;
+  if (OneOf(type, {u"日付", u"日付1", u"日付01", u"日付02"}))
+    return shows_text || cls.empty() ? kAccepted : Code(261);
+  // A time needs a control to show it.
+  if (type == u"時刻") return shows_text ? kAccepted : Code(262);
+  return Code(260);
+}
+
+// A letter of `letters` (by its place: 1 or 2, 3 or 4) becomes the column's letter.
+ItemValue LetterPair(ItemValue& v, ustring_view letters, ustring_view first, ustring_view second,
+                     int refusal) {
+  if (IsNull(v)) return Code(refusal);
+  const size_t at = Position(letters, Text(v));
+  if (at == 1 || at == 2) v = ItemValue(ustring(first));
+  else if (at == 3 || at == 4) v = ItemValue(ustring(second));
+  else return Code(refusal);
+  return kAccepted;
+}
+
+ItemValue Align_Check(const Tool& tool, ItemValue& v) {
+  if (IsNull(v)) return Code(420);
+  const size_t at = Position(tool.Edition == u"hhh" ? u"0L1RCN" : u"0L1RMQ", Text(v));
+  if (at == 0) return Code(420);
+  if (at == 1) v = ItemValue(ustring(u"L"));
+  else if (at == 3) v = ItemValue(ustring(u"R"));
+  else return ItemValue();
+  return kAccepted;
+}
+
+ItemValue Class_Check(const ItemValue& v) {
+  if (IsNull(v)) return Code(440);
+  return Position(u"0123ABCDEFGHKLMNSTUWZ-", Text(v)) ? kAccepted : Code(440);
+}
+
+ItemValue PreCheck_Check(Tool& tool, sc::ItemCall& call) {
+  ItemValue& v = call.value;
+  if (IsNull(v)) return Code(520);
+  const ItemValue prefix = call.get(u"BD_Prefix"), abbr = call.get(u"BD_ObjAbbr");
+  if (!IsNull(prefix) && !IsNull(abbr)) {
+    const ustring cls = LineClass(tool, prefix, abbr);
+    const ustring p = Text(prefix);
+    const bool plain = IsTextClass(cls) || OneOf(cls, {u"LABEL", u"CHECKBOX"});
+    bool possible = true;
+    if (OneOf(p, {u"HD", u"TL"}))
+      possible = plain || IsListClass(cls) || analysis::IsOptionClass(cls);
+    else if (OneOf(p, {u"BD", u"ED"}))
+      possible = plain;
+    if (!possible) {
+      if (Text(v) != u"X") fm::Beep();
+      v = ItemValue(ustring(u"X"));
+    }
+  }
+  return Position(u"FINX", Text(v)) ? kAccepted : Code(520);
+}
+
+bool IsBodyPrefix(ustring_view p) { return OneOf(p, {u"BD", u"BV"}); }
+bool IsExtendedPrefix(ustring_view p) { return OneOf(p, {u"ED", u"EV"}); }
+
+ItemValue BlockNo_Check(Tool& tool, sc::ItemCall& call) {
+  const ItemValue& v = call.value;
+  if (IsNull(v) || Text(v) == u"0") return Code(480);
+  const ustring block = Text(v);
+  if (tool.Kadeon && (block == u"-" || (block[0] >= u'A' && block[0] <= u'Z'))) return Code(481);
+  if (!tool.Kadeon || call.pp.Rechecking) return kAccepted;
+  // Under the Kadeon specification a body has one block: the number goes to all its lines.
+  const ustring prefix = Text(call.get(u"BD_Prefix"));
+  const bool body = IsBodyPrefix(prefix), extended = IsExtendedPrefix(prefix);
+  if (!body && !extended) return kAccepted;
+  const int line = LineOf(call);
+  for (int other = 0; other < UsedLines(call.screen); ++other) {
+    if (other == line) continue;
+    const ustring p = Text(At(call.screen, u"BD_Prefix", other));
+    if (body ? IsBodyPrefix(p) : IsExtendedPrefix(p))
+      sc::Set_(call.screen, u"BD_BlockNo", other, block.substr(0, 1));
+  }
+  return kAccepted;
+}
+
+ItemValue SlistPrm_Check(sc::ItemCall& call) {
+  const ustring prefix = Text(call.get(u"BD_Prefix"));
+  const ustring v = Text(call.value);
+  if (prefix.empty() || (prefix.size() > 1 && prefix[1] == u'V'))
+    return v.empty() ? kAccepted : Code(461);
+  return v.empty() || OneOf(v, {u"S", u"K", u"F"}) ? kAccepted : Code(460);
+}
+
+// ---- relations ----------------------------------------------------------------------------------
+
+ItemValue DataC_BodyC_RelCheck(const sc::FormCall& call) {
+  const ItemValue body = call.get(u"HD_BodyC"), data = call.get(u"HD_DataC");
+  if (IsNull(body) || IsNull(data)) return kAccepted;
+  return Number(body) * Number(call.get(u"HD_BodyB")) > Number(data) ? Code(170) : kAccepted;
+}
+
+ItemValue Class_Length1_RelCheck(const sc::FormCall& call) {
+  const ItemValue length = call.get(u"BD_Length1");
+  if (Text(call.get(u"BD_Class")) != u"M" || IsNull(length)) return kAccepted;
+  return static_cast<long long>(Number(length)) % 2 != 0 ? Code(510) : kAccepted;
+}
+
+ItemValue TypeNm_Length2_RelCheck(const sc::FormCall& call) {
+  if (IsNull(call.get(u"BD_Length2"))) return kAccepted;
+  const ustring type = BaseType(call.get(u"BD_TypeNm"));
+  if (type == u"日付") return Code(429);
+  if (type == u"時刻") return Code(439);
+  return kAccepted;
+}
+
+ItemValue Align_Fixed_RelCheck(const sc::FormCall& call) {
+  return OneOf(Text(call.get(u"BD_Align")), {u"R", u"Q"}) && Text(call.get(u"BD_Fixed")) == u"Y"
+             ? Code(425)
+             : kAccepted;
+}
+
+ItemValue TypeNm_Fixed_RelCheck(const sc::FormCall& call) {
+  return OneOf(BaseType(call.get(u"BD_TypeNm")), {u"数値", u"符数"}) &&
+                 Text(call.get(u"BD_Fixed")) == u"Y"
+             ? Code(426)
+             : kAccepted;
+}
+
+ItemValue TypeNm_Fixed_Advice(Tool& tool, const sc::FormCall& call) {
+  const ItemValue type = call.get(u"BD_TypeNm"), fixed = call.get(u"BD_Fixed");
+  if (IsNull(type) || IsNull(fixed) || Text(fixed) != u"N") return kAccepted;
+  const ustring base = BaseType(type);
+  if (base == u"日付")
+    Advise(tool, u"日付は固定カラム指定 (F 欄を \"Y\") にすることをお勧めいたします。");
+  else if (base == u"時刻")
+    Advise(tool, u"時刻は固定カラム指定 (F 欄を \"Y\") にすることをお勧めいたします。");
+  return kAccepted;
+}
+
+ItemValue TypeNm_Class_RelCheck(Tool& tool, const sc::FormCall& call) {
+  const ustring type = BaseType(call.get(u"BD_TypeNm"));
+  const ustring cls = Text(call.get(u"BD_Class"));
+  const ustring format = Text(call.get(u"BD_FormatCh"));
+  const bool date = type == u"日付", time = type == u"時刻";
+  if (tool.Kadeon && !OneOf(cls, {u"-", u"0", u"Z"})) {
+    if (date) return Code(427);
+    if (time) return Code(437);
+  }
+  if (date && format.empty()) return Code(428);
+  if (time && format.empty()) return Code(438);
+  if (date && !OneOf(cls, {u"Z", u"0", u"B"})) {
+    if (!tool.Kadeon)
+      Advise(tool, u"日付項目は、文字セット (C 欄) を 0 または B または Z にすることをお勧めします。");
+  } else if (OneOf(type, {u"数値", u"符数"}) && format.find(u'.') != ustring::npos &&
+             cls == u"0") {
+    Advise(tool,
+           u"C 欄に 0 を指定すると小数点をインプットできなくなりますが、構いませんか？\r\n\r\n"
+           u"C 欄に C を指定することをお勧めいたします。");
+  }
+  return kAccepted;
+}
+
+ItemValue Length1_Length2_RelCheck(Tool& tool, const sc::FormCall& call) {
+  const ItemValue display = call.get(u"BD_Length1"), stored = call.get(u"BD_Length2");
+  if (!IsNull(display) && !IsNull(stored) && Number(display) != Number(stored) && !tool.Kadeon)
+    Advise(tool, Number(display) > Number(stored)
+                     ? u"項目長の左欄の方が右欄よりも大きくてもよいですか？"
+                     : u"項目長の左欄の方が右欄よりも小さくてもよいですか？");
+  if (tool.Kadeon && BaseType(call.get(u"BD_TypeNm")) == u"符数" && Number(display) <= 1)
+    return Code(331);
+  return kAccepted;
+}
+
+// ---- derivations --------------------------------------------------------------------------------
+
+ItemValue Length2_Derived(sc::ItemCall& call) {
+  ItemValue answer;
+  if (NamelessLine(call, answer)) return answer;
+  const ItemValue stored = call.get(u"BD_Length2"), display = call.get(u"BD_Length1");
+  if (IsNull(stored) || IsNull(display) || Number(stored) == Number(display))
+    return ItemValue::null();
+  return stored;
+}
+
+ItemValue BlockNo_Derived(sc::ItemCall& call) {
+  ItemValue answer;
+  if (NamelessLine(call, answer)) return answer;
+  const ItemValue block = call.get(u"BD_BlockNo");
+  if (!IsNull(block)) return block;
+  const int line = LineOf(call);
+  if (line >= UsedLines(call.screen) || line == 0) return ItemValue::null();
+  return At(call.screen, u"BD_BlockNo", line - 1);
+}
+
+ItemValue SlistPrm_Derived(sc::ItemCall& call) {
+  if (IsNull(call.get(u"BD_ObjAbbr")) || IsNull(call.value)) return ItemValue::null();
+  return call.value;
+}
+
+ItemValue Prefix_Derived(sc::ItemCall& call) {
+  const ItemValue prefix = call.get(u"BD_Prefix"), abbr = call.get(u"BD_ObjAbbr");
+  const ustring p = Text(prefix);
+  // A control's name cannot be changed; a virtual item's can.
+  rt::QX_InOutMode2(call.pp, call.def(u"BD_ObjAbbr"),
+                    !p.empty() && (p.size() < 2 || p[1] != u'V') ? u"0001" : u"0003");
+  const int line = LineOf(call), used = UsedLines(call.screen);
+  if (IsNull(abbr)) return line < used - 1 ? prefix : ItemValue::null();
+  if (!p.empty()) return prefix;
+  if (line >= used) return ItemValue::null();
+  if (line == 0) return ItemValue(ustring(u"HV"));
+  const ustring above = Text(At(call.screen, u"BD_Prefix", line - 1));
+  if (OneOf(above, {u"HD", u"HV"})) return ItemValue(ustring(u"HV"));
+  if (OneOf(above, {u"BD", u"BV"})) return ItemValue(ustring(u"BV"));
+  if (OneOf(above, {u"ED", u"EV"})) return ItemValue(ustring(u"EV"));
+  if (OneOf(above, {u"TL", u"TV"})) return ItemValue(ustring(u"TV"));
+  return ItemValue::null();
+}
+
+ItemValue DenbunC_Derived(Tool& tool, sc::ItemCall& call) {
+  const ItemValue data = call.get(u"HD_DataC"), slips = call.get(u"HD_DenbunC");
+  if (IsNull(data)) return ItemValue::null();
+  if (IsNull(slips)) {
+    tool.Details.DenbunC = static_cast<int>(Number(data)) - 1;
+    if (UniScroll(tool)) tool.Details.EDenbunC = tool.Details.DenbunC;
+    return ItemValue::null();
+  }
+  return Number(slips) == Number(data) ? ItemValue::null() : slips;
+}
+
+ItemValue MaxBlock_Derived(sc::ItemCall& call) {
+  ustring highest = u"0";
+  for (int line = 0; line < UsedLines(call.screen); ++line) {
+    const ustring block = Text(At(call.screen, u"BD_BlockNo", line));
+    if (block > highest) highest = block;
+  }
+  return ItemValue(highest);
+}
+
+// The digits a date format shows.
+int FormatDigitCount(ustring_view format) {
+  int n = 0;
+  for (char16_t c : format)
+    if (c != u'/' && c != u'-' && c != u'.') ++n;
+  return n;
+}
+
+// One line's share of the tail total: characters for a double-byte class.
+long ItemDispLength(const Tool& tool, sc::Screen& s, int line) {
+  const ustring format = Text(At(s, u"BD_FormatCh", line));
+  long length;
+  if (BaseType(At(s, u"BD_TypeNm", line)) == u"日付" && tool.Kadeon &&
+      tool.Smr.Auxili.substr(0, 1) == u"1" && !format.empty()) {
+    length = FormatDigitCount(format);
+  } else {
+    const ItemValue stored = At(s, u"BD_Length2", line);
+    length = static_cast<long>(Number(IsNull(stored) ? At(s, u"BD_Length1", line) : stored));
+  }
+  if (Text(At(s, u"BD_Class", line)) == u"M") length /= 2;
+  return length;
+}
+
+ItemValue RecordL_Derived(const Tool& tool, sc::ItemCall& call) {
+  long total = 0;
+  bool any = false;
+  for (int line = 0; line < UsedLines(call.screen); ++line) {
+    if (IsNull(At(call.screen, u"BD_Length1", line))) continue;
+    total += ItemDispLength(tool, call.screen, line);
+    any = true;
+  }
+  return any ? ItemValue(static_cast<std::int32_t>(total)) : ItemValue::null();
+}
+
+}  // namespace
+
+bool ScreenSizeFits(int rows_in_use, int body_items, double data_rows, int extended_items,
+                    double extended_data_rows) {
+  const double size = 2.0 * rows_in_use + extended_items * (extended_data_rows - 1) +
+                      body_items * (data_rows - 1);
+  return size <= kScreenSizeLimit;
+}
+
+void AddItemRules(sc::Hooks& hooks, Tool& tool) {
+  using E = sc::ItemEvent;
+  using Call = sc::ItemCall;
+  using Form = sc::FormCall;
+
+  // ---- checks ----
+  hooks.on(u"HD_AppTypeN", E::Check, [](Call& c) { return AppTypeN_Check(c.value); });
+  hooks.on(u"HD_DataC", E::Check, [&tool](Call& c) { return DataC_Check(tool, c); });
+  hooks.on(u"HD_DenbunC", E::Check, [&tool](Call& c) { return DenbunC_Check(tool, c); });
+  hooks.on(u"HD_BodyC", E::Check, [&tool](Call& c) { return BodyC_Check(tool, c); });
+  hooks.on(u"HD_BodyB", E::Check, [&tool](Call& c) { return BodyB_Check(tool, c.value); });
+  hooks.on(u"BD_ObjAbbr", E::Check, [&tool](Call& c) { return ObjAbbr_Check(tool, c); });
+  hooks.on(u"BD_InOutM", E::Check, [&tool](Call& c) { return InOutM_Check(tool, c); });
+  hooks.on(u"BD_TypeNm", E::Check, [&tool](Call& c) { return TypeNm_Check(tool, c); });
+  hooks.on(u"BD_Length1", E::Check,
+           [](Call& c) { return IsNull(c.value) ? Code(310) : kAccepted; });
+  hooks.on(u"BD_Length2", E::Check, [](Call& c) {
+    if (Number(c.value) == 0 || Number(c.value) == Number(c.get(u"BD_Length1")))
+      c.value = ItemValue::null();
+    return kAccepted;
+  });
+  hooks.on(u"BD_AutoEnt", E::Check,
+           [](Call& c) { return LetterPair(c.value, u"0M1A", u"M", u"A", 410); });
+  hooks.on(u"BD_Fixed", E::Check,
+           [](Call& c) { return LetterPair(c.value, u"0N1Y", u"N", u"Y", 430); });
+  hooks.on(u"BD_Align", E::Check, [&tool](Call& c) { return Align_Check(tool, c.value); });
+  hooks.on(u"BD_Class", E::Check, [](Call& c) { return Class_Check(c.value); });
+  hooks.on(u"BD_PreCheck", E::Check, [&tool](Call& c) { return PreCheck_Check(tool, c); });
+  hooks.on(u"BD_BlockNo", E::Check, [&tool](Call& c) { return BlockNo_Check(tool, c); });
+  hooks.on(u"BD_FormatCh", E::Check, [](Call&) { return kAccepted; });
+  hooks.on(u"BD_SLISTPRM", E::Check, [](Call& c) { return SlistPrm_Check(c); });
+
+  // ---- relations ----
+  hooks.on_relation(u"DataC_BodyC_RelCheck", [](Form& c) { return DataC_BodyC_RelCheck(c); });
+  hooks.on_relation(u"Class_Length1_RelCheck", [](Form& c) { return Class_Length1_RelCheck(c); });
+  hooks.on_relation(u"TypeNm_Length2_RelCheck",
+                    [](Form& c) { return TypeNm_Length2_RelCheck(c); });
+  hooks.on_relation(u"Align_Fixed_RelCheck", [](Form& c) { return Align_Fixed_RelCheck(c); });
+  hooks.on_relation(u"TypeNm_Fixed_RelCheck", [](Form& c) { return TypeNm_Fixed_RelCheck(c); });
+  hooks.on_relation(u"TypeNm_Fixed_Advice",
+                    [&tool](Form& c) { return TypeNm_Fixed_Advice(tool, c); });
+  hooks.on_relation(u"TypeNm_Class_RelCheck",
+                    [&tool](Form& c) { return TypeNm_Class_RelCheck(tool, c); });
+  hooks.on_relation(u"Length1_Length2_RelCheck",
+                    [&tool](Form& c) { return Length1_Length2_RelCheck(tool, c); });
+
+  // ---- derivations ----
+  const struct {
+    std::u16string_view item, fallback;
+  } defaults[] = {{u"BD_InOutM", u"0000"}, {u"BD_TypeNm", u"コード"}, {u"BD_AutoEnt", u"A"},
+                  {u"BD_Align", u"L"},     {u"BD_Fixed", u"N"},      {u"BD_Class", u"A"},
+                  {u"BD_PreCheck", u"N"}};
+  for (const auto& d : defaults) {
+    const ItemValue fallback{ustring(d.fallback)};
+    hooks.on(d.item, E::Derived, [fallback](Call& c) { return LineDefault(c, fallback); });
+  }
+  hooks.on(u"BD_Length1", E::Derived,
+           [](Call& c) { return LineDefault(c, ItemValue(std::int16_t{8})); });
+  hooks.on(u"BD_Length2", E::Derived, [](Call& c) { return Length2_Derived(c); });
+  hooks.on(u"BD_BlockNo", E::Derived, [](Call& c) { return BlockNo_Derived(c); });
+  hooks.on(u"BD_SLISTPRM", E::Derived, [](Call& c) { return SlistPrm_Derived(c); });
+  hooks.on(u"BD_Prefix", E::Derived, [](Call& c) { return Prefix_Derived(c); });
+  hooks.on(u"HD_DenbunC", E::Derived, [&tool](Call& c) { return DenbunC_Derived(tool, c); });
+  hooks.on(u"TV_MaxBlock", E::Derived, [](Call& c) { return MaxBlock_Derived(c); });
+  hooks.on(u"TL_RecordL", E::Derived, [&tool](Call& c) { return RecordL_Derived(tool, c); });
+
+  // ---- skips: after a selection the cursor passes the head counts once ----
+  hooks.on(u"HD_AppTypeN", E::Skip,
+           [&tool](Call&) { return ItemValue(tool.SelectionFlag && tool.Items.Total > 0); });
+  const auto counts_skip = [&tool](Call&) {
+    return ItemValue(tool.SelectionFlag || !BodyItems(tool));
+  };
+  hooks.on(u"HD_DataC", E::Skip, counts_skip);
+  hooks.on(u"HD_DenbunC", E::Skip, counts_skip);
+  hooks.on(u"HD_BodyC", E::Skip, counts_skip);
+  hooks.on(u"HD_BodyB", E::Skip, [&tool](Call&) {
+    if (tool.SelectionFlag) {
+      tool.SelectionFlag = false;
+      return ItemValue(true);
+    }
+    if (!BodyItems(tool)) return ItemValue(true);
+    const ustring& width = tool.Details.BodyWid;
+    return ItemValue(width.empty() || width == u"0");
+  });
+  hooks.on(u"BD_Prefix", E::Skip, [](Call& c) {
+    int& dir = c.pp.MoveDir;
+    if (dir == 0 || dir == 3) dir = 1;
+    else if (dir == 4) dir = 2;
+    return ItemValue(true);
+  });
+  hooks.on(u"BD_BlockNo", E::Skip,
+           [&tool](Call&) { return ItemValue(!tool.Kadeon && tool.Edition != u"dwf"); });
+
+  // ---- the select and reset commands: the cursor runs over the head once more ----
+  const auto selection = [&tool](Form&) {
+    tool.SelectionFlag = true;
+    return ItemValue(true);
+  };
+  hooks.on_command(u"SelectCm", selection);
+  hooks.on_command(u"Cancel", selection);
+}
+
+}  // namespace qx::tool_screens
