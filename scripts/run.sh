@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the programs and starts Kobix, the video-rental program, on its sample data; a program
-# named as the first argument is started instead (further arguments go to it).
+# Builds the programs and starts Zornikas, the generator tool, on its sample project; a program
+# named as the first argument is started instead (further arguments go to it): `kobix` starts the
+# video-rental program on its sample data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic
@@ -15,7 +16,22 @@ mkdir -p "$folder"
 cp --remove-destination build/apps/video-rental/kobix build/apps/video-rental/AppOprtH-200.txt "$folder/"
 build/apps/video-rental/kobix_sample_data "$folder"
 
-program=${1:-kobix}
+# Zornikas keeps its settings file, FuncKey.TXT and log in its own folder, build/zornikas, and works
+# on the copy of the sample project in build/zornikas/sample. The sample is kept in the source tree
+# as UTF-8 text; the tool reads CP932 with CR LF. Files already there are kept as they are, so the
+# summary files generated and the edits made in earlier runs are never lost.
+tool=build/zornikas
+mkdir -p "$tool/sample"
+cp --remove-destination build/generator/screens/zornikas "$tool/"
+lay_out() {
+  [ -e "$2" ] && return 0
+  sed 's/\r*$/\r/' "$1" | iconv -f UTF-8 -t CP932 >"$2.new"
+  mv "$2.new" "$2"
+}
+for file in ZORNIKA.INI FuncKey.TXT; do lay_out "generator/sample/$file" "$tool/$file"; done
+for file in generator/sample/project/*; do lay_out "$file" "$tool/sample/${file##*/}"; done
+
+program=${1:-zornikas}
 (($#)) && shift
 # Without a desktop Qt can only abort; say plainly what is missing instead.
 if [ -z "${DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
@@ -26,6 +42,11 @@ fi
 if [ "$program" = kobix ]; then
   exec "$folder/kobix" "$@"
 fi
-exe=$(find build -path build/kobix -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
+# "/tool ": the project is analysed at once, without the file dialog.
+if [ "$program" = zornikas ]; then
+  (($#)) || set -- /tool "$PWD/$tool/sample/QUOTE.VBP"
+  exec "$tool/zornikas" "$@"
+fi
+exe=$(find build -path build/kobix -prune -o -path build/zornikas -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
 [ -n "$exe" ] || { echo "no program named $program was built" >&2; exit 1; }
 exec "$exe" "$@"

@@ -253,9 +253,12 @@ int FillRows(Tool& tool) {
   screen.Head(kAppTypeN, head[kAppTypeN]);
   screen.Rows(std::move(filler.rows()));
 
-  const SmrDetails& d = tool.Details;
+  SmrDetails& d = tool.Details;
   if (tool.FormBodyCount > 0) {
     if (d.DataC < 0 || d.BodyB < 0) {
+      // The table will hold what the screen shows: one row in one column, not none.
+      d.DataC = d.BodyC = d.DenbunC = 0;
+      d.BodyB = 0;
       screen.Head(kBodyC, Number(1));
       screen.Head(kDataC, Number(1));
       screen.Head(kDenbunC, Number(1));

@@ -45,7 +45,17 @@ HelpBox::~HelpBox() = default;
 
 void HelpBox::Load() { form_->Load(); }
 
-void HelpBox::Show() { form_->Show(fm::vbModeless); }
+void HelpBox::Show() {
+  // A box the program has not placed (a help text: only progress texts are moved) stands to the
+  // right of the main screen, level with its top, kept on the screen.
+  fm::Form* main = main_form_ ? main_form_() : nullptr;
+  if (!placed_ && main) {
+    fm::Form& f = *form_;
+    const int right = s_.ScreenWidth() - f.Width();
+    f.Move(std::max(0, std::min(main->Left() + main->Width(), right)), std::max(0, main->Top()));
+  }
+  form_->Show(fm::vbModeless);
+}
 
 void HelpBox::Hide() { form_->Hide(); }
 
@@ -54,7 +64,10 @@ void HelpBox::Look(fm::Color back, ustring_view caption) {
   form_->Caption(caption);
 }
 
-void HelpBox::Move(int left, int top) { form_->Move(left, top); }
+void HelpBox::Move(int left, int top) {
+  placed_ = true;
+  form_->Move(left, top);
+}
 
 void HelpBox::Text(ustring_view text, int box_height, int label_height) {
   form_->Height(box_height);

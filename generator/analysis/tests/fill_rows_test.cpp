@@ -219,13 +219,13 @@ const FillCase kFillCases[] = {
       "TL Sum ~ 2202 数値 3 ~ A R N 0 N 1 ~ ~"},
      {"Order", "~", "ﾃﾞｰﾀｴﾝﾄﾘ", "=1", "=1", "=1", "=1"},
      "1 1 1 1 4"},
-    {"NoDetailColumnsGiveCountsOf1AndColumns0",
+    {"NoDetailColumnsGiveCountsOf1InOneColumn",
      Ctl("VB.TextBox", "BD_Qty", 300, 100, {"Text            =   \"999\""}),
      "MaxDetails = 5 3 0 0 0 0 0 0 0 0\n"
      "Obj = BD_Qty 3333 numb 5 - M R N 0 - - - 1\n",
      {},
      {"BD Qty ~ 3333 数値 5 ~ M R N 0 N 1 ~ ~"},
-     {"Order", "~", "ﾃﾞｰﾀｴﾝﾄﾘ", "=1", "=1", "=1", "=0"},
+     {"Order", "~", "ﾃﾞｰﾀｴﾝﾄﾘ", "=1", "=1", "=1", "=1"},
      "0 1 0 0 1"},
     {"ADenbunCountOtherThanTheDataRowsIsShownAndKadeonMeansUpdate",
      Ctl("VB.TextBox", "HD_Code", 100, 100) + Ctl("VB.TextBox", "BD_Qty", 300, 100, {"Text            =   \"999\""}),
@@ -267,6 +267,16 @@ TEST_F(FillRowsFormTest, FillingAgainGivesTheSameRowsAndCounts) {
   EXPECT_EQ(FillRows(tool), 2);
   EXPECT_EQ(Describe(screen.rows), first);
   EXPECT_EQ(Counts(tool.Items), counts);
+}
+
+TEST_F(FillRowsFormTest, CountsOfNoneAreKeptAsTheOneRowTheScreenShows) {
+  // A form seen for the first time: the summary writer must not write 0 rows the screen never showed.
+  Analyse(Ctl("VB.TextBox", "BD_Qty", 300, 100, {"Text            =   \"999\""}), std::nullopt);
+  FillRows(tool);
+  EXPECT_EQ(tool.Details.DataC, 0);
+  EXPECT_EQ(tool.Details.BodyC, 0);
+  EXPECT_EQ(tool.Details.BodyB, 0);
+  EXPECT_EQ(tool.Details.DenbunC, 0);
 }
 
 TEST_F(FillRowsFormTest, AFaultyStatementIsReportedColumnByColumnAndItsRowFilledWithWhatWasRead) {
