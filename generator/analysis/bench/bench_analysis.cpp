@@ -5,9 +5,6 @@
 // files, which is what a developer would otherwise run to look through the project.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/analysis/testing/run_grep.h"
 #include "generator/analysis/analysis_driver.h"
 #include "generator/analysis/batch_host.h"
 #include "generator/analysis/files.h"
@@ -27,12 +25,13 @@
 #include "platform/forms/forms.h"
 #include "platform/text/text.h"
 
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using qx::analysis::testing::ProjectFile;
+using qx::analysis::testing::RunGrep;
+using qx::analysis::testing::Seconds;
 
 constexpr int kForms = 50, kRoutinesPerModule = 40;
 constexpr int kHeadTexts = 14, kTabItems = 6, kBodyItems = 20, kEBodyItems = 2, kTailItems = 10;
@@ -196,31 +195,12 @@ const BenchProject& Project() {
   return project;
 }
 
-// grep as a shell user runs it, its output thrown away; its exit status, -1 when it failed.
-int Grep(std::vector<std::string> argv) {
-  argv.insert(argv.begin(), "grep");
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int started = posix_spawnp(&pid, "grep", &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 std::vector<std::string> GrepCount() {
   std::vector<std::string> argv{"-c", "_DERIVED"};
   for (const std::string& f : Project().files) argv.push_back(f);
   return argv;
 }
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_OneForm(benchmark::State& state) {
   const fs::path& root = Project().root;
@@ -242,7 +222,7 @@ void BM_FiftyForms(benchmark::State& state) {
     for (int k = 0; k < kForms; ++k)
       if (!RunForm(root, k)) state.SkipWithError("a run ended early");
     const auto t1 = std::chrono::steady_clock::now();
-    if (Grep(grep) != 0) state.SkipWithError("grep failed");
+    if (RunGrep(grep) != 0) state.SkipWithError("grep failed");
     const auto t2 = std::chrono::steady_clock::now();
     ours += t1 - t0;
     theirs += t2 - t1;
@@ -258,7 +238,7 @@ BENCHMARK(BM_FiftyForms)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisec
 void BM_GrepCount(benchmark::State& state) {
   const std::vector<std::string> grep = GrepCount();
   for (auto _ : state)
-    if (Grep(grep) != 0) state.SkipWithError("grep failed");
+    if (RunGrep(grep) != 0) state.SkipWithError("grep failed");
 }
 BENCHMARK(BM_GrepCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 

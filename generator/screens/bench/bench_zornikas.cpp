@@ -7,9 +7,6 @@
 // would otherwise run to look through the project.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/analysis/testing/run_grep.h"
 #include "generator/analysis/analysis_driver.h"
 #include "generator/analysis/batch_host.h"
 #include "generator/analysis/files.h"
@@ -38,13 +36,14 @@
 #include "runtime/runtime.h"
 #include "screen/screen.h"
 
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace at = qx::analysis::testing;
 namespace fm = qx::forms;
+using at::RunGrep;
+using at::Seconds;
 
 const fs::path kSample = fs::path(QX_SAMPLE_DIR);
 
@@ -165,31 +164,12 @@ int Start(const fs::path& program_folder, const fs::path& project, bool asks) {
   return lines;
 }
 
-// grep as a shell user runs it, its output thrown away; its exit status, -1 when it failed.
-int Grep(std::vector<std::string> argv) {
-  argv.insert(argv.begin(), "grep");
-  std::vector<char*> args;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int started = posix_spawnp(&pid, "grep", &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 std::vector<std::string> GrepCount() {
   std::vector<std::string> argv{"-c", "Begin "};
   for (const std::string& f : Sample().files) argv.push_back(f);
   return argv;
 }
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Runs `ours` and grep one after the other in each iteration; the iteration's time is ours, and
 // `ratio` is our time over grep's.
@@ -201,7 +181,7 @@ void BesideGrep(benchmark::State& state, Fn ours_once) {
     const auto t0 = std::chrono::steady_clock::now();
     if (!ours_once()) state.SkipWithError("the run did not complete");
     const auto t1 = std::chrono::steady_clock::now();
-    if (Grep(grep) < 0) state.SkipWithError("grep failed");
+    if (RunGrep(grep) < 0) state.SkipWithError("grep failed");
     const auto t2 = std::chrono::steady_clock::now();
     ours += t1 - t0;
     theirs += t2 - t1;

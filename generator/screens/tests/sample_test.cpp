@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "generator/analysis/testing/project_folder.h"
+#include "generator/screens/func_def_form.h"
+#include "generator/screens/option_form.h"
+#include "platform/testing/tests/support.h"
 #include "generator/screens/tests/tool_screen.h"
 #include "platform/forms/forms.h"
 #include "platform/text/text.h"
@@ -22,6 +25,8 @@ namespace fs = std::filesystem;
 namespace at = analysis::testing;
 
 const fs::path kSample = fs::path(__FILE__).parent_path() / "../../sample";
+// The two files the run below writes, worked out from the table's and the module's grammars.
+const fs::path kGolden = fs::path(__FILE__).parent_path() / "golden";
 
 class SampleStart : public ToolScreen {
  protected:
@@ -33,24 +38,34 @@ class SampleStart : public ToolScreen {
                                      {"FuncKey.TXT", Read(kSample / "FuncKey.TXT")}});
     const fs::path project = folder / "sample";
     at::WriteProject(project, at::ReadFixture(kSample / "project"));
-    forms::AppInfo& app = session.app();
-    app.Path = text::from_utf8(folder.path().string());
-    app.EXEName = u"zornikas";
-    app.Command = forms::JoinCommand({u"/tool", text::from_utf8((project / "QUOTE.VBP").string())});
-    program = std::make_unique<Zornikas>(session, folder.path());
-    ASSERT_TRUE(program->Start());
-    program->tool.ShowLog = [this](const fs::path& log) { shown_logs.push_back(log); };
-    d.run([&] { program->Show(); });
-    for (int k = 0; k < kMaxStartTicks && !pp().Ready && !d.ended(); ++k)
-      d.tick(screen().def.timer_ms);
-    ASSERT_FALSE(d.ended()) << "the program ended during its start";
-    ASSERT_TRUE(pp().Ready) << "not ready; message: " << Message().text;
+    StartOn(project / "QUOTE.VBP");
   }
 
   static std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     EXPECT_TRUE(in) << "no file " << file;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // A file the program wrote (CP932, CR LF) as UTF-8 text with LF line ends.
+  static std::string Written(const fs::path& file) {
+    std::string text = text::to_utf8(text::from_cp932(Read(file)));
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    while (text.size() > 1 && text.substr(text.size() - 2) == "\n\n") text.pop_back();
+    return text;
+  }
+  // Every line in use of `s`, its columns joined.
+  static std::vector<std::string> Lines(screen::Screen& s) {
+    std::vector<std::string> lines;
+    for (int line = 0; line < s.pp.UsedLines1; ++line) {
+      std::string row;
+      for (std::u16string_view column : kMainBodyColumns) {
+        const basic::ItemValue& v = screen::ItemOf(s, column, line).Value;
+        row += (v.is_null() || v.is_empty() ? std::string() : text::to_utf8(basic::CStr(v))) + "|";
+      }
+      lines.push_back(row);
+    }
+    return lines;
   }
 
   std::vector<std::string> Abbreviations() {
@@ -73,6 +88,82 @@ TEST_F(SampleStart, TheFirstStartAsksForTheTableAndShowsALinePerControl) {
   EXPECT_EQ(d.boxes()[0].box.style, forms::vbOKCancel | forms::vbInformation);
   EXPECT_EQ(Abbreviations(), (std::vector<std::string>{"QuoteNo", "Date", "Pay", "Client", "Rank",
                                                        "Item", "Qty", "Price", "Amount", "Total"}));
+}
+
+// A developer's whole run on the sample: a display length and a type changed, virtual controls
+// switched on, two virtual lines inserted at the start of the body, named and swapped by a drag,
+// the standard function keys loaded, and the generation.
+TEST_F(SampleStart, ARunFromTheFirstStartToTheGeneration) {
+  d.answer_box(forms::vbOK);
+  StartSample();
+  Enter(u"BD_Length1", LineOf(u"Client"), u"16");
+  const int rank = LineOf(u"Rank");
+  d.click(*Cell(u"BD_TypeNm", rank));
+  d.in_modal([this](qx::testing::Driver& in) {
+    in.pick(program->type_list->SL_List(), 3);  // 名称
+    in.click(program->type_list->CM_Select());
+  });
+  d.key(forms::VK_F4);
+  EXPECT_EQ(Shown(u"BD_TypeNm", rank), "名称");
+
+  d.in_modal([this](qx::testing::Driver& in) {
+    in.click(*program->option_form->VirCtrl);
+    in.click(*program->option_form->cmdSelect);
+  });
+  d.key(forms::VK_F7);
+  ASSERT_EQ(text::to_utf8(tool().Smr.VirtualCtrl), "1");
+
+  for (const char16_t* name : {u"Memo", u"Note"}) {
+    const int item = LineOf(u"Item");
+    d.click(*Cell(u"BD_Length1", item));
+    d.key('N', forms::CtrlMask);
+    Enter(u"BD_ObjAbbr", item, name);
+  }
+  ASSERT_EQ(LineOf(u"Note"), LineOf(u"Memo") + 1);
+  {
+    const int note = LineOf(u"Note"), memo = LineOf(u"Memo");
+    forms::Control& from = *main().form.control(u"BD_ObjAbbr", note - pp().TopLine1);
+    d.press(from, 60, 60);
+    d.move(from, 200, 60);
+    d.answer_box(forms::vbYes);
+    d.move(*main().form.control(u"BD_ObjAbbr", memo - pp().TopLine1), 60, 60);
+    d.release();
+  }
+  EXPECT_EQ(LineOf(u"Note"), LineOf(u"Memo") - 1);
+
+  d.in_modal([this](qx::testing::Driver& in) {
+    forms::Form& keys = *session.form(kFuncDefForm);
+    in.tick(1);
+    in.menu(keys.get<forms::MenuItem>(u"MN_SetVal"));
+    in.click(keys.get<forms::CommandButton>(u"CM_OkBtn"));
+  });
+  d.key(forms::VK_F8);
+
+  const std::vector<std::string> lines = Lines(screen());
+  d.key(forms::VK_F12);  // the menu's execute: no question
+  EXPECT_TRUE(d.ended());
+  EXPECT_EQ(d.boxes().size(), 2u);  // the first start's question and the drag's
+  EXPECT_EQ(Written(folder / "sample" / "FR_QUOTE.SMR"), Read(kGolden / "FR_QUOTE.SMR"));
+  EXPECT_EQ(Written(folder / "sample" / "FR_QUOTE.PSI"), Read(kGolden / "FR_QUOTE.PSI"));
+  const std::string log = Written(folder / "ZORNIKA.LOG");
+  EXPECT_NE(log.find("QUOTE.VBP の構成要素の解析処理を開始します。"), std::string::npos) << log;
+  EXPECT_NE(log.find("QUOTE.VBP(FR_QUOTE.FRM) の解析処理が完了しました。"), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - 81), std::string(80, '-') + "\n") << log;
+
+  // The next start, a new process, reads the table back: no question, the same lines.
+  program.reset();
+  forms::Session again;
+  qx::testing::Driver d2{again};
+  again.app() = session.app();
+  Zornikas second(again, folder.path());
+  ASSERT_TRUE(second.Start());
+  second.tool.ShowLog = [](const fs::path&) {};
+  d2.run([&] { second.Show(); });
+  for (int k = 0; k < kMaxStartTicks && !second.screen->pp.Ready; ++k)
+    d2.tick(second.screen->def.timer_ms);
+  ASSERT_TRUE(second.screen->pp.Ready);
+  EXPECT_TRUE(d2.boxes().empty());
+  EXPECT_EQ(Lines(*second.screen), lines);
 }
 
 }  // namespace

@@ -64,16 +64,19 @@ class ToolScreen : public ::testing::Test {
     runtime::QX_SetMessageModule({});
   }
 
-  // Writes `files` as the project folder, starts the program on "/tool <folder>/RULES.VBP" and
-  // lets its start-up timer tick until the screen is ready.
+  // Writes `files` as the project folder and starts the program on "/tool <folder>/RULES.VBP".
   void Start(const std::vector<analysis::testing::ProjectFile>& files) {
     const std::filesystem::path project_folder = folder / "rules";
     analysis::testing::WriteProject(project_folder, files);
+    StartOn(project_folder / "RULES.VBP");
+  }
+  // Starts the program on "/tool <project>" and lets its start-up timer tick until the screen is
+  // ready.
+  void StartOn(const std::filesystem::path& project) {
     forms::AppInfo& app = session.app();
     app.Path = text::from_utf8(folder.path().string());
     app.EXEName = u"zornikas";
-    app.Command = forms::JoinCommand(
-        {u"/tool", text::from_utf8((project_folder / "RULES.VBP").string())});
+    app.Command = forms::JoinCommand({u"/tool", text::from_utf8(project.string())});
     program = std::make_unique<Zornikas>(session, folder.path());
     ASSERT_TRUE(program->Start());
     // The end of a run would start the log viewer: the test only notes it.
