@@ -1,5 +1,6 @@
 #include "platform/qt/convert.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -97,6 +98,19 @@ QFont font(const Font& f) {
   q.setUnderline(f.underline);
   q.setStyleHint(QFont::SansSerif);
   return made.emplace(std::move(key), q).first->second;
+}
+
+QFont fitted(const QFont& f, const QString& text, int width) {
+  if (width <= 0 || text.isEmpty()) return f;
+  const int full = QFontMetrics(f).horizontalAdvance(text);
+  if (full <= width) return f;
+  QFont narrow = f;
+  // Widths do not shrink in exact proportion (hinting, rounding): step down until the line fits.
+  for (int stretch = std::max(50, 100 * width / full); stretch >= 50; stretch -= 2) {
+    narrow.setStretch(stretch);
+    if (QFontMetrics(narrow).horizontalAdvance(text) <= width) return narrow;
+  }
+  return narrow;
 }
 
 QFont ui_font() {

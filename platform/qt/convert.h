@@ -27,6 +27,10 @@ QColor color(forms::Color c);
 QFont font(const forms::Font& f);
 // The font of menus and message boxes.
 QFont ui_font();
+// `f` narrowed (never below half its width) so that one line of `text` fits `width` pixels: the
+// original's Japanese faces at their fixed sizes ran narrower than the faces found here, and a
+// caption cut at a control's edge cannot be read. Unchanged when the text fits.
+QFont fitted(const QFont& f, const QString& text, int width);
 
 // The picture a model property names: one the program carries in its Qt resources under
 // ":/pictures/", else the file of that path. Null when there is neither.

@@ -98,6 +98,26 @@ int halign(int alignment) {
   return alignment == vbRightJustify ? Qt::AlignRight : alignment == vbCenter ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
+// What of a line must show: the blanks on its open side (trailing ones when it is left-aligned)
+// may run past the edge unseen.
+QString inked(const QString& line, int alignment) {
+  qsizetype from = 0, to = line.size();
+  if (alignment != vbLeftJustify)
+    while (from < to && line.at(from) == u' ') ++from;
+  if (alignment != vbRightJustify)
+    while (to > from && line.at(to - 1) == u' ') --to;
+  return line.mid(from, to - from);
+}
+
+// The font of a caption of one line in `r`: narrowed to the width when it would be cut there.
+// Captions that break into lines, or areas tall enough for more than one, keep theirs.
+QFont caption_font(const QFont& f, const QRect& r, forms::ustring_view text, int alignment) {
+  const QString shown = inked(qstr(strip_access_keys(text)), alignment);
+  if (shown.contains(u'\r') || shown.contains(u'\n')) return f;
+  if (r.height() >= 2 * QFontMetrics(f).height()) return f;
+  return fitted(f, shown, r.width());
+}
+
 // Captions of buttons and labels: both access keys underlined; disabled ones etched.
 void caption(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& fore, bool enabled) {
   flags |= Qt::TextShowMnemonic;
@@ -248,8 +268,13 @@ BoxText box_text(const TextBox& b, const QRect& box, bool focused, const QString
     t.caret = t.sel_from + std::clamp(preedit_cursor, 0, t.pre_len);
     t.sel_len = 0;
   }
-  t.layout = edit_layout(t.text, font(b.font()), box, b.Alignment(), b.MultiLine(), t.caret,
-                         b.BorderStyle() != 0);
+  // A line wider than the box is narrowed while the box is not being edited; the box being edited
+  // slides its line under the caret instead.
+  const bool border = b.BorderStyle() != 0;
+  QFont f = font(b.font());
+  if (!focused && !b.MultiLine())
+    f = fitted(f, inked(t.text, b.Alignment()), edit_area(box, border).width());
+  t.layout = edit_layout(t.text, f, box, b.Alignment(), b.MultiLine(), t.caret, border);
   return t;
 }
 
@@ -417,7 +442,7 @@ struct Painter {
       sunken(p, r);
       inner = r.adjusted(2, 2, -2, -2);
     }
-    p.setFont(font(l.font()));
+    p.setFont(caption_font(font(l.font()), inner, l.Caption(), l.Alignment()));
     caption(p, inner, halign(l.Alignment()) | Qt::AlignTop | Qt::TextWordWrap,
             plain_lines(l.Caption()), color(l.ForeColor()), l.Enabled());
   }
@@ -443,11 +468,14 @@ struct Painter {
     if (down) text.translate(1, 1);
     if (graphical) text = button_picture(b, text, down);
     // A caption wraps to the button's width; one that would then leave the button at the top and
-    // the bottom stays on one line, its ends over the edges, so that it can still be read.
+    // the bottom stays on one line, narrowed to the face as far as it takes.
     int flags = Qt::AlignCenter | Qt::TextWordWrap;
     const QRect wrapped =
         p.fontMetrics().boundingRect(text, flags | Qt::TextShowMnemonic, qstr(b.Caption()));
-    if (wrapped.height() > text.height()) flags = Qt::AlignCenter;
+    if (wrapped.height() > text.height()) {
+      flags = Qt::AlignCenter;
+      p.setFont(caption_font(p.font(), text, b.Caption(), vbCenter));
+    }
     caption(p, text, flags, qstr(b.Caption()), sys(kButtonText), b.Enabled());
     if (focused(b)) focus_rect(p, face.adjusted(3, 3, -3, -3));
   }
@@ -506,8 +534,8 @@ struct Painter {
         p.restore();
       }
     }
-    p.setFont(font(c.font()));
     QRect text = r.adjusted(s + 4, 0, 0, 0);
+    p.setFont(caption_font(font(c.font()), text, c.Caption(), vbLeftJustify));
     caption(p, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, qstr(c.Caption()),
             color(c.ForeColor()), c.Enabled());
     if (focused(c)) {
@@ -556,7 +584,9 @@ struct Painter {
       const bool sel = l.Selected(i);
       if (sel) p.fillRect(row, sys(kHighlight));
       p.setPen(sel ? sys(kHighlightText) : (l.Enabled() ? color(l.ForeColor()) : sys(kGrayText)));
-      p.drawText(QPoint(row.left() + 2, row.top() + fm.ascent()), qstr(l.List(i)));
+      const QString entry = qstr(l.List(i));
+      p.setFont(fitted(f, inked(entry, vbLeftJustify), row.width() - 3));
+      p.drawText(QPoint(row.left() + 2, row.top() + fm.ascent()), entry);
       if (i == l.ListIndex() && focused(l)) focus_rect(p, row);
     }
     if (focused(l) && l.ListIndex() < 0) focus_rect(p, QRect(area.left(), area.top(), area.width(), rh));
@@ -578,11 +608,13 @@ struct Painter {
     else raised(p, btn);
     arrow(p, btn, false, c.Enabled() ? sys(kButtonText) : sys(kGrayText));
     const QRect text(inner.left() + 1, inner.top() + 1, btn.left() - inner.left() - 2, inner.height() - 2);
-    const QFont f = font(c.font());
-    p.setFont(f);
-    const QFontMetrics fm(f);
     const QString t = qstr(c.Text());
     const bool list_only = c.Style() == vbComboDropdownList;
+    // A text not being edited is narrowed to show whole.
+    const QFont f = list_only || !focused(c) ? fitted(font(c.font()), inked(t, vbLeftJustify), text.width() - 2)
+                                             : font(c.font());
+    p.setFont(f);
+    const QFontMetrics fm(f);
     if (focused(c) && list_only) {
       p.fillRect(text, sys(kHighlight));
       p.setPen(sys(kHighlightText));

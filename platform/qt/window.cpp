@@ -74,6 +74,8 @@ FormWindow::FormWindow(Host& host, Form& f) : QWidget(nullptr), host_(host), hwn
   setContextMenuPolicy(Qt::PreventContextMenu);
   setAcceptDrops(false);
   setMouseTracking(true);  // the program hears the pointer move with no button held too
+  repeat_.setSingleShot(true);
+  connect(&repeat_, &QTimer::timeout, this, [this] { repeat_scroll(); });
 }
 
 Form* FormWindow::form() const { return host_.s.form_from_hwnd(hwnd_); }
@@ -94,6 +96,9 @@ bool FormWindow::sync() {
   // A tool window is what desktops leave out of their task bars.
   Qt::WindowFlags flags = (f->ShowInTaskbar() ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint;
+  // Nor any caption when its caption is empty as well: only the border stands, as a pick list
+  // wants it.
+  if (!f->control_box && f->Caption().empty()) flags |= Qt::FramelessWindowHint;
   if (f->control_box) {
     flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (f->min_button) flags |= Qt::WindowMinimizeButtonHint;
@@ -405,21 +410,15 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
       const ScrollGeometry g = scroll_geometry(hit->rect, v.Min(), v.Max(), v.Value());
       pressed_ = c.hwnd();
       pressed_part_ = g.part_at(cp);
-      const int dir = v.Max() >= v.Min() ? 1 : -1;
-      int to = v.Value();
-      switch (pressed_part_) {
-        case ScrollPart::UpArrow: to -= dir * v.SmallChange(); break;
-        case ScrollPart::DownArrow: to += dir * v.SmallChange(); break;
-        case ScrollPart::PageUp: to -= dir * v.LargeChange(); break;
-        case ScrollPart::PageDown: to += dir * v.LargeChange(); break;
-        case ScrollPart::Thumb:
-          drag_offset_ = cp.y() - g.thumb.top();
-          last_drag_value_ = v.Value();
-          break;
-        case ScrollPart::None: break;
+      if (pressed_part_ == ScrollPart::Thumb) {
+        drag_offset_ = cp.y() - g.thumb.top();
+        last_drag_value_ = v.Value();
+      } else if (pressed_part_ != ScrollPart::None) {
+        held_at_ = cp;
+        scroll_step(v, cp);
+        // Held, the arrow or the track steps on: after a pause, then quickly.
+        repeat_.start(kRepeatDelayMs);
       }
-      to = std::clamp(to, std::min(v.Min(), v.Max()), std::max(v.Min(), v.Max()));
-      if (to != v.Value()) s.post_scroll(v, to);
       update();
       return;
     }
@@ -470,7 +469,40 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
   }
 }
 
+void FormWindow::scroll_step(VScrollBar& v, QPoint cp) {
+  const Form* f = form();
+  QRect r = rect_of(v);
+  if (!f || r.isNull()) return;
+  r.translate(0, -menu_bar_height(*f));
+  // Only while the pointer stays on the part pressed: the track stops once the thumb reaches it.
+  if (scroll_geometry(r, v.Min(), v.Max(), v.Value()).part_at(cp) != pressed_part_) return;
+  const int dir = v.Max() >= v.Min() ? 1 : -1;
+  int to = v.Value();
+  switch (pressed_part_) {
+    case ScrollPart::UpArrow: to -= dir * v.SmallChange(); break;
+    case ScrollPart::DownArrow: to += dir * v.SmallChange(); break;
+    case ScrollPart::PageUp: to -= dir * v.LargeChange(); break;
+    case ScrollPart::PageDown: to += dir * v.LargeChange(); break;
+    default: return;
+  }
+  to = std::clamp(to, std::min(v.Min(), v.Max()), std::max(v.Min(), v.Max()));
+  if (to != v.Value()) host_.s.post_scroll(v, to);
+}
+
+void FormWindow::repeat_scroll() {
+  Form* f = form();
+  Control* c = pressed_ ? host_.s.from_hwnd(pressed_) : nullptr;
+  if (!f || !c || c->kind() != Kind::VScrollBar || host_.s.ended()) {
+    repeat_.stop();
+    return;
+  }
+  repeat_.start(kRepeatIntervalMs);
+  scroll_step(static_cast<VScrollBar&>(*c), held_at_);
+}
+
 void FormWindow::mouseMoveEvent(QMouseEvent* e) {
+  if (Form* f = form(); f && repeat_.isActive())
+    held_at_ = e->position().toPoint() - QPoint(0, menu_bar_height(*f));
   if (!pressed_ || pressed_part_ != ScrollPart::Thumb) {
     if (!host_.s.ended())
       host_.pointer_moved(e->globalPosition().toPoint(), this, mouse_buttons(e->buttons()),
@@ -499,6 +531,7 @@ void FormWindow::mouseReleaseEvent(QMouseEvent* e) {
   }
   const long held = std::exchange(pressed_, 0);
   pressed_part_ = ScrollPart::None;
+  repeat_.stop();
   update();
   Form* f = form();
   if (!held || !f || host_.s.ended()) return;
@@ -606,6 +639,13 @@ void FormWindow::paintEvent(QPaintEvent* e) {
   PaintState st = paint_state();
   st.area = &e->region();
   paint_form(p, *f, width(), st);
+  if (flags_ && (*flags_ & Qt::FramelessWindowHint)) {
+    // No window manager frames it: the single border is the window's own.
+    p.setClipping(false);
+    p.setPen(color(0x80000006));  // the window-frame colour
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
 }
 
 void FormWindow::closeEvent(QCloseEvent* e) {

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -120,6 +121,9 @@ class FormWindow : public QWidget {
   void key_release(QKeyEvent* e);
   void menu_mode_key(QKeyEvent* e);
   void press(QMouseEvent* e, bool dbl);
+  // One step of the scroll bar's pressed arrow or track part, the pointer at `cp` (form pixels).
+  void scroll_step(forms::VScrollBar& v, QPoint cp);
+  void repeat_scroll();
   forms::TextBox* focused_box() const;
   // What the model and the user's hand (a button held, a menu title, a composition) show now.
   PaintState paint_state();
@@ -140,6 +144,9 @@ class FormWindow : public QWidget {
   ScrollPart pressed_part_ = ScrollPart::None;
   int drag_offset_ = 0;        // thumb drag: pointer distance from the thumb's top
   int last_drag_value_ = 0;
+  static constexpr int kRepeatDelayMs = 350, kRepeatIntervalMs = 50;
+  QTimer repeat_;  // steps a held arrow or track part
+  QPoint held_at_;  // where the pointer holds it (form pixels)
   std::optional<bool> busy_;  // the hourglass as last applied
   // The looks last queued for drawing, by hwnd; `seen` tells the controls no longer drawn.
   struct Drawn {

@@ -6,10 +6,14 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "generator/analysis/help_message.h"
+#include "generator/analysis/list_dialogs.h"
 #include "generator/screens/zornikas.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/qt.h"
@@ -92,6 +96,155 @@ TEST_F(QtZornikasTest, ALogOutReachesTheUnloadQueryAsTheDesktopsEnd) {
   EXPECT_TRUE(fe.end_session());
   EXPECT_TRUE(s.ended());
   EXPECT_FALSE(log_shown);
+  EXPECT_TRUE(script.done());
+}
+
+// ---- the tool's texts at their twip sizes, its pick list, its help box and its hourglass ----
+
+// Ink in the last columns of a control's place: its text reaches its far end instead of breaking
+// onto a hidden second line or running past the edge.
+int ink_at_end(const QImage& shot, const fm::Control& c, int menu, QColor back) {
+  const QRect r(px(c.Left()), px(c.Top()) + menu, px(c.Width()), px(c.Height()));
+  return qx::qt::test::ink_pixels(shot, QRect(r.right() - 5, r.top(), 6, r.height()), back);
+}
+
+TEST_F(QtZornikasTest, TheMainScreensCaptionsShowWholeInTheirPlaces) {
+  program = std::make_unique<Zornikas>(s, folder.path());
+  ASSERT_TRUE(program->Start());
+  s.call([&] {
+    program->Show();
+    program->port.StartPanelHide();
+    program->port.ShowLabels();
+    fm::ComboBox& kind = *program->main.HD_AppTypeN;
+    kind.AddItem(u"データエントリ更新");
+    kind.ListIndex(kind.ListCount() - 1);
+    static_cast<fm::TextBox*>(program->main.form.control(u"BD_TypeNm", 0))->Text(u"コード");
+  });
+  qx::qt::test::settle(s, fe);
+  QWidget* w = fe.window(program->main.form);
+  ASSERT_NE(w, nullptr);
+  const QImage shot = qx::qt::test::save(w, "zornikas-main-captions");
+  const fm::Form& f = program->main.form;
+  const int menu = qx::qt::menu_bar_height(f);
+  const QColor grey = qx::qt::color(f.BackColor());
+  for (const char16_t* name : {u"AppTypeN", u"DataC", u"BodyC", u"RecordL"}) {
+    const fm::Control* label = f.control(name);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(ink_at_end(shot, *label, menu, grey), 3) << qx::text::to_utf8(name);
+  }
+}
+
+// The type-name list has neither caption nor control box: a bare box under its cell, as narrow
+// as its twips, its entries drawn in it.
+TEST_F(QtZornikasTest, TheTypeListIsABareBoxOfItsOwnWidthUnderTheTypeCell) {
+  program = std::make_unique<Zornikas>(s, folder.path());
+  ASSERT_TRUE(program->Start());
+  s.call([&] {
+    program->Show();
+    program->port.StartPanelHide();
+    program->port.ShowLabels();
+  });
+  qx::qt::test::settle(s, fe);
+  fm::Form& list = program->type_list->form();
+  s.call([&] { list.Show(); });
+  qx::qt::test::settle(s, fe);
+  QWidget* w = fe.window(list);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(w->width(), px(810));
+  EXPECT_EQ(w->pos(), QPoint(px(list.Left()), px(list.Top())));
+  const QImage shot = qx::qt::test::save(w, "zornikas-type-list");
+  const fm::Control& entries = *list.control(u"SL_List");
+  const QRect first_row(4, 3, px(entries.Width()) - 24, 12);
+  EXPECT_GT(qx::qt::test::ink_pixels(shot, first_row, qx::qt::color(entries.BackColor())), 20);
+  qx::qt::test::save(fe.window(program->main.form), "zornikas-type-list-main");
+}
+
+// An untitled help text comes up beside the main window, not at the screen's corner; kept on the
+// screen when the main window stands at its right edge.
+TEST_F(QtZornikasTest, AHelpTextStandsBesideTheMainWindow) {
+  program = std::make_unique<Zornikas>(s, folder.path());
+  ASSERT_TRUE(program->Start());
+  s.call([&] {
+    program->Show();
+    qx::analysis::HelpMsgShow(program->tool, u"型: データの型を指定します。", u"");
+  });
+  qx::qt::test::settle(s, fe);
+  const fm::Form& main = program->main.form;
+  const fm::Form& box = program->help_box.form();
+  ASSERT_TRUE(box.Visible());
+  const int beside = std::min(main.Left() + main.Width(), s.ScreenWidth() - box.Width());
+  EXPECT_EQ(box.Left(), std::max(0, beside));
+  EXPECT_EQ(box.Top(), main.Top());
+  QWidget* w = fe.window(box);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->pos(), QPoint(px(box.Left()), px(box.Top())));
+  const QImage shot = qx::qt::test::save(w, "zornikas-help-box");
+  EXPECT_GT(qx::qt::test::ink_pixels(shot, QRect(16, 16, 200, 16), qx::qt::color(box.BackColor())), 50);
+}
+
+// The analysis sets the program's hourglass and serves the loop now and then: the windows show
+// it meanwhile, and the arrow again after.
+TEST_F(QtZornikasTest, TheHourglassShowsWhileTheProgramIsBusy) {
+  program = std::make_unique<Zornikas>(s, folder.path());
+  ASSERT_TRUE(program->Start());
+  s.call([&] { program->Show(); });
+  qx::qt::test::settle(s, fe);
+  QWidget* w = fe.window(program->main.form);
+  ASSERT_NE(w, nullptr);
+  Qt::CursorShape busy = Qt::ArrowCursor;
+  s.call([&] {
+    program->port.Pointer(fm::vbHourglass);
+    fm::DoEvents();
+    busy = w->cursor().shape();
+    program->port.Pointer(fm::vbDefault);
+  });
+  qx::qt::test::settle(s, fe);
+  EXPECT_EQ(busy, Qt::WaitCursor);
+  EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+}
+
+// The analysis' two list dialogs, the form choice and the general routines, drawn at their twip
+// sizes while they wait modally: their entries show, and Esc leaves them.
+TEST_F(QtZornikasTest, TheAnalysisListDialogsShowTheirEntries) {
+  program = std::make_unique<Zornikas>(s, folder.path());
+  ASSERT_TRUE(program->Start());
+  s.call([&] { program->Show(); });
+  qx::qt::test::settle(s, fe);
+  analysis::Tool& tool = program->tool;
+  tool.FormList = {{u"FR_RULES (FR_RULES.FRM)", true}, {u"FR_QUOTE (FR_QUOTE.FRM)", false}};
+  tool.GnrlRoutine = {u"Public Function TaxOf(ByVal amount As Long) As Long", u"Private Sub Recount()"};
+  const struct {
+    std::u16string_view form, list;
+    const char* shot;
+    std::function<void()> show;
+  } dialogs[] = {
+      {analysis::kFormSlctForm, u"FormList", "zornikas-form-choice", [&] { analysis::FormSlctShow(tool); }},
+      {analysis::kOtrListForm, u"GnrlRoutine", "zornikas-general-routines", [&] { analysis::OtrListShow(tool); }},
+  };
+  for (const auto& d : dialogs) {
+    auto window = [&]() -> QWidget* {
+      const fm::Form* f = s.form(d.form);
+      QWidget* w = f ? fe.window(*f) : nullptr;
+      return w && w->isVisible() ? w : nullptr;
+    };
+    int ink = 0;
+    script.step([&] { return window() != nullptr; },
+                [&] {
+                  QWidget* w = window();
+                  const QImage shot = qx::qt::test::save(w, QString::fromLatin1(d.shot));
+                  const fm::Form& f = *s.form(d.form);
+                  const fm::Control& list = *f.control(d.list);
+                  const QRect first_row(px(list.Left()) + 3, px(list.Top()) + qx::qt::menu_bar_height(f) + 3,
+                                        px(list.Width()) / 2, 12);
+                  ink = qx::qt::test::ink_pixels(shot, first_row, qx::qt::color(list.BackColor()));
+                  QTest::keyClick(w, Qt::Key_Escape);
+                });
+    s.call(d.show);
+    qx::qt::test::settle(s, fe);
+    EXPECT_GT(ink, 20) << d.shot;
+  }
   EXPECT_TRUE(script.done());
 }
 

@@ -230,6 +230,23 @@ TEST_F(Appearance, AFormKeptOutOfTheTaskBarIsAToolWindow) {
   EXPECT_TRUE(w->isVisible());
 }
 
+// A pick list without caption and control box stands as a bare bordered box, with no title bar
+// for the window manager to draw over its few twips.
+TEST_F(Appearance, AFormWithoutCaptionOrControlBoxHasNoTitleBar) {
+  auto frameless = [&] { return (w->windowFlags() & Qt::FramelessWindowHint) != 0; };
+  f.Caption(u"");
+  fe.refresh();
+  EXPECT_FALSE(frameless());  // the control box still wants a caption to sit on
+  f.control_box = false;
+  fe.refresh();
+  EXPECT_TRUE(frameless());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(pixel(QPoint(0, w->height() / 2)).rgb(), color(0x80000006).rgb());  // its own single border
+  f.Caption(u"一覧");
+  fe.refresh();
+  EXPECT_FALSE(frameless());
+}
+
 TEST_F(Appearance, TheScreenIsThePrimaryScreenInTwips) {
   const QSize size = QGuiApplication::primaryScreen()->size();
   EXPECT_EQ(s.ScreenWidth(), size.width() * 15);

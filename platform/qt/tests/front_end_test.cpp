@@ -402,6 +402,56 @@ TEST_F(FrontEndTest, ButtonsCheckBoxesOptionsListsAndScrollBarTakeClicks) {
   save(w, "demo-clicked");
 }
 
+// F10 is the screens' end key: it reaches the form's key step like any function key, and no menu
+// title takes the keyboard as a desktop's F10 would have it.
+TEST_F(FrontEndTest, FTenReachesTheFormAsAKeyAndOpensNoMenu) {
+  s.clear_log();
+  key(Qt::Key_F10);
+  EXPECT_TRUE(in_order(s.log(), {"KeyDown HD_Code 121 0", "KeyUp HD_Code 121 0"}));
+  // The next key still goes to the box, not to a menu bar waiting for a title's key.
+  type("e");
+  EXPECT_EQ(d.code->Text(), u"e");
+}
+
+// A long list is walked by holding an arrow: it steps on, after a pause, until let go; held on
+// the track, the bar pages until its thumb reaches the pointer and stops there.
+TEST_F(FrontEndTest, AHeldScrollArrowOrTrackStepsOnUntilLetGo) {
+  const QRect bar = rect(*d.scroll);
+  auto geometry = [&] { return scroll_geometry(bar, d.scroll->Min(), d.scroll->Max(), d.scroll->Value()); };
+  // Holds for `rounds` short waits, the model taking every step as the program's loop would.
+  auto hold = [&](int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+      QTest::qWait(25);
+      settle();
+    }
+  };
+  const QPoint arrow = geometry().down.center();
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, arrow);
+  settle();
+  EXPECT_EQ(d.scroll->Value(), 1);
+  hold(60);
+  EXPECT_GE(d.scroll->Value(), 4);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, arrow);
+  settle();
+  const int let_go = d.scroll->Value();
+  hold(30);
+  EXPECT_EQ(d.scroll->Value(), let_go);
+
+  s.call([&] { d.scroll->Value(0); });
+  settle();
+  const ScrollGeometry at_top = geometry();
+  const QPoint track(bar.center().x(), at_top.track.top() + at_top.track.height() * 55 / 100);
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, track);
+  hold(60);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, track);
+  settle();
+  const ScrollGeometry g = geometry();
+  EXPECT_GT(d.scroll->Value(), 5);  // more than the one page of the press
+  EXPECT_LT(d.scroll->Value(), d.scroll->Max());
+  EXPECT_LE(g.thumb.top(), track.y());  // not past the pointer ...
+  EXPECT_NE(g.part_at(track), ScrollPart::PageDown);  // ... and no page short of it
+}
+
 TEST_F(FrontEndTest, AMultiSelectListTakesModifiedClicksAndDrawsEverySelectedEntry) {
   ListBox& l = *d.list;
   l.MultiSelect(vbMultiSelectExtended);

@@ -126,6 +126,12 @@ inline QImage save(QWidget* w, const QString& name) {
   return shot;
 }
 
+// Saves a picture drawn without a window, as `save` does a window's.
+inline void save_image(const QImage& shot, const QString& name) {
+  QDir().mkpath(QStringLiteral(QX_ARTEFACTS_DIR));
+  shot.save(QStringLiteral(QX_ARTEFACTS_DIR "/") + name + QStringLiteral(".png"));
+}
+
 // Pixels of an area far from a colour (drawn ink on a known background).
 inline int ink_pixels(const QImage& shot, const QRect& area, QColor back) {
   int n = 0;
