@@ -1,5 +1,7 @@
 #include "generator/screens/func_def_form.h"
 
+#include "generator/screens/main_screen_def.h"
+
 namespace qx::tool_screens {
 
 using namespace qx::forms;
@@ -107,14 +109,7 @@ sc::ScreenDef Build() {
   d.keys = {{VK_F12, u"CM_OkBtn"}};
 
   // No head, no tail, no derivations: the lines are all there is.
-  d.policy.start = sc::StartCommand::Select;
-  d.policy.ready = sc::ReadyBy::Hook;
-  d.policy.clear_lines = sc::ClearLines::All;
-  d.policy.recolour = sc::Recolour::Always;
-  d.policy.code2_display = false;
-  d.policy.colour_focused_item = true;
-  d.policy.head_first = false;
-  d.policy.record_text = sc::RecordText::Whole;
+  d.policy = ToolScreenPolicy();
   return d;
 }
 

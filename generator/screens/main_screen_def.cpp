@@ -103,18 +103,24 @@ sc::ScreenDef Build() {
       {u"TypeNm_Length2_RelCheck", {u"BD_TypeNm", u"BD_Length2"}},
   };
 
-  d.policy.start = sc::StartCommand::Select;
-  d.policy.ready = sc::ReadyBy::Hook;
-  d.policy.clear_lines = sc::ClearLines::All;
-  d.policy.recolour = sc::Recolour::Always;
-  d.policy.code2_display = false;
-  d.policy.colour_focused_item = true;
-  d.policy.head_first = false;
-  d.policy.record_text = sc::RecordText::Whole;
+  d.policy = ToolScreenPolicy();
   return d;
 }
 
 }  // namespace
+
+sc::ScreenPolicy ToolScreenPolicy() {
+  sc::ScreenPolicy p;
+  p.start = sc::StartCommand::Select;
+  p.ready = sc::ReadyBy::Hook;
+  p.clear_lines = sc::ClearLines::All;
+  p.recolour = sc::Recolour::Always;
+  p.code2_display = false;
+  p.colour_focused_item = true;
+  p.head_first = false;
+  p.record_text = sc::RecordText::Whole;
+  return p;
+}
 
 const sc::ScreenDef& MainScreenDef() {
   static const sc::ScreenDef def = Build();

@@ -13,5 +13,8 @@ namespace qx::tool_screens {
 const std::vector<std::u16string>& MainStatements();
 // The screen's description: 300 lines over 10 rows, its relations and derivation sequences.
 const qx::screen::ScreenDef& MainScreenDef();
+// How the tool's screens (the main screen, the function-key screen) differ from an application's:
+// they start by selecting, are made ready by their hooks, clear every line and recolour always.
+qx::screen::ScreenPolicy ToolScreenPolicy();
 
 }  // namespace qx::tool_screens
