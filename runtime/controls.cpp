@@ -252,6 +252,12 @@ fm::Control* ControlAt(const ScreenBlock& screen, int ctl) {
   return i < ControlArray.size() ? ControlArray[i] : nullptr;
 }
 
+int ControlIndexOf(const ScreenBlock& screen, const fm::Control* control) {
+  for (int k = 0; control && k < screen.CtlCount; ++k)
+    if (ControlAt(screen, k) == control) return k;
+  return -1;
+}
+
 int QX_Px(const ScreenBlock& s, int c) {
   if (c < 0 || c >= s.CtlCount) QX_SysError(u"QX_Px のパラメタに", 170);
   if (c < s.Body1Ctl) return c;

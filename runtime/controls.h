@@ -12,6 +12,8 @@ namespace qx::runtime {
 
 // Entry control `ctl` of the screen; null outside 0 .. CtlCount-1 or while not registered.
 qx::forms::Control* ControlAt(const ScreenBlock& screen, int ctl);
+// The index of `control` in the screen's control table; -1 when the screen has no such control.
+int ControlIndexOf(const ScreenBlock& screen, const qx::forms::Control* control);
 
 // Holds WriteGuard True while the program writes controls, and gives back what it was.
 class WriteGuardOn {

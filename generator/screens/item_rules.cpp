@@ -293,7 +293,7 @@ ItemValue BlockNo_Check(Tool& tool, sc::ItemCall& call) {
   const ustring block = Text(v);
   if (tool.Kadeon && (block == u"-" || (block[0] >= u'A' && block[0] <= u'Z'))) return Code(481);
   if (!tool.Kadeon || call.pp.Rechecking) return kAccepted;
-  // Under the Kadeon specification a body has one block: the number goes to all its lines.
+  // Under the Kadeon ID a body has one block: the number goes to all its lines.
   const ustring prefix = Text(call.get(u"BD_Prefix"));
   const bool body = IsBodyPrefix(prefix), extended = IsExtendedPrefix(prefix);
   if (!body && !extended) return kAccepted;

@@ -111,9 +111,8 @@ void LineDrag::Over(int index, fm::Control& source, int, int y, int state) {
   if (state == fm::vbOver) return;
   if (tool_.DragLine < 0) {
     // The control's place in the screen's table gives its row; the tab order counts the labels.
-    int k = pp.Body1Ctl;
-    while (k < pp.TailCtl && rt::ControlAt(pp, k) != &source) ++k;
-    if (k >= pp.TailCtl || pp.RowCtls1 <= 0) return;
+    const int k = rt::ControlIndexOf(pp, &source);
+    if (k < pp.Body1Ctl || k >= pp.TailCtl || pp.RowCtls1 <= 0) return;
     marked_ = &source;
     tool_.DragLine = pp.TopLine1 + (k - pp.Body1Ctl) / pp.RowCtls1;
     name_ = source.kind() == fm::Kind::TextBox
@@ -232,9 +231,12 @@ void LineDrag::Drop(int index, fm::Control&, int, int y) {
   sc::QX_DeUp(screen_, s);
   sc::QX_DeDown(screen_, d);
   sc::QX_RestoreLine(screen_, d);
-  // The restore puts the values back without deriving: the tail's totals count the line again.
-  sc::Derive(screen_, u"TL_RecordL");
-  sc::Derive(screen_, u"TV_MaxBlock");
+  // The restore puts the values back without deriving: the moved line derives as a line, so the
+  // tail's totals count it again.
+  const int current = pp.CurLine;
+  pp.CurLine = d;
+  sc::QX_LineDerive(screen_);
+  pp.CurLine = current;
   pp.CleanMode = 0;
   tool_.ProjectChanged = true;
   End();

@@ -1,4 +1,4 @@
-// The auxiliary options dialog frmOptionD: the ten Auxili flags of the Kadeon specification, opened
+// The auxiliary options dialog frmOptionD: the ten Auxili flags of the Kadeon ID, opened
 // modally from the per-screen options dialog (F11). Its OK only closes it with the boxes as marked;
 // the per-screen dialog's own OK stores them, so a Cancel there leaves the stored flags alone.
 //

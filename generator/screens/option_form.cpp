@@ -60,7 +60,7 @@ const OptionBox kOptionBoxTable[kOptionBoxes] = {
     {u"No2Scroll", u"形式２のｽｸﾛｰﾙ操作", &SmrOptions::No2Scroll},
 };
 
-// The Kadeon specification fixes these boxes: the value each takes there.
+// Under the Kadeon ID these boxes are fixed: the value each takes there.
 const std::pair<ustring_view, int> kKadeonFixed[] = {
     {u"NullZero", 0},   {u"TermCheck", 0},  {u"BrightOn", 1},   {u"NotYetInput", 0},
     {u"WidCompati", 0}, {u"InitValTag", 0}, {u"TabKey", 1},     {u"ItemColor", 1},

@@ -126,14 +126,9 @@ void TypeNameList::Place() {
 void TypeNameList::Choose() {
   rt::ScreenBlock& pp = screen_.pp;
   // The control index, not the tab order: the main form's labels and buttons count there too.
-  const fm::Control* active = main_.form.ActiveControl();
-  int t = -1;
-  for (int k = pp.Body1Ctl; k < pp.TailCtl && active; ++k)
-    if (rt::ControlAt(pp, k) == active) {
-      t = k;
-      break;
-    }
-  if (t < 0 || pp.RowCtls1 <= 0 || (t - pp.Body1Ctl) % pp.RowCtls1 != kTypeColumn ||
+  const int t = rt::ControlIndexOf(pp, main_.form.ActiveControl());
+  if (t < pp.Body1Ctl || t >= pp.TailCtl || pp.RowCtls1 <= 0 ||
+      (t - pp.Body1Ctl) % pp.RowCtls1 != kTypeColumn ||
       list_->ListIndex() < 0) {
     fm::Beep();
     return;

@@ -46,7 +46,7 @@ class ItemRules : public ToolScreen {
   void StartWithTable(const std::string& from, const std::string& to) {
     Start(Edited(RulesProject(), "FR_RULES.SMR", from, to));
   }
-  // The rules project under the Kadeon specification.
+  // The rules project under the Kadeon ID.
   void StartKadeon() { StartWithTable("VirtualCtrl = 1\n", "VirtualCtrl = 1\nSpecID = \"Kadeon\"\n"); }
 
   void EnterOn(const char16_t* abbr, const char16_t* item, std::u16string_view typed) {

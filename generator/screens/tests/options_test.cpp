@@ -193,7 +193,7 @@ const char16_t* const kForced[] = {u"NullZero",   u"TermCheck",   u"BrightOn",  
 
 TEST_P(OptionsActivation, ShowsTheStoredOptionsUnderTheEditionsRules) {
   const ActivationCase& c = GetParam();
-  // Every forced box stored the other way round than the Kadeon specification wants it.
+  // Every forced box stored the other way round than the Kadeon ID wants it.
   std::vector<std::pair<std::string, std::string>> table = c.table;
   for (const char* flag : {"NullZero", "TermCheck", "NotYetInput", "WidCompati", "InitValTag",
                            "InitValOpt", "HeadInFirst", "NullDeUp", "CursorScrl"})
