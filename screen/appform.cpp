@@ -13,6 +13,7 @@
 #include "screen/execute.h"
 #include "screen/focus.h"
 #include "screen/handlers.h"
+#include "screen/hardcopy.h"
 #include "screen/keydown.h"
 #include "screen/linecmds.h"
 #include "screen/lines.h"
@@ -31,12 +32,13 @@ constexpr unsigned kAll =
     Mode(rt::kAppend) | Mode(rt::kSelect) | Mode(rt::kDisplay) | Mode(rt::kUpdate);
 constexpr unsigned kShown = Mode(rt::kDisplay) | Mode(rt::kUpdate);  // a record on the screen
 
-// When a command's result places the cursor as after a command.
+// When a command's result places the cursor as after a command (the menu entries). The buttons
+// hand the result to QX_CmdResult, except after an Always command, which drops it.
 enum class After { One, AboveZero, Always };
 enum class Title { Oprt, Data };
 
 struct CommandRow {
-  std::u16string_view menu;
+  std::u16string_view menu;  // its button is "CM_" and the rest of the name
   Title title;
   unsigned enabled;  // modes in which the menu shows it enabled
   unsigned runs;     // modes in which it runs; the others beep
@@ -76,6 +78,19 @@ void EachItemFrom(Screen& s, std::u16string_view caller, int edit_menu, int oprt
   if (!s.hooks.find(FormEvent::EachItem)) return;
   s.pp.ChangedItem = std::u16string(caller);
   QX_FormEachItem(s, edit_menu, oprt_menu, cancel_button);
+}
+
+// The button a menu entry stands for.
+std::u16string ButtonOf(std::u16string_view menu) {
+  return u"CM_" + std::u16string(menu.substr(3));
+}
+
+// The command when the mode allows it, else a beep and 0.
+int RunInMode(Screen& s, const CommandRow& row) {
+  const int mode = s.pp.OperationMode;
+  if ((row.runs & Mode(mode)) != 0) return row.run(s, mode);
+  fm::Beep();
+  return 0;
 }
 
 void EnableCommands(Screen& s, Title title) {
@@ -148,6 +163,22 @@ bool RestoreSavedLine(Screen& s) {
 
 }  // namespace
 
+FormBinding BindAppForm(fm::Form& f, std::span<const std::u16string_view> head,
+                        std::span<const std::u16string_view> body,
+                        std::span<const std::u16string_view> tail) {
+  FormBinding b;
+  b.form = &f;
+  b.TM_StartUp = &f.get<fm::Timer>(u"TM_StartUp");
+  b.TX_CursorRest = &f.get<fm::TextBox>(u"TX_CursorRest");
+  b.TX_Mode = f.control(u"TX_Mode");
+  b.TX_Message = f.control(u"TX_Message");
+  b.VS_Scrl = &f.get<fm::VScrollBar>(u"VS_Scrl");
+  for (auto name : head) b.head.push_back(f.control(name));
+  for (auto name : body) b.body.emplace_back(name);
+  for (auto name : tail) b.tail.push_back(f.control(name));
+  return b;
+}
+
 void QX_FormEachItem(Screen& s, int edit_menu, int oprt_menu, int cancel_button) {
   CallForm(s, FormEvent::EachItem, -1, {}, {edit_menu, oprt_menu, cancel_button});
 }
@@ -179,16 +210,22 @@ void QX_UndoDe(Screen& s) {
 }
 
 void OnCommandMenu(Screen& s, AppCommand command) {
-  ScreenBlock& pp = s.pp;
-  if (!pp.Ready) return;
+  if (!s.pp.Ready) return;
   const CommandRow& row = kCommands.at(static_cast<size_t>(command));
-  const int mode = pp.OperationMode;
-  int r = 0;
-  if ((row.runs & Mode(mode)) != 0) r = row.run(s, mode);
-  else fm::Beep();
+  const int r = RunInMode(s, row);
   if (row.after == After::Always || (row.after == After::One && r == 1) ||
       (row.after == After::AboveZero && r > 0))
     QX_AfterCommand(s);
+}
+
+void OnCommandButton(Screen& s, AppCommand command) {
+  ScreenBlock& pp = s.pp;
+  pp.BtnClicked = true;
+  if (!pp.Ready) return;
+  const CommandRow& row = kCommands.at(static_cast<size_t>(command));
+  const int r = RunHeldCommand(s, [&] { return RunInMode(s, row); });
+  if (row.after == After::Always) QX_AfterCommand(s);
+  else QX_CmdResult(s, r);
 }
 
 void OnOprtMenu(Screen& s) {
@@ -212,9 +249,13 @@ void OnCancelButton(Screen& s) {
     QX_CursorReturn(s);
     return;
   }
-  const int r = QX_Cancel(s);
-  EachItemFrom(s, u"CM_CANCEL", -1, -1, 0);
-  // An abandoned cancel keeps the flag: the item the press took the focus from is not checked.
+  int r = 0;
+  if (CancelAllowed(s)) {
+    r = QX_Cancel(s);
+    EachItemFrom(s, u"CM_CANCEL", -1, -1, 0);
+  }
+  // An abandoned or refused cancel keeps the flag: the item the press took the focus from is
+  // not checked.
   if ((r & 0xFFFF) != 0) pp.CmdPressed = false;
   QX_CmdResult(s, r);
 }
@@ -222,6 +263,17 @@ void OnCancelButton(Screen& s) {
 void OnUndoDeMenu(Screen& s) {
   if (!s.pp.Ready) return;
   QX_UndoDe(s);
+  QX_CursorReturn(s);
+}
+
+void OnUndoDeButton(Screen& s) {
+  ScreenBlock& pp = s.pp;
+  pp.BtnClicked = true;
+  if (!pp.Ready) return;
+  RunHeldCommand(s, [&s] {
+    QX_UndoDe(s);
+    return 0;
+  });
   QX_CursorReturn(s);
 }
 
@@ -255,6 +307,15 @@ void OnModeGotFocus(Screen& s) {
   QX_FocusControl(s, s.pp.CurCtl);
 }
 
+bool StandardQueryUnload(Screen& s, int unload_mode) {
+  ScreenBlock& pp = s.pp;
+  pp.UnloadMode = unload_mode;
+  if (unload_mode != fm::vbAppWindows && unload_mode != fm::vbAppTaskManager) return false;
+  pp.Caption = s.form.form->Caption();
+  rt::QX_Message(pp, u"QueryUnload");
+  return true;
+}
+
 void WireAppForm(Screen& s) {
   fm::Form& f = *s.form.form;
   const auto free_menu = [&f](std::u16string_view name) -> fm::Control* {
@@ -265,8 +326,9 @@ void WireAppForm(Screen& s) {
     if (fm::Control* m = free_menu(name)) m->on_click = std::move(action);
   };
   // An entry whose command has a button presses it, whatever the standard wiring gave it.
+  // (Names are case-blind: MN_ClearDE presses CM_ClearDe.)
   const auto press_or = [&](std::u16string_view menu, std::function<void()> otherwise) {
-    const std::u16string button = u"CM_" + std::u16string(menu.substr(3));
+    const std::u16string button = ButtonOf(menu);
     fm::Control* b = f.control(button);
     fm::Control* m = f.control(menu);
     if (b && b->kind() == fm::Kind::CommandButton && m && m->kind() == fm::Kind::Menu) {
@@ -289,6 +351,7 @@ void WireAppForm(Screen& s) {
   wire(u"MN_Oprt", [&s] { OnOprtMenu(s); });
   wire(u"MN_DataMn", [&s] { OnDataMenu(s); });
   wire(u"MN_WinHelp", [&s] { OnHelpMenu(s); });
+  wire(u"MN_Hardcopy", [&s] { OnHardcopyMenu(s); });
 
   const auto button = [&f](std::u16string_view name, std::function<void()> action) {
     fm::Control* b = f.control(name);
@@ -296,6 +359,14 @@ void WireAppForm(Screen& s) {
   };
   button(u"CM_Execute", [&s] { OnExecuteButton(s); });
   button(u"CM_Cancel", [&s] { OnCancelButton(s); });
+  for (size_t i = 0; i < kCommands.size(); ++i) {
+    const auto command = static_cast<AppCommand>(i);
+    button(ButtonOf(kCommands[i].menu), [&s, command] { OnCommandButton(s, command); });
+  }
+  for (LineCommand command : {LineCommand::ClearDe, LineCommand::DeleteDe, LineCommand::InsertDe})
+    button(u"CM_" + std::u16string(LineCommandName(command)),
+           [&s, command] { OnLineButton(s, command); });
+  button(u"CM_UndoDe", [&s] { OnUndoDeButton(s); });
 
   for (fm::Control* box : {s.form.TX_Message, s.form.TX_Mode}) {
     if (!box) continue;

@@ -452,11 +452,14 @@ void OnCancelMenu(Screen& s) {
     QX_CursorReturn(s);
     return;
   }
-  if (const FormHook* hook = s.hooks.find_command(u"Cancel")) {
-    FormCall call{s, pp};
-    if (!HookTrue((*hook)(call))) return;
-  }
-  if (QX_Cancel(s) == 1) QX_AfterCommand(s);
+  if (CancelAllowed(s) && QX_Cancel(s) == 1) QX_AfterCommand(s);
+}
+
+bool CancelAllowed(Screen& s) {
+  const FormHook* hook = s.hooks.find_command(u"Cancel");
+  if (!hook) return true;
+  FormCall call{s, s.pp};
+  return HookTrue((*hook)(call));
 }
 
 void OnEndMenu(Screen& s) {

@@ -42,6 +42,8 @@ void OnExecuteButton(Screen& s);
 void OnEndMenu(Screen& s);
 // Restores the start screen of the mode (the Cancel command hook may refuse).
 void OnCancelMenu(Screen& s);
+// The screen's "Cancel" command hook lets the restore go on (true without one).
+bool CancelAllowed(Screen& s);
 // The clipboard entries; each beeps where the edit menu would not offer it.
 void OnCut(Screen& s);
 void OnCopy(Screen& s);

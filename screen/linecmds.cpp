@@ -1,5 +1,7 @@
 #include "screen/linecmds.h"
 
+#include <array>
+
 #include "platform/forms/forms.h"
 #include "runtime/controls.h"
 #include "runtime/modes.h"
@@ -8,6 +10,7 @@
 #include "screen/derive.h"
 #include "screen/checks.h"
 #include "screen/detail.h"
+#include "screen/execute.h"
 #include "screen/init.h"
 #include "screen/lines.h"
 #include "screen/modes.h"
@@ -92,29 +95,100 @@ bool ClearLine(Screen& s) {
   return moved;
 }
 
+// Where the cursor stands for a line command: off the lines (a beep), on a line the command
+// leaves alone (past the lines in use, or empty for a clear), or on one it works on.
+enum class Place { OffLines, Idle, OnLine };
+
+Place PlaceOf(Screen& s, bool need_filled) {
+  const ScreenBlock& pp = s.pp;
+  if (pp.RowCtls1 == 0 || pp.CurCtl < pp.Body1Ctl || pp.CurCtl >= pp.TailCtl) return Place::OffLines;
+  const int line = (pp.CurCtl - pp.Body1Ctl) / pp.RowCtls1 + pp.TopLine1;
+  if (line >= pp.UsedLines1) return Place::Idle;
+  return need_filled && QX_LineEmpty(s, pp.CurLine) ? Place::Idle : Place::OnLine;
+}
+
+// The screen's command hook of the line command, given the first column of the cursor's line;
+// true without one.
+bool HookAllows(Screen& s, std::u16string_view hook) {
+  ScreenBlock& pp = s.pp;
+  const FormHook* h = s.hooks.find_command(hook);
+  if (!h) return true;
+  const ItemValue first = pp.CurLine >= 0 && pp.CurLine <= pp.LastLine1
+                              ? s.items[At(LinePos(pp, pp.CurLine, 0))].Value
+                              : ItemValue();
+  FormCall call{s, pp, pp.CurLine, first};
+  return HookTrue((*h)(call));
+}
+
+// Deletes line CurLine; true when the step placed the cursor itself.
+bool DeleteLine(Screen& s) {
+  ScreenBlock& pp = s.pp;
+  if (Display(s)) return true;
+  if (pp.BlankLine1 != -1 && pp.BlankLine1 < pp.CurLine) {
+    rt::QX_Message(pp, u"ClearDe");
+    return false;
+  }
+  pp.UndoKind = 2;
+  pp.UndoLine = pp.CurLine;
+  QX_SaveLine(s, pp.CurLine);
+  if (QX_LineEmpty(s, pp.CurLine)) pp.BlankLine1 = -1;
+  QX_DeUp(s, pp.CurLine);
+  pp.BlankLine1 = QX_BlankLine(s, -1);
+  pp.LineRecheck = true;
+  pp.ChangedItem.clear();
+  bool placed = true;
+  if (pp.UsedLines1 > 0) {
+    QX_Recalc(s);
+    pp.LineRecheck = false;
+    if (QX_LineEmpty(s, pp.UsedLines1 - 1)) {
+      --pp.UsedLines1;
+      if (pp.CurLine < pp.LineFloor) --pp.LineFloor;
+      pp.MoveDir = 4;
+      placed = QX_CursorUp(s, pp.CurCtl);
+    } else {
+      QX_CursorReturn(s);
+    }
+  } else {
+    QX_BodyRecheck(s);
+    pp.LineRecheck = false;
+    QX_CursorReturn(s);
+  }
+  rt::QX_ScrlMax1(pp);
+  pp.CleanMode = 0;
+  return placed;
+}
+
+struct LineCommandRow {
+  std::u16string_view hook;  // the command hook's name; the button is "CM_" and this
+  bool need_filled;          // an empty line is left alone
+  bool (*run)(Screen&);      // true when the command placed the cursor itself
+};
+
+// In LineCommand order.
+const std::array<LineCommandRow, 3> kLineCommands{{
+    {u"InsertDe", false, [](Screen& s) { QX_InsertDe(s); return false; }},
+    {u"DeleteDe", false, DeleteLine},
+    {u"ClearDe", true, ClearLine},
+}};
+
+const LineCommandRow& RowOf(LineCommand command) {
+  return kLineCommands.at(static_cast<size_t>(command));
+}
+
 // The menu entry's tests before a line command: ready, not display mode, the command hook, and
 // the cursor on a body control of a line in use.
-bool MenuAllows(Screen& s, std::u16string_view hook, bool need_filled) {
+bool MenuAllows(Screen& s, LineCommand command) {
   ScreenBlock& pp = s.pp;
   if (!pp.Ready) return false;
   if (pp.OperationMode == rt::kDisplay) {
     fm::Beep();
     return false;
   }
-  if (const FormHook* h = s.hooks.find_command(hook)) {
-    const ItemValue first =
-        pp.CurLine >= 0 && pp.CurLine <= pp.LastLine1 ? s.items[At(LinePos(pp, pp.CurLine, 0))].Value
-                                                      : ItemValue();
-    FormCall call{s, pp, pp.CurLine, first};
-    if (!HookTrue((*h)(call))) return false;
-  }
-  if (pp.RowCtls1 == 0 || pp.CurCtl < pp.Body1Ctl || pp.CurCtl >= pp.TailCtl) {
-    fm::Beep();
-    return false;
-  }
-  const int line = (pp.CurCtl - pp.Body1Ctl) / pp.RowCtls1 + pp.TopLine1;
-  if (line >= pp.UsedLines1) return false;
-  return !need_filled || !QX_LineEmpty(s, pp.CurLine);
+  const LineCommandRow& row = RowOf(command);
+  if (!HookAllows(s, row.hook)) return false;
+  const Place place = PlaceOf(s, row.need_filled);
+  if (place == Place::OffLines) fm::Beep();
+  return place == Place::OnLine;
 }
 
 }  // namespace
@@ -186,45 +260,12 @@ void QX_InsertDe(Screen& s) {
   pp.CleanMode = 0;
 }
 
-void QX_DeleteDe(Screen& s) {
-  ScreenBlock& pp = s.pp;
-  if (Display(s)) return;
-  if (pp.BlankLine1 != -1 && pp.BlankLine1 < pp.CurLine) {
-    rt::QX_Message(pp, u"ClearDe");
-    return;
-  }
-  pp.UndoKind = 2;
-  pp.UndoLine = pp.CurLine;
-  QX_SaveLine(s, pp.CurLine);
-  if (QX_LineEmpty(s, pp.CurLine)) pp.BlankLine1 = -1;
-  QX_DeUp(s, pp.CurLine);
-  pp.BlankLine1 = QX_BlankLine(s, -1);
-  pp.LineRecheck = true;
-  pp.ChangedItem.clear();
-  if (pp.UsedLines1 > 0) {
-    QX_Recalc(s);
-    pp.LineRecheck = false;
-    if (QX_LineEmpty(s, pp.UsedLines1 - 1)) {
-      --pp.UsedLines1;
-      if (pp.CurLine < pp.LineFloor) --pp.LineFloor;
-      pp.MoveDir = 4;
-      QX_CursorUp(s, pp.CurCtl);
-    } else {
-      QX_CursorReturn(s);
-    }
-  } else {
-    QX_BodyRecheck(s);
-    pp.LineRecheck = false;
-    QX_CursorReturn(s);
-  }
-  rt::QX_ScrlMax1(pp);
-  pp.CleanMode = 0;
-}
+void QX_DeleteDe(Screen& s) { DeleteLine(s); }
 
 void QX_ClearDe(Screen& s) { ClearLine(s); }
 
 void OnInsertDe(Screen& s) {
-  if (!MenuAllows(s, u"InsertDe", false)) return;
+  if (!MenuAllows(s, LineCommand::InsertDe)) return;
   QX_InsertDe(s);
   QX_CursorReturn(s);
 }
@@ -235,13 +276,40 @@ void OnDeleteDe(Screen& s) {
     QX_CursorReturn(s);
     return;
   }
-  if (MenuAllows(s, u"DeleteDe", false)) QX_DeleteDe(s);
+  if (MenuAllows(s, LineCommand::DeleteDe)) QX_DeleteDe(s);
 }
 
 void OnClearDe(Screen& s) {
-  if (!MenuAllows(s, u"ClearDe", true)) return;
+  if (!MenuAllows(s, LineCommand::ClearDe)) return;
   // A clear that moved the cursor up by itself ends there; a second return would undo it.
   if (!ClearLine(s)) QX_CursorReturn(s);
+}
+
+std::u16string_view LineCommandName(LineCommand command) { return RowOf(command).hook; }
+
+void OnLineButton(Screen& s, LineCommand command) {
+  ScreenBlock& pp = s.pp;
+  pp.BtnClicked = true;
+  if (!pp.Ready) return;
+  const LineCommandRow& row = RowOf(command);
+  bool placed = false;
+  // The guards come before the hook: a refused press asks nothing.
+  RunHeldCommand(s, [&] {
+    if (pp.OperationMode == rt::kDisplay) {
+      fm::Beep();
+      return 0;
+    }
+    switch (PlaceOf(s, row.need_filled)) {
+      case Place::OffLines: fm::Beep(); break;
+      case Place::Idle: break;
+      case Place::OnLine:
+        if (HookAllows(s, row.hook)) placed = row.run(s);
+        break;
+    }
+    return 0;
+  });
+  // The press took the focus to the button: it goes back to the item whatever happened.
+  if (!placed) QX_CursorReturn(s);
 }
 
 }  // namespace qx::screen

@@ -2,6 +2,8 @@
 // beside QX_CopyLine and QX_DeUp: open a place, save a line into the save row, restore it.
 #pragma once
 
+#include <string_view>
+
 #include "screen/screen.h"
 
 namespace qx::screen {
@@ -23,5 +25,14 @@ void QX_ClearDe(Screen& s);
 void OnInsertDe(Screen& s);
 void OnDeleteDe(Screen& s);
 void OnClearDe(Screen& s);
+
+enum class LineCommand { InsertDe, DeleteDe, ClearDe };
+// The command's name: its command hook's, and its button's after "CM_".
+std::u16string_view LineCommandName(LineCommand command);
+// The command's button: the click is noted (BtnClicked); once the screen is ready, display
+// mode and a cursor off the lines beep, a line past the lines in use (for a clear, an empty
+// line) is left alone, and only then the command hook is asked. The held-button flag is
+// cleared and the cursor goes back to its item.
+void OnLineButton(Screen& s, LineCommand command);
 
 }  // namespace qx::screen

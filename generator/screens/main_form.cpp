@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "generator/screens/main_pictures.h"
+#include "platform/forms/menu_design.h"
 
 namespace qx::tool_screens {
 
@@ -92,19 +93,6 @@ constexpr SectionButtonDesign kSectionButtons[] = {
     {u"CM_ToTail", u"テール項目を表示", 7230},
 };
 
-struct MenuDesign {
-  std::u16string_view name, caption;
-  Shortcut shortcut = {};
-  bool enabled = true;
-};
-
-struct MenuTitleDesign {
-  MenuDesign title;
-  std::vector<MenuDesign> entries;
-};
-
-constexpr Shortcut Ctrl(int key) { return {key, CtrlMask}; }
-constexpr Shortcut Key(int key) { return {key, 0}; }
 
 std::vector<MenuTitleDesign> Menus() {
   return {
@@ -293,14 +281,7 @@ MainForm::MainForm(Session& session) : form(session, std::u16string(kMainFormNam
   TM_StartUp->Enabled(false);
   FileName = &f.add<CommonDialog>(u"FileName");
 
-  for (const auto& m : Menus()) {
-    MenuItem& title = f.add_menu(std::u16string(m.title.name), std::u16string(m.title.caption));
-    for (const auto& e : m.entries) {
-      MenuItem& entry =
-          f.add_menu(std::u16string(e.name), std::u16string(e.caption), &title, e.shortcut);
-      entry.Enabled(e.enabled);
-    }
-  }
+  AddMenus(f, Menus());
   const auto menu = [&f](std::u16string_view name) { return &f.get<MenuItem>(name); };
   MN_Ctrl = menu(u"MN_Ctrl");
   MN_EndCm = menu(u"MN_EndCm");

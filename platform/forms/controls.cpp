@@ -841,9 +841,10 @@ bool Form::finish_unload() {
 
 bool Form::Unload() { return unload_with(vbFormCode); }
 
-void Form::PrintForm() {
+PrintResult Form::PrintForm() {
   session_->note("PrintForm " + utf8(name_));
-  if (session_->host_) session_->host_->print_form(*this);
+  if (!session_->host_) return {ustring(UiHost::kNoPrinter), {}};
+  return session_->host_->print_form(*this);
 }
 
 bool Form::SetFocus() {

@@ -160,7 +160,7 @@ struct MsgBoxRequest {
 inline constexpr int vbFormControlMenu = 0, vbFormCode = 1, vbAppWindows = 2, vbAppTaskManager = 3;
 inline constexpr int vbModeless = 0, vbModal = 1;
 inline constexpr int vbNormal = 0, vbMinimized = 1, vbMaximized = 2;  // WindowState
-inline constexpr int vbDefault = 0, vbHourglass = 11;                  // MousePointer
+inline constexpr int vbDefault = 0, vbArrow = 1, vbHourglass = 11;     // MousePointer
 inline constexpr int vbCFText = 1;                                     // clipboard format
 
 // ---- event hooks ------------------------------------------------------------------------------
@@ -620,6 +620,13 @@ struct FileDialogRequest {
   ustring InitDir;  // the folder it opens in (empty: where the front end opens it by itself)
 };
 
+// What became of a hard copy of a form.
+struct PrintResult {
+  ustring error;     // why nothing was printed (empty: it was printed or saved)
+  ustring saved_to;  // the file the copy went to when no printer exists (empty: on paper)
+  bool printed() const { return error.empty(); }
+};
+
 // Thrown by CommonDialog::ShowOpen when the user cancels and CancelError is set (the Basic error
 // 32755).
 struct DialogCancelled {};
@@ -772,8 +779,9 @@ class Form {
   bool Unload();
   // Makes the form the active form (its active control keeps the focus it had).
   bool SetFocus();
-  // Prints the form through the front end.
-  void PrintForm();
+  // Prints the form as drawn through the front end (the hard copy). A failure is answered, not
+  // thrown: the result's error text says why; without a front end nothing can print.
+  PrintResult PrintForm();
   // The form's own active control (null: none); the program's focus is the active form's.
   Control* ActiveControl() const { return active_; }
 
@@ -865,8 +873,11 @@ class UiHost {
   virtual void show_help(const ustring& /*file*/, long /*context*/) {}
   // The common file dialog: the path chosen, or nothing when cancelled. Must not pump the session.
   virtual std::optional<ustring> file_dialog(const FileDialogRequest& /*request*/) { return {}; }
-  // Prints the form as it is drawn (the hard copy).
-  virtual void print_form(Form&) {}
+  // Prints the form as it is drawn (the hard copy) on the default printer; with none, the host
+  // may save the copy to a file instead and name it. A host that cannot print answers an error.
+  virtual PrintResult print_form(Form&) { return {ustring(kNoPrinter), {}}; }
+  // The error of a print that found no printer.
+  static constexpr ustring_view kNoPrinter = u"印刷できるプリンタがありません。";
   // Names of the installed screen fonts.
   virtual std::vector<ustring> screen_fonts() { return {}; }
   // The screen's size in twips (Screen.Width, Screen.Height): the primary screen's in the front

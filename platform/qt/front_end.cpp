@@ -5,20 +5,26 @@
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <utility>
 
 #include "platform/qt/convert.h"
 #include "platform/qt/input_method.h"
+#include "platform/qt/print.h"
 #include "platform/qt/qt.h"
 #include "platform/qt/window.h"
 
@@ -56,9 +62,93 @@ bool blocked(const Session& s, const Form& f) {
   return false;
 }
 
+// Set for the life of a scope.
+class ScopedFlag {
+ public:
+  explicit ScopedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~ScopedFlag() { flag_ = false; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// A box or a dialog of the front end's own (not a modal form) waits for the user's answer.
+bool dialog_open() {
+  QWidget* m = QApplication::activeModalWidget();
+  return m && !dynamic_cast<FormWindow*>(m);
+}
+
+// ---- the termination signals -------------------------------------------------------------------
+
+// The signals that end the program as the task manager's close does.
+constexpr std::array<int, 2> kTerminationSignals = {SIGTERM, SIGHUP};
+
+// The write end of the pipe the handler writes to (-1: no front end takes the signals).
+volatile std::sig_atomic_t signal_pipe = -1;
+
+// Runs at any instruction of the program: it only writes a byte, and the Qt loop does the rest.
+void on_termination_signal(int) {
+  const int saved = errno;
+  const int fd = signal_pipe;
+  const char byte = 1;
+  // A full pipe already holds a request: this byte is not needed.
+  [[maybe_unused]] const ssize_t written = fd >= 0 ? ::write(fd, &byte, 1) : 0;
+  errno = saved;
+}
+
 }  // namespace
 
+// Takes SIGTERM and SIGHUP while the front end stands and hands them to the Qt loop through a
+// pipe; the earlier handlers come back at its end. Only the first front end alive takes them, and
+// a signal the process was told to ignore (nohup) stays ignored.
+class SignalWatch {
+ public:
+  explicit SignalWatch(std::function<void()> on_signal) {
+    if (signal_pipe >= 0 || ::pipe2(fds_.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+      fds_ = {-1, -1};
+      return;
+    }
+    signal_pipe = fds_[1];
+    notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, on_signal = std::move(on_signal)] {
+      char bytes[64];
+      while (::read(fds_[0], bytes, sizeof bytes) > 0) {
+      }
+      on_signal();
+    });
+    struct sigaction take {};
+    take.sa_handler = on_termination_signal;
+    sigemptyset(&take.sa_mask);
+    take.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < kTerminationSignals.size(); ++i) {
+      taken_[i] = sigaction(kTerminationSignals[i], nullptr, &earlier_[i]) == 0 &&
+                  earlier_[i].sa_handler != SIG_IGN &&
+                  sigaction(kTerminationSignals[i], &take, nullptr) == 0;
+    }
+  }
+  ~SignalWatch() {
+    if (fds_[0] < 0) return;
+    for (size_t i = 0; i < kTerminationSignals.size(); ++i)
+      if (taken_[i]) sigaction(kTerminationSignals[i], &earlier_[i], nullptr);
+    signal_pipe = -1;
+    notifier_.reset();
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+ private:
+  std::array<int, 2> fds_{-1, -1};
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::array<struct sigaction, kTerminationSignals.size()> earlier_{};
+  std::array<bool, kTerminationSignals.size()> taken_{};
+};
+
 Host::Host(FrontEnd& fe, Session& s) : fe(fe), s(s), switch_input_method(desktop_input_method_switch()) {
+  has_printer = [] { return !QPrinterInfo::defaultPrinter().isNull(); };
   elapsed.start();
   base = s.now();
 }
@@ -364,9 +454,12 @@ FrontEnd::FrontEnd(Session& session) : host_(std::make_unique<Host>(*this, sessi
     m.release();
   });
 #endif
+  // SIGTERM and SIGHUP (a kill, the terminal hung up) are the task manager's end of the program.
+  signals_ = std::make_unique<SignalWatch>([this] { end_session(vbAppTaskManager); });
 }
 
 FrontEnd::~FrontEnd() {
+  signals_.reset();
   if (host_->s.host() == this) host_->s.host(nullptr);
 }
 
@@ -375,9 +468,14 @@ Session& FrontEnd::session() const { return host_->s; }
 bool FrontEnd::end_session(int mode) {
   Host& h = *host_;
   if (h.s.ended()) return true;
-  // A box waits for the user's answer: the question cannot be asked now.
-  if (h.s.in_message_box()) return false;
+  // A box or a dialog waits for the user's answer: the question cannot be asked now. A request
+  // that comes while the forms are being asked (a QueryUnload that lets events run) is that one.
+  if (h.s.in_message_box() || dialog_open() || ending_) return false;
+  // An open menu or list runs a loop of its own, which would hold the ended program on screen.
+  for (QWidget* p; (p = QApplication::activePopupWidget()) && p->close();) {
+  }
   bool may_end = false;
+  const ScopedFlag asking(ending_);
   try {
     may_end = h.s.end_session(mode);
   } catch (...) {
@@ -474,22 +572,20 @@ std::optional<ustring> FrontEnd::file_dialog(const FileDialogRequest& request) {
   return ustr(chosen);
 }
 
-void FrontEnd::print_form(Form& f) {
+PrintResult FrontEnd::print_form(Form& f) {
   host_->refresh();
   FormWindow* w = host_->window_of(f.hwnd());
-  if (!w) return;
-  if (QPrinterInfo::defaultPrinter().isNull()) {
-    QMessageBox::warning(w, qstr(host_->s.app().Title), QStringLiteral("印刷できるプリンタがありません。"));
-    return;
-  }
+  if (!w) return {u"画面 " + f.Name() + u" は表示されていません。", {}};
   const QPixmap shot = w->grab();
-  QPrinter printer(QPrinter::HighResolution);
-  QPainter p(&printer);
-  // The form keeps its size on paper: screen pixels at 96 dpi.
-  const double scale = printer.resolution() / 96.0;
-  p.scale(scale, scale);
-  p.drawPixmap(0, 0, shot);
+  const QString title = qstr(f.Caption());
+  if (host_->has_printer()) return print_picture(shot, title);
+  // No printer: the copy is kept as a file beside the program.
+  const ustring& folder = host_->s.app().Path;
+  return save_picture(shot, title, folder.empty() ? QCoreApplication::applicationDirPath() : qstr(folder),
+                      QDateTime::currentDateTime());
 }
+
+void FrontEnd::default_printer(std::function<bool()> exists) { host_->has_printer = std::move(exists); }
 
 int FrontEnd::drag_distance() { return twips(QApplication::startDragDistance()); }
 

@@ -40,6 +40,7 @@ class QWidget;
 namespace qx::qt {
 
 class Host;
+class SignalWatch;
 
 class FrontEnd : public forms::UiHost {
  public:
@@ -60,15 +61,22 @@ class FrontEnd : public forms::UiHost {
   bool idle();
   // The window showing `f` (null before its first show).
   QWidget* window(const forms::Form& f) const;
-  // What the desktop's commit-data request (log-out, shut-down) does: the session's end with
-  // vbAppWindows. False when a form refused it; the desktop is then told to cancel the log-out.
-  // An end met inside one of the program's handlers unwinds once Qt's loop has returned.
+  // The desktop's end of the program: the session's end with `mode` (QueryUnload on every form,
+  // then their Unload). The commit-data request (log-out, shut-down) asks it with vbAppWindows and
+  // cancels the log-out when it answers false; SIGTERM and SIGHUP ask it with vbAppTaskManager
+  // from Qt's loop (their handler only wakes it). False when a form refused, or when a box or a
+  // dialog waits for the user's answer (the program then goes on). An open menu or list is
+  // closed first. When every form unloaded, the program's loop ends; an end met inside one of
+  // the program's handlers unwinds once Qt's loop has returned.
   bool end_session(int mode = forms::vbAppWindows);
   // Source of the session's clock in ms (default: real time since the front end started).
   void clock(std::function<std::int64_t()> now_ms);
   // What turns the desktop's input method on or off when a box with IMEMode 4 or 3 takes the
   // focus (default: the running input method's D-Bus control interface).
   void input_method_switch(std::function<void(bool on)> turn);
+  // Whether a default printer exists for the hard copy (default: asks the desktop's print
+  // system). Without one the copy is saved as a PDF file in the program folder (AppInfo::Path).
+  void default_printer(std::function<bool()> exists);
 
   // ---- forms::UiHost ----
   int message_box(const forms::MsgBoxRequest& box) override;
@@ -77,7 +85,7 @@ class FrontEnd : public forms::UiHost {
   void idle_in_do_events() override;
   void show_help(const forms::ustring& file, long context) override;
   std::optional<forms::ustring> file_dialog(const forms::FileDialogRequest& request) override;
-  void print_form(forms::Form& f) override;
+  forms::PrintResult print_form(forms::Form& f) override;
   std::vector<forms::ustring> screen_fonts() override;
   forms::ScreenSize screen_size() override;  // the primary screen's
   int drag_distance() override;               // the desktop's
@@ -87,6 +95,8 @@ class FrontEnd : public forms::UiHost {
 
  private:
   std::unique_ptr<Host> host_;
+  std::unique_ptr<SignalWatch> signals_;  // SIGTERM and SIGHUP, while this front end stands
+  bool ending_ = false;                   // the forms are being asked to end
 };
 
 // Makes the QApplication, a session and its front end, runs `start` (which builds and shows the

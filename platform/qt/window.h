@@ -53,6 +53,8 @@ class Host {
   long committing = 0;       // a box whose composition was asked to commit and has not yet
   // Turns the desktop's input method on or off (a box's IMEMode 4 or 3 takes the focus).
   std::function<void(bool on)> switch_input_method;
+  // Whether the desktop has a default printer for the hard copy (else it goes to a PDF file).
+  std::function<bool()> has_printer;
   long told_focus = -1;   // the control the input method was last told of
   // What a session end met inside a handler threw (the program's end): thrown again once Qt's
   // loop has returned to the model, never through Qt.

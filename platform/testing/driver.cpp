@@ -285,4 +285,9 @@ void Driver::idle_in_do_events() {
 
 void Driver::show_help(const text::ustring& file, long context) { helps_.emplace_back(file, context); }
 
+PrintResult Driver::print_form(Form& f) {
+  prints_.push_back({f.Name(), f.MousePointer(), print_result_});
+  return print_result_;
+}
+
 }  // namespace qx::testing

@@ -30,6 +30,13 @@ struct BoxSeen {
   int answer = 0;
 };
 
+// A hard copy the program asked for.
+struct PrintSeen {
+  text::ustring form;     // the form's name
+  int mouse_pointer = 0;  // the form's MousePointer while it printed
+  forms::PrintResult result;
+};
+
 class Driver : public forms::UiHost {
  public:
   explicit Driver(forms::Session& s);
@@ -113,6 +120,9 @@ class Driver : public forms::UiHost {
   // The screen the front end reports (Screen.Width, Screen.Height): fixed, 1024 x 768 pixels at
   // 15 twips a pixel unless a test gives another.
   void screen(forms::ScreenSize twips) { screen_ = twips; }
+  // What every hard copy from now on answers (default: printed on paper). A failing printer is
+  // {error}; a saved copy {"", file}.
+  void print_result(forms::PrintResult r) { print_result_ = std::move(r); }
   // A script run when a modal form waits for input (first queued, first used).
   Driver& in_modal(std::function<void(Driver&)> script);
   size_t boxes_pending() const { return answers_.size(); }
@@ -128,6 +138,7 @@ class Driver : public forms::UiHost {
   const std::vector<BoxSeen>& boxes() const { return boxes_; }
   const std::vector<forms::FileDialogRequest>& file_dialogs() const { return dialogs_; }
   std::vector<std::pair<text::ustring, long>> helps() const { return helps_; }
+  const std::vector<PrintSeen>& prints() const { return prints_; }
   forms::Control* focus() const { return s_.ActiveControl(); }
   bool ended() const { return s_.ended(); }
 
@@ -138,6 +149,7 @@ class Driver : public forms::UiHost {
   void idle_in_do_events() override;
   void show_help(const text::ustring& file, long context) override;
   std::optional<text::ustring> file_dialog(const forms::FileDialogRequest& request) override;
+  forms::PrintResult print_form(forms::Form& f) override;
   std::vector<text::ustring> screen_fonts() override { return fonts_; }
   forms::ScreenSize screen_size() override { return screen_; }
 
@@ -152,6 +164,8 @@ class Driver : public forms::UiHost {
   std::deque<std::function<void(Driver&)>> scripts_;
   std::vector<BoxSeen> boxes_;
   std::vector<std::pair<text::ustring, long>> helps_;
+  forms::PrintResult print_result_;
+  std::vector<PrintSeen> prints_;
   std::int64_t idle_advance_ = 0;
   long pointer_at_ = 0;  // hwnd of the control or form under the pointer (0: outside)
   int pointer_x_ = 0, pointer_y_ = 0;

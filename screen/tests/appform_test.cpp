@@ -10,6 +10,9 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "runtime/controls.h"
@@ -112,7 +115,7 @@ class AppForm : public CursorTest, public AppMenus {
 
 // The shortcuts reach an entry whatever the menu showed last, so every command tests the mode.
 struct GateCase {
-  const char* name;
+  const char* name;  // the entry's after "MN_", the button's after "CM_"
   int key, shift;
   const char* hook;  // the call that shows the command ran
   std::set<int> modes;
@@ -129,6 +132,10 @@ const GateCase kGates[] = {
     {"Prev", fm::VK_F2, 0, "Prev", {rt::kDisplay, rt::kUpdate}},
     {"NextCm", fm::VK_F3, 0, "Next", {rt::kDisplay, rt::kUpdate}},
     {"Last", fm::VK_F4, 0, "Last", {rt::kDisplay, rt::kUpdate}},
+};
+
+const auto kGateCaseName = [](const auto& info) {
+  return std::string(std::get<0>(info.param).name) + "In" + ModeName(std::get<1>(info.param));
 };
 
 class ModeGate : public AppForm,
@@ -149,9 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ModeGate,
     ::testing::Combine(::testing::ValuesIn(kGates),
                        ::testing::Values(rt::kAppend, rt::kSelect, rt::kDisplay, rt::kUpdate)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "In" + ModeName(std::get<1>(info.param));
-    });
+    kGateCaseName);
 
 // ---- the keep flag ------------------------------------------------------------------------------
 
@@ -458,6 +463,237 @@ TEST_F(AppForm, TheHelpEntryAsksTheHelpCommand) {
   driver.key(fm::VK_F1, kCtrl);
   EXPECT_EQ(helps, 1);
 }
+
+// ---- the button strip ---------------------------------------------------------------------------
+
+// The test form with an application's command buttons beside CM_Execute and CM_Cancel: the
+// menu entries of the same names now press them.
+class AppButtons : public AppForm {
+ protected:
+  AppButtons() {
+    for (const char16_t* name :
+         {u"CM_AppendC", u"CM_SelectCm", u"CM_Indicate", u"CM_UpdateC", u"CM_DeleteCm", u"CM_First",
+          u"CM_Prev", u"CM_NextCm", u"CM_Last", u"CM_ClearDe", u"CM_DeleteDe", u"CM_InsertDe",
+          u"CM_UndoDe"})
+      form.form.add<fm::CommandButton>(name);
+  }
+  fm::CommandButton& Button(std::string_view name) {
+    return form.form.get<fm::CommandButton>(u16(name));
+  }
+  // The line commands' hooks, noted and answering "go on".
+  void LineHooks() {
+    for (const char* name : {"InsertDe", "DeleteDe", "ClearDe"})
+      app.hooks.on_command(u16(name), [this, name](FormCall&) {
+        app.calls.push_back(name);
+        return ItemValue(Variant(true));
+      });
+  }
+};
+
+class ButtonGate : public AppButtons,
+                   public ::testing::WithParamInterface<std::tuple<GateCase, int>> {};
+
+// Pressed through its entry's shortcut, which holds the button while the command runs.
+TEST_P(ButtonGate, RunsInItsModesAndElseOnlyBeepsBeforeAnyHook) {
+  const auto& [c, mode] = GetParam();
+  Quiet();
+  InMode(mode);
+  if (mode != rt::kDisplay) FocusOn(kName);
+  const int beeps = driver.beeps();
+  driver.key(c.key, c.shift);
+  const bool runs = c.modes.count(mode) > 0;
+  EXPECT_EQ(Calls(c.hook), runs ? 1 : 0);
+  EXPECT_EQ(driver.beeps() - beeps, runs ? 0 : 1);
+  EXPECT_FALSE(pp().CmdPressed) << "the button is released after its command";
+  if (runs) EXPECT_NE(FocusIndex(), -2) << "the cursor left the button";
+  else EXPECT_EQ(FocusIndex(), mode == rt::kDisplay ? -1 : kName) << "the cursor is back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ButtonGate,
+    ::testing::Combine(::testing::ValuesIn(kGates),
+                       ::testing::Values(rt::kAppend, rt::kSelect, rt::kDisplay, rt::kUpdate)),
+    kGateCaseName);
+
+// Every entry whose command has a button presses it: a disabled button turns the entry into a
+// beep, even where the entry's own command would run.
+TEST_F(AppButtons, EveryEntryWithAButtonPressesIt) {
+  Quiet();
+  Begin(3);
+  FocusOn(Qty(1));
+  driver.run([&] {
+    for (fm::Control* c : form.form.controls())
+      if (c->kind() == fm::Kind::CommandButton) c->Enabled(false);
+  });
+  const std::pair<int, int> keys[] = {
+      {fm::VK_F7, 0}, {fm::VK_F5, 0}, {fm::VK_F8, 0}, {'D', kCtrl}, {fm::VK_F1, 0},
+      {fm::VK_F2, 0}, {fm::VK_F3, 0}, {fm::VK_F4, 0}, {'B', kCtrl}, {'M', kCtrl},
+      {'N', kCtrl},   {'R', kCtrl},   {fm::VK_F11, 0}, {fm::VK_F12, 0}};
+  app.calls.clear();
+  for (const auto& [key, shift] : keys) {
+    SCOPED_TRACE("key " + std::to_string(key));
+    const int beeps = driver.beeps();
+    driver.key(key, shift);
+    EXPECT_EQ(driver.beeps(), beeps + 1);
+  }
+  EXPECT_TRUE(app.calls.empty());
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(Quantities(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(pp().OperationMode, rt::kUpdate);
+}
+
+// The line buttons: refused by the mode or off the lines with a beep, left alone past the
+// lines in use or on an empty line to clear, and in every case the cursor back on its item.
+struct LineButtonCase {
+  const char* name;
+  const char* button;
+  int mode;          // update or display
+  int lines, blank;  // the record's lines and its pending blank line
+  int ctl;           // the cursor's control
+  bool beeps;
+  bool runs;               // the command hook is asked and the command runs
+  std::vector<int> after;  // the quantities afterwards
+  int focus;               // the cursor's control afterwards; -1 parked
+};
+void PrintTo(const LineButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class LineButtons : public AppButtons, public ::testing::WithParamInterface<LineButtonCase> {};
+
+TEST_P(LineButtons, WorkOnlyOnALineInUse) {
+  const LineButtonCase& c = GetParam();
+  Quiet();
+  LineHooks();
+  Begin(c.lines, c.blank);
+  if (c.mode == rt::kDisplay) driver.click(Button("CM_Indicate"));
+  else FocusOn(c.ctl);
+  ASSERT_EQ(pp().OperationMode, c.mode);
+  app.calls.clear();
+  const int beeps = driver.beeps();
+  driver.click(Button(c.button));
+  EXPECT_EQ(driver.beeps() - beeps, c.beeps ? 1 : 0);
+  EXPECT_EQ(Calls(std::string(c.button).substr(3)), c.runs ? 1 : 0)
+      << "the command hook is asked last";
+  EXPECT_EQ(Quantities(), c.after);
+  EXPECT_EQ(FocusIndex(), c.focus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineButtons,
+    ::testing::Values(
+        LineButtonCase{"ClearALine", "CM_ClearDe", rt::kUpdate, 3, -1, Qty(1), false, true,
+                       {1, 0, 3}, Qty(1)},
+        LineButtonCase{"ClearAnEmptyLine", "CM_ClearDe", rt::kUpdate, 3, 1, Qty(1), false, false,
+                       {1, 0, 3}, Qty(1)},
+        LineButtonCase{"DeleteALine", "CM_DeleteDe", rt::kUpdate, 3, -1, Qty(1), false, true,
+                       {1, 3}, Qty(1)},
+        LineButtonCase{"DeleteBeyondTheLinesInUse", "CM_DeleteDe", rt::kUpdate, 2, -1, Qty(2),
+                       false, false, {1, 2}, Qty(2)},
+        LineButtonCase{"InsertALine", "CM_InsertDe", rt::kUpdate, 3, -1, Qty(1), false, true,
+                       {1, 0, 2, 3}, Qty(1)},
+        LineButtonCase{"InsertBeyondTheLinesInUse", "CM_InsertDe", rt::kUpdate, 2, -1, Qty(2),
+                       false, false, {1, 2}, Qty(2)},
+        LineButtonCase{"ClearOnAHeadItem", "CM_ClearDe", rt::kUpdate, 2, -1, kName, true, false,
+                       {1, 2}, kName},
+        LineButtonCase{"DeleteOnTheTail", "CM_DeleteDe", rt::kUpdate, 2, -1, kTotal, true, false,
+                       {1, 2}, kTotal},
+        LineButtonCase{"InsertInDisplayMode", "CM_InsertDe", rt::kDisplay, 2, -1, -1, true,
+                       false, {1, 2}, -1}),
+    CaseName());
+
+TEST_F(AppButtons, UndoPutsTheDeletedLineBack) {
+  Quiet();
+  Begin(3);
+  FocusOn(Qty(1));
+  driver.click(Button("CM_DeleteDe"));
+  ASSERT_EQ(Quantities(), (std::vector<int>{1, 3}));
+  driver.click(Button("CM_UndoDe"));
+  EXPECT_EQ(Quantities(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(FocusIndex(), Qty(1));
+}
+
+// The start-screen restore asks the screen's Cancel command after its mode guard; a refusal
+// keeps the screen, and the press still keeps the typed item from being checked on the way.
+struct CancelHookCase {
+  const char* name;
+  int mode;
+  bool answer;
+  bool asked;     // the hook is asked
+  bool restores;  // the start screen comes back
+};
+void PrintTo(const CancelHookCase& c, std::ostream* os) { *os << c.name; }
+
+class CancelHook : public AppButtons, public ::testing::WithParamInterface<CancelHookCase> {};
+
+TEST_P(CancelHook, DecidesWhetherTheStartScreenComesBack) {
+  const CancelHookCase& c = GetParam();
+  Quiet();
+  int asks = 0;
+  app.hooks.on_command(u"Cancel", [&](FormCall&) {
+    ++asks;
+    return ItemValue(Variant(c.answer));
+  });
+  InMode(c.mode);
+  if (c.mode != rt::kDisplay) {
+    FocusOn(kCode);
+    TypeOver(u"0");
+  }
+  const int beeps = driver.beeps();
+  driver.key(fm::VK_F11);
+  EXPECT_EQ(asks, c.asked ? 1 : 0);
+  EXPECT_EQ(driver.beeps() - beeps, c.mode == rt::kDisplay ? 1 : 0);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "CANCEL"), c.restores ? 1 : 0);
+  EXPECT_EQ(std::count(each.begin(), each.end(), EachItemCall{{-1, -1, 0}, "CM_CANCEL"}),
+            c.restores ? 1 : 0);
+  EXPECT_EQ(Calls("HD_Code.Check"), 0) << "the press takes no value";
+  if (c.mode == rt::kDisplay) return;
+  EXPECT_EQ(u8(form.code->Text()), c.restores ? "     8" : "     0");
+  EXPECT_EQ(pp().CleanMode == pp().OperationMode, c.restores);
+  EXPECT_GE(FocusIndex(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CancelHook,
+    ::testing::Values(CancelHookCase{"FalseKeepsTheScreen", rt::kAppend, false, true, false},
+                      CancelHookCase{"TrueRestores", rt::kAppend, true, true, true},
+                      CancelHookCase{"DisplayModeAsksNothing", rt::kDisplay, true, false, false}),
+    CaseName());
+
+// ---- the unload question ------------------------------------------------------------------------
+
+struct UnloadCase {
+  const char* name;
+  int mode;
+  bool refuses;  // with the QUERYUNLOAD box
+};
+void PrintTo(const UnloadCase& c, std::ostream* os) { *os << c.name; }
+
+class QueryUnload : public AppForm, public ::testing::WithParamInterface<UnloadCase> {};
+
+TEST_P(QueryUnload, TheDesktopsEndIsRefusedAndEveryModeIsKept) {
+  const UnloadCase& c = GetParam();
+  app.hooks.query_unload = StandardQueryUnload;
+  InMode(rt::kUpdate);
+  driver.run([&] { form.form.Caption(u"受注業務"); });
+  if (c.refuses) {
+    driver.answer_box(fm::vbOK);
+    EXPECT_FALSE(driver.end_session(c.mode));
+    ASSERT_EQ(driver.boxes().size(), 1u);
+    EXPECT_EQ(u8(driver.boxes()[0].box.prompt),
+              "受注業務が起動されています。\r\nこれを終了してから Windows を終了してください。");
+  } else {
+    driver.close(form.form, c.mode);
+    EXPECT_TRUE(driver.boxes().empty());
+  }
+  EXPECT_EQ(form.form.loaded(), c.refuses);
+  EXPECT_EQ(pp().UnloadMode, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueryUnload,
+                         ::testing::Values(UnloadCase{"ControlMenu", fm::vbFormControlMenu, false},
+                                           UnloadCase{"Code", fm::vbFormCode, false},
+                                           UnloadCase{"LogOut", fm::vbAppWindows, true},
+                                           UnloadCase{"TaskManager", fm::vbAppTaskManager, true}),
+                         CaseName());
 
 // ---- the line restore ---------------------------------------------------------------------------
 

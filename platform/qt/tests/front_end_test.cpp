@@ -16,7 +16,10 @@
 #include <QTextCharFormat>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/qt/convert.h"
 #include "platform/qt/demo/demo_form.h"
@@ -923,6 +926,168 @@ TEST_F(FrontEndTest, TheDesktopsCloseIsTheSystemMenusCloseWhateverTheDecorations
     EXPECT_FALSE(other.loaded());
     EXPECT_FALSE(ow->isVisible());
   }
+}
+
+// ---- the termination signals ----
+
+struct Termination {
+  int signal;
+  const char* name;
+};
+void PrintTo(const Termination& t, std::ostream* os) { *os << t.name; }
+std::string termination_name(const ::testing::TestParamInfo<Termination>& info) { return info.param.name; }
+
+class TerminationSignal : public FrontEndTest, public ::testing::WithParamInterface<Termination> {};
+
+// The task manager's close: every form is asked with vbAppTaskManager, one without a control box
+// too, then all unload and the program ends.
+TEST_P(TerminationSignal, EndsTheProgramThroughEveryFormsQueryUnloadWithTheTaskManagersMode) {
+  Form& bare = s.create_form(u"FR_Bare");
+  bare.control_box = false;
+  std::vector<std::string> asked;
+  d.form->on_query_unload = [&](int&, int mode) { asked.push_back("main " + std::to_string(mode)); };
+  bare.on_query_unload = [&](int&, int mode) { asked.push_back("bare " + std::to_string(mode)); };
+  s.call([&] { bare.Show(); });
+  settle();
+  QWidget* bw = fe.window(bare);
+  ASSERT_NE(bw, nullptr);
+  ASSERT_EQ(raise(GetParam().signal), 0);
+  EXPECT_FALSE(s.ended());  // nothing of the model runs inside the handler
+  settle();
+  EXPECT_EQ(asked, (std::vector<std::string>{"main 3", "bare 3"}));
+  EXPECT_TRUE(s.ended());
+  EXPECT_FALSE(bare.loaded());
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(bw->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Qt, TerminationSignal,
+                         ::testing::Values(Termination{SIGTERM, "Terminate"}, Termination{SIGHUP, "HangUp"}),
+                         termination_name);
+
+TEST_F(FrontEndTest, AFormThatRefusesATerminationSignalKeepsTheProgramRunning) {
+  int asked = 0;
+  d.form->on_query_unload = [&](int& cancel, int) {
+    ++asked;
+    cancel = 1;
+  };
+  ASSERT_EQ(raise(SIGTERM), 0);
+  settle();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(s.ended());
+  EXPECT_TRUE(d.form->loaded());
+  EXPECT_TRUE(w->isVisible());
+  type("7");
+  EXPECT_EQ(d.code->Text(), u"7");  // and it still takes the keyboard
+}
+
+// A second signal while the forms are being asked (a QueryUnload that lets events run) is the
+// same request: no form is asked twice.
+TEST_F(FrontEndTest, ASignalWhileTheFormsAreBeingAskedAsksNoFormAgain) {
+  int asked = 0;
+  d.form->on_query_unload = [&](int&, int) {
+    if (++asked > 1) return;
+    ASSERT_EQ(raise(SIGTERM), 0);
+    s.DoEvents();
+  };
+  ASSERT_EQ(raise(SIGTERM), 0);
+  settle();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(s.ended());
+}
+
+// What waits for the user's answer: the program's box or file dialog, or a note of the front
+// end's own (a help file it cannot show).
+enum class Waiting { MessageBox, FileDialog, HelpNote };
+const char* name_of(Waiting what) {
+  static const char* const names[] = {"MessageBox", "FileDialog", "HelpNote"};
+  return names[static_cast<int>(what)];
+}
+void PrintTo(Waiting what, std::ostream* os) { *os << name_of(what); }
+std::string waiting_name(const ::testing::TestParamInfo<Waiting>& info) { return name_of(info.param); }
+
+class SignalWhileWaiting : public FrontEndTest, public ::testing::WithParamInterface<Waiting> {};
+
+// The question cannot be asked while a box or a dialog waits for its answer: the request is
+// dropped and the program goes on; a later one ends it.
+TEST_P(SignalWhileWaiting, TheProgramGoesOnAndALaterSignalEndsIt) {
+  int asked = 0;
+  d.form->on_query_unload = [&](int&, int) { ++asked; };
+  auto& dialog = d.form->add<CommonDialog>(u"CD_Open");
+  Script script;
+  script.step([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr; },
+              [&] {
+                ASSERT_EQ(raise(SIGTERM), 0);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(asked, 0);
+                EXPECT_FALSE(s.ended());
+                qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject();
+              });
+  s.call([&] {
+    switch (GetParam()) {
+      case Waiting::MessageBox: s.MsgBox(u"お待ちください。"); break;
+      case Waiting::FileDialog: dialog.ShowOpen(); break;
+      case Waiting::HelpNote: s.host()->show_help(u"AppOprtH.hlp", 200); break;
+    }
+  });
+  settle();
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(asked, 0);
+  EXPECT_FALSE(s.ended());
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_EQ(raise(SIGTERM), 0);
+  settle();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(s.ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(Qt, SignalWhileWaiting,
+                         ::testing::Values(Waiting::MessageBox, Waiting::FileDialog, Waiting::HelpNote),
+                         waiting_name);
+
+// An open menu runs a loop of its own: it closes, so no menu stands over the ended program.
+TEST_F(FrontEndTest, ATerminationSignalClosesAnOpenMenuAndEndsTheProgram) {
+  Script script;
+  script.on_popup([](QMenu&) { ASSERT_EQ(raise(SIGTERM), 0); });
+  const auto titles = menu_titles(*d.form, w->width());
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, titles[2].rect.center());
+  settle();
+  EXPECT_TRUE(script.done());
+  EXPECT_TRUE(s.ended());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_FALSE(w->isVisible());
+}
+
+volatile std::sig_atomic_t signals_seen = 0;
+void count_signal(int) { signals_seen = signals_seen + 1; }
+
+// The front end takes the signals only while it stands, and leaves one the process was told to
+// ignore (nohup) ignored.
+TEST(FrontEndSignals, EarlierHandlersComeBackAtItsEndAndAnIgnoredSignalStaysIgnored) {
+  struct sigaction counting {}, ignoring {}, term_before {}, hup_before {}, seen {};
+  counting.sa_handler = count_signal;
+  sigemptyset(&counting.sa_mask);
+  ignoring.sa_handler = SIG_IGN;
+  sigemptyset(&ignoring.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &counting, &term_before), 0);
+  ASSERT_EQ(sigaction(SIGHUP, &ignoring, &hup_before), 0);
+  {
+    Session s;
+    FrontEnd fe(s);
+    sigaction(SIGTERM, nullptr, &seen);
+    EXPECT_NE(seen.sa_handler, count_signal);
+    sigaction(SIGHUP, nullptr, &seen);
+    EXPECT_EQ(seen.sa_handler, SIG_IGN);
+  }
+  sigaction(SIGTERM, nullptr, &seen);
+  EXPECT_EQ(seen.sa_handler, count_signal);
+  signals_seen = 0;
+  raise(SIGTERM);
+  EXPECT_EQ(signals_seen, 1);
+  sigaction(SIGHUP, nullptr, &seen);
+  EXPECT_EQ(seen.sa_handler, SIG_IGN);
+  sigaction(SIGTERM, &term_before, nullptr);
+  sigaction(SIGHUP, &hup_before, nullptr);
 }
 
 TEST_F(FrontEndTest, AChangeIsDrawnAgainWhereItShowsAndNothingIsDrawnWithoutOne) {
