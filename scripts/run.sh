@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs and starts Zornikas, the generator tool, on its sample project; a program
 # named as the first argument is started instead (further arguments go to it): `kobix` starts the
-# video-rental program on its sample data.
+# video-rental program and `mefra` the order-entry program, each on its sample data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic
@@ -15,6 +15,13 @@ folder=build/kobix
 mkdir -p "$folder"
 cp --remove-destination build/apps/video-rental/kobix build/apps/video-rental/AppOprtH-200.txt "$folder/"
 build/apps/video-rental/kobix_sample_data "$folder"
+
+# Mefra likewise: build/mefra holds the program, its help text and its data files, the sample data laid out once
+# and data files already there kept as they are.
+mefra=build/mefra
+mkdir -p "$mefra"
+cp --remove-destination build/apps/order-entry/mefra build/apps/order-entry/AppOprtH-100.txt "$mefra/"
+build/apps/order-entry/mefra_sample_data "$mefra"
 
 # Zornikas keeps its settings file, FuncKey.TXT and log in its own folder, build/zornikas, and works
 # on the copy of the sample project in build/zornikas/sample. The sample is kept in the source tree
@@ -42,11 +49,14 @@ fi
 if [ "$program" = kobix ]; then
   exec "$folder/kobix" "$@"
 fi
+if [ "$program" = mefra ]; then
+  exec "$mefra/mefra" "$@"
+fi
 # "/tool ": the project is analysed at once, without the file dialog.
 if [ "$program" = zornikas ]; then
   (($#)) || set -- /tool "$PWD/$tool/sample/QUOTE.VBP"
   exec "$tool/zornikas" "$@"
 fi
-exe=$(find build -path build/kobix -prune -o -path build/zornikas -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
+exe=$(find build -path build/kobix -prune -o -path build/mefra -prune -o -path build/zornikas -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
 [ -n "$exe" ] || { echo "no program named $program was built" >&2; exit 1; }
 exec "$exe" "$@"

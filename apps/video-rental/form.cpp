@@ -4,6 +4,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/forms/menu_design.h"
+
 namespace qx::video_rental {
 
 using namespace qx::forms;
@@ -97,18 +99,6 @@ Label& AddLabel(Form& f, const LabelDesign& d) {
   return l;
 }
 
-struct MenuDesign {
-  std::u16string_view name, caption;
-  Shortcut shortcut = {};
-};
-
-struct MenuTitleDesign {
-  MenuDesign title;
-  std::vector<MenuDesign> entries;
-};
-
-constexpr Shortcut Ctrl(int key) { return {key, CtrlMask}; }
-constexpr Shortcut Key(int key) { return {key, 0}; }
 
 void AddMenus(Form& f) {
   const MenuTitleDesign menus[] = {
@@ -142,11 +132,7 @@ void AddMenus(Form& f) {
         {u"MN_Last", u"最終(&L&ｻ)", Key(VK_F4)}}},
       {{u"HelpMn", u"ヘルプ(&H&ﾙ)"}, {{u"MN_WinHelp", u"操作法(&O&ｿ)...", Ctrl(VK_F1)}}},
   };
-  for (const auto& m : menus) {
-    MenuItem& title = f.add_menu(std::u16string(m.title.name), std::u16string(m.title.caption));
-    for (const auto& e : m.entries)
-      f.add_menu(std::u16string(e.name), std::u16string(e.caption), &title, e.shortcut);
-  }
+  AddMenus(f, menus);
 }
 
 }  // namespace

@@ -7,12 +7,13 @@
 #include <vector>
 #include <string>
 
+#include "apps/common/entry_program.h"
+#include "apps/common/picklist.h"
+#include "apps/common/slip_number.h"
 #include "apps/video-rental/kobix.h"
-#include "apps/video-rental/picklists.h"
 #include "platform/basic/format.h"
 #include "platform/basic/variant.h"
 #include "platform/text/text.h"
-#include "platform/winapi/winapi.h"
 #include "runtime/modes.h"
 #include "runtime/runtime.h"
 
@@ -21,6 +22,7 @@ namespace qx::video_rental {
 namespace fm = qx::forms;
 namespace rt = qx::runtime;
 namespace sc = qx::screen;
+using qx::apps::SlipNumberText;
 using qx::basic::Variant;
 using rt::ItemValue;
 using R = RentalSlipRecord;
@@ -40,19 +42,6 @@ bool SameSlip(std::u16string_view a, const ItemValue& b) {
 void ErrorBox() { fm::MsgBox(u"Error", fm::vbOKOnly); }
 
 }  // namespace
-
-std::u16string SlipNumberText(const ItemValue& v) {
-  const std::u16string t = qx::basic::Format(v);
-  // What is not a number (a damaged record's key) is shown as it is rather than converted.
-  std::string ascii;
-  for (char16_t ch : t) {
-    if (ch > 0x7F) return qx::text::Trim(t);
-    ascii += static_cast<char>(ch);
-  }
-  const std::optional<std::int64_t> n = qx::apps::FieldNumber(ascii);
-  if (!n || *n < 0 || *n > 999999999) return qx::text::Trim(t);
-  return qx::basic::Format(Variant(static_cast<std::int32_t>(*n)), u"000000");
-}
 
 // ---- copies between the record and the screen ----------------------------------------------------
 
@@ -406,7 +395,7 @@ void ModeColour(Kobix& k, fm::Color colour) {
 void AddFormHooks(Kobix& k) {
   sc::Hooks& h = k.hooks;
   h.on(E::BeginPrg, [&k](sc::FormCall&) {
-    if (!k.TakeInstanceLock()) fm::End();
+    qx::apps::EndIfAnotherCopyRuns(k.instance_lock_, k.folder, "kobix");
     return ItemValue();
   });
   h.on(E::Open, [&k](sc::FormCall&) {
@@ -415,11 +404,11 @@ void AddFormHooks(Kobix& k) {
   });
   h.on(E::Close, [&k](sc::FormCall&) {
     k.slips.CloseFile();
-    qx::winapi::WinHelpA(k.form.hwnd(), u"Dummy", qx::winapi::HELP_QUIT, 0);
+    qx::apps::QuitHelp(k.form);
     return True();
   });
   h.on_command(u"WinHelp", [&k](sc::FormCall&) {
-    qx::winapi::WinHelpA(k.form.hwnd(), k.PathOf(u"AppOprtH.hlp"), qx::winapi::HELP_CONTEXT, 200);
+    qx::apps::ShowHelp(k.form, k.folder, 200);
     return ItemValue();
   });
   h.on(E::AppendC, [&k](sc::FormCall& c) {

@@ -7,8 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "apps/common/picklist.h"
+#include "apps/common/slip_number.h"
 #include "apps/video-rental/kobix.h"
-#include "apps/video-rental/picklists.h"
 #include "platform/basic/date.h"
 #include "platform/basic/format.h"
 #include "platform/basic/variant.h"
@@ -24,6 +25,8 @@ namespace rt = qx::runtime;
 namespace sc = qx::screen;
 namespace basic = qx::basic;
 using basic::Variant;
+using qx::apps::SlipKey;
+using qx::apps::SlipNumberText;
 using rt::ItemValue;
 using I = sc::ItemEvent;
 
@@ -32,11 +35,6 @@ namespace {
 ItemValue Code(int n) { return Variant(static_cast<std::int16_t>(n)); }
 ItemValue Null() { return ItemValue::null(); }
 bool IsNull(const ItemValue& v) { return v.is_null() || v.is_empty(); }
-// Typed digits (at most nine, so they fit).
-ItemValue Number(std::u16string_view digits) {
-  const std::optional<std::int64_t> v = qx::apps::FieldNumber(qx::text::to_utf8(digits));
-  return v ? ItemValue(Variant(static_cast<std::int32_t>(*v))) : Null();
-}
 
 // The master record of `code` in the file's buffer: the buffer is used when it holds that code
 // already (the item's check has just found it), else the code is looked up. False when the
@@ -332,14 +330,6 @@ void ReturnRules(Kobix& k) {
 }
 
 }  // namespace
-
-ItemValue SlipKey(const ItemValue& typed) {
-  const std::u16string t = qx::text::Trim(basic::Format(typed));
-  if (t.empty() || t.size() > 9) return typed;
-  for (char16_t ch : t)
-    if (ch < u'0' || ch > u'9') return typed;
-  return Number(t);
-}
 
 void AddItemRules(Kobix& k) {
   SlipNumberRules(k);

@@ -18,9 +18,11 @@
 #include "platform/winapi/system.h"
 #include "screen/screen.h"
 
-namespace qx::video_rental {
-
+namespace qx::apps {
 class PickList;
+}
+
+namespace qx::video_rental {
 
 class Kobix {
  public:
@@ -63,16 +65,16 @@ class Kobix {
 
   qx::screen::Hooks hooks;
   std::unique_ptr<qx::screen::Screen> screen;
-  std::unique_ptr<PickList> customer_list, video_list, slip_list;
+  std::unique_ptr<qx::apps::PickList> customer_list, video_list, slip_list;
 
   // A box with the warning sign and the screen's title.
   void Warn(std::u16string_view message) const;
   // A data file's full name in the program folder.
   std::u16string PathOf(std::u16string_view file) const;
   // The lists, made at their first show.
-  PickList& CustomerList();
-  PickList& VideoList();
-  PickList& SlipList();
+  qx::apps::PickList& CustomerList();
+  qx::apps::PickList& VideoList();
+  qx::apps::PickList& SlipList();
 
   // Copies between the slip file's record buffer and line `n` of the screen (with the head and
   // tail). Neither reads nor writes the file.
@@ -89,18 +91,11 @@ class Kobix {
  private:
   qx::winapi::InstanceLock instance_lock_;
   friend void AddFormHooks(Kobix& k);
-  bool TakeInstanceLock();
   void FindShortSlips();
 };
 
 // The hook tables: the form's hooks and the items' rules.
 void AddFormHooks(Kobix& k);
 void AddItemRules(Kobix& k);
-
-// Slip numbers: a typed number is kept as the number's own digits, the form a proposed number
-// is stored in, so that "000042" finds slip 42.
-qx::runtime::ItemValue SlipKey(const qx::runtime::ItemValue& typed);
-// A slip number as the messages show it: six digits.
-std::u16string SlipNumberText(const qx::runtime::ItemValue& number);
 
 }  // namespace qx::video_rental

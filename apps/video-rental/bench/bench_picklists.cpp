@@ -117,7 +117,7 @@ void OpenAndClose(benchmark::State& state, Make make) {
   entry.add<fm::TextBox>(u"HD_顧客コード");
   qx::runtime::ScreenBlock pp;
   driver.run([&] { entry.Show(); });
-  std::unique_ptr<vr::PickList> list = make(session, pp, entry);
+  std::unique_ptr<qx::apps::PickList> list = make(session, pp, entry);
   driver.in_modal([](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
   driver.run([&] { list->ShowModal(); });
   if (list->list().ListCount() != state.range(0)) state.SkipWithError("the list is short");

@@ -18,6 +18,7 @@ namespace {
 
 using namespace qx::forms;
 using qx::apps::MasterFile;
+using qx::apps::PickList;
 using qx::apps::RecordFile;
 using qx::apps::rfDone;
 using qx::runtime::ItemValue;

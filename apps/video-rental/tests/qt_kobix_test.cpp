@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -340,6 +341,65 @@ TEST_F(QtKobixTest, TheHelpOpensInAWindowOfItsOwnAndTheDesktopsCloseEndsTheProgr
   EXPECT_FALSE(kobix->slips.is_open());
   EXPECT_TRUE(script.done());
 }
+
+// Counts the boxes that open, each closed at once (no box is expected to wait for an answer).
+class BoxCount : public QObject {
+ public:
+  BoxCount() { QCoreApplication::instance()->installEventFilter(this); }
+  ~BoxCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int shown = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show)
+      if (auto* box = qobject_cast<QMessageBox*>(o)) {
+        ++shown;
+        QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
+      }
+    return false;
+  }
+};
+
+// How the desktop's end reaches the front end: its system-close call itself (what the log-out
+// request and the signal handler use), or SIGTERM raised at the process.
+enum class EndAsked { SystemClose, Sigterm };
+const char* name_of(EndAsked how) { return how == EndAsked::SystemClose ? "SystemClose" : "Sigterm"; }
+void PrintTo(EndAsked how, std::ostream* os) { *os << name_of(how); }
+std::string end_asked_name(const ::testing::TestParamInfo<EndAsked>& info) { return name_of(info.param); }
+
+class QtKobixEnd : public QtKobixTest, public ::testing::WithParamInterface<EndAsked> {};
+
+TEST_P(QtKobixEnd, TheTaskManagersCloseUnloadsClosesTheFilesAndEndsWithoutABox) {
+  std::filesystem::copy_file(QX_KOBIX_HELP, folder / "AppOprtH-200.txt");
+  Start();
+  ASSERT_TRUE(kobix->slips.is_open() && kobix->customers.is_open() && kobix->videos.is_open());
+  key(Qt::Key_F1, Qt::ControlModifier);  // the help beside the slip, which goes with it
+  fm::Form* help = s.form(qx::winapi::kHelpFormName);
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(help->loaded());
+  QTest::keyClicks(w, "1000");  // a customer code half typed
+  settle();
+  BoxCount boxes;
+  if (GetParam() == EndAsked::SystemClose) {
+    EXPECT_TRUE(fe.end_session(fm::vbAppTaskManager));
+  } else {
+    ASSERT_EQ(raise(SIGTERM), 0);
+  }
+  settle();
+  EXPECT_TRUE(s.ended());
+  EXPECT_FALSE(form().loaded());
+  EXPECT_FALSE(help->loaded());
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(kobix->slips.is_open());
+  EXPECT_FALSE(kobix->customers.is_open());
+  EXPECT_FALSE(kobix->videos.is_open());
+  EXPECT_TRUE(SlipRecords().empty());
+  EXPECT_EQ(boxes.shown, 0);
+  EXPECT_TRUE(script.done());
+}
+
+INSTANTIATE_TEST_SUITE_P(Qt, QtKobixEnd, ::testing::Values(EndAsked::SystemClose, EndAsked::Sigterm),
+                         end_asked_name);
 
 }  // namespace
 }  // namespace qx::video_rental

@@ -1,0 +1,32 @@
+#include "apps/common/entry_program.h"
+
+#include "platform/text/text.h"
+#include "platform/winapi/winapi.h"
+
+namespace qx::apps {
+
+namespace fm = qx::forms;
+
+void EndIfAnotherCopyRuns(qx::winapi::InstanceLock& lock, const std::filesystem::path& folder,
+                          std::string_view program) {
+  if (!lock.Take(folder, program)) fm::End();
+}
+
+std::u16string PathIn(const std::filesystem::path& folder, std::u16string_view file) {
+  return qx::text::from_utf8((folder / qx::text::to_utf8(file)).string());
+}
+
+void ShowHelp(const fm::Form& form, const std::filesystem::path& folder, long context) {
+  qx::winapi::WinHelpA(form.hwnd(), PathIn(folder, u"AppOprtH.hlp"), qx::winapi::HELP_CONTEXT,
+                       context);
+}
+
+void QuitHelp(const fm::Form& form) {
+  qx::winapi::WinHelpA(form.hwnd(), u"Dummy", qx::winapi::HELP_QUIT, 0);
+}
+
+void ReportBox(std::u16string_view message, std::u16string_view title) {
+  fm::MsgBox(message, fm::vbExclamation, title);
+}
+
+}  // namespace qx::apps

@@ -1,0 +1,31 @@
+// What the entry programs do alike around their screens: one copy a folder, the help file beside
+// the program, the box that shows a file's report, and data files named in the program folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/forms/forms.h"
+#include "platform/winapi/system.h"
+
+namespace qx::apps {
+
+// The start step (BEGINPRG): takes the program's instance lock in its folder, or ends the
+// program (qx::forms::End) when another copy already holds it, before the screen is shown. The
+// lock is held for as long as `lock` lives. `program` is the lock's plain name ("kobix").
+void EndIfAnotherCopyRuns(qx::winapi::InstanceLock& lock, const std::filesystem::path& folder,
+                          std::string_view program);
+
+// A file's full name in the program folder.
+std::u16string PathIn(const std::filesystem::path& folder, std::u16string_view file);
+
+// The help command: context `context` of "AppOprtH.hlp" in the program folder, over `form`.
+void ShowHelp(const qx::forms::Form& form, const std::filesystem::path& folder, long context);
+// At the end: closes the help window the program opened over `form`.
+void QuitHelp(const qx::forms::Form& form);
+
+// A box with the warning sign and the screen's title: a file's report, or a refusal.
+void ReportBox(std::u16string_view message, std::u16string_view title);
+
+}  // namespace qx::apps

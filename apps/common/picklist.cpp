@@ -1,0 +1,145 @@
+#include "apps/common/picklist.h"
+
+#include <string>
+#include <utility>
+
+#include "platform/text/text.h"
+#include "runtime/bytewidth.h"
+
+namespace qx::apps {
+
+namespace fm = qx::forms;
+using qx::runtime::ScreenBlock;
+
+namespace {
+
+constexpr int kHeadingTop = 120;
+constexpr int kHeadingHeight = 255;
+
+void Place(fm::Control& c, const Box& b) { c.Move(b.left, b.top, b.width, b.height); }
+
+}  // namespace
+
+std::function<bool(const ScreenBlock&)> CursorOn(int ctl) {
+  return [ctl](const ScreenBlock& pp) { return pp.CurCtl == ctl; };
+}
+
+std::function<bool(const ScreenBlock&)> CursorInColumn(int first_row_ctl) {
+  // Any row's cell, not only the first row's.
+  return [first_row_ctl](const ScreenBlock& pp) {
+    return pp.Body1Ctl <= pp.CurCtl && pp.CurCtl < pp.TailCtl && pp.RowCtls1 > 0 &&
+           (pp.CurCtl - pp.Body1Ctl) % pp.RowCtls1 + pp.Body1Ctl == first_row_ctl;
+  };
+}
+
+PickList::PickList(fm::Session& session, ScreenBlock& screen, fm::Form& entry,
+                   const PickListLayout& layout, PickListRules rules)
+    : session_(session),
+      screen_(screen),
+      entry_(entry),
+      layout_(layout),
+      rules_(std::move(rules)),
+      form_(session, layout.name),
+      list_(form_.add<fm::ListBox>(u"SL_List")),
+      select_(form_.add<fm::CommandButton>(u"CM_SelectCm")),
+      no_select_(form_.add<fm::CommandButton>(u"CM_NoSelect")) {
+  form_.Caption(layout_.caption);
+  form_.Move(layout_.area.left, layout_.area.top, layout_.area.width, layout_.area.height);
+  form_.BackColor(layout_.back_color);
+  form_.font().size = layout_.font_size;
+  form_.sizable = form_.control_box = form_.min_button = form_.max_button = false;
+
+  Place(list_, layout_.list);
+  list_.font() = form_.font();
+  if (layout_.list_font_size > 0) list_.font().size = layout_.list_font_size;
+  list_.Sorted(layout_.sorted);
+
+  select_.Caption(u"選択完了(Enter)");
+  select_.Default(true);
+  no_select_.Caption(u"ｷｬﾝｾﾙ(Esc)");
+  no_select_.Cancel(true);
+  Place(select_, layout_.select);
+  Place(no_select_, layout_.cancel);
+  select_.font() = no_select_.font() = form_.font();
+
+  int n = 0;
+  for (const Heading& h : layout_.headings) {
+    auto& label = form_.add<fm::Label>(u"Label" + qx::text::from_utf8(std::to_string(++n)));
+    label.Caption(h.caption);
+    label.font() = form_.font();
+    label.transparent(true);
+    int width = static_cast<int>(qx::text::byte_width(h.caption) * form_.font().size * 10);
+    label.Move(h.left, kHeadingTop, width, kHeadingHeight);
+  }
+
+  form_.on_load = [this] { Fill(); };
+  form_.on_activate = [this] {
+    chosen_ = false;
+    if (rules_.write_count() != fill_count_) Fill();
+    if (rules_.buttons_off_while_clicked) Buttons(true);
+    list_.SetFocus();
+  };
+  list_.on_dbl_click = [this] { Choose(); };
+  list_.on_mouse_up = [this](int, int, int, int) { AfterMouseUp(); };
+  select_.on_click = [this] {
+    if (rules_.buttons_off_while_clicked) Buttons(false);
+    Choose();
+    form_.Hide();
+  };
+  no_select_.on_click = [this] {
+    if (rules_.buttons_off_while_clicked) Buttons(false);
+    screen_.SlistResult = qx::runtime::ItemValue::null();
+    form_.Hide();
+  };
+  // The list keeps the focus while the form is open; a form already hidden refuses it, which is
+  // of no concern.
+  select_.on_mouse_up = no_select_.on_mouse_up = [this](int, int, int, int) { list_.SetFocus(); };
+}
+
+void PickList::ShowModal() { form_.Show(fm::vbModal); }
+
+void PickList::ShowModeless() { form_.Show(fm::vbModeless); }
+
+void PickList::Fill() {
+  list_.Height(layout_.filled_height);
+  list_.Clear();
+  list_.AddItems(rules_.lines());
+  if (list_.ListCount() > 0) list_.ListIndex(0);
+  fill_count_ = rules_.write_count();
+}
+
+void PickList::Choose() {
+  if (rules_.valid && !rules_.valid(screen_)) {
+    session_.Beep();
+    return;
+  }
+  // Nothing selected (an empty list) hands back an empty text, which is not a cancel.
+  screen_.SlistResult =
+      qx::runtime::ItemValue(qx::runtime::QX_MidWid(screen_, list_.Text(), layout_.code_start,
+                                                    layout_.code_bytes));
+  chosen_ = true;
+}
+
+void PickList::AfterMouseUp() {
+  if (!chosen_) return;
+  switch (rules_.after) {
+    case AfterChoice::Hide:
+      form_.Hide();
+      break;
+    case AfterChoice::HideAndClear:
+      form_.Hide();
+      chosen_ = false;
+      break;
+    case AfterChoice::BackToEntry:
+      entry_.SetFocus();
+      chosen_ = false;
+      break;
+  }
+}
+
+void PickList::Buttons(bool enabled) {
+  select_.Enabled(enabled);
+  no_select_.Enabled(enabled);
+}
+
+}  // namespace qx::apps

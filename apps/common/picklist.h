@@ -1,0 +1,115 @@
+// Pick lists: small forms that list the active records of one data file, one line per record (or
+// per slip), and hand the code of the chosen line back to the entry screen through the screen
+// block's pick-list result (Null: cancelled). Each program gives its lists' looks and lines.
+//
+// A list form is loaded and filled at its first show and is only hidden afterwards; a later show
+// activates it again and fills it anew only when its file was written meanwhile. A list must not
+// outlive the session, the screen block, the entry form or the files it was made with.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/forms.h"
+#include "runtime/runtime.h"
+
+namespace qx::apps {
+
+// A rectangle in twips.
+struct Box {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+struct Heading {
+  std::u16string caption;
+  int left = 0;
+};
+
+// How a list form looks.
+struct PickListLayout {
+  std::u16string name;  // "frm<Name>"
+  std::u16string caption;
+  Box area;
+  qx::forms::Color back_color = 0;
+  double font_size = 12;  // "ＭＳ ゴシック"
+  Box list;
+  double list_font_size = 0;  // 0: the form's
+  bool sorted = false;
+  int filled_height = 0;  // the list's height, set again at each fill
+  Box select, cancel;     // CM_SelectCm, CM_NoSelect
+  std::vector<Heading> headings;
+  // Where the code lies in a line: bytes from `code_start` (1-based), `code_bytes` of them.
+  long code_start = 1, code_bytes = 0;
+};
+
+// What a list does after a valid choice, when the mouse button comes up.
+enum class AfterChoice {
+  Hide,          // the modal show returns; the chosen flag stays until the next activation
+  HideAndClear,  // as Hide, and the chosen flag is cleared at once
+  BackToEntry,   // the list stays open and the entry form takes the focus back
+};
+
+struct PickListRules {
+  std::function<std::int32_t()> write_count;                   // of the list's file
+  std::function<std::vector<std::u16string>()> lines;          // the list's lines, from the file
+  std::function<bool(const qx::runtime::ScreenBlock&)> valid;  // empty: every choice is valid
+  AfterChoice after = AfterChoice::Hide;
+  // Both buttons are disabled as soon as either is clicked, and enabled again at the next
+  // activation, so that a second click cannot land while the first one runs.
+  bool buttons_off_while_clicked = false;
+};
+
+// Choice rules: the entry screen's cursor is on control `ctl` (its tab position); or on the cell
+// of any shown row in the body column whose first-row control is `first_row_ctl`.
+std::function<bool(const qx::runtime::ScreenBlock&)> CursorOn(int ctl);
+std::function<bool(const qx::runtime::ScreenBlock&)> CursorInColumn(int first_row_ctl);
+
+class PickList {
+ public:
+  PickList(qx::forms::Session& session, qx::runtime::ScreenBlock& screen, qx::forms::Form& entry,
+           const PickListLayout& layout, PickListRules rules);
+  PickList(const PickList&) = delete;
+  PickList& operator=(const PickList&) = delete;
+
+  // Returns when the form hides: a choice, a cancel, or Esc.
+  void ShowModal();
+  // Shows the form beside the entry form and returns at once.
+  void ShowModeless();
+
+  qx::forms::Form& form() { return form_; }
+  qx::forms::ListBox& list() { return list_; }
+
+ private:
+  void Fill();
+  void Choose();  // SL_List DblClick
+  void AfterMouseUp();
+  void Buttons(bool enabled);
+
+  qx::forms::Session& session_;
+  qx::runtime::ScreenBlock& screen_;
+  qx::forms::Form& entry_;
+  PickListLayout layout_;
+  PickListRules rules_;
+  qx::forms::Form form_;
+  qx::forms::ListBox& list_;
+  qx::forms::CommandButton& select_;
+  qx::forms::CommandButton& no_select_;
+  std::int32_t fill_count_ = 0;  // the file's write counter when the list was last filled
+  bool chosen_ = false;
+};
+
+// Runs `line` with each active record of the file in the module's buffer, in file order (the
+// list's own scan cursor, from 0).
+template <class File, class Fn>
+void ForEachActive(File& file, Fn line) {
+  std::int32_t cursor = 0;
+  for (;;) {
+    file.ScanRec(cursor);
+    if (cursor <= 0) return;
+    line();
+  }
+}
+
+}  // namespace qx::apps

@@ -1,0 +1,17 @@
+// Slip numbers: the key a typed number is looked up by, and the number as the messages show it.
+#pragma once
+
+#include <string>
+
+#include "runtime/runtime.h"
+
+namespace qx::apps {
+
+// A typed number is kept as the number's own digits, the form a proposed number is stored in, so
+// that "000042" finds slip 42. What is not one to nine digits is left as typed.
+qx::runtime::ItemValue SlipKey(const qx::runtime::ItemValue& typed);
+// A slip number as the messages show it: six digits. What is no number (a damaged record's key)
+// is shown trimmed, as it is.
+std::u16string SlipNumberText(const qx::runtime::ItemValue& number);
+
+}  // namespace qx::apps

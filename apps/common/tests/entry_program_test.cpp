@@ -1,0 +1,133 @@
+#include "apps/common/entry_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "apps/common/program_folder.h"
+#include "apps/common/slip_number.h"
+#include "platform/basic/variant.h"
+#include "platform/testing/driver.h"
+#include "platform/testing/tests/support.h"
+#include "platform/text/text.h"
+#include "platform/winapi/winapi.h"
+
+namespace qx::apps {
+namespace {
+
+namespace fs = std::filesystem;
+using qx::basic::Variant;
+using qx::runtime::ItemValue;
+using qx::text::from_utf8;
+
+ItemValue Long(std::int32_t n) { return Variant(n); }
+
+struct KeyCase {
+  const char* name;
+  ItemValue typed, key;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class SlipKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(SlipKeys, ATypedNumberIsLookedUpByItsDigits) {
+  EXPECT_EQ(SlipKey(GetParam().typed), GetParam().key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SlipNumber, SlipKeys,
+    ::testing::Values(KeyCase{"LeadingZeros", ItemValue(u"000042"), Long(42)},
+                      KeyCase{"BlanksAround", ItemValue(u" 42 "), Long(42)},
+                      KeyCase{"NineDigits", ItemValue(u"999999999"), Long(999999999)},
+                      KeyCase{"TenDigitsStayAsTyped", ItemValue(u"1234567890"),
+                              ItemValue(u"1234567890")},
+                      KeyCase{"LettersStayAsTyped", ItemValue(u"12A"), ItemValue(u"12A")},
+                      KeyCase{"SignStaysAsTyped", ItemValue(u"-5"), ItemValue(u"-5")},
+                      KeyCase{"BlankStaysAsTyped", ItemValue(u"  "), ItemValue(u"  ")},
+                      KeyCase{"NullStaysNull", ItemValue::null(), ItemValue::null()}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+struct TextCase {
+  const char* name;
+  ItemValue number;
+  std::u16string text;
+};
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class SlipTexts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(SlipTexts, MessagesShowSixDigitsOrTheDamagedKeyAsItIs) {
+  EXPECT_EQ(SlipNumberText(GetParam().number), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SlipNumber, SlipTexts,
+    ::testing::Values(TextCase{"Number", Long(42), u"000042"},
+                      TextCase{"StoredField", ItemValue(u"000042"), u"000042"},
+                      TextCase{"WiderThanSix", Long(1234567), u"1234567"},
+                      TextCase{"NegativeAsItIs", ItemValue(u" -3 "), u"-3"},
+                      TextCase{"LettersAsTheyAre", ItemValue(u" 12x "), u"12x"},
+                      TextCase{"WideCharactersAsTheyAre", ItemValue(u"１２ "), u"１２"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+TEST(OneCopy, ASecondCopyInTheSameFolderEndsAndAnotherProgramRuns) {
+  qx::testing::TempFolder temp{"one-copy"};
+  qx::winapi::InstanceLock first, second, other;
+  EXPECT_NO_THROW(EndIfAnotherCopyRuns(first, temp.path(), "mefra"));
+  EXPECT_THROW(EndIfAnotherCopyRuns(second, temp.path(), "mefra"), qx::forms::ProgramEnd);
+  EXPECT_NO_THROW(EndIfAnotherCopyRuns(other, temp.path(), "kobix"));
+  // Once the first copy ended, the next one starts.
+  first.Release();
+  EXPECT_NO_THROW(EndIfAnotherCopyRuns(second, temp.path(), "mefra"));
+}
+
+TEST(ReportBoxes, AReportShowsWithTheWarningSignAndTheScreensTitle) {
+  qx::forms::Session session;
+  qx::testing::Driver d{session};
+  d.answer_box(qx::forms::vbOK);
+  d.run([] { ReportBox(u"ファイルが壊れています。", u"受注業務"); });
+  ASSERT_EQ(d.boxes().size(), 1u);
+  EXPECT_EQ(d.boxes()[0].box.prompt, u"ファイルが壊れています。");
+  EXPECT_EQ(d.boxes()[0].box.style, qx::forms::vbExclamation);
+  EXPECT_EQ(d.boxes()[0].box.title, u"受注業務");
+}
+
+TEST(ProgramFolders, ANamedFolderIsMadeWholeAndKeptAsAppPath) {
+  qx::forms::AppInfo app;
+  const fs::path folder = UseProgramFolder(app, fs::path("data"));
+  EXPECT_EQ(folder, fs::current_path() / "data");
+  EXPECT_EQ(app.Path, from_utf8(folder.string()));
+  EXPECT_EQ(PathIn(folder, u"MefraCd.Fil"), from_utf8((folder / "MefraCd.Fil").string()));
+}
+
+TEST(ProgramFolders, WithoutANameTheProgramsOwnFolderIsUsed) {
+  qx::forms::AppInfo app;
+  const fs::path folder = UseProgramFolder(app, std::nullopt);
+  EXPECT_EQ(folder, fs::read_symlink("/proc/self/exe").parent_path());
+  EXPECT_EQ(app.Path, from_utf8(folder.string()));
+}
+
+// The help command opens the context the program names from the help file in its folder; the end
+// closes that window again.
+TEST(Help, TheProgramsContextOpensFromItsFolderAndTheEndClosesIt) {
+  qx::testing::TempFolder temp{"help"};
+  std::ofstream(temp.path() / "AppOprtH-100.txt") << "Order entry\r\n";
+  qx::forms::Session session;
+  qx::testing::Driver d{session};
+  qx::forms::Form& form = session.create_form(u"FR_Entry");
+  d.run([&] { form.Show(); });
+  d.run([&] { ShowHelp(form, temp.path(), 100); });
+  qx::forms::Form* help = session.form(qx::winapi::kHelpFormName);
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->loaded());
+  d.run([&] { QuitHelp(form); });
+  EXPECT_FALSE(help->loaded());
+}
+
+}  // namespace
+}  // namespace qx::apps

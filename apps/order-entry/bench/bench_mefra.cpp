@@ -1,0 +1,123 @@
+// Mefra as the clerk feels it: the window's start (load, first tick, files opened, the next slip
+// number proposed from the slip file's last record), also over large slip files beside grep over
+// the same file, and a product code typed into a slip line with the name, price, amount and total
+// it derives.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "apps/common/bench/run_program.h"
+#include "apps/common/record_file.h"
+#include "apps/order-entry/data_files.h"
+#include "apps/order-entry/mefra.h"
+#include "apps/order-entry/sample_data.h"
+#include "platform/forms/forms.h"
+#include "platform/testing/driver.h"
+#include "platform/text/text.h"
+#include "platform/winapi/winapi.h"
+
+namespace {
+
+namespace fm = qx::forms;
+using qx::order_entry::Mefra;
+using S = qx::order_entry::OrderSlipRecord;
+
+// The sample orderers and products, with a slip file of `count` records, three lines a slip.
+class SlipFolder {
+ public:
+  explicit SlipFolder(long count) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "bench-mefra-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    path = tmpl;
+    qx::order_entry::WriteSampleData(path);
+    if (count == 0) return;
+    qx::apps::RecordFile record(S::kLayout);
+    std::ofstream out(slips(), std::ios::binary | std::ios::trunc);
+    for (long n = 0; n < count; ++n) {
+      const auto put = [&record](qx::order_entry::Field f, const std::string& text) {
+        record.set_field(f.offset, f.width, qx::text::from_utf8(text), f.right_aligned);
+      };
+      put(S::kSlipNumber, std::to_string(1 + n / 3));
+      put(S::kLineNumber, std::to_string(1 + n % 3));
+      put(S::kOrderDate, "2026/12/01");
+      put(S::kOrdererCode, "tk-001");
+      put(S::kProductCode, "BP-00001");
+      put(S::kUnitPrice, "120");
+      put(S::kQuantity, "10");
+      put(S::kAmount, "1200");
+      std::string bytes(record.record());
+      bytes[0] = '1';
+      out << bytes;
+    }
+  }
+  ~SlipFolder() { std::filesystem::remove_all(path); }
+  std::string slips() const { return (path / qx::text::to_utf8(S::kFile)).string(); }
+  std::filesystem::path path;
+};
+
+const SlipFolder& SlipsOf(long count) {
+  static std::map<long, std::unique_ptr<SlipFolder>> made;
+  auto& folder = made[count];
+  if (!folder) folder = std::make_unique<SlipFolder>(count);
+  return *folder;
+}
+
+void BM_MefraStart(benchmark::State& state) {
+  qx::winapi::ModelApi api;
+  qx::winapi::ScopedApi scoped(api);
+  const SlipFolder& folder = SlipsOf(state.range(0));
+  for (auto _ : state) {
+    fm::Session session;
+    qx::testing::Driver driver(session);
+    session.logging(false);
+    Mefra mefra(session, folder.path);
+    driver.run([&] { mefra.Show(); });
+    driver.tick(1);
+    if (!mefra.screen->pp.Ready || !driver.boxes().empty()) state.SkipWithError("the screen did not start cleanly");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MefraStart)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a user would run over the same file: grep counting its live records.
+void BM_GrepCountSlips(benchmark::State& state) {
+  const SlipFolder& folder = SlipsOf(state.range(0));
+  for (auto _ : state)
+    if (qx::bench::RunProgram({"grep", "-c", "^1", folder.slips()}) != 0) state.SkipWithError("grep failed");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GrepCountSlips)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MefraProductCode(benchmark::State& state) {
+  qx::winapi::ModelApi api;
+  qx::winapi::ScopedApi scoped(api);
+  fm::Session session;
+  qx::testing::Driver driver(session);
+  session.logging(false);
+  Mefra mefra(session, SlipsOf(0).path);
+  driver.run([&] { mefra.Show(); });
+  driver.tick(1);
+  driver.key(fm::VK_RETURN);
+  driver.type(u"tk-001");
+  auto& box = mefra.form.get<fm::TextBox>(u"BD_商品コード", 0);
+  // Two products in turn, so every code typed is a change that derives the line and the total.
+  const char16_t* codes[] = {u"BP-00001", u"NB-00001"};
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    driver.click_text(box, 0);
+    state.ResumeTiming();
+    driver.type(codes[n++ % 2]);
+  }
+  if (mefra.screen->pp.UsedLines1 != 1) state.SkipWithError("the line was not taken");
+}
+BENCHMARK(BM_MefraProductCode)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

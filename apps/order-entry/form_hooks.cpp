@@ -1,0 +1,424 @@
+// The form's hooks: the slip file read and written by whole slips, the striped lines, the mode
+// colours and buttons, messages and help; and the copies between a slip record and the screen.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "apps/common/entry_program.h"
+#include "apps/common/picklist.h"
+#include "apps/common/slip_number.h"
+#include "apps/order-entry/mefra.h"
+#include "platform/basic/date.h"
+#include "platform/basic/format.h"
+#include "platform/basic/variant.h"
+#include "platform/text/text.h"
+#include "runtime/modes.h"
+#include "runtime/runtime.h"
+
+namespace qx::order_entry {
+
+namespace fm = qx::forms;
+namespace rt = qx::runtime;
+namespace sc = qx::screen;
+using qx::apps::SlipNumberText;
+using qx::basic::Variant;
+using rt::ItemValue;
+using R = OrderSlipRecord;
+using E = sc::FormEvent;
+
+namespace {
+
+constexpr fm::Color kBlack = 0, kRed = 255;
+constexpr fm::Color kStripe = 0xFFFFC0;
+
+ItemValue True() { return Variant(true); }
+ItemValue False() { return Variant(false); }
+ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
+
+bool SameSlip(std::u16string_view a, const ItemValue& b) {
+  return qx::text::RTrim(a) == qx::text::RTrim(qx::basic::Format(b));
+}
+
+// The number in a field of the slip record in the buffer: blank reads as empty, anything that is
+// not a number is reported once and read as empty, so no arithmetic of the screen ever sees it.
+std::u16string NumberText(qx::apps::RecordFile& slips, Field f, std::u16string_view name) {
+  const std::string_view bytes =
+      slips.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
+  if (bytes.find_first_not_of(' ') == std::string_view::npos) return {};
+  const std::optional<std::int64_t> v = qx::apps::FieldNumber(bytes);
+  if (v) return FieldText(slips, f);
+  slips.report_damaged_field(slips.position(), name);
+  return {};
+}
+
+}  // namespace
+
+// ---- copies between the record and the screen ------------------------------------------------
+
+void Mefra::ToDB(int n) {
+  sc::Screen& s = *screen;
+  const auto put = [&](Field f, std::u16string_view item, int line = -1) {
+    std::u16string text(static_cast<size_t>(f.width), u' ');
+    if (line < 0)
+      sc::GetText_(s, item, text);
+    else
+      sc::GetText_(s, item, line, text);
+    slips.set_field(f.offset, f.width, text, f.right_aligned);
+  };
+  put(R::kSlipNumber, u"HD_受注コード");
+  put(R::kOrderDate, u"HD_受注日付");
+  put(R::kOrdererCode, u"HD_発注元コード");
+  put(R::kLineNumber, u"BD_明細番号", n);
+  put(R::kProductCode, u"BD_商品コード", n);
+  put(R::kQuantity, u"BD_受注個数", n);
+  put(R::kUnitPrice, u"BD_商品単価", n);
+  put(R::kAmount, u"BD_受注金額", n);
+  put(R::kRemark, u"TL_注釈");
+}
+
+void Mefra::FromDB(int n) {
+  sc::Screen& s = *screen;
+  const auto text = [&](Field f) { return FieldText(slips, f); };
+  sc::Set_(s, u"HD_受注コード", text(R::kSlipNumber));
+  // Stored as "YYYY/MM/DD", shown in the item's era form, as it is typed.
+  const std::u16string date = text(R::kOrderDate);
+  const Variant stored(date);
+  sc::Set_(s, u"HD_受注日付",
+           qx::basic::IsDate(stored)
+               ? qx::basic::Format(Variant(qx::basic::CDate(stored)), sc::ItemOf(s, u"HD_受注日付").Format)
+               : date);
+  sc::Set_(s, u"HD_発注元コード", text(R::kOrdererCode));
+  sc::Set_(s, u"BD_商品コード", n, text(R::kProductCode));
+  sc::Set_(s, u"BD_受注個数", n, NumberText(slips, R::kQuantity, u"受注個数"));
+  sc::Set_(s, u"BD_商品単価", n, NumberText(slips, R::kUnitPrice, u"商品単価"));
+  sc::Set_(s, u"BD_受注金額", n, NumberText(slips, R::kAmount, u"受注金額"));
+  sc::Set_(s, u"TL_注釈", text(R::kRemark));
+}
+
+// ---- the slip file ------------------------------------------------------------------------------
+
+void Mefra::OpenSlipFile() {
+  const size_t reports = slips.reports().size();
+  if (slips.OpenFile(PathOf(R::kFile)) == qx::apps::rfFailed) {
+    slip_file_problem = slips.reports().size() > reports ? slips.reports().back() : u"";
+    return;
+  }
+  slip_file_problem.clear();
+}
+
+bool Mefra::SlipFileUsable() const {
+  if (slips.is_open()) return true;
+  Warn(slip_file_problem.empty() ? u"伝票ファイルが開かれていません。" : slip_file_problem);
+  return false;
+}
+
+// ---- the hooks ----------------------------------------------------------------------------------
+
+namespace {
+
+std::u16string SlipField(Mefra& m) { return FieldText(m.slips, R::kSlipNumber); }
+
+// Loads the slip whose first record is in the buffer into the screen: the lines loaded. The
+// position ends on the first record of the following slip, or past the end.
+int LoadSlip(Mefra& m) {
+  int n = 0;
+  do {
+    // A slip longer than the screen (never written by this program) shows its first lines.
+    if (n <= m.screen->pp.LastLine1) m.FromDB(n++);
+  } while (m.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(m), m.current_slip));
+  return n;
+}
+
+// Runs back over the records of the current slip: true when a record before it was reached.
+bool BackOverSlip(Mefra& m) {
+  int r;
+  while ((r = m.slips.PrevRec()) == qx::apps::rfDone && SameSlip(SlipField(m), m.current_slip)) {
+  }
+  return r == qx::apps::rfDone;
+}
+
+ItemValue NoSlip(Mefra& m) {
+  m.current_slip = ItemValue::null();
+  return Int(0);
+}
+
+ItemValue First(Mefra& m) {
+  if (!m.SlipFileUsable() || m.slips.FirstRec() != qx::apps::rfDone) return NoSlip(m);
+  m.current_slip = SlipField(m);
+  return Int(LoadSlip(m));
+}
+
+ItemValue Last(Mefra& m) {
+  if (!m.SlipFileUsable() || m.slips.LastRec() != qx::apps::rfDone) return NoSlip(m);
+  m.current_slip = SlipField(m);
+  BackOverSlip(m);
+  m.slips.NextRec();
+  return Int(LoadSlip(m));
+}
+
+ItemValue Next(Mefra& m) {
+  if (!m.SlipFileUsable()) return NoSlip(m);
+  m.slips.PrevRec();
+  if (m.slips.NextRec() != qx::apps::rfDone) return NoSlip(m);
+  m.current_slip = SlipField(m);
+  return Int(LoadSlip(m));
+}
+
+ItemValue Prev(Mefra& m) {
+  if (!m.SlipFileUsable()) return NoSlip(m);
+  const int r = m.slips.PrevRec();
+  if (!m.current_slip.is_null()) {
+    if (r != qx::apps::rfDone) return NoSlip(m);
+    m.current_slip = SlipField(m);
+    if (!BackOverSlip(m)) return NoSlip(m);
+  } else if (r != qx::apps::rfDone) {
+    return NoSlip(m);
+  }
+  m.current_slip = SlipField(m);
+  BackOverSlip(m);
+  m.slips.NextRec();
+  return Int(LoadSlip(m));
+}
+
+// Makes the current slip's first record current. A miss is told in a box: the buffer would then
+// hold another slip's record, so nothing may be loaded from it or written over it.
+bool FindCurrent(Mefra& m) {
+  if (m.slips.FindKey(qx::basic::Format(m.current_slip)) == qx::apps::rfDone) return true;
+  m.Warn(u"伝票が見つかりません。（伝票番号 " + SlipNumberText(m.current_slip) + u"）");
+  return false;
+}
+
+ItemValue Current(Mefra& m) {
+  if (m.current_slip.is_null()) return Int(0);
+  if (!m.SlipFileUsable() || !FindCurrent(m)) return Int(0);
+  return Int(LoadSlip(m));
+}
+
+// A number wider than its record field would be stored cut: the slip is not written.
+bool NumbersFit(Mefra& m) {
+  struct Number {
+    std::u16string_view item;
+    Field field;
+  };
+  static constexpr Number kNumbers[] = {
+      {u"BD_受注個数", R::kQuantity}, {u"BD_商品単価", R::kUnitPrice}, {u"BD_受注金額", R::kAmount}};
+  sc::Screen& s = *m.screen;
+  for (int n = 0; n < s.pp.UsedLines1; ++n) {
+    for (const Number& x : kNumbers) {
+      const ItemValue v = sc::Get_(s, x.item, n);
+      if (v.is_null() || v.is_empty()) continue;
+      if (qx::text::byte_width(qx::basic::CStr(v)) <= x.field.width) continue;
+      m.Warn(u"数が大きすぎて記録できません。（" + std::u16string(x.item.substr(3)) + u"）");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Writes one slip as a unit: true when all of it is on disk. Otherwise nothing of it was written
+// and the clerk has been told why: by the file's own report, or by a box naming the slip.
+bool WriteSlip(Mefra& m, std::u16string_view what, const ItemValue& slip,
+               const std::function<void()>& writes) {
+  const size_t reports = m.slips.reports().size();
+  m.slips.BeginUnit();
+  try {
+    writes();
+  } catch (...) {
+    // A step that failed half way leaves nothing collected for the next write.
+    m.slips.CancelUnit();
+    throw;
+  }
+  if (m.slips.CommitUnit() == qx::apps::rfDone) return true;
+  if (m.slips.reports().size() == reports)
+    m.Warn(u"伝票を" + std::u16string(what) + u"できませんでした。（伝票番号 " + SlipNumberText(slip) + u"）");
+  return false;
+}
+
+ItemValue Append(Mefra& m) {
+  sc::Screen& s = *m.screen;
+  if (!m.SlipFileUsable()) return Int(0);
+  // A slip without lines would be announced as issued with nothing stored.
+  if (s.pp.UsedLines1 <= 0) {
+    m.Warn(u"明細のない伝票は登録できません。");
+    return Int(0);
+  }
+  if (!NumbersFit(m)) return Int(0);
+  const ItemValue slip = sc::ItemOf(s, u"HD_受注コード").Value;
+  // On a failure the slip stays on the screen to be written again.
+  if (!WriteSlip(m, u"登録", slip, [&] {
+        for (int n = 0; n < s.pp.UsedLines1; ++n) {
+          m.ToDB(n);
+          m.slips.AppendRec();
+        }
+      }))
+    return Int(0);
+  rt::QX_ShowMsg(s.pp, u"伝票を発行しました。(伝票番号" + qx::basic::Format(slip, u"0") + u")", kBlack);
+  return Int(5);
+}
+
+// The records of the current slip from its first one (which FindCurrent made current).
+int StoredRecords(Mefra& m) {
+  int stored = 0;
+  do {
+    ++stored;
+  } while (m.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(m), m.current_slip));
+  return stored;
+}
+
+ItemValue Update(Mefra& m) {
+  sc::Screen& s = *m.screen;
+  if (!m.SlipFileUsable() || !FindCurrent(m)) return Int(0);
+  // Records are never moved, so a slip cannot grow: rather than lose the lines beyond its
+  // records, nothing is written and the slip stays on the screen.
+  if (StoredRecords(m) < s.pp.UsedLines1) {
+    m.Warn(u"このファイルシステムでは、更新の中でレコードの追加ができません。");
+    return Int(0);
+  }
+  if (!NumbersFit(m) || !FindCurrent(m)) return Int(0);
+  int line = 0;
+  // Records beyond the lines on the screen are deleted.
+  if (!WriteSlip(m, u"更新", m.current_slip, [&] {
+        do {
+          if (line < s.pp.UsedLines1) {
+            // The slip keeps its number whatever the screen shows by now.
+            const std::u16string key = SlipField(m);
+            m.ToDB(line);
+            m.slips.set_field(R::kSlipNumber.offset, R::kSlipNumber.width, key);
+            m.slips.RewriteRec();
+          } else {
+            m.slips.DeleteRec();
+          }
+          ++line;
+        } while (m.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(m), m.current_slip));
+      }))
+    return Int(0);
+  rt::QX_ShowMsg(s.pp, u"伝票を更新しました。(伝票番号" + qx::basic::Format(m.current_slip, u"0") + u")",
+                 kBlack);
+  return Int(4);
+}
+
+ItemValue Delete(Mefra& m) {
+  sc::Screen& s = *m.screen;
+  if (!m.SlipFileUsable() || !FindCurrent(m)) return Int(0);
+  const ItemValue deleted = m.current_slip;
+  int r = qx::apps::rfDone;
+  if (!WriteSlip(m, u"削除", deleted, [&] {
+        do {
+          m.slips.DeleteRec();
+        } while ((r = m.slips.NextRec()) == qx::apps::rfDone &&
+                 SameSlip(SlipField(m), m.current_slip));
+      }))
+    return Int(0);
+  if (r != qx::apps::rfDone) {
+    m.current_slip = ItemValue::null();
+  } else {
+    rt::QX_ShowMsg(s.pp, u"伝票を削除しました。（伝票番号 " + SlipNumberText(deleted) + u"）", kBlack);
+    m.current_slip = SlipField(m);
+  }
+  return Int(2);
+}
+
+ItemValue Select(Mefra& m, sc::FormCall& c) {
+  if (!m.SlipFileUsable()) return Int(0);
+  m.SlipList().ShowModal();
+  const ItemValue picked = c.pp.SlistResult;
+  c.pp.SlistResult = ItemValue::null();
+  if (picked.is_null() || picked.is_empty()) return Int(0);
+  // The list shows numbers zero-filled; the slip is the one that number finds, as stored.
+  const ItemValue key = qx::apps::SlipKey(picked);
+  m.current_slip = m.slips.KeyExists(qx::basic::Format(key)) == qx::apps::rfDone
+                       ? ItemValue(SlipField(m))
+                       : key;
+  return Int(2);
+}
+
+std::u16string CheckText(int code) {
+  switch (code) {
+    case 100: return u"日付に誤りがあります。";
+    case 101:
+      return qx::basic::Format(Variant(*qx::basic::make_date(1994, 1, 1)), u"ggee-MM-DD") +
+             u"以降の日付にしてください。";
+    case 200: return u"発注元コードに誤りがあります。";
+    case 300: return u"商品コードに誤りがあります。";
+    case 301: return u"この項目より先に、正しい発注元コードをインプットしてください。";
+    case 400: return u"１以上の数にしてください。";
+    case 401: return u"１０、０００より小さい数にしてください。";
+    case 402: return u"１０、０００、０００、０００より小さい数にしてください。";
+    case 500: return u"商品単価に誤りがあります。";
+    case 600: return u"受注コードに誤りがあります。";
+    case 601: return u"動作モードの変更がキャンセルされました。";
+  }
+  return u"登録されていないメッセージ " + qx::text::from_utf8(std::to_string(code)) + u"です。";
+}
+
+// The eight buttons the mode hooks switch, in the order of the flags given.
+constexpr std::u16string_view kModeButtons[] = {u"CM_AppendC", u"CM_DeleteCm", u"CM_First",
+                                                u"CM_Indicate", u"CM_Last",    u"CM_NextCm",
+                                                u"CM_Prev",     u"CM_UpdateC"};
+
+void ModeLook(Mefra& m, fm::Color colour, std::u16string_view on) {
+  // Setting the colour repaints the form.
+  if (m.form.BackColor() != colour) m.form.BackColor(colour);
+  for (size_t i = 0; i < std::size(kModeButtons); ++i)
+    if (fm::Control* b = m.form.control(kModeButtons[i])) b->Enabled(on[i] == u'1');
+}
+
+}  // namespace
+
+void AddFormHooks(Mefra& m) {
+  sc::Hooks& h = m.hooks;
+  h.on(E::BeginPrg, [&m](sc::FormCall& c) {
+    qx::apps::EndIfAnotherCopyRuns(m.instance_lock_, m.folder, "mefra");
+    // Every second detail line on a light background, from the first load on.
+    rt::StatusColors.Back[1] = kStripe;
+    for (int pos = c.pp.Body1Pos; pos < c.pp.TailPos; ++pos)
+      if ((pos - c.pp.Body1Pos) / c.pp.LineItems1 % 2 == 1)
+        c.screen.ColorCodes.at(static_cast<size_t>(pos)) = 1;
+    return True();
+  });
+  h.on(E::Open, [&m](sc::FormCall&) {
+    m.OpenSlipFile();
+    return True();
+  });
+  h.on(E::Close, [&m](sc::FormCall&) {
+    m.slips.CloseFile();
+    qx::apps::QuitHelp(m.form);
+    return True();
+  });
+  h.on_command(u"WinHelp", [&m](sc::FormCall&) {
+    qx::apps::ShowHelp(m.form, m.folder, 100);
+    return True();
+  });
+  h.on(E::AppendC, [&m](sc::FormCall&) {
+    ModeLook(m, 0xC0C0C0, u"00000000");
+    m.date_remembered = false;
+    return True();
+  });
+  h.on(E::Indicate, [&m](sc::FormCall& c) {
+    if (c.pp.OperationMode == rt::kAppend && m.current_slip.is_null()) return False();
+    ModeLook(m, 0xC0FFFF, u"10101111");
+    return True();
+  });
+  h.on(E::UpdateC, [&m](sc::FormCall&) {
+    ModeLook(m, 0xFFC0C0, u"11111110");
+    return True();
+  });
+  h.on(E::Select, [&m](sc::FormCall& c) { return Select(m, c); });
+  h.on(E::First, [&m](sc::FormCall&) { return First(m); });
+  h.on(E::Last, [&m](sc::FormCall&) { return Last(m); });
+  h.on(E::Next, [&m](sc::FormCall&) { return Next(m); });
+  h.on(E::Prev, [&m](sc::FormCall&) { return Prev(m); });
+  h.on(E::Current, [&m](sc::FormCall&) { return Current(m); });
+  h.on(E::Append, [&m](sc::FormCall&) { return Append(m); });
+  h.on(E::Update, [&m](sc::FormCall&) { return Update(m); });
+  h.on(E::Delete, [&m](sc::FormCall&) { return Delete(m); });
+  h.on(E::ErrorMsg, [](sc::FormCall& c) {
+    fm::Beep();
+    rt::QX_ShowMsg(c.pp, CheckText(sc::HookInt(c.code)), kRed);
+    return True();
+  });
+}
+
+}  // namespace qx::order_entry

@@ -1,0 +1,131 @@
+// The order-slip program's three lists over fixture files: their rows, and when a choice counts.
+#include "apps/order-entry/picklists.h"
+
+#include "apps/order-entry/tests/slip_fixture.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace qx::order_entry::test {
+namespace {
+
+using qx::apps::PickList;
+
+Lines Entries(const fm::ListBox& list) {
+  Lines out;
+  for (int i = 0; i < list.ListCount(); ++i) out.push_back(u8(list.List(i)));
+  return out;
+}
+
+class ListTest : public SlipTest {
+ protected:
+  // Shows a modal list; `script` is what the clerk does while it waits.
+  void ShowModal(PickList& list, std::function<void(qx::testing::Driver&)> script) {
+    pp().SlistResult = rt::ItemValue::null();  // as the screen does before it calls a list
+    driver.clear_log();
+    driver.in_modal(std::move(script));
+    driver.run([&] { list.ShowModal(); });
+    EXPECT_FALSE(list.form().Visible());
+  }
+};
+
+TEST_F(ListTest, TheSlipListHasOneRowPerSlipInNumberOrderWithItsOrderersName) {
+  WriteRaw(folder / "MefraCd.Fil",
+           {
+               SlipLine("1", "12", 1, "2026/12/02", "tk-002", "BP-00001", 120, 1, 120),
+               SlipLine("1", "12", 2, "2026/12/02", "tk-002", "NB-00001", 150, 2, 300),
+               // Typed in lower case, the orderer is spelt in capitals in the master.
+               SlipLine("1", "3", 1, "2026/12/01", "ng-001", "BP-00001", 120, 1, 120),
+               SlipLine("1", "3", 2, "2026/12/01", "ng-001", "BP-00001", 120, 1, 120),
+               SlipLine("1", "3", 3, "2026/12/01", "ng-001", "BP-00001", 120, 1, 120),
+               SlipLine("1", "3", 4, "2026/12/01", "ng-001", "BP-00001", 120, 1, 120),
+               SlipLine("1", "3", 5, "2026/12/01", "ng-001", "BP-00001", 120, 1, 120),
+               SlipLine("0", "7", 1, "2026/12/03", "tk-001", "BP-00001", 120, 1, 120),
+               SlipLine("1", "100", 1, "2026/12/04", "zz-999", "BP-00001", 120, 1, 120),
+           });
+  Start();
+  PickList& list = mefra->SlipList();
+  ShowModal(list, [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+  EXPECT_EQ(Entries(list.list()),
+            (Lines{"000003  2026-12-01  名古屋ビジネス販売      ",
+                   "000012  2026-12-02  佐藤文具店              ",
+                   "000100  2026-12-04  （不明）                "}));
+  EXPECT_EQ(list.list().Height(), 1704);
+  EXPECT_TRUE(pp().SlistResult.is_null());
+  ShowModal(list, [&](qx::testing::Driver& d) { d.dbl_pick(list.list(), 1); });
+  EXPECT_EQ(pp().SlistResult, rt::ItemValue(u"000012"));
+}
+
+TEST_F(ListTest, AnOrdererTypedInLowerCaseIsFoundAndNamedInTheSlipList) {
+  Start();
+  driver.key(fm::VK_RETURN);  // today's date
+  driver.type(u"ng-001");
+  EXPECT_EQ(text(u"HD_発注元名称"), "名古屋ビジネス販売");
+  driver.type(u"BP-00001");
+  Enter(u"2");
+  driver.key(fm::VK_RETURN);
+  driver.click(button(u"CM_Execute"));
+  ASSERT_EQ(SlipRecords().size(), 1u);
+  EXPECT_EQ(SlipRecords()[0].substr(20, 6), "ng-001");
+  PickList& list = mefra->SlipList();
+  ShowModal(list, [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+  EXPECT_EQ(Entries(list.list()), Lines{"000001  2026-12-14  名古屋ビジネス販売      "});
+}
+
+TEST_F(ListTest, TheOrdererListIsByNameAndItsChoiceIsTheOrderer) {
+  Start();
+  driver.key(fm::VK_RETURN);  // today's date, on to the orderer code
+  std::vector<std::string> rows;
+  driver.in_modal([&](qx::testing::Driver& d) {
+    PickList& list = mefra->OrdererList();
+    rows = Entries(list.list());
+    d.pick(list.list(), 2);
+    d.click(list.form().get<fm::CommandButton>(u"CM_SelectCm"));
+  });
+  driver.click(button(u"CS_発注元コード"));
+  EXPECT_EQ(u8(mefra->OrdererList().form().Caption()), "発注元の一覧");
+  EXPECT_EQ(rows, (Lines{"株式会社山田商事          A  tk-001", "佐藤文具店                B  tk-002",
+                         "名古屋ビジネス販売        A  NG-001"}));
+  EXPECT_FALSE(mefra->OrdererList().form().Visible());
+  EXPECT_EQ(text(u"HD_発注元名称"), "名古屋ビジネス販売");
+  EXPECT_EQ(focus_name(), "BD_商品コード(0)");
+}
+
+// The product list stays open beside the slip: a double click counts only while the cursor is on
+// a product code, and fills that line.
+TEST_F(ListTest, TheProductListInFileOrderHandsBackACodeOnlyToAProductCell) {
+  Start();
+  driver.key(fm::VK_RETURN);
+  driver.type(u"tk-001");
+  for (const char16_t* product : {u"BP-00001", u"PA-00001", u"ST-00001"}) {
+    driver.type(product);
+    Enter(u"1");
+    driver.key(fm::VK_RETURN);
+  }
+  ASSERT_EQ(focus_name(), "BD_商品コード(3)");
+  driver.click(button(u"CS_商品コード"));
+  PickList& list = mefra->ProductList();
+  ASSERT_TRUE(list.form().Visible());
+  EXPECT_EQ(Entries(list.list()),
+            (Lines{"ボールペン　黒           120  BP-00001", "大学ノート　Ａ罫         150  NB-00001",
+                   "コピー用紙Ａ４ 500枚     450  PA-00001", "ホッチキス               980  ST-00001"}));
+
+  driver.click(box(u"BD_受注個数", 2));
+  driver.clear_log();
+  driver.dbl_pick(list.list(), 1);
+  EXPECT_EQ(driver.beeps(), 1);
+  EXPECT_EQ(text(u"BD_商品コード", 2), "ST-00001");
+  EXPECT_TRUE(list.form().Visible());
+
+  driver.click(box(u"BD_商品コード", 3));
+  driver.clear_log();
+  driver.dbl_pick(list.list(), 1);
+  EXPECT_EQ(driver.beeps(), 0);
+  EXPECT_EQ(text(u"BD_商品コード", 3), "NB-00001");
+  EXPECT_EQ(text(u"BD_商品名称", 3), "大学ノート　Ａ罫");
+  EXPECT_TRUE(list.form().Visible());
+}
+
+}  // namespace
+}  // namespace qx::order_entry::test
