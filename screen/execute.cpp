@@ -220,10 +220,10 @@ void QX_AfterCommand(Screen& s) {
     return;
   }
   if (pp.CurCtl < 0) {
-    if (s.form.TX_CursorRest && s.form.form->ActiveControl() == s.form.TX_CursorRest) {
-      QX_CursorForward(s, -1);
-      return;
-    }
+    // Straight to the first enterable item, not through the cursor-rest box: after a button
+    // pressed from a menu the box may hold the focus again before the press's own arrival, and
+    // would then see no arrival to hand on.
+    if (s.form.TX_CursorRest && QX_CursorForward(s, -1)) return;
   } else if (QX_FirstError(s)) {
     return;
   }

@@ -1,13 +1,13 @@
 // The form's hooks: the slip file read and written by whole slips, the striped lines, the mode
 // colours and buttons, messages and help; and the copies between a slip record and the screen.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "apps/common/entry_program.h"
 #include "apps/common/picklist.h"
+#include "apps/common/slip_file.h"
 #include "apps/common/slip_number.h"
 #include "apps/order-entry/mefra.h"
 #include "platform/basic/date.h"
@@ -36,10 +36,6 @@ constexpr fm::Color kStripe = 0xFFFFC0;
 ItemValue True() { return Variant(true); }
 ItemValue False() { return Variant(false); }
 ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
-
-bool SameSlip(std::u16string_view a, const ItemValue& b) {
-  return qx::text::RTrim(a) == qx::text::RTrim(qx::basic::Format(b));
-}
 
 // The number in a field of the slip record in the buffer: blank reads as empty, anything that is
 // not a number is reported once and read as empty, so no arithmetic of the screen ever sees it.
@@ -99,87 +95,32 @@ void Mefra::FromDB(int n) {
 
 // ---- the slip file ------------------------------------------------------------------------------
 
-void Mefra::OpenSlipFile() {
-  const size_t reports = slips.reports().size();
-  if (slips.OpenFile(PathOf(R::kFile)) == qx::apps::rfFailed) {
-    slip_file_problem = slips.reports().size() > reports ? slips.reports().back() : u"";
-    return;
-  }
-  slip_file_problem.clear();
-}
+void Mefra::OpenSlipFile() { qx::apps::OpenSlipFile(slips, PathOf(R::kFile), slip_file_problem); }
 
 bool Mefra::SlipFileUsable() const {
-  if (slips.is_open()) return true;
-  Warn(slip_file_problem.empty() ? u"伝票ファイルが開かれていません。" : slip_file_problem);
-  return false;
+  return qx::apps::SlipFileUsable(slips, slip_file_problem,
+                                  [this](std::u16string_view text) { Warn(text); });
 }
 
 // ---- the hooks ----------------------------------------------------------------------------------
 
 namespace {
 
-std::u16string SlipField(Mefra& m) { return FieldText(m.slips, R::kSlipNumber); }
-
-// Loads the slip whose first record is in the buffer into the screen: the lines loaded. The
-// position ends on the first record of the following slip, or past the end.
-int LoadSlip(Mefra& m) {
-  int n = 0;
-  do {
-    // A slip longer than the screen (never written by this program) shows its first lines.
-    if (n <= m.screen->pp.LastLine1) m.FromDB(n++);
-  } while (m.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(m), m.current_slip));
-  return n;
+qx::apps::SlipFile SlipFile(Mefra& m) {
+  return qx::apps::SlipFile(
+      m.slips, {R::kSlipNumber.offset, R::kSlipNumber.width}, m.current_slip, m.screen->pp,
+      [&m](int n) { m.FromDB(n); }, [&m](std::u16string_view text) { m.Warn(text); });
 }
 
-// Runs back over the records of the current slip: true when a record before it was reached.
-bool BackOverSlip(Mefra& m) {
-  int r;
-  while ((r = m.slips.PrevRec()) == qx::apps::rfDone && SameSlip(SlipField(m), m.current_slip)) {
+// A move over the slip file (First, Last, Next, Prev): the lines loaded, or 0 when there is no
+// slip there; then none is current.
+ItemValue Move(Mefra& m, std::optional<int> (qx::apps::SlipFile::*move)()) {
+  if (!m.SlipFileUsable()) {
+    m.current_slip = ItemValue::null();
+    return Int(0);
   }
-  return r == qx::apps::rfDone;
-}
-
-ItemValue NoSlip(Mefra& m) {
-  m.current_slip = ItemValue::null();
-  return Int(0);
-}
-
-ItemValue First(Mefra& m) {
-  if (!m.SlipFileUsable() || m.slips.FirstRec() != qx::apps::rfDone) return NoSlip(m);
-  m.current_slip = SlipField(m);
-  return Int(LoadSlip(m));
-}
-
-ItemValue Last(Mefra& m) {
-  if (!m.SlipFileUsable() || m.slips.LastRec() != qx::apps::rfDone) return NoSlip(m);
-  m.current_slip = SlipField(m);
-  BackOverSlip(m);
-  m.slips.NextRec();
-  return Int(LoadSlip(m));
-}
-
-ItemValue Next(Mefra& m) {
-  if (!m.SlipFileUsable()) return NoSlip(m);
-  m.slips.PrevRec();
-  if (m.slips.NextRec() != qx::apps::rfDone) return NoSlip(m);
-  m.current_slip = SlipField(m);
-  return Int(LoadSlip(m));
-}
-
-ItemValue Prev(Mefra& m) {
-  if (!m.SlipFileUsable()) return NoSlip(m);
-  const int r = m.slips.PrevRec();
-  if (!m.current_slip.is_null()) {
-    if (r != qx::apps::rfDone) return NoSlip(m);
-    m.current_slip = SlipField(m);
-    if (!BackOverSlip(m)) return NoSlip(m);
-  } else if (r != qx::apps::rfDone) {
-    return NoSlip(m);
-  }
-  m.current_slip = SlipField(m);
-  BackOverSlip(m);
-  m.slips.NextRec();
-  return Int(LoadSlip(m));
+  qx::apps::SlipFile file = SlipFile(m);
+  return Int((file.*move)().value_or(0));
 }
 
 // Makes the current slip's first record current. A miss is told in a box: the buffer would then
@@ -193,7 +134,7 @@ bool FindCurrent(Mefra& m) {
 ItemValue Current(Mefra& m) {
   if (m.current_slip.is_null()) return Int(0);
   if (!m.SlipFileUsable() || !FindCurrent(m)) return Int(0);
-  return Int(LoadSlip(m));
+  return Int(SlipFile(m).Load());
 }
 
 // A number wider than its record field would be stored cut: the slip is not written.
@@ -217,53 +158,24 @@ bool NumbersFit(Mefra& m) {
   return true;
 }
 
-// Writes one slip as a unit: true when all of it is on disk. Otherwise nothing of it was written
-// and the clerk has been told why: by the file's own report, or by a box naming the slip.
-bool WriteSlip(Mefra& m, std::u16string_view what, const ItemValue& slip,
-               const std::function<void()>& writes) {
-  const size_t reports = m.slips.reports().size();
-  m.slips.BeginUnit();
-  try {
-    writes();
-  } catch (...) {
-    // A step that failed half way leaves nothing collected for the next write.
-    m.slips.CancelUnit();
-    throw;
-  }
-  if (m.slips.CommitUnit() == qx::apps::rfDone) return true;
-  if (m.slips.reports().size() == reports)
-    m.Warn(u"伝票を" + std::u16string(what) + u"できませんでした。（伝票番号 " + SlipNumberText(slip) + u"）");
-  return false;
-}
-
 ItemValue Append(Mefra& m) {
   sc::Screen& s = *m.screen;
   if (!m.SlipFileUsable()) return Int(0);
-  // A slip without lines would be announced as issued with nothing stored.
-  if (s.pp.UsedLines1 <= 0) {
-    m.Warn(u"明細のない伝票は登録できません。");
-    return Int(0);
-  }
   if (!NumbersFit(m)) return Int(0);
   const ItemValue slip = sc::ItemOf(s, u"HD_受注コード").Value;
   // On a failure the slip stays on the screen to be written again.
-  if (!WriteSlip(m, u"登録", slip, [&] {
-        for (int n = 0; n < s.pp.UsedLines1; ++n) {
-          m.ToDB(n);
-          m.slips.AppendRec();
-        }
-      }))
-    return Int(0);
+  if (!SlipFile(m).Append(slip, [&m](int n) { m.ToDB(n); })) return Int(0);
   rt::QX_ShowMsg(s.pp, u"伝票を発行しました。(伝票番号" + qx::basic::Format(slip, u"0") + u")", kBlack);
   return Int(5);
 }
 
 // The records of the current slip from its first one (which FindCurrent made current).
 int StoredRecords(Mefra& m) {
+  const qx::apps::SlipFile file = SlipFile(m);
   int stored = 0;
   do {
     ++stored;
-  } while (m.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(m), m.current_slip));
+  } while (m.slips.NextRec() == qx::apps::rfDone && file.InCurrent());
   return stored;
 }
 
@@ -277,13 +189,14 @@ ItemValue Update(Mefra& m) {
     return Int(0);
   }
   if (!NumbersFit(m) || !FindCurrent(m)) return Int(0);
+  qx::apps::SlipFile file = SlipFile(m);
   int line = 0;
   // Records beyond the lines on the screen are deleted.
-  if (!WriteSlip(m, u"更新", m.current_slip, [&] {
+  if (!file.Write(u"更新", m.current_slip, [&] {
         do {
           if (line < s.pp.UsedLines1) {
             // The slip keeps its number whatever the screen shows by now.
-            const std::u16string key = SlipField(m);
+            const std::u16string key = file.Key();
             m.ToDB(line);
             m.slips.set_field(R::kSlipNumber.offset, R::kSlipNumber.width, key);
             m.slips.RewriteRec();
@@ -291,7 +204,7 @@ ItemValue Update(Mefra& m) {
             m.slips.DeleteRec();
           }
           ++line;
-        } while (m.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(m), m.current_slip));
+        } while (m.slips.NextRec() == qx::apps::rfDone && file.InCurrent());
       }))
     return Int(0);
   rt::QX_ShowMsg(s.pp, u"伝票を更新しました。(伝票番号" + qx::basic::Format(m.current_slip, u"0") + u")",
@@ -300,24 +213,8 @@ ItemValue Update(Mefra& m) {
 }
 
 ItemValue Delete(Mefra& m) {
-  sc::Screen& s = *m.screen;
   if (!m.SlipFileUsable() || !FindCurrent(m)) return Int(0);
-  const ItemValue deleted = m.current_slip;
-  int r = qx::apps::rfDone;
-  if (!WriteSlip(m, u"削除", deleted, [&] {
-        do {
-          m.slips.DeleteRec();
-        } while ((r = m.slips.NextRec()) == qx::apps::rfDone &&
-                 SameSlip(SlipField(m), m.current_slip));
-      }))
-    return Int(0);
-  if (r != qx::apps::rfDone) {
-    m.current_slip = ItemValue::null();
-  } else {
-    rt::QX_ShowMsg(s.pp, u"伝票を削除しました。（伝票番号 " + SlipNumberText(deleted) + u"）", kBlack);
-    m.current_slip = SlipField(m);
-  }
-  return Int(2);
+  return Int(SlipFile(m).Delete() ? 2 : 0);
 }
 
 ItemValue Select(Mefra& m, sc::FormCall& c) {
@@ -329,7 +226,7 @@ ItemValue Select(Mefra& m, sc::FormCall& c) {
   // The list shows numbers zero-filled; the slip is the one that number finds, as stored.
   const ItemValue key = qx::apps::SlipKey(picked);
   m.current_slip = m.slips.KeyExists(qx::basic::Format(key)) == qx::apps::rfDone
-                       ? ItemValue(SlipField(m))
+                       ? ItemValue(SlipFile(m).Key())
                        : key;
   return Int(2);
 }
@@ -406,10 +303,10 @@ void AddFormHooks(Mefra& m) {
     return True();
   });
   h.on(E::Select, [&m](sc::FormCall& c) { return Select(m, c); });
-  h.on(E::First, [&m](sc::FormCall&) { return First(m); });
-  h.on(E::Last, [&m](sc::FormCall&) { return Last(m); });
-  h.on(E::Next, [&m](sc::FormCall&) { return Next(m); });
-  h.on(E::Prev, [&m](sc::FormCall&) { return Prev(m); });
+  h.on(E::First, [&m](sc::FormCall&) { return Move(m, &qx::apps::SlipFile::First); });
+  h.on(E::Last, [&m](sc::FormCall&) { return Move(m, &qx::apps::SlipFile::Last); });
+  h.on(E::Next, [&m](sc::FormCall&) { return Move(m, &qx::apps::SlipFile::Next); });
+  h.on(E::Prev, [&m](sc::FormCall&) { return Move(m, &qx::apps::SlipFile::Prev); });
   h.on(E::Current, [&m](sc::FormCall&) { return Current(m); });
   h.on(E::Append, [&m](sc::FormCall&) { return Append(m); });
   h.on(E::Update, [&m](sc::FormCall&) { return Update(m); });

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/common/master_record.h"
 #include "apps/common/picklist.h"
 #include "apps/common/slip_number.h"
 #include "apps/order-entry/mefra.h"
@@ -50,32 +51,15 @@ std::optional<std::int64_t> NumberIn(const File& file, Field f) {
       file.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
 }
 
-// The master record of `code` in the file's buffer: the buffer is used when it holds that code
-// already (the item's check has just found it), else the code is looked up, so that a name or price
-// never comes from another record. False when the file has no such record.
-template <class Layout>
-bool Holds(qx::apps::MasterFile& file, const ItemValue& code) {
-  const auto fold = [&](std::u16string s) {
-    return Layout::kLayout.key.ignore_case ? qx::text::LCase(s) : s;
-  };
-  const std::u16string key = qx::text::RTrim(basic::Format(code));
-  if (fold(qx::text::RTrim(FieldText(file, Layout::kCode))) == fold(key) &&
-      FieldText(file, Layout::kStatus) == u"1")
-    return true;
-  return file.FindKey(key) == qx::apps::rfDone;
-}
-
 // A text field of the master record whose code is given; Null without a code or a record.
-template <class Layout>
 ItemValue MasterText(qx::apps::MasterFile& file, const ItemValue& code, Field f) {
-  if (IsNull(code) || !Holds<Layout>(file, code)) return Null();
-  return ItemValue(FieldText(file, f));
+  return qx::apps::MasterText(file, code, f.offset, f.width);
 }
 
 // The product's unit price in yen; Null without a code, a record or a readable price.
 ItemValue MasterPrice(Mefra& m, const ItemValue& code) {
   using P = ProductRecord;
-  if (IsNull(code) || !Holds<P>(m.products, code)) return Null();
+  if (IsNull(code) || !qx::apps::HoldsMaster(m.products, code)) return Null();
   const std::optional<std::int64_t> v = NumberIn(m.products, P::kUnitPrice);
   if (!v) {
     m.products.report_damaged_field(m.products.position(), kUnitPriceName);
@@ -237,7 +221,7 @@ void OrdererRules(Mefra& m) {
     return Code(m.orderers.FindKey(basic::Format(c.value)) == qx::apps::rfDone ? 0 : 200);
   });
   h.on(u"HD_発注元名称", I::Derived, [&m](sc::ItemCall& c) {
-    return MasterText<O>(m.orderers, c.get(u"HD_発注元コード"), O::kName);
+    return MasterText(m.orderers, c.get(u"HD_発注元コード"), O::kName);
   });
 }
 
@@ -261,7 +245,7 @@ void ProductRules(Mefra& m) {
     return Code(0);
   });
   h.on(u"BD_商品名称", I::Derived, [&m](sc::ItemCall& c) {
-    return MasterText<P>(m.products, c.get(u"BD_商品コード"), P::kName);
+    return MasterText(m.products, c.get(u"BD_商品コード"), P::kName);
   });
 }
 

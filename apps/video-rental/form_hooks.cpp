@@ -1,7 +1,6 @@
 // The form's hooks: the slip file read and written by whole slips, the mode colours, messages
 // and help; and the copies between a slip record and the screen.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -9,6 +8,7 @@
 
 #include "apps/common/entry_program.h"
 #include "apps/common/picklist.h"
+#include "apps/common/slip_file.h"
 #include "apps/common/slip_number.h"
 #include "apps/video-rental/kobix.h"
 #include "platform/basic/format.h"
@@ -34,10 +34,6 @@ constexpr fm::Color kBlack = 0, kRed = 255;
 
 ItemValue True() { return Variant(true); }
 ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
-
-bool SameSlip(std::u16string_view a, const ItemValue& b) {
-  return qx::text::RTrim(a) == qx::text::RTrim(qx::basic::Format(b));
-}
 
 void ErrorBox() { fm::MsgBox(u"Error", fm::vbOKOnly); }
 
@@ -121,15 +117,9 @@ std::u16string Kobix::FieldsTooWide(int n) {
 // ---- the slip file ------------------------------------------------------------------------------
 
 void Kobix::OpenSlipFile() {
-  const size_t reports = slips.reports().size();
   short_slips.clear();
   proposal = ItemValue();
-  if (slips.OpenFile(PathOf(R::kFile)) == qx::apps::rfFailed) {
-    slip_file_problem = slips.reports().size() > reports ? slips.reports().back() : u"";
-    return;
-  }
-  slip_file_problem.clear();
-  FindShortSlips();
+  if (qx::apps::OpenSlipFile(slips, PathOf(R::kFile), slip_file_problem)) FindShortSlips();
 }
 
 // Every line carries its slip's totals: lines that do not add up to them are what is left of a
@@ -179,76 +169,22 @@ void Kobix::FindShortSlips() {
 }
 
 bool Kobix::SlipFileUsable() const {
-  if (slips.is_open()) return true;
-  Warn(slip_file_problem.empty() ? u"伝票ファイルが開かれていません。" : slip_file_problem);
-  return false;
+  return qx::apps::SlipFileUsable(slips, slip_file_problem,
+                                  [this](std::u16string_view text) { Warn(text); });
 }
 
 // ---- the hooks ----------------------------------------------------------------------------------
 
 namespace {
 
-std::u16string SlipField(Kobix& k) { return k.slips.field(R::kSlipNumber.offset, R::kSlipNumber.width); }
-
-// Loads the slip whose first record is in the buffer into the screen: the lines loaded. The
-// position ends on the first record of the following slip, or past the end.
-int LoadSlip(Kobix& k) {
-  int n = 0;
-  do {
-    // A slip longer than the screen (never written by this program) shows its first lines.
-    if (n <= k.screen->pp.LastLine1) k.FromDB(n++);
-  } while (k.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip));
-  return n;
+qx::apps::SlipFile SlipFile(Kobix& k) {
+  return qx::apps::SlipFile(
+      k.slips, {R::kSlipNumber.offset, R::kSlipNumber.width}, k.current_slip, k.screen->pp,
+      [&k](int n) { k.FromDB(n); }, [&k](std::u16string_view text) { k.Warn(text); });
 }
 
-// Runs back over the records of the current slip: true when a record before it was reached.
-bool BackOverSlip(Kobix& k) {
-  int r;
-  while ((r = k.slips.PrevRec()) == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip)) {
-  }
-  return r == qx::apps::rfDone;
-}
-
-ItemValue NoSlip(Kobix& k) {
-  k.current_slip = ItemValue::null();
-  return Variant(false);
-}
-
-ItemValue First(Kobix& k) {
-  if (k.slips.FirstRec() != qx::apps::rfDone) return NoSlip(k);
-  k.current_slip = SlipField(k);
-  return Int(LoadSlip(k));
-}
-
-ItemValue Last(Kobix& k) {
-  if (k.slips.LastRec() != qx::apps::rfDone) return NoSlip(k);
-  k.current_slip = SlipField(k);
-  BackOverSlip(k);
-  k.slips.NextRec();
-  return Int(LoadSlip(k));
-}
-
-ItemValue Next(Kobix& k) {
-  k.slips.PrevRec();
-  if (k.slips.NextRec() != qx::apps::rfDone) return NoSlip(k);
-  k.current_slip = SlipField(k);
-  return Int(LoadSlip(k));
-}
-
-ItemValue Prev(Kobix& k) {
-  const int r = k.slips.PrevRec();
-  if (!k.current_slip.is_null()) {
-    if (r != qx::apps::rfDone) return NoSlip(k);
-    k.current_slip = SlipField(k);
-    if (!BackOverSlip(k)) return NoSlip(k);
-  } else if (r != qx::apps::rfDone) {
-    return NoSlip(k);
-  }
-  k.current_slip = SlipField(k);
-  BackOverSlip(k);
-  k.slips.NextRec();
-  return Int(LoadSlip(k));
-}
+// A move's answer: the lines loaded, or False when there was no slip there.
+ItemValue Moved(const std::optional<int>& lines) { return lines ? Int(*lines) : Variant(false); }
 
 ItemValue Current(Kobix& k) {
   if (k.current_slip.is_null()) return Int(0);
@@ -257,7 +193,7 @@ ItemValue Current(Kobix& k) {
     ErrorBox();
     return Int(0);
   }
-  return Int(LoadSlip(k));
+  return Int(SlipFile(k).Load());
 }
 
 // An amount wider than its field would be stored cut: the slip is not written.
@@ -271,36 +207,13 @@ bool AmountsFit(Kobix& k) {
   return true;
 }
 
-// Writes one slip as a unit: true when all of it is on disk. Otherwise nothing of it was written
-// and the clerk has been told why: by the file's own report, or by a box naming the slip.
-bool WriteSlip(Kobix& k, std::u16string_view what, const ItemValue& slip, const std::function<void()>& writes) {
-  const size_t reports = k.slips.reports().size();
-  k.slips.BeginUnit();
-  writes();
-  if (k.slips.CommitUnit() == qx::apps::rfDone) return true;
-  if (k.slips.reports().size() == reports)
-    k.Warn(u"伝票を" + std::u16string(what) + u"できませんでした。（伝票番号 " + SlipNumberText(slip) + u"）");
-  return false;
-}
-
 ItemValue Append(Kobix& k) {
   sc::Screen& s = *k.screen;
   if (!k.SlipFileUsable()) return Int(0);
-  // A slip without lines would be announced as issued with nothing stored.
-  if (s.pp.UsedLines1 <= 0) {
-    k.Warn(u"明細のない伝票は登録できません。");
-    return Int(0);
-  }
   if (!AmountsFit(k)) return Int(0);
   const ItemValue slip = sc::ItemOf(s, u"HD_ビデオ貸出コード").Value;
   // On a failure the slip stays on the screen to be written again.
-  if (!WriteSlip(k, u"登録", slip, [&] {
-        for (int n = 0; n < s.pp.UsedLines1; ++n) {
-          k.ToDB(n);
-          k.slips.AppendRec();
-        }
-      }))
-    return Int(0);
+  if (!SlipFile(k).Append(slip, [&k](int n) { k.ToDB(n); })) return Int(0);
   return True();
 }
 
@@ -311,9 +224,10 @@ ItemValue Update(Kobix& k) {
     ErrorBox();
     return Int(0);
   }
+  qx::apps::SlipFile file = SlipFile(k);
   int stored = 0;
   // Lines beyond those on the screen are deleted; the unit keeps the first refusal of any line.
-  if (!WriteSlip(k, u"更新", k.current_slip, [&] {
+  if (!file.Write(u"更新", k.current_slip, [&] {
         do {
           if (stored < s.pp.UsedLines1) {
             k.ToDB(stored);
@@ -322,7 +236,7 @@ ItemValue Update(Kobix& k) {
             k.slips.DeleteRec();
           }
           ++stored;
-        } while (k.slips.NextRec() == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip));
+        } while (k.slips.NextRec() == qx::apps::rfDone && file.InCurrent());
       }))
     return Int(0);
   if (stored < s.pp.UsedLines1)
@@ -347,21 +261,7 @@ ItemValue Delete(Kobix& k) {
     ErrorBox();
     return Int(0);
   }
-  const ItemValue deleted = k.current_slip;
-  int r = qx::apps::rfDone;
-  if (!WriteSlip(k, u"削除", deleted, [&] {
-        do {
-          k.slips.DeleteRec();
-        } while ((r = k.slips.NextRec()) == qx::apps::rfDone && SameSlip(SlipField(k), k.current_slip));
-      }))
-    return Int(0);
-  if (r != qx::apps::rfDone) {
-    k.current_slip = ItemValue::null();
-  } else {
-    rt::QX_ShowMsg(s.pp, u"伝票を削除しました。（伝票番号 " + SlipNumberText(deleted) + u"）", kBlack);
-    k.current_slip = SlipField(k);
-  }
-  return Int(4);
+  return Int(SlipFile(k).Delete() ? 4 : 0);
 }
 
 std::u16string CheckText(int code) {
@@ -430,10 +330,10 @@ void AddFormHooks(Kobix& k) {
     k.current_slip = picked;
     return Int(4);
   });
-  h.on(E::First, [&k](sc::FormCall&) { return First(k); });
-  h.on(E::Last, [&k](sc::FormCall&) { return Last(k); });
-  h.on(E::Next, [&k](sc::FormCall&) { return Next(k); });
-  h.on(E::Prev, [&k](sc::FormCall&) { return Prev(k); });
+  h.on(E::First, [&k](sc::FormCall&) { return Moved(SlipFile(k).First()); });
+  h.on(E::Last, [&k](sc::FormCall&) { return Moved(SlipFile(k).Last()); });
+  h.on(E::Next, [&k](sc::FormCall&) { return Moved(SlipFile(k).Next()); });
+  h.on(E::Prev, [&k](sc::FormCall&) { return Moved(SlipFile(k).Prev()); });
   h.on(E::Current, [&k](sc::FormCall&) { return Current(k); });
   h.on(E::Append, [&k](sc::FormCall&) { return Append(k); });
   h.on(E::Update, [&k](sc::FormCall&) { return Update(k); });

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "apps/common/master_record.h"
 #include "apps/common/picklist.h"
 #include "apps/common/slip_number.h"
 #include "apps/video-rental/kobix.h"
@@ -36,31 +37,16 @@ ItemValue Code(int n) { return Variant(static_cast<std::int16_t>(n)); }
 ItemValue Null() { return ItemValue::null(); }
 bool IsNull(const ItemValue& v) { return v.is_null() || v.is_empty(); }
 
-// The master record of `code` in the file's buffer: the buffer is used when it holds that code
-// already (the item's check has just found it), else the code is looked up. False when the
-// file has no such record.
-template <class Layout>
-bool Holds(qx::apps::MasterFile& file, const ItemValue& code) {
-  const std::u16string key = qx::text::RTrim(basic::Format(code));
-  if (qx::text::RTrim(file.field(Layout::kCode.offset, Layout::kCode.width)) == key &&
-      file.field(Layout::kStatus.offset, 1) == u"1")
-    return true;
-  return file.FindKey(key) == qx::apps::rfDone;
-}
-
 // A field of the customer (video) whose code is given; Null without a code or a record.
-template <class Layout>
 ItemValue MasterField(qx::apps::MasterFile& file, const ItemValue& code, Field f) {
-  if (IsNull(code) || !Holds<Layout>(file, code)) return Null();
-  return ItemValue(file.field(f.offset, f.width));
+  return qx::apps::MasterText(file, code, f.offset, f.width);
 }
 
 // A number field of the customer (video) whose code is given; Null without a code or a record,
 // or when the field is damaged.
-template <class Layout>
 ItemValue MasterNumber(qx::apps::MasterFile& file, const ItemValue& code, Field f,
                        std::u16string_view name) {
-  if (IsNull(code) || !Holds<Layout>(file, code)) return Null();
+  if (IsNull(code) || !qx::apps::HoldsMaster(file, code)) return Null();
   // The buffer may come from a pass over the file: a damaged field is named by its own record.
   if (!qx::apps::FieldNumber(file.record().substr(f.offset, f.width)))
     file.FindKey(qx::text::RTrim(basic::Format(code)));
@@ -178,13 +164,13 @@ void CustomerRules(Kobix& k) {
     return c.pp.SlistResult;
   });
   h.on(u"HD_顧客氏名", I::Derived, [&k](sc::ItemCall& c) {
-    return MasterField<C>(k.customers, c.get(u"HD_顧客コード"), C::kName);
+    return MasterField(k.customers, c.get(u"HD_顧客コード"), C::kName);
   });
   h.on(u"HV_顧客年齢", I::Derived, [&k](sc::ItemCall& c) {
-    return MasterField<C>(k.customers, c.get(u"HD_顧客コード"), C::kAge);
+    return MasterField(k.customers, c.get(u"HD_顧客コード"), C::kAge);
   });
   h.on(u"HV_顧客種別", I::Derived, [&k](sc::ItemCall& c) {
-    return MasterField<C>(k.customers, c.get(u"HD_顧客コード"), C::kKind);
+    return MasterField(k.customers, c.get(u"HD_顧客コード"), C::kKind);
   });
 }
 
@@ -235,7 +221,7 @@ void VideoRules(Kobix& k) {
     if (k.videos.field(V::kRestriction.offset, 1) != u"A") return Code(0);
     // An age that cannot be read cannot show the customer old enough.
     const ItemValue years =
-        MasterNumber<RenterRecord>(k.customers, c.get(u"HD_顧客コード"), RenterRecord::kAge, u"年齢");
+        MasterNumber(k.customers, c.get(u"HD_顧客コード"), RenterRecord::kAge, u"年齢");
     return Code(IsNull(years) || basic::CLng(years) < 18 ? 302 : 0);
   });
   h.on(u"BD_ビデオコード", I::Slist, [&k](sc::ItemCall& c) {
@@ -243,13 +229,13 @@ void VideoRules(Kobix& k) {
     return c.pp.SlistResult;
   });
   h.on(u"BD_ビデオ名称", I::Derived, [&k](sc::ItemCall& c) {
-    return MasterField<V>(k.videos, c.get(u"BD_ビデオコード"), V::kTitle);
+    return MasterField(k.videos, c.get(u"BD_ビデオコード"), V::kTitle);
   });
   h.on(u"BD_ビデオ貸出料2", I::Derived, [&k](sc::ItemCall& c) {
-    return MasterNumber<V>(k.videos, c.get(u"BD_ビデオコード"), V::kFee2, kFee2Name);
+    return MasterNumber(k.videos, c.get(u"BD_ビデオコード"), V::kFee2, kFee2Name);
   });
   h.on(u"BD_ビデオ貸出料1", I::Derived, [&k](sc::ItemCall& c) -> ItemValue {
-    const ItemValue fee = MasterNumber<V>(k.videos, c.get(u"BD_ビデオコード"), V::kFee1, kFee1Name);
+    const ItemValue fee = MasterNumber(k.videos, c.get(u"BD_ビデオコード"), V::kFee1, kFee1Name);
     if (IsNull(fee)) return fee;
     const std::u16string kind = qx::text::Left(basic::Format(c.get(u"HV_顧客種別")), 1);
     const int off = kind == u"S" ? 200 : kind == u"T" ? 100 : 0;

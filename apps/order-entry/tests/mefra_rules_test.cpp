@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/order-entry/tests/rules_fixture.h"
+#include "apps/order-entry/tests/slip_fixture.h"
 #include "screen/checks.h"
 
 namespace qx::order_entry::test {

@@ -1,20 +1,22 @@
 // Mefra with its own hooks and rules on fixture files in a fresh folder, driven headless as a
-// clerk would drive it.
+// clerk would drive it. `SlipTest` starts from the masters alone, each test writing its slips;
+// `RulesTest` from smaller masters and two stored slips.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/common/record_file.h"
+#include "apps/common/tests/record_bytes.h"
 #include "apps/order-entry/data_files.h"
 #include "apps/order-entry/mefra.h"
 #include "platform/basic/date.h"
+#include "platform/basic/variant.h"
 #include "platform/forms/forms.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/prompts.h"
@@ -29,10 +31,13 @@ namespace qx::order_entry::test {
 
 namespace fm = qx::forms;
 namespace rt = qx::runtime;
-inline std::u16string u16(std::string_view s) { return qx::text::from_utf8(s); }
-inline std::string u8(std::u16string_view s) { return qx::text::to_utf8(s); }
+using qx::apps::test::FileBytes;
+using qx::apps::test::Lines;
+using qx::apps::test::Records;
+using qx::apps::test::u16;
+using qx::apps::test::u8;
+using qx::apps::test::WriteRaw;
 
-using Lines = std::vector<std::string>;
 // One record's fields in the order of the shape given, without status and CR LF.
 using Fields = std::vector<std::u16string>;
 
@@ -53,28 +58,6 @@ inline void WriteFile(const std::filesystem::path& path, qx::apps::RecordLayout 
   f.CloseFile();
 }
 
-// The bytes of a file of these records (text without CR LF, status first).
-inline std::string FileBytes(const Lines& records) {
-  std::string out;
-  for (const auto& r : records) out += qx::text::to_cp932(qx::text::from_utf8(r)).value() + "\r\n";
-  return out;
-}
-
-// Writes records given as their text without CR LF (status first).
-inline void WriteRaw(const std::filesystem::path& path, const Lines& records) {
-  std::ofstream(path, std::ios::binary) << FileBytes(records);
-}
-
-// The file's records, CP932 decoded, one a line without their CR LF.
-inline Lines Records(const std::filesystem::path& path, int length) {
-  const std::string bytes = qx::testing::ReadBytes(path);
-  Lines out;
-  const size_t n = static_cast<size_t>(length);
-  for (size_t at = 0; at + n <= bytes.size(); at += n)
-    out.push_back(u8(qx::text::from_cp932(bytes.substr(at, n - 2))));
-  return out;
-}
-
 // A slip record as stored: number, line, date, orderer, product, price, quantity, amount, remark.
 inline std::string SlipLine(std::string_view status, std::string_view number, int line,
                             std::string_view date, std::string_view orderer,
@@ -93,25 +76,22 @@ inline std::string SlipLine(std::string_view status, std::string_view number, in
          right(amount, 10) + left(remark, 50);  // ASCII remarks only
 }
 
-class SlipTest : public ::testing::Test {
+using S = OrderSlipRecord;
+inline const std::vector<Field> kSlipShape = {S::kSlipNumber,  S::kLineNumber,  S::kOrderDate,
+                                              S::kOrdererCode, S::kProductCode, S::kUnitPrice,
+                                              S::kQuantity,    S::kAmount,      S::kRemark};
+
+// The program in a fresh folder named after `temp_name`, the clock at 2026-12-14 10:00; the data
+// files are the deriving fixture's.
+class MefraOnFiles : public ::testing::Test {
  protected:
-  SlipTest() {
+  explicit MefraOnFiles(std::string_view temp_name) : temp(temp_name) {
     rt::QX_SetMessageModule({});
     qx::basic::SetClockForTest(*qx::basic::make_date(2026, 12, 14, 10, 0, 0));
-    using O = OrdererRecord;
-    WriteFile(folder / "HatmtCd.Fil", O::kLayout, {O::kCode, O::kName, O::kMark},
-              {{u"tk-001", u"株式会社山田商事", u"A"},
-               {u"tk-002", u"佐藤文具店", u"B"},
-               {u"NG-001", u"名古屋ビジネス販売", u"A"}});
-    using P = ProductRecord;
-    WriteFile(folder / "SyohnCd.Fil", P::kLayout, {P::kCode, P::kName, P::kUnitPrice},
-              {{u"BP-00001", u"ボールペン　黒", u"120"},
-               {u"NB-00001", u"大学ノート　Ａ罫", u"150"},
-               {u"PA-00001", u"コピー用紙Ａ４ 500枚", u"450"},
-               {u"ST-00001", u"ホッチキス", u"980"}});
   }
-  ~SlipTest() override {
+  ~MefraOnFiles() override {
     mefra.reset();
+    // The stripes the program sets must not reach the next test.
     rt::StatusColors.Back[1] = saved_back1;
     qx::basic::SetClockForTest(std::nullopt);
     rt::QX_SetMessageModule({});
@@ -134,10 +114,16 @@ class SlipTest : public ::testing::Test {
   std::string text(std::u16string_view name, int row = -1) {
     return u8(qx::text::Trim(box(name, row).Text()));
   }
-  std::string message() {
-    return u8(qx::text::Trim(form().get<fm::Label>(u"TX_Message").Caption()));
+  std::string label(std::u16string_view name) {
+    return u8(qx::text::Trim(form().get<fm::Label>(name).Caption()));
   }
+  std::string message() { return label(u"TX_Message"); }
   fm::Color message_colour() { return form().get<fm::Label>(u"TX_Message").ForeColor(); }
+  // An item's value as a number; -1 for Null.
+  double number(std::u16string_view item, int line = -1) {
+    const qx::runtime::ItemValue v = qx::screen::ItemOf(s(), item, line).Value;
+    return v.is_null() || v.is_empty() ? -1 : qx::basic::CDbl(v);
+  }
   std::string focus_name() {
     fm::Control* c = driver.focus();
     return c ? u8(c->Name()) + (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : "") : "";
@@ -147,14 +133,29 @@ class SlipTest : public ::testing::Test {
     driver.type(typed);
     driver.key(fm::VK_RETURN);
   }
+  // Today's date kept, then the orderer (a full code ends its entry): the cursor is on line 0's
+  // product code.
+  void TypeHead(std::u16string_view orderer = u"tk-001") {
+    Enter(u"");
+    driver.type(orderer);
+  }
+  // Selects the focused box's whole text, as a drag over it does, so that typing replaces it.
+  void SelectAll() {
+    fm::Control* c = driver.focus();
+    ASSERT_TRUE(c && c->kind() == fm::Kind::TextBox);
+    auto* t = static_cast<fm::TextBox*>(c);
+    t->SelStart(0);
+    t->SelLength(static_cast<int>(t->Text().size()));
+  }
   fm::MenuItem& menu(std::u16string_view name) { return form().get<fm::MenuItem>(name); }
   fm::CommandButton& button(std::u16string_view name) {
     return form().get<fm::CommandButton>(name);
   }
   Lines SlipRecords() { return Records(folder / "MefraCd.Fil", OrderSlipRecord::kLength); }
+  std::string SlipBytes() { return qx::testing::ReadBytes(folder / "MefraCd.Fil"); }
   Lines Prompts() const { return qx::testing::Prompts(driver); }
 
-  qx::testing::TempFolder temp{"mefra-slips"};
+  qx::testing::TempFolder temp;
   std::filesystem::path folder = temp.path();
   fm::Color saved_back1 = rt::StatusColors.Back[1];
   qx::winapi::ModelApi model;
@@ -163,6 +164,47 @@ class SlipTest : public ::testing::Test {
   fm::Session session;
   qx::testing::Driver driver{session};
   std::unique_ptr<Mefra> mefra;
+};
+
+// The masters alone: each test writes the slips it starts from.
+class SlipTest : public MefraOnFiles {
+ protected:
+  SlipTest() : MefraOnFiles("mefra-slips") {
+    using O = OrdererRecord;
+    WriteFile(folder / "HatmtCd.Fil", O::kLayout, {O::kCode, O::kName, O::kMark},
+              {{u"tk-001", u"株式会社山田商事", u"A"},
+               {u"tk-002", u"佐藤文具店", u"B"},
+               {u"NG-001", u"名古屋ビジネス販売", u"A"}});
+    using P = ProductRecord;
+    WriteFile(folder / "SyohnCd.Fil", P::kLayout, {P::kCode, P::kName, P::kUnitPrice},
+              {{u"BP-00001", u"ボールペン　黒", u"120"},
+               {u"NB-00001", u"大学ノート　Ａ罫", u"150"},
+               {u"PA-00001", u"コピー用紙Ａ４ 500枚", u"450"},
+               {u"ST-00001", u"ホッチキス", u"980"}});
+  }
+};
+
+// Slip 41 of two lines, then slip 42 of one line, deleted: the next slip is 43.
+inline const std::vector<Fields> kStoredSlips = {
+    {u"41", u"1", u"2026/12/01", u"tk-001", u"BP-00001", u"120", u"10", u"1200", u""},
+    {u"41", u"2", u"2026/12/01", u"tk-001", u"MP-00001", u"350", u"2", u"700", u""},
+    {u"42", u"1", u"2026/12/02", u"NG-001", u"BP-00001", u"120", u"1", u"120", u""},
+};
+
+// Two orderers, two products and the stored slips above.
+class RulesTest : public MefraOnFiles {
+ protected:
+  RulesTest() : MefraOnFiles("mefra-rules") {
+    using O = OrdererRecord;
+    // One orderer's code is stored in capitals; the clerk types codes in lower case.
+    WriteFile(folder / "HatmtCd.Fil", O::kLayout, {O::kCode, O::kName, O::kMark},
+              {{u"tk-001", u"株式会社山田商事", u"A"}, {u"NG-001", u"名古屋ビジネス販売", u"B"}});
+    using P = ProductRecord;
+    WriteFile(
+        folder / "SyohnCd.Fil", P::kLayout, {P::kCode, P::kName, P::kUnitPrice},
+        {{u"BP-00001", u"ボールペン　黒", u"120"}, {u"MP-00001", u"シャープペンシル", u"350"}});
+    WriteFile(folder / "MefraCd.Fil", S::kLayout, kSlipShape, kStoredSlips, {false, false, true});
+  }
 };
 
 }  // namespace qx::order_entry::test

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/common/record_file.h"
+#include "apps/common/tests/record_bytes.h"
 #include "apps/video-rental/data_files.h"
 #include "apps/video-rental/kobix.h"
 #include "platform/basic/date.h"
@@ -28,10 +28,11 @@ namespace qx::video_rental::test {
 
 namespace fm = qx::forms;
 using qx::text::to_utf8;
-inline std::u16string u16(std::string_view s) { return qx::text::from_utf8(s); }
-inline std::string u8(std::u16string_view s) { return qx::text::to_utf8(s); }
-
-using Lines = std::vector<std::string>;
+using qx::apps::test::Lines;
+using qx::apps::test::Records;
+using qx::apps::test::u16;
+using qx::apps::test::u8;
+using qx::apps::test::WriteRaw;
 
 // Slip 40 of two lines, slip 41 deleted: the next slip is 42. No video is back yet.
 inline const Lines kStoredSlips = {
@@ -64,21 +65,6 @@ inline void WriteFile(const std::filesystem::path& path, qx::apps::RecordLayout 
     }
   }
   f.CloseFile();
-}
-
-// Writes records given as their text without CR LF (status first).
-inline void WriteRaw(const std::filesystem::path& path, const std::vector<std::string>& records) {
-  std::ofstream out(path, std::ios::binary);
-  for (const auto& r : records) out << qx::text::to_cp932(qx::text::from_utf8(r)).value() << "\r\n";
-}
-
-// The file's bytes, CP932 decoded; records one a line without their CR LF.
-inline std::vector<std::string> Records(const std::filesystem::path& path, int length) {
-  const std::string bytes = qx::testing::ReadBytes(path);
-  std::vector<std::string> out;
-  for (size_t at = 0; at + static_cast<size_t>(length) <= bytes.size(); at += static_cast<size_t>(length))
-    out.push_back(u8(qx::text::from_cp932(bytes.substr(at, static_cast<size_t>(length) - 2))));
-  return out;
 }
 
 class KobixTest : public ::testing::Test {

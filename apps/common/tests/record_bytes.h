@@ -1,0 +1,44 @@
+// Record files as the tests of the entry programs write and read them byte for byte: records
+// given as their text (status first, without CR LF), stored in CP932 with CR LF.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/testing/tests/support.h"
+#include "platform/text/text.h"
+
+namespace qx::apps::test {
+
+inline std::u16string u16(std::string_view s) { return qx::text::from_utf8(s); }
+inline std::string u8(std::u16string_view s) { return qx::text::to_utf8(s); }
+
+using Lines = std::vector<std::string>;
+
+// The bytes of a file of these records.
+inline std::string FileBytes(const Lines& records) {
+  std::string out;
+  for (const auto& r : records) out += qx::text::to_cp932(qx::text::from_utf8(r)).value() + "\r\n";
+  return out;
+}
+
+// Writes a file of these records, replacing what was there.
+inline void WriteRaw(const std::filesystem::path& path, const Lines& records) {
+  std::ofstream(path, std::ios::binary) << FileBytes(records);
+}
+
+// The file's records of `length` bytes (CR LF included), CP932 decoded, one a line without their
+// CR LF. A torn tail is left out.
+inline Lines Records(const std::filesystem::path& path, int length) {
+  const std::string bytes = qx::testing::ReadBytes(path);
+  Lines out;
+  const size_t n = static_cast<size_t>(length);
+  for (size_t at = 0; at + n <= bytes.size(); at += n)
+    out.push_back(u8(qx::text::from_cp932(bytes.substr(at, n - 2))));
+  return out;
+}
+
+}  // namespace qx::apps::test
