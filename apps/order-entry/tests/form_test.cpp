@@ -7,6 +7,7 @@
 
 #include "apps/order-entry/form.h"
 #include "platform/forms/forms.h"
+#include "platform/testing/tests/menus.h"
 #include "platform/text/text.h"
 
 namespace qx::order_entry::test {
@@ -260,14 +261,8 @@ TEST_F(FormTest, LabelsAndColumnHeadersAsDesigned) {
   }
 }
 
-struct MenuEntry {
-  const char16_t* name;
-  const char16_t* caption;
-  Shortcut shortcut = {};
-};
-
 TEST_F(FormTest, MenusInOrderWithAccessKeysAndShortcuts) {
-  const std::vector<std::pair<MenuEntry, std::vector<MenuEntry>>> kMenus = {
+  const qx::testing::MenuTable kMenus = {
       {{u"MN_Ctrl", u"主操作(&F&ｼ)"},
        {{u"MN_Hardcopy", u"ハードコピー(&P&ﾊ)", {'P', CtrlMask}}, {u"MN_EndCm", u"終了"}}},
       {{u"MN_EditMn", u"編集(&E&ﾍ)"},
@@ -300,23 +295,7 @@ TEST_F(FormTest, MenusInOrderWithAccessKeysAndShortcuts) {
         {u"MN_Last", u"最終(&L&ｻ)", {VK_F4, 0}}}},
       {{u"HelpMn", u"ヘルプ(&H&ﾙ)"}, {{u"MN_WinHelp", u"操作法(&O&ｿ)...", {VK_F1, CtrlMask}}}},
   };
-  const auto& titles = form.menus();
-  ASSERT_EQ(titles.size(), kMenus.size());
-  for (size_t t = 0; t < kMenus.size(); ++t) {
-    const auto& [title, entries] = kMenus[t];
-    SCOPED_TRACE(to_utf8(title.name));
-    EXPECT_EQ(to_utf8(titles[t]->Name()), to_utf8(title.name));
-    EXPECT_EQ(to_utf8(titles[t]->Caption()), to_utf8(title.caption));
-    ASSERT_EQ(titles[t]->items().size(), entries.size());
-    for (size_t e = 0; e < entries.size(); ++e) {
-      const MenuItem& m = *titles[t]->items()[e];
-      SCOPED_TRACE(to_utf8(entries[e].name));
-      EXPECT_EQ(to_utf8(m.Name()), to_utf8(entries[e].name));
-      EXPECT_EQ(to_utf8(m.Caption()), to_utf8(entries[e].caption));
-      EXPECT_EQ(m.shortcut(), entries[e].shortcut);
-      EXPECT_TRUE(m.Enabled() && m.Visible());
-    }
-  }
+  qx::testing::ExpectMenus(form, kMenus);
 }
 
 }  // namespace

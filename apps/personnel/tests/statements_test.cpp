@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/personnel/form.h"
+#include "apps/personnel/statements.h"
+#include "platform/basic/format.h"
+#include "platform/text/text.h"
+#include "runtime/runtime.h"
+#include "runtime/tests/fixture.h"
+
+namespace qx::personnel {
+namespace {
+
+using qx::runtime::ItemDef;
+using qx::text::to_utf8;
+
+class ItemStatementsTest : public qx::runtime::test::RuntimeTest {
+ protected:
+  // Parses every statement as the screen's first load does: trimmed, one blank appended.
+  void ParseAll() {
+    Run([&] {
+      for (const std::u16string& s : ItemStatements()) {
+        std::u16string statement = qx::text::Trim(s) + u" ";
+        std::u16string name;
+        items.emplace_back();
+        qx::runtime::QX_ObjParse(items.back(), static_cast<int>(items.size()) - 1, statement, name);
+        names.push_back(name);
+      }
+    });
+  }
+  std::vector<ItemDef> items;
+  std::vector<std::u16string> names;
+};
+
+std::vector<std::u16string_view> Columns(std::u16string_view s) {
+  std::vector<std::u16string_view> cols;
+  for (size_t start = 0;;) {
+    const size_t blank = s.find(u' ', start);
+    cols.push_back(s.substr(start, blank - start));
+    if (blank == std::u16string_view::npos) return cols;
+    start = blank + 1;
+  }
+}
+
+TEST_F(ItemStatementsTest, TwentyEightLinesOfThirteenColumnsNameTheBoxesInPositionOrder) {
+  const auto& statements = ItemStatements();
+  ASSERT_EQ(statements.size(), kHeadControls.size());
+  for (size_t i = 0; i < statements.size(); ++i) {
+    SCOPED_TRACE(to_utf8(statements[i]));
+    // Single blanks only: an empty column would shift every later one.
+    const auto cols = Columns(statements[i]);
+    ASSERT_EQ(cols.size(), 13u);
+    for (std::u16string_view c : cols) EXPECT_FALSE(c.empty());
+    EXPECT_EQ(to_utf8(cols[0]), to_utf8(kHeadControls[i]));
+  }
+}
+
+TEST_F(ItemStatementsTest, ParseWithoutAFaultAndEveryBoxTakesItsLengthPlusFour) {
+  ParseAll();
+  EXPECT_TRUE(driver.boxes().empty()) << Prompts().front();
+  ASSERT_EQ(items.size(), kHeadControls.size());
+  qx::forms::Form& form = BuildForm(session);
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(to_utf8(names[i]));
+    EXPECT_EQ(to_utf8(names[i]), to_utf8(kHeadControls[i]));
+    const auto& box = form.get<qx::forms::TextBox>(names[i]);
+    EXPECT_EQ(box.MaxLength(), items[i].DispLen + 4);
+    EXPECT_EQ(box.Alignment() == qx::forms::vbRightJustify, items[i].Align == 1);
+    EXPECT_EQ(items[i].Block, 1);
+    EXPECT_EQ(items[i].TabNo, -1);
+    EXPECT_EQ(items[i].ObjType, qx::runtime::kTextBox);
+  }
+}
+
+struct Parsed {
+  int pos;
+  const char* in_out;  // append, select, display, update
+  int disp_type, disp_len, auto_enter, align, fixed;
+  char cls;
+  const char16_t* format;
+};
+
+int Digits(const char* d) {
+  const int v = (d[0] - '0') * 64 + (d[1] - '0') * 16 + (d[2] - '0') * 4 + (d[3] - '0');
+  return v * 256 + v;
+}
+
+TEST_F(ItemStatementsTest, GiveTheItemsTheirColumns) {
+  using namespace qx::runtime;
+  const Parsed kItems[] = {
+      {0, "3001", kName, 16, 0, 0, 0, 'N', u""},                  // operator
+      {1, "1001", kDate, 10, 0, 0, 1, '0', u"YYYY-MM-DD"},        // system date
+      {3, "3201", kCode, 7, 1, 0, 0, 'C', u""},                   // staff number
+      {6, "1001", kName, 6, 0, 0, 0, 'N', u""},                   // a looked-up name
+      {14, "3001", kName, 4, 0, 0, 0, 'N', u""},                  // the typed kind-of-change name
+      {15, "3003", kCode, 3, 1, 0, 0, 'C', u""},                  // an after-change code
+      {23, "3003", kNumb, 10, 0, 1, 0, '0', u"\\\\#,###,##0"},    // an amount
+      {27, "3003", kName, 40, 0, 0, 0, 'N', u""},                 // appointment text
+  };
+  ParseAll();
+  ASSERT_EQ(items.size(), 28u);
+  for (const Parsed& p : kItems) {
+    SCOPED_TRACE(to_utf8(kHeadControls[p.pos]));
+    const ItemDef& item = items[p.pos];
+    EXPECT_EQ(item.InOut, Digits(p.in_out));
+    EXPECT_EQ(item.DispType, p.disp_type);
+    EXPECT_EQ(item.DispLen, p.disp_len);
+    EXPECT_EQ(item.AutoEnter, p.auto_enter);
+    EXPECT_EQ(item.Align, p.align);
+    EXPECT_EQ(item.Fixed, p.fixed);
+    EXPECT_EQ(item.Class, p.cls);
+    EXPECT_EQ(to_utf8(item.Format), to_utf8(p.format));
+  }
+}
+
+TEST_F(ItemStatementsTest, AmountsShowOneYenSignBeforeTheirFigures) {
+  ParseAll();
+  ASSERT_EQ(items.size(), 28u);
+  const auto amount = qx::basic::Variant::long_(1234567);
+  for (int pos : {23, 24, 25}) {
+    SCOPED_TRACE(to_utf8(names[pos]));
+    EXPECT_EQ(to_utf8(qx::basic::Format(amount, items[pos].Format)), "\\1,234,567");
+    EXPECT_EQ(to_utf8(qx::basic::Format(qx::basic::Variant::long_(0), items[pos].Format)), "\\0");
+  }
+}
+
+}  // namespace
+}  // namespace qx::personnel
