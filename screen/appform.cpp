@@ -172,7 +172,9 @@ FormBinding BindAppForm(fm::Form& f, std::span<const std::u16string_view> head,
   b.TX_CursorRest = &f.get<fm::TextBox>(u"TX_CursorRest");
   b.TX_Mode = f.control(u"TX_Mode");
   b.TX_Message = f.control(u"TX_Message");
-  b.VS_Scrl = &f.get<fm::VScrollBar>(u"VS_Scrl");
+  // A screen of head items only has no scroll bar.
+  if (fm::Control* bar = f.control(u"VS_Scrl"); bar && bar->kind() == fm::Kind::VScrollBar)
+    b.VS_Scrl = static_cast<fm::VScrollBar*>(bar);
   for (auto name : head) b.head.push_back(f.control(name));
   for (auto name : body) b.body.emplace_back(name);
   for (auto name : tail) b.tail.push_back(f.control(name));

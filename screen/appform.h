@@ -28,7 +28,7 @@
 namespace qx::screen {
 
 // The binding of an application's form: its TM_StartUp, TX_CursorRest, TX_Mode, TX_Message and
-// VS_Scrl, and the entry controls by name (the body's as control arrays).
+// VS_Scrl (when it has one), and the entry controls by name (the body's as control arrays).
 FormBinding BindAppForm(qx::forms::Form& f, std::span<const std::u16string_view> head,
                         std::span<const std::u16string_view> body,
                         std::span<const std::u16string_view> tail);
