@@ -151,7 +151,7 @@ struct Tool {
   std::vector<ustring> SSTabItemList;
 
   ustring AnalysisMode;        // "", "Msg", "MsgLess" or "hhh"
-  bool Kadeon = false;         // the summary table names Kadeon as its specification ID
+  bool Kadeon = false;         // the summary table is of the Kadeon model
   bool ProjectChanged = false;
 
   // The process never changes its own folder: the file dialog starts here.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/record_bytes.h"
 #include "apps/order-entry/data_files.h"
 #include "apps/order-entry/mefra.h"
 #include "apps/order-entry/sample_data.h"
@@ -82,12 +83,7 @@ class QtMefraTest : public ::testing::Test {
   }
   // The slip file's records, CP932 decoded, without status and CR LF.
   std::vector<std::string> SlipRecords() {
-    const std::string bytes = qx::testing::ReadBytes(folder / "MefraCd.Fil");
-    std::vector<std::string> out;
-    const size_t length = OrderSlipRecord::kLength;
-    for (size_t at = 0; at + length <= bytes.size(); at += length)
-      out.push_back(u8(qx::text::from_cp932(bytes.substr(at, length - 2))));
-    return out;
+    return qx::apps::test::Records(folder / "MefraCd.Fil", OrderSlipRecord::kLength);
   }
 
   qx::testing::TempFolder temp{"qt-mefra"};
