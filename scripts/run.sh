@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the programs and starts Zornikas, the generator tool, on its sample project; a program
 # named as the first argument is started instead (further arguments go to it): `kobix` starts the
-# video-rental program and `mefra` the order-entry program, each on its sample data.
+# video-rental program, `mefra` the order-entry program and `dervalt` the personnel-change program,
+# each on its sample data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic
@@ -22,6 +23,12 @@ mefra=build/mefra
 mkdir -p "$mefra"
 cp --remove-destination build/apps/order-entry/mefra build/apps/order-entry/AppOprtH-100.txt "$mefra/"
 build/apps/order-entry/mefra_sample_data "$mefra"
+
+# Dervalt likewise, from build/dervalt.
+dervalt=build/dervalt
+mkdir -p "$dervalt"
+cp --remove-destination build/apps/personnel/dervalt build/apps/personnel/AppOprtH-400.txt "$dervalt/"
+build/apps/personnel/dervalt_sample_data "$dervalt"
 
 # Zornikas keeps its settings file, FuncKey.TXT and log in its own folder, build/zornikas, and works
 # on the copy of the sample project in build/zornikas/sample. The sample is kept in the source tree
@@ -52,11 +59,14 @@ fi
 if [ "$program" = mefra ]; then
   exec "$mefra/mefra" "$@"
 fi
+if [ "$program" = dervalt ]; then
+  exec "$dervalt/dervalt" "$@"
+fi
 # "/tool ": the project is analysed at once, without the file dialog.
 if [ "$program" = zornikas ]; then
   (($#)) || set -- /tool "$PWD/$tool/sample/QUOTE.VBP"
   exec "$tool/zornikas" "$@"
 fi
-exe=$(find build -path build/kobix -prune -o -path build/mefra -prune -o -path build/zornikas -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
+exe=$(find build -path build/kobix -prune -o -path build/mefra -prune -o -path build/dervalt -prune -o -path build/zornikas -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
 [ -n "$exe" ] || { echo "no program named $program was built" >&2; exit 1; }
 exec "$exe" "$@"

@@ -54,9 +54,9 @@ PickList::PickList(fm::Session& session, ScreenBlock& screen, fm::Form& entry,
   if (layout_.list_font_size > 0) list_.font().size = layout_.list_font_size;
   list_.Sorted(layout_.sorted);
 
-  select_.Caption(u"選択完了(Enter)");
+  select_.Caption(layout_.select_caption);
   select_.Default(true);
-  no_select_.Caption(u"ｷｬﾝｾﾙ(Esc)");
+  no_select_.Caption(layout_.cancel_caption);
   no_select_.Cancel(true);
   Place(select_, layout_.select);
   Place(no_select_, layout_.cancel);
@@ -64,7 +64,9 @@ PickList::PickList(fm::Session& session, ScreenBlock& screen, fm::Form& entry,
 
   int n = 0;
   for (const Heading& h : layout_.headings) {
-    auto& label = form_.add<fm::Label>(u"Label" + qx::text::from_utf8(std::to_string(++n)));
+    ++n;
+    auto& label = form_.add<fm::Label>(
+        h.name.empty() ? u"Label" + qx::text::from_utf8(std::to_string(n)) : h.name);
     label.Caption(h.caption);
     label.font() = form_.font();
     label.transparent(true);
@@ -101,7 +103,7 @@ void PickList::ShowModal() { form_.Show(fm::vbModal); }
 void PickList::ShowModeless() { form_.Show(fm::vbModeless); }
 
 void PickList::Fill() {
-  list_.Height(layout_.filled_height);
+  if (layout_.filled_height > 0) list_.Height(layout_.filled_height);
   list_.Clear();
   list_.AddItems(rules_.lines());
   if (list_.ListCount() > 0) list_.ListIndex(0);

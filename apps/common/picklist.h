@@ -25,6 +25,7 @@ struct Box {
 struct Heading {
   std::u16string caption;
   int left = 0;
+  std::u16string name = {};  // empty: "Label<n>", n counting the headings from 1
 };
 
 // How a list form looks.
@@ -37,8 +38,10 @@ struct PickListLayout {
   Box list;
   double list_font_size = 0;  // 0: the form's
   bool sorted = false;
-  int filled_height = 0;  // the list's height, set again at each fill
+  int filled_height = 0;  // the list's height, set again at each fill (0: left as placed)
   Box select, cancel;     // CM_SelectCm, CM_NoSelect
+  std::u16string select_caption = u"選択完了(Enter)";
+  std::u16string cancel_caption = u"ｷｬﾝｾﾙ(Esc)";
   std::vector<Heading> headings;
   // Where the code lies in a line: bytes from `code_start` (1-based), `code_bytes` of them.
   long code_start = 1, code_bytes = 0;
@@ -80,6 +83,8 @@ class PickList {
 
   qx::forms::Form& form() { return form_; }
   qx::forms::ListBox& list() { return list_; }
+  // Set by a valid choice, cleared at each activation; lives as long as the list.
+  const bool& chosen() const { return chosen_; }
 
  private:
   void Fill();

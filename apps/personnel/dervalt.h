@@ -1,17 +1,29 @@
-// The personnel-change program Dervalt: its window, the screen that runs it and the hooks the
-// screen calls. One object for the life of the program.
+// The personnel-change program Dervalt: its window, the screen that runs it, the five data files,
+// the state of its rules and its pick lists. One object for the life of the program.
 //
-//   Dervalt dervalt(session, folder);   // folder: the program folder, where its data files lie
-//   dervalt.Show();                     // loads the window; the first timer tick starts it
+//   Dervalt dervalt(session, folder);   // folder: where Dervalt.Fil and the code files lie
+//   dervalt.Show();                     // loads the window; the first timer tick opens the files
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "apps/common/picklist.h"
+#include "apps/common/record_file.h"
+#include "apps/personnel/data_files.h"
 #include "platform/forms/forms.h"
+#include "platform/winapi/system.h"
 #include "screen/screen.h"
 
 namespace qx::personnel {
+
+class AppointmentSheet;
+
+// The four code groups, in item order; each has a before and an after code on the screen.
+enum Group { kBranch, kQualification, kGrade, kPost };
 
 class Dervalt {
  public:
@@ -32,9 +44,50 @@ class Dervalt {
 
  public:
   qx::forms::Form& form;
+
+  qx::apps::RecordFile changes{PersonnelRecord::kLayout};
+  // One handle per code file, for both sides: opened by the first open hook of the pair and
+  // closed by the first close hook.
+  qx::apps::MasterFile branches{BranchRecord::kLayout};
+  qx::apps::MasterFile qualifications{QualificationRecord::kLayout};
+  qx::apps::MasterFile grades{GradeRecord::kLayout};
+  qx::apps::MasterFile posts{PostRecord::kLayout};
+  qx::apps::MasterFile& CodeFile(Group g);
+
+  // ---- state of the rules ----
+  // Armed by each clear of the screen: the after code's first empty entry stays empty.
+  std::array<bool, 4> empty_entry{};
+  // The appointment line that last took the focus, "A" or "B"; the sheet hands back its reason.
+  std::u16string asking_line;
+
   // Read by the screen at every call: a hook added here before the first timer tick is used.
   qx::screen::Hooks hooks;
   std::unique_ptr<qx::screen::Screen> screen;
+
+  // The lists of the after codes and the appointment sheet, made at their first show.
+  std::array<std::unique_ptr<qx::apps::PickList>, 4> code_lists;
+  qx::apps::PickList& CodeList(Group g);
+  std::unique_ptr<AppointmentSheet> sheet;
+  AppointmentSheet& Sheet();
+
+  // A box with the warning sign and the screen's title.
+  void Warn(std::u16string_view message) const;
+  // A data file's full name in the program folder.
+  std::u16string PathOf(std::u16string_view file) const;
+
+  // Copies between the change file's record buffer and the screen. Neither reads nor writes the
+  // file.
+  void ToDB();
+  void FromDB();
+
+ private:
+  qx::winapi::InstanceLock instance_lock_;
+  friend void AddFormHooks(Dervalt& d);
 };
+
+// The hook tables: the form's hooks (the change file, messages, relation, help) and the items'
+// rules (code checks and names, pay bounds, the appointment lines).
+void AddFormHooks(Dervalt& d);
+void AddItemRules(Dervalt& d);
 
 }  // namespace qx::personnel

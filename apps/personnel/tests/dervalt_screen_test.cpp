@@ -1,83 +1,12 @@
 // The personnel screen as the library runs it, over hook doubles that keep records in memory:
 // the load, the select start and a record shown in update mode.
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "apps/personnel/dervalt.h"
-#include "apps/personnel/form.h"
-#include "platform/forms/forms.h"
-#include "platform/testing/driver.h"
-#include "platform/testing/tests/support.h"
-#include "platform/text/text.h"
-#include "platform/winapi/winapi.h"
-#include "runtime/controls.h"
-#include "runtime/runtime.h"
-#include "screen/screen.h"
+#include "apps/personnel/tests/dervalt_fixture.h"
 
 namespace qx::personnel::test {
 namespace {
 
-namespace fm = qx::forms;
-namespace rt = qx::runtime;
-namespace sc = qx::screen;
-using rt::ItemValue;
-std::string u8(std::u16string_view s) { return qx::text::to_utf8(s); }
-
-class DervaltTest : public ::testing::Test {
- protected:
-  DervaltTest() { rt::QX_SetMessageModule({}); }
-  ~DervaltTest() override {
-    dervalt.reset();
-    rt::QX_SetMessageModule({});
-  }
-
-  // The program with doubles: OPEN hooks that note their order, CURRENT showing `records`.
-  void Start() {
-    dervalt = std::make_unique<Dervalt>(session, temp.path());
-    sc::Hooks& h = dervalt->hooks;
-    h.on(sc::FormEvent::Open, [this](sc::FormCall&) {
-      calls.push_back("Dervalt_Open");
-      return ItemValue();
-    });
-    for (const char16_t* code : {u"HD_ButencA", u"HD_SikakucA", u"HD_SyokucA", u"HD_YakucA",
-                                 u"HD_ButencB", u"HD_SikakucB", u"HD_SyokucB", u"HD_YakucB"})
-      h.on(code, sc::ItemEvent::Open, [this, code](sc::ItemCall&) {
-        calls.push_back(u8(code) + "_Open");
-        return ItemValue();
-      });
-    h.on(sc::FormEvent::Current, [this](sc::FormCall& c) {
-      calls.push_back("Current");
-      if (records.empty()) return ItemValue(std::int16_t{0});
-      sc::Set_(c.screen, u"HD_Syokuban", records[0]);
-      sc::Set_(c.screen, u"HD_Simei", u"山田　太郎");
-      return ItemValue(std::int16_t{1});
-    });
-    driver.run([&] { dervalt->Show(); });
-    driver.tick(5);
-  }
-
-  rt::ScreenBlock& pp() { return dervalt->screen->pp; }
-  fm::Form& form() { return dervalt->form; }
-  std::string text(std::u16string_view name) {
-    return u8(qx::text::Trim(form().get<fm::TextBox>(name).Text()));
-  }
-
-  std::vector<std::string> calls;
-  std::vector<std::u16string> records;
-  qx::testing::TempFolder temp{"dervalt"};
-  qx::winapi::ModelApi model;
-  qx::winapi::RecordingApi api{&model};
-  qx::winapi::ScopedApi scoped{api};
-  fm::Session session;
-  qx::testing::Driver driver{session};
-  std::unique_ptr<Dervalt> dervalt;
-};
-
 TEST_F(DervaltTest, LoadsTwentyEightHeadItemsAndShowsTheFirstRecordInUpdateMode) {
-  records = {u"1234567"};
+  records = {MakeChange(u"1234567", u"山田　太郎")};
   Start();
   EXPECT_TRUE(pp().Ready);
   EXPECT_EQ(pp().CtlCount, 28);
@@ -93,7 +22,7 @@ TEST_F(DervaltTest, LoadsTwentyEightHeadItemsAndShowsTheFirstRecordInUpdateMode)
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "Dervalt_Open", "HD_ButencA_Open", "HD_SikakucA_Open", "HD_SyokucA_Open",
                        "HD_YakucA_Open", "HD_ButencB_Open", "HD_SikakucB_Open", "HD_SyokucB_Open",
-                       "HD_YakucB_Open", "Current"}));
+                       "HD_YakucB_Open", "Select", "UpdateC", "Current", "Check 001"}));
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(text(u"TX_Mode"), "更新");
   EXPECT_EQ(text(u"HD_Syokuban"), "1234567");
@@ -106,7 +35,9 @@ TEST_F(DervaltTest, WithoutARecordItSaysSoOnceAndStaysInUpdateModeWithEmptyItems
   ASSERT_EQ(driver.boxes().size(), 1u);
   EXPECT_EQ(u8(driver.boxes()[0].box.prompt), "データが存在しません。");
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
-  for (auto name : kHeadControls) EXPECT_EQ(text(name), "") << u8(name);
+  // The dates of a new record are proposed at every clear.
+  for (int pos = 0; pos < 28; ++pos)
+    EXPECT_EQ(text(pos), pos == 1 || pos == 2 ? "2026-12-14" : "") << pos;
 }
 
 // Every item's record text: the field's width, right-aligned amounts of 7 digits, Null as blanks,
@@ -122,7 +53,7 @@ class RecordText : public DervaltTest, public ::testing::WithParamInterface<Fiel
 
 TEST_P(RecordText, FillsItsFieldOfFixedWidth) {
   const FieldCase& c = GetParam();
-  records = {u"1234567"};
+  records = {MakeChange(u"1234567", u"山田　太郎")};
   Start();
   sc::Set_(*dervalt->screen, c.item, c.set);
   std::u16string field(qx::text::from_utf8(c.field).size(), u'*');

@@ -1,0 +1,137 @@
+// Dervalt in a real (offscreen) window on the sample data, worked by Qt's own key events as a clerk
+// at the keyboard would work it; the pictures are saved for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/common/tests/record_bytes.h"
+#include "apps/personnel/data_files.h"
+#include "apps/personnel/dervalt.h"
+#include "apps/personnel/sample_data.h"
+#include "platform/basic/date.h"
+#include "platform/qt/qt.h"
+#include "platform/qt/tests/support.h"
+#include "platform/testing/tests/support.h"
+#include "platform/text/text.h"
+#include "runtime/runtime.h"
+
+namespace qx::personnel {
+namespace {
+
+namespace fm = qx::forms;
+std::string u8(std::u16string_view s) { return qx::text::to_utf8(s); }
+
+class QtDervaltTest : public ::testing::Test {
+ protected:
+  QtDervaltTest() {
+    qx::runtime::QX_SetMessageModule({});
+    qx::basic::SetClockForTest(*qx::basic::make_date(2026, 12, 14, 10, 0, 0));
+    EXPECT_TRUE(WriteSampleData(folder).empty());
+    fe.clock([this] { return now; });
+  }
+  ~QtDervaltTest() override {
+    dervalt.reset();
+    qx::basic::SetClockForTest(std::nullopt);
+    qx::runtime::QX_SetMessageModule({});
+  }
+
+  // Shows the window; its first timer tick opens the files and shows the first record.
+  void Start() {
+    dervalt = std::make_unique<Dervalt>(s, folder);
+    s.call([&] { dervalt->Show(); });
+    settle();
+    w = fe.window(dervalt->form);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+  }
+  // Runs the loop until it is quiet, moving the clock on to each timer that falls due soon.
+  void settle() {
+    for (int round = 0; round < 50; ++round) {
+      qx::qt::test::settle(s, fe);
+      const std::int64_t due = s.next_timer_due();
+      if (s.ended() || due < 0 || due > now + 1000) return;
+      now = std::max(now + 1, due);
+    }
+  }
+  void type(const QString& keys) {
+    QTest::keyClicks(w, keys);
+    settle();
+  }
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(w, k, m);
+    settle();
+  }
+
+  fm::Form& form() { return dervalt->form; }
+  fm::TextBox& box(std::u16string_view name) { return form().get<fm::TextBox>(name); }
+  std::string text(std::u16string_view name) { return u8(qx::text::Trim(box(name).Text())); }
+  std::string focus_name() {
+    fm::Control* c = s.ActiveControl();
+    return c ? u8(c->Name()) : "";
+  }
+  std::vector<std::string> ChangeRecords() {
+    return qx::apps::test::Records(folder / "Dervalt.Fil", PersonnelRecord::kLength);
+  }
+
+  qx::testing::TempFolder temp{"qt-dervalt"};
+  std::filesystem::path folder = temp.path();
+  std::int64_t now = 0;
+  fm::Session s;
+  qx::qt::FrontEnd fe{s};
+  std::unique_ptr<Dervalt> dervalt;
+  QWidget* w = nullptr;
+  qx::qt::test::Script script;  // answers the boxes; fails a test that leaves one open
+};
+
+TEST_F(QtDervaltTest, AnAfterBranchTypedAtTheKeyboardIsShownInColourAndWritten) {
+  Start();
+  EXPECT_EQ(w->windowTitle(), "異動情報 (VAMRUE)");
+  EXPECT_EQ(u8(box(u"TX_Mode").Text()), "更新");
+  EXPECT_EQ(text(u"HD_Syokuban"), "1020034");
+  EXPECT_EQ(text(u"HD_ButennB"), "広島");
+  EXPECT_EQ(focus_name(), "HD_ButencB");
+  qx::qt::test::save(w, "dervalt-start");
+
+  type("004");  // a full code moves on by itself
+  EXPECT_EQ(text(u"HD_ButennB"), "大阪");
+  EXPECT_EQ(focus_name(), "HD_SikakucB");
+  EXPECT_EQ(box(u"HD_ButencB").BackColor(), 0xFFFF00u);
+  EXPECT_EQ(box(u"HD_ButennB").BackColor(), 0xFFFF00u);
+  qx::qt::test::save(w, "dervalt-branch-changed");
+
+  const std::string before = ChangeRecords().at(0);
+  script.on_box([](QMessageBox& box) {
+    EXPECT_EQ(box.text(), "伝票を更新しました。（伝票番号 1020034）");
+    qx::qt::test::save(&box, "dervalt-updated-box");
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  script.on_box([](QMessageBox& box) {
+    EXPECT_EQ(box.text(), "次のレコードに移ります。");
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  key(Qt::Key_F12);  // マスタ登録
+  EXPECT_TRUE(script.done());
+  const std::string after = ChangeRecords().at(0);
+  const auto field = [](const std::string& r, size_t from, size_t to) {
+    const std::u16string t = qx::text::from_utf8(r);
+    const std::string bytes = qx::text::to_cp932(t).value();
+    return u8(qx::text::from_cp932(bytes.substr(from, to - from)));
+  };
+  EXPECT_EQ(field(after, 100, 109), "004大阪  ");
+  EXPECT_EQ(field(after, 0, 100), field(before, 0, 100));
+  EXPECT_EQ(field(after, 109, 235), field(before, 109, 235));
+  // The update moves on to the next record.
+  EXPECT_NE(text(u"HD_Syokuban"), "1020034");
+  qx::qt::test::save(w, "dervalt-next-record");
+}
+
+}  // namespace
+}  // namespace qx::personnel
