@@ -1,0 +1,18 @@
+// Readings as the input method gives them: kana typed before conversion, turned into the
+// half-width katakana that reading fields store.
+#pragma once
+
+#include "platform/text/text.h"
+
+namespace qx::text {
+
+// Whether `s` is a reading: not empty and only hiragana, full-width katakana, the prolonged sound
+// mark and the voicing marks, in either width.
+bool is_kana(ustring_view s);
+
+// Hiragana and full-width katakana as half-width katakana, a voiced or semi-voiced kana as its
+// base followed by its own mark ("ガ" -> "ｶﾞ"); the prolonged sound mark and the Japanese
+// punctuation likewise. Every other character is kept.
+ustring to_half_width_kana(ustring_view s);
+
+}  // namespace qx::text
