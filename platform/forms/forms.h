@@ -596,9 +596,22 @@ class Image : public ControlOf<Kind::Image, PictureControl> {
   using ControlOf::ControlOf;
 };
 
+// A progress bar a program draws over a picture box.
+struct ProgressBar {
+  double filled = 0;  // the part of the box's width the bar covers, 0 to 1
+  ustring text;       // shown centred
+};
+
 class PictureBox : public ControlOf<Kind::PictureBox, PictureControl> {
  public:
   using ControlOf::ControlOf;
+  // The bar is drawn in the fore colour over white, its text in the fore colour and inverted where
+  // the bar covers it. None: the plain picture box.
+  const std::optional<ProgressBar>& Progress() const { return progress_; }
+  void Progress(std::optional<ProgressBar> bar) { progress_ = std::move(bar); }
+
+ private:
+  std::optional<ProgressBar> progress_;
 };
 
 class Frame : public ControlOf<Kind::Frame> {

@@ -506,6 +506,25 @@ struct Painter {
     if (!image.isNull()) p.drawImage(r.topLeft(), image);
   }
 
+  // White under the bar; where the bar covers the text the text shows white on the bar, as a
+  // not-XOR pen leaves it.
+  void progress(const PictureBox& b, const ProgressBar& bar, const QRect& r) {
+    const QColor fore = color(b.ForeColor());
+    const QString t = qstr(bar.text);
+    p.fillRect(r, Qt::white);
+    p.setPen(fore);
+    p.drawText(r, Qt::AlignCenter, t);
+    const double filled = std::clamp(bar.filled, 0.0, 1.0);
+    const QRect covered(r.left(), r.top(), static_cast<int>(r.width() * filled + 0.5), r.height());
+    if (covered.width() <= 0) return;
+    p.save();
+    p.setClipRect(covered, Qt::IntersectClip);
+    p.fillRect(covered, fore);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, t);
+    p.restore();
+  }
+
   void check(const Control& c, const QRect& r, bool round, int value) {
     p.fillRect(r, color(c.BackColor()));
     const int s = 13;
@@ -668,11 +687,16 @@ struct Painter {
         break;
       }
       case Kind::Frame: frame(static_cast<const Frame&>(c), r); break;
-      case Kind::PictureBox:
+      case Kind::PictureBox: {
+        const auto& b = static_cast<const PictureBox&>(c);
         p.fillRect(r, color(c.BackColor()));
-        picture_at(static_cast<const PictureBox&>(c), r.adjusted(2, 2, -2, -2));
+        if (b.Progress())
+          progress(b, *b.Progress(), r.adjusted(2, 2, -2, -2));
+        else
+          picture_at(b, r.adjusted(2, 2, -2, -2));
         sunken(p, r);
         break;
+      }
       case Kind::Line: {
         const auto& l = static_cast<const Line&>(c);
         const QPoint o = r.topLeft() - QPoint(px(std::min(l.X1, l.X2)), px(std::min(l.Y1, l.Y2)));
@@ -843,6 +867,13 @@ void look_of(const Placed& pl, const PaintState& st, const Control* defaulted, L
     case Kind::Image:
       out.text.assign(static_cast<const PictureControl&>(c).Picture());
       v[4] = static_cast<int>(c.session().pictures().version());
+      if (c.kind() == Kind::PictureBox) {
+        if (const auto& bar = static_cast<const PictureBox&>(c).Progress()) {
+          v[5] = 1;
+          v[6] = static_cast<int>(std::clamp(bar->filled, 0.0, 1.0) * 1'000'000);
+          out.text.append(u"\n").append(bar->text);
+        }
+      }
       break;
     case Kind::Frame:
     case Kind::Timer:

@@ -183,6 +183,54 @@ TEST_F(Layout, ButtonCaptionTooWideForTwoLinesStaysOnOne) {
   EXPECT_NEAR((top + bottom) / 2, shot.height() / 2, 3);
 }
 
+// The bar in the fore colour over white; the text in the fore colour beside the bar and white on
+// it, so a percentage across the bar's edge reads in both halves.
+TEST_F(Layout, AProgressBarCoversItsPartOfThePictureBoxAndInvertsItsText) {
+  auto& box = f.add<PictureBox>(u"picStatus");
+  box.Move(0, 0, 5592, 384);
+  box.BackColor(0x00C0C0C0);
+  box.ForeColor(0x808000);
+  box.font() = Font{u"ＭＳ ゴシック", 9};
+  f.Move(0, 0, 5592, 384);
+  const auto shoot = [&] {
+    QImage shot(px(5592), px(384), QImage::Format_RGB32);
+    QPainter p(&shot);
+    paint_form(p, f, shot.width(), PaintState{});
+    p.end();
+    return shot;
+  };
+  const QColor bar = color(0x808000), white(Qt::white);
+  const int mid = px(384) / 2, w = px(5592);
+
+  EXPECT_EQ(shoot().pixelColor(w / 4, mid), color(0x00C0C0C0)) << "no bar: the plain box";
+
+  box.Progress(ProgressBar{0.5, u"50%"});
+  const QImage shot = shoot();
+  EXPECT_EQ(shot.pixelColor(5, mid), bar);
+  EXPECT_EQ(shot.pixelColor(w / 2 - 40, 4), bar);
+  EXPECT_EQ(shot.pixelColor(w - 6, mid), white);
+  EXPECT_EQ(shot.pixelColor(w / 2 + 40, 4), white);
+  int white_on_bar = 0, ink_beside = 0;
+  for (int y = 3; y < shot.height() - 3; ++y)
+    for (int x = w / 2 - 30; x < w / 2 + 30; ++x) {
+      if (x < w / 2 - 1 && shot.pixelColor(x, y) == white) ++white_on_bar;
+      if (x > w / 2 + 1 && shot.pixelColor(x, y) != white) ++ink_beside;
+    }
+  EXPECT_GT(white_on_bar, 0) << "the text shows white on the bar";
+  EXPECT_GT(ink_beside, 0) << "and in the fore colour beside it";
+
+  box.Progress(ProgressBar{0, u"0%"});
+  EXPECT_EQ(shoot().pixelColor(5, mid), white) << "an empty bar";
+
+  // Each step of the bar is a change of the box's look, so the window draws it again.
+  const Placed pl = stacking(f).at(0);
+  Look before, after;
+  look_of(pl, PaintState{}, nullptr, before);
+  box.Progress(ProgressBar{0.01, u"1%"});
+  look_of(pl, PaintState{}, nullptr, after);
+  EXPECT_FALSE(before == after);
+}
+
 TEST_F(Layout, MenuBarShowsOnlyWithVisibleTitles) {
   EXPECT_EQ(menu_bar_height(f), 0);
   auto& t = f.add_menu(u"MN_A", u"終了(&F&ｼ)");
