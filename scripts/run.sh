@@ -62,11 +62,22 @@ fi
 if [ "$program" = dervalt ]; then
   exec "$dervalt/dervalt" "$@"
 fi
+# Gorvina removes an installed copy: it works on a sample remade under build/gorvina each time,
+# with XDG_DATA_HOME pointed there, so its menu entries are the sample's and a person's own menu
+# is never touched.
+if [ "$program" = gorvina ]; then
+  rm -rf build/gorvina
+  mkdir -p build/gorvina/data
+  export XDG_DATA_HOME="$PWD/build/gorvina/data"
+  build/removal/gorvina_sample "$PWD/build/gorvina/install" >/dev/null
+  (($#)) || set -- "$PWD/build/gorvina/install"
+  exec build/removal/gorvina "$@"
+fi
 # "/tool ": the project is analysed at once, without the file dialog.
 if [ "$program" = zornikas ]; then
   (($#)) || set -- /tool "$PWD/$tool/sample/QUOTE.VBP"
   exec "$tool/zornikas" "$@"
 fi
-exe=$(find build -path build/kobix -prune -o -path build/mefra -prune -o -path build/dervalt -prune -o -path build/zornikas -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
+exe=$(find build -path build/kobix -prune -o -path build/mefra -prune -o -path build/dervalt -prune -o -path build/zornikas -prune -o -path build/gorvina -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
 [ -n "$exe" ] || { echo "no program named $program was built" >&2; exit 1; }
 exec "$exe" "$@"
