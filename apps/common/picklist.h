@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/text/text.h"
+#include "runtime/bytewidth.h"
 #include "runtime/runtime.h"
 
 namespace qx::apps {
@@ -115,6 +117,19 @@ void ForEachActive(File& file, Fn line) {
     if (cursor <= 0) return;
     line();
   }
+}
+
+// A stored field of the record in the file's buffer (anything with an `offset` and a `width` in
+// bytes), cut or padded to `columns` bytes, so that whatever it holds the columns after it stay
+// in place.
+template <class File, class Field>
+std::u16string Column(const File& file, const Field& f, long columns) {
+  return qx::text::fit_bytes(qx::runtime::LeftWid(file.field(f.offset, f.width), columns), columns);
+}
+// The same at the field's own width.
+template <class File, class Field>
+std::u16string Column(const File& file, const Field& f) {
+  return Column(file, f, f.width);
 }
 
 }  // namespace qx::apps

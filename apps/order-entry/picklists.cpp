@@ -10,12 +10,12 @@
 #include "apps/order-entry/data_files.h"
 #include "apps/order-entry/mefra.h"
 #include "platform/text/text.h"
-#include "runtime/bytewidth.h"
 
 namespace qx::order_entry {
 
 namespace fm = qx::forms;
 using qx::apps::AfterChoice;
+using qx::apps::Column;
 using qx::apps::ForEachActive;
 using qx::apps::PickList;
 using qx::apps::PickListLayout;
@@ -27,17 +27,6 @@ namespace {
 // Control indexes of the entry screen that own a list.
 constexpr int kOrdererCodeCtl = 2;  // HD_発注元コード
 constexpr int kProductCodeCtl = 5;  // BD_商品コード, row 0
-
-// A stored field cut or padded to `columns` display columns, so that whatever it holds the
-// columns after it stay in place.
-template <class File>
-ustring Column(const File& file, Field f, long columns) {
-  return qx::text::fit_bytes(qx::runtime::LeftWid(FieldText(file, f), columns), columns);
-}
-template <class File>
-ustring Column(const File& file, Field f) {
-  return Column(file, f, f.width);
-}
 
 // An orderer code as the orderer file compares it: without trailing blanks and letter case.
 ustring OrdererKey(std::u16string_view code) { return qx::text::LCase(qx::text::RTrim(code)); }

@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <utility>
 #include <vector>
 
+#include "apps/common/sample_file.h"
 #include "apps/order-entry/data_files.h"
 #include "platform/text/text.h"
 
@@ -16,7 +15,8 @@ namespace qx::order_entry {
 namespace {
 
 namespace fs = std::filesystem;
-using qx::apps::RecordFile;
+using qx::apps::SampleRecord;
+using qx::apps::WriteSampleFile;
 
 struct SampleOrderer {
   std::u16string_view code, name, mark;
@@ -117,60 +117,11 @@ std::int32_t PriceOf(std::u16string_view code) {
 
 std::u16string Digits(std::int64_t n) { return qx::text::from_utf8(std::to_string(n)); }
 
-std::u16string u16(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return qx::text::from_utf8(std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
-}
-
-struct SampleRecord {
-  std::vector<std::pair<Field, std::u16string>> fields;
-  bool deleted = false;
-};
-
-// Writes one file through a file beside it, renamed into place once whole, so that a failed run
-// leaves no half-written file that a later run would take as done.
-void WriteFile(const fs::path& folder, std::u16string_view name,
-               const qx::apps::RecordLayout& layout, const std::vector<SampleRecord>& records,
-               std::vector<std::u16string>& problems) {
-  const fs::path target = folder / qx::text::to_utf8(name);
-  std::error_code ec;
-  if (fs::exists(target, ec) || ec) return;
-  const fs::path part = folder / (qx::text::to_utf8(name) + ".part");
-  fs::remove(part, ec);
-  RecordFile file(layout);
-  file.on_report = [&problems](const std::u16string& m) { problems.push_back(m); };
-  file.OpenFile(u16(part));
-  bool ok = file.is_open();
-  for (const SampleRecord& r : records) {
-    if (!ok) break;
-    for (const auto& [f, text] : r.fields) {
-      if (qx::text::byte_width(text) > f.width)
-        problems.push_back(u"見本データ「" + text + u"」が欄の幅を超えています。");
-      file.set_field(f.offset, f.width, text, f.right_aligned);
-    }
-    ok = file.AppendRec() == qx::apps::rfDone &&
-         (!r.deleted || file.DeleteRec() == qx::apps::rfDone);
-  }
-  file.CloseFile();
-  if (ok) fs::rename(part, target, ec);
-  if (!ok || ec) {
-    if (ec)
-      problems.push_back(std::u16string(u"「").append(u16(target)).append(u"」を作成できません。"));
-    fs::remove(part, ec);
-  }
-}
-
 }  // namespace
 
 std::vector<std::u16string> WriteSampleData(const fs::path& folder) {
   std::vector<std::u16string> problems;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    problems.push_back(
-        std::u16string(u"フォルダ「").append(u16(folder)).append(u"」を作成できません。"));
-    return problems;
-  }
+  if (!qx::apps::MakeSampleFolder(folder, problems)) return problems;
 
   std::vector<SampleRecord> orderers;
   for (const SampleOrderer& o : kOrderers) {
@@ -180,7 +131,7 @@ std::vector<std::u16string> WriteSampleData(const fs::path& folder) {
                          {R::kMark, std::u16string(o.mark)}},
                         o.deleted});
   }
-  WriteFile(folder, OrdererRecord::kFile, OrdererRecord::kLayout, orderers, problems);
+  WriteSampleFile(folder, OrdererRecord::kFile, OrdererRecord::kLayout, orderers, problems);
 
   std::vector<SampleRecord> products;
   for (const SampleProduct& p : kProducts) {
@@ -190,7 +141,7 @@ std::vector<std::u16string> WriteSampleData(const fs::path& folder) {
                          {R::kUnitPrice, Digits(p.price)}},
                         p.deleted});
   }
-  WriteFile(folder, ProductRecord::kFile, ProductRecord::kLayout, products, problems);
+  WriteSampleFile(folder, ProductRecord::kFile, ProductRecord::kLayout, products, problems);
 
   // One record per line, the head and the remark repeated in each.
   std::vector<SampleRecord> slips;
@@ -210,7 +161,7 @@ std::vector<std::u16string> WriteSampleData(const fs::path& folder) {
                         {R::kRemark, std::u16string(s.remark)}}});
     }
   }
-  WriteFile(folder, OrderSlipRecord::kFile, OrderSlipRecord::kLayout, slips, problems);
+  WriteSampleFile(folder, OrderSlipRecord::kFile, OrderSlipRecord::kLayout, slips, problems);
   return problems;
 }
 

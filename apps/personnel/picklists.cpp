@@ -9,13 +9,13 @@
 #include "apps/personnel/data_files.h"
 #include "platform/basic/date.h"
 #include "platform/text/text.h"
-#include "runtime/bytewidth.h"
 #include "screen/picklist.h"
 
 namespace qx::personnel {
 
 namespace fm = qx::forms;
 using qx::apps::AfterChoice;
+using qx::apps::Column;
 using qx::apps::ForEachActive;
 using qx::apps::PickList;
 using qx::apps::PickListLayout;
@@ -33,11 +33,6 @@ constexpr int kButencBCtl = 15;
 constexpr int kSikakucBCtl = 17;
 constexpr int kSyokucBCtl = 19;
 constexpr int kYakucBCtl = 21;
-
-// A stored field at its byte width, whatever it holds, so that the columns stay aligned.
-ustring Column(const qx::apps::MasterFile& file, Field f) {
-  return qx::text::fit_bytes(qx::runtime::LeftWid(FieldText(file, f), f.width), f.width);
-}
 
 // Lines "code + blanks + name" of the file's active records, in file order.
 std::function<std::vector<ustring>()> CodeLines(qx::apps::MasterFile& file, Field code, int blanks,

@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <utility>
 #include <vector>
 
+#include "apps/common/sample_file.h"
 #include "apps/personnel/data_files.h"
 #include "platform/text/text.h"
 
@@ -16,7 +15,8 @@ namespace qx::personnel {
 namespace {
 
 namespace fs = std::filesystem;
-using qx::apps::RecordFile;
+using qx::apps::SampleRecord;
+using qx::apps::WriteSampleFile;
 
 struct SampleCode {
   std::u16string_view code, name;
@@ -141,57 +141,6 @@ std::u16string NameOf(const SampleCode (&codes)[N], std::u16string_view code) {
 
 std::u16string Digits(std::int64_t n) { return qx::text::from_utf8(std::to_string(n)); }
 
-std::u16string u16(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return qx::text::from_utf8(std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
-}
-
-struct SampleRecord {
-  std::vector<std::pair<Field, std::u16string>> fields;
-  bool deleted = false;
-};
-
-// Writes one file through a file beside it, renamed into place once whole, so that a failed run
-// leaves no half-written file that a later run would take as done.
-void WriteFile(const fs::path& folder, std::u16string_view name,
-               const qx::apps::RecordLayout& layout, const std::vector<SampleRecord>& records,
-               std::vector<std::u16string>& problems) {
-  const fs::path target = folder / qx::text::to_utf8(name);
-  const std::u16string cannot =
-      std::u16string(u"「").append(u16(target)).append(u"」を作成できません。");
-  std::error_code ec;
-  // A link counts as there, wherever it points: renaming over it would drop it.
-  const fs::file_status there = fs::symlink_status(target, ec);
-  if (fs::exists(there)) return;
-  if (there.type() != fs::file_type::not_found) {
-    problems.push_back(cannot);
-    return;
-  }
-  const fs::path part = folder / (qx::text::to_utf8(name) + ".part");
-  fs::remove(part, ec);
-  RecordFile file(layout);
-  file.on_report = [&problems](const std::u16string& m) { problems.push_back(m); };
-  file.OpenFile(u16(part));
-  bool ok = file.is_open();
-  for (const SampleRecord& r : records) {
-    if (!ok) break;
-    for (const auto& [f, text] : r.fields) {
-      if (qx::text::byte_width(text) > f.width)
-        problems.push_back(u"見本データ「" + text + u"」が欄の幅を超えています。");
-      file.set_field(f.offset, f.width, text, f.right_aligned);
-    }
-    ok = file.AppendRec() == qx::apps::rfDone &&
-         (!r.deleted || file.DeleteRec() == qx::apps::rfDone);
-  }
-  file.CloseFile();
-  if (ok) fs::rename(part, target, ec);
-  if (!ok || ec) {
-    problems.push_back(cannot);
-    std::error_code ignored;
-    fs::remove(part, ignored);
-  }
-}
-
 template <class R, size_t N>
 void WriteCodeFile(const fs::path& folder, const SampleCode (&codes)[N],
                    std::vector<std::u16string>& problems) {
@@ -199,7 +148,7 @@ void WriteCodeFile(const fs::path& folder, const SampleCode (&codes)[N],
   for (const SampleCode& c : codes)
     records.push_back(
         {{{R::kCode, std::u16string(c.code)}, {R::kName, std::u16string(c.name)}}, c.deleted});
-  WriteFile(folder, R::kFile, R::kLayout, records, problems);
+  WriteSampleFile(folder, R::kFile, R::kLayout, records, problems);
 }
 
 // Where the change sends the person, as the appointment's first line says it.
@@ -250,13 +199,7 @@ SampleRecord ChangeRecord(const SampleChange& c) {
 
 std::vector<std::u16string> WriteSampleData(const fs::path& folder) {
   std::vector<std::u16string> problems;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    problems.push_back(
-        std::u16string(u"フォルダ「").append(u16(folder)).append(u"」を作成できません。"));
-    return problems;
-  }
+  if (!qx::apps::MakeSampleFolder(folder, problems)) return problems;
 
   WriteCodeFile<BranchRecord>(folder, kBranches, problems);
   WriteCodeFile<QualificationRecord>(folder, kQualifications, problems);
@@ -265,7 +208,7 @@ std::vector<std::u16string> WriteSampleData(const fs::path& folder) {
 
   std::vector<SampleRecord> changes;
   for (const SampleChange& c : kChanges) changes.push_back(ChangeRecord(c));
-  WriteFile(folder, PersonnelRecord::kFile, PersonnelRecord::kLayout, changes, problems);
+  WriteSampleFile(folder, PersonnelRecord::kFile, PersonnelRecord::kLayout, changes, problems);
   return problems;
 }
 

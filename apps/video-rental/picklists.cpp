@@ -10,12 +10,12 @@
 
 #include "apps/video-rental/data_files.h"
 #include "platform/text/text.h"
-#include "runtime/bytewidth.h"
 
 namespace qx::video_rental {
 
 namespace fm = qx::forms;
 using qx::apps::AfterChoice;
+using qx::apps::Column;
 using qx::apps::ForEachActive;
 using qx::apps::PickList;
 using qx::apps::PickListLayout;
@@ -28,13 +28,6 @@ namespace {
 // Control indexes of the entry screen that own a list.
 constexpr int kCustomerCodeCtl = 1;  // HD_顧客コード
 constexpr int kVideoCodeCtl = 5;     // BD_ビデオコード, row 0
-
-// A stored field cut to its byte width, so that whatever it holds the columns after it stay in
-// place.
-template <class File>
-ustring Column(const File& file, Field f) {
-  return qx::runtime::LeftWid(FieldText(file, f), f.width);
-}
 
 // A customer key's bytes as one number: hashing and comparing it costs less than a string's.
 std::uint64_t PackedKey(std::string_view bytes) {

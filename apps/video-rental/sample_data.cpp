@@ -1,10 +1,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <utility>
 #include <vector>
 
+#include "apps/common/sample_file.h"
 #include "apps/video-rental/data_files.h"
 #include "platform/text/text.h"
 
@@ -13,7 +12,8 @@ namespace qx::video_rental {
 namespace {
 
 namespace fs = std::filesystem;
-using qx::apps::RecordFile;
+using qx::apps::SampleRecord;
+using qx::apps::WriteSampleFile;
 
 struct SampleCustomer {
   std::u16string_view code, name, kind, age;
@@ -82,59 +82,11 @@ constexpr SampleVideo kVideos[] = {
     {u"MU-00002", u"青空コンサート", u"200", u"100", u" "},
 };
 
-std::u16string u16(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return qx::text::from_utf8(std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
-}
-
-struct SampleRecord {
-  std::vector<std::pair<Field, std::u16string_view>> fields;
-  bool deleted = false;
-};
-
-// Writes one file through a file beside it, renamed into place once whole, so that a failed run
-// leaves no half-written file that a later run would take as done.
-void WriteFile(const fs::path& folder, std::u16string_view name,
-               const qx::apps::RecordLayout& layout, const std::vector<SampleRecord>& records,
-               std::vector<std::u16string>& problems) {
-  const fs::path target = folder / qx::text::to_utf8(name);
-  std::error_code ec;
-  if (fs::exists(target, ec) || ec) return;
-  const fs::path part = folder / (qx::text::to_utf8(name) + ".part");
-  fs::remove(part, ec);
-  RecordFile file(layout);
-  file.on_report = [&problems](const std::u16string& m) { problems.push_back(m); };
-  file.OpenFile(u16(part));
-  bool ok = file.is_open();
-  for (const SampleRecord& r : records) {
-    if (!ok) break;
-    for (const auto& [f, text] : r.fields) {
-      if (qx::text::byte_width(text) > f.width)
-        problems.push_back(u"見本データ「" + std::u16string(text) + u"」が欄の幅を超えています。");
-      file.set_field(f.offset, f.width, text);
-    }
-    ok = file.AppendRec() == qx::apps::rfDone && (!r.deleted || file.DeleteRec() == qx::apps::rfDone);
-  }
-  file.CloseFile();
-  if (ok) fs::rename(part, target, ec);
-  if (!ok || ec) {
-    if (ec)
-      problems.push_back(std::u16string(u"「").append(u16(target)).append(u"」を作成できません。"));
-    fs::remove(part, ec);
-  }
-}
-
 }  // namespace
 
 std::vector<std::u16string> WriteSampleData(const fs::path& folder) {
   std::vector<std::u16string> problems;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    problems.push_back(
-        std::u16string(u"フォルダ「").append(u16(folder)).append(u"」を作成できません。"));
-    return problems;
-  }
+  if (!qx::apps::MakeSampleFolder(folder, problems)) return problems;
 
   std::vector<SampleRecord> customers;
   for (const SampleCustomer& c : kCustomers) {
@@ -142,7 +94,7 @@ std::vector<std::u16string> WriteSampleData(const fs::path& folder) {
     customers.push_back(
         {{{R::kCode, c.code}, {R::kName, c.name}, {R::kKind, c.kind}, {R::kAge, c.age}}, c.deleted});
   }
-  WriteFile(folder, RenterRecord::kFile, RenterRecord::kLayout, customers, problems);
+  WriteSampleFile(folder, RenterRecord::kFile, RenterRecord::kLayout, customers, problems);
 
   std::vector<SampleRecord> videos;
   for (const SampleVideo& v : kVideos) {
@@ -154,10 +106,10 @@ std::vector<std::u16string> WriteSampleData(const fs::path& folder) {
                        {R::kRestriction, v.restriction}},
                       v.deleted});
   }
-  WriteFile(folder, VideoRecord::kFile, VideoRecord::kLayout, videos, problems);
+  WriteSampleFile(folder, VideoRecord::kFile, VideoRecord::kLayout, videos, problems);
 
   // Slips are the program's own: it starts with none.
-  WriteFile(folder, RentalSlipRecord::kFile, RentalSlipRecord::kLayout, {}, problems);
+  WriteSampleFile(folder, RentalSlipRecord::kFile, RentalSlipRecord::kLayout, {}, problems);
   return problems;
 }
 

@@ -168,5 +168,23 @@ TEST(ChoiceRulesWithoutRows, ABodyWithoutRowsTakesNoChoice) {
   EXPECT_FALSE(CursorInColumn(5)(pp));
 }
 
+// A record buffer whose field holds a given text, as a damaged record may decode shorter or wider
+// than its bytes.
+struct OneField {
+  std::u16string text;
+  std::u16string field(int, int) const { return text; }
+};
+struct FieldAt {
+  int offset = 0;
+  int width = 0;
+};
+
+TEST(Column, AFieldComesOutAtItsWidthWhateverItHolds) {
+  EXPECT_EQ(Column(OneField{u"ab"}, FieldAt{0, 4}), u"ab  ");
+  EXPECT_EQ(Column(OneField{u"abcdef"}, FieldAt{0, 4}), u"abcd");
+  // A double-byte character the cut splits leaves a blank, so the next column stays in place.
+  EXPECT_EQ(Column(OneField{u"あいう"}, FieldAt{0, 6}, 3), u"あ ");
+}
+
 }  // namespace
 }  // namespace qx::apps

@@ -2,10 +2,13 @@
 // given as their text (status first, without CR LF), stored in CP932 with CR LF.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/tests/support.h"
@@ -39,6 +42,24 @@ inline Lines Records(const std::filesystem::path& path, int length) {
   for (size_t at = 0; at + n <= bytes.size(); at += n)
     out.push_back(u8(qx::text::from_cp932(bytes.substr(at, n - 2))));
   return out;
+}
+
+// Active and deleted records of a file of `length`-byte records, each checked to be a whole
+// record with its status and CR LF, and CP932 throughout.
+inline std::pair<int, int> Census(const std::filesystem::path& path, int length) {
+  const std::string bytes = qx::testing::ReadBytes(path);
+  const std::string name = path.filename().string();
+  const size_t n = static_cast<size_t>(length);
+  EXPECT_EQ(bytes.size() % n, 0u) << name;
+  int active = 0, deleted = 0;
+  for (size_t at = 0; at + n <= bytes.size(); at += n) {
+    const std::string rec = bytes.substr(at, n);
+    EXPECT_TRUE(rec[0] == '1' || rec[0] == '0') << name << " at " << at;
+    EXPECT_EQ(rec.substr(n - 2), "\r\n") << name << " at " << at;
+    EXPECT_EQ(qx::text::to_cp932(qx::text::from_cp932(rec)).value_or(""), rec) << name << " at " << at;
+    (rec[0] == '1' ? active : deleted)++;
+  }
+  return {active, deleted};
 }
 
 }  // namespace qx::apps::test

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/common/tests/record_bytes.h"
 #include "apps/order-entry/sample_data.h"
 #include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
@@ -90,20 +91,9 @@ class SampleData : public ::testing::Test {
   std::u16string In(std::u16string_view file) const {
     return from_utf8((dir / to_utf8(file)).string());
   }
-  // Active and deleted records of a file: every one a whole record with its status and CR LF,
-  // and CP932 throughout.
+  // Active and deleted records of a file, each checked whole.
   std::pair<int, int> Census(std::u16string_view file, int length) const {
-    const std::string bytes = ReadBytes(dir / to_utf8(file));
-    EXPECT_EQ(bytes.size() % length, 0u);
-    int active = 0, deleted = 0;
-    for (size_t at = 0; at + length <= bytes.size(); at += length) {
-      const std::string rec = bytes.substr(at, length);
-      EXPECT_TRUE(rec[0] == '1' || rec[0] == '0') << at;
-      EXPECT_EQ(rec.substr(length - 2), "\r\n") << at;
-      EXPECT_EQ(qx::text::to_cp932(qx::text::from_cp932(rec)).value_or(""), rec) << at;
-      (rec[0] == '1' ? active : deleted)++;
-    }
-    return {active, deleted};
+    return qx::apps::test::Census(dir / to_utf8(file), length);
   }
   qx::testing::TempFolder temp{"mefra-sample"};
   fs::path dir = temp / "MEFRA";

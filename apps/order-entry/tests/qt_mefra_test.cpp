@@ -5,23 +5,18 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
-#include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/qt_program_window.h"
 #include "apps/common/tests/record_bytes.h"
 #include "apps/order-entry/data_files.h"
 #include "apps/order-entry/mefra.h"
 #include "apps/order-entry/sample_data.h"
-#include "platform/basic/date.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/qt.h"
 #include "platform/qt/tests/support.h"
-#include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
-#include "runtime/runtime.h"
 
 namespace qx::order_entry {
 namespace {
@@ -30,70 +25,15 @@ namespace fm = qx::forms;
 using qx::qt::px;
 std::string u8(std::u16string_view s) { return qx::text::to_utf8(s); }
 
-class QtMefraTest : public ::testing::Test {
+class QtMefraTest : public qx::apps::test::ProgramWindowTest<Mefra> {
  protected:
-  QtMefraTest() {
-    qx::runtime::QX_SetMessageModule({});
-    qx::basic::SetClockForTest(*qx::basic::make_date(2026, 12, 14, 10, 0, 0));
-    EXPECT_TRUE(WriteSampleData(folder).empty());
-    fe.clock([this] { return now; });
-  }
-  ~QtMefraTest() override {
-    mefra.reset();
-    qx::basic::SetClockForTest(std::nullopt);
-    qx::runtime::QX_SetMessageModule({});
-  }
+  QtMefraTest() : ProgramWindowTest("qt-mefra", WriteSampleData) {}
 
-  // Shows the window; its first timer tick opens the files.
-  void Start() {
-    mefra = std::make_unique<Mefra>(s, folder);
-    s.call([&] { mefra->Show(); });
-    settle();
-    w = fe.window(mefra->form);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible());
-  }
-  // Runs the loop until it is quiet, moving the clock on to each timer that falls due soon.
-  void settle() {
-    for (int round = 0; round < 50; ++round) {
-      qx::qt::test::settle(s, fe);
-      const std::int64_t due = s.next_timer_due();
-      if (s.ended() || due < 0 || due > now + 1000) return;
-      now = std::max(now + 1, due);
-    }
-  }
-  void type(const QString& keys) {
-    QTest::keyClicks(w, keys);
-    settle();
-  }
-  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QTest::keyClick(w, k, m);
-    settle();
-  }
-
-  fm::Form& form() { return mefra->form; }
-  std::string text(std::u16string_view name, int row = -1) {
-    auto& box = row < 0 ? form().get<fm::TextBox>(name) : form().get<fm::TextBox>(name, row);
-    return u8(qx::text::Trim(box.Text()));
-  }
   std::string message() { return u8(qx::text::Trim(form().get<fm::Label>(u"TX_Message").Caption())); }
-  std::string focus_name() {
-    fm::Control* c = s.ActiveControl();
-    return c ? u8(c->Name()) + (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : "") : "";
-  }
   // The slip file's records, CP932 decoded, without status and CR LF.
   std::vector<std::string> SlipRecords() {
     return qx::apps::test::Records(folder / "MefraCd.Fil", OrderSlipRecord::kLength);
   }
-
-  qx::testing::TempFolder temp{"qt-mefra"};
-  std::filesystem::path folder = temp.path();
-  std::int64_t now = 0;
-  fm::Session s;
-  qx::qt::FrontEnd fe{s};
-  std::unique_ptr<Mefra> mefra;
-  QWidget* w = nullptr;
-  qx::qt::test::Script script;  // answers the boxes and menus; fails a test that leaves one open
 };
 
 TEST_F(QtMefraTest, ASlipTypedAtTheKeyboardIsIssuedAndWritten) {

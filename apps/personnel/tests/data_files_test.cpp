@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/common/tests/record_bytes.h"
 #include "apps/personnel/sample_data.h"
 #include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
@@ -237,20 +238,9 @@ bool IsDate(const std::string& s) {
 class SampleData : public ::testing::Test {
  protected:
   std::u16string In(std::u16string_view file) const { return personnel::In(dir, file); }
-  // Active and deleted records of a file: each a whole record with its status and CR LF, and
-  // CP932 throughout.
+  // Active and deleted records of a file, each checked whole.
   std::pair<int, int> Census(std::u16string_view file, int length) const {
-    const std::string bytes = ReadBytes(dir / to_utf8(file));
-    EXPECT_EQ(bytes.size() % length, 0u) << to_utf8(file);
-    int active = 0, deleted = 0;
-    for (size_t at = 0; at + length <= bytes.size(); at += length) {
-      const std::string rec = bytes.substr(at, length);
-      EXPECT_TRUE(rec[0] == '1' || rec[0] == '0') << to_utf8(file) << at;
-      EXPECT_EQ(rec.substr(length - 2), "\r\n") << to_utf8(file) << at;
-      EXPECT_EQ(qx::text::to_cp932(qx::text::from_cp932(rec)).value_or(""), rec) << at;
-      (rec[0] == '1' ? active : deleted)++;
-    }
-    return {active, deleted};
+    return qx::apps::test::Census(dir / to_utf8(file), length);
   }
   std::set<std::string> Files() const {
     std::set<std::string> names;

@@ -6,22 +6,17 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
-#include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/qt_program_window.h"
 #include "apps/common/tests/record_bytes.h"
 #include "apps/personnel/data_files.h"
 #include "apps/personnel/dervalt.h"
 #include "apps/personnel/sample_data.h"
-#include "platform/basic/date.h"
 #include "platform/qt/qt.h"
 #include "platform/qt/tests/support.h"
-#include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
-#include "runtime/runtime.h"
 
 namespace qx::personnel {
 namespace {
@@ -29,66 +24,14 @@ namespace {
 namespace fm = qx::forms;
 std::string u8(std::u16string_view s) { return qx::text::to_utf8(s); }
 
-class QtDervaltTest : public ::testing::Test {
+class QtDervaltTest : public qx::apps::test::ProgramWindowTest<Dervalt> {
  protected:
-  QtDervaltTest() {
-    qx::runtime::QX_SetMessageModule({});
-    qx::basic::SetClockForTest(*qx::basic::make_date(2026, 12, 14, 10, 0, 0));
-    EXPECT_TRUE(WriteSampleData(folder).empty());
-    fe.clock([this] { return now; });
-  }
-  ~QtDervaltTest() override {
-    dervalt.reset();
-    qx::basic::SetClockForTest(std::nullopt);
-    qx::runtime::QX_SetMessageModule({});
-  }
+  QtDervaltTest() : ProgramWindowTest("qt-dervalt", WriteSampleData) {}
 
-  // Shows the window; its first timer tick opens the files and shows the first record.
-  void Start() {
-    dervalt = std::make_unique<Dervalt>(s, folder);
-    s.call([&] { dervalt->Show(); });
-    settle();
-    w = fe.window(dervalt->form);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible());
-  }
-  // Runs the loop until it is quiet, moving the clock on to each timer that falls due soon.
-  void settle() {
-    for (int round = 0; round < 50; ++round) {
-      qx::qt::test::settle(s, fe);
-      const std::int64_t due = s.next_timer_due();
-      if (s.ended() || due < 0 || due > now + 1000) return;
-      now = std::max(now + 1, due);
-    }
-  }
-  void type(const QString& keys) {
-    QTest::keyClicks(w, keys);
-    settle();
-  }
-  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QTest::keyClick(w, k, m);
-    settle();
-  }
-
-  fm::Form& form() { return dervalt->form; }
   fm::TextBox& box(std::u16string_view name) { return form().get<fm::TextBox>(name); }
-  std::string text(std::u16string_view name) { return u8(qx::text::Trim(box(name).Text())); }
-  std::string focus_name() {
-    fm::Control* c = s.ActiveControl();
-    return c ? u8(c->Name()) : "";
-  }
   std::vector<std::string> ChangeRecords() {
     return qx::apps::test::Records(folder / "Dervalt.Fil", PersonnelRecord::kLength);
   }
-
-  qx::testing::TempFolder temp{"qt-dervalt"};
-  std::filesystem::path folder = temp.path();
-  std::int64_t now = 0;
-  fm::Session s;
-  qx::qt::FrontEnd fe{s};
-  std::unique_ptr<Dervalt> dervalt;
-  QWidget* w = nullptr;
-  qx::qt::test::Script script;  // answers the boxes; fails a test that leaves one open
 };
 
 TEST_F(QtDervaltTest, AnAfterBranchTypedAtTheKeyboardIsShownInColourAndWritten) {

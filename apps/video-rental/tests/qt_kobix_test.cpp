@@ -10,18 +10,16 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/qt_program_window.h"
 #include "apps/video-rental/data_files.h"
 #include "apps/video-rental/kobix.h"
 #include "apps/video-rental/picklists.h"
 #include "apps/video-rental/tests/kobix_fixture.h"
-#include "platform/basic/date.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/qt.h"
 #include "platform/qt/tests/support.h"
@@ -38,57 +36,10 @@ using test::kLine1;
 using test::kLine2;
 using test::Lines;
 
-class QtKobixTest : public ::testing::Test {
+class QtKobixTest : public qx::apps::test::ProgramWindowTest<Kobix> {
  protected:
-  QtKobixTest() {
-    qx::runtime::QX_SetMessageModule({});
-    qx::basic::SetClockForTest(*qx::basic::make_date(2026, 12, 14, 10, 0, 0));
-    EXPECT_TRUE(WriteSampleData(folder).empty());
-    fe.clock([this] { return now; });
-  }
-  ~QtKobixTest() override {
-    kobix.reset();
-    qx::basic::SetClockForTest(std::nullopt);
-    qx::runtime::QX_SetMessageModule({});
-  }
+  QtKobixTest() : ProgramWindowTest("qt-kobix", WriteSampleData) {}
 
-  // Shows the window; its first timer tick opens the files.
-  void Start() {
-    kobix = std::make_unique<Kobix>(s, folder);
-    s.call([&] { kobix->Show(); });
-    settle();
-    w = fe.window(kobix->form);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible());
-  }
-  // Runs the loop until it is quiet, moving the clock on to each timer that falls due soon (the
-  // start-up tick and the steps the screen defers to it).
-  void settle() {
-    for (int round = 0; round < 50; ++round) {
-      qx::qt::test::settle(s, fe);
-      const std::int64_t due = s.next_timer_due();
-      if (s.ended() || due < 0 || due > now + 1000) return;
-      now = std::max(now + 1, due);
-    }
-  }
-  void type(const QString& keys) {
-    QTest::keyClicks(w, keys);
-    settle();
-  }
-  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QTest::keyClick(w, k, m);
-    settle();
-  }
-
-  fm::Form& form() { return kobix->form; }
-  std::string text(std::u16string_view name, int row = -1) {
-    auto& box = row < 0 ? form().get<fm::TextBox>(name) : form().get<fm::TextBox>(name, row);
-    return test::u8(qx::text::Trim(box.Text()));
-  }
-  std::string focus_name() {
-    fm::Control* c = s.ActiveControl();
-    return c ? test::u8(c->Name()) + (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : "") : "";
-  }
   // A control's place in the window.
   QRect rect(const fm::Control& c) {
     return QRect(px(c.Left()), px(c.Top()) + qx::qt::menu_bar_height(form()), px(c.Width()), px(c.Height()));
@@ -105,15 +56,6 @@ class QtKobixTest : public ::testing::Test {
   std::vector<std::string> SlipRecords() {
     return test::Records(folder / "KobixCd.Fil", RentalSlipRecord::kLength);
   }
-
-  qx::testing::TempFolder temp{"qt-kobix"};
-  std::filesystem::path folder = temp.path();
-  std::int64_t now = 0;
-  fm::Session s;
-  qx::qt::FrontEnd fe{s};
-  std::unique_ptr<Kobix> kobix;
-  QWidget* w = nullptr;
-  qx::qt::test::Script script;  // answers the boxes and menus; fails a test that leaves one open
 };
 
 TEST_F(QtKobixTest, StartsReadyForTheCustomerCodeWithItsCaptionsInJapaneseGlyphs) {
@@ -200,10 +142,10 @@ TEST_F(QtKobixTest, PickListsAreWorkedWithTheArrowKeysAndEnter) {
   Start();
   // F6 on the customer code: the customer list, modal, in a window of its own.
   std::string picked;
-  script.step([&] { return kobix->customer_list && fe.window(kobix->customer_list->form()) &&
-                           fe.window(kobix->customer_list->form())->isVisible(); },
+  script.step([&] { return program->customer_list && fe.window(program->customer_list->form()) &&
+                           fe.window(program->customer_list->form())->isVisible(); },
               [&] {
-                QWidget* lw = fe.window(kobix->customer_list->form());
+                QWidget* lw = fe.window(program->customer_list->form());
                 EXPECT_EQ(lw->windowTitle(), "顧客の一覧");
                 EXPECT_EQ(lw->windowModality(), Qt::ApplicationModal);
                 QTest::keyClick(lw, Qt::Key_Down);
@@ -213,26 +155,26 @@ TEST_F(QtKobixTest, PickListsAreWorkedWithTheArrowKeysAndEnter) {
               });
   key(Qt::Key_F6);
   ASSERT_TRUE(script.done());
-  const auto& customers = kobix->customer_list->list();
+  const auto& customers = program->customer_list->list();
   ASSERT_GT(customers.ListCount(), 2);
   const std::string line = test::u8(customers.List(2));
   EXPECT_EQ(text(u"HD_顧客コード"), line.substr(line.size() - 6));
-  EXPECT_FALSE(fe.window(kobix->customer_list->form())->isVisible());
+  EXPECT_FALSE(fe.window(program->customer_list->form())->isVisible());
   EXPECT_EQ(focus_name(), "HD_貸出日付");
   key(Qt::Key_Return);
 
   // F6 on a video code: the video list opens beside the slip and takes the keyboard.
   ASSERT_EQ(focus_name(), "BD_ビデオコード(0)");
   key(Qt::Key_F6);
-  ASSERT_TRUE(kobix->video_list);
-  QWidget* vw = fe.window(kobix->video_list->form());
+  ASSERT_TRUE(program->video_list);
+  QWidget* vw = fe.window(program->video_list->form());
   ASSERT_NE(vw, nullptr);
   EXPECT_TRUE(vw->isVisible());
   EXPECT_EQ(vw->windowModality(), Qt::NonModal);
-  EXPECT_EQ(s.ActiveForm(), &kobix->video_list->form());
+  EXPECT_EQ(s.ActiveForm(), &program->video_list->form());
   QTest::keyClick(vw, Qt::Key_Down);
   settle();
-  const std::string video = test::u8(kobix->video_list->list().Text());
+  const std::string video = test::u8(program->video_list->list().Text());
   qx::qt::test::save(vw, "kobix-video-list");
   QTest::keyClick(vw, Qt::Key_Return);
   settle();
@@ -338,7 +280,7 @@ TEST_F(QtKobixTest, TheHelpOpensInAWindowOfItsOwnAndTheDesktopsCloseEndsTheProgr
   EXPECT_TRUE(s.ended());
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(hw->isVisible());
-  EXPECT_FALSE(kobix->slips.is_open());
+  EXPECT_FALSE(program->slips.is_open());
   EXPECT_TRUE(script.done());
 }
 
@@ -372,7 +314,7 @@ class QtKobixEnd : public QtKobixTest, public ::testing::WithParamInterface<EndA
 TEST_P(QtKobixEnd, TheTaskManagersCloseUnloadsClosesTheFilesAndEndsWithoutABox) {
   std::filesystem::copy_file(QX_KOBIX_HELP, folder / "AppOprtH-200.txt");
   Start();
-  ASSERT_TRUE(kobix->slips.is_open() && kobix->customers.is_open() && kobix->videos.is_open());
+  ASSERT_TRUE(program->slips.is_open() && program->customers.is_open() && program->videos.is_open());
   key(Qt::Key_F1, Qt::ControlModifier);  // the help beside the slip, which goes with it
   fm::Form* help = s.form(qx::winapi::kHelpFormName);
   ASSERT_NE(help, nullptr);
@@ -390,9 +332,9 @@ TEST_P(QtKobixEnd, TheTaskManagersCloseUnloadsClosesTheFilesAndEndsWithoutABox) 
   EXPECT_FALSE(form().loaded());
   EXPECT_FALSE(help->loaded());
   EXPECT_FALSE(w->isVisible());
-  EXPECT_FALSE(kobix->slips.is_open());
-  EXPECT_FALSE(kobix->customers.is_open());
-  EXPECT_FALSE(kobix->videos.is_open());
+  EXPECT_FALSE(program->slips.is_open());
+  EXPECT_FALSE(program->customers.is_open());
+  EXPECT_FALSE(program->videos.is_open());
   EXPECT_TRUE(SlipRecords().empty());
   EXPECT_EQ(boxes.shown, 0);
   EXPECT_TRUE(script.done());

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/statements_fixture.h"
 #include "apps/video-rental/statements.h"
 #include "platform/basic/format.h"
 #include "platform/text/text.h"
@@ -15,23 +16,7 @@ namespace {
 using qx::runtime::ItemDef;
 using qx::text::to_utf8;
 
-class ItemStatementsTest : public qx::runtime::test::RuntimeTest {
- protected:
-  // Parses every statement as the screen's first load does: trimmed, one blank appended.
-  void ParseAll() {
-    Run([&] {
-      for (const std::u16string& s : ItemStatements()) {
-        std::u16string statement = qx::text::Trim(s) + u" ";
-        std::u16string name;
-        items.emplace_back();
-        qx::runtime::QX_ObjParse(items.back(), static_cast<int>(items.size()) - 1, statement, name);
-        names.push_back(name);
-      }
-    });
-  }
-  std::vector<ItemDef> items;
-  std::vector<std::u16string> names;
-};
+using ItemStatementsTest = qx::apps::test::ItemStatementsFixture<ItemStatements>;
 
 TEST_F(ItemStatementsTest, ParseWithoutAFaultInHeadBodyTailOrder) {
   ParseAll();
