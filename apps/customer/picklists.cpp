@@ -1,0 +1,100 @@
+#include "apps/customer/picklists.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apps/customer/data_files.h"
+#include "platform/text/text.h"
+#include "screen/picklist.h"
+
+namespace qx::customer {
+
+namespace fm = qx::forms;
+using qx::apps::Column;
+using qx::apps::ForEachActive;
+using qx::apps::PickList;
+using qx::apps::PickListLayout;
+using qx::apps::PickListRules;
+using qx::text::ustring;
+
+namespace {
+
+constexpr fm::Color kLightYellow = 0x00E0FFFF;
+
+// A listed customer: the reading it is sorted by, and the line shown (name, blank, code).
+struct Line {
+  std::string key;  // the upper-cased reading, name and code in CP932
+  ustring shown;
+};
+
+// Customers in the order of their readings, then names, then codes: upper-cased and compared by
+// CP932 bytes, the order of the file's own code page; equal lines stay in file order. A run of
+// records of one code is one customer rewritten in a row, listed once.
+std::vector<ustring> CustomerLines(qx::apps::RecordFile& file) {
+  using R = CustomerRecord;
+  std::vector<Line> lines;
+  lines.reserve(static_cast<size_t>(std::max(file.count(), 0)));
+  ustring last_code;
+  bool first = true;
+  ForEachActive(file, [&] {
+    const ustring code = file.field(R::kCode.offset, R::kCode.width);
+    if (!first && code == last_code) return;
+    first = false;
+    last_code = code;
+    const ustring shown = Column(file, R::kName) + u" " + Column(file, R::kCode);
+    const ustring whole = Column(file, R::kReading) + shown;
+    lines.push_back({qx::text::to_cp932_lossy(qx::text::UCase(whole)), shown});
+  });
+  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
+                                        [](char x, char y) {
+                                          return static_cast<unsigned char>(x) <
+                                                 static_cast<unsigned char>(y);
+                                        });
+  });
+  std::vector<ustring> shown;
+  shown.reserve(lines.size());
+  for (Line& l : lines) shown.push_back(std::move(l.shown));
+  return shown;
+}
+
+}  // namespace
+
+std::unique_ptr<PickList> MakeCustomerList(fm::Session& session, qx::runtime::ScreenBlock& screen,
+                                           fm::Form& entry, qx::apps::RecordFile& file) {
+  // The code stands under "ｺｰﾄﾞ": after the 32-byte name and one blank.
+  constexpr long kCodeStart = CustomerRecord::kName.width + 2;
+  PickListLayout layout{
+      .name = u"frmWalnuCd",
+      .caption = u"得意先の一覧",
+      .area = {2115, 1710, 5250, 3165},
+      .back_color = kLightYellow,
+      .font_size = 12,
+      .list = {240, 420, 4812, 2184},
+      .sorted = false,
+      .filled_height = 2184,
+      .select = {240, 2700, 852, 372},
+      .cancel = {1320, 2700, 852, 372},
+      .select_caption = u"選択",
+      .cancel_caption = u"ｷｬﾝｾﾙ",
+      .headings = {{u"得意先名", 240, u"Label2"}, {u"ｺｰﾄﾞ", 4320, u"Label1"}},
+      .code_start = kCodeStart,
+      .code_bytes = CustomerRecord::kCode.width,
+  };
+  PickListRules rules{
+      .write_count = [&file] { return file.write_count(); },
+      .lines = [&file] { return CustomerLines(file); },
+      .valid = {},  // any line may be taken, whatever item the cursor is on
+      .after = qx::apps::AfterChoice::Hide,
+  };
+  auto list = std::make_unique<PickList>(session, screen, entry, layout, std::move(rules));
+  list->form().get<fm::Label>(u"Label2").Move(240, 120, 1032, 252);
+  list->form().get<fm::Label>(u"Label1").Move(4320, 120, 492, 252);
+  // The release after a choice, the cancel and the buttons' release: the shared handlers.
+  qx::screen::WirePickList(screen, list->form(), list->chosen());
+  return list;
+}
+
+}  // namespace qx::customer

@@ -1,0 +1,215 @@
+// The customer list over fixture files: its lines and their order, when it is filled again, and
+// the code it hands back.
+#include "apps/customer/picklists.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apps/common/tests/record_bytes.h"
+#include "apps/customer/data_files.h"
+#include "platform/testing/driver.h"
+#include "platform/testing/tests/support.h"
+#include "platform/text/text.h"
+
+namespace qx::customer {
+namespace {
+
+namespace fm = qx::forms;
+using qx::apps::PickList;
+using qx::apps::test::Lines;
+using qx::apps::test::u16;
+using qx::apps::test::u8;
+using qx::apps::test::WriteRaw;
+using qx::testing::Driver;
+using R = CustomerRecord;
+
+std::string Pad(const std::string& s, size_t bytes) {
+  const size_t have = qx::text::to_cp932(u16(s)).value().size();
+  return s + std::string(bytes > have ? bytes - have : 0, ' ');
+}
+
+// A customer record as stored, without its CR LF; the fields the list does not read are filled
+// all the same.
+struct Customer {
+  std::string code, name, reading;
+  bool deleted = false;
+};
+std::string Stored(const Customer& c) {
+  return std::string(c.deleted ? "0" : "1") + Pad(c.code, 4) + Pad(c.name, 32) +
+         Pad(c.reading, 24) + Pad("03-1234-5678", 13) + Pad("", 13) + Pad("担当", 20) +
+         "123-4567" + Pad("東京都", 32) + Pad("", 16);
+}
+// A line as the list shows it: the name at its width, a blank, the code.
+std::string Shown(const std::string& name, const std::string& code) {
+  return Pad(name, 32) + " " + Pad(code, 4);
+}
+
+class CustomerList : public ::testing::Test {
+ protected:
+  CustomerList() { driver.run([&] { entry.Show(); }); }
+
+  void Write(const std::vector<Customer>& customers) {
+    Lines records;
+    for (const Customer& c : customers) records.push_back(Stored(c));
+    WriteRaw(temp / "WalnuCd.Fil", records);
+    file.OpenFile(u16((temp / "WalnuCd.Fil").string()));
+  }
+  PickList& List() {
+    if (!list) list = MakeCustomerList(session, pp, entry, file);
+    return *list;
+  }
+  // Shows the list modally as the select command does; `script` is what the clerk does meanwhile.
+  void Show(std::function<void(Driver&)> script) {
+    pp.SlistResult = qx::runtime::ItemValue::null();
+    driver.in_modal(std::move(script));
+    driver.run([&] { List().ShowModal(); });
+    EXPECT_FALSE(List().form().Visible());
+  }
+  Lines Entries() {
+    Lines out;
+    for (int i = 0; i < List().list().ListCount(); ++i) out.push_back(u8(List().list().List(i)));
+    return out;
+  }
+  std::string Result() const {
+    return pp.SlistResult.is_null() ? "(Null)" : u8(pp.SlistResult.as_string());
+  }
+
+  qx::testing::TempFolder temp{"walnu-list"};
+  fm::Session session;
+  Driver driver{session};
+  fm::Form& entry = session.create_form(u"FR_Walnu");
+  qx::runtime::ScreenBlock pp;
+  qx::apps::RecordFile file{R::kLayout};
+  std::unique_ptr<PickList> list;
+};
+
+struct OrderCase {
+  const char* name;
+  std::vector<Customer> file;
+  Lines lines;
+};
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+const OrderCase kOrders[] = {
+    {"ReadingsOrderTheListWhateverTheCodesAndTheFileOrder",
+     {{"0001", "加藤電機", "ｶﾄｳﾃﾞﾝｷ"}, {"0002", "青木工務店", "ｱｵｷｺｳﾑﾃﾝ"}},
+     {Shown("青木工務店", "0002"), Shown("加藤電機", "0001")}},
+    {"NeighboursOfOneCodeAreListedOnceAcrossDeletedRecords",
+     {{"0007", "山田商店", "ﾔﾏﾀﾞ"},
+      {"0003", "消えた店", "ｱ", true},
+      {"0007", "山田商店本店", "ﾔﾏﾀﾞ"},
+      {"0005", "佐藤精機", "ｻﾄｳ"}},
+     {Shown("佐藤精機", "0005"), Shown("山田商店", "0007")}},
+    {"OneCodeWithAnotherCustomerBetweenIsListedTwice",
+     {{"0007", "山田商店", "ﾔﾏﾀﾞ"}, {"0005", "佐藤精機", "ｻﾄｳ"}, {"0007", "山田商店本店", "ﾔﾏﾀﾞ"}},
+     {Shown("佐藤精機", "0005"), Shown("山田商店", "0007"), Shown("山田商店本店", "0007")}},
+    {"DeletedCustomersAreNeverListed",
+     {{"0001", "青木工務店", "ｱｵｷ", true}, {"0002", "加藤電機", "ｶﾄｳ"}, {"0003", "伊藤建設", "ｲﾄｳ", true}},
+     {Shown("加藤電機", "0002")}},
+    // Upper-cased: "abc" before "ABD"; by bytes a name with the long-vowel mark (0x815B) comes
+    // before one with イ (0x8343), though its character code is the higher.
+    {"LinesCompareUpperCasedByTheirCp932Bytes",
+     {{"0002", "ABD商会", "ABD"},
+      {"0001", "abc商会", "abc"},
+      {"0003", "サイトウ商店", "ｻｲﾄｳ"},
+      {"0004", "サーモン商店", "ｻｲﾄｳ"}},
+     {Shown("abc商会", "0001"), Shown("ABD商会", "0002"), Shown("サーモン商店", "0004"),
+      Shown("サイトウ商店", "0003")}},
+    {"ARecordWithoutReadingComesFirstAndTiesGoByNameThenCode",
+     {{"0009", "渡辺食品", "ﾜﾀﾅﾍﾞ"}, {"0003", "林", "ﾊﾔｼ"}, {"0002", "林", "ﾊﾔｼ"}, {"0004", "無名", ""}},
+     {Shown("無名", "0004"), Shown("林", "0002"), Shown("林", "0003"), Shown("渡辺食品", "0009")}},
+};
+
+class CustomerListOrder : public CustomerList, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(CustomerListOrder, ListsLiveCustomersByReadingWithoutShowingIt) {
+  Write(GetParam().file);
+  Show([](Driver& d) { d.key(fm::VK_ESCAPE); });
+  EXPECT_EQ(Entries(), GetParam().lines);
+  EXPECT_EQ(List().list().ListIndex(), 0);
+  EXPECT_EQ(Result(), "(Null)");
+}
+
+INSTANTIATE_TEST_SUITE_P(, CustomerListOrder, ::testing::ValuesIn(kOrders), qx::testing::ByName());
+
+TEST_F(CustomerList, TheChosenLineHandsBackItsCodeAsFourBytes) {
+  Write({{"12", "加藤電機", "ｶﾄｳ"}, {"0001", "青木工務店", "ｱｵｷ"}, {"0300", "伊藤建設", "ｲﾄｳ"}});
+  // Enter takes the first line, which is selected at the fill.
+  Show([](Driver& d) { d.key(fm::VK_RETURN); });
+  EXPECT_EQ(Result(), "0001");
+  // A double click takes its line and the release closes the list.
+  Show([&](Driver& d) { d.dbl_pick(List().list(), 2); });
+  EXPECT_EQ(Result(), "12  ");
+  // The select button takes the selected line, whatever item the entry screen's cursor is on.
+  pp.CurCtl = 5;
+  Show([&](Driver& d) {
+    d.pick(List().list(), 1);
+    d.click(List().form().get<fm::CommandButton>(u"CM_SelectCm"));
+  });
+  EXPECT_EQ(Result(), "0300");
+  Show([&](Driver& d) { d.click(List().form().get<fm::CommandButton>(u"CM_NoSelect")); });
+  EXPECT_EQ(Result(), "(Null)");
+  EXPECT_EQ(driver.beeps(), 0);
+}
+
+TEST_F(CustomerList, AnEmptyFileGivesAnEmptyListWhoseChoiceNamesNoCustomer) {
+  Write({{"0001", "青木工務店", "ｱｵｷ", true}});
+  Show([](Driver& d) { d.key(fm::VK_RETURN); });
+  EXPECT_EQ(List().list().ListCount(), 0);
+  EXPECT_EQ(Result(), "");
+}
+
+// Only a write through the customer file's module fills the list again; a show without one keeps
+// the lines and the selection.
+TEST_F(CustomerList, IsFilledAgainOnlyAfterAWrite) {
+  Write({{"0002", "加藤電機", "ｶﾄｳ"}, {"0001", "青木工務店", "ｱｵｷ"}});
+  Show([&](Driver& d) {
+    d.pick(List().list(), 1);
+    d.key(fm::VK_ESCAPE);
+  });
+  // Bytes added behind the module's back are not a write.
+  WriteRaw(temp / "WalnuCd.Fil", {Stored({"0002", "加藤電機", "ｶﾄｳ"}),
+                                  Stored({"0001", "青木工務店", "ｱｵｷ"}),
+                                  Stored({"0009", "阿部建材", "ｱﾍﾞ"})});
+  Show([&](Driver& d) {
+    EXPECT_EQ(List().list().ListIndex(), 1);
+    d.key(fm::VK_RETURN);
+  });
+  EXPECT_EQ(Entries(), (Lines{Shown("青木工務店", "0001"), Shown("加藤電機", "0002")}));
+  EXPECT_EQ(Result(), "0002");
+
+  file.set_field(R::kCode.offset, R::kCode.width, u"0010");
+  file.set_field(R::kName.offset, R::kName.width, u"井上電設");
+  file.set_field(R::kReading.offset, R::kReading.width, u"ｲﾉｳｴ");
+  ASSERT_EQ(file.AppendRec(), qx::apps::rfDone);
+  Show([](Driver& d) { d.key(fm::VK_RETURN); });
+  EXPECT_EQ(Entries(), (Lines{Shown("青木工務店", "0001"), Shown("阿部建材", "0009"),
+                              Shown("井上電設", "0010"), Shown("加藤電機", "0002")}));
+  EXPECT_EQ(Result(), "0001");
+  EXPECT_EQ(List().list().Height(), 2184);
+}
+
+TEST_F(CustomerList, LooksAsDesignedWithTheCodeUnderItsHeading) {
+  Write({{"0001", "青木工務店", "ｱｵｷ"}});
+  fm::Form& f = List().form();
+  EXPECT_EQ(u8(f.Name()), "frmWalnuCd");
+  EXPECT_EQ(u8(f.Caption()), "得意先の一覧");
+  EXPECT_EQ(f.BackColor(), 0x00E0FFFF);
+  EXPECT_EQ(u8(f.get<fm::Label>(u"Label2").Caption()), "得意先名");
+  EXPECT_EQ(u8(f.get<fm::Label>(u"Label1").Caption()), "ｺｰﾄﾞ");
+  EXPECT_EQ(f.get<fm::Label>(u"Label1").Left(), 4320);
+  EXPECT_EQ(f.get<fm::Label>(u"Label1").Width(), 492);
+  EXPECT_EQ(u8(f.get<fm::CommandButton>(u"CM_SelectCm").Caption()), "選択");
+  EXPECT_EQ(u8(f.get<fm::CommandButton>(u"CM_NoSelect").Caption()), "ｷｬﾝｾﾙ");
+  EXPECT_EQ(List().list().Width(), 4812);
+}
+
+}  // namespace
+}  // namespace qx::customer
