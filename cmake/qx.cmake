@@ -6,16 +6,26 @@ function(qx_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# qx_test(NAME LABEL label SOURCES... DEPS libs...): one GoogleTest program, labelled by its folder.
+# qx_test(NAME LABEL label [SHARDS n] SOURCES... DEPS libs...): one GoogleTest program, labelled by
+# its folder, run by ctest as `n` shards (default 4) of one process each. Under the sanitizers a
+# process costs about a second to start, more than most of its tests, so a process per test case
+# would make the suite's time grow with the number of cases rather than with their work.
 function(qx_test name)
   if(NOT QX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;SHARDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_SHARDS)
+    set(A_SHARDS 4)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
-  include(GoogleTest)
-  gtest_discover_tests(${name} PROPERTIES LABELS ${A_LABEL} DISCOVERY_TIMEOUT 60)
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}/${shard} PROPERTIES LABELS ${A_LABEL}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # qx_benchmark(NAME SOURCES... DEPS libs...): a Google Benchmark program, built with QX_BENCHMARKS.

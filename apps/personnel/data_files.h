@@ -61,45 +61,29 @@ struct PersonnelRecord {
   static constexpr qx::apps::RecordLayout kLayout{kLength, {kSyokuban.offset, kSyokuban.width}};
 };
 
-// The code files: a status, the code (the key) and its name.
-struct BranchRecord {
+// The code files: a status, the code (the key), its name and CR LF; the code and name widths are
+// those of the screen's items.
+template <int CodeWidth, int NameWidth>
+struct CodeRecord {
+  static constexpr int kLength = 1 + CodeWidth + NameWidth + 2;
+  static constexpr Field kStatus{0, 1};
+  static constexpr Field kCode{1, CodeWidth};
+  static constexpr Field kName{1 + CodeWidth, NameWidth};
+  static constexpr Field kCrLf{1 + CodeWidth + NameWidth, 2};
+  static constexpr qx::apps::RecordLayout kLayout{kLength, {kCode.offset, kCode.width}};
+};
+
+struct BranchRecord : CodeRecord<3, 6> {
   static constexpr std::u16string_view kFile = u"Buten.Fil";
-  static constexpr int kLength = 12;
-  static constexpr Field kStatus{0, 1};
-  static constexpr Field kCode{1, 3};
-  static constexpr Field kName{4, 6};
-  static constexpr Field kCrLf{10, 2};
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kCode.offset, kCode.width}};
 };
-
-struct QualificationRecord {
+struct QualificationRecord : CodeRecord<2, 8> {
   static constexpr std::u16string_view kFile = u"Sikaku.Fil";
-  static constexpr int kLength = 13;
-  static constexpr Field kStatus{0, 1};
-  static constexpr Field kCode{1, 2};
-  static constexpr Field kName{3, 8};
-  static constexpr Field kCrLf{11, 2};
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kCode.offset, kCode.width}};
 };
-
-struct GradeRecord {
+struct GradeRecord : CodeRecord<2, 4> {
   static constexpr std::u16string_view kFile = u"Syoku.Fil";
-  static constexpr int kLength = 9;
-  static constexpr Field kStatus{0, 1};
-  static constexpr Field kCode{1, 2};
-  static constexpr Field kName{3, 4};
-  static constexpr Field kCrLf{7, 2};
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kCode.offset, kCode.width}};
 };
-
-struct PostRecord {
+struct PostRecord : CodeRecord<3, 6> {
   static constexpr std::u16string_view kFile = u"Yaku.Fil";
-  static constexpr int kLength = 12;
-  static constexpr Field kStatus{0, 1};
-  static constexpr Field kCode{1, 3};
-  static constexpr Field kName{4, 6};
-  static constexpr Field kCrLf{10, 2};
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kCode.offset, kCode.width}};
 };
 
 }  // namespace qx::personnel
