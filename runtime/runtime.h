@@ -140,6 +140,7 @@ struct ScreenBlock {
   bool RightCaretEnd = true;
   std::intptr_t ImeContext = 0;
   std::intptr_t ImeWindow = 0;
+  bool ImeKey = false;            // the last key went to the input method (key code 229)
   bool ScrollToUsed = false;
 
   friend bool operator==(const ScreenBlock&, const ScreenBlock&) = default;

@@ -60,10 +60,14 @@ struct RelationDef {
   std::vector<std::u16string> items;  // in the hook's order
 };
 
-// A reading item fed piece by piece from another item.
+// A reading item fed piece by piece from a name item while the name is typed: each typed
+// single-byte character, a single-byte blank for a typed "　", and the reading of each text the
+// input method commits. The pieces go through the reading item's FURIGANA hook, which appends
+// them (ItemCall::piece) to the reading; a name typed blank clears the reading. Both are head
+// items with controls.
 struct ReadingDef {
-  std::u16string source;
-  std::u16string target;
+  std::u16string source;  // the name item
+  std::u16string target;  // the reading item, with the FURIGANA hook
 };
 
 // ---- policy values ------------------------------------------------------------------------------
@@ -129,7 +133,7 @@ struct ScreenDef {
   Sequence line_derive;         // whole-line derivation of CurLine
   std::map<std::u16string, ItemRules, CaseBlindLess> items;
   std::vector<RelationDef> relations;
-  std::optional<ReadingDef> reading;
+  std::optional<ReadingDef> reading;  // none: no item feeds a reading
 
   ScreenPolicy policy;
 };

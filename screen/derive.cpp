@@ -28,19 +28,14 @@ ItemDef& Target(Screen& s, int name_index) {
 
 bool HasLines(const ScreenBlock& pp) { return pp.LastLine1 >= 0 && pp.LineItems1 > 0; }
 
-}  // namespace
-
-void Derive(Screen& s, std::u16string_view name) {
+// The standard derivation step after the hook answered: an unchanged value of a settled item
+// stays as it is; otherwise the answer is written under the write guard and the item counts as
+// derived.
+void TakeDerived(Screen& s, int name_index, ItemDef& item, const ItemValue& answer) {
   ScreenBlock& pp = s.pp;
-  const int i = NamedIndex(s, name);
-  if (SectionOf(s, i) == Section::Body && (pp.CurLine < 0 || pp.CurLine > pp.LastLine1)) return;
-  ItemDef& item = Target(s, i);
-  ItemValue value = item.Value;
-  const auto answer = CallItem(s, i, ItemEvent::Derived, value, pp.CurLine);
-  if (!answer) return;
-  const ItemValue r = HookValue(*answer);
+  const ItemValue r = HookValue(answer);
   if (item.Status > 5 && qx::basic::same_value(r, item.Value)) return;
-  const bool shown = !IsVirtual(s, i);
+  const bool shown = !IsVirtual(s, name_index);
   {
     rt::WriteGuardOn guard(pp);
     item.Value = r;
@@ -52,6 +47,27 @@ void Derive(Screen& s, std::u16string_view name) {
   if (item.Status == 6) return;
   item.Status = item.SetStatus = 7;
   if (shown && Recolours(s, item)) rt::QX_SetColor(pp, item, s.ColorCodes.at(At(item.Pos)));
+}
+
+}  // namespace
+
+void Derive(Screen& s, std::u16string_view name) {
+  ScreenBlock& pp = s.pp;
+  const int i = NamedIndex(s, name);
+  if (SectionOf(s, i) == Section::Body && (pp.CurLine < 0 || pp.CurLine > pp.LastLine1)) return;
+  ItemDef& item = Target(s, i);
+  ItemValue value = item.Value;
+  const auto answer = CallItem(s, i, ItemEvent::Derived, value, pp.CurLine);
+  if (answer) TakeDerived(s, i, item, *answer);
+}
+
+void DeriveReading(Screen& s, std::u16string_view piece) {
+  if (!s.def.reading) return;
+  const int i = NamedIndex(s, s.def.reading->target);
+  ItemDef& item = Target(s, i);
+  ItemValue value = item.Value;
+  const auto answer = CallItem(s, i, ItemEvent::Furigana, value, -1, piece);
+  if (answer) TakeDerived(s, i, item, *answer);
 }
 
 void RunSequence(Screen& s, const Sequence& sequence, bool derive) {

@@ -11,6 +11,9 @@ namespace qx::screen {
 
 // Recomputes one derived item (a line item in CurLine) from its DERIVED hook.
 void Derive(Screen& s, std::u16string_view item);
+// The derivation of the description's reading item: its FURIGANA hook answers the reading with
+// `piece` added (the reading's name item was typed into).
+void DeriveReading(Screen& s, std::u16string_view piece);
 // The item changed: ChangedItem takes its name, and with `pos` >= 0 (one item, not a whole
 // section) its sequence runs. A negative `pos` runs only the DerivingItem namings.
 void Changed(Screen& s, std::u16string_view item, int pos);

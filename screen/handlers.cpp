@@ -22,6 +22,7 @@
 #include "screen/keydown.h"
 #include "screen/lines.h"
 #include "screen/modes.h"
+#include "screen/reading.h"
 #include "screen/linecmds.h"
 
 namespace qx::screen {
@@ -146,11 +147,14 @@ void OnEntryChange(Screen& s, int ctl) {
   if (s.items.empty() || pp.ItemCount == 0) return;  // the item table is not parsed yet
   fm::Control* c = rt::ControlAt(pp, ctl);
   if (!c) return;
+  if (IsReadingSource(s, ctl)) ReadingChange(s, ctl);
   if (c->kind() != fm::Kind::ComboBox && pp.ChangeSkip > 0 && --pp.ChangeSkip == 0) return;
   if (pp.WriteGuard) return;
   const int pos = rt::QX_Px(pp, ctl);
   ItemDef& item = s.items.at(At(pos));
-  if (!rt::QX_Change(pp, item, *c)) return;
+  const bool complete = rt::QX_Change(pp, item, *c);
+  if (IsReadingSource(s, ctl)) ReadingTyped(s, ctl);
+  if (!complete) return;
   fm::DoEvents();
   pp.MoveDir = 1;
   pp.MoveKind = 9;
@@ -160,6 +164,7 @@ void OnEntryChange(Screen& s, int ctl) {
 void OnEntryGotFocus(Screen& s, int ctl) {
   ScreenBlock& pp = s.pp;
   if (s.items.empty()) return;
+  if (IsReadingSource(s, ctl)) ReadingGotFocus(s, ctl);
   pp.PrevCtl = pp.CurCtl;
   if (pp.CurCtl == -1 && s.form.TX_CursorRest) s.form.TX_CursorRest->TabStop(false);
   pp.CurCtl = ctl;
@@ -215,6 +220,7 @@ void OnEntryGotFocus(Screen& s, int ctl) {
 void OnEntryLostFocus(Screen& s, int ctl) {
   ScreenBlock& pp = s.pp;
   if (s.items.empty()) return;
+  if (IsReadingSource(s, ctl)) ReadingLostFocus(s);
   pp.InEntry = false;
   const int bounce = pp.FocusBounce;
   pp.FocusBounce = 0;
@@ -269,6 +275,7 @@ void OnEntryKeyPress(Screen& s, int ctl, char16_t& key) {
     }
   }
   rt::QX_KeyPress(pp, item, *c, key);
+  if (IsReadingSource(s, ctl)) ReadingKeyPress(s, key);
 }
 
 void OnEntryMouseDown(Screen& s, int ctl) {

@@ -60,7 +60,9 @@ struct ItemCall : FormCall {
   ItemDef& item;      // the hook's own item
   ItemValue& value;   // CHECK: the new value, kept as the hook leaves it; otherwise a copy
   qx::forms::Control* own = nullptr;  // the item's control (row 0's for a line item)
-  std::u16string_view piece{};        // FURIGANA
+  // FURIGANA (the reading item's hook, ScreenDef::reading): the piece to add to the reading in
+  // `value`; the name item is read through control(). The answer is the new reading.
+  std::u16string_view piece{};
 };
 
 using FormHook = std::function<ItemValue(FormCall&)>;

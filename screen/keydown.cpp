@@ -247,6 +247,9 @@ bool EnterKey(Screen& s) {
 
 bool QX_KeyDown(Screen& s, fm::Control& control, int& key, int shift, u16string& text) {
   ScreenBlock& pp = s.pp;
+  // Every key ends what the input method's last commit may add to a reading; key 229 starts it.
+  pp.ImeKey = key == fm::VK_PROCESSKEY;
+  s.typed_key = 0;
   pp.MoveKind = 0;
   if (!pp.Ready) {
     key = 0;

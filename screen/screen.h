@@ -68,6 +68,9 @@ struct Screen {
   std::vector<qx::forms::Control*> controls;
   std::vector<float> row0_top;
   bool resized = false;
+  // A character the reading's name item took (0: none): its piece is added once it stands in
+  // the name.
+  char16_t typed_key = 0;
 };
 
 // ---- the screens of the process -----------------------------------------------------------------

@@ -19,6 +19,8 @@ void ReleaseScreen(Screen& s) {
   if (pp.ImeContext != 0)
     qx::winapi::ImmReleaseContext(static_cast<long>(pp.ImeWindow),
                                   static_cast<long>(pp.ImeContext));
+  pp.ImeContext = 0;
+  pp.ImeWindow = 0;
 }
 
 }  // namespace qx::screen

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "platform/qt/convert.h"
+#include "platform/text/kana.h"
 
 namespace qx::qt {
 
@@ -576,7 +577,12 @@ void FormWindow::inputMethodEvent(QInputMethodEvent* e) {
   Control* owner = s.from_hwnd(own);
   const bool refused = owner && owner->kind() == Kind::TextBox && static_cast<TextBox*>(owner)->IMEMode() == 3;
   if (!e->commitString().isEmpty() && !s.ended() && !refused)
-    s.post_ime_commit(text::normalize_input(ustr(e->commitString())), {}, own);
+    s.post_ime_commit(text::normalize_input(ustr(e->commitString())),
+                      text::to_half_width_kana(ustr(host_.reading)), own);
+  // A commit uses the reading up, a composition given up leaves none; a composition of kana
+  // alone is the reading of what it will be converted to.
+  if (!e->commitString().isEmpty() || e->preeditString().isEmpty()) host_.reading.clear();
+  if (text::is_kana(ustr(e->preeditString()))) host_.reading = e->preeditString();
   host_.committing = 0;
   host_.preedit = e->preeditString();
   host_.preedit_cursor = static_cast<int>(host_.preedit.size());

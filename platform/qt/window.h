@@ -51,6 +51,9 @@ class Host {
   std::vector<PreeditSpan> preedit_spans;
   long preedit_control = 0;  // the box it is composed in
   long committing = 0;       // a box whose composition was asked to commit and has not yet
+  // The last composition made only of kana (what was typed before conversion): the reading its
+  // commit passes to the program. The input method gives none of its own.
+  QString reading;
   // Turns the desktop's input method on or off (a box's IMEMode 4 or 3 takes the focus).
   std::function<void(bool on)> switch_input_method;
   // Whether the desktop has a default printer for the hard copy (else it goes to a PDF file).

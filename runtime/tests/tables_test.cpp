@@ -233,6 +233,7 @@ void Dirty(ScreenBlock& s) {
   s.Activated = true;
   s.ImeContext = 77;
   s.ImeWindow = 78;
+  s.ImeKey = true;
 }
 
 TEST_F(RuntimeTest, ASecondLoadKeepsTheRegistrationAndStartsEverythingElseAfresh) {
