@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the programs and starts Zornikas, the generator tool, on its sample project; a program
 # named as the first argument is started instead (further arguments go to it): `kobix` starts the
-# video-rental program, `mefra` the order-entry program and `dervalt` the personnel-change program,
-# each on its sample data.
+# video-rental program, `mefra` the order-entry program, `dervalt` the personnel-change program and
+# `walnu` the customer-master program, each on its sample data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic
@@ -29,6 +29,12 @@ dervalt=build/dervalt
 mkdir -p "$dervalt"
 cp --remove-destination build/apps/personnel/dervalt build/apps/personnel/AppOprtH-400.txt "$dervalt/"
 build/apps/personnel/dervalt_sample_data "$dervalt"
+
+# Walnu likewise, from build/walnu.
+walnu=build/walnu
+mkdir -p "$walnu"
+cp --remove-destination build/apps/customer/walnu build/apps/customer/AppOprtH-300.txt "$walnu/"
+build/apps/customer/walnu_sample_data "$walnu"
 
 # Zornikas keeps its settings file, FuncKey.TXT and log in its own folder, build/zornikas, and works
 # on the copy of the sample project in build/zornikas/sample. The sample is kept in the source tree
@@ -62,6 +68,9 @@ fi
 if [ "$program" = dervalt ]; then
   exec "$dervalt/dervalt" "$@"
 fi
+if [ "$program" = walnu ]; then
+  exec "$walnu/walnu" "$@"
+fi
 # Gorvina removes an installed copy: it works on a sample remade under build/gorvina each time,
 # with XDG_DATA_HOME pointed there, so its menu entries are the sample's and a person's own menu
 # is never touched.
@@ -78,6 +87,6 @@ if [ "$program" = zornikas ]; then
   (($#)) || set -- /tool "$PWD/$tool/sample/QUOTE.VBP"
   exec "$tool/zornikas" "$@"
 fi
-exe=$(find build -path build/kobix -prune -o -path build/mefra -prune -o -path build/dervalt -prune -o -path build/zornikas -prune -o -path build/gorvina -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
+exe=$(find build -path build/kobix -prune -o -path build/mefra -prune -o -path build/dervalt -prune -o -path build/walnu -prune -o -path build/zornikas -prune -o -path build/gorvina -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
 [ -n "$exe" ] || { echo "no program named $program was built" >&2; exit 1; }
 exec "$exe" "$@"

@@ -30,9 +30,9 @@ struct BoxDesign {
   Color fore = kWindowText;
 };
 
-// Codes, the date, the postal code and the contact's name keep the input method off; the
-// customer's name and address are typed in Japanese through it (the name's conversions give its
-// reading), and the reading itself in half-width katakana.
+// Codes, the date, the postal code and the telephone numbers keep the input method off; the
+// customer's name, address and contact are typed in Japanese through it (the name's conversions
+// give its reading), and the reading itself in half-width katakana.
 constexpr BoxDesign kBoxes[] = {
     {u"HD_ToDay", u"1999-12-31", 5820, 120, 1335, 14, 3, kGrey},
     {u"HD_WalnuCd", u"@@@@", 1320, 720, 615, 8, 3, kLightYellow, kBlack},
@@ -41,7 +41,7 @@ constexpr BoxDesign kBoxes[] = {
     {u"HD_WalnuUb", u"123-4567", 1320, 1680, 1095, 12, 3},
     {u"HD_WalnuJu1", u"住所5678901234567890123456789012", 3180, 1680, 3975, 36, 4},
     {u"HD_WalnuJu2", u"住所567890123456", 3180, 2160, 2055, 20, 4},
-    {u"HD_Tantou", u"担当者名901234567890", 1320, 2640, 2535, 24, 3},
+    {u"HD_Tantou", u"担当者名901234567890", 1320, 2640, 2535, 24, 4},
     {u"HD_WalnuTel", u"090-1234-5678", 5460, 2640, 1695, 17, 3},
     {u"HD_WalnuFax", u"090-1234-5678", 5460, 3120, 1695, 17, 3},
 };

@@ -1,0 +1,273 @@
+// The form's hooks: the window centred, the customer file browsed, chosen, appended, updated and
+// deleted with the page label and the write messages, the mode colours, the check messages, the
+// A and B boxes and help; and the copies between a customer record and the screen.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "apps/common/entry_program.h"
+#include "apps/customer/walnu.h"
+#include "platform/basic/format.h"
+#include "platform/basic/variant.h"
+#include "platform/text/text.h"
+#include "runtime/runtime.h"
+
+namespace qx::customer {
+
+namespace fm = qx::forms;
+namespace rt = qx::runtime;
+namespace sc = qx::screen;
+using qx::basic::Variant;
+using rt::ItemValue;
+using R = CustomerRecord;
+using E = sc::FormEvent;
+
+namespace {
+
+constexpr fm::Color kBlack = 0;
+constexpr fm::Color kRed = 255;
+
+ItemValue True() { return Variant(true); }
+ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
+bool IsNull(const ItemValue& v) { return v.is_null() || v.is_empty(); }
+
+struct Copied {
+  std::u16string_view item;
+  Field field;
+};
+
+// The items a write takes from the screen, in the order they are copied; the date is not stored.
+constexpr Copied kCopied[] = {
+    {u"HD_WalnuCd", R::kCode},       {u"HD_WALNUKN", R::kReading},
+    {u"HD_WalnuNm", R::kName},       {u"HD_WALNUUB", R::kPostal},
+    {u"HD_WALNUJU1", R::kAddress1},  {u"HD_WALNUJU2", R::kAddress2},
+    {u"HD_TANTOU", R::kTantou},      {u"HD_WALNUTEL", R::kTel},
+    {u"HD_WALNUFAX", R::kFax}};
+
+struct Help {
+  std::u16string_view item;
+  std::u16string_view text;
+};
+constexpr Help kHelps[] = {
+    {u"HD_WalnuCd", u"得意先コードは４桁の数字です。"},
+    {u"HD_WalnuNm", u"得意先の名前は、32バイト（全角の16文字分）です。"},
+    {u"HD_WALNUKN", u"得意先の名前を半角カタカナでインプットしてください。"},
+    {u"HD_WALNUUB", u"郵便番号の下２桁は省略できます。"},
+    {u"HD_WALNUJU1", u"住所をインプットしてください。"},
+    {u"HD_WALNUJU2", u"ビルの名前をインプットしてください。これは省略可能です。"},
+    {u"HD_TANTOU", u"担当者の氏名をインプットしてください。"},
+    {u"HD_WALNUTEL", u"電話番号を数字とハイフンでインプットしてください。"},
+    {u"HD_WALNUFAX", u"FAX番号を数字とハイフンでインプットしてください。これは省略可能です。"}};
+
+std::u16string CheckText(const ItemValue& code) {
+  struct Text {
+    int code;
+    std::u16string_view text;
+  };
+  static constexpr Text kTexts[] = {
+      {1, u"エラーメッセージのサンプル。"},
+      {600, u"この得意先コードは既に登録されています。"},
+      {601, u"得意先コードは見つかりません。"},
+      {602, u"得意先コードが指定されていません。"},
+      {700, u"郵便番号の形をしていません。"},
+      {800, u"電話番号の形をしていません。"},
+      {801, u"電話番号が指定されていません。"},
+      {900, u"FAX番号の形をしていません。"},
+      {1000, u"得意先の読み方「ｶﾅ」が指定されていません。"},
+      {1100, u"得意名が指定されていません。"},
+      {1200, u"住所が指定されていません。"},
+      {1300, u"担当者が指定されていません。"}};
+  if (qx::basic::IsNumeric(code)) {
+    const double n = qx::basic::CDbl(code);
+    for (const Text& t : kTexts)
+      if (n == t.code) return std::u16string(t.text);
+  }
+  return u"システムエラー。登録されていないメッセージ " + qx::basic::CStr(code);
+}
+
+// The place of record `n` among the live records, counted from 1. The scan leaves record n in the
+// buffer again.
+std::int32_t LivePlace(qx::apps::RecordFile& file, std::int32_t n) {
+  std::int32_t place = 0;
+  std::int32_t cursor = 0;
+  for (;;) {
+    file.ScanRec(cursor);
+    if (cursor <= 0 || cursor > n) break;
+    ++place;
+  }
+  file.ReadRec(n);
+  return place;
+}
+
+std::int32_t LiveCount(qx::apps::RecordFile& file) {
+  std::int32_t live = 0;
+  qx::apps::ForEachActive(file, [&live] { ++live; });
+  return live;
+}
+
+void ModeColour(Walnu& w, fm::Color colour) {
+  if (w.form.BackColor() != colour) w.form.BackColor(colour);
+}
+
+void WriteMessage(Walnu& w, std::u16string_view done, const ItemValue& code) {
+  rt::QX_ShowMsg(w.screen->pp,
+                 u"伝票を" + std::u16string(done) + u"しました。(伝票番号" +
+                     qx::basic::Format(code, u"0") + u")",
+                 kBlack);
+}
+
+// A move over the customer file: the customer reached is shown with its place.
+ItemValue Moved(Walnu& w, int result, std::int32_t page) {
+  if (result != qx::apps::rfDone) return Int(0);
+  w.FromDB();
+  w.page = page;
+  w.ShowPage();
+  return Int(1);
+}
+
+ItemValue Select(Walnu& w, sc::FormCall& c) {
+  w.List().ShowModal();
+  const ItemValue picked = c.pp.SlistResult;
+  c.pp.SlistResult = ItemValue::null();
+  if (IsNull(picked)) {
+    w.chosen_code = ItemValue::null();
+    return Int(0);
+  }
+  w.chosen_code = picked;
+  // A customer deleted meanwhile (or a line of an empty list) names no record: the screen stays
+  // rather than show whatever the old position holds.
+  if (w.customers.FindKey(qx::basic::CStr(picked)) != qx::apps::rfDone) return Int(0);
+  // Counted as browsing counts: deleted records before it do not count.
+  w.page = LivePlace(w.customers, w.customers.position());
+  w.ShowPage();
+  return Int(4);
+}
+
+ItemValue Update(Walnu& w) {
+  w.ToDB();
+  if (w.customers.RewriteRec() != qx::apps::rfDone) return Int(0);
+  WriteMessage(w, u"更新", w.chosen_code);
+  return Int(4);
+}
+
+ItemValue Append(Walnu& w) {
+  w.ToDB();
+  // A failure has been reported by the file; the customer stays on the screen to be written
+  // again.
+  if (w.customers.AppendRec() != qx::apps::rfDone) return Int(0);
+  WriteMessage(w, u"発行", w.chosen_code);
+  ++w.count;
+  ++w.page;
+  w.ShowPage();
+  return Int(5);
+}
+
+ItemValue Delete(Walnu& w) {
+  if (w.customers.DeleteRec() != qx::apps::rfDone) {
+    w.chosen_code = ItemValue::null();
+    return Int(0);
+  }
+  // The message names the customer deleted, whichever code was chosen last.
+  const std::u16string code = w.customers.field(R::kCode.offset, R::kCode.width);
+  w.chosen_code = Variant(code);
+  WriteMessage(w, u"削除", Variant(qx::text::RTrim(code)));
+  --w.count;
+  --w.page;
+  w.ShowPage();
+  return Int(4);
+}
+
+}  // namespace
+
+// ---- copies between the record and the screen -------------------------------------------------
+
+void Walnu::ToDB() {
+  for (const Copied& c : kCopied) {
+    std::u16string text = customers.field(c.field.offset, c.field.width);
+    sc::GetText_(*screen, c.item, text);
+    customers.set_field(c.field.offset, c.field.width, text);
+  }
+}
+
+void Walnu::FromDB() {
+  for (const Copied& c : kCopied)
+    sc::Set_(*screen, c.item, customers.field(c.field.offset, c.field.width));
+}
+
+void Walnu::ShowPage() {
+  form.get<fm::Label>(u"PageIndi").Caption(qx::text::from_utf8(std::to_string(page)) + u"/" +
+                                           qx::text::from_utf8(std::to_string(count)));
+}
+
+// ---- the hooks ----------------------------------------------------------------------------------
+
+void AddFormHooks(Walnu& w) {
+  sc::Hooks& h = w.hooks;
+  h.on(E::BeginPrg, [&w](sc::FormCall&) {
+    qx::apps::EndIfAnotherCopyRuns(w.instance_lock_, w.folder, "walnu");
+    w.form.Move((w.session.ScreenWidth() - w.form.Width()) / 2,
+                (w.session.ScreenHeight() - w.form.Height()) / 2);
+    return True();
+  });
+  // A missing file is created empty; the label counts the live customers from the start.
+  h.on(E::Open, [&w](sc::FormCall&) {
+    w.customers.OpenFile(w.PathOf(R::kFile));
+    w.count = LiveCount(w.customers);
+    return True();
+  });
+  // The help stand-in leaves no window behind to close.
+  h.on(E::Close, [&w](sc::FormCall&) {
+    w.customers.CloseFile();
+    return True();
+  });
+  h.on(E::AppendC, [&w](sc::FormCall&) {
+    ModeColour(w, 0xC0C0C0);
+    w.form.get<fm::Label>(u"PageIndi").Caption(u"");
+    return True();
+  });
+  h.on(E::Indicate, [&w](sc::FormCall&) {
+    ModeColour(w, 0xC0FFFF);
+    return True();
+  });
+  h.on(E::UpdateC, [&w](sc::FormCall&) {
+    ModeColour(w, 0xFFC0C0);
+    return True();
+  });
+  h.on(E::Current, [&w](sc::FormCall&) {
+    if (w.customers.CurrentRec() != qx::apps::rfDone) return Int(0);
+    w.FromDB();
+    return Int(1);
+  });
+  h.on(E::First, [&w](sc::FormCall&) { return Moved(w, w.customers.FirstRec(), 1); });
+  h.on(E::Last, [&w](sc::FormCall&) { return Moved(w, w.customers.LastRec(), w.count); });
+  h.on(E::Prev, [&w](sc::FormCall&) { return Moved(w, w.customers.PrevRec(), w.page - 1); });
+  h.on(E::Next, [&w](sc::FormCall&) { return Moved(w, w.customers.NextRec(), w.page + 1); });
+  h.on(E::Select, [&w](sc::FormCall& c) { return Select(w, c); });
+  h.on(E::Update, [&w](sc::FormCall&) { return Update(w); });
+  h.on(E::Append, [&w](sc::FormCall&) { return Append(w); });
+  h.on(E::Delete, [&w](sc::FormCall&) { return Delete(w); });
+  h.on(E::ErrorMsg, [](sc::FormCall& c) {
+    fm::Beep();
+    rt::QX_ShowMsg(c.pp, CheckText(c.code), kRed);
+    return True();
+  });
+  h.on_command(u"FirstS", [](sc::FormCall&) {
+    fm::MsgBox(u"Ａボタンが押されました。", fm::vbOKOnly);
+    return ItemValue();
+  });
+  h.on_command(u"PrevS", [](sc::FormCall&) {
+    fm::MsgBox(u"Ｂボタンが押されました。", fm::vbOKOnly);
+    return ItemValue();
+  });
+  h.on_command(u"WinHelp", [&w](sc::FormCall&) {
+    qx::apps::ShowHelp(w.form, w.folder, 300);
+    return ItemValue();
+  });
+  for (const Help& help : kHelps)
+    h.on(help.item, sc::ItemEvent::Help, [text = help.text](sc::ItemCall&) {
+      fm::MsgBox(text, fm::vbOKOnly);
+      return True();
+    });
+}
+
+}  // namespace qx::customer

@@ -1,0 +1,244 @@
+// Walnu on its own customer file, driven as a clerk drives it: a customer appended, updated and
+// deleted with the page label and the messages, a chosen customer, the keys of the button row.
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "apps/customer/tests/program_fixture.h"
+
+namespace qx::customer::test {
+namespace {
+
+class WalnuProgram : public WalnuOnFiles {
+ protected:
+  // Fills the empty screen of append mode item by item from the code on, as typed; the last
+  // entry completes the customer, and the question it raises is answered OK.
+  void TypeCustomer(const Customer& c) {
+    EnterHere(u16(c.code));
+    EnterHere(u16(c.name));
+    EnterHere(u16(c.reading));
+    driver.type(u16(c.postal));  // the "-" stands in its place; seven digits fill the box
+    EnterHere(u16(c.address1));
+    EnterHere(u16(c.address2));
+    EnterHere(u16(c.tantou));
+    EnterHere(u16(c.tel));
+    driver.answer_box(fm::vbOK);
+    EnterHere(u16(c.fax));
+  }
+};
+
+TEST_F(WalnuProgram, StartsInAppendModeOnAnEmptyScreenWithTodayAndThePostalMask) {
+  WriteCustomers({kAoki, kKato});
+  Start();
+  EXPECT_EQ(mode_box(), "追加");
+  EXPECT_EQ(focus_name(), "HD_WalnuCd");
+  EXPECT_EQ(text(u"HD_ToDay"), "2026-12-14");
+  EXPECT_EQ(raw(u"HD_WalnuUb"), "   -    ");
+  EXPECT_EQ(label(), "");
+  EXPECT_EQ(form().BackColor(), 0xC0C0C0u);
+}
+
+// The customer's name gives its reading as it is typed: its single-byte characters as they are,
+// a conversion through the input method by the reading it commits, once.
+TEST_F(WalnuProgram, TheNameTypedAndConvertedGivesItsReading) {
+  WriteCustomers({kAoki});
+  Start();
+  EnterHere(u"0400");
+  ASSERT_EQ(focus_name(), "HD_WalnuNm");
+  driver.type(u"ABC");
+  driver.ime(u"山田", u"ﾔﾏﾀﾞ");
+  EXPECT_EQ(text(u"HD_WalnuNm"), "ABC山田");
+  EXPECT_EQ(text(u"HD_WalnuKn"), "ABCﾔﾏﾀﾞ");
+}
+
+TEST_F(WalnuProgram, TheWindowOpensInTheMiddleOfTheScreen) {
+  driver.screen({12000, 9000});
+  Start();
+  // 7365 x 4530 twips as designed.
+  EXPECT_EQ(form().Left(), (12000 - 7365) / 2);
+  EXPECT_EQ(form().Top(), (9000 - 4530) / 2);
+}
+
+TEST_F(WalnuProgram, AnAppendWritesTheCustomerAndClearsTheScreenForTheNext) {
+  WriteCustomers({kAoki, kKato, kSato});
+  Start();
+  TypeCustomer({"0400", "ABC", "ｴｰﾋﾞｰｼｰ", "1234567", "東京都港区", "", "山田", "03-1234-5678",
+                ""});
+  EXPECT_EQ(Prompts(), Lines{"伝票を発行します。"});
+  const std::string golden = std::string("1") + "0400" + "ABC" + std::string(29, ' ') +
+                             "ｴｰﾋﾞｰｼｰ" + std::string(17, ' ') + "03-1234-5678 " +
+                             std::string(13, ' ') + "山田" + std::string(16, ' ') + "123-4567" +
+                             "東京都港区" + std::string(22, ' ') + std::string(16, ' ');
+  const std::string bytes = qx::testing::ReadBytes(folder / "WalnuCd.Fil");
+  ASSERT_EQ(bytes.size(), 4u * CustomerRecord::kLength);
+  EXPECT_EQ(bytes.substr(3 * CustomerRecord::kLength),
+            qx::text::to_cp932(u16(golden)).value() + "\r\n");
+  EXPECT_EQ(message(), "0400 を登録しました．");
+  EXPECT_EQ(mode_box(), "追加");
+  EXPECT_EQ(text(u"HD_ToDay"), "2026-12-14");
+  EXPECT_EQ(raw(u"HD_WalnuUb"), "   -    ");
+  for (const char16_t* item : {u"HD_WalnuCd", u"HD_WalnuNm", u"HD_WalnuKn", u"HD_WalnuJu1",
+                               u"HD_Tantou", u"HD_WalnuTel"})
+    EXPECT_EQ(text(item), "") << u8(item);
+  EXPECT_EQ(label(), "1/4");
+  EXPECT_EQ(focus_name(), "HD_WalnuCd");
+}
+
+TEST_F(WalnuProgram, AFailedAppendIsReportedAndKeepsTheCustomerOnTheScreen) {
+  WriteCustomers({kAoki});
+  Start();
+  // Another program replaces the file meanwhile: nothing is written over it.
+  std::filesystem::remove(folder / "WalnuCd.Fil");
+  WriteCustomers({kKato});
+  driver.answer_box(fm::vbOK);  // the file's report
+  TypeCustomer({"0400", "ABC", "ｴｰﾋﾞｰｼｰ", "1234567", "東京都港区", "", "山田", "03-1234-5678",
+                ""});
+  const Lines prompts = Prompts();
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_EQ(prompts[0], "伝票を発行します。");
+  EXPECT_EQ(CustomerRecords(), Lines{Stored(kKato)});
+  EXPECT_EQ(mode_box(), "追加");
+  EXPECT_EQ(text(u"HD_WalnuCd"), "0400");
+  EXPECT_EQ(text(u"HD_WalnuNm"), "ABC");
+  EXPECT_EQ(label(), "");
+}
+
+TEST_F(WalnuProgram, ACustomerDeletedSinceTheListWasFilledIsNotShown) {
+  WriteCustomers({kAoki, kKato});
+  Start();
+  Choose(u"none");  // fills the list
+  Lines records = {Stored(kAoki), Stored(kKato, true)};
+  WriteRaw(folder / "WalnuCd.Fil", records);
+  Choose(u"0200");
+  EXPECT_EQ(mode_box(), "追加");
+  EXPECT_EQ(text(u"HD_WalnuCd"), "");
+  EXPECT_EQ(label(), "");
+}
+
+TEST_F(WalnuProgram, AnUpdateRewritesTheCustomerAndMovesOnToTheNext) {
+  WriteCustomers({kAoki, kKato, kSato});
+  Start();
+  Choose(u"0100");
+  ASSERT_EQ(mode_box(), "更新");
+  EXPECT_EQ(label(), "1/3");
+  EXPECT_EQ(focus_name(), "HD_WalnuNm");
+  EnterHere(u"青木商事本社");
+  // The mode has not changed since the choice: the update itself asks nothing.
+  driver.answer_box(fm::vbOK);
+  driver.key(fm::VK_F12);
+  EXPECT_EQ(Prompts(), Lines{"次のレコードに移ります。"});
+  Customer renamed = kAoki;
+  renamed.name = "青木商事本社";
+  EXPECT_EQ(CustomerRecords(), (Lines{Stored(renamed), Stored(kKato), Stored(kSato)}));
+  EXPECT_EQ(mode_box(), "更新");
+  EXPECT_EQ(text(u"HD_WalnuCd"), "0200");
+  EXPECT_EQ(text(u"HD_WalnuNm"), "加藤物産");
+  EXPECT_EQ(label(), "2/3");
+  EXPECT_EQ(message(), "0100 を登録しました．");
+}
+
+TEST_F(WalnuProgram, DeletingTheLastCustomerShowsTheLastOneLeft) {
+  WriteCustomers({kAoki, kKato, kSato});
+  Start();
+  Choose(u"0300");
+  ASSERT_EQ(label(), "3/3");
+  driver.answer_box(fm::vbOK).answer_box(fm::vbOK);
+  driver.key(u'D', fm::CtrlMask);
+  EXPECT_EQ(Prompts(), (Lines{"伝票を削除します。", "この後ろにデータはありません。"}));
+  EXPECT_EQ(CustomerRecords(), (Lines{Stored(kAoki), Stored(kKato), Stored(kSato, true)}));
+  EXPECT_EQ(text(u"HD_WalnuCd"), "0200");
+  EXPECT_EQ(label(), "2/2");
+  EXPECT_EQ(message(), "伝票を削除しました。(伝票番号300)");
+}
+
+TEST_F(WalnuProgram, AChosenCustomerIsCountedAmongTheLiveOnes) {
+  WriteCustomers({kAoki, kKato, kSato}, {true});
+  Start();
+  Choose(u"0300");
+  EXPECT_EQ(mode_box(), "更新");
+  EXPECT_EQ(text(u"HD_WalnuNm"), "佐藤電機");
+  EXPECT_EQ(label(), "2/2");
+  EXPECT_EQ(form().BackColor(), 0xFFC0C0u);
+}
+
+TEST_F(WalnuProgram, ACancelledListLeavesTheScreenAsItWas) {
+  WriteCustomers({kAoki, kKato});
+  Start();
+  Choose(u"none");
+  EXPECT_EQ(mode_box(), "追加");
+  EXPECT_EQ(label(), "");
+  EXPECT_EQ(text(u"HD_WalnuCd"), "");
+}
+
+TEST_F(WalnuProgram, TheBrowsingKeysOnlyBeepInAppendMode) {
+  WriteCustomers({kAoki, kKato});
+  Start();
+  for (int key : {fm::VK_F5, fm::VK_F6, fm::VK_F7, fm::VK_F8}) {
+    const int beeps = driver.beeps();
+    driver.key(key);
+    EXPECT_EQ(driver.beeps(), beeps + 1) << key;
+  }
+  EXPECT_EQ(mode_box(), "追加");
+  EXPECT_EQ(text(u"HD_WalnuCd"), "");
+  EXPECT_TRUE(Prompts().empty());
+}
+
+struct BoxKeyCase {
+  const char* name;
+  int key;
+  std::string box;
+};
+void PrintTo(const BoxKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class BoxKeys : public WalnuProgram, public ::testing::WithParamInterface<BoxKeyCase> {};
+
+TEST_P(BoxKeys, ShowTheirBoxAndLeaveTheCursorInItsItem) {
+  WriteCustomers({kAoki});
+  Start();
+  driver.answer_box(fm::vbOK);
+  driver.key(GetParam().key);
+  EXPECT_EQ(Prompts(), Lines{GetParam().box});
+  EXPECT_EQ(focus_name(), "HD_WalnuCd");
+  EXPECT_EQ(mode_box(), "追加");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WalnuProgram, BoxKeys,
+    ::testing::Values(BoxKeyCase{"F9ShowsTheABox", fm::VK_F9, "Ａボタンが押されました。"},
+                      BoxKeyCase{"F10ShowsTheBBox", fm::VK_F10, "Ｂボタンが押されました。"},
+                      BoxKeyCase{"F11ShowsTheCodesHelp", fm::VK_F11,
+                                 "得意先コードは４桁の数字です。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WalnuProgram, HelpWithoutACurrentItemSaysThereIsNone) {
+  WriteCustomers({kAoki, kKato});
+  Start();
+  Choose(u"0100");
+  driver.key(fm::VK_F3);  // display mode parks the cursor
+  ASSERT_EQ(mode_box(), "表示");
+  EXPECT_EQ(form().BackColor(), 0xC0FFFFu);
+  const int beeps = driver.beeps();
+  driver.key(fm::VK_F11);
+  EXPECT_EQ(driver.beeps(), beeps + 1);
+  EXPECT_EQ(message(), "この項目にヘルプはありません。");
+  EXPECT_TRUE(Prompts().empty());
+}
+
+TEST_F(WalnuProgram, HelpOpensContext300AndTheEndClosesTheFileLeavingNoHelpToQuit) {
+  WriteCustomers({kAoki});
+  std::ofstream(folder / "AppOprtH.hlp") << "help";
+  Start();
+  driver.key(fm::VK_F1, fm::CtrlMask);
+  ASSERT_EQ(driver.helps().size(), 1u);
+  EXPECT_EQ(driver.helps()[0].second, 300);
+  EXPECT_EQ(std::filesystem::path(u8(driver.helps()[0].first)).filename(), "AppOprtH.hlp");
+  driver.answer_box(fm::vbOK);
+  driver.close(form());
+  for (const auto& call : api.calls) EXPECT_EQ(call.find("HELP_QUIT"), std::string::npos);
+  for (const auto& call : api.calls) EXPECT_EQ(call.find("Dummy"), std::string::npos);
+  EXPECT_FALSE(walnu->customers.is_open());
+}
+
+}  // namespace
+}  // namespace qx::customer::test
