@@ -1,0 +1,16 @@
+// hovak2_sample_data FOLDER: lays the sample dictionary and reserved-word file out in FOLDER,
+// leaving a file that is there already as it is.
+#include <iostream>
+
+#include "platform/text/text.h"
+#include "tools/item-dictionary/sample_data.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: hovak2_sample_data FOLDER\n";
+    return 2;
+  }
+  const auto problems = qx::item_dictionary::WriteSampleData(argv[1]);
+  for (const auto& p : problems) std::cerr << qx::text::to_utf8(p) << '\n';
+  return problems.empty() ? 0 : 1;
+}
