@@ -25,6 +25,12 @@ class AppointmentSheet;
 // The four code groups, in item order; each has a before and an after code on the screen.
 enum Group { kBranch, kQualification, kGrade, kPost };
 
+// The colour code whose back colour marks an after code (and its name) that differs from its
+// before code; the begin hook puts the colour into the table. Entry 0 is the plain white every
+// item starts with.
+inline constexpr int kChangeCode = 1;
+inline constexpr qx::forms::Color kChangeBack = 0xFFFF00;
+
 class Dervalt {
  public:
   Dervalt(qx::forms::Session& session, std::filesystem::path folder);

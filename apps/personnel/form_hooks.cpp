@@ -219,6 +219,8 @@ void AddFormHooks(Dervalt& d) {
   sc::Hooks& h = d.hooks;
   h.on(E::BeginPrg, [&d](sc::FormCall&) {
     qx::apps::EndIfAnotherCopyRuns(d.instance_lock_, d.folder, "dervalt");
+    // The change colour's table entry is the program's own; nothing else in it uses entry 1.
+    qx::runtime::StatusColors.Back[kChangeCode] = kChangeBack;
     return ItemValue();
   });
   // A missing file is created empty and an empty one is simply a file without changes: the

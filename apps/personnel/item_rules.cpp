@@ -33,10 +33,6 @@ ItemValue Code(int n) { return Variant(static_cast<std::int16_t>(n)); }
 ItemValue Bool(bool b) { return Variant(b); }
 bool IsNull(const ItemValue& v) { return v.is_null() || v.is_empty(); }
 
-// The colour code whose back colour marks an after code (and its name) that differs from its
-// before code. Entry 0 is the plain white every item starts with.
-constexpr int kChangeCode = 1;
-constexpr fm::Color kChangeBack = 0xFFFF00;
 constexpr fm::Color kWhite = 0xFFFFFF;
 
 // One code group: its code file, its items on both sides and the check code of a code missing
@@ -191,8 +187,6 @@ void AppointmentRules(Dervalt& d) {
 }  // namespace
 
 void AddItemRules(Dervalt& d) {
-  // The change colour's table entry is the program's own; nothing else in it uses entry 1.
-  rt::StatusColors.Back[kChangeCode] = kChangeBack;
   for (const GroupItems& g : kGroups) {
     OpenAndClose(d, g);
     BeforeCodeRules(d, g);
