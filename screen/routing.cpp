@@ -1,6 +1,7 @@
 #include "screen/routing.h"
 
 #include "screen/cursor.h"
+#include "screen/execute.h"
 #include "screen/linecmds.h"
 #include "screen/lines.h"
 #include "screen/screen.h"
@@ -9,6 +10,10 @@ namespace qx::screen {
 
 void QX_CursorBack(const ScreenBlock& pp) {
   if (Screen* s = FindScreen(pp.ScreenName)) QX_CursorReturn(*s);
+}
+
+void QX_CursorAfterCmd(const ScreenBlock& pp) {
+  if (Screen* s = FindScreen(pp.ScreenName)) QX_AfterCommand(*s);
 }
 
 void QX_ScrollTo(const ScreenBlock& pp, int line, int flag) {

@@ -19,6 +19,8 @@ inline constexpr std::u16string_view kSaveRowScreen = u"QXVB";
 
 // The cursor back to the current item of the screen named like `pp` (QX_CursorReturn).
 void QX_CursorBack(const ScreenBlock& pp);
+// The cursor of that screen placed as after a command (QX_AfterCommand).
+void QX_CursorAfterCmd(const ScreenBlock& pp);
 // Scrolls the body of that screen towards top line `line`; a non-zero `flag` places the cursor
 // (QX_VScroll).
 void QX_ScrollTo(const ScreenBlock& pp, int line, int flag);

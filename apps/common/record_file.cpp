@@ -269,7 +269,7 @@ bool RecordFile::load(int32_t n, char* dest) {
   return false;
 }
 
-int RecordFile::OpenFile(std::u16string_view path) {
+int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   CloseFile();
   drop_block();
   path_ = std::u16string(path);
@@ -290,7 +290,7 @@ int RecordFile::OpenFile(std::u16string_view path) {
   // Non-blocking, so a FIFO or device in the file's place is refused instead of waiting for a peer.
   const int flags = (read_only_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
   FileHandle h(::open(p.c_str(), flags));
-  if (!h.is_open() && errno == ENOENT) {
+  if (!h.is_open() && errno == ENOENT && missing == Missing::Create) {
     h = FileHandle(::open(p.c_str(), flags | O_CREAT | O_EXCL, 0666));
     if (h.is_open()) sync_parent_folder(p);
   }

@@ -93,10 +93,12 @@ class RecordFile {
   explicit RecordFile(RecordLayout layout);
 
   // ---- roles ----
-  // Opens (a missing file is created empty) and resets count, position (0) and write counter.
-  // rfDone with at least one whole record, rfEmpty without, rfFailed when the file could not be
-  // opened (reported; the module then holds no records and refuses to append).
-  int OpenFile(std::u16string_view path);
+  // Whether an open may make a missing file.
+  enum class Missing { Create, Refuse };
+  // Opens (a missing file is created empty unless refused) and resets count, position (0) and
+  // write counter. rfDone with at least one whole record, rfEmpty without, rfFailed when the file
+  // could not be opened (reported; the module then holds no records and refuses to append).
+  int OpenFile(std::u16string_view path, Missing missing = Missing::Create);
   // Closes the file. Count, position and write counter stay; closing again does nothing.
   void CloseFile();
   // Reads record n (1 to count) into the buffer whatever its status. Outside that range the

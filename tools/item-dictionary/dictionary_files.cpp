@@ -107,7 +107,7 @@ int DictionaryFile::OpenFile(std::u16string_view path) {
   file_.on_report = [&open_report](const u16string& m) {
     if (open_report.empty()) open_report = m;
   };
-  const int opened = file_.OpenFile(path);
+  const int opened = file_.OpenFile(path, qx::apps::RecordFile::Missing::Refuse);
   file_.on_report = [this](const u16string& m) { box(m, kExclamationIcon); };
   if (opened == qx::apps::rfFailed) {
     box(DictUnopenableText(path, ReasonOf(open_report)), kCriticalIcon);
@@ -201,7 +201,7 @@ void KeywordFile::OpenFile(std::u16string_view path) {
   file_.on_report = [&open_report](const u16string& m) {
     if (open_report.empty()) open_report = m;
   };
-  const int opened = file_.OpenFile(path);
+  const int opened = file_.OpenFile(path, qx::apps::RecordFile::Missing::Refuse);
   file_.on_report = [this](const u16string& m) { box(m, kExclamationIcon); };
   if (opened == qx::apps::rfFailed)
     box(KeywordUnopenableText(path, ReasonOf(open_report)), kExclamationIcon);

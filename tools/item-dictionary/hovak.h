@@ -1,0 +1,108 @@
+// The item-name dictionary tool Hovak2: its window, the screen that runs it, the dictionary and
+// reserved-word files and the state of the entry list. One object for the life of the program.
+//
+//   Hovak hovak(session, folder, command_line);  // folder: where KeyWd.Dct and the help lie
+//   hovak.Show();                   // loads the window; the first timer tick opens the dictionary
+//
+// The list List1 is the screen's only way to an entry: every entry shown is looked up through its
+// list line, and the list key always names the entry the screen shows (or the one just appended).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/forms/forms.h"
+#include "platform/winapi/system.h"
+#include "runtime/runtime.h"
+#include "screen/screen.h"
+#include "tools/item-dictionary/dictionary_files.h"
+
+namespace qx::item_dictionary {
+
+// What List1 shows.
+enum ListView { kCodeView = 0, kReadingView = 1 };
+
+// The form's back colour in each mode.
+inline constexpr qx::forms::Color kAppendColour = 0x8080FF;
+inline constexpr qx::forms::Color kUpdateColour = 0x808000;
+
+// The help context of the help command.
+inline constexpr long kHelpContext = 600;
+
+class Hovak {
+ public:
+  // `command_line` names the dictionary (empty: the program folder's Hovak.Dct); the reserved
+  // words and the help lie in `folder`.
+  Hovak(qx::forms::Session& session, std::filesystem::path folder, std::u16string command_line);
+  ~Hovak();
+  Hovak(const Hovak&) = delete;
+  Hovak& operator=(const Hovak&) = delete;
+
+  // Loads and shows the window.
+  void Show();
+
+  qx::forms::Session& session;
+  const std::filesystem::path folder;
+  const std::u16string command_line;
+
+ private:
+  // The window goes with the program object, so no handler outlives the screen it calls.
+  std::unique_ptr<qx::forms::Form> window_;
+
+ public:
+  qx::forms::Form& form;
+  qx::forms::ListBox& list;  // List1
+
+  DictionaryFile dictionary;
+  KeywordFile keywords;
+
+  // ---- the list's state ----
+  // The key of the entry to show, without trailing blanks; empty when no line is selected.
+  std::u16string list_key;
+  ListView view = kCodeView;
+  // Set while the program moves the list's selection itself: its Click then does nothing.
+  bool click_suppressed = false;
+  // The line the last delete removed, until the step that follows it; -1 when none.
+  int deleted_line = -1;
+  // Set by MnBack and MnForward: the next previous or next step moves ten lines.
+  bool ten_lines = false;
+
+  // Read by the screen at every call: a hook added here before the first timer tick is used.
+  qx::screen::Hooks hooks;
+  std::unique_ptr<qx::screen::Screen> screen;
+
+  // Selects line `index` of List1 (-1: none) without its Click doing anything.
+  void SelectLine(int index);
+  // The selected line without trailing blanks; empty when none is selected.
+  std::u16string SelectedLine() const;
+  // Looks the entry of `key` up in the field of the shown view; found, it becomes the current
+  // entry and is put on the screen. False for an empty key or a miss.
+  bool ShowEntry(std::u16string_view key);
+
+  // Copies between the dictionary's record buffer and the screen. Neither reads nor writes the
+  // file.
+  void ToDB();
+  void FromDB();
+
+  // A box under the program's title.
+  void Box(std::u16string_view text, int icon) const;
+
+ private:
+  qx::winapi::InstanceLock instance_lock_;
+  friend void AddFormHooks(Hovak& h);
+};
+
+// A list line or key as the list compares them: without trailing blanks, ASCII letters small.
+std::u16string Folded(std::u16string_view text);
+
+// The hook tables: the form's hooks (the dictionary and its list, the mode colours, messages,
+// help and version) and the items' rules (the three checks, prompts, the reserved words).
+void AddFormHooks(Hovak& h);
+void AddItemRules(Hovak& h);
+
+// The program's message module: the dictionary's own questions in front of the standard list.
+qx::runtime::MessageModule DictionaryMessages();
+
+}  // namespace qx::item_dictionary

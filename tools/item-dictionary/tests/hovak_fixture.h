@@ -1,0 +1,132 @@
+// Hovak2 with its own hooks and rules on a fixture dictionary in a fresh program folder, driven
+// headless as a clerk would drive it. Each test writes the entries it starts from.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/common/tests/record_bytes.h"
+#include "platform/forms/forms.h"
+#include "platform/testing/driver.h"
+#include "platform/testing/tests/prompts.h"
+#include "platform/testing/tests/support.h"
+#include "platform/text/text.h"
+#include "platform/winapi/winapi.h"
+#include "runtime/runtime.h"
+#include "screen/screen.h"
+#include "tools/item-dictionary/dictionary_files.h"
+#include "tools/item-dictionary/hovak.h"
+
+namespace qx::item_dictionary::test {
+
+namespace fm = qx::forms;
+namespace rt = qx::runtime;
+using qx::apps::test::Lines;
+using qx::apps::test::Records;
+using qx::apps::test::u16;
+using qx::apps::test::u8;
+using qx::apps::test::WriteRaw;
+
+// A text padded with blanks to `bytes` CP932 bytes.
+inline std::string Pad(const std::string& s, size_t bytes) {
+  const size_t have = qx::text::to_cp932(u16(s)).value().size();
+  return s + std::string(bytes > have ? bytes - have : 0, ' ');
+}
+
+// An entry as the screen shows it.
+struct Entry {
+  std::string code, name, reading;
+};
+
+// The record's text, status first, without CR LF.
+inline std::string Stored(const Entry& e, bool deleted = false) {
+  return std::string(deleted ? "0" : "1") + Pad(e.code, 40) + Pad(e.name, 60) + Pad(e.reading, 30);
+}
+
+// `n` entries whose code names sort in their order: "item00" .. , names "項目00" .., readings
+// "ｺｳﾓｸ00" ...
+inline std::vector<Entry> Numbered(int n) {
+  std::vector<Entry> out;
+  for (int i = 0; i < n; ++i) {
+    const std::string nn = (i < 10 ? "0" : "") + std::to_string(i);
+    out.push_back({"item" + nn, "項目" + nn, "ｺｳﾓｸ" + nn});
+  }
+  return out;
+}
+
+class HovakOnFiles : public ::testing::Test {
+ protected:
+  HovakOnFiles() : temp("hovak-files") {}
+  ~HovakOnFiles() override {
+    hovak.reset();
+    rt::QX_SetMessageModule({});
+  }
+
+  std::filesystem::path DictPath() const { return folder / "Hovak.Dct"; }
+
+  void WriteEntries(const std::vector<Entry>& entries, const std::vector<bool>& deleted = {}) {
+    Lines lines;
+    for (size_t i = 0; i < entries.size(); ++i)
+      lines.push_back(Stored(entries[i], i < deleted.size() && deleted[i]));
+    WriteRaw(DictPath(), lines);
+  }
+  // The reserved words, in KeyWd.Dct of the program folder.
+  void WriteKeywords(const std::vector<std::string>& words) {
+    Lines lines;
+    for (const auto& w : words) lines.push_back("1" + Pad(w, 19) + " ");
+    WriteRaw(folder / "KeyWd.Dct", lines);
+  }
+  Lines EntryRecords() { return Records(DictPath(), DictEntry::kLength); }
+
+  // Starts the program: the window loads and the first timer tick opens the dictionary and
+  // shows the first line's entry in update mode.
+  void Start(std::u16string command_line = u"") {
+    hovak = std::make_unique<Hovak>(session, folder, std::move(command_line));
+    driver.run([&] { hovak->Show(); });
+    driver.tick(5);
+  }
+
+  qx::screen::Screen& s() { return *hovak->screen; }
+  rt::ScreenBlock& pp() { return hovak->screen->pp; }
+  fm::Form& form() { return hovak->form; }
+  fm::ListBox& list() { return hovak->list; }
+  fm::TextBox& box(std::u16string_view name) { return form().get<fm::TextBox>(name); }
+  std::string text(std::u16string_view name) { return u8(qx::text::Trim(box(name).Text())); }
+  std::string message() { return u8(qx::text::Trim(box(u"TX_Message").Text())); }
+  std::string mode_box() { return u8(box(u"TX_Mode").Text()); }
+  // The entry the screen shows: code, name, reading.
+  Entry shown() { return {text(u"HD_Eisuuji"), text(u"HD_Nihongo"), text(u"HD_Yomikata")}; }
+  std::string line(int i) { return u8(qx::text::RTrim(list().List(i))); }
+  std::string focus_name() {
+    fm::Control* c = driver.focus();
+    return c ? u8(c->Name()) : "";
+  }
+  fm::MenuItem& menu(std::u16string_view name) { return form().get<fm::MenuItem>(name); }
+  // Replaces the focused box's text with `typed`; ends the entry with Enter unless the last
+  // character filled the box and moved the cursor on.
+  void EnterHere(std::u16string_view typed) {
+    fm::Control* c = driver.focus();
+    ASSERT_TRUE(c && c->kind() == fm::Kind::TextBox) << focus_name();
+    auto* t = static_cast<fm::TextBox*>(c);
+    t->SelStart(0);
+    t->SelLength(static_cast<int>(t->Text().size()));
+    driver.type(typed);
+    if (driver.focus() == c) driver.key(fm::VK_RETURN);
+  }
+  Lines Prompts() const { return qx::testing::Prompts(driver); }
+
+  qx::testing::TempFolder temp;
+  std::filesystem::path folder = temp.path();
+  qx::winapi::ModelApi model;
+  qx::winapi::RecordingApi api{&model};
+  qx::winapi::ScopedApi scoped{api};
+  fm::Session session;
+  qx::testing::Driver driver{session};
+  std::unique_ptr<Hovak> hovak;
+};
+
+}  // namespace qx::item_dictionary::test
