@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "apps/common/entry_program.h"
 #include "platform/basic/variant.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr fm::Color kRed = 255;
 constexpr int kListHeight = 2670;
+// A write's answer that has the screen show the next entry.
+constexpr int kShowNext = 4;
 
 ItemValue Bool(bool b) { return Variant(b); }
 ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
@@ -48,15 +51,190 @@ void FillList(Hovak& h) {
 // The dictionary named on the command line opened into the code view, its first line selected;
 // a dictionary that cannot be used has shown its box and ends the program.
 void Open(Hovak& h) {
-  if (h.dictionary.OpenFile(DictCommandLine(h.command_line, qx::text::from_utf8(h.folder.string()))) !=
-      qx::apps::rfDone)
-    fm::End();
+  const std::u16string path =
+      DictCommandLine(h.command_line, qx::text::from_utf8(h.folder.string()));
+  if (h.dictionary.OpenFile(path) != qx::apps::rfDone) fm::End();
   h.deleted_line = -1;
   h.form.get<fm::MenuItem>(u"MN_EisuujiE").Enabled(false);
   h.form.get<fm::MenuItem>(u"MN_YomikatE").Enabled(true);
   h.list.Height(kListHeight);
   FillList(h);
   if (h.list.ListCount() > 0) h.SelectLine(0);
+}
+
+// The text of a list line in the list box's own order: code-page bytes, ASCII letters without
+// case (every byte folds, as the sorted list folds them), trailing blanks left out.
+std::string ListOrder(std::u16string_view text) {
+  std::string key = qx::text::to_cp932_lossy(qx::text::RTrim(text));
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+// The key field of the shown view in the record buffer.
+std::u16string KeyField(const Hovak& h) {
+  return h.view == kReadingView ? h.dictionary.reading() : h.dictionary.code();
+}
+
+// The first line that is `key` as the list compares them; -1 when none.
+int LineOf(const Hovak& h, std::u16string_view key) {
+  if (key.empty()) return -1;
+  const std::u16string want = Folded(key);
+  for (int i = 0; i < h.list.ListCount(); ++i)
+    if (Folded(h.list.List(i)) == want) return i;
+  return -1;
+}
+
+// The line of the entry on the screen: the selected one; with none selected (a list switch found
+// no line for it), the line of the current entry's key as the file holds it. -1 when there is
+// none; a current entry deleted meanwhile is current no more, and the write then refuses.
+int ShownLine(Hovak& h) {
+  const int selected = h.list.ListIndex();
+  if (selected >= 0) return selected;
+  if (h.dictionary.current() < 1 ||
+      h.dictionary.MakeCurrent(h.dictionary.current()) != qx::apps::rfDone)
+    return -1;
+  return LineOf(h, KeyField(h));
+}
+
+// Walks the selection down to the line of `key`, stopping on every tenth line before it on the
+// way, so that the clerk sees the list scroll towards the new line.
+void WalkTo(Hovak& h, std::u16string_view key) {
+  const std::u16string want = Folded(key);
+  const std::string order = ListOrder(key);
+  for (int i = 0; i < h.list.ListCount(); ++i) {
+    const std::u16string& line = h.list.List(i);
+    if (Folded(line) == want) {
+      h.SelectLine(i);
+      fm::DoEvents();
+      return;
+    }
+    if (ListOrder(line) < order && i % 10 == 0) {
+      h.SelectLine(i);
+      fm::DoEvents();
+    }
+  }
+}
+
+// Selects `index` (clicks suppressed) and takes its line as the list key; an index outside the
+// list removes the selection and leaves no key.
+void TakeLine(Hovak& h, int index) {
+  if (index < 0 || index >= h.list.ListCount()) {
+    if (h.list.ListCount() > 0) h.SelectLine(-1);
+    h.list_key.clear();
+    return;
+  }
+  h.SelectLine(index);
+  h.list_key = h.SelectedLine();
+}
+
+// The next or previous step: one line, or ten after MnBack and MnForward. The line after a
+// delete is where the deleted one was. Off either end there is no line: the screen then falls
+// back to the last or first entry.
+ItemValue Step(Hovak& h, bool forward) {
+  int start = h.list.ListIndex();
+  if (h.deleted_line >= 0) {
+    start = forward ? h.deleted_line - 1 : h.deleted_line;
+    h.deleted_line = -1;
+  }
+  const int step = h.ten_lines ? 10 : 1;
+  h.ten_lines = false;
+  const int to = forward ? start + step : (start < step ? -1 : start - step);
+  TakeLine(h, to);
+  return Bool(h.ShowEntry(h.list_key));
+}
+
+ItemValue Append(Hovak& h) {
+  h.ToDB();
+  if (h.dictionary.AppendRec() != qx::apps::rfDone) {
+    h.Box(u"辞書に追加できません。", kExclamationIcon);
+    return Bool(false);
+  }
+  const std::u16string key = Folded(KeyField(h));
+  h.list_key = key;
+  h.list.AddItem(key);
+  fm::DoEvents();
+  WalkTo(h, key);
+  h.ShowEntry(key);
+  return Bool(true);
+}
+
+ItemValue Update(Hovak& h) {
+  // The line of the entry as it was, before the write changes its key.
+  const int old_line = ShownLine(h);
+  h.ToDB();
+  if (h.dictionary.RewriteRec() != qx::apps::rfDone) {
+    h.Box(u"辞書が更新できません。", kExclamationIcon);
+    return Bool(false);
+  }
+  const std::u16string key = qx::text::RTrim(KeyField(h));
+  h.list_key = key;
+  const bool same = old_line >= 0 && Folded(h.list.List(old_line)) == Folded(key);
+  if (!same) {
+    if (old_line >= 0) h.list.RemoveItem(old_line);
+    h.list.AddItem(key);
+    fm::DoEvents();
+    WalkTo(h, key);
+  }
+  h.ShowEntry(key);
+  return Int(kShowNext);
+}
+
+ItemValue Delete(Hovak& h) {
+  const int line = ShownLine(h);
+  if (h.dictionary.DeleteRec() != qx::apps::rfDone) {
+    h.Box(u"辞書から削除できません。", kExclamationIcon);
+    return Int(0);
+  }
+  if (line >= 0) h.list.RemoveItem(line);
+  h.deleted_line = line;
+  return Int(kShowNext);
+}
+
+// The list switched to the other view: the entry of the selected line keeps its place in the new
+// list, and the screen keeps showing it.
+void SwitchView(Hovak& h, ListView to) {
+  if (h.view == to) return;
+  const bool readings = to == kReadingView;
+  h.list.Left(readings ? 1440 : 240);
+  h.list.Width(readings ? 3975 : 5175);
+  // Without a selected line (or its entry) no line names the entry: no key, rather than whatever
+  // a failed look-up left in the buffer.
+  const std::u16string selected = h.SelectedLine();
+  h.list_key.clear();
+  int32_t number = 0;
+  if (!selected.empty() &&
+      (readings ? h.dictionary.FindCode(selected, &number)
+                : h.dictionary.FindReading(selected, &number)) == qx::apps::rfDone &&
+      h.dictionary.MakeCurrent(number) == qx::apps::rfDone)
+    h.list_key = Folded(readings ? h.dictionary.reading() : h.dictionary.code());
+  h.view = to;
+  FillList(h);
+  if (const int line = LineOf(h, h.list_key); line >= 0) h.SelectLine(line);
+  const int mode = h.screen->pp.OperationMode;
+  if (mode == rt::kDisplay || mode == rt::kUpdate) h.ShowEntry(h.list_key);
+  h.form.get<fm::MenuItem>(readings ? u"MN_YomikatE" : u"MN_EisuujiE").Enabled(false);
+  h.form.get<fm::MenuItem>(readings ? u"MN_EisuujiE" : u"MN_YomikatE").Enabled(true);
+}
+
+// The operation menu offers the change command in append mode only; the data menu allows the
+// ten-line moves in update mode and not in append mode.
+void MenuStates(Hovak& h, const sc::FormCall& c) {
+  const int mode = c.pp.OperationMode;
+  if (c.flags[0] >= 0) {
+    if (mode != rt::kAppend) h.form.get<fm::MenuItem>(u"MN_SelectCm").Enabled(false);
+    return;
+  }
+  if (c.flags[1] < 0 || (mode != rt::kAppend && mode != rt::kUpdate)) return;
+  for (const char16_t* entry : {u"MnBack", u"MnForward"})
+    h.form.get<fm::MenuItem>(entry).Enabled(mode == rt::kUpdate);
+}
+
+// The version box: what the program is, then its file name and version.
+std::u16string VersionText() {
+  std::u16string program = fm::App().EXEName;
+  if (program.empty()) program = u"Hovak2";
+  return u"項目名の対応表辞書ファイルの専用エディタ\r\n" + program + u" バージョン 2.35";
 }
 
 std::u16string CheckText(const ItemValue& code) {
@@ -106,9 +284,47 @@ void AddFormHooks(Hovak& h) {
     ModeColour(h, kUpdateColour);
     return Bool(true);
   });
+  k.on(E::First, [&h](sc::FormCall&) {
+    TakeLine(h, h.list.ListCount() > 0 ? 0 : -1);
+    return Bool(h.ShowEntry(h.list_key));
+  });
+  k.on(E::Last, [&h](sc::FormCall&) {
+    TakeLine(h, h.list.ListCount() - 1);
+    return Bool(h.ShowEntry(h.list_key));
+  });
+  k.on(E::Next, [&h](sc::FormCall&) { return Step(h, true); });
+  k.on(E::Prev, [&h](sc::FormCall&) { return Step(h, false); });
+  k.on(E::Append, [&h](sc::FormCall&) { return Append(h); });
+  k.on(E::Update, [&h](sc::FormCall&) { return Update(h); });
+  k.on(E::Delete, [&h](sc::FormCall&) { return Delete(h); });
+  k.on(E::EachItem, [&h](sc::FormCall& c) {
+    MenuStates(h, c);
+    return ItemValue::null();
+  });
+  k.on(E::Close, [&h](sc::FormCall&) {
+    h.dictionary.CloseFile();
+    qx::apps::QuitHelp(h.form);
+    return Bool(true);
+  });
   k.on(E::ErrorMsg, [](sc::FormCall& c) {
     fm::Beep();
     rt::QX_ShowMsg(c.pp, CheckText(c.code), kRed);
+    return ItemValue();
+  });
+  k.on_command(u"EisuujiE", [&h](sc::FormCall&) {
+    SwitchView(h, kCodeView);
+    return ItemValue();
+  });
+  k.on_command(u"YomikatE", [&h](sc::FormCall&) {
+    SwitchView(h, kReadingView);
+    return ItemValue();
+  });
+  k.on_command(u"WinHelp", [&h](sc::FormCall&) {
+    qx::apps::ShowHelp(h.form, h.folder, kHelpContext);
+    return ItemValue();
+  });
+  k.on_command(u"VerInf", [&h](sc::FormCall&) {
+    h.Box(VersionText(), fm::vbInformation);
     return ItemValue();
   });
 }

@@ -1,0 +1,549 @@
+// Hovak2's form hooks driven as a clerk drives the program: the moves over the list by one and ten
+// lines, append, update and delete keeping the list in step with the dictionary, the two list
+// views, the menu states, the check messages, help, the version box and the end.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/basic/variant.h"
+#include "screen/hooks.h"
+#include "tools/item-dictionary/tests/hovak_fixture.h"
+
+namespace qx::item_dictionary::test {
+
+bool operator==(const Entry& a, const Entry& b) {
+  return a.code == b.code && a.name == b.name && a.reading == b.reading;
+}
+void PrintTo(const Entry& e, std::ostream* os) {
+  *os << "{" << e.code << ", " << e.name << ", " << e.reading << "}";
+}
+
+namespace {
+
+namespace sc = qx::screen;
+
+const Entry kAlpha{"alpha", "アルファ", "ｱﾙﾌｧ"};
+const Entry kBeta{"beta", "ベータ", "ﾍﾞｰﾀ"};
+const Entry kGamma{"gamma", "ガンマ", "ｶﾞﾝﾏ"};
+const Entry kDelta{"delta", "デルタ", "ﾃﾞﾙﾀ"};
+
+class HovakHooks : public HovakOnFiles {
+ protected:
+  void StartOn(const std::vector<Entry>& entries) {
+    WriteKeywords({"IF", "THEN"});
+    WriteEntries(entries);
+    Start();
+  }
+  int selected() { return list().ListIndex(); }
+  std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    for (int i = 0; i < list().ListCount(); ++i) out.push_back(line(i));
+    return out;
+  }
+  // Every selection the program makes from now on, clicks it suppresses included.
+  void RecordSelections() {
+    auto program = list().on_click;
+    list().on_click = [this, program] {
+      selections.push_back(list().ListIndex());
+      program(0);
+    };
+  }
+  // Types an entry into the empty append screen; Enter on the code name registers it, and the
+  // question that raises is answered OK.
+  void TypeEntry(const Entry& e) {
+    EnterHere(u16(e.reading));
+    EnterHere(u16(e.name));
+    driver.answer_box(fm::vbOK);
+    EnterHere(u16(e.code));
+  }
+  // Replaces the shown entry's code name and registers the change from the menu (F12).
+  void ChangeCode(const std::string& code) {
+    driver.click(box(u"HD_Eisuuji"));
+    fm::TextBox& b = box(u"HD_Eisuuji");
+    b.SelStart(0);
+    b.SelLength(static_cast<int>(b.Text().size()));
+    driver.type(u16(code));
+    driver.key(fm::VK_F12);
+  }
+  void ChangeName(const std::string& name) {
+    driver.click(box(u"HD_Nihongo"));
+    EnterHere(u16(name));
+    driver.key(fm::VK_F12);
+  }
+  std::string DictBytes() { return qx::testing::ReadBytes(DictPath()); }
+
+ public:
+  // The two writes over the shown entry: its item name changed and registered (F12), and its
+  // delete (Ctrl+D) with the question answered OK.
+  void RenameShown() { ChangeName("項目改"); }
+  void DeleteShown() {
+    driver.answer_box(fm::vbOK);
+    driver.key('D', fm::CtrlMask);
+  }
+
+ protected:
+  std::vector<int> selections;
+};
+
+// ---- moves over the list ----------------------------------------------------------------------
+
+struct MoveCase {
+  const char* name;
+  int entries;
+  int from;  // the line clicked first
+  int key;
+  int shift;
+  int lands;  // the line selected and shown after the key
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+const MoveCase kMoves[] = {
+    {"TenOnFromLine3SelectsLine13", 20, 3, fm::VK_F8, 0, 13},
+    {"TenOnFromLine15FallsBackToTheLastLine", 20, 15, fm::VK_F8, 0, 19},
+    {"TenOnFromLine9ReachesTheLastLine", 20, 9, fm::VK_F8, 0, 19},
+    {"TenBackFromLine15SelectsLine5", 20, 15, fm::VK_F5, 0, 5},
+    {"TenBackFromLine4FallsBackToTheFirstLine", 20, 4, fm::VK_F5, 0, 0},
+    {"NextFromLine3SelectsLine4", 20, 3, fm::VK_F7, 0, 4},
+    {"PrevFromLine3SelectsLine2", 20, 3, fm::VK_F6, 0, 2},
+    {"NextOnTheLastLineStays", 20, 19, fm::VK_F7, 0, 19},
+    {"PrevOnTheFirstLineStays", 20, 0, fm::VK_F6, 0, 0},
+    {"NextOnTheOnlyLineStays", 1, 0, fm::VK_F7, 0, 0},
+    {"PrevOnTheOnlyLineStays", 1, 0, fm::VK_F6, 0, 0},
+    {"PageDownGoesToTheLastLine", 20, 3, fm::VK_PAGEDOWN, 0, 19},
+    {"PageUpGoesToTheFirstLine", 20, 13, fm::VK_PAGEUP, 0, 0},
+};
+
+class MoveTest : public HovakHooks, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveTest, LandsOnItsLineWithoutABox) {
+  const MoveCase& c = GetParam();
+  const auto entries = Numbered(c.entries);
+  StartOn(entries);
+  driver.pick(list(), c.from);
+  ASSERT_EQ(shown(), entries[c.from]);
+  driver.key(c.key, c.shift);
+  EXPECT_EQ(selected(), c.lands);
+  EXPECT_EQ(shown(), entries[c.lands]);
+  EXPECT_EQ(mode_box(), "更新");
+  EXPECT_TRUE(Prompts().empty());
+  // A ten-line move is over with its step: the next step moves one line.
+  driver.key(fm::VK_F7);
+  const int next = std::min(c.lands + 1, c.entries - 1);
+  EXPECT_EQ(selected(), next);
+  EXPECT_EQ(shown(), entries[next]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, MoveTest, ::testing::ValuesIn(kMoves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HovakHooks, StartsOnTheFirstLineOfAOneEntryDictionaryInUpdateMode) {
+  StartOn({kAlpha});
+  EXPECT_EQ(lines(), std::vector<std::string>{"alpha"});
+  EXPECT_EQ(selected(), 0);
+  EXPECT_EQ(mode_box(), "更新");
+  EXPECT_EQ(shown(), kAlpha);
+  EXPECT_EQ(form().BackColor(), kUpdateColour);
+}
+
+// ---- append ------------------------------------------------------------------------------------
+
+TEST_F(HovakHooks, AnAppendedCodeInCapitalsIsListedInSmallLettersAndTheSelectionWalksToIt) {
+  const auto entries = Numbered(25);
+  StartOn(entries);
+  driver.pick(list(), 5);
+  driver.key(fm::VK_F3);
+  ASSERT_EQ(mode_box(), "追加");
+  EXPECT_EQ(form().BackColor(), kAppendColour);
+  RecordSelections();
+  const Entry added{"ITEM15X", "新規項目", "ｼﾝｷ"};
+  TypeEntry(added);
+
+  EXPECT_EQ(Prompts(), Lines{"辞書に追加します。"});
+  const Lines records = EntryRecords();
+  ASSERT_EQ(records.size(), 26u);
+  EXPECT_EQ(records.back(), Stored(added));
+  const std::string bytes = DictBytes();
+  EXPECT_EQ(bytes.substr(25 * DictEntry::kLength),
+            qx::text::to_cp932(u16(Stored(added))).value() + "\r\n");
+  // The new line sorts between item15 and item16; the walk stops on every tenth line before it.
+  ASSERT_EQ(list().ListCount(), 26);
+  EXPECT_EQ(line(16), "item15x");
+  EXPECT_EQ(line(15), "item15");
+  EXPECT_EQ(line(17), "item16");
+  EXPECT_EQ(selections, (std::vector<int>{0, 10, 16}));
+  EXPECT_EQ(selected(), 16);
+  // The screen is cleared for the next entry.
+  EXPECT_EQ(mode_box(), "追加");
+  EXPECT_EQ(shown(), (Entry{"", "", ""}));
+
+  // Read again from the file, the line shows the code name as stored.
+  hovak.reset();
+  Start();
+  EXPECT_EQ(line(16), "ITEM15X");
+}
+
+TEST_F(HovakHooks, AnAppendAtTheTopOfTheListSelectsItsLineOnly) {
+  StartOn({kBeta, kGamma});
+  driver.pick(list(), 1);
+  driver.key(fm::VK_F3);
+  RecordSelections();
+  TypeEntry(kAlpha);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  EXPECT_EQ(selections, std::vector<int>{0});
+}
+
+// The walk follows the list's own order, where "_" sorts after the letters: "beta" on line 10
+// lies before "b_x" and is a stop on the way.
+TEST_F(HovakHooks, TheWalkStopsOnTheTenthLineWhenItSortsBeforeTheNewLineInTheListsOrder) {
+  std::vector<Entry> entries = Numbered(10);
+  for (Entry& e : entries) e.code = "a" + e.code.substr(4);  // "a00" .. "a09"
+  entries.push_back(kBeta);
+  StartOn(entries);
+  driver.key(fm::VK_F3);
+  RecordSelections();
+  TypeEntry({"b_x", "ビーエックス", "ﾋﾞｰｴｯｸｽ"});
+  ASSERT_EQ(list().ListCount(), 12);
+  EXPECT_EQ(line(10), "beta");
+  EXPECT_EQ(line(11), "b_x");
+  EXPECT_EQ(selections, (std::vector<int>{10, 11}));
+}
+
+TEST_F(HovakHooks, AFailedAppendIsToldAndKeepsTheEntryOnTheScreen) {
+  StartOn({kAlpha});
+  driver.key(fm::VK_F3);
+  // Another program replaces the dictionary meanwhile: nothing is written over it.
+  std::filesystem::remove(DictPath());
+  WriteEntries({kBeta});
+  driver.answer_box(fm::vbOK);  // the file's report
+  driver.answer_box(fm::vbOK);
+  TypeEntry(kGamma);
+  const Lines prompts = Prompts();
+  ASSERT_EQ(prompts.size(), 3u);
+  EXPECT_EQ(prompts.front(), "辞書に追加します。");
+  EXPECT_EQ(prompts.back(), "辞書に追加できません。");
+  EXPECT_EQ(driver.boxes().back().box.style, fm::vbExclamation);
+  EXPECT_EQ(u8(driver.boxes().back().box.title), "項目名変換辞書");
+  EXPECT_EQ(EntryRecords(), Lines{Stored(kBeta)});
+  EXPECT_EQ(lines(), std::vector<std::string>{"alpha"});
+  EXPECT_EQ(mode_box(), "追加");
+  EXPECT_EQ(shown(), kGamma);
+}
+
+// ---- update ------------------------------------------------------------------------------------
+
+TEST_F(HovakHooks, AnUpdateThatKeepsTheKeyLeavesTheListAndMovesToTheNextEntry) {
+  const auto entries = Numbered(6);
+  StartOn(entries);
+  driver.pick(list(), 3);
+  const std::vector<std::string> before = lines();
+  RecordSelections();
+  ChangeName("項目三");
+  EXPECT_TRUE(Prompts().empty());
+  Entry changed = entries[3];
+  changed.name = "項目三";
+  EXPECT_EQ(EntryRecords()[3], Stored(changed));
+  EXPECT_EQ(lines(), before);
+  EXPECT_EQ(selections, std::vector<int>{4});
+  EXPECT_EQ(shown(), entries[4]);
+  EXPECT_EQ(mode_box(), "更新");
+}
+
+TEST_F(HovakHooks, AnUpdateThatChangesTheKeyMovesItsLineInItsOwnCase) {
+  const auto entries = Numbered(20);
+  StartOn(entries);
+  driver.pick(list(), 3);
+  RecordSelections();
+  ChangeCode("ITEM17B");
+  EXPECT_TRUE(Prompts().empty());
+  Entry changed = entries[3];
+  changed.code = "ITEM17B";
+  EXPECT_EQ(EntryRecords()[3], Stored(changed));
+  ASSERT_EQ(list().ListCount(), 20);
+  EXPECT_EQ(line(2), "item02");
+  EXPECT_EQ(line(3), "item04");
+  EXPECT_EQ(line(16), "item17");
+  EXPECT_EQ(line(17), "ITEM17B");
+  // The walk to the moved line, then the step to the entry after it.
+  EXPECT_EQ(selections, (std::vector<int>{0, 10, 17, 18}));
+  EXPECT_EQ(shown(), entries[18]);
+}
+
+// ---- delete ------------------------------------------------------------------------------------
+
+struct DeleteCase {
+  const char* name;
+  int entries;
+  int line;
+  std::vector<std::string> left;  // the list after the delete
+  int shows;                      // the entry shown after it (its number in the fixture)
+};
+
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+
+const DeleteCase kDeletes[] = {
+    {"AMiddleLineShowsTheEntryAfterIt", 3, 1, {"item00", "item02"}, 2},
+    {"TheFirstLineShowsTheNewFirstEntry", 3, 0, {"item01", "item02"}, 1},
+    {"TheLastLineShowsTheEntryBeforeIt", 3, 2, {"item00", "item01"}, 1},
+};
+
+class DeleteTest : public HovakHooks, public ::testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteTest, RemovesItsLineAndMarksOneStatusByte) {
+  const DeleteCase& c = GetParam();
+  const auto entries = Numbered(c.entries);
+  StartOn(entries);
+  driver.pick(list(), c.line);
+  const std::string before = DictBytes();
+  DeleteShown();
+  EXPECT_EQ(Prompts(), Lines{"辞書から削除します。"});
+  const std::string after = DictBytes();
+  ASSERT_EQ(after.size(), before.size());
+  std::string expected = before;
+  expected[static_cast<size_t>(c.line) * DictEntry::kLength] = '0';
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(lines(), c.left);
+  EXPECT_EQ(shown(), entries[c.shows]);
+  EXPECT_EQ(line(selected()), entries[c.shows].code);
+  EXPECT_EQ(mode_box(), "更新");
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletes, DeleteTest, ::testing::ValuesIn(kDeletes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HovakHooks, DeletingTheOnlyLineLeavesAnEmptyListAndSaysThereIsNoData) {
+  StartOn({kAlpha});
+  driver.answer_box(fm::vbOK);  // the question, then the box of the missing last entry
+  driver.answer_box(fm::vbOK);
+  driver.key('D', fm::CtrlMask);
+  EXPECT_EQ(Prompts(), (Lines{"辞書から削除します。", "データが存在しません。"}));
+  EXPECT_EQ(list().ListCount(), 0);
+  EXPECT_EQ(EntryRecords(), Lines{Stored(kAlpha, true)});
+  EXPECT_EQ(shown(), (Entry{"", "", ""}));
+}
+
+TEST_F(HovakHooks, ADeleteAnsweredCancelChangesNothing) {
+  StartOn({kAlpha, kBeta});
+  driver.pick(list(), 1);
+  const std::string before = DictBytes();
+  driver.answer_box(fm::vbCancel);
+  driver.key('D', fm::CtrlMask);
+  EXPECT_EQ(DictBytes(), before);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(shown(), kBeta);
+}
+
+// ---- refused writes ----------------------------------------------------------------------------
+
+struct RefusalCase {
+  const char* name;
+  void (HovakHooks::*write)();
+  const char* box;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusalTest : public HovakHooks, public ::testing::WithParamInterface<RefusalCase> {};
+
+const RefusalCase kRefusals[] = {
+    {"AnUpdate", &HovakHooks::RenameShown, "辞書が更新できません。"},
+    {"ADelete", &HovakHooks::DeleteShown, "辞書から削除できません。"},
+};
+
+TEST_P(RefusalTest, IsToldAndLeavesTheListAndTheNewFile) {
+  const RefusalCase& c = GetParam();
+  StartOn({kAlpha, kBeta});
+  driver.pick(list(), 0);
+  std::filesystem::remove(DictPath());
+  WriteEntries({kGamma});
+  driver.answer_box(fm::vbOK);  // the file's report
+  driver.answer_box(fm::vbOK);
+  (this->*c.write)();
+  ASSERT_FALSE(Prompts().empty());
+  EXPECT_EQ(Prompts().back(), c.box);
+  EXPECT_EQ(driver.boxes().back().box.style, fm::vbExclamation);
+  EXPECT_EQ(EntryRecords(), Lines{Stored(kGamma)});
+  EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(selected(), 0);
+  EXPECT_EQ(mode_box(), "更新");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the two views -----------------------------------------------------------------------------
+
+TEST_F(HovakHooks, SwitchingToTheReadingsAndBackKeepsTheEntry) {
+  // By reading the order is alpha, gamma, delta, beta.
+  StartOn({kAlpha, kBeta, kGamma, kDelta});
+  driver.pick(list(), 1);
+  ASSERT_EQ(shown(), kBeta);
+  driver.menu(menu(u"MN_YomikatE"));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ｱﾙﾌｧ", "ｶﾞﾝﾏ", "ﾃﾞﾙﾀ", "ﾍﾞｰﾀ"}));
+  EXPECT_EQ(selected(), 3);
+  EXPECT_EQ(shown(), kBeta);
+  EXPECT_EQ(list().Left(), 1440);
+  EXPECT_EQ(list().Width(), 3975);
+  EXPECT_EQ(list().Height(), 2670);
+  EXPECT_FALSE(menu(u"MN_YomikatE").Enabled());
+  EXPECT_TRUE(menu(u"MN_EisuujiE").Enabled());
+  // Moves follow the readings.
+  driver.key(fm::VK_F6);
+  EXPECT_EQ(shown(), kDelta);
+
+  driver.menu(menu(u"MN_EisuujiE"));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "beta", "delta", "gamma"}));
+  EXPECT_EQ(selected(), 2);
+  EXPECT_EQ(shown(), kDelta);
+  EXPECT_EQ(list().Left(), 240);
+  EXPECT_EQ(list().Width(), 5175);
+  EXPECT_TRUE(menu(u"MN_YomikatE").Enabled());
+  EXPECT_FALSE(menu(u"MN_EisuujiE").Enabled());
+  EXPECT_TRUE(Prompts().empty());
+}
+
+TEST_F(HovakHooks, AnEntryAppendedInTheReadingViewIsListedByItsReading) {
+  StartOn({kAlpha, kBeta});
+  driver.menu(menu(u"MN_YomikatE"));
+  driver.key(fm::VK_F3);
+  TypeEntry(kGamma);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ｱﾙﾌｧ", "ｶﾞﾝﾏ", "ﾍﾞｰﾀ"}));
+  EXPECT_EQ(selected(), 1);
+}
+
+// Another program renames the shown entry's code behind the tool: the switch to the readings finds
+// no line for the selected code, and no line is selected while the entry stays on the screen.
+class NoLineSelected : public HovakHooks {
+ protected:
+  void SetUp() override {
+    StartOn({kAlpha, kBeta});
+    driver.pick(list(), 1);
+    Entry renamed = kBeta;
+    renamed.code = "beta2";
+    WriteEntries({kAlpha, renamed});
+    driver.menu(menu(u"MN_YomikatE"));
+    ASSERT_EQ(selected(), -1);
+    ASSERT_EQ(shown(), kBeta);
+  }
+};
+
+TEST_F(NoLineSelected, AnUpdateFindsTheEntrysLineByItsKeyAndAddsNoSecondLine) {
+  ChangeName("ベータ改");
+  EXPECT_EQ(EntryRecords()[1], Stored({"beta", "ベータ改", "ﾍﾞｰﾀ"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ｱﾙﾌｧ", "ﾍﾞｰﾀ"}));
+}
+
+TEST_F(NoLineSelected, ADeleteRemovesTheEntrysLineFoundByItsKey) {
+  DeleteShown();
+  EXPECT_EQ(EntryRecords(), (Lines{Stored(kAlpha), Stored({"beta2", "ベータ", "ﾍﾞｰﾀ"}, true)}));
+  EXPECT_EQ(lines(), std::vector<std::string>{"ｱﾙﾌｧ"});
+  EXPECT_EQ(shown(), kAlpha);
+}
+
+// ---- menu states -------------------------------------------------------------------------------
+
+TEST_F(HovakHooks, TheOperationMenuOffersTheChangeCommandInAppendModeOnly) {
+  StartOn({kAlpha});
+  driver.open_menu(menu(u"MN_Oprt"));
+  EXPECT_FALSE(menu(u"MN_SelectCm").Enabled());
+  driver.key(fm::VK_F3);
+  driver.open_menu(menu(u"MN_Oprt"));
+  EXPECT_TRUE(menu(u"MN_SelectCm").Enabled());
+}
+
+TEST_F(HovakHooks, TheDataMenuRulesTheTenLineMovesByMode) {
+  StartOn(Numbered(20));
+  driver.open_menu(menu(u"MN_DataMn"));
+  EXPECT_TRUE(menu(u"MnBack").Enabled());
+  EXPECT_TRUE(menu(u"MnForward").Enabled());
+  driver.key(fm::VK_F8);
+  EXPECT_EQ(selected(), 10);
+
+  driver.key(fm::VK_F3);
+  driver.open_menu(menu(u"MN_DataMn"));
+  EXPECT_FALSE(menu(u"MnBack").Enabled());
+  EXPECT_FALSE(menu(u"MnForward").Enabled());
+  // Disabled, F8 does nothing: the entry being typed stays.
+  driver.pick(list(), 3);
+  driver.type(u"ｱ");
+  driver.key(fm::VK_F8);
+  EXPECT_EQ(selected(), 3);
+  EXPECT_EQ(text(u"HD_Yomikata"), "ｱ");
+  EXPECT_EQ(mode_box(), "追加");
+}
+
+// ---- check messages ----------------------------------------------------------------------------
+
+struct CheckCase {
+  const char* name;
+  int code;
+  const char* text;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+const CheckCase kChecks[] = {
+    {"NoReading", 400, "「読み」が指定されていません。"},
+    {"ReservedCode", 603, "英数字の「コード」が予約語と重なっています。"},
+    {"CodeOutsideTheTable", 999, "登録されていないメッセージ（999）。"},
+};
+
+class CheckTest : public HovakHooks, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CheckTest, ShowsItsTextInRed) {
+  const CheckCase& c = GetParam();
+  StartOn({kAlpha});
+  const int beeps = driver.beeps();
+  sc::CallForm(s(), sc::FormEvent::ErrorMsg, -1,
+               qx::basic::Variant(static_cast<std::int16_t>(c.code)));
+  EXPECT_EQ(message(), c.text);
+  EXPECT_EQ(box(u"TX_Message").ForeColor(), 255u);
+  EXPECT_EQ(driver.beeps(), beeps + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, CheckTest, ::testing::ValuesIn(kChecks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- help, version, end ------------------------------------------------------------------------
+
+TEST_F(HovakHooks, HelpOpensContext600OfTheProgramFoldersHelpFile) {
+  std::ofstream(folder / "AppOprtH.hlp") << "help";
+  StartOn({kAlpha});
+  driver.key(fm::VK_F1, fm::CtrlMask);
+  ASSERT_EQ(driver.helps().size(), 1u);
+  EXPECT_EQ(driver.helps()[0].second, 600);
+  EXPECT_EQ(std::filesystem::path(u8(driver.helps()[0].first)),
+            folder / "AppOprtH.hlp");
+}
+
+TEST_F(HovakHooks, TheVersionBoxNamesTheEditorAndTheProgramsVersion) {
+  session.app().EXEName = u"Hovak2";
+  StartOn({kAlpha});
+  driver.answer_box(fm::vbOK);
+  driver.menu(menu(u"MN_VerInf"));
+  ASSERT_EQ(driver.boxes().size(), 1u);
+  const auto& b = driver.boxes()[0].box;
+  EXPECT_EQ(u8(b.prompt), "項目名の対応表辞書ファイルの専用エディタ\r\nHovak2 バージョン 2.35");
+  EXPECT_EQ(b.style, fm::vbInformation);
+  EXPECT_EQ(u8(b.title), "項目名変換辞書");
+}
+
+TEST_F(HovakHooks, TheEndClosesTheDictionaryAndTheHelpWindow) {
+  StartOn({kAlpha});
+  driver.answer_box(fm::vbOK);  // the end question
+  driver.menu(menu(u"MN_EndCm"));
+  EXPECT_EQ(Prompts(), Lines{"終了します。"});
+  EXPECT_FALSE(hovak->dictionary.is_open());
+  const std::string quit =
+      " Dummy " + std::to_string(qx::winapi::HELP_QUIT) + " 0";
+  EXPECT_TRUE(std::any_of(api.calls.begin(), api.calls.end(), [&](const std::string& call) {
+    return call.starts_with("WinHelpA ") && call.ends_with(quit);
+  })) << ::testing::PrintToString(api.calls);
+}
+
+}  // namespace
+}  // namespace qx::item_dictionary::test

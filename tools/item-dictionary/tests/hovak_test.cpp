@@ -1,0 +1,211 @@
+// Hovak2 as a whole: which dictionary it opens, what it does when the files are not there, one
+// copy at a time, and the form's own keys and list clicks.
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "tools/item-dictionary/tests/hovak_fixture.h"
+
+namespace qx::item_dictionary::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string P(const fs::path& p) { return p.string(); }
+
+// ---- the dictionary's place and the files that are not there ----
+
+struct PlaceCase {
+  const char* name;
+  std::string sub;           // folder of the dictionary under the program folder
+  std::string file;          // its file name there
+  std::string command_line;  // relative to the program folder; "" none
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class DictionaryPlace : public HovakOnFiles, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(DictionaryPlace, TheCommandLineNamesTheDictionaryOpened) {
+  const PlaceCase& c = GetParam();
+  const fs::path dir = c.sub.empty() ? folder : folder / c.sub;
+  fs::create_directories(dir);
+  WriteRaw(dir / c.file, {Stored({"placed", "場所", "ﾊﾞｼｮ"})});
+  WriteKeywords({"Name"});
+  Start(c.command_line.empty() ? u"" : u16(P(folder) + "/" + c.command_line));
+  EXPECT_EQ(shown().code, "placed");
+  EXPECT_EQ(mode_box(), "更新");
+  EXPECT_TRUE(Prompts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hovak, DictionaryPlace,
+    ::testing::Values(PlaceCase{"NoneTheProgramFolders", "", "Hovak.Dct", ""},
+                      PlaceCase{"AFolder", "data", "Hovak.Dct", "data"},
+                      PlaceCase{"AFolderWithItsSlash", "data", "Hovak.Dct", "data/"},
+                      PlaceCase{"AFileOfAnyCase", "data", "MY.dct", "data/MY.dct"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HovakOnFiles, AMissingDictionaryEndsTheProgramAndNoFileIsMade) {
+  WriteKeywords({"Name"});
+  const fs::path named = folder / "data" / "New.dct";
+  fs::create_directories(named.parent_path());
+  driver.answer_box(fm::vbOK);
+  Start(u16(P(named)));
+  EXPECT_EQ(Prompts(), Lines{"項目辞書ファイル " + P(named) + " が存在しません。"});
+  EXPECT_TRUE(driver.ended());
+  EXPECT_FALSE(fs::exists(named));
+  EXPECT_FALSE(fs::exists(DictPath()));
+}
+
+TEST_F(HovakOnFiles, AnEmptyDictionaryEndsTheProgramAndStaysAsItWas) {
+  WriteRaw(DictPath(), {});
+  driver.answer_box(fm::vbOK);
+  Start();
+  EXPECT_EQ(Prompts(), Lines{"項目辞書ファイル " + P(DictPath()) + " が存在しません。"});
+  EXPECT_TRUE(driver.ended());
+  ASSERT_TRUE(fs::exists(DictPath()));
+  EXPECT_EQ(fs::file_size(DictPath()), 0u);
+}
+
+TEST_F(HovakOnFiles, WithoutReservedWordsTheProgramSaysSoAndGoesOn) {
+  WriteEntries(Numbered(2));
+  driver.answer_box(fm::vbOK);
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_TRUE(Prompts()[0].starts_with("キーワード辞書ファイル ")) << Prompts()[0];
+  EXPECT_TRUE(Prompts()[0].ends_with("KeyWd.Dct が存在しません。")) << Prompts()[0];
+  EXPECT_FALSE(driver.ended());
+  EXPECT_EQ(shown().code, "item00");
+  EXPECT_FALSE(fs::exists(folder / "KeyWd.Dct"));
+}
+
+TEST_F(HovakOnFiles, ASecondCopyInTheSameFolderEndsAtItsLoad) {
+  WriteEntries(Numbered(2));
+  WriteKeywords({"Name"});
+  Start();
+  fm::Session second_session;
+  qx::testing::Driver second{second_session};
+  Hovak second_copy(second_session, folder, u"");
+  second.run([&] { second_copy.Show(); });
+  second.tick(5);
+  EXPECT_TRUE(second.ended());
+  EXPECT_FALSE(driver.ended());
+}
+
+// ---- the form's own keys and clicks ----
+
+class HovakWorking : public HovakOnFiles {
+ protected:
+  void SetUp() override {
+    WriteEntries(Numbered(20));
+    WriteKeywords({"Name", "Select"});
+    Start();
+    ASSERT_EQ(mode_box(), "更新");
+  }
+};
+
+TEST_F(HovakWorking, PageDownAndPageUpJumpToTheLastAndFirstEntryInUpdateMode) {
+  driver.key(fm::VK_PAGEDOWN);
+  EXPECT_EQ(list().ListIndex(), 19);
+  EXPECT_EQ(shown().code, "item19");
+  driver.key(fm::VK_PAGEUP);
+  EXPECT_EQ(list().ListIndex(), 0);
+  EXPECT_EQ(shown().code, "item00");
+  EXPECT_TRUE(Prompts().empty());
+}
+
+TEST_F(HovakWorking, PageDownInAppendModeReachesTheTextBox) {
+  driver.key(fm::VK_F3);
+  ASSERT_EQ(mode_box(), "追加");
+  driver.key(fm::VK_PAGEDOWN);
+  EXPECT_EQ(list().ListIndex(), 0);
+  EXPECT_EQ(shown().code, "");
+  EXPECT_EQ(mode_box(), "追加");
+}
+
+TEST_F(HovakWorking, AClickInUpdateModeShowsTheClickedEntry) {
+  driver.pick(list(), 7);
+  EXPECT_EQ(shown().code, "item07");
+  EXPECT_EQ(shown().name, "項目07");
+  EXPECT_EQ(mode_box(), "更新");
+}
+
+TEST_F(HovakWorking, AClickInAppendModeOnlyChoosesTheEntryThatF4Opens) {
+  driver.key(fm::VK_F3);
+  ASSERT_EQ(mode_box(), "追加");
+  driver.type(u"ｱ");
+  driver.pick(list(), 5);
+  // The entry being typed stays and the cursor is back in its item.
+  EXPECT_EQ(text(u"HD_Yomikata"), "ｱ");
+  EXPECT_EQ(focus_name(), "HD_Yomikata");
+  EXPECT_EQ(hovak->list_key, u"item05");
+  // The typed entry is given up for the select mode, which opens the list key's entry for update.
+  driver.answer_box(fm::vbOK).answer_box(fm::vbOK);
+  driver.key(fm::VK_F4);
+  EXPECT_EQ(mode_box(), "更新");
+  EXPECT_EQ(shown().code, "item05");
+}
+
+TEST_F(HovakWorking, TheTenLineMovesAreOffOnceTheDataMenuOpenedInAppendMode) {
+  driver.key(fm::VK_F3);
+  driver.open_menu(menu(u"MN_DataMn"));
+  EXPECT_FALSE(menu(u"MnForward").Enabled());
+  EXPECT_FALSE(menu(u"MnBack").Enabled());
+  driver.key(fm::VK_F8);
+  EXPECT_EQ(mode_box(), "追加");
+  EXPECT_EQ(list().ListIndex(), 0);
+  driver.key(fm::VK_F4);
+  driver.open_menu(menu(u"MN_DataMn"));
+  EXPECT_TRUE(menu(u"MnForward").Enabled());
+  driver.key(fm::VK_F8);
+  EXPECT_EQ(list().ListIndex(), 10);
+  EXPECT_EQ(shown().code, "item10");
+}
+
+TEST_F(HovakWorking, TheOperationMenuOffersTheChangeCommandInAppendModeOnly) {
+  driver.open_menu(menu(u"MN_Oprt"));
+  EXPECT_FALSE(menu(u"MN_SelectCm").Enabled());
+  EXPECT_TRUE(menu(u"MN_AppendC").Enabled());
+  EXPECT_TRUE(menu(u"MN_DeleteCm").Enabled());
+  driver.key(fm::VK_F3);
+  driver.open_menu(menu(u"MN_Oprt"));
+  EXPECT_TRUE(menu(u"MN_SelectCm").Enabled());
+  EXPECT_FALSE(menu(u"MN_AppendC").Enabled());
+  EXPECT_FALSE(menu(u"MN_DeleteCm").Enabled());
+}
+
+TEST_F(HovakWorking, TheModesPaintTheWindow) {
+  EXPECT_EQ(form().BackColor(), kUpdateColour);
+  driver.key(fm::VK_F3);
+  EXPECT_EQ(form().BackColor(), kAppendColour);
+}
+
+TEST_F(HovakWorking, TheVersionEntryNamesTheEditorAndItsVersion) {
+  driver.answer_box(fm::vbOK);
+  driver.menu(menu(u"MN_VerInf"));
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_TRUE(Prompts()[0].starts_with("項目名の対応表辞書ファイルの専用エディタ\r\n"));
+  EXPECT_NE(Prompts()[0].find("2.35"), std::string::npos) << Prompts()[0];
+}
+
+TEST_F(HovakWorking, TheEndCommandAsksAndClosesTheDictionary) {
+  driver.answer_box(fm::vbOK);
+  driver.menu(menu(u"MN_EndCm"));
+  EXPECT_EQ(Prompts(), Lines{"終了します。"});
+  EXPECT_TRUE(driver.ended());
+  EXPECT_FALSE(hovak->dictionary.is_open());
+  EXPECT_FALSE(hovak->keywords.is_open());
+}
+
+TEST_F(HovakWorking, AWindowMadeLargerGoesBackToItsLoadSize) {
+  const int width = form().Width(), height = form().Height();
+  driver.resize(form(), width + 600, height + 600);
+  EXPECT_EQ(form().Width(), width);
+  EXPECT_EQ(form().Height(), height);
+  driver.resize(form(), width - 600, height - 600);
+  EXPECT_EQ(form().Width(), width - 600);
+}
+
+}  // namespace
+}  // namespace qx::item_dictionary::test
