@@ -936,6 +936,15 @@ TEST_F(RecordFileTest, MasterFormCreatesAMissingFileEmpty) {
   EXPECT_EQ(master.write_count(), 0);
 }
 
+TEST_F(RecordFileTest, AnOpenThatRefusesToCreateLeavesAMissingFileMissing) {
+  EXPECT_EQ(file_.OpenFile(upath(), RecordFile::Missing::Refuse), rfFailed);
+  EXPECT_FALSE(fs::exists(path_));
+  EXPECT_EQ(file_.reports().size(), 1u);
+  EXPECT_FALSE(file_.is_open());
+  EXPECT_EQ(file_.AppendRec(), rfFailed);
+  EXPECT_FALSE(fs::exists(path_));
+}
+
 TEST_F(RecordFileTest, CloseKeepsTheStateAndMayRunTwice) {
   open_mixed();
   ASSERT_EQ(file_.LastRec(), rfDone);
