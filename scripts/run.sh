@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the programs and starts Zornikas, the generator tool, on its sample project; a program
 # named as the first argument is started instead (further arguments go to it): `kobix` starts the
-# video-rental program, `mefra` the order-entry program, `dervalt` the personnel-change program and
-# `walnu` the customer-master program, each on its sample data.
+# video-rental program, `mefra` the order-entry program, `dervalt` the personnel-change program,
+# `walnu` the customer-master program and `hovak2` the item-name dictionary editor, each on its
+# sample data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic
@@ -35,6 +36,13 @@ walnu=build/walnu
 mkdir -p "$walnu"
 cp --remove-destination build/apps/customer/walnu build/apps/customer/AppOprtH-300.txt "$walnu/"
 build/apps/customer/walnu_sample_data "$walnu"
+
+# Hovak2 likewise, from build/hovak2: the program, its help text, the sample dictionary Hovak.Dct and
+# the reserved words KeyWd.Dct.
+hovak2=build/hovak2
+mkdir -p "$hovak2"
+cp --remove-destination build/tools/item-dictionary/hovak2 build/tools/item-dictionary/AppOprtH-600.txt "$hovak2/"
+build/tools/item-dictionary/hovak2_sample_data "$hovak2"
 
 # Zornikas keeps its settings file, FuncKey.TXT and log in its own folder, build/zornikas, and works
 # on the copy of the sample project in build/zornikas/sample. The sample is kept in the source tree
@@ -71,6 +79,9 @@ fi
 if [ "$program" = walnu ]; then
   exec "$walnu/walnu" "$@"
 fi
+if [ "$program" = hovak2 ]; then
+  exec "$hovak2/hovak2" "$@"
+fi
 # Gorvina removes an installed copy: it works on a sample remade under build/gorvina each time,
 # with XDG_DATA_HOME pointed there, so its menu entries are the sample's and a person's own menu
 # is never touched.
@@ -87,6 +98,6 @@ if [ "$program" = zornikas ]; then
   (($#)) || set -- /tool "$PWD/$tool/sample/QUOTE.VBP"
   exec "$tool/zornikas" "$@"
 fi
-exe=$(find build -path build/kobix -prune -o -path build/mefra -prune -o -path build/dervalt -prune -o -path build/walnu -prune -o -path build/zornikas -prune -o -path build/gorvina -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
+exe=$(find build -path build/kobix -prune -o -path build/mefra -prune -o -path build/dervalt -prune -o -path build/walnu -prune -o -path build/hovak2 -prune -o -path build/zornikas -prune -o -path build/gorvina -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
 [ -n "$exe" ] || { echo "no program named $program was built" >&2; exit 1; }
 exec "$exe" "$@"
