@@ -163,6 +163,18 @@ TEST_F(HovakWorking, TheTenLineMovesAreOffOnceTheDataMenuOpenedInAppendMode) {
   EXPECT_EQ(shown().code, "item10");
 }
 
+TEST_F(HovakWorking, ATenLineMoveRefusedInAppendModeLeavesTheNextStepAtOneLine) {
+  driver.open_menu(menu(u"MN_DataMn"));  // in update mode: the ten-line moves stay on
+  driver.key(fm::VK_F3);
+  driver.key(fm::VK_F8);
+  EXPECT_EQ(mode_box(), "追加");
+  driver.key(fm::VK_F4);
+  ASSERT_EQ(mode_box(), "更新");
+  driver.key(fm::VK_F7);
+  EXPECT_EQ(list().ListIndex(), 1);
+  EXPECT_EQ(shown().code, "item01");
+}
+
 TEST_F(HovakWorking, TheOperationMenuOffersTheChangeCommandInAppendModeOnly) {
   driver.open_menu(menu(u"MN_Oprt"));
   EXPECT_FALSE(menu(u"MN_SelectCm").Enabled());
