@@ -21,6 +21,12 @@ inline std::string u8(std::u16string_view s) { return qx::text::to_utf8(s); }
 
 using Lines = std::vector<std::string>;
 
+// A text padded with blanks to `bytes` CP932 bytes.
+inline std::string Pad(const std::string& s, size_t bytes) {
+  const size_t have = qx::text::to_cp932(u16(s)).value().size();
+  return s + std::string(bytes > have ? bytes - have : 0, ' ');
+}
+
 // The bytes of a file of these records.
 inline std::string FileBytes(const Lines& records) {
   std::string out;

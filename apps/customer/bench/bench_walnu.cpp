@@ -1,13 +1,12 @@
 // Walnu as the clerk feels it: the window's start (load, first tick, the customer file opened and
 // its live customers counted for the page label) and the customer list filled and shown (F2),
-// over customer files of 1,000 and 10,000 records (four-digit codes: 10,000 customers at most). Each beside what a user would
-// otherwise run over the same file in the same iteration: grep counting the live customers for
-// the start, sort ordering them for the list; `ratio` is our time over theirs.
+// over customer files of 1,000 and 10,000 records (four-digit codes: 10,000 customers at most).
+// Each beside what a user would otherwise run over the same file in the same iteration: grep
+// counting the live customers for the start, sort ordering them for the list.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/common/bench/run_program.h"
+#include "apps/common/bench/beside.h"
 #include "apps/common/record_file.h"
 #include "apps/customer/data_files.h"
 #include "apps/customer/walnu.h"
@@ -71,51 +70,15 @@ const CustomerFolder& CustomersOf(long count) {
   return *folder;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
 
-// The part of an iteration that counts as ours: by default all of it.
-struct Clock {
-  std::chrono::steady_clock::time_point from{};
-  std::chrono::steady_clock::duration counted{};
-  bool whole = true;
-  void start() {
-    whole = false;
-    from = std::chrono::steady_clock::now();
-  }
-  void stop() { counted += std::chrono::steady_clock::now() - from; }
-};
 
-// Runs `ours` (given the iteration's clock) and then the other program in each iteration; the
-// iteration's time is ours.
-template <typename Ours>
-void BesideProgram(benchmark::State& state, const std::vector<std::string>& theirs_argv,
-                   Ours ours_once) {
-  std::chrono::steady_clock::duration ours{}, theirs{};
-  for (auto _ : state) {
-    Clock clock;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!ours_once(clock)) state.SkipWithError("the run did not complete");
-    const auto t1 = std::chrono::steady_clock::now();
-    if (qx::bench::RunProgram(theirs_argv) < 0) state.SkipWithError("the other program failed");
-    const auto t2 = std::chrono::steady_clock::now();
-    const auto mine = clock.whole ? t1 - t0 : clock.counted;
-    ours += mine;
-    theirs += t2 - t1;
-    state.SetIterationTime(Seconds(mine));
-  }
-  const double n = static_cast<double>(state.iterations());
-  if (n == 0) return;
-  state.counters["theirs_ms"] = Seconds(theirs) * 1000 / n;
-  state.counters["ratio"] = Seconds(ours) / Seconds(theirs);
-}
 
 void BM_WalnuStart(benchmark::State& state) {
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
   const CustomerFolder& folder = CustomersOf(state.range(0));
-  BesideProgram(state, {"grep", "-c", "^1", folder.customers()}, [&](Clock&) {
+  const std::vector<std::string> grep = {"grep", "-c", "^1", folder.customers()};
+  qx::bench::BesideProgram(state, grep, [&](qx::bench::Clock&) {
     fm::Session session;
     qx::testing::Driver driver(session);
     session.logging(false);
@@ -135,7 +98,8 @@ void BM_WalnuCustomerList(benchmark::State& state) {
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
   const CustomerFolder& folder = CustomersOf(state.range(0));
-  BesideProgram(state, {"sort", "-o", "/dev/null", folder.customers()}, [&](auto& clock) {
+  const std::vector<std::string> sort = {"sort", "-o", "/dev/null", folder.customers()};
+  qx::bench::BesideProgram(state, sort, [&](qx::bench::Clock& clock) {
     fm::Session session;
     qx::testing::Driver driver(session);
     session.logging(false);

@@ -24,16 +24,12 @@ namespace {
 namespace fm = qx::forms;
 using qx::apps::PickList;
 using qx::apps::test::Lines;
+using qx::apps::test::Pad;
 using qx::apps::test::u16;
 using qx::apps::test::u8;
 using qx::apps::test::WriteRaw;
 using qx::testing::Driver;
 using R = CustomerRecord;
-
-std::string Pad(const std::string& s, size_t bytes) {
-  const size_t have = qx::text::to_cp932(u16(s)).value().size();
-  return s + std::string(bytes > have ? bytes - have : 0, ' ');
-}
 
 // A customer record as stored, without its CR LF; the fields the list does not read are filled
 // all the same.

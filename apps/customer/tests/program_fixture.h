@@ -29,16 +29,11 @@ namespace qx::customer::test {
 namespace fm = qx::forms;
 namespace rt = qx::runtime;
 using qx::apps::test::Lines;
+using qx::apps::test::Pad;
 using qx::apps::test::Records;
 using qx::apps::test::u16;
 using qx::apps::test::u8;
 using qx::apps::test::WriteRaw;
-
-// A text padded with blanks to `bytes` CP932 bytes.
-inline std::string Pad(const std::string& s, size_t bytes) {
-  const size_t have = qx::text::to_cp932(u16(s)).value().size();
-  return s + std::string(bytes > have ? bytes - have : 0, ' ');
-}
 
 // A customer as the screen shows it, in the screen's item order.
 struct Customer {

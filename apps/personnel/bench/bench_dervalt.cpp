@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/common/bench/run_program.h"
+#include "apps/common/bench/beside.h"
 #include "apps/common/record_file.h"
 #include "apps/personnel/data_files.h"
 #include "apps/personnel/dervalt.h"
@@ -70,35 +69,14 @@ std::u16string Number(Dervalt& d) {
   return qx::text::RTrim(d.form.get<fm::TextBox>(u"HD_Syokuban").Text());
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
 
-// Runs `ours` and then grep in each iteration; the iteration's time is ours.
-template <typename Ours>
-void BesideGrep(benchmark::State& state, const std::string& file, Ours ours_once) {
-  std::chrono::steady_clock::duration ours{}, theirs{};
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!ours_once()) state.SkipWithError("the run did not complete");
-    const auto t1 = std::chrono::steady_clock::now();
-    if (qx::bench::RunProgram({"grep", "-c", "^1", file}) < 0) state.SkipWithError("grep failed");
-    const auto t2 = std::chrono::steady_clock::now();
-    ours += t1 - t0;
-    theirs += t2 - t1;
-    state.SetIterationTime(Seconds(t1 - t0));
-  }
-  const double n = static_cast<double>(state.iterations());
-  if (n == 0) return;
-  state.counters["grep_ms"] = Seconds(theirs) * 1000 / n;
-  state.counters["ratio"] = Seconds(ours) / Seconds(theirs);
-}
 
 void BM_DervaltStart(benchmark::State& state) {
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
   const ChangeFolder& folder = ChangesOf(state.range(0));
-  BesideGrep(state, folder.changes(), [&] {
+  const std::vector<std::string> grep = {"grep", "-c", "^1", folder.changes()};
+  qx::bench::BesideProgram(state, grep, [&](qx::bench::Clock&) {
     fm::Session session;
     qx::testing::Driver driver(session);
     session.logging(false);
@@ -124,7 +102,8 @@ void BM_DervaltLastAndFirst(benchmark::State& state) {
   driver.run([&] { dervalt.Show(); });
   driver.tick(5);
   const std::u16string last = qx::text::from_utf8(std::to_string(state.range(0) - 1));
-  BesideGrep(state, folder.changes(), [&] {
+  const std::vector<std::string> grep = {"grep", "-c", "^1", folder.changes()};
+  qx::bench::BesideProgram(state, grep, [&](qx::bench::Clock&) {
     driver.answer_box(fm::vbOK);
     driver.key(fm::VK_F8);
     const bool at_last = Number(dervalt) == last;

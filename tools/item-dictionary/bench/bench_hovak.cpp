@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/common/bench/run_program.h"
+#include "apps/common/bench/beside.h"
 #include "platform/forms/forms.h"
 #include "platform/testing/driver.h"
 #include "platform/text/text.h"
@@ -71,35 +70,14 @@ const DictFolder& DictOf(long count) {
   return *folder;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
 
-// Runs `ours` and then grep in each iteration; the iteration's time is ours.
-template <typename Ours>
-void BesideGrep(benchmark::State& state, const std::vector<std::string>& grep, Ours ours_once) {
-  std::chrono::steady_clock::duration ours{}, theirs{};
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!ours_once()) state.SkipWithError("the run did not complete");
-    const auto t1 = std::chrono::steady_clock::now();
-    if (qx::bench::RunProgram(grep) < 0) state.SkipWithError("grep failed");
-    const auto t2 = std::chrono::steady_clock::now();
-    ours += t1 - t0;
-    theirs += t2 - t1;
-    state.SetIterationTime(Seconds(t1 - t0));
-  }
-  const double n = static_cast<double>(state.iterations());
-  if (n == 0) return;
-  state.counters["grep_ms"] = Seconds(theirs) * 1000 / n;
-  state.counters["ratio"] = Seconds(ours) / Seconds(theirs);
-}
 
 void BM_HovakStart(benchmark::State& state) {
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
   const DictFolder& folder = DictOf(state.range(0));
-  BesideGrep(state, {"grep", "-c", "^1", folder.dictionary()}, [&] {
+  const std::vector<std::string> grep = {"grep", "-c", "^1", folder.dictionary()};
+  qx::bench::BesideProgram(state, grep, [&](qx::bench::Clock&) {
     bool started = false;
     {
       fm::Session session;
@@ -132,7 +110,8 @@ void BM_HovakCodeCheck(benchmark::State& state) {
     driver.run([&] { hovak.Show(); });
     driver.tick(1);
     auto& code = hovak.form.get<fm::TextBox>(u"HD_Eisuuji");
-    BesideGrep(state, {"grep", "-i", "-c", "newcode", folder.dictionary()}, [&] {
+    const std::vector<std::string> grep = {"grep", "-i", "-c", "newcode", folder.dictionary()};
+    qx::bench::BesideProgram(state, grep, [&](qx::bench::Clock&) {
       driver.click_text(code, 0);
       code.SelStart(0);
       code.SelLength(static_cast<int>(code.Text().size()));

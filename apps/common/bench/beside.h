@@ -1,0 +1,55 @@
+// Benchmarks only: our step and what a user would otherwise run (grep, sort), timed one after the
+// other in each iteration, so the two figures share the machine's state. The iteration's time is
+// ours; `ratio` is our time over theirs, `theirs_ms` their time an iteration.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "apps/common/bench/run_program.h"
+
+namespace qx::bench {
+
+// The part of an iteration that counts as ours: all of it unless the step starts and stops the
+// clock around what it measures (a program started outside the time, say).
+struct Clock {
+  std::chrono::steady_clock::time_point from{};
+  std::chrono::steady_clock::duration counted{};
+  bool whole = true;
+  void start() {
+    whole = false;
+    from = std::chrono::steady_clock::now();
+  }
+  void stop() { counted += std::chrono::steady_clock::now() - from; }
+};
+
+inline double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// Runs `ours(clock)` (false: the step did not complete) and then `theirs` in each iteration.
+template <typename Ours>
+void BesideProgram(benchmark::State& state, const std::vector<std::string>& theirs, Ours ours) {
+  std::chrono::steady_clock::duration our_time{}, their_time{};
+  for (auto _ : state) {
+    Clock clock;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!ours(clock)) state.SkipWithError("the run did not complete");
+    const auto t1 = std::chrono::steady_clock::now();
+    if (RunProgram(theirs) < 0) state.SkipWithError("the other program failed");
+    const auto t2 = std::chrono::steady_clock::now();
+    const auto mine = clock.whole ? t1 - t0 : clock.counted;
+    our_time += mine;
+    their_time += t2 - t1;
+    state.SetIterationTime(Seconds(mine));
+  }
+  const double n = static_cast<double>(state.iterations());
+  if (n == 0) return;
+  state.counters["theirs_ms"] = Seconds(their_time) * 1000 / n;
+  state.counters["ratio"] = Seconds(our_time) / Seconds(their_time);
+}
+
+}  // namespace qx::bench
