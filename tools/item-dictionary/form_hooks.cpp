@@ -97,9 +97,11 @@ int ShownLine(Hovak& h) {
   return LineOf(h, KeyField(h));
 }
 
-// Walks the selection down to the line of `key`, stopping on every tenth line before it on the
-// way, so that the clerk sees the list scroll towards the new line.
-void WalkTo(Hovak& h, std::u16string_view key) {
+// Adds the line of `key` and walks the selection down to it, stopping on every tenth line before
+// it on the way, so that the clerk sees the list scroll towards the new line.
+void AddAndWalkTo(Hovak& h, const std::u16string& key) {
+  h.list.AddItem(key);
+  fm::DoEvents();
   const std::u16string want = Folded(key);
   const std::string order = ListOrder(key);
   for (int i = 0; i < h.list.ListCount(); ++i) {
@@ -152,9 +154,7 @@ ItemValue Append(Hovak& h) {
   }
   const std::u16string key = Folded(KeyField(h));
   h.list_key = key;
-  h.list.AddItem(key);
-  fm::DoEvents();
-  WalkTo(h, key);
+  AddAndWalkTo(h, key);
   h.ShowEntry(key);
   return Bool(true);
 }
@@ -172,9 +172,7 @@ ItemValue Update(Hovak& h) {
   const bool same = old_line >= 0 && Folded(h.list.List(old_line)) == Folded(key);
   if (!same) {
     if (old_line >= 0) h.list.RemoveItem(old_line);
-    h.list.AddItem(key);
-    fm::DoEvents();
-    WalkTo(h, key);
+    AddAndWalkTo(h, key);
   }
   h.ShowEntry(key);
   return Int(kShowNext);

@@ -5,7 +5,6 @@
 #include "platform/text/text.h"
 #include "screen/appform.h"
 #include "screen/detail.h"
-#include "screen/execute.h"
 #include "screen/handlers.h"
 #include "screen/navigation.h"
 #include "screen/routing.h"
@@ -109,12 +108,7 @@ std::unique_ptr<fm::Form> BuiltForm(fm::Session& s) {
 
 }  // namespace
 
-std::u16string Folded(std::u16string_view text) {
-  std::u16string out = qx::text::RTrim(text);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return out;
-}
+std::u16string Folded(std::u16string_view text) { return qx::text::LCase(qx::text::RTrim(text)); }
 
 Hovak::Hovak(fm::Session& s, std::filesystem::path f, std::u16string line)
     : session(s),

@@ -94,7 +94,8 @@ class Hovak {
   friend void AddFormHooks(Hovak& h);
 };
 
-// A list line or key as the list compares them: without trailing blanks, ASCII letters small.
+// A list line or key as the list and the finds compare them: without trailing blanks, in small
+// letters.
 std::u16string Folded(std::u16string_view text);
 
 // The hook tables: the form's hooks (the dictionary and its list, the mode colours, messages,

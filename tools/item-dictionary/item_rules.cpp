@@ -83,8 +83,7 @@ void UniqueRule(Hovak& h, std::u16string_view item, Of field, int missing, int d
 }
 
 bool StartsWithLetter(std::u16string_view value) {
-  char16_t first = value.front();
-  if (first >= u'A' && first <= u'Z') first = static_cast<char16_t>(first - u'A' + u'a');
+  const char16_t first = qx::text::LCase(value.substr(0, 1)).front();
   return first >= u'a' && first <= u'z';
 }
 

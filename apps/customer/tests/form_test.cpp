@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/common/tests/form_checks.h"
 #include "apps/customer/form.h"
 #include "platform/forms/forms.h"
 #include "platform/testing/tests/menus.h"
@@ -49,12 +50,7 @@ TEST_F(FormTest, WindowAsDesigned) {
 }
 
 TEST_F(FormTest, TheEntryBoxesComeFirstInPositionOrderThenTheCursorRest) {
-  std::vector<std::u16string_view> want(kHeadControls.begin(), kHeadControls.end());
-  want.push_back(u"TX_CursorRest");
-  const auto order = form.tab_order();
-  ASSERT_GE(order.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i)
-    EXPECT_EQ(to_utf8(order[i]->Name()), to_utf8(want[i])) << "tab place " << i;
+  qx::apps::test::ExpectEntryBoxesThenCursorRest(form, kHeadControls);
   EXPECT_EQ(form.get<TextBox>(u"TX_CursorRest").TabIndex(), 10);
 }
 

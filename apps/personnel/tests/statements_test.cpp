@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "apps/personnel/form.h"
@@ -20,44 +19,15 @@ using qx::text::to_utf8;
 
 using ItemStatementsTest = qx::apps::test::ItemStatementsFixture<ItemStatements>;
 
-std::vector<std::u16string_view> Columns(std::u16string_view s) {
-  std::vector<std::u16string_view> cols;
-  for (size_t start = 0;;) {
-    const size_t blank = s.find(u' ', start);
-    cols.push_back(s.substr(start, blank - start));
-    if (blank == std::u16string_view::npos) return cols;
-    start = blank + 1;
-  }
-}
 
 TEST_F(ItemStatementsTest, TwentyEightLinesOfThirteenColumnsNameTheBoxesInPositionOrder) {
-  const auto& statements = ItemStatements();
-  ASSERT_EQ(statements.size(), kHeadControls.size());
-  for (size_t i = 0; i < statements.size(); ++i) {
-    SCOPED_TRACE(to_utf8(statements[i]));
-    // Single blanks only: an empty column would shift every later one.
-    const auto cols = Columns(statements[i]);
-    ASSERT_EQ(cols.size(), 13u);
-    for (std::u16string_view c : cols) EXPECT_FALSE(c.empty());
-    EXPECT_EQ(to_utf8(cols[0]), to_utf8(kHeadControls[i]));
-  }
+  qx::apps::test::ExpectStatementsNameTheBoxes(ItemStatements(), kHeadControls,
+                                               qx::apps::test::NameCase::Exact);
 }
 
 TEST_F(ItemStatementsTest, ParseWithoutAFaultAndEveryBoxTakesItsLengthPlusFour) {
   ParseAll();
-  EXPECT_TRUE(driver.boxes().empty()) << Prompts().front();
-  ASSERT_EQ(items.size(), kHeadControls.size());
-  qx::forms::Form& form = BuildForm(session);
-  for (size_t i = 0; i < items.size(); ++i) {
-    SCOPED_TRACE(to_utf8(names[i]));
-    EXPECT_EQ(to_utf8(names[i]), to_utf8(kHeadControls[i]));
-    const auto& box = form.get<qx::forms::TextBox>(names[i]);
-    EXPECT_EQ(box.MaxLength(), items[i].DispLen + 4);
-    EXPECT_EQ(box.Alignment() == qx::forms::vbRightJustify, items[i].Align == 1);
-    EXPECT_EQ(items[i].Block, 1);
-    EXPECT_EQ(items[i].TabNo, -1);
-    EXPECT_EQ(items[i].ObjType, qx::runtime::kTextBox);
-  }
+  ExpectBoxesFitTheItems(BuildForm(session), kHeadControls, qx::apps::test::NameCase::Exact);
 }
 
 struct Parsed {

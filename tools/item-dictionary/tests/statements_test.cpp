@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "apps/common/tests/statements_fixture.h"
@@ -15,19 +14,9 @@ namespace {
 
 using qx::runtime::ItemDef;
 using qx::text::to_utf8;
-using qx::text::UCase;
 
 using ItemStatementsTest = qx::apps::test::ItemStatementsFixture<ItemStatements>;
 
-std::vector<std::u16string_view> Columns(std::u16string_view s) {
-  std::vector<std::u16string_view> cols;
-  for (size_t start = 0;;) {
-    const size_t blank = s.find(u' ', start);
-    cols.push_back(s.substr(start, blank - start));
-    if (blank == std::u16string_view::npos) return cols;
-    start = blank + 1;
-  }
-}
 
 TEST(ItemStatements, AreTheThreeLinesOfTheItemTableCharacterForCharacter) {
   const std::vector<std::u16string> kLines = {
@@ -42,38 +31,20 @@ TEST(ItemStatements, AreTheThreeLinesOfTheItemTableCharacterForCharacter) {
 }
 
 TEST(ItemStatements, HaveThirteenColumnsAndNameTheBoxesInPositionOrderRegardlessOfCase) {
-  const auto& statements = ItemStatements();
-  ASSERT_EQ(statements.size(), kHeadControls.size());
-  for (size_t i = 0; i < statements.size(); ++i) {
-    SCOPED_TRACE(to_utf8(statements[i]));
-    // Single blanks only: an empty column would shift every later one.
-    const auto cols = Columns(statements[i]);
-    ASSERT_EQ(cols.size(), 13u);
-    for (std::u16string_view c : cols) EXPECT_FALSE(c.empty());
-    EXPECT_EQ(to_utf8(UCase(cols[0])), to_utf8(UCase(kHeadControls[i])));
-  }
+  qx::apps::test::ExpectStatementsNameTheBoxes(ItemStatements(), kHeadControls,
+                                               qx::apps::test::NameCase::Blind);
 }
 
 TEST_F(ItemStatementsTest, ParseWithoutAFaultAndEveryBoxFitsItsItem) {
   ParseAll();
-  EXPECT_TRUE(driver.boxes().empty()) << Prompts().front();
-  ASSERT_EQ(items.size(), kHeadControls.size());
-  qx::forms::Form& form = BuildForm(session);
-  for (size_t i = 0; i < items.size(); ++i) {
-    SCOPED_TRACE(to_utf8(names[i]));
-    EXPECT_EQ(to_utf8(UCase(names[i])), to_utf8(UCase(kHeadControls[i])));
-    // The form finds the box by the item's name whatever its case.
-    const auto& box = form.get<qx::forms::TextBox>(names[i]);
-    EXPECT_EQ(to_utf8(box.Name()), to_utf8(kHeadControls[i]));
-    EXPECT_EQ(box.MaxLength(), items[i].DispLen + 4);
-    EXPECT_EQ(box.Alignment() == qx::forms::vbRightJustify, items[i].Align == 1);
-    // The item position is the box's tab index.
-    EXPECT_EQ(box.TabIndex(), static_cast<int>(i));
-    EXPECT_EQ(items[i].Pos, static_cast<int>(i));
-    EXPECT_EQ(items[i].Block, 1);
-    EXPECT_EQ(items[i].TabNo, -1);
-    EXPECT_EQ(items[i].ObjType, qx::runtime::kTextBox);
-  }
+  ExpectBoxesFitTheItems(BuildForm(session), kHeadControls, qx::apps::test::NameCase::Blind,
+                         [&](size_t i, const qx::forms::TextBox& box) {
+                           // The form finds the box by the item's name whatever its case.
+                           EXPECT_EQ(to_utf8(box.Name()), to_utf8(kHeadControls[i]));
+                           // The item position is the box's tab index.
+                           EXPECT_EQ(box.TabIndex(), static_cast<int>(i));
+                           EXPECT_EQ(items[i].Pos, static_cast<int>(i));
+                         });
 }
 
 struct Parsed {
