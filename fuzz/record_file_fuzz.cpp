@@ -17,6 +17,7 @@
 
 #include "apps/common/record_file.h"
 #include "fuzz/check.h"
+#include "fuzz/temp_file.h"
 #include "platform/text/text.h"
 
 using namespace qx::apps;
@@ -37,32 +38,6 @@ const Shape kShapes[] = {
     {{24, {1, 6}}, {{1, 6}, {7, 12}, {19, 1}, {20, 2}}, {7, 12}},
     {{32, {1, 8}}, {{1, 8}, {9, 14}, {23, 3}, {26, 3}, {29, 1}}, {9, 14}},
     {{73, {1, 6}}, {{1, 6}, {7, 6}, {24, 3}, {35, 2}, {37, 5}, {53, 6}, {59, 6}, {65, 6}}, {27, 8}},
-};
-
-// One file for the whole run, in memory where there is one: every input rewrites it.
-class TempFile {
- public:
-  TempFile() {
-    const char* dir = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir;
-    std::string templ = std::string(dir) + "/qx_record_fuzz_XXXXXX";
-    const int fd = ::mkstemp(templ.data());
-    FUZZ_CHECK(fd >= 0);
-    ::close(fd);
-    path_ = templ;
-  }
-  ~TempFile() { ::unlink(path_.c_str()); }
-
-  void Write(std::string_view bytes) const {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    FUZZ_CHECK(fd >= 0);
-    FUZZ_CHECK(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-  }
-  long long Size() const { return static_cast<long long>(std::filesystem::file_size(path_)); }
-  std::u16string Path() const { return qx::text::from_utf8(path_); }
-
- private:
-  std::string path_;
 };
 
 // FieldNumber against the field's own text: an optional sign, then up to 18 digits.
@@ -94,7 +69,7 @@ int LiveForward(RecordFile& file) {
   return live;
 }
 
-void Walk(const TempFile& tmp, const Shape& shape, std::string_view bytes, bool append) {
+void Walk(const qx::fuzz::TempFile& tmp, const Shape& shape, std::string_view bytes, bool append) {
   const int L = shape.layout.length;
   RecordFile file(shape.layout);
   const int rc = file.OpenFile(tmp.Path());
@@ -141,9 +116,15 @@ void Walk(const TempFile& tmp, const Shape& shape, std::string_view bytes, bool 
   CheckReportsOnce(file);
   if (!append) return;
 
-  // An append writes over a torn tail from the record boundary, and the file is whole again.
+  // A shifted file takes no record, so none can be issued twice.
   file.ReadRec(0);
   file.set_field(key.offset, key.width, u"ZZZZZZ");
+  if (file.shifted_from() > 0) {
+    FUZZ_CHECK(file.AppendRec() == rfFailed);
+    FUZZ_CHECK(tmp.Size() == static_cast<long long>(bytes.size()));
+    return;
+  }
+  // An append writes over a torn tail from the record boundary, and the file is whole again.
   FUZZ_CHECK(file.AppendRec() == rfDone);
   FUZZ_CHECK(file.count() == whole + 1 && file.position() == whole + 1);
   FUZZ_CHECK(tmp.Size() == static_cast<long long>(whole + 1) * L);
@@ -159,7 +140,7 @@ void Walk(const TempFile& tmp, const Shape& shape, std::string_view bytes, bool 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const TempFile tmp;
+  static const qx::fuzz::TempFile tmp("qx_record_fuzz");
   // Files of the programs are small; a longer input adds nothing but time.
   const std::string_view bytes(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64 * 1024));
   for (const Shape& shape : kShapes) {

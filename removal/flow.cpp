@@ -132,6 +132,7 @@ void RemovalFlow::BuildProgress() {
     cancel = 1;
     QuitRemoval(*copy_);
   };
+  f.on_close_command = [this] { QuitRemoval(*copy_); };  // the desktop's close, as before
 }
 
 void RemovalFlow::Start() { setup_->Load(); }

@@ -13,7 +13,8 @@
 namespace qx::removal {
 
 ustring WindowsFolder() {
-  const auto folder = winapi::WindowsFolder();
+  // Named, never made: the removal changes nothing outside the copy it removes.
+  const auto folder = winapi::WindowsFolder(nullptr, false);
   if (!folder) return {};
   ustring s = text::from_utf8(folder->string());
   EnsureTrailingBackslash(s);

@@ -35,6 +35,9 @@ void TakeDerived(Screen& s, int name_index, ItemDef& item, const ItemValue& answ
   ScreenBlock& pp = s.pp;
   const ItemValue r = HookValue(answer);
   if (item.Status > 5 && qx::basic::same_value(r, item.Value)) return;
+  // An entry a re-check refused keeps its refusal while its value stays: the derivation of its line
+  // after the re-check must not paint it over and let the completion check pass it.
+  if (pp.Rechecking && item.Status == 2 && qx::basic::same_value(r, item.Value)) return;
   const bool shown = !IsVirtual(s, name_index);
   {
     rt::WriteGuardOn guard(pp);

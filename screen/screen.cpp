@@ -178,6 +178,13 @@ void WireForm(Screen& s) {
   }
   // Change, focus, typing, mouse, the cursor-rest box, the buttons and the template's menu entries.
   WireHandlers(s);
+  // A screen without a control box is left through its end command, the desktop's close too, so
+  // the question and the checks come before the work is dropped.
+  if (qx::forms::Control* end = f.control(u"MN_EndCm"); end && end->kind() == qx::forms::Kind::Menu)
+    f.on_close_command = [end] {
+      if (end->Enabled()) end->on_click(end->Index());
+      else qx::forms::Beep();
+    };
 }
 
 }  // namespace qx::screen

@@ -6,7 +6,7 @@
 # sample data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic
+bash scripts/deps.sh qt6-base-dev libxcb1-dev fonts-ipafont-gothic
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_QT=ON >/dev/null
 cmake --build build -j "$(nproc)"
 
@@ -50,7 +50,7 @@ build/tools/item-dictionary/hovak2_sample_data "$hovak2"
 # summary files generated and the edits made in earlier runs are never lost.
 tool=build/zornikas
 mkdir -p "$tool/sample"
-cp --remove-destination build/generator/screens/zornikas "$tool/"
+cp --remove-destination build/generator/screens/zornikas build/generator/screens/AppOprtH-500.txt "$tool/"
 lay_out() {
   [ -e "$2" ] && return 0
   sed 's/\r*$/\r/' "$1" | iconv -f UTF-8 -t CP932 >"$2.new"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds every library and test under AddressSanitizer + UBSan and runs the whole suite.
+# Builds every library and test under AddressSanitizer + UBSan and runs the whole suite, then
+# builds the fuzz targets with clang and runs each briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic
+bash scripts/deps.sh qt6-base-dev libxcb1-dev fonts-ipafont-gothic
 jobs=$(nproc)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_TESTS=ON -DQX_QT=ON -DQX_BENCHMARKS=ON >/dev/null
 cmake --build build-asan -j "$jobs"
@@ -10,3 +11,28 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The README's fuzz build with clang and libFuzzer, so it keeps building: every fuzz target, each
+# run for a few seconds from its corpus. New inputs go to a scratch folder, never into the corpus.
+bash scripts/deps.sh clang
+# libFuzzer and the sanitizers' runtime are only recommended by clang's packages.
+bash scripts/deps.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
+targets=()
+for f in fuzz/*_fuzz.cpp; do
+  name=$(basename "$f" _fuzz.cpp)
+  targets+=("$name")
+done
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQX_FUZZ=ON -DQX_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" -t "${targets[@]/#/fuzz_}"
+found=$(mktemp -d)
+trap 'rm -rf "$found"' EXIT
+for name in "${targets[@]}"; do
+  mkdir -p "$found/$name"
+  if ! build-fuzz/fuzz/fuzz_"$name" -max_total_time=4 -artifact_prefix="$found/" "$found/$name" \
+    "fuzz/corpus/$name" >"$found/$name.log" 2>&1; then
+    cat "$found/$name.log" >&2
+    echo "fuzz_$name found a fault" >&2
+    exit 1
+  fi
+  echo "fuzz_$name: no fault"
+done

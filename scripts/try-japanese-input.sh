@@ -6,6 +6,12 @@
 #   tanaka, then a click into the memo box: the composition stays in the name box  -> 山田たなか
 #   123-4, Return into the memo box (HD_Memo)  -> １２３－４ (mozc's minus sign, as CP932 holds it)
 #   a click into the code box (IMEMode 3) turns the input method off
+# then Walnu, the customer master, on a copy of its sample data, two customers appended with their
+# names typed through mozc and one picked from its list and renamed:
+#   1ban, Space, Return into the name -> the reading 1ﾊﾞﾝ (digits single-byte, not lost)
+#   yama/da, Space, Return (mozc writes the / as ・)      -> the reading ﾔﾏ･ﾀﾞ
+#   F2, Return (the list's first customer), then ka in the name box: mozc is on there, the name
+#   gets か and no Latin ka reaches the name or its reading
 # Run it from a normal account (with sudo rights the first time): mozc does not run as root.
 set -euo pipefail
 self=$(realpath "$0")
@@ -20,7 +26,7 @@ if [ "${1:-}" != --in-session ]; then
   bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic xvfb xdotool dbus-bin \
     fcitx5 fcitx5-mozc fcitx5-frontend-qt6
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_QT=ON >/dev/null
-  cmake --build build -j "$(nproc)" --target qx_demo
+  cmake --build build -j "$(nproc)" --target qx_demo walnu walnu_sample_data
   # fcitx5 and the demo find each other on the session bus: a bus of this run only.
   exec dbus-run-session -- bash "$self" --in-session
 fi
@@ -41,6 +47,10 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAILED: $*" >&2
+  # What the screen showed then, when imagemagick is there to take it.
+  if [ -n "${DISPLAY:-}" ] && command -v import >/dev/null; then
+    import -window root "$work/failed.png" 2>/dev/null || true
+  fi
   echo "logs: $work (kept)" >&2
   KEEP=1
   exit 1
@@ -82,11 +92,8 @@ Layout=
 [GroupOrder]
 0=Default
 EOF
-# One input state for every window, so that turning mozc on holds whatever box has the focus.
-cat >"$XDG_CONFIG_HOME/fcitx5/config" <<'EOF'
-[Behavior]
-ShareInputState=All
-EOF
+# fcitx5's own defaults otherwise: an input state per window, as a user's desktop has it, so that a
+# box's mode must reach the window that holds the keyboard.
 
 export QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx GTK_IM_MODULE=fcitx
 fcitx5 --replace >"$work/fcitx5.log" 2>&1 &
@@ -98,17 +105,25 @@ has_fcitx5() {
 }
 wait_for 100 has_fcitx5 || fail "fcitx5 did not come up (see fcitx5.log)"
 
+# Starts a program (its log in the run's folder) and gives its window the keyboard: no window
+# manager runs. Sets `program` to its process and `win` to its window.
+start() {
+  local log=$1
+  shift
+  "$@" >"$work/$log.log" 2>&1 &
+  program=$!
+  pids+=("$program")
+  wait_for 100 xdotool search --onlyvisible --pid "$program" || fail "$log's window did not show"
+  win=$(xdotool search --onlyvisible --pid "$program" | head -n 1)
+  xdotool windowfocus --sync "$win"
+  sleep 1
+}
+
 exe=$(find build -name qx_demo -type f -perm -u+x -print | head -n 1)
 [ -n "$exe" ] || fail "qx_demo was not built"
 export QX_DEMO_DUMP="$work/boxes.txt"
-"$exe" >"$work/demo.log" 2>&1 &
-demo=$!
-pids+=("$demo")
-wait_for 100 xdotool search --onlyvisible --pid "$demo" || fail "the demo's window did not show"
-win=$(xdotool search --onlyvisible --pid "$demo" | head -n 1)
-# No window manager runs: the window is given the keyboard focus directly.
-xdotool windowfocus --sync "$win"
-sleep 1
+start demo "$exe"
+demo=$program
 
 # A click in a box puts the focus there (twips / 15 = pixels, below a menu bar of ~20 pixels).
 click_box() {
@@ -166,5 +181,116 @@ check() {
 check HD_Name 山田たなか
 check HD_Memo １２３－４
 check HD_Code ""
-((ok)) || fail "a box does not hold what was typed"
-echo "Japanese input works: mozc's text reached the boxes."
+if ((ok)); then
+  echo "Japanese input works: mozc's text reached the demo's boxes."
+else
+  echo "FAIL a box of the demo does not hold what was typed; Walnu is tried all the same" >&2
+fi
+
+# Walnu in a folder of its own: the program, its help text and the sample customers.
+folder="$work/walnu"
+mkdir -p "$folder"
+cp build/apps/customer/walnu "$folder/"
+cp build/apps/customer/AppOprtH-300.txt "$folder/" 2>/dev/null || cp apps/customer/AppOprtH-300.txt "$folder/"
+build/apps/customer/walnu_sample_data "$folder" >/dev/null
+start walnu "$folder/walnu"
+walnu=$program
+sleep 0.5  # the start-up tick opens the file and puts the cursor in the code box
+
+# Keys to whatever window holds the keyboard: Walnu's own boxes, its list, its message boxes.
+keys() {
+  xdotool key --delay 200 "$@"
+  sleep 0.5
+}
+typed() {
+  xdotool type --delay 80 "$1"
+  sleep 0.5
+}
+# A message box takes the keyboard; Return answers OK. With no window manager nobody gives the
+# keyboard back to the main window when the box is gone (Qt's own box): the script does.
+answer_box() {
+  sleep 1
+  keys Return
+  xdotool windowfocus --sync "$win"
+  sleep 0.5
+}
+# Appends a customer: code, the name typed through mozc (the keys given, converted and committed),
+# then the other items, each required one with something in it.
+append_customer() {
+  typed "$1"  # four characters fill the code and move on to the name
+  expect_input_method 2 "Walnu's name box (IMEMode 4) did not turn the input method on"
+  typed "$2"
+  keys space Return  # converts and commits
+  keys Return        # the name is done; the reading derived from it
+  keys Return        # the reading is kept as derived
+  typed 1234567      # the postal code fills itself
+  typed juusho
+  keys Return Return # the address committed, then done
+  keys Return        # no second address line
+  typed tantou
+  keys Return Return
+  typed 03-1234-5678
+  keys Return
+  keys Return        # no fax: the customer is complete
+  answer_box         # 伝票を発行します。
+}
+append_customer 9001 1ban
+append_customer 9002 yama/da
+
+file="$folder/WalnuCd.Fil"
+[ -s "$file" ] || fail "Walnu wrote no customer file"
+# A field of the record of a code: bytes of a 165-byte CP932 record, trailing blanks removed.
+field() {
+  LC_ALL=C grep -a "^1$1" "$file" | tail -n 1 | LC_ALL=C cut -b "$2" | iconv -f CP932 -t UTF-8 |
+    sed 's/ *\r*$//'
+}
+name_of() { field "$1" 6-37; }
+reading_of() { field "$1" 38-61; }
+# Taken now: the customer picked below may be one of them.
+name1=$(name_of 9001) reading1=$(reading_of 9001)
+name2=$(name_of 9002) reading2=$(reading_of 9002)
+
+# A customer picked from the list: the name box takes the focus with the input method on. The
+# list's first line is the customer whose reading (then name) comes first, upper-cased, by bytes.
+code=$(LC_ALL=C tr -d '\r' <"$file" |
+  LC_ALL=C awk '/^1/ { print toupper(substr($0, 38, 24) substr($0, 6, 32)) substr($0, 2, 4) }' |
+  LC_ALL=C sort | head -n 1 | LC_ALL=C cut -b 57-60)
+keys F2
+sleep 1
+keys Return        # the first customer of the list, in the order of the readings
+sleep 1
+expect_input_method 2 "Walnu's name box after the list did not turn the input method on"
+typed ka
+keys Return        # commits か
+keys F12
+answer_box         # 次のレコードに移ります。
+sleep 0.5
+
+# Every write is on disk when its message shows: the file is read as it stands.
+kill "$walnu" 2>/dev/null || true
+echo "customers written (status, code, name, reading):"
+LC_ALL=C tr -d '\r' <"$file" | LC_ALL=C grep -a "^1\(9001\|9002\|$code\)" | LC_ALL=C cut -b 1-61 |
+  iconv -f CP932 -t UTF-8
+check_field() {
+  local got=$1 want=$2 what=$3
+  if [ "$got" = "$want" ]; then
+    echo "ok   $what is $want"
+  else
+    echo "FAIL $what is '$got', expected '$want'" >&2
+    ok=0
+  fi
+}
+check_field "$reading1" 1ﾊﾞﾝ "the reading of 1ban ($name1)"
+check_field "$reading2" ﾔﾏ･ﾀﾞ "the reading of yama/da ($name2)"
+echo "picked from the list: $code"
+name=$(name_of "$code")
+reading=$(reading_of "$code")
+case "$name$reading" in
+  *ka* | *KA*) echo "FAIL the name after the list took ka literally: '$name', reading '$reading'" >&2; ok=0 ;;
+esac
+case "$name" in
+  *か*) echo "ok   the name after the list holds か: $name ($reading)" ;;
+  *) echo "FAIL the name after the list is '$name' (reading '$reading'), expected it to hold か" >&2; ok=0 ;;
+esac
+((ok)) || fail "a box, a name or a reading does not hold what was typed (see above)"
+echo "Walnu's readings hold what mozc converted."

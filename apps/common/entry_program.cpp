@@ -9,7 +9,11 @@ namespace fm = qx::forms;
 
 void EndIfAnotherCopyRuns(qx::winapi::InstanceLock& lock, const std::filesystem::path& folder,
                           std::string_view program) {
-  if (!lock.Take(folder, program)) fm::End();
+  std::u16string reason;
+  if (lock.Take(folder, program, &reason)) return;
+  // Without a lock a second copy could issue the same numbers: say so and end.
+  if (!reason.empty()) fm::MsgBox(reason, fm::vbCritical);
+  fm::End();
 }
 
 std::u16string PathIn(const std::filesystem::path& folder, std::u16string_view file) {

@@ -12,7 +12,8 @@
 namespace qx::apps {
 
 // The start step (BEGINPRG): takes the program's instance lock in its folder, or ends the
-// program (qx::forms::End) when another copy already holds it, before the screen is shown. The
+// program (qx::forms::End) when another copy already holds it, before the screen is shown; when no
+// lock can be taken at all a box says why before the end. The
 // lock is held for as long as `lock` lives. `program` is the lock's plain name ("kobix").
 void EndIfAnotherCopyRuns(qx::winapi::InstanceLock& lock, const std::filesystem::path& folder,
                           std::string_view program);

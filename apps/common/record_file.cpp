@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "apps/common/undo_journal.h"
 #include "platform/text/text.h"
 #include "platform/winapi/posix_io.h"
 
@@ -66,6 +67,14 @@ u16string undo_failed_text(const u16string& path, const u16string& reason) {
   return u"ファイル " + path + u" を書き込みの前の状態に戻せませんでした。途中まで書かれたレコードが残っている可能性があります。\r\n\r\n" +
          reason;
 }
+u16string rolled_back_text(const u16string& path) {
+  return u"ファイル " + path +
+         u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書き込みの前の状態に戻しました。";
+}
+u16string shifted_append_text(const u16string& path) {
+  return u"ファイル " + path +
+         u" はレコードの位置がずれているため、レコードを追加できません。番号が重なったりレコードが壊れたりしないよう、ファイルを直すまで追加を止めます。";
+}
 const char16_t* const kNotRegular = u"通常のファイルではありません。";
 const char16_t* const kNotOpen = u"ファイルが開かれていません。";
 const char16_t* const kShrunk = u"ファイルが開いた後で短くなりました。";
@@ -90,27 +99,6 @@ bool read_all(int fd, char* dest, size_t bytes, off_t at, ssize_t& got) {
     got += r;
   }
   return true;
-}
-
-bool write_all(int fd, const char* src, size_t bytes, off_t at) {
-  size_t done = 0;
-  while (done < bytes) {
-    ssize_t w = ::pwrite(fd, src + done, bytes - done, at + done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += w;
-  }
-  return true;
-}
-
-// A created file only survives a crash once its directory entry is on disk too.
-void sync_parent_folder(const std::string& path_utf8) {
-  std::filesystem::path folder = std::filesystem::path(path_utf8).parent_path();
-  if (folder.empty()) folder = ".";
-  FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.is_open()) ::fsync(dir.get());
 }
 
 class KeyMatcher {
@@ -184,7 +172,8 @@ void FileHandle::close() noexcept {
 
 RecordFile::RecordFile(RecordLayout layout) : RecordFile(layout, false) {}
 
-RecordFile::RecordFile(RecordLayout layout, bool read_only) : layout_(layout), read_only_(read_only) {
+RecordFile::RecordFile(RecordLayout layout, bool read_only)
+    : layout_(layout), read_only_(read_only), index_(layout.key, layout.length) {
   if (layout.length < 3) throw std::invalid_argument("record length below 3");
   require_inside(layout.key.offset, layout.key.width, layout.length);
   blank_buffer();
@@ -210,6 +199,8 @@ void RecordFile::report_damaged(int32_t n, const char* rec) {
 }
 
 void RecordFile::report_damaged_field(int32_t n, std::u16string_view field_name) {
+  // Fields of shifted records are unreadable for the reason already reported.
+  if (misaligned_ && n >= misaligned_from_) return;
   if (!damaged_fields_reported_.emplace(n, u16string(field_name)).second) return;
   report(damaged_field_text(path_, n, field_name));
 }
@@ -241,6 +232,7 @@ bool RecordFile::report_if_shifted(int32_t n) {
   int32_t first = n;
   while (first > 1 && !line_end_in_place(first - 1)) --first;
   misaligned_ = true;
+  misaligned_from_ = first;
   report(misaligned_text(path_, first, static_cast<long long>(first) * L - 2));
   return true;
 }
@@ -282,6 +274,7 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   damaged_fields_reported_.clear();
   misaligned_ = false;
   torn_tail_ = false;
+  index_.clear();
   buffer_[layout_.length - 2] = '\r';
   buffer_[layout_.length - 1] = '\n';
 
@@ -292,7 +285,7 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   FileHandle h(::open(p.c_str(), flags));
   if (!h.is_open() && errno == ENOENT && missing == Missing::Create) {
     h = FileHandle(::open(p.c_str(), flags | O_CREAT | O_EXCL, 0666));
-    if (h.is_open()) sync_parent_folder(p);
+    if (h.is_open()) SyncFolderOf(p);  // a created file survives a crash only with its entry
   }
   if (!h.is_open()) {
     report(open_failed_text(path_, system_reason(errno)));
@@ -312,6 +305,16 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
     report(open_failed_text(path_, system_reason(errno)));
     return rfFailed;
   }
+  // A unit cut off by a crash is rolled back before anything is counted. A unit some other
+  // module is writing right now holds the lock, and its journal is left alone.
+  if (!read_only_) {
+    UnitLock lock;
+    if (lock.Take(h.get(), false) && !roll_back_leftover(h.get())) return rfFailed;
+    if (::fstat(h.get(), &st) != 0) {
+      report(open_failed_text(path_, system_reason(errno)));
+      return rfFailed;
+    }
+  }
   const long long whole = st.st_size / layout_.length;
   count_ = static_cast<int32_t>(std::min<long long>(whole, INT32_MAX - 1));
   const long long tail = st.st_size % layout_.length;
@@ -326,6 +329,7 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
 void RecordFile::CloseFile() {
   handle_.close();
   drop_block();
+  index_.clear();
 }
 
 void RecordFile::ReadRec(int32_t n) {
@@ -432,12 +436,41 @@ int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
   return 0;
 }
 
-int RecordFile::KeyExists(std::u16string_view key) {
-  return FindField(layout_.key, key) ? rfDone : rfNotFound;
+// The key field through the index: the candidates' records are read and compared as a scan
+// would. None when the file cannot be indexed; the caller then scans.
+std::optional<int32_t> RecordFile::indexed_find(std::u16string_view key) {
+  if (!handle_.is_open()) return std::nullopt;
+  drop_block();
+  const KeyMatcher matches(layout_.key, key);
+  for (int pass = 0; pass < 2; ++pass) {
+    const int32_t whole = index_.refresh(handle_.get());
+    if (whole < 0) return std::nullopt;
+    count_ = std::max(count_, whole);  // records another program appended since the open
+    bool stale = false;
+    for (int32_t n : index_.candidates(key)) {
+      const bool read = load(n, buffer_.data());
+      if (read && buffer_[0] == kLive && matches(buffer_.data())) return n;
+      if (!read || !index_.holds(n, buffer_.data())) stale = true;
+    }
+    if (!stale) {
+      // A miss leaves the last record in the buffer.
+      if (count_ > 0) load(count_, buffer_.data());
+      return 0;
+    }
+    index_.clear();  // changed since the index was read, in the same clock tick
+  }
+  return std::nullopt;
 }
 
+int32_t RecordFile::FindKeyRecord(std::u16string_view key) {
+  const std::optional<int32_t> n = indexed_find(key);
+  return n ? *n : FindField(layout_.key, key);
+}
+
+int RecordFile::KeyExists(std::u16string_view key) { return FindKeyRecord(key) ? rfDone : rfNotFound; }
+
 int RecordFile::FindKey(std::u16string_view key) {
-  int32_t n = FindField(layout_.key, key);
+  int32_t n = FindKeyRecord(key);
   if (n == 0) {
     // The buffer now holds another record; writing it over the current one would lose that.
     search_missed_ = true;
@@ -470,6 +503,9 @@ int RecordFile::overwrite_current(char status, int refused) {
   std::string on_disk(layout_.length, ' ');
   if (!load(position_, on_disk.data())) return refuse(rfFailed);
   if (is_damaged(on_disk.data())) return refuse(refused);  // reported by load
+  // A record deleted meanwhile (by this program or another) is current no more: a rewrite would
+  // bring it back with what the buffer holds.
+  if (on_disk[0] != kLive) return refuse(refused);
   buffer_[0] = status;
   return stage(position_, std::move(on_disk));
 }
@@ -522,11 +558,21 @@ int RecordFile::write_unit() {
     report(write_failed_text(path_, kNotOpen));
     return rfFailed;
   }
+  if (misaligned_ && std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; })) {
+    report(shifted_append_text(path_));
+    return rfFailed;
+  }
   if (!names_open_file()) {
     report(write_failed_text(path_, kReplaced));
     return rfFailed;
   }
   const int fd = handle_.get();
+  // Held until the journal is gone, so no other module takes this unit's journal for a leftover.
+  UnitLock lock;
+  if (!lock.Take(fd, true) || !roll_back_leftover(fd)) {
+    if (!lock.held()) report(write_failed_text(path_, system_reason(errno)));
+    return rfFailed;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     report(write_failed_text(path_, system_reason(errno)));
@@ -534,6 +580,7 @@ int RecordFile::write_unit() {
   }
   const long long old_size = st.st_size;
   const long long whole = old_size / L;
+  const bool index_follows = index_.follows(st);
   if (whole < count_) {
     report(write_failed_text(path_, kShrunk));
     return rfFailed;
@@ -541,11 +588,14 @@ int RecordFile::write_unit() {
 
   std::string appended;
   std::vector<const Staged*> overwrites;
+  std::vector<UndoJournal::OldBytes> old_bytes;
   for (const Staged& s : staged_) {
-    if (s.n == 0)
+    if (s.n == 0) {
       appended += s.bytes;
-    else
+    } else {
       overwrites.push_back(&s);
+      old_bytes.emplace_back(static_cast<off_t>(s.n - 1) * L, s.old_bytes);
+    }
   }
   std::sort(overwrites.begin(), overwrites.end(), [](const Staged* a, const Staged* b) { return a->n < b->n; });
   // New records go after the last whole one, records another module appended included; a torn
@@ -560,25 +610,41 @@ int RecordFile::write_unit() {
       return rfFailed;
     }
     old_tail.resize(static_cast<size_t>(got));
+    old_bytes.emplace_back(append_at, old_tail);
   }
 
+  UndoJournal journal(path_native_);
+  if (!journal.Write(old_size, old_bytes)) {
+    report(write_failed_text(path_, system_reason(errno)));
+    return rfFailed;
+  }
   bool ok = true;
-  // Adjoining records go out in one write, so a crash tears a run at most where the kernel does.
+  // Adjoining records go out in one write.
   for (size_t i = 0; ok && i < overwrites.size();) {
     std::string run = overwrites[i]->bytes;
     size_t j = i + 1;
     for (; j < overwrites.size() && overwrites[j]->n == overwrites[j - 1]->n + 1; ++j) run += overwrites[j]->bytes;
-    ok = write_all(fd, run.data(), run.size(), static_cast<off_t>(overwrites[i]->n - 1) * L);
+    ok = WriteAllAt(fd, run.data(), run.size(), static_cast<off_t>(overwrites[i]->n - 1) * L);
     i = j;
   }
-  if (ok && !appended.empty()) ok = write_all(fd, appended.data(), appended.size(), append_at);
-  if (ok) ok = ::fsync(fd) == 0;
+  if (ok && !appended.empty()) ok = WriteAllAt(fd, appended.data(), appended.size(), append_at);
+  // Only once the unit is on disk may its journal go; until the removal is on disk too, a crash
+  // rolls the unit back, so a failure there undoes it here as well.
+  if (ok) ok = file_calls().fsync(fd) == 0 && journal.Remove();
   if (!ok) {
     report(write_failed_text(path_, system_reason(errno)));
-    undo_unit(old_size, old_tail);
+    // When the file cannot be put back the journal stays, and the next open rolls the unit back.
+    if (undo_unit(old_size, old_tail)) journal.Remove();
     return rfFailed;
   }
 
+  if (index_follows) {
+    auto next = static_cast<int32_t>(whole);  // appended records follow the last whole one
+    for (const Staged& s : staged_) index_.put(s.n > 0 ? s.n : ++next, s.bytes.data());
+    index_.written(fd);
+  } else {
+    index_.clear();
+  }
   if (!appended.empty()) {
     count_ = static_cast<int32_t>(whole + static_cast<long long>(appended.size()) / L);
     torn_tail_ = false;
@@ -589,8 +655,24 @@ int RecordFile::write_unit() {
   return rfDone;
 }
 
+// Rolls back a unit cut off by a crash, whose journal lies beside the file; the caller holds the
+// file's unit lock. False when the file could not be put back (reported).
+bool RecordFile::roll_back_leftover(int fd) {
+  switch (UndoJournal(path_native_).RollBack(fd)) {
+    case UndoJournal::Found::Nothing:
+      return true;
+    case UndoJournal::Found::RolledBack:
+      report(rolled_back_text(path_));
+      return true;
+    case UndoJournal::Found::Failed:
+      break;
+  }
+  report(undo_failed_text(path_, system_reason(errno)));
+  return false;
+}
+
 // Puts back what a failed unit changed: the old bytes of rewritten records and the old length.
-void RecordFile::undo_unit(long long old_size, const std::string& old_tail) {
+bool RecordFile::undo_unit(long long old_size, const std::string& old_tail) {
   const int L = layout_.length;
   const int fd = handle_.get();
   bool ok = true;
@@ -599,15 +681,16 @@ void RecordFile::undo_unit(long long old_size, const std::string& old_tail) {
     if (s.n == 0)
       appended = true;
     else
-      ok = write_all(fd, s.old_bytes.data(), s.old_bytes.size(), static_cast<off_t>(s.n - 1) * L) && ok;
+      ok = WriteAllAt(fd, s.old_bytes.data(), s.old_bytes.size(), static_cast<off_t>(s.n - 1) * L) && ok;
   }
   if (appended) {
-    ok = ::ftruncate(fd, static_cast<off_t>(old_size)) == 0 && ok;
+    ok = file_calls().ftruncate(fd, static_cast<off_t>(old_size)) == 0 && ok;
     if (!old_tail.empty())
-      ok = write_all(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(old_size - old_tail.size())) && ok;
+      ok = WriteAllAt(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(old_size - old_tail.size())) && ok;
   }
-  ok = ::fsync(fd) == 0 && ok;
+  ok = file_calls().fsync(fd) == 0 && ok;
   if (!ok) report(undo_failed_text(path_, system_reason(errno)));
+  return ok;
 }
 
 void RecordFile::set_position(int32_t n) {

@@ -6,7 +6,8 @@
 // place, and new records go after the last whole record. The count is the number of whole records;
 // a torn tail is not counted and the next append writes over it from the record boundary. A byte
 // lost or added mid-file shifts every later record: that is reported once per open, naming the
-// first shifted record, instead of once per damaged record.
+// first shifted record, instead of once per damaged record or field; such a file is still read,
+// but takes no append (each refused with a report saying why), so no number is issued twice.
 //
 // One module object serves one file. `RecordFile` is the full form (every role; the file is opened
 // for reading and writing); `MasterFile` is the form for files the program only reads (opened
@@ -25,6 +26,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "apps/common/key_index.h"
 
 namespace qx::apps {
 
@@ -96,7 +99,7 @@ class RecordFile {
   // Whether an open may make a missing file.
   enum class Missing { Create, Refuse };
   // Opens (a missing file is created empty unless refused) and resets count, position (0) and
-  // write counter. rfDone with at least one whole record, rfEmpty without, rfFailed when the file
+  // write counter. The full form first rolls back a unit a crash cut off (reported). rfDone with at least one whole record, rfEmpty without, rfFailed when the file
   // could not be opened (reported; the module then holds no records and refuses to append).
   int OpenFile(std::u16string_view path, Missing missing = Missing::Create);
   // Closes the file. Count, position and write counter stay; closing again does nothing.
@@ -113,14 +116,17 @@ class RecordFile {
   // -1 at the end. The position does not move. A pass reads ahead in blocks: it sees this
   // module's writes at once, another module's only in records it has not read ahead yet.
   void ScanRec(int32_t& cursor);
-  // rfDone when an active record has the key, else rfNotFound. The position does not move.
+  // rfDone when an active record has the key, else rfNotFound. The position does not move. The
+  // search goes through the key index: records another program wrote since the open are seen (and
+  // counted from then on), and only the record found is read.
   int KeyExists(std::u16string_view key);
   // As KeyExists; a hit becomes the current record. After a miss the position stays, but
   // RewriteRec and DeleteRec refuse until a record is made current again.
   int FindKey(std::u16string_view key);
   // Write the buffer with status "1" / "0" over the current record and put it on disk.
   // rfNoCurrentRewrite / rfNoCurrentDelete when there is no current record, after a missed
-  // FindKey, or when the record on disk is damaged; rfFailed when the write failed.
+  // FindKey, or when the record on disk is damaged or deleted (a deleted record is never made
+  // live again); rfFailed when the write failed.
   int RewriteRec();
   int DeleteRec();
   // Writes the buffer with status "1" as a new record after the last whole one, on disk before
@@ -138,6 +144,9 @@ class RecordFile {
   // rewritten records in one write, then puts the file on disk. When any of it fails the file is
   // cut back to its length before the step and rewritten records get their old bytes back, so
   // nothing of the unit remains. Answers rfDone, the first refusal, or rfFailed (reported).
+  // Before it touches the file the unit's undo journal is on disk (undo_journal.h), so a unit cut
+  // off by a kill or a power loss is rolled back by the next open (or unit) of the file, which
+  // reports it once.
   // After a rewrite or delete the position stays; after appends the last new record is current.
   void BeginUnit();
   int CommitUnit();
@@ -149,6 +158,8 @@ class RecordFile {
   // Number of the first active record whose field matches `key`, 0 when none. Reads into the
   // buffer like FindKey (the hit, or after a miss the last record); the position does not move.
   int32_t FindField(const KeyField& field, std::u16string_view key);
+  // The same for the key field, through the key index as KeyExists.
+  int32_t FindKeyRecord(std::u16string_view key);
 
   // ---- record buffer ----
   // The field's text as stored (blanks kept). offset + width must lie within the record.
@@ -167,6 +178,8 @@ class RecordFile {
   bool is_open() const { return handle_.is_open(); }
   const std::u16string& path() const { return path_; }
   const RecordLayout& layout() const { return layout_; }
+  // The first record of a shift found in this open (reported), 0 while none is known.
+  int32_t shifted_from() const { return misaligned_ ? misaligned_from_ : 0; }
 
   // ---- reports ----
   std::function<void(const std::u16string&)> on_report;
@@ -181,6 +194,7 @@ class RecordFile {
 
  private:
   bool load(int32_t n, char* dest);
+  std::optional<int32_t> indexed_find(std::u16string_view key);
   const char* fetch(int32_t n);
   void drop_block() { block_whole_ = 0; }
   bool is_damaged(const char* rec) const;
@@ -194,7 +208,8 @@ class RecordFile {
   void blank_buffer();
   int stage(int32_t n, std::string old_bytes);
   int write_unit();
-  void undo_unit(long long old_size, const std::string& old_tail);
+  bool undo_unit(long long old_size, const std::string& old_tail);
+  bool roll_back_leftover(int fd);
   void end_unit();
 
   // A record collected by a unit: its number (0: appended) and, when overwritten, its bytes
@@ -222,10 +237,12 @@ class RecordFile {
   std::set<int32_t> damaged_reported_;
   std::set<std::pair<int32_t, std::u16string>> damaged_fields_reported_;
   bool misaligned_ = false;  // reported once; later damage in this open is its consequence
+  int32_t misaligned_from_ = 0;  // the first shifted record
   bool torn_tail_ = false;
   bool in_unit_ = false;
   int unit_refusal_ = rfDone;
   std::vector<Staged> staged_;
+  KeyIndex index_;
   std::vector<std::u16string> reports_;
 };
 
@@ -240,6 +257,7 @@ class MasterFile : private RecordFile {
   using RecordFile::KeyExists;
   using RecordFile::FindKey;
   using RecordFile::FindField;
+  using RecordFile::FindKeyRecord;
   using RecordFile::field;
   using RecordFile::record;
   using RecordFile::count;

@@ -90,15 +90,28 @@ std::optional<int> SlipFile::Next() {
 }
 
 std::optional<int> SlipFile::Prev() {
-  const int r = records_.PrevRec();
-  if (!current_.is_null()) {
-    if (r != rfDone) return None();
-    current_ = Key();
-    if (!BackOver()) return None();
-  } else if (r != rfDone) {
-    return None();
-  }
+  int r = records_.PrevRec();
+  // Back over the slip shown; one deleted meanwhile has no records left to pass.
+  if (r == rfDone && !current_.is_null() && InCurrent()) r = BackOver() ? rfDone : rfNoPrev;
+  if (r != rfDone) return None();
   return LoadFromStart();
+}
+
+void SlipFile::TakeShown(const ItemValue& shown) {
+  const int mode = pp_.OperationMode;
+  if (mode != qx::runtime::kDisplay && mode != qx::runtime::kUpdate) return;
+  if (!qx::text::RTrim(qx::basic::Format(shown)).empty()) current_ = shown;
+}
+
+bool SlipFile::FindShown(const ItemValue& shown) {
+  const std::u16string key = qx::text::RTrim(qx::basic::Format(shown));
+  if (!key.empty() && records_.FindKey(key) == rfDone) {
+    current_ = Key();
+    return true;
+  }
+  const std::u16string number = SlipNumberText(shown);
+  warn_(number.empty() ? u"伝票が見つかりません。" : u"伝票が見つかりません。（伝票番号 " + number + u"）");
+  return false;
 }
 
 bool SlipFile::Write(std::u16string_view what, const ItemValue& slip,
@@ -141,12 +154,8 @@ bool SlipFile::Delete() {
         } while ((r = records_.NextRec()) == rfDone && InCurrent());
       }))
     return false;
-  if (r != rfDone) {
-    current_ = ItemValue::null();
-  } else {
+  if (r == rfDone)
     qx::runtime::QX_ShowMsg(pp_, u"伝票を削除しました。（伝票番号 " + SlipNumberText(deleted) + u"）", 0);
-    current_ = Key();
-  }
   return true;
 }
 

@@ -63,8 +63,16 @@ class SlipFile {
   // Appends the lines in use as slip `slip`, `to_db` filling the buffer from a line. A slip
   // without lines is refused with a box: it would be announced as issued with nothing stored.
   bool Append(const qx::runtime::ItemValue& slip, const std::function<void(int)>& to_db);
-  // Deletes the current slip, whose first record is current. Afterwards the following slip is
-  // current (the deletion is shown in the message line), or none at the end of the file.
+  // The slip the screen shows in display or update mode (`shown`, its number there) becomes the
+  // current one again: a choice whose question was declined leaves the screen on its slip.
+  void TakeShown(const qx::runtime::ItemValue& shown);
+  // Makes the first record of the slip the screen shows (`shown`, its number there) current, and
+  // that slip the current one: an update or delete writes it and no other. False, after a box
+  // naming the number, when no live record has it any more (deleted, or never stored).
+  bool FindShown(const qx::runtime::ItemValue& shown);
+  // Deletes the current slip, whose first record is current; the position ends on the following
+  // slip (the deletion is then shown in the message line) or past the end. The deleted slip stays
+  // current, as the screen still shows it until the next move.
   bool Delete();
 
  private:

@@ -24,16 +24,35 @@ ItemValue SlipKey(const ItemValue& typed) {
   return v ? ItemValue(Variant(static_cast<std::int32_t>(*v))) : ItemValue::null();
 }
 
-std::u16string SlipNumberText(const ItemValue& v) {
-  const std::u16string t = qx::basic::Format(v);
+namespace {
+
+// The number a slip number's text holds; none for anything else.
+std::optional<std::int64_t> NumberOf(const std::u16string& text) {
   std::string ascii;
-  for (char16_t ch : t) {
-    if (ch > 0x7F) return qx::text::Trim(t);
+  for (char16_t ch : text) {
+    if (ch > 0x7F) return std::nullopt;
     ascii += static_cast<char>(ch);
   }
-  const std::optional<std::int64_t> n = FieldNumber(ascii);
+  return FieldNumber(ascii);
+}
+
+}  // namespace
+
+std::u16string SlipNumberText(const ItemValue& v) {
+  const std::u16string t = qx::basic::Format(v);
+  const std::optional<std::int64_t> n = NumberOf(t);
   if (!n || *n < 0 || *n > 999999999) return qx::text::Trim(t);
   return qx::basic::Format(Variant(static_cast<std::int32_t>(*n)), u"000000");
+}
+
+bool SlipNumberLeft(const ItemValue& next) {
+  if (next.is_null() || next.is_empty()) return true;
+  const std::optional<std::int64_t> n = NumberOf(qx::basic::Format(next));
+  return !n || *n <= 999999;
+}
+
+std::u16string NoSlipNumberLeftText() {
+  return u"伝票番号は 999999 までです。これ以上、新しい伝票は登録できません。";
 }
 
 }  // namespace qx::apps

@@ -14,4 +14,10 @@ qx::runtime::ItemValue SlipKey(const qx::runtime::ItemValue& typed);
 // is shown trimmed, as it is.
 std::u16string SlipNumberText(const qx::runtime::ItemValue& number);
 
+// Whether `next`, the number a new slip would get, fits the six-byte key field: a wider one
+// would be stored cut, as the number of another slip. What is no number is left to the checks.
+bool SlipNumberLeft(const qx::runtime::ItemValue& next);
+// The box when the numbers have run out: no new slip can be stored.
+std::u16string NoSlipNumberLeftText();
+
 }  // namespace qx::apps

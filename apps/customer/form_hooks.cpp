@@ -116,6 +116,13 @@ void WriteMessage(Walnu& w, std::u16string_view done, const ItemValue& code) {
                  kBlack);
 }
 
+// Next and previous go on from the customer last shown, while it is still stored.
+std::int32_t FromShown(Walnu& w) {
+  if (!w.shown_code.empty() && w.customers.FindKey(w.shown_code) == qx::apps::rfDone)
+    w.page = LivePlace(w.customers, w.customers.position());
+  return w.page;
+}
+
 // A move over the customer file: the customer reached is shown with its place.
 ItemValue Moved(Walnu& w, int result, std::int32_t page) {
   if (result != qx::apps::rfDone) return Int(0);
@@ -143,7 +150,19 @@ ItemValue Select(Walnu& w, sc::FormCall& c) {
   return Int(4);
 }
 
+// The customer the screen shows, found again by its code for a write. False, after a box naming
+// the code, when no live record has it any more: deleted in this run or by another program, it is
+// neither written over another customer nor brought back.
+bool FindShown(Walnu& w) {
+  const std::u16string code =
+      qx::text::Trim(qx::basic::Format(sc::ItemOf(*w.screen, u"HD_WalnuCd").Value));
+  if (!code.empty() && w.customers.FindKey(code) == qx::apps::rfDone) return true;
+  w.Warn(code.empty() ? u"伝票が見つかりません。" : u"伝票が見つかりません。（伝票番号 " + code + u"）");
+  return false;
+}
+
 ItemValue Update(Walnu& w) {
+  if (!FindShown(w)) return Int(0);
   w.ToDB();
   if (w.customers.RewriteRec() != qx::apps::rfDone) return Int(0);
   WriteMessage(w, u"更新", w.chosen_code);
@@ -163,7 +182,7 @@ ItemValue Append(Walnu& w) {
 }
 
 ItemValue Delete(Walnu& w) {
-  if (w.customers.DeleteRec() != qx::apps::rfDone) {
+  if (!FindShown(w) || w.customers.DeleteRec() != qx::apps::rfDone) {
     w.chosen_code = ItemValue::null();
     return Int(0);
   }
@@ -190,6 +209,7 @@ void Walnu::ToDB() {
 }
 
 void Walnu::FromDB() {
+  shown_code = qx::text::RTrim(customers.field(R::kCode.offset, R::kCode.width));
   for (const Copied& c : kCopied)
     sc::Set_(*screen, c.item, customers.field(c.field.offset, c.field.width));
 }
@@ -240,8 +260,14 @@ void AddFormHooks(Walnu& w) {
   });
   h.on(E::First, [&w](sc::FormCall&) { return Moved(w, w.customers.FirstRec(), 1); });
   h.on(E::Last, [&w](sc::FormCall&) { return Moved(w, w.customers.LastRec(), w.count); });
-  h.on(E::Prev, [&w](sc::FormCall&) { return Moved(w, w.customers.PrevRec(), w.page - 1); });
-  h.on(E::Next, [&w](sc::FormCall&) { return Moved(w, w.customers.NextRec(), w.page + 1); });
+  h.on(E::Prev, [&w](sc::FormCall&) {
+    const std::int32_t page = FromShown(w);
+    return Moved(w, w.customers.PrevRec(), page - 1);
+  });
+  h.on(E::Next, [&w](sc::FormCall&) {
+    const std::int32_t page = FromShown(w);
+    return Moved(w, w.customers.NextRec(), page + 1);
+  });
   h.on(E::Select, [&w](sc::FormCall& c) { return Select(w, c); });
   h.on(E::Update, [&w](sc::FormCall&) { return Update(w); });
   h.on(E::Append, [&w](sc::FormCall&) { return Append(w); });

@@ -23,19 +23,16 @@ namespace {
 
 constexpr fm::Color kLightYellow = 0x00E0FFFF;
 
-// A listed customer: the reading it is sorted by, and the line shown (name, blank, code).
-struct Line {
-  std::string key;  // the upper-cased reading, name and code in CP932
-  ustring shown;
-};
-
 // Customers in the order of their readings, then names, then codes: upper-cased and compared by
 // CP932 bytes, the order of the file's own code page; equal lines stay in file order. A run of
-// records of one code is one customer rewritten in a row, listed once.
+// records of one code is one customer rewritten in a row, listed once. Each line shows the name,
+// a blank and the code.
 std::vector<ustring> CustomerLines(qx::apps::RecordFile& file) {
   using R = CustomerRecord;
-  std::vector<Line> lines;
-  lines.reserve(static_cast<size_t>(std::max(file.count(), 0)));
+  std::vector<std::string> keys;  // the upper-cased reading, name and code in CP932
+  std::vector<ustring> lines;
+  keys.reserve(static_cast<size_t>(std::max(file.count(), 0)));
+  lines.reserve(keys.capacity());
   ustring last_code;
   bool first = true;
   ForEachActive(file, [&] {
@@ -43,20 +40,13 @@ std::vector<ustring> CustomerLines(qx::apps::RecordFile& file) {
     if (!first && code == last_code) return;
     first = false;
     last_code = code;
-    const ustring shown = Column(file, R::kName) + u" " + Column(file, R::kCode);
-    const ustring whole = Column(file, R::kReading) + shown;
-    lines.push_back({qx::text::to_cp932_lossy(qx::text::UCase(whole)), shown});
-  });
-  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-    return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
-                                        [](char x, char y) {
-                                          return static_cast<unsigned char>(x) <
-                                                 static_cast<unsigned char>(y);
-                                        });
+    ustring shown = Column(file, R::kName) + u" " + Column(file, R::kCode);
+    keys.push_back(qx::text::to_cp932_lossy(qx::text::UCase(Column(file, R::kReading) + shown)));
+    lines.push_back(std::move(shown));
   });
   std::vector<ustring> shown;
   shown.reserve(lines.size());
-  for (Line& l : lines) shown.push_back(std::move(l.shown));
+  for (size_t at : qx::text::StableByteOrder(keys)) shown.push_back(std::move(lines[at]));
   return shown;
 }
 

@@ -47,6 +47,9 @@ class Walnu {
   std::int32_t page = 0;
   std::int32_t count = 0;  // live customers
   qx::runtime::ItemValue chosen_code{};
+  // The code of the customer last shown: the next and previous customers are counted from it,
+  // whatever a choice declined since moved the file to.
+  std::u16string shown_code;
 
   // Read by the screen at every call: a hook added here before the first timer tick is used.
   qx::screen::Hooks hooks;

@@ -27,6 +27,7 @@ struct BoxDesign {
   bool takes_input = false;  // shown underlined
   bool multi_line = false;
   Color fore = kBlack;
+  int ime_mode = 3;  // the input method off on codes, numbers, dates and names; 4 on free text
 };
 
 // The amounts' "\" is the yen sign of the Japanese code page.
@@ -48,7 +49,7 @@ constexpr BoxDesign kBodyBoxes[] = {
 
 constexpr BoxDesign kTailBoxes[] = {
     {u"TL_注釈", u"備考欄いろはにほへとちりぬるをわかよたれそつねならむうい", 1080, 4800, 3072, 360, 0,
-     vbLeftJustify, true, false, kNavy},
+     vbLeftJustify, true, false, kNavy, 4},
     {u"TL_受注合計金額", u"\\###,###,###,##0", 6060, 4800, 2052, 360, 20, vbRightJustify},
 };
 
@@ -61,6 +62,7 @@ TextBox& AddBox(Form& f, const BoxDesign& d, int index = -1) {
   b.font().underline = d.takes_input;
   b.BackColor(kWhite);
   b.ForeColor(d.fore);
+  b.IMEMode(d.ime_mode);
   b.Text(d.text);
   return b;
 }

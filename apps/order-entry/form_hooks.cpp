@@ -112,6 +112,12 @@ qx::apps::SlipFile SlipFile(Mefra& m) {
       [&m](int n) { m.FromDB(n); }, [&m](std::u16string_view text) { m.Warn(text); });
 }
 
+}  // namespace
+
+void TakeShown(Mefra& m) { SlipFile(m).TakeShown(sc::ItemOf(*m.screen, u"HD_受注コード").Value); }
+
+namespace {
+
 // A move over the slip file (First, Last, Next, Prev): the lines loaded, or 0 when there is no
 // slip there; then none is current.
 ItemValue Move(Mefra& m, std::optional<int> (qx::apps::SlipFile::*move)()) {
@@ -119,6 +125,7 @@ ItemValue Move(Mefra& m, std::optional<int> (qx::apps::SlipFile::*move)()) {
     m.current_slip = ItemValue::null();
     return Int(0);
   }
+  TakeShown(m);
   qx::apps::SlipFile file = SlipFile(m);
   return Int((file.*move)().value_or(0));
 }
@@ -163,13 +170,24 @@ ItemValue Append(Mefra& m) {
   if (!m.SlipFileUsable()) return Int(0);
   if (!NumbersFit(m)) return Int(0);
   const ItemValue slip = sc::ItemOf(s, u"HD_受注コード").Value;
+  // Cut to its field, the number would be another slip's.
+  if (!qx::apps::SlipNumberLeft(slip) || !qx::apps::SlipNumberLeft(Proposal(m))) {
+    m.Warn(qx::apps::NoSlipNumberLeftText());
+    return Int(0);
+  }
   // On a failure the slip stays on the screen to be written again.
   if (!SlipFile(m).Append(slip, [&m](int n) { m.ToDB(n); })) return Int(0);
   rt::QX_ShowMsg(s.pp, u"伝票を発行しました。(伝票番号" + qx::basic::Format(slip, u"0") + u")", kBlack);
   return Int(5);
 }
 
-// The records of the current slip from its first one (which FindCurrent made current).
+// The slip the screen shows, found again for a write: its first record current, and it the current
+// slip. A slip no longer stored is named in a box and not written.
+bool FindShown(Mefra& m) {
+  return SlipFile(m).FindShown(sc::ItemOf(*m.screen, u"HD_受注コード").Value);
+}
+
+// The records of the current slip from its first one (which FindShown made current).
 int StoredRecords(Mefra& m) {
   const qx::apps::SlipFile file = SlipFile(m);
   int stored = 0;
@@ -181,14 +199,14 @@ int StoredRecords(Mefra& m) {
 
 ItemValue Update(Mefra& m) {
   sc::Screen& s = *m.screen;
-  if (!m.SlipFileUsable() || !FindCurrent(m)) return Int(0);
+  if (!m.SlipFileUsable() || !FindShown(m)) return Int(0);
   // Records are never moved, so a slip cannot grow: rather than lose the lines beyond its
   // records, nothing is written and the slip stays on the screen.
   if (StoredRecords(m) < s.pp.UsedLines1) {
     m.Warn(u"このファイルシステムでは、更新の中でレコードの追加ができません。");
     return Int(0);
   }
-  if (!NumbersFit(m) || !FindCurrent(m)) return Int(0);
+  if (!NumbersFit(m) || !FindShown(m)) return Int(0);
   qx::apps::SlipFile file = SlipFile(m);
   int line = 0;
   // Records beyond the lines on the screen are deleted.
@@ -213,7 +231,7 @@ ItemValue Update(Mefra& m) {
 }
 
 ItemValue Delete(Mefra& m) {
-  if (!m.SlipFileUsable() || !FindCurrent(m)) return Int(0);
+  if (!m.SlipFileUsable() || !FindShown(m)) return Int(0);
   return Int(SlipFile(m).Delete() ? 2 : 0);
 }
 
@@ -288,7 +306,13 @@ void AddFormHooks(Mefra& m) {
     qx::apps::ShowHelp(m.form, m.folder, 100);
     return True();
   });
-  h.on(E::AppendC, [&m](sc::FormCall&) {
+  h.on(E::AppendC, [&m](sc::FormCall& c) {
+    // No new slip without a number for it. At the start the screen stays for stored slips to be
+    // looked up; the slip number then holds the cursor.
+    if (!qx::apps::SlipNumberLeft(Proposal(m))) {
+      m.Warn(qx::apps::NoSlipNumberLeftText());
+      if (c.pp.OperationMode != rt::kAppend) return False();
+    }
     ModeLook(m, 0xC0C0C0, u"00000000");
     m.date_remembered = false;
     return True();

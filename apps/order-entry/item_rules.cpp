@@ -68,6 +68,8 @@ ItemValue MasterPrice(Mefra& m, const ItemValue& code) {
   return Variant(basic::Currency::from_units(*v));
 }
 
+}  // namespace
+
 // The number the next new slip gets: read once, from the last physical record of the slip file
 // (deleted or not), then counted up by each append. A record whose number cannot be read is
 // reported and passed over; the first slip of an empty file is number 1. Nothing is proposed while
@@ -88,6 +90,8 @@ ItemValue Proposal(Mefra& m) {
   }
   return m.next_number;
 }
+
+namespace {
 
 // Asks for a mode change that the screen makes once the check is over: 0, or 601 when the clerk
 // declined it.
@@ -117,7 +121,9 @@ void SlipNumberRules(Mefra& m) {
       case rt::kAppend: {
         m.slip_skipped = false;
         const ItemValue next = Proposal(m);
-        return IsNull(next) ? next : ItemValue(basic::Format(next));
+        // A number that no longer fits is not proposed: no slip can be stored under it.
+        if (IsNull(next) || !qx::apps::SlipNumberLeft(next)) return Null();
+        return ItemValue(basic::Format(next));
       }
       case rt::kSelect: {
         const ItemValue last = basic::Sub(Proposal(m), Variant(std::int16_t{1}));
@@ -129,13 +135,21 @@ void SlipNumberRules(Mefra& m) {
   });
   h.on(item, I::Skip, [&m](sc::ItemCall& c) {
     // Without a proposed number the cursor stays on the item.
-    if (m.slip_skipped || !m.slips.is_open()) return Bool(false);
+    if (m.slip_skipped || !m.slips.is_open() || !qx::apps::SlipNumberLeft(Proposal(m)))
+      return Bool(false);
     m.slip_skipped = true;
     c.pp.MoveDir = kMoveForward;
     return Bool(true);
   });
   h.on(item, I::Check, [&m](sc::ItemCall& c) -> ItemValue {
     const int mode = c.pp.OperationMode;
+    // No new slip once the numbers have run out: only a stored one can be looked up.
+    const bool new_slip =
+        IsNull(c.value) || basic::Format(SlipKey(c.value)) == basic::Format(Proposal(m));
+    if (new_slip && mode == rt::kAppend && !qx::apps::SlipNumberLeft(Proposal(m))) {
+      c.value = Null();
+      return Code(600);
+    }
     if (IsNull(c.value)) {
       c.value = Proposal(m);
       return mode == rt::kAppend ? ItemValue() : ModeChange(c, rt::kAppend);
@@ -159,6 +173,8 @@ void SlipNumberRules(Mefra& m) {
       rt::QX_ShowMsg(c.pp, u"伝票を発行しました。（伝票番号 " + SlipNumberText(c.value) + u"）",
                      kBlue);
       m.next_number = basic::Add(Proposal(m), Variant(std::int16_t{1}));
+      // Told now, before a slip is typed that could not be stored.
+      if (!qx::apps::SlipNumberLeft(m.next_number)) m.Warn(qx::apps::NoSlipNumberLeftText());
       return m.next_number;
     }
     // An updated slip keeps its number: a second update must not renumber it.
@@ -174,6 +190,8 @@ void SlipNumberRules(Mefra& m) {
   // Back at the start screen the cursor passes over the proposal again.
   h.on_command(u"Cancel", [&m](sc::FormCall&) {
     m.slip_skipped = false;
+    // Restored, the screen shows its own slip again, not one chosen and declined meanwhile.
+    TakeShown(m);
     return Bool(true);
   });
 }

@@ -86,6 +86,11 @@ class Mefra {
   friend void AddFormHooks(Mefra& m);
 };
 
+// The slip the screen shows in display or update mode becomes the hooks' current slip again.
+void TakeShown(Mefra& m);
+// The number the next new slip gets (Null while the slip file is not open).
+qx::runtime::ItemValue Proposal(Mefra& m);
+
 // The hook tables: the form's hooks (the slip file, modes, messages, help) and the items' rules.
 void AddFormHooks(Mefra& m);
 void AddItemRules(Mefra& m);

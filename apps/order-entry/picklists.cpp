@@ -36,6 +36,7 @@ ustring OrdererKey(std::u16string_view code) { return qx::text::LCase(qx::text::
 std::unordered_map<ustring, ustring> NamesByCode(qx::apps::MasterFile& orderers) {
   using O = OrdererRecord;
   std::unordered_map<ustring, ustring> names;
+  names.reserve(orderers.count());
   ForEachActive(orderers, [&] {
     names.try_emplace(OrdererKey(FieldText(orderers, O::kCode)), Column(orderers, O::kName));
   });

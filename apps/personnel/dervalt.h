@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,6 +64,9 @@ class Dervalt {
   // ---- state of the rules ----
   // Armed by each clear of the screen: the after code's first empty entry stays empty.
   std::array<bool, 4> empty_entry{};
+  // The number of the change record the screen shows (0: none): updates and deletes write it and
+  // no other, and the moves go on from it, whatever a step declined since moved the file to.
+  std::int32_t shown_record = 0;
   // The appointment line that last took the focus, "A" or "B"; the sheet hands back its reason.
   std::u16string asking_line;
 

@@ -96,9 +96,37 @@ void ResultBox(const Dervalt& d, std::u16string_view done) {
 
 // A move over the change file: the record reached is shown.
 ItemValue Shown(Dervalt& d, int result) {
-  if (result != qx::apps::rfDone) return False();
+  if (result != qx::apps::rfDone) {
+    d.shown_record = 0;
+    return False();
+  }
+  d.shown_record = d.changes.position();
   d.FromDB();
   return True();
+}
+
+// Next and previous go on from the record shown.
+ItemValue Step(Dervalt& d, int (qx::apps::RecordFile::*move)()) {
+  if (d.shown_record > 0) d.changes.set_position(d.shown_record);
+  return Shown(d, (d.changes.*move)());
+}
+
+// The record the screen shows, read again and made current for a write. False, after a box
+// naming its staff number, when it is not live any more: deleted in this run or by another
+// program, it is neither written over nor brought back.
+bool FindShown(Dervalt& d) {
+  const std::int32_t n = d.shown_record;
+  if (n >= 1 && n <= d.changes.count()) {
+    d.changes.ReadRec(n);
+    if (d.changes.record().substr(0, 1) == "1") {
+      d.changes.set_position(n);
+      return true;
+    }
+  }
+  const std::u16string number =
+      qx::text::Trim(qx::basic::Format(sc::ItemOf(*d.screen, u"HD_Syokuban").Value));
+  d.Warn(number.empty() ? u"伝票が見つかりません。" : u"伝票が見つかりません。（伝票番号 " + number + u"）");
+  return false;
 }
 
 ItemValue Append(Dervalt& d) {
@@ -111,6 +139,7 @@ ItemValue Append(Dervalt& d) {
 }
 
 ItemValue Update(Dervalt& d) {
+  if (!FindShown(d)) return False();
   d.ToDB();
   // The record keeps its own dates; a blank one takes the date shown for it.
   for (const Copied& date : kDates)
@@ -121,6 +150,7 @@ ItemValue Update(Dervalt& d) {
 }
 
 ItemValue Delete(Dervalt& d) {
+  if (!FindShown(d)) return False();
   if (d.changes.DeleteRec() != qx::apps::rfDone) return False();
   ResultBox(d, u"削除");
   return True();
@@ -243,8 +273,8 @@ void AddFormHooks(Dervalt& d) {
   h.on(E::Current, [&d](sc::FormCall&) { return Shown(d, d.changes.CurrentRec()); });
   h.on(E::First, [&d](sc::FormCall&) { return Shown(d, d.changes.FirstRec()); });
   h.on(E::Last, [&d](sc::FormCall&) { return Shown(d, d.changes.LastRec()); });
-  h.on(E::Next, [&d](sc::FormCall&) { return Shown(d, d.changes.NextRec()); });
-  h.on(E::Prev, [&d](sc::FormCall&) { return Shown(d, d.changes.PrevRec()); });
+  h.on(E::Next, [&d](sc::FormCall&) { return Step(d, &qx::apps::RecordFile::NextRec); });
+  h.on(E::Prev, [&d](sc::FormCall&) { return Step(d, &qx::apps::RecordFile::PrevRec); });
   h.on(E::Append, [&d](sc::FormCall&) { return Append(d); });
   h.on(E::Update, [&d](sc::FormCall&) { return Update(d); });
   h.on(E::Delete, [&d](sc::FormCall&) { return Delete(d); });

@@ -23,6 +23,7 @@ struct BoxDesign {
   int alignment = vbLeftJustify;
   bool takes_input = false;  // shown underlined
   Color back = kWhite, fore = kBlack;
+  int ime_mode = 3;  // codes, numbers and dates: the input method off
 };
 
 constexpr BoxDesign kHeadBoxes[] = {
@@ -57,6 +58,7 @@ TextBox& AddBox(Form& f, const BoxDesign& d, int index = -1) {
   b.font().underline = d.takes_input;
   b.BackColor(d.back);
   b.ForeColor(d.fore);
+  b.IMEMode(d.ime_mode);
   return b;
 }
 

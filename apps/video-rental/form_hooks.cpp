@@ -33,6 +33,7 @@ namespace {
 constexpr fm::Color kBlack = 0, kRed = 255;
 
 ItemValue True() { return Variant(true); }
+ItemValue False() { return Variant(false); }
 ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
 
 void ErrorBox() { fm::MsgBox(u"Error", fm::vbOKOnly); }
@@ -148,7 +149,8 @@ void Kobix::FindShortSlips() {
   };
   for (std::int32_t cursor = 0;;) {
     slips.ScanRec(cursor);
-    if (cursor < 0) break;
+    // Shifted records add up to nothing; the shift itself is reported.
+    if (cursor < 0 || (slips.shifted_from() > 0 && cursor >= slips.shifted_from())) break;
     const std::string key(slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width));
     if (key != slip) {
       close_slip();
@@ -183,11 +185,18 @@ qx::apps::SlipFile SlipFile(Kobix& k) {
       [&k](int n) { k.FromDB(n); }, [&k](std::u16string_view text) { k.Warn(text); });
 }
 
+// The slip file with the slip the screen shows as the current one: the moves go on from it.
+qx::apps::SlipFile Shown(Kobix& k) {
+  qx::apps::SlipFile file = SlipFile(k);
+  file.TakeShown(sc::ItemOf(*k.screen, u"HD_ビデオ貸出コード").Value);
+  return file;
+}
+
 // A move's answer: the lines loaded, or False when there was no slip there.
 ItemValue Moved(const std::optional<int>& lines) { return lines ? Int(*lines) : Variant(false); }
 
 ItemValue Current(Kobix& k) {
-  if (k.current_slip.is_null()) return Int(0);
+  if (k.current_slip.is_null() || !k.SlipFileUsable()) return Int(0);
   // The buffer would hold another slip's record: nothing is loaded from it.
   if (k.slips.FindKey(qx::basic::Format(k.current_slip)) != qx::apps::rfDone) {
     ErrorBox();
@@ -212,18 +221,25 @@ ItemValue Append(Kobix& k) {
   if (!k.SlipFileUsable()) return Int(0);
   if (!AmountsFit(k)) return Int(0);
   const ItemValue slip = sc::ItemOf(s, u"HD_ビデオ貸出コード").Value;
+  // Cut to its field, the number would be another slip's.
+  if (!qx::apps::SlipNumberLeft(slip) || !qx::apps::SlipNumberLeft(Proposal(k))) {
+    k.Warn(qx::apps::NoSlipNumberLeftText());
+    return Int(0);
+  }
   // On a failure the slip stays on the screen to be written again.
   if (!SlipFile(k).Append(slip, [&k](int n) { k.ToDB(n); })) return Int(0);
   return True();
 }
 
+// The slip the screen shows, found again for a write: its first record current, and it the current
+// slip. A slip no longer stored is named in a box and not written.
+bool FindShown(Kobix& k) {
+  return SlipFile(k).FindShown(sc::ItemOf(*k.screen, u"HD_ビデオ貸出コード").Value);
+}
+
 ItemValue Update(Kobix& k) {
   sc::Screen& s = *k.screen;
-  if (!k.SlipFileUsable() || !AmountsFit(k)) return Int(0);
-  if (k.slips.FindKey(qx::basic::Format(k.current_slip)) != qx::apps::rfDone) {
-    ErrorBox();
-    return Int(0);
-  }
+  if (!k.SlipFileUsable() || !AmountsFit(k) || !FindShown(k)) return Int(0);
   qx::apps::SlipFile file = SlipFile(k);
   int stored = 0;
   // Lines beyond those on the screen are deleted; the unit keeps the first refusal of any line.
@@ -257,10 +273,7 @@ ItemValue Delete(Kobix& k) {
       return Int(0);
     }
   }
-  if (k.slips.FindKey(qx::basic::Format(k.current_slip)) != qx::apps::rfDone) {
-    ErrorBox();
-    return Int(0);
-  }
+  if (!FindShown(k)) return Int(0);
   return Int(SlipFile(k).Delete() ? 4 : 0);
 }
 
@@ -312,6 +325,12 @@ void AddFormHooks(Kobix& k) {
     return ItemValue();
   });
   h.on(E::AppendC, [&k](sc::FormCall& c) {
+    // No new slip without a number for it. At the start the screen stays for stored slips to be
+    // looked up; the slip number then holds the cursor.
+    if (!qx::apps::SlipNumberLeft(Proposal(k))) {
+      k.Warn(qx::apps::NoSlipNumberLeftText());
+      if (c.pp.OperationMode != rt::kAppend) return False();
+    }
     ModeColour(k, 0xC0C0C0);
     k.date_remembered = false;
     c.pp.GrowLines1 = true;
@@ -323,6 +342,8 @@ void AddFormHooks(Kobix& k) {
     return True();
   });
   h.on(E::Select, [&k](sc::FormCall& c) {
+    // Without the slip file the list would be empty and the slip never found: say why instead.
+    if (!k.SlipFileUsable()) return Int(0);
     k.SlipList().ShowModal();
     const ItemValue picked = c.pp.SlistResult;
     c.pp.SlistResult = ItemValue::null();
@@ -332,8 +353,13 @@ void AddFormHooks(Kobix& k) {
   });
   h.on(E::First, [&k](sc::FormCall&) { return Moved(SlipFile(k).First()); });
   h.on(E::Last, [&k](sc::FormCall&) { return Moved(SlipFile(k).Last()); });
-  h.on(E::Next, [&k](sc::FormCall&) { return Moved(SlipFile(k).Next()); });
-  h.on(E::Prev, [&k](sc::FormCall&) { return Moved(SlipFile(k).Prev()); });
+  h.on(E::Next, [&k](sc::FormCall&) { return Moved(Shown(k).Next()); });
+  h.on(E::Prev, [&k](sc::FormCall&) { return Moved(Shown(k).Prev()); });
+  // Restored, the screen shows its own slip again, not one chosen and declined meanwhile.
+  h.on_command(u"Cancel", [&k](sc::FormCall&) {
+    Shown(k);
+    return True();
+  });
   h.on(E::Current, [&k](sc::FormCall&) { return Current(k); });
   h.on(E::Append, [&k](sc::FormCall&) { return Append(k); });
   h.on(E::Update, [&k](sc::FormCall&) { return Update(k); });

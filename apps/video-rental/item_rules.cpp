@@ -69,7 +69,6 @@ void CaretAtMonth(fm::Control* c) {
 
 constexpr std::u16string_view kSlipNumberName = u"伝票番号";
 
-// The proposed number, read from the last record of the slip file (deleted or not) once.
 // The first number from `n` on that no slip cut short holds: a new slip under such a number
 // would be found as that one.
 std::int32_t FreeNumber(const Kobix& k, std::int32_t n) {
@@ -77,6 +76,9 @@ std::int32_t FreeNumber(const Kobix& k, std::int32_t n) {
   return n;
 }
 
+}  // namespace
+
+// The proposed number, read from the last record of the slip file (deleted or not) once.
 // Nothing is proposed while the slip file is not open.
 ItemValue Proposal(Kobix& k) {
   if (!k.slips.is_open()) return Null();
@@ -95,6 +97,8 @@ ItemValue Proposal(Kobix& k) {
   }
   return k.proposal;
 }
+
+namespace {
 
 // The master file read by a code item: opened at the start (a missing file reads as empty) and
 // closed at the end.
@@ -116,19 +120,28 @@ void SlipNumberRules(Kobix& k) {
   h.on(item, I::InitVal, [&k](sc::ItemCall& c) -> ItemValue {
     if (c.pp.OperationMode != rt::kAppend) return c.value;
     k.slip_skipped = false;
-    return Proposal(k);
+    // A number that no longer fits is not proposed: no slip can be stored under it.
+    const ItemValue next = Proposal(k);
+    return qx::apps::SlipNumberLeft(next) ? next : Null();
   });
   h.on(item, I::Skip, [&k](sc::ItemCall&) {
     // Without a proposed number the cursor stays on the item.
-    if (k.slip_skipped || !k.slips.is_open()) return ItemValue(Variant(false));
+    if (k.slip_skipped || !k.slips.is_open() || !qx::apps::SlipNumberLeft(Proposal(k)))
+      return ItemValue(Variant(false));
     k.slip_skipped = true;
     return ItemValue(Variant(true));
   });
   h.on(item, I::Check, [&k](sc::ItemCall& c) {
-    if (!k.SlipFileUsable()) return Code(602);
+    // The open's box was shown at the start; the message line says why at every Enter.
+    if (!k.slips.is_open()) return Code(602);
     if (IsNull(c.value)) return Code(600);
     c.value = SlipKey(c.value);
     if (basic::Format(c.value) == basic::Format(Proposal(k))) {
+      // No new slip once the numbers have run out: only a stored one can be looked up.
+      if (!qx::apps::SlipNumberLeft(Proposal(k))) {
+        c.value = Null();
+        return Code(600);
+      }
       if (c.pp.OperationMode != rt::kAppend) rt::QX_ChOprtLater(c.pp, rt::kAppend);
       return Code(0);
     }
@@ -144,6 +157,8 @@ void SlipNumberRules(Kobix& k) {
     if (c.pp.OperationMode != rt::kAppend) return c.value;
     rt::QX_ShowMsg(c.pp, u"伝票を発行しました．（伝票番号 " + SlipNumberText(c.value) + u"）", 0);
     k.proposal = Variant(FreeNumber(k, static_cast<std::int32_t>(basic::CLng(Proposal(k)) + 1)));
+    // Told now, before a slip is typed that could not be stored.
+    if (!qx::apps::SlipNumberLeft(k.proposal)) k.Warn(qx::apps::NoSlipNumberLeftText());
     return k.proposal;
   });
   h.on(item, I::Slist, [&k](sc::ItemCall& c) {

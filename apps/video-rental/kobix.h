@@ -97,5 +97,7 @@ class Kobix {
 // The hook tables: the form's hooks and the items' rules.
 void AddFormHooks(Kobix& k);
 void AddItemRules(Kobix& k);
+// The number the next new slip gets (Null while the slip file is not open).
+qx::runtime::ItemValue Proposal(Kobix& k);
 
 }  // namespace qx::video_rental

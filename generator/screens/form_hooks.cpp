@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "generator/analysis/fill_rows.h"
-#include "generator/analysis/run_log.h"
+#include "generator/analysis/analyse/fill_rows.h"
+#include "generator/analysis/tool/run_log.h"
 #include "platform/basic/variant.h"
 #include "runtime/bytewidth.h"
 #include "runtime/runtime.h"

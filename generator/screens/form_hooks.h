@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/main_form.h"
 #include "generator/screens/messages.h"
 #include "screen/hooks.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "generator/analysis/tool/helpers.h"
 #include "platform/text/text.h"
 #include "runtime/controls.h"
 #include "runtime/values.h"
@@ -23,6 +24,8 @@ using std::u16string;
 namespace {
 
 constexpr int kWarnStyle = fm::vbOKOnly + fm::vbExclamation;  // 48
+// The width of an event name on a row: the table keeps each entry blank-padded to it.
+constexpr size_t kEventNameWidth = 8;
 
 struct ListName {
   std::u16string_view name;
@@ -201,9 +204,12 @@ ItemValue FuncDefScreen::OkBtn_GetEvent() {
     pp.FocusMoved = true;
     return ItemValue();
   }
+  // Each entry is its row's 8-character text, as the summary table then keeps it.
   for (int n = 0; n < kFuncKeyLines; ++n) {
     u16string name = Bare(sc::Get_(screen, kEventNmItem, n));
-    tool_.FuncKeyTable[static_cast<size_t>(n)] = name.empty() ? u"-" : name;
+    if (name.empty()) name = u"-";
+    if (name.size() < kEventNameWidth) name.resize(kEventNameWidth, u' ');
+    tool_.FuncKeyTable[static_cast<size_t>(n)] = name;
   }
   notes_.FuncKeyNote = std::u16string(kFuncKeyNote);
   tool_.ProjectChanged = true;
@@ -215,7 +221,7 @@ ItemValue FuncDefScreen::SetVal_GetEvent() {
   rt::ScreenBlock& pp = screen.pp;
   CheckTyped(true);
   const u16string folder = tool_.ProgramFolder + u"\\";
-  const u16string file = folder + u16string(kFuncKeyFileName);
+  const u16string file = analysis::ShownPath(tool_, folder + u16string(kFuncKeyFileName));
   if (db.FuncKeyOpen(tool_.ProgramHost / text::to_utf8(kFuncKeyFileName)) != kFuncKeyDone) {
     Warn(u"ファイル " + file + u" がオープンできません。");
     sc::QX_CursorBack(pp);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/func_def_db.h"
 #include "generator/screens/func_def_form.h"
 #include "generator/screens/messages.h"

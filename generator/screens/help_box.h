@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/forms/forms.h"
 
 namespace qx::tool_screens {

@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "generator/analysis/ctl_table.h"
-#include "generator/analysis/help_message.h"
-#include "generator/analysis/helpers.h"
+#include "generator/analysis/analyse/item_checks.h"
+#include "generator/analysis/read/ctl_table.h"
+#include "generator/analysis/tool/help_message.h"
+#include "generator/analysis/tool/helpers.h"
+#include "generator/screens/main_form.h"
 #include "platform/basic/variant.h"
 #include "platform/forms/forms.h"
 #include "platform/text/text.h"
-#include "runtime/bytewidth.h"
 #include "runtime/modes.h"
 #include "screen/screen.h"
 
@@ -30,23 +31,13 @@ namespace {
 
 // ---- values ---------------------------------------------------------------------------------
 
-bool IsNull(const ItemValue& v) {
-  return v.is_null() || v.is_empty() || (v.is_string() && basic::CStr(v).empty());
-}
-ustring Text(const ItemValue& v) { return IsNull(v) ? ustring() : basic::CStr(v); }
-ustring Trimmed(const ItemValue& v) { return text::Trim(Text(v)); }
-double Number(const ItemValue& v) {
-  if (IsNull(v)) return 0;
-  return v.is_number() ? basic::CDbl(v) : basic::Val(basic::CStr(v));
-}
-ItemValue Code(int code) { return ItemValue(static_cast<std::int16_t>(code)); }
+using analysis::column_values::Code;
+using analysis::column_values::IsNull;
+using analysis::column_values::Number;
+using analysis::column_values::OneOf;
+using analysis::column_values::Text;
+using analysis::column_values::Trimmed;
 const ItemValue kAccepted = Code(0);
-
-bool OneOf(ustring_view v, std::initializer_list<ustring_view> set) {
-  for (ustring_view x : set)
-    if (v == x) return true;
-  return false;
-}
 
 // A type name without its variant digits: "日付01" and "数値1" follow the rules of their type.
 ustring BaseType(const ItemValue& v) {
@@ -59,22 +50,7 @@ ustring BaseType(const ItemValue& v) {
 // shown as 3.5 gives back the 7 rows it came from.
 int RoundRows(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-// Where InStr finds `value` in `letters` (1-based; 0 not found).
-size_t Position(ustring_view letters, ustring_view value) {
-  if (value.empty()) return 0;
-  const size_t at = letters.find(value);
-  return at == ustring_view::npos ? 0 : at + 1;
-}
-
 // ---- the form's controls ----------------------------------------------------------------------
-
-bool IsTextClass(ustring_view c) { return OneOf(c, {u"TEXTBOX", u"HHHTEXT", u"TEXTBOXX"}); }
-bool IsListClass(ustring_view c) { return OneOf(c, {u"COMBOBOX", u"COMBOBOX2", u"LISTBOX"}); }
-
-// The class of the line's control, upper-cased; "" when the line names none.
-ustring LineClass(const Tool& tool, const ItemValue& prefix, const ItemValue& abbr) {
-  return analysis::ObjClassGet(tool, Text(prefix) + u"_" + Text(abbr));
-}
 
 bool BodyItems(const Tool& tool) { return tool.FormBodyCount > 0; }
 bool UniScroll(const Tool& tool) { return tool.Smr.UniScrl == u"1"; }
@@ -186,114 +162,31 @@ ItemValue BodyB_Check(Tool& tool, const ItemValue& v) {
 
 // ---- line checks --------------------------------------------------------------------------------
 
-ItemValue ObjAbbr_Check(Tool& tool, sc::ItemCall& call) {
-  const ItemValue& v = call.value;
-  if (IsNull(v)) return Code(230);
-  const ustring name = Text(v);
-  // A hook routine is named after the abbreviation: it must begin as a name does.
-  if ((name[0] >= u'0' && name[0] <= u'9') || name[0] == u'_') return Code(231);
-  const long width = rt::LenWid(v);
-  if (width <= 2) return Code(232);
-  if (width > 8 && tool.Smr.LongItemN == u"0" && !call.pp.Rechecking) return Code(234);
-  // A line of a form control carries the control's own name.
-  if (OneOf(Text(call.get(u"BD_Prefix")), {u"HD", u"BD", u"ED", u"TL"})) return kAccepted;
-  const ustring key = text::UCase(name);
-  const int line = LineOf(call);
-  for (int other = 0; other < UsedLines(call.screen); ++other)
-    if (other != line && text::UCase(Text(At(call.screen, u"BD_ObjAbbr", other))) == key)
-      return Code(233);
-  const ustring prefix = analysis::ObjPrefixGet(tool, name);
-  if (!prefix.empty() && !OneOf(prefix, {u"HV_", u"BV_", u"EV_", u"TV_"})) return Code(233);
-  return kAccepted;
+// The line as the shared checks read it: the checked line's columns as the call sees them.
+analysis::LineView ViewOf(sc::ItemCall& call) {
+  analysis::LineView view;
+  view.line = LineOf(call);
+  view.lines = UsedLines(call.screen);
+  view.rechecking = call.pp.Rechecking;
+  view.at = [&call, line = view.line](int at, analysis::Column c) {
+    const std::u16string_view item = kMainBodyColumns[static_cast<size_t>(c)];
+    return at == line ? call.get(item) : At(call.screen, item, at);
+  };
+  return view;
 }
 
-ItemValue InOutM_Check(Tool& tool, sc::ItemCall& call) {
-  if (IsNull(call.value)) return kAccepted;
-  ustring digits;
-  for (char16_t c : Text(call.value))
-    if (c != u' ') digits += c;
-  if (digits.size() != 4) return Code(250);
-  for (char16_t c : digits)
-    if (c < u'0' || c > u'3') return Code(251);
-  if (LineClass(tool, call.get(u"BD_Prefix"), call.get(u"BD_ObjAbbr")) == u"LABEL")
-    for (char16_t c : digits)
-      if (c != u'0' && c != u'1') return Code(253);
-  return digits[2] == u'0' ? kAccepted : Code(252);
-}
-
-ItemValue TypeNm_Check(Tool& tool, sc::ItemCall& call) {
-  if (IsNull(call.value)) return Code(260);
-  const ustring type = Trimmed(call.value);
-  const ustring cls = LineClass(tool, call.get(u"BD_Prefix"), call.get(u"BD_ObjAbbr"));
-  const bool shows_text = IsTextClass(cls) || OneOf(cls, {u"LABEL", u"LISTBOX", u"VIRTUALCTRL"});
-  if (OneOf(type, {u"数値", u"数値1", u"数値01", u"数値02", u"符数", u"コード", u"コード1",
-                   u"コード01", u"コード02", u"名称", u"名称1", u"名称01", u"名称02", u"メモ",
-                   u"メモ1", u"メモ01"}))
-    return kAccepted;
-  if (OneOf(type, {u"日付", u"日付1", u"日付01", u"日付02"}))
-    return shows_text || cls.empty() ? kAccepted : Code(261);
-  // A time needs a control to show it.
-  if (type == u"時刻") return shows_text ? kAccepted : Code(262);
-  return Code(260);
-}
-
-// A letter of `letters` (by its place: 1 or 2, 3 or 4) becomes the column's letter.
-ItemValue LetterPair(ItemValue& v, ustring_view letters, ustring_view first, ustring_view second,
-                     int refusal) {
-  if (IsNull(v)) return Code(refusal);
-  const size_t at = Position(letters, Text(v));
-  if (at == 1 || at == 2) v = ItemValue(ustring(first));
-  else if (at == 3 || at == 4) v = ItemValue(ustring(second));
-  else return Code(refusal);
-  return kAccepted;
-}
-
-ItemValue Align_Check(const Tool& tool, ItemValue& v) {
-  if (IsNull(v)) return Code(420);
-  const size_t at = Position(tool.Edition == u"hhh" ? u"0L1RCN" : u"0L1RMQ", Text(v));
-  if (at == 0) return Code(420);
-  if (at == 1) v = ItemValue(ustring(u"L"));
-  else if (at == 3) v = ItemValue(ustring(u"R"));
-  else return ItemValue();
-  return kAccepted;
-}
-
-ItemValue Class_Check(const ItemValue& v) {
-  if (IsNull(v)) return Code(440);
-  return Position(u"0123ABCDEFGHKLMNSTUWZ-", Text(v)) ? kAccepted : Code(440);
-}
-
-ItemValue PreCheck_Check(Tool& tool, sc::ItemCall& call) {
-  ItemValue& v = call.value;
-  if (IsNull(v)) return Code(520);
-  const ItemValue prefix = call.get(u"BD_Prefix"), abbr = call.get(u"BD_ObjAbbr");
-  if (!IsNull(prefix) && !IsNull(abbr)) {
-    const ustring cls = LineClass(tool, prefix, abbr);
-    const ustring p = Text(prefix);
-    const bool plain = IsTextClass(cls) || OneOf(cls, {u"LABEL", u"CHECKBOX"});
-    bool possible = true;
-    if (OneOf(p, {u"HD", u"TL"}))
-      possible = plain || IsListClass(cls) || analysis::IsOptionClass(cls);
-    else if (OneOf(p, {u"BD", u"ED"}))
-      possible = plain;
-    if (!possible) {
-      if (Text(v) != u"X") fm::Beep();
-      v = ItemValue(ustring(u"X"));
-    }
-  }
-  return Position(u"FINX", Text(v)) ? kAccepted : Code(520);
+ItemValue LineCheck(Tool& tool, analysis::Column column, sc::ItemCall& call) {
+  return analysis::CheckColumn(tool, column, call.value, ViewOf(call));
 }
 
 bool IsBodyPrefix(ustring_view p) { return OneOf(p, {u"BD", u"BV"}); }
 bool IsExtendedPrefix(ustring_view p) { return OneOf(p, {u"ED", u"EV"}); }
 
 ItemValue BlockNo_Check(Tool& tool, sc::ItemCall& call) {
-  const ItemValue& v = call.value;
-  if (IsNull(v) || Text(v) == u"0") return Code(480);
-  const ustring block = Text(v);
-  if (tool.Kadeon && (block == u"-" || (block[0] >= u'A' && block[0] <= u'Z'))) return Code(481);
-  if (!tool.Kadeon || call.pp.Rechecking) return kAccepted;
+  const ItemValue answer = LineCheck(tool, analysis::kBlockNo, call);
+  if (!tool.Kadeon || call.pp.Rechecking || basic::CLng(answer) != 0) return answer;
   // Under the Kadeon ID a body has one block: the number goes to all its lines.
+  const ustring block = Text(call.value);
   const ustring prefix = Text(call.get(u"BD_Prefix"));
   const bool body = IsBodyPrefix(prefix), extended = IsExtendedPrefix(prefix);
   if (!body && !extended) return kAccepted;
@@ -305,14 +198,6 @@ ItemValue BlockNo_Check(Tool& tool, sc::ItemCall& call) {
       sc::Set_(call.screen, u"BD_BlockNo", other, block.substr(0, 1));
   }
   return kAccepted;
-}
-
-ItemValue SlistPrm_Check(sc::ItemCall& call) {
-  const ustring prefix = Text(call.get(u"BD_Prefix"));
-  const ustring v = Text(call.value);
-  if (prefix.empty() || (prefix.size() > 1 && prefix[1] == u'V'))
-    return v.empty() ? kAccepted : Code(461);
-  return v.empty() || OneOf(v, {u"S", u"K", u"F"}) ? kAccepted : Code(460);
 }
 
 // ---- relations ----------------------------------------------------------------------------------
@@ -514,26 +399,14 @@ void AddItemRules(sc::Hooks& hooks, Tool& tool) {
   hooks.on(u"HD_DenbunC", E::Check, [&tool](Call& c) { return DenbunC_Check(tool, c); });
   hooks.on(u"HD_BodyC", E::Check, [&tool](Call& c) { return BodyC_Check(tool, c); });
   hooks.on(u"HD_BodyB", E::Check, [&tool](Call& c) { return BodyB_Check(tool, c.value); });
-  hooks.on(u"BD_ObjAbbr", E::Check, [&tool](Call& c) { return ObjAbbr_Check(tool, c); });
-  hooks.on(u"BD_InOutM", E::Check, [&tool](Call& c) { return InOutM_Check(tool, c); });
-  hooks.on(u"BD_TypeNm", E::Check, [&tool](Call& c) { return TypeNm_Check(tool, c); });
-  hooks.on(u"BD_Length1", E::Check,
-           [](Call& c) { return IsNull(c.value) ? Code(310) : kAccepted; });
-  hooks.on(u"BD_Length2", E::Check, [](Call& c) {
-    if (Number(c.value) == 0 || Number(c.value) == Number(c.get(u"BD_Length1")))
-      c.value = ItemValue::null();
-    return kAccepted;
-  });
-  hooks.on(u"BD_AutoEnt", E::Check,
-           [](Call& c) { return LetterPair(c.value, u"0M1A", u"M", u"A", 410); });
-  hooks.on(u"BD_Fixed", E::Check,
-           [](Call& c) { return LetterPair(c.value, u"0N1Y", u"N", u"Y", 430); });
-  hooks.on(u"BD_Align", E::Check, [&tool](Call& c) { return Align_Check(tool, c.value); });
-  hooks.on(u"BD_Class", E::Check, [](Call& c) { return Class_Check(c.value); });
-  hooks.on(u"BD_PreCheck", E::Check, [&tool](Call& c) { return PreCheck_Check(tool, c); });
+  // The line columns: the checks shared with the headless run.
+  for (const analysis::Column column :
+       {analysis::kObjAbbr, analysis::kInOutM, analysis::kTypeNm, analysis::kLength1, analysis::kLength2,
+        analysis::kAutoEnt, analysis::kFixed, analysis::kAlign, analysis::kClass, analysis::kPreCheck,
+        analysis::kFormatCh, analysis::kSlistPrm})
+    hooks.on(kMainBodyColumns[static_cast<size_t>(column)], E::Check,
+             [&tool, column](Call& c) { return LineCheck(tool, column, c); });
   hooks.on(u"BD_BlockNo", E::Check, [&tool](Call& c) { return BlockNo_Check(tool, c); });
-  hooks.on(u"BD_FormatCh", E::Check, [](Call&) { return kAccepted; });
-  hooks.on(u"BD_SLISTPRM", E::Check, [](Call& c) { return SlistPrm_Check(c); });
 
   // ---- relations ----
   hooks.on_relation(u"DataC_BodyC_RelCheck", [](Form& c) { return DataC_BodyC_RelCheck(c); });

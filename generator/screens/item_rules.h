@@ -3,7 +3,7 @@
 // tail, and the SKIP hooks with the selection flag that lets the cursor pass the head once.
 #pragma once
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "screen/hooks.h"
 
 namespace qx::tool_screens {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/main_form.h"
 #include "platform/basic/variant.h"
 #include "platform/forms/forms.h"

@@ -4,7 +4,7 @@
 //   AddMainCommands(hooks, tool, main);   // before the screen is made from the hooks
 #pragma once
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/main_form.h"
 #include "platform/basic/variant.h"
 #include "screen/hooks.h"

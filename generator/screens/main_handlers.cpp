@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "generator/analysis/generation.h"
-#include "generator/analysis/help_command.h"
-#include "generator/analysis/menu_replace.h"
-#include "generator/analysis/project_choice.h"
+#include "generator/analysis/read/project_choice.h"
+#include "generator/analysis/run/help_command.h"
+#include "generator/analysis/run/project_commands.h"
+#include "generator/analysis/write/generation.h"
+#include "generator/analysis/write/menu_replace.h"
 #include "generator/screens/main_pictures.h"
 #include "runtime/change.h"
 #include "runtime/controls.h"
@@ -169,7 +170,8 @@ void WireMainHandlers(sc::Screen& s, MainForm& main) {
                                 {main.MN_MenuRepl, u"MenuRepl"},
                                 {main.MN_VerInf, u"VerInf"},
                                 {main.MN_DetailF, u"DetailF"}})
-    entry->on_click = [&s, command] { sc::OnHookMenu(s, command); };
+    // Init-captures: clang 14 cannot capture a structured binding.
+    entry->on_click = [&s, command = command] { sc::OnHookMenu(s, command); };
   main.MN_Help->on_click = [&s] { OnMainHelpMenu(s); };
   main.MN_SelectCm->on_click = [&s] { OnSelectMenu(s); };
   main.MN_Oprt->on_click = [&s] { OnMainOprtMenu(s); };
@@ -183,7 +185,7 @@ void WireMainHandlers(sc::Screen& s, MainForm& main) {
                                  {main.CM_MenuRepl, u"MenuRepl"},
                                  {main.CM_OptForm, u"OptForm"},
                                  {main.CM_DetailF, u"DetailF"}})
-    button->on_click = [&s, command] { sc::OnHookButton(s, command); };
+    button->on_click = [&s, command = command] { sc::OnHookButton(s, command); };
   main.CM_SelectCm->on_click = [&s] { OnSelectButton(s); };
   main.CM_Execute->on_click = [&s] { sc::OnExecuteButton(s); };
   main.CS_TypeNm->on_click = [&s] { sc::OnSlistButton(s, sc::SlistRowControl(s, kTypeColumn)); };
@@ -197,10 +199,10 @@ void WireMainHandlers(sc::Screen& s, MainForm& main) {
                                {main.CM_MenuRepl, &main.IM_MenuRepl},
                                {main.CM_Execute, &main.IM_Execute},
                                {main.CM_OptForm, &main.IM_OptForm}}) {
-    button->on_mouse_down = [&s, button, store](int, int, int, int) {
+    button->on_mouse_down = [&s, button = button, store = store](int, int, int, int) {
       ShowToolPicture(s, *button, *store, true);
     };
-    button->on_mouse_up = [&s, button, store](int, int, int, int) {
+    button->on_mouse_up = [&s, button = button, store = store](int, int, int, int) {
       ShowToolPicture(s, *button, *store, false);
     };
   }

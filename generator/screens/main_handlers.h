@@ -8,7 +8,8 @@
 //   WireMainHandlers(screen, main);                // after the library's own
 #pragma once
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/run/project_commands.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/main_form.h"
 #include "platform/basic/variant.h"
 #include "screen/hooks.h"

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "generator/analysis/run_log.h"
+#include "generator/analysis/analyse/item_checks.h"
+#include "generator/analysis/tool/run_log.h"
 #include "platform/forms/forms.h"
 #include "platform/text/text.h"
 
@@ -18,7 +19,6 @@ constexpr int kQuery = fm::vbOKCancel + fm::vbInformation;       // 65
 constexpr int kWarnQuery = fm::vbOKCancel + fm::vbExclamation;   // 49
 constexpr int kQuestionQuery = fm::vbOKCancel + fm::vbQuestion;  // 33
 constexpr int kWarn = fm::vbOKOnly + fm::vbExclamation;          // 48
-constexpr int kStop = fm::vbOKOnly + fm::vbCritical;             // 16
 
 constexpr u16string_view kCrLf = u"\r\n";
 
@@ -32,15 +32,6 @@ bool IsFuncDefScreen(const runtime::ScreenBlock& screen) {
 }
 
 u16string Notes(const ScreenNotes& notes) { return notes.OptionsNote + notes.FuncKeyNote; }
-
-// A batch run has nobody to answer a box: the fault is logged and the run ends.
-[[noreturn]] void EndBatchRun(analysis::Tool& tool) {
-  analysis::MsgReport(
-      tool, u"バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。",
-      kStop);
-  analysis::FinishRun(tool, true);
-  fm::End();
-}
 
 }  // namespace
 
@@ -61,7 +52,7 @@ bool ToolMessage(analysis::Tool& tool, const ScreenNotes& notes, runtime::Screen
   if (upper == u"COMPLETEC") {
     if (!tool.BatchMode) return runtime::QX_StdMessage(screen, key);  // beeps itself
     fm::Beep();
-    EndBatchRun(tool);
+    analysis::EndBatchRun(tool);
   }
   if (upper == u"CURRENT") return true;  // the screen keeps what the hook put there
   if (upper == u"CURSOR") {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "runtime/runtime.h"
 
 namespace qx::tool_screens {

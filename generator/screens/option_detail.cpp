@@ -21,7 +21,8 @@ constexpr ustring_view kCaptions[kAuxFlags] = {
 constexpr int kAux2 = 1;
 constexpr int kAux1Followers[] = {3, 4, 5};
 
-constexpr int kRow = 240;
+// Eleven rows (the note included) and four separators stand above the buttons at 3000.
+constexpr int kRow = 225, kSeparator = 75;
 
 }  // namespace
 
@@ -30,6 +31,7 @@ OptionDetail::OptionDetail(fm::Session& s)
   fm::Form& f = *form_;
   f.Caption(u"ｋｖ７３システム向け固有仕様の詳細");
   f.Move(0, 0, 4215, 3615);
+  f.StartUpPosition(fm::vbStartUpOwner);  // a dialog opens over the window it serves
   f.sizable = false;
   f.control_box = false;
   f.min_button = false;
@@ -37,13 +39,13 @@ OptionDetail::OptionDetail(fm::Session& s)
   f.ShowInTaskbar(false);
 
   const fm::Font font{u"ＭＳ ゴシック", 9};
-  int top = 120;
+  int top = 90;
   const auto separator = [&](ustring name) {
     fm::Line& line = f.add<fm::Line>(std::move(name));
     line.X1 = 120;
     line.X2 = 3960;
-    line.Y1 = line.Y2 = top + 30;
-    top += 90;
+    line.Y1 = line.Y2 = top + kSeparator / 2;
+    top += kSeparator;
   };
   for (int i = 0; i < kAuxFlags; ++i) {
     if (i == 3) {
@@ -57,6 +59,7 @@ OptionDetail::OptionDetail(fm::Session& s)
     fm::CheckBox& box = f.add<fm::CheckBox>(u"Auxili", i);
     box.Caption(kCaptions[i]);
     box.font() = font;
+    box.Alignment(fm::vbRightJustify);  // the caption on the left of its box
     box.Move(240, top, 3720, kRow);
     top += kRow;
     box.on_click = [this] {

@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/text/text.h"
 #include "platform/forms/forms.h"
+#include "platform/text/text.h"
 
 namespace qx::tool_screens {
 

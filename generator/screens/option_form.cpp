@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/analysis/summary_table.h"
+#include "generator/analysis/read/summary_table.h"
 #include "generator/screens/item_rules.h"
 #include "runtime/controls.h"
 #include "runtime/runtime.h"
@@ -161,6 +161,7 @@ void OptionForm::Build() {
   fm::Form& f = *form_;
   f.Caption(u"ﾌﾟﾛｼﾞｪｸﾄの各画面の設定");
   f.Move(0, 0, 5850, 5730);
+  f.StartUpPosition(fm::vbStartUpOwner);  // a dialog opens over the window it serves
   f.BackColor(kGrey);
   f.font() = fm::Font{u"ＭＳ ゴシック", 9};
   f.sizable = false;

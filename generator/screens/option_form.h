@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/main_form.h"
 #include "generator/screens/messages.h"
 #include "generator/screens/option_detail.h"

@@ -5,9 +5,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "generator/analysis/help_command.h"
-#include "generator/analysis/help_message.h"
+#include "generator/analysis/run/help_command.h"
+#include "generator/analysis/tool/help_message.h"
 #include "platform/winapi/paths.h"
+#include "platform/winapi/winapi.h"
 #include "screen/def.h"
 
 namespace qx::tool_screens {
@@ -175,11 +176,15 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 }  // namespace
 
 bool HelpFileMissing(const analysis::Tool& tool) {
-  const auto file = winapi::HostPath(
-      tool.ProgramFolder +
-          u"\\" + std::u16string(analysis::kToolHelpFile), winapi::PathRulesInUse());
-  std::error_code ec;
-  return !file || !std::filesystem::is_regular_file(*file, ec);
+  // The help engine shows the help file, or without it the context's text beside it.
+  const std::u16string help = tool.ProgramFolder + u"\\" + std::u16string(analysis::kToolHelpFile);
+  for (const std::u16string& name :
+       {help, std::u16string(winapi::help_text_file(help, analysis::kToolHelpContext))}) {
+    const auto file = winapi::HostPath(name, winapi::PathRulesInUse());
+    std::error_code ec;
+    if (file && std::filesystem::is_regular_file(*file, ec)) return false;
+  }
+  return true;
 }
 
 std::u16string HelpText(std::u16string_view item) {

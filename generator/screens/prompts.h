@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "screen/hooks.h"
 
 namespace qx::tool_screens {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "generator/analysis/port.h"
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/port.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/help_box.h"
 #include "generator/screens/main_form.h"
 #include "screen/screen.h"

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "generator/analysis/list_dialogs.h"
-#include "generator/analysis/run_make.h"
+#include "generator/analysis/read/list_dialogs.h"
+#include "generator/analysis/run/run_make.h"
+#include "generator/analysis/run/start_up.h"
 #include "runtime/runtime.h"
 
 namespace qx::tool_screens {
@@ -33,9 +34,11 @@ ustring SecondCopyText(const analysis::Tool& tool) {
 bool TakeToolLock(analysis::Tool& tool, winapi::InstanceLock& lock,
                   const std::filesystem::path& program_folder) {
   // The lock comes before anything that writes: the log of a running copy must stay as it is.
-  const bool first = lock.Take(program_folder, analysis::kToolLockName);
+  ustring no_lock;
+  const bool first = lock.Take(program_folder, analysis::kToolLockName, &no_lock);
   analysis::ReadToolSettings(tool, program_folder);
-  if (!first) runtime::QX_MsgBox(SecondCopyText(tool), fm::vbCritical, tool.ProductTitle);
+  if (!first)
+    runtime::QX_MsgBox(no_lock.empty() ? SecondCopyText(tool) : no_lock, fm::vbCritical, tool.ProductTitle);
   return first;
 }
 

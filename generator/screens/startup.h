@@ -8,7 +8,8 @@
 
 #include <filesystem>
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/run/start_up.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/main_form.h"
 #include "platform/basic/variant.h"
 #include "platform/winapi/system.h"

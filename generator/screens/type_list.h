@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/main_form.h"
 #include "platform/forms/forms.h"
 #include "screen/hooks.h"

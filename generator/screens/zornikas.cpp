@@ -1,5 +1,6 @@
 #include "generator/screens/zornikas.h"
 
+#include "generator/analysis/run/start_up.h"
 #include "generator/screens/form_hooks.h"
 #include "generator/screens/func_def.h"
 #include "generator/screens/item_rules.h"

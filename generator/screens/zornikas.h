@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <memory>
 
-#include "generator/analysis/files.h"
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/files.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/help_box.h"
+#include "generator/screens/line_drag.h"
 #include "generator/screens/main_form.h"
 #include "generator/screens/messages.h"
 #include "generator/screens/option_detail.h"
 #include "generator/screens/option_form.h"
 #include "generator/screens/screen_port.h"
-#include "generator/screens/line_drag.h"
 #include "generator/screens/type_list.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/system.h"

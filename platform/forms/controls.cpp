@@ -1,5 +1,6 @@
 // Controls and forms: properties and the events their writes raise.
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "platform/forms/session.h"
@@ -279,6 +280,7 @@ void CheckBox::Value(int v) {
 void CheckBox::copy_from(const Control& model) {
   Control::copy_from(model);
   value_ = static_cast<const CheckBox&>(model).value_;
+  alignment_ = static_cast<const CheckBox&>(model).alignment_;
 }
 
 void OptionButton::Value(bool v) {
@@ -345,10 +347,7 @@ void ListControl::AddItems(std::vector<ustring> items) {
   std::vector<std::string> added_keys;
   added_keys.reserve(items.size());
   for (const ustring& item : items) added_keys.push_back(list_key(item));
-  std::vector<size_t> order(items.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return added_keys[a] < added_keys[b]; });
+  const std::vector<size_t> order = text::StableByteOrder(added_keys);
 
   // Merge: among equal keys the items already there come first, then the new ones in the order
   // given, as one insertion after another at the upper bound leaves them.
@@ -572,20 +571,36 @@ ustring picture_key(ustring_view name) {
   for (char16_t& c : k) c = ascii_upper(c);
   return k;
 }
+
+unsigned next_picture_version() {
+  static std::atomic<unsigned> last{0};
+  return ++last;
+}
 }  // namespace
+
+PictureStore::PictureStore() : version_(next_picture_version()) {}
+
+PictureStore::PictureStore(const PictureStore& other)
+    : entries_(other.entries_), version_(next_picture_version()) {}
+
+PictureStore& PictureStore::operator=(const PictureStore& other) {
+  entries_ = other.entries_;
+  version_ = next_picture_version();
+  return *this;
+}
 
 void PictureStore::Add(ustring_view name, std::string data) {
   entries_[picture_key(name)] = Entry{std::move(data), {}};
-  ++version_;
+  version_ = next_picture_version();
 }
 
 void PictureStore::AddFile(ustring_view name, std::string path) {
   entries_[picture_key(name)] = Entry{{}, std::move(path)};
-  ++version_;
+  version_ = next_picture_version();
 }
 
 void PictureStore::Remove(ustring_view name) {
-  if (entries_.erase(picture_key(name))) ++version_;
+  if (entries_.erase(picture_key(name))) version_ = next_picture_version();
 }
 
 const PictureStore::Entry* PictureStore::Find(ustring_view name) const {
@@ -767,6 +782,7 @@ void Form::Show(int modal) {
   Load();
   if (!loaded_ || session_->ended_) return;  // Load may have ended the program
   if (!visible_) {
+    if (!shown_once_) place_at_start_up();
     visible_ = true;
     if (session_->host_) session_->host_->form_shown(*this);
     if (!shown_once_) {
@@ -795,6 +811,17 @@ void Form::Show(int modal) {
     if (!session_->host_ || !session_->host_->wait_for_input(this))
       throw std::runtime_error("modal form " + utf8(name_) + " waits for input that never comes");
   }
+}
+
+void Form::place_at_start_up() {
+  if (start_up_position_ == vbStartUpManual) return;
+  const Form* owner = session_->active_form_;
+  const bool over = start_up_position_ == vbStartUpOwner && owner && owner != this && owner->visible_;
+  const int sw = session_->ScreenWidth(), sh = session_->ScreenHeight();
+  const int cx = over ? owner->left_ + owner->width_ / 2 : sw / 2;
+  const int cy = over ? owner->top_ + owner->height_ / 2 : sh / 2;
+  left_ = std::clamp(cx - width_ / 2, 0, std::max(0, sw - width_));
+  top_ = std::clamp(cy - height_ / 2, 0, std::max(0, sh - height_));
 }
 
 void Form::Hide() {

@@ -308,7 +308,19 @@ void Session::Impl::open_title(MenuItem& title) {
 
 void Session::Impl::close(const InputEvent& e) {
   Form* f = s.form_from_hwnd(e.target);
-  if (f && f->loaded_ && !blocked(*f)) f->unload_with(e.value);
+  if (!f || !f->loaded_ || blocked(*f)) return;
+  if (f->control_box || e.value != vbFormControlMenu) {
+    f->unload_with(e.value);
+    return;
+  }
+  // No system menu: the desktop's close is the program's own way out, with its questions.
+  if (f->on_close_command) {
+    raise_form("CloseCommand", *f, f->on_close_command);
+  } else if (CommandButton* b = button_where(*f, &CommandButton::Cancel)) {
+    click(*b);
+  } else {
+    f->unload_with(e.value);
+  }
 }
 
 void Session::Impl::resize(const InputEvent& e) {

@@ -67,9 +67,11 @@
 // 12. A menu title's Click runs when its menu opens, before its entries show (the program enables
 //     and disables entries there); choosing an entry from the open menu runs only the entry's
 //     Click, so a title's Click runs once for each opening.
-// 13. Closing a window from the desktop (its close button, the window manager's or the session's
-//     close request) is the system menu's close: QueryUnload with vbFormControlMenu, whatever
-//     decorations the form has.
+// 13. Closing a window from the desktop (its close button, the window manager's close request) is
+//     the system menu's close, QueryUnload with vbFormControlMenu, on a form with a control box.
+//     A form without one has no such close: the desktop's close runs the program's own way out
+//     instead, the form's end command (`on_close_command`), else its cancel button as Esc presses
+//     it, and only a form with neither gets the system menu's close.
 // 14. The pointer: a press on a control with DragMode 1 (automatic) raises nothing yet. Once the
 //     pointer, still held, has moved beyond the host's drag distance from the press (or into
 //     another window), the control is dragged: the control or form under the pointer gets
@@ -208,6 +210,7 @@ enum class Kind {
 const char* kind_name(Kind k);
 
 inline constexpr int vbLeftJustify = 0, vbRightJustify = 1, vbCenter = 2;  // Alignment
+inline constexpr int vbStartUpManual = 0, vbStartUpOwner = 1, vbStartUpScreen = 2;  // StartUpPosition
 inline constexpr int vbManual = 0, vbAutomatic = 1;                        // DragMode
 inline constexpr int vbEnter = 0, vbLeave = 1, vbOver = 2;                 // DragOver state
 
@@ -425,12 +428,15 @@ class CheckBox : public ControlOf<Kind::CheckBox> {
   using ControlOf::ControlOf;
   int Value() const { return value_; }  // 0 unchecked, 1 checked, 2 grayed
   void Value(int v);                    // raises Click when it changes
+  // vbLeftJustify: the box on the left of its caption; vbRightJustify: the caption first.
+  int Alignment() const { return alignment_; }
+  void Alignment(int v) { alignment_ = v; }
 
  protected:
   void copy_from(const Control& model) override;
 
  private:
-  int value_ = 0;
+  int value_ = 0, alignment_ = vbLeftJustify;
 };
 
 class OptionButton : public ControlOf<Kind::OptionButton> {
@@ -773,6 +779,11 @@ class Form {
   bool foreign = false;
   // Window decorations the front end draws.
   bool control_box = true, min_button = true, max_button = true, sizable = true;
+  // Where the form's first show after its load puts it: where Left and Top say (vbStartUpManual),
+  // centred over the form active then (vbStartUpOwner; the screen without one), or centred on the
+  // screen (vbStartUpScreen), kept on the screen.
+  int StartUpPosition() const { return start_up_position_; }
+  void StartUpPosition(int v) { start_up_position_ = v; }
   // Whether the desktop's task bar lists the window.
   bool ShowInTaskbar() const { return show_in_taskbar_; }
   void ShowInTaskbar(bool v) { show_in_taskbar_ = v; }
@@ -801,6 +812,9 @@ class Form {
   Hook<> on_load, on_activate, on_deactivate, on_resize, on_click;
   Hook<int&, int> on_query_unload;  // Cancel (by reference), unload mode
   Hook<int&> on_unload;             // Cancel (by reference)
+  // The program's end command, which the desktop's close of a form without a control box runs
+  // (with its questions and checks) instead of unloading the form (rule 13).
+  Hook<> on_close_command;
   Hook<int&, int> on_key_down, on_key_up;  // seen first when KeyPreview is on
   Hook<char16_t&> on_key_press;
   // The pointer over the bare area of the form (client twips), as for a control (rule 14).
@@ -818,6 +832,7 @@ class Form {
   bool unload_with(int mode);  // QueryUnload and Unload with the given mode
   bool query_unload(int mode);  // QueryUnload alone; true when the form let itself be unloaded
   bool finish_unload();         // Unload and the rest; true when the form was unloaded
+  void place_at_start_up();     // StartUpPosition, at the first show after a load
 
   Session* session_;
   ustring name_;
@@ -828,7 +843,7 @@ class Form {
   Control* active_ = nullptr;
   ustring caption_, icon_;
   int left_ = 0, top_ = 0, width_ = 9000, height_ = 6000;
-  int window_state_ = vbNormal, mouse_pointer_ = vbDefault;
+  int window_state_ = vbNormal, mouse_pointer_ = vbDefault, start_up_position_ = vbStartUpManual;
   bool key_preview_ = false, enabled_ = true;
   Color back_ = 0x8000000F, fore_ = 0x80000012;
   Font font_;
@@ -861,12 +876,17 @@ class PictureStore {
   void Remove(ustring_view name);
   const Entry* Find(ustring_view name) const;  // null: no such picture
   bool Has(ustring_view name) const { return Find(name) != nullptr; }
-  // Grows with every change, so a front end knows when a drawn picture may have changed.
+  PictureStore();
+  PictureStore(const PictureStore& other);
+  PictureStore& operator=(const PictureStore& other);
+  // Grows with every change, so a front end knows when a drawn picture may have changed. Taken
+  // from one count for all stores: a version and an entry's address name the same picture for as
+  // long as the store lives, so a front end may keep the decoded image under them.
   unsigned version() const { return version_; }
 
  private:
   std::map<ustring, Entry> entries_;  // by the name in upper case
-  unsigned version_ = 0;
+  unsigned version_;
 };
 
 // What the model asks of whoever shows it: the Qt front end, or the headless driver in tests.

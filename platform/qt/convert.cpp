@@ -122,15 +122,26 @@ QFont ui_font() {
 
 QImage picture(const PictureStore* store, ustring_view name) {
   if (name.empty()) return {};
+  // A stored picture by its entry and the store's version, so that a paint finds it without
+  // copying its bytes; after any change of the store it is looked up again by its bytes below.
+  static std::map<std::pair<unsigned, const PictureStore::Entry*>, QImage> by_entry;
+  const PictureStore::Entry* e = store ? store->Find(name) : nullptr;
+  if (e) {
+    if (auto it = by_entry.find({store->version(), e}); it != by_entry.end()) return it->second;
+    if (by_entry.size() >= 256) by_entry.clear();
+  }
   // Decoded images by their source, so that drawing a picture again decodes nothing; a picture
   // the program replaces under the same name comes from other bytes and is decoded afresh.
   static std::map<std::string, QImage> decoded;
   std::string source;
-  if (const PictureStore::Entry* e = store ? store->Find(name) : nullptr)
+  if (e)
     source = e->data.empty() ? "file:" + e->path : "data:" + e->data;
   else
     source = "name:" + text::to_utf8(name);
-  if (auto it = decoded.find(source); it != decoded.end()) return it->second;
+  if (auto it = decoded.find(source); it != decoded.end()) {
+    if (e) by_entry.emplace(std::pair{store->version(), e}, it->second);
+    return it->second;
+  }
   QImage image;
   if (source.starts_with("data:")) {
     image.loadFromData(reinterpret_cast<const uchar*>(source.data() + 5),
@@ -143,6 +154,7 @@ QImage picture(const PictureStore* store, ustring_view name) {
   }
   if (decoded.size() >= 256) decoded.clear();  // a program swapping many pictures: start over
   decoded.emplace(std::move(source), image);
+  if (e) by_entry.emplace(std::pair{store->version(), e}, image);
   return image;
 }
 

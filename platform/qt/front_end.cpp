@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -259,7 +261,7 @@ void Host::refresh() {
                                          Qt::ImSurroundingText | Qt::ImCursorPosition);
   if (moved && focus && focus->kind() == Kind::TextBox && switch_input_method) {
     const int mode = static_cast<TextBox*>(focus)->IMEMode();
-    if (mode == 3 || mode == 4) switch_input_method(mode == 4);
+    if (mode == 3 || mode == 4 || mode == 6) switch_input_method(mode != 3);
   }
 }
 
@@ -289,6 +291,20 @@ void Host::request_menu(MenuItem& title, bool by_keyboard) {
 
 namespace {
 
+// Qt sizes an entry by its caption without the access-key marks but cuts it short by the caption
+// with them (two marks in every caption here): the list gets the width of its longest caption as
+// written, plus its shortcut text.
+void fit_width(MenuPopup& m) {
+  const QFontMetrics fm(m.font());
+  int missing = 0;
+  for (QAction* a : m.actions()) {
+    const QString caption = a->text().section(u'\t', 0, 0);
+    missing = std::max(missing, fm.horizontalAdvance(caption) -
+                                    fm.horizontalAdvance(QString(caption).remove(u'&')));
+  }
+  if (missing > 0) m.setMinimumWidth(m.sizeHint().width() + missing);
+}
+
 void fill_menu(MenuPopup& m, const MenuItem& parent) {
   for (MenuItem* e : parent.items()) {
     if (!e->Visible()) continue;
@@ -304,6 +320,7 @@ void fill_menu(MenuPopup& m, const MenuItem& parent) {
       auto* sub = new MenuPopup(&m);
       sub->setFont(m.font());
       fill_menu(*sub, *e);
+      fit_width(*sub);
       a = m.addMenu(sub);
       a->setText(text);
     } else {
@@ -332,6 +349,7 @@ void Host::open_menu(FormWindow& w, MenuItem& title) {
   m.setFont(ui_font());
   fill_menu(m, title);
   if (m.actions().isEmpty()) return;  // a title without entries is a command of its own
+  fit_width(m);
   if (menu_by_keyboard)
     for (QAction* a : m.actions())
       if (!a->isSeparator() && a->isEnabled()) {
@@ -515,7 +533,14 @@ bool FrontEnd::wait_for_input(Form*) {
   }
   h.tick();
   const std::int64_t due = h.s.next_timer_due();
-  if (due >= 0 && due <= h.s.now()) return true;
+  if (due >= 0 && due <= h.s.now()) {
+    // Paints go before a timer's tick, as the system's queue hands them out: a window just shown
+    // is drawn before a start-up tick that fills a long list keeps the program busy.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    h.rethrow_pending();
+    h.tick();
+    return true;
+  }
   bool shown = false;
   for (auto& [hwnd, w] : h.windows) shown = shown || w->isVisible();
   if (!shown && due < 0) return false;  // nothing could ever bring input
@@ -562,14 +587,49 @@ void FrontEnd::show_help(const ustring& file, long context) {
                                .arg(context));
 }
 
+namespace {
+
+// A dialog of the front end's own stands beside the window it serves (right, left, below, above),
+// kept on the screen, where it hides the least of that window: a file dialog is larger than many
+// forms and would hide one it stood over.
+void place_beside(QWidget& dialog, const QWidget* owner) {
+  const QScreen* screen = owner && owner->isVisible() ? owner->screen() : nullptr;
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QRect o = owner->frameGeometry();
+  const QSize outer = dialog.size() + (o.size() - owner->size());  // with a frame like the owner's
+  const auto on_screen = [&](QPoint at) {
+    return QPoint(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+                  std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+  };
+  const auto hidden = [&](QPoint at) {
+    const QRect covered = QRect(at, outer) & o;
+    return covered.isEmpty() ? 0LL : static_cast<long long>(covered.width()) * covered.height();
+  };
+  // Above only where it hides nothing: the caption, menus and head of the window stay in sight.
+  const QPoint above = on_screen(QPoint(o.left(), o.top() - outer.height()));
+  QPoint best = on_screen(QPoint(o.right() + 1, o.top()));
+  for (const QPoint at : {on_screen(QPoint(o.left() - outer.width(), o.top())),
+                          on_screen(QPoint(o.left(), o.bottom() + 1))})
+    if (hidden(at) < hidden(best)) best = at;
+  if (hidden(best) > 0 && hidden(above) == 0) best = above;
+  dialog.move(best);
+}
+
+}  // namespace
+
 std::optional<ustring> FrontEnd::file_dialog(const FileDialogRequest& request) {
   host_->refresh();
   Form* active = host_->s.ActiveForm();
-  const QString chosen = QFileDialog::getOpenFileName(
-      active ? host_->window_of(active->hwnd()) : nullptr, qstr(request.title), dialog_start(request),
-      file_filters(request.filter), nullptr, QFileDialog::DontUseNativeDialog);
-  if (chosen.isEmpty()) return std::nullopt;
-  return ustr(chosen);
+  QWidget* owner = active ? host_->window_of(active->hwnd()) : nullptr;
+  QFileDialog dialog(owner, qstr(request.title), dialog_start(request), file_filters(request.filter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.resize(dialog.sizeHint());
+  place_beside(dialog, owner);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return ustr(dialog.selectedFiles().front());
 }
 
 PrintResult FrontEnd::print_form(Form& f) {
@@ -606,7 +666,16 @@ std::vector<ustring> FrontEnd::screen_fonts() {
 void FrontEnd::form_shown(Form&) {}  // shown at the next refresh, once its modality is known
 
 void FrontEnd::form_hidden(Form& f) {
-  if (FormWindow* w = host_->window_of(f.hwnd())) w->hide();
+  FormWindow* w = host_->window_of(f.hwnd());
+  if (!w) return;
+  w->hide();
+  // The keyboard goes back to the window the modal form stood over, wherever the window manager
+  // would put it.
+  if (FormWindow* o = host_->window_of(std::exchange(w->owner, 0)); o && o->isVisible()) {
+    o->raise();
+    o->expect_activation();
+    o->activateWindow();
+  }
 }
 
 void FrontEnd::program_ended() {

@@ -525,10 +525,10 @@ struct Painter {
     p.restore();
   }
 
-  void check(const Control& c, const QRect& r, bool round, int value) {
+  void check(const Control& c, const QRect& r, bool round, int value, bool box_right = false) {
     p.fillRect(r, color(c.BackColor()));
     const int s = 13;
-    const QRect box(r.left(), r.top() + (r.height() - s) / 2, s, s);
+    const QRect box(box_right ? r.right() + 1 - s : r.left(), r.top() + (r.height() - s) / 2, s, s);
     if (round) {
       p.save();
       p.setRenderHint(QPainter::Antialiasing);
@@ -553,7 +553,7 @@ struct Painter {
         p.restore();
       }
     }
-    QRect text = r.adjusted(s + 4, 0, 0, 0);
+    QRect text = box_right ? r.adjusted(0, 0, -(s + 4), 0) : r.adjusted(s + 4, 0, 0, 0);
     p.setFont(caption_font(font(c.font()), text, c.Caption(), vbLeftJustify));
     caption(p, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, qstr(c.Caption()),
             color(c.ForeColor()), c.Enabled());
@@ -676,7 +676,11 @@ struct Painter {
       case Kind::TextBox: text_box(static_cast<const TextBox&>(c), r); break;
       case Kind::Label: label(static_cast<const Label&>(c), r); break;
       case Kind::CommandButton: button(static_cast<const CommandButton&>(c), r, &c == defaulted); break;
-      case Kind::CheckBox: check(c, r, false, static_cast<const CheckBox&>(c).Value()); break;
+      case Kind::CheckBox: {
+        const auto& b = static_cast<const CheckBox&>(c);
+        check(c, r, false, b.Value(), b.Alignment() == vbRightJustify);
+        break;
+      }
       case Kind::OptionButton: check(c, r, true, static_cast<const OptionButton&>(c).Value() ? 1 : 0); break;
       case Kind::ListBox: list_box(static_cast<const ListBox&>(c), r); break;
       case Kind::ComboBox: combo(static_cast<const ComboBox&>(c), r); break;
@@ -813,7 +817,10 @@ void look_of(const Placed& pl, const PaintState& st, const Control* defaulted, L
       v[6] = l.border();
       break;
     }
-    case Kind::CheckBox: v[4] = static_cast<const CheckBox&>(c).Value(); break;
+    case Kind::CheckBox:
+      v[4] = static_cast<const CheckBox&>(c).Value();
+      v[5] = static_cast<const CheckBox&>(c).Alignment();
+      break;
     case Kind::OptionButton: v[4] = static_cast<const OptionButton&>(c).Value(); break;
     case Kind::ListBox: {
       const auto& l = static_cast<const ListBox&>(c);

@@ -13,8 +13,17 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <QWindow>
+#include <cstdint>
+#include <cstdlib>
+
 #include "platform/qt/convert.h"
 #include "platform/text/kana.h"
+
+#ifdef QX_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 namespace qx::qt {
 
@@ -98,8 +107,11 @@ bool FormWindow::sync() {
   Qt::WindowFlags flags = (f->ShowInTaskbar() ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint;
   // Nor any caption when its caption is empty as well: only the border stands, as a pick list
-  // wants it.
-  if (!f->control_box && f->Caption().empty()) flags |= Qt::FramelessWindowHint;
+  // wants it. Shown modally it is a popup of the window it opened over: it takes the mouse and
+  // the keyboard, and no window manager frames or moves it.
+  const bool bare = !f->control_box && f->Caption().empty();
+  if (bare) flags |= Qt::FramelessWindowHint;
+  if (bare && f->modal()) flags = Qt::Popup | Qt::FramelessWindowHint;
   if (f->control_box) {
     flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (f->min_button) flags |= Qt::WindowMinimizeButtonHint;
@@ -136,6 +148,14 @@ bool FormWindow::sync() {
     move(place);
   }
   if (!visible) {
+    // A modal form stands over the window that was in front when it was shown, for as long as it
+    // is shown; a window manager keeps it there and gives that window the keyboard back after it.
+    owner = f->modal() && host_.shown_active != hwnd_ ? host_.shown_active : 0;
+    FormWindow* over = owner ? host_.window_of(owner) : nullptr;
+    winId();
+    if (QWindow* handle = windowHandle())
+      handle->setTransientParent(over && over->isVisible() ? over->windowHandle() : nullptr);
+    window_manager_hints(*f);
     expect_activation();  // showing activates the window: that is no choice of the user's
     switch (f->WindowState()) {
       case vbMinimized: showMinimized(); break;
@@ -236,6 +256,9 @@ bool FormWindow::event(QEvent* e) {
       return true;
     case QEvent::WindowActivate:
       activated();
+      // The input method keeps a state per window: the focused box's mode is told again to this
+      // one, which now has the keyboard (a list or dialog closed over it had it).
+      host_.told_focus = -1;
       break;
     case QEvent::WindowDeactivate:
       alt_alone_ = false;
@@ -261,6 +284,48 @@ void FormWindow::tool_tip(QHelpEvent* e) {
   }
   QToolTip::showText(e->globalPos(), qstr(hit->control->ToolTipText()), this,
                      (hit->rect & hit->clip).translated(0, bar));
+}
+
+void FormWindow::window_manager_hints(const Form& f) {
+#ifdef QX_HAVE_XCB
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || (windowFlags() & Qt::WindowType_Mask) == Qt::Popup) return;
+  // Motif's hints, both fields: for a caption without buttons Qt writes the functions alone, which
+  // window managers such as openbox ignore, and they then offer maximise and resize anyway.
+  enum : std::uint32_t { kFunctions = 1, kDecorations = 2 };
+  enum : std::uint32_t { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
+  enum : std::uint32_t { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinimize = 32, kMaximize = 64 };
+  std::uint32_t functions = kFuncMove, decorations = 0;
+  if (!(windowFlags() & Qt::FramelessWindowHint)) decorations = kBorder | kTitle;
+  if (f.sizable) {
+    functions |= kFuncResize;
+    if (decorations) decorations |= kResizeHandle;
+  }
+  if (f.control_box) {
+    functions |= kFuncClose;
+    decorations |= kMenu;
+    if (f.min_button) {
+      functions |= kFuncMinimize;
+      decorations |= kMinimize;
+    }
+    if (f.max_button && f.sizable) {
+      functions |= kFuncMaximize;
+      decorations |= kMaximize;
+    }
+  }
+  const std::uint32_t hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
+  static constexpr char kName[] = "_MOTIF_WM_HINTS";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
+  if (!atom) return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), atom->atom,
+                      atom->atom, 32, 5, hints);
+  std::free(atom);
+  xcb_flush(c);
+#else
+  (void)f;
+#endif
 }
 
 void FormWindow::expect_activation() { own_activation = host_.elapsed.elapsed() + 1000; }
@@ -369,6 +434,11 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
   pointer_held_ = false;  // a release lost to another window's grab holds nothing any more
   Session& s = host_.s;
   const QPoint pos = e->position().toPoint();
+  if (!rect().contains(pos)) {
+    // A popup list has the pointer: a press elsewhere is one beside the modal list.
+    QApplication::beep();
+    return;
+  }
   const int bar = menu_bar_height(*f);
   const int button = mouse_button(e->button());
   const int shift = shift_state(e->modifiers());
@@ -576,13 +646,26 @@ void FormWindow::inputMethodEvent(QInputMethodEvent* e) {
   // A box whose input method is off (IMEMode 3) takes none of its text, however it arrives.
   Control* owner = s.from_hwnd(own);
   const bool refused = owner && owner->kind() == Kind::TextBox && static_cast<TextBox*>(owner)->IMEMode() == 3;
-  if (!e->commitString().isEmpty() && !s.ended() && !refused)
-    s.post_ime_commit(text::normalize_input(ustr(e->commitString())),
-                      text::to_half_width_kana(ustr(host_.reading)), own);
-  // A commit uses the reading up, a composition given up leaves none; a composition of kana
-  // alone is the reading of what it will be converted to.
+  if (!e->commitString().isEmpty() && !s.ended() && !refused) {
+    ustring committed = text::normalize_input(ustr(e->commitString()));
+    const ustring reading = text::to_reading(ustr(host_.reading));
+    // A half-width katakana box (IMEMode 6) takes what the input method gives in that mode: the
+    // kana as typed, half-width, whatever the input method was left converting to.
+    if (owner && owner->kind() == Kind::TextBox && static_cast<TextBox*>(owner)->IMEMode() == 6)
+      committed = text::is_typed_reading(committed) ? text::to_reading(committed) : reading;
+    if (!committed.empty()) s.post_ime_commit(committed, reading, own);
+  }
+  // A commit uses the reading up, a composition given up leaves none; a composition of what was
+  // typed (kana, digits, letters: no kanji yet) is the reading of what it will be converted to.
   if (!e->commitString().isEmpty() || e->preeditString().isEmpty()) host_.reading.clear();
-  if (text::is_kana(ustr(e->preeditString()))) host_.reading = e->preeditString();
+  if (text::is_typed_reading(ustr(e->preeditString()))) {
+    host_.reading = e->preeditString();
+    // An n typed after kana waits for its vowel; a conversion or commit makes it ん.
+    const qsizetype n = host_.reading.size();
+    if (n >= 2 && (host_.reading[n - 1] == u'n' || host_.reading[n - 1] == u'ｎ') &&
+        text::is_kana(ustr(host_.reading.mid(n - 2, 1))))
+      host_.reading[n - 1] = u'ん';
+  }
   host_.committing = 0;
   host_.preedit = e->preeditString();
   host_.preedit_cursor = static_cast<int>(host_.preedit.size());
@@ -667,7 +750,8 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 void FormWindow::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   Form* f = form();
-  if (!f || !isVisible() || host_.s.ended() || f->WindowState() != vbNormal) return;
+  // A fixed border keeps the form's size whatever the window manager did to the window.
+  if (!f || !f->sizable || !isVisible() || host_.s.ended() || f->WindowState() != vbNormal) return;
   // A minimised or maximised window keeps the form's own size for its restoring.
   if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const int h = e->size().height() - menu_bar_height(*f);
@@ -695,6 +779,11 @@ void FormWindow::changeEvent(QEvent* e) {
   Form* f = form();
   if (!f || !isVisible() || host_.s.ended()) return;
   const int state = isMinimized() ? vbMinimized : isMaximized() ? vbMaximized : vbNormal;
+  if (state == vbMaximized && !(f->control_box && f->max_button && f->sizable)) {
+    // No maximise button: a window manager that maximises anyway gets the form's size back.
+    showNormal();
+    return;
+  }
   // The window following the program's own write is no command of the user's.
   if (state != f->WindowState()) host_.s.post_window_state(*f, state);
 }

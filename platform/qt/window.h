@@ -102,6 +102,9 @@ class FormWindow : public QWidget {
   void expect_activation();
   qint64 own_activation = -1;
   std::map<long, ListView> lists;
+  // The window a modal form was shown over: it stands on top of it and gives the keyboard back to
+  // it when it goes (0: none).
+  long owner = 0;
 
  protected:
   bool event(QEvent* e) override;
@@ -120,6 +123,8 @@ class FormWindow : public QWidget {
 
  private:
   void activated();
+  // Tells the window manager which decorations and functions the form has, in the hints it honours.
+  void window_manager_hints(const forms::Form& f);
   // Shows the tip of the control under the pointer (none: hides any tip shown).
   void tool_tip(QHelpEvent* e);
   void key_press(QKeyEvent* e);

@@ -1,5 +1,6 @@
 #include "platform/text/kana.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qx::text {
@@ -21,17 +22,15 @@ constexpr std::array<const char16_t*, kLastKatakana - kFirstKatakana + 1> kHalfW
 
 bool is_hiragana(char16_t c) { return c >= u'\u3041' && c <= u'\u3096'; }
 bool is_katakana(char16_t c) { return c >= kFirstKatakana && c <= kLastKatakana; }
+bool is_kana_char(char16_t c) {
+  return is_hiragana(c) || is_katakana(c) || c == u'ー' || c == u'゛' || c == u'゜' ||
+         (c >= u'\uFF66' && c <= u'\uFF9F');
+}
 
 }  // namespace
 
 bool is_kana(ustring_view s) {
-  if (s.empty()) return false;
-  for (const char16_t c : s) {
-    const bool kana = is_hiragana(c) || is_katakana(c) || c == u'ー' || c == u'゛' || c == u'゜' ||
-                      (c >= u'\uFF66' && c <= u'\uFF9F');
-    if (!kana) return false;
-  }
-  return true;
+  return !s.empty() && std::all_of(s.begin(), s.end(), is_kana_char);
 }
 
 ustring to_half_width_kana(ustring_view s) {
@@ -56,6 +55,25 @@ ustring to_half_width_kana(ustring_view s) {
     }
   }
   return out;
+}
+
+bool is_typed_reading(ustring_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char16_t c) {
+    return is_kana_char(c) || (c >= u' ' && c <= u'~') ||
+           (c >= u'\u3000' && c <= u'\u303F') ||  // ideographic blank and punctuation
+           c == u'・' || (c >= u'\uFF01' && c <= u'\uFF65');
+  });
+}
+
+ustring to_reading(ustring_view s) {
+  ustring single;
+  single.reserve(s.size());
+  for (char16_t c : s) {
+    if (c >= u'\uFF01' && c <= u'\uFF5E') c = static_cast<char16_t>(c - 0xFEE0);  // ！ .. ～
+    else if (c == u'\u3000') c = u' ';
+    single += c;
+  }
+  return to_half_width_kana(single);
 }
 
 }  // namespace qx::text

@@ -15,4 +15,12 @@ bool is_kana(ustring_view s);
 // punctuation likewise. Every other character is kept.
 ustring to_half_width_kana(ustring_view s);
 
+// Whether `s` is what was typed before a conversion, so that it can stand as a reading: not empty,
+// and kana, digits, Latin letters, blanks and punctuation only, in either width (no kanji).
+bool is_typed_reading(ustring_view s);
+
+// `s` as a reading field holds it: kana as half-width katakana (to_half_width_kana), full-width
+// digits, Latin letters, symbols and the ideographic blank as their single-byte characters.
+ustring to_reading(ustring_view s);
+
 }  // namespace qx::text

@@ -1,5 +1,8 @@
 #include "platform/text/text.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/text/cp932_tables.h"
 
 namespace qx::text {
@@ -325,6 +328,37 @@ ustring Replace(ustring_view s, ustring_view find, ustring_view with) {
   }
   out.append(s.substr(pos));
   return out;
+}
+
+// Sorted by each key's first 32 bytes held as numbers, so most comparisons read no string: at a
+// million keys, reading them in no order costs more than the sort itself. Equal heads fall back to
+// the whole keys, and the position given keeps equal keys in their order.
+std::vector<size_t> StableByteOrder(const std::vector<std::string>& keys) {
+  constexpr size_t kWords = 4;
+  struct Head {
+    std::uint64_t word[kWords];
+    size_t at;
+  };
+  std::vector<Head> heads(keys.size());
+  for (size_t i = 0; i < heads.size(); ++i) {
+    unsigned char b[8 * kWords] = {};
+    std::memcpy(b, keys[i].data(), std::min(sizeof b, keys[i].size()));
+    for (size_t w = 0; w < kWords; ++w) {
+      std::uint64_t v = 0;
+      for (size_t k = 0; k < 8; ++k) v = v << 8 | b[8 * w + k];
+      heads[i].word[w] = v;
+    }
+    heads[i].at = i;
+  }
+  std::sort(heads.begin(), heads.end(), [&](const Head& a, const Head& b) {
+    for (size_t w = 0; w < kWords; ++w)
+      if (a.word[w] != b.word[w]) return a.word[w] < b.word[w];
+    const int c = keys[a.at].compare(keys[b.at]);
+    return c != 0 ? c < 0 : a.at < b.at;
+  });
+  std::vector<size_t> order(heads.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = heads[i].at;
+  return order;
 }
 
 }  // namespace qx::text

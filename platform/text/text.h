@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx::text {
 
@@ -38,6 +39,10 @@ bool is_cp932(ustring_view s);
 // forms U+FFE0, U+FFE1, U+FFE2. Other characters are returned unchanged.
 char16_t normalize_input(char16_t c);
 ustring normalize_input(ustring_view s);
+
+// The order that sorts byte strings (bytes compared unsigned, a prefix first), equal ones kept in
+// the order given: the positions of `keys`, first to last.
+std::vector<size_t> StableByteOrder(const std::vector<std::string>& keys);
 
 // ---- byte widths ----------------------------------------------------------------------------
 

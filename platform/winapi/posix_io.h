@@ -1,10 +1,13 @@
 // Small POSIX helpers shared by the stand-ins and the tool's file layer.
 #pragma once
 
+#include <locale.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -12,8 +15,44 @@
 
 namespace qx::winapi {
 
-// The system's text for an errno value, as the boxes show it.
-inline text::ustring system_reason(int err) { return text::from_utf8(std::strerror(err)); }
+// The system's text for an errno value, as the boxes show it: in Japanese, as the boxes around it
+// are. The system's own where a Japanese locale with its messages is installed, else ours for the
+// errors a file meets, else the system's text as it stands.
+inline text::ustring system_reason(int err) {
+  static const locale_t japanese = [] {
+    for (const char* name : {"ja_JP.UTF-8", "ja_JP.utf8"})
+      if (locale_t l = ::newlocale(LC_ALL_MASK, name, locale_t(0))) return l;
+    return locale_t(0);
+  }();
+  static const locale_t plain = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+  if (japanese && plain) {
+    const std::string own = ::strerror_l(err, japanese);
+    // A locale without the system's translations answers in English.
+    if (own != ::strerror_l(err, plain)) return text::from_utf8(own);
+  }
+  switch (err) {
+    case EPERM: return u"その操作は許可されていません";
+    case ENOENT: return u"ファイルまたはフォルダがありません";
+    case EIO: return u"入出力エラーが起きました";
+    case EACCES: return u"アクセスが拒否されました";
+    case EBUSY: return u"デバイスまたはリソースが使用中です";
+    case EEXIST: return u"ファイルが既にあります";
+    case ENOTDIR: return u"フォルダではありません";
+    case EISDIR: return u"フォルダです";
+    case EINVAL: return u"引数が正しくありません";
+    case ENFILE:
+    case EMFILE: return u"開いているファイルが多すぎます";
+    case ETXTBSY: return u"ファイルが使用中です";
+    case EFBIG: return u"ファイルが大きすぎます";
+    case ENOSPC: return u"ディスクに空きがありません";
+    case EROFS: return u"読み取り専用のファイルシステムです";
+    case ENAMETOOLONG: return u"ファイル名が長すぎます";
+    case ELOOP: return u"シンボリックリンクの段数が多すぎます";
+    case EDQUOT: return u"ディスクの使用量の制限を超えました";
+    case ESTALE: return u"ファイルが古くなっています (ネットワーク上で消されました)";
+    default: return text::from_utf8(std::strerror(err));
+  }
+}
 
 // Puts `text` where the caller asked for a reason (none: dropped).
 inline void set_reason(text::ustring* reason, text::ustring text) {

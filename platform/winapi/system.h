@@ -21,16 +21,19 @@ void SetWinPlatform(long answer);
 bool IsWin95();
 
 // The folder that stands in for the Windows folder: the user's state folder ($XDG_STATE_HOME, or
-// ~/.local/state when that is unset, empty or relative), made when missing. None when it cannot
-// be made; `reason` then says why.
-std::optional<std::filesystem::path> WindowsFolder(text::ustring* reason = nullptr);
+// ~/.local/state when that is unset, empty or relative), made when missing unless `make` is false
+// (a caller that only looks for files there). None when it cannot be made or named; `reason` then
+// says why.
+std::optional<std::filesystem::path> WindowsFolder(text::ustring* reason = nullptr, bool make = true);
 // The same folder as a Windows text (through the path rules in use); "" when it cannot be made,
 // as the original answers 0.
 text::ustring GetWindowsDirectoryA();
 
 // One running copy of a program per folder: the file ".<program>.lock" in the folder, held with
 // an exclusive lock for as long as this object lives. Programs of other names lock their own files
-// in the same folder.
+// in the same folder. A folder where that file cannot be made (not writable, read-only disk) is
+// locked by a file in the user's runtime folder ($XDG_RUNTIME_DIR) named by the folder's device
+// and inode instead, so a second copy is refused there too.
 class InstanceLock {
  public:
   InstanceLock() = default;
@@ -40,10 +43,11 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
-  // False only when another holder has the program's lock in that folder. A folder where no lock
-  // file can be made does not keep the program from running (true, nothing held). `program` is a
-  // plain name: one with a "/" or a ".." is refused with std::invalid_argument.
-  bool Take(const std::filesystem::path& folder, std::string_view program);
+  // False when another holder has the program's lock for that folder, and when no lock can be
+  // taken at all: a program never runs unguarded. In the second case `reason` (when given) says
+  // why; it is left empty for another holder. `program` is a plain name: one with a "/" or a
+  // ".." is refused with std::invalid_argument.
+  bool Take(const std::filesystem::path& folder, std::string_view program, text::ustring* reason = nullptr);
   bool held() const { return fd_ >= 0; }
   void Release();
 

@@ -221,6 +221,7 @@ TEST_F(FlowTest, AFullRunRemovesTheListedFilesAndTheMenuAndKeepsTheUsersFile) {
   EXPECT_FALSE(Tree::There(group()));
   EXPECT_TRUE(Tree::There(tree.apps / "another-program.desktop"));
   EXPECT_TRUE(driver.ended());
+  EXPECT_TRUE(fs::is_empty(tree.home)) << "nothing is made outside the copy";
 
   // The progress window as the run left it: its title, the last file, the bar emptied.
   EXPECT_EQ(u8(flow->progress().Caption()), u8(title));

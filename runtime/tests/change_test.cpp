@@ -79,6 +79,25 @@ TEST_F(Changes, WhenAnItemIsComplete) {
   }
 }
 
+// Two characters of the class are not enough while the caret stands after the first of them.
+TEST_F(Changes, AClassTwoItemIsCompleteOnlyWithTwoCharactersBeforeTheCaret) {
+  f.Define(1, u"HD_B 3333 code 5 - A L N 2 - - 1 -");
+  Enter(2);
+  Enter(1);
+  f.completed.clear();
+  driver.key(fm::VK_RIGHT);
+  driver.type(u"2");
+  driver.key(fm::VK_HOME);
+  driver.type(u"1");
+  EXPECT_TRUE(f.completed.empty());
+  EXPECT_EQ(Text(1), "12   ");
+  EXPECT_EQ(Caret(1), 1);
+  driver.key(fm::VK_RIGHT);
+  driver.type(u"3");
+  EXPECT_FALSE(f.completed.empty());
+  EXPECT_EQ(Text(1), "123  ");
+}
+
 TEST_F(Changes, ABlankInAFullWidthItemBecomesFullWidth) {
   f.Define(3, u"HD_D 3333 name 8 - M L N M - - 1 -");
   Enter(3);

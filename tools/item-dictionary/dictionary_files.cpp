@@ -125,7 +125,8 @@ void DictionaryFile::CloseFile() { file_.CloseFile(); }
 void DictionaryFile::ScanRec(int32_t& cursor) { file_.ScanRec(cursor); }
 
 int DictionaryFile::find(Field f, std::u16string_view key, int32_t* number) {
-  const int32_t n = file_.FindField({f.offset, f.width, true}, key);
+  const bool code = f.offset == DictEntry::kCode.offset && f.width == DictEntry::kCode.width;
+  const int32_t n = code ? file_.FindKeyRecord(key) : file_.FindField({f.offset, f.width, true}, key);
   if (number) *number = n;
   return n ? qx::apps::rfDone : qx::apps::rfNotFound;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/common/entry_program.h"
+#include "platform/basic/format.h"
 #include "platform/basic/variant.h"
 #include "platform/text/text.h"
 #include "runtime/runtime.h"
@@ -98,7 +99,8 @@ int ShownLine(Hovak& h) {
 }
 
 // Adds the line of `key` and walks the selection down to it, stopping on every tenth line before
-// it on the way, so that the clerk sees the list scroll towards the new line.
+// it on the way. The stops are taken without letting events through at each, so that the list
+// lands on the new line at once, however long the dictionary.
 void AddAndWalkTo(Hovak& h, const std::u16string& key) {
   h.list.AddItem(key);
   fm::DoEvents();
@@ -106,15 +108,13 @@ void AddAndWalkTo(Hovak& h, const std::u16string& key) {
   const std::string order = ListOrder(key);
   for (int i = 0; i < h.list.ListCount(); ++i) {
     const std::u16string& line = h.list.List(i);
-    if (Folded(line) == want) {
+    // Folding keeps the length: only a line as long as the key without its blanks can be it.
+    if (line.find_last_not_of(u' ') + 1 == want.size() && Folded(line) == want) {
       h.SelectLine(i);
       fm::DoEvents();
       return;
     }
-    if (ListOrder(line) < order && i % 10 == 0) {
-      h.SelectLine(i);
-      fm::DoEvents();
-    }
+    if (i % 10 == 0 && ListOrder(line) < order) h.SelectLine(i);
   }
 }
 
@@ -159,7 +159,21 @@ ItemValue Append(Hovak& h) {
   return Bool(true);
 }
 
+// The entry the screen shows, read again and made current for a write. False, after a box naming
+// the code shown, when it is not live any more: deleted in this run or by another program, it is
+// neither brought back nor written over another entry.
+bool FindShown(Hovak& h) {
+  if (h.dictionary.current() >= 1 &&
+      h.dictionary.MakeCurrent(h.dictionary.current()) == qx::apps::rfDone)
+    return true;
+  const std::u16string code =
+      qx::text::Trim(qx::basic::Format(sc::ItemOf(*h.screen, u"HD_EISUUJI").Value));
+  h.Box(u"辞書に見つかりません。（コード " + code + u"）", kExclamationIcon);
+  return false;
+}
+
 ItemValue Update(Hovak& h) {
+  if (!FindShown(h)) return Bool(false);
   // The line of the entry as it was, before the write changes its key.
   const int old_line = ShownLine(h);
   h.ToDB();
@@ -179,6 +193,7 @@ ItemValue Update(Hovak& h) {
 }
 
 ItemValue Delete(Hovak& h) {
+  if (!FindShown(h)) return Int(0);
   const int line = ShownLine(h);
   if (h.dictionary.DeleteRec() != qx::apps::rfDone) {
     h.Box(u"辞書から削除できません。", kExclamationIcon);

@@ -1,11 +1,16 @@
 // Key search and full scan over a slip file of 100,000 records (73 bytes each, key 1:6), each
-// beside the grep a user would otherwise run over the same file.
+// beside the grep a user would otherwise run over the same file; and a code check through the key
+// index beside the scan of the key field it replaces, at 100,000 and 1,000,000 records.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "apps/common/bench/run_program.h"
@@ -23,7 +28,7 @@ const qx::apps::RecordLayout kSlip{73, {1, 6}};
 // One slip file for the whole run, every eighth record deleted as after ordinary use.
 class SlipFile {
  public:
-  SlipFile() {
+  explicit SlipFile(int records) {
     std::string tmpl = (fs::temp_directory_path() / "bench-recfile-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     dir_ = tmpl;
@@ -31,9 +36,9 @@ class SlipFile {
     std::string rec(73, ' ');
     rec[71] = '\r';
     rec[72] = '\n';
-    for (int n = 1; n <= kRecords; ++n) {
+    for (int n = 1; n <= records; ++n) {
       rec[0] = n % 8 ? '1' : '0';
-      char key[8];
+      char key[16];  // the 1,000,000th record (deleted) keeps 6 of its 7 digits
       std::snprintf(key, sizeof key, "%-6d", n);
       rec.replace(1, 6, key, 6);
       out << rec;
@@ -47,10 +52,56 @@ class SlipFile {
   fs::path dir_;
 };
 
-const SlipFile& slips() {
-  static const SlipFile file;
-  return file;
+const SlipFile& slips(int records = kRecords) {
+  static std::map<int, std::unique_ptr<SlipFile>> files;
+  std::unique_ptr<SlipFile>& file = files[records];
+  if (!file) file = std::make_unique<SlipFile>(records);
+  return *file;
 }
+
+double Micros(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// A code check (FindKey) through the key index beside today's scan of the key field for the same
+// codes, in the same iteration: kChecks codes spread over the file through the index, the last
+// code by a scan. The iteration's time is one check's; `ratio` is a check's time over the scan's,
+// `first_check_ms` the first check after the open, which reads the index.
+void BM_CodeCheckBesideScan(benchmark::State& state) {
+  constexpr int kChecks = 1000;
+  const int records = static_cast<int>(state.range(0));
+  RecordFile file(kSlip);
+  file.OpenFile(slips(records).path());
+  std::mt19937 rng(1);
+  std::vector<std::u16string> codes;
+  for (int i = 0; i < kChecks; ++i)
+    codes.push_back(qx::text::from_utf8(std::to_string(std::uniform_int_distribution<int>(1, records - 1)(rng))));
+  const std::u16string last = qx::text::from_utf8(std::to_string(records - 1));
+  const auto t_open = std::chrono::steady_clock::now();
+  if (file.FindKey(last) != qx::apps::rfDone) state.SkipWithError("the last code was not found");
+  const double first_us = Micros(std::chrono::steady_clock::now() - t_open);
+  double index_us = 0, scan_us = 0;
+  int found = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::u16string& code : codes) found += file.FindKey(code) == qx::apps::rfDone;
+    const auto t1 = std::chrono::steady_clock::now();
+    found += file.FindField(kSlip.key, last) > 0;
+    const auto t2 = std::chrono::steady_clock::now();
+    index_us += Micros(t1 - t0) / kChecks;
+    scan_us += Micros(t2 - t1);
+    state.SetIterationTime(Micros(t1 - t0) / kChecks / 1e6);
+  }
+  benchmark::DoNotOptimize(found);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["scan_us"] = scan_us / n;
+  state.counters["ratio"] = index_us / scan_us;
+  state.counters["first_check_ms"] = first_us / 1000;
+}
+BENCHMARK(BM_CodeCheckBesideScan)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FindKeyLastRecord(benchmark::State& state) {
   RecordFile file(kSlip);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -84,6 +85,33 @@ TEST(OneCopy, ASecondCopyInTheSameFolderEndsAndAnotherProgramRuns) {
   // Once the first copy ended, the next one starts.
   first.Release();
   EXPECT_NO_THROW(EndIfAnotherCopyRuns(second, temp.path(), "mefra"));
+}
+
+// Where no lock can be taken (the folder is gone and there is no runtime folder), the program
+// says why and ends rather than run unguarded.
+TEST(OneCopy, WithoutAnyLockTheProgramSaysWhyAndEnds) {
+  qx::testing::TempFolder temp{"one-copy"};
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::optional<std::string> saved = runtime ? std::optional<std::string>(runtime) : std::nullopt;
+  ::unsetenv("XDG_RUNTIME_DIR");
+  qx::forms::Session session;
+  qx::testing::Driver d{session};
+  d.answer_box(qx::forms::vbOK);
+  qx::winapi::InstanceLock lock;
+  bool ended = false;
+  d.run([&] {
+    try {
+      EndIfAnotherCopyRuns(lock, temp.path() / "gone", "kobix");
+    } catch (const qx::forms::ProgramEnd&) {
+      ended = true;
+    }
+  });
+  if (saved) ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(lock.held());
+  ASSERT_EQ(d.boxes().size(), 1u);
+  EXPECT_NE(d.boxes()[0].box.prompt.find(u"二重起動を防ぐロックを取れない"), std::u16string::npos);
+  EXPECT_EQ(d.boxes()[0].box.style, qx::forms::vbCritical);
 }
 
 TEST(ReportBoxes, AReportShowsWithTheWarningSignAndTheScreensTitle) {

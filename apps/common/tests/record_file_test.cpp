@@ -1,6 +1,7 @@
 #include "apps/common/record_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/failing_calls.h"
 #include "apps/common/tests/full_disk.h"
+#include "apps/common/tests/record_bytes.h"
+#include "apps/common/undo_journal.h"
 #include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
 
@@ -329,12 +333,24 @@ TEST_F(RecordFileTest, DeleteThenCurrentMovesToTheNextActiveRecord) {
   EXPECT_EQ(file_.CurrentRec(), rfNoNext);
 }
 
-TEST_F(RecordFileTest, RewriteRevivesADeletedRecord) {
+TEST_F(RecordFileTest, ADeletedRecordIsNeitherRewrittenNorDeletedAgain) {
   open_mixed();
+  const std::string before = ReadBytes(path_);
   file_.ReadRec(3);
   file_.set_position(3);
-  ASSERT_EQ(file_.RewriteRec(), rfDone);
-  EXPECT_EQ(ReadBytes(path_).substr(24, 12), rec('1', "C", "three"));
+  EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
+  EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
+  // Deleted after it was read: the rewrite finds it gone on disk.
+  ASSERT_EQ(file_.FirstRec(), rfDone);
+  RecordFile other(kLayout);
+  ASSERT_EQ(other.OpenFile(upath()), rfDone);
+  ASSERT_EQ(other.FirstRec(), rfDone);
+  ASSERT_EQ(other.DeleteRec(), rfDone);
+  const std::string deleted = ReadBytes(path_);
+  EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
+  EXPECT_EQ(ReadBytes(path_), deleted);
+  EXPECT_NE(deleted, before);
+  EXPECT_EQ(before.substr(24, 12), rec('0', "C", "three"));
 }
 
 TEST_F(RecordFileTest, NothingIsWrittenWithoutACurrentRecord) {
@@ -566,6 +582,43 @@ INSTANTIATE_TEST_SUITE_P(
                {" 10 番目のレコードが壊れて", " 20 番目のレコードが壊れて"}},
         Damage{"TornAppendAfterWholeRecords", [](std::string& b) { b += "1K31 "; }, {"（5 バイト）"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One byte lost in the third of 2,000 records: however many records and fields the program
+// reads, the shift is one report; no record is added after it, so no number is issued twice, and
+// the records before it are still read and rewritten.
+TEST_F(RecordFileTest, AShiftedFileIsOneReportTakesNoAppendAndIsStillRead) {
+  std::string bytes;
+  for (int k = 1; k <= 2000; ++k) bytes += rec('1', std::to_string(k), "name");
+  bytes.erase(2 * 12 + 6, 1);
+  WriteBytes(path_, bytes);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  for (int pass = 0; pass < 2; ++pass) {
+    // The walk back over unreadable numbers to the last sound record, as a proposal reads.
+    for (int32_t n = file_.count(); n >= 3; --n) {
+      file_.ReadRec(n);
+      file_.report_damaged_field(n, u"番号");
+    }
+  }
+  ASSERT_EQ(file_.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file_.reports()[0], "は 3 番目のレコードから位置がずれています"));
+
+  file_.set_field(1, 4, u"new");
+  EXPECT_EQ(file_.AppendRec(), rfFailed);
+  file_.BeginUnit();
+  EXPECT_EQ(file_.AppendRec(), rfDone);
+  EXPECT_EQ(file_.CommitUnit(), rfFailed);
+  ASSERT_EQ(file_.reports().size(), 3u);
+  EXPECT_TRUE(mentions(file_.reports()[1], path_.string() + " はレコードの位置がずれているため、レコードを追加できません"));
+  EXPECT_EQ(file_.reports()[2], file_.reports()[1]);
+  EXPECT_EQ(ReadBytes(path_), bytes);
+  EXPECT_EQ(file_.count(), 1999);
+
+  ASSERT_EQ(file_.FindKey(u"1"), rfDone);
+  EXPECT_EQ(file_.record(), rec('1', "1", "name"));
+  file_.set_field(5, 5, u"again");
+  EXPECT_EQ(file_.RewriteRec(), rfDone);
+  EXPECT_EQ(ReadBytes(path_), rec('1', "1", "again") + bytes.substr(12));
+}
 
 TEST_F(RecordFileTest, DamagedRecordIsNeverWrittenOver) {
   std::string no_crlf = rec('1', "C", "");
@@ -799,14 +852,21 @@ TEST_F(UnitTest, RecordsAnotherModuleAppendedAreNeverWrittenOver) {
   EXPECT_EQ(file_.FindKey(u"X"), rfDone);
 }
 
-// A writer killed at any point of its slips: every slip it reported written is there whole, and no
-// record is shifted. What a kill can leave is one slip cut short at the end, or a torn tail.
-TEST_F(RecordFileTest, AKilledWriterLosesNoSlipItReportedWritten) {
-  // status, slip number 6, line "i/m", blanks, CR LF
-  const RecordLayout layout{16, {1, 6}};
-  const std::u16string path = upath();
+// A writer killed at any point of its slips of up to 120 lines, each appended as a unit and every
+// other one then rewritten as a unit: every slip it reported written is there whole, no slip is
+// there in part, no record half new and half old, and no record is shifted.
+TEST_F(RecordFileTest, AKilledWriterLeavesEverySlipWholeOrNotThere) {
+  // status, slip number 6, line "i/m" 7, mark 1 ("a" appended, "b" rewritten), blanks, CR LF
+  const int L = 256;
+  const RecordLayout layout{L, {1, 6}};
+  const auto lines_of = [](int slip) { return 1 + (slip * 37) % 120; };
+  // In memory where there is room: without a disk's flushes the kills land in the writes more often.
+  std::optional<qx::testing::TempFolder> in_memory;
+  if (::access("/dev/shm", W_OK) == 0) in_memory.emplace("/dev/shm/recfile-kill");  // an absolute prefix
+  const fs::path file = (in_memory ? in_memory->path() : dir_) / "Test.Fil";
+  const std::u16string path = from_utf8(file.string());
   std::mt19937 random(20261215);
-  std::map<int, int> reported;  // slip number -> lines
+  std::map<int, char> reported;  // slip number -> mark
   for (int round = 0; round < 300; ++round) {
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -817,46 +877,276 @@ TEST_F(RecordFileTest, AKilledWriterLosesNoSlipItReportedWritten) {
       ::close(pipe_fds[0]);
       RecordFile slips(layout);
       if (slips.OpenFile(path) == rfFailed) ::_exit(1);
+      const auto tell = [&](int slip, char mark) {
+        const int word = mark == 'b' ? -slip : slip;
+        if (::write(pipe_fds[1], &word, sizeof word) != sizeof word) ::_exit(3);
+      };
       for (int slip = first_slip; slip < first_slip + 100; ++slip) {
-        const int lines = 1 + slip % 4;
+        const int lines = lines_of(slip);
         slips.BeginUnit();
         for (int i = 1; i <= lines; ++i) {
           slips.set_field(1, 6, from_utf8(std::to_string(slip)));
-          slips.set_field(7, 3, from_utf8(std::to_string(i) + "/" + std::to_string(lines)));
+          slips.set_field(7, 7, from_utf8(std::to_string(i) + "/" + std::to_string(lines)));
+          slips.set_field(14, 1, u"a");
           slips.AppendRec();
         }
         if (slips.CommitUnit() != rfDone) ::_exit(2);
-        if (::write(pipe_fds[1], &slip, sizeof slip) != sizeof slip) ::_exit(3);
+        tell(slip, 'a');
+        if (slip % 2) continue;
+        const int32_t last = slips.count();
+        slips.BeginUnit();
+        for (int32_t n = last - lines + 1; n <= last; ++n) {
+          slips.ReadRec(n);
+          slips.set_position(n);
+          slips.set_field(14, 1, u"b");
+          slips.RewriteRec();
+        }
+        if (slips.CommitUnit() != rfDone) ::_exit(2);
+        tell(slip, 'b');
       }
       ::_exit(0);
     }
     ::close(pipe_fds[1]);
-    int slip = 0;
+    int word = 0;
+    const auto note = [&] { reported[std::abs(word)] = word < 0 ? 'b' : std::max(reported[word], 'a'); };
     // On a loaded machine a writer may not finish a slip before any kill: every tenth round the
     // random wait starts once it has, so that some slips are always reported.
-    if (round % 10 == 0 && ::read(pipe_fds[0], &slip, sizeof slip) == sizeof slip) reported[slip] = 1 + slip % 4;
+    if (round % 10 == 0 && ::read(pipe_fds[0], &word, sizeof word) == sizeof word) note();
     ::usleep(std::uniform_int_distribution<useconds_t>(0, 8000)(random));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "round " << round;
-    while (::read(pipe_fds[0], &slip, sizeof slip) == sizeof slip) reported[slip] = 1 + slip % 4;
+    while (::read(pipe_fds[0], &word, sizeof word) == sizeof word) note();
     ::close(pipe_fds[0]);
   }
 
-  const std::string bytes = ReadBytes(path_);
-  std::map<int, int> found;
-  for (size_t at = 0; at + 16 <= bytes.size(); at += 16) {
-    const std::string r = bytes.substr(at, 16);
-    ASSERT_EQ(r.substr(14), "\r\n") << "record " << at / 16 + 1 << " is shifted";
+  // The programs open the file before they read it: the last kill's unit is rolled back.
+  RecordFile({L, {1, 6}}).OpenFile(path);
+  const std::string bytes = ReadBytes(file);
+  ASSERT_EQ(bytes.size() % L, 0u);
+  std::map<int, std::string> found;  // slip number -> marks of its lines
+  for (size_t at = 0; at < bytes.size(); at += L) {
+    const std::string r = bytes.substr(at, L);
+    ASSERT_EQ(r.substr(L - 2), "\r\n") << "record " << at / L + 1 << " is shifted";
     ASSERT_EQ(r[0], '1');
-    ++found[std::stoi(r.substr(1, 6))];
+    const int slip = std::stoi(r.substr(1, 6));
+    found[slip] += r[14];
+    ASSERT_EQ(r.substr(7, 7), test::Pad(std::to_string(found[slip].size()) + "/" + std::to_string(lines_of(slip)), 7))
+        << "slip " << slip;
   }
   ASSERT_FALSE(reported.empty());
-  for (const auto& [number, lines] : reported) EXPECT_EQ(found[number], lines) << "slip " << number;
-  int short_slips = 0;
-  for (const auto& [number, lines] : found) short_slips += lines != 1 + number % 4;
-  EXPECT_LE(short_slips, 300);  // at most one a kill
+  for (const auto& [number, mark] : reported) {
+    ASSERT_EQ(found[number].size(), static_cast<size_t>(lines_of(number))) << "slip " << number;
+    if (mark == 'b') {
+      EXPECT_EQ(found[number], std::string(found[number].size(), 'b')) << "slip " << number;
+    }
+  }
+  for (const auto& [number, marks] : found) {
+    EXPECT_EQ(marks.size(), static_cast<size_t>(lines_of(number))) << "slip " << number << " is there in part";
+    EXPECT_TRUE(marks == std::string(marks.size(), marks[0])) << "slip " << number << " is half rewritten: " << marks;
+  }
+}
+
+// ---- the undo journal ----
+
+// A file's reports but that of the torn tail the test started with.
+std::vector<std::u16string> UnitReports(const RecordFile& file) {
+  std::vector<std::u16string> out;
+  for (const auto& r : file.reports())
+    if (!mentions(r, "半端なデータ")) out.push_back(r);
+  return out;
+}
+
+class JournalTest : public UnitTest {
+ public:
+  using RecordFileTest::file_;
+  using UnitTest::append_slip_c;
+  fs::path journal() const { return dir_ / ".Test.Fil.undo"; }
+  // Rewrites slip B's first line and appends a line of slip C, as one unit.
+  void rewrite_b_and_append_c() {
+    ASSERT_EQ(file_.FindKey(u"B"), rfDone);
+    file_.BeginUnit();
+    file_.set_field(5, 5, u"new");
+    ASSERT_EQ(file_.RewriteRec(), rfDone);
+    file_.set_field(1, 4, u"C");
+    ASSERT_EQ(file_.AppendRec(), rfDone);
+  }
+};
+
+struct DiskFailure {
+  const char* name;
+  test::FailingCalls::Call call;
+  int nth;  // of the unit's calls: writes: journal, rewrite, append; fsyncs: journal, its folder,
+            // the file, the folder once the journal is gone
+  bool for_good;
+  std::vector<std::string> reports;  // the unit's, then the next open's
+};
+void PrintTo(const DiskFailure& c, std::ostream* os) { *os << c.name; }
+
+class FailingDisk : public JournalTest, public ::testing::WithParamInterface<DiskFailure> {};
+
+TEST_P(FailingDisk, LeavesNothingOfTheUnitAndSaysWhy) {
+  open_slips("1K3 ");
+  const std::string before = ReadBytes(path_);
+  {
+    test::FailingCalls disk(GetParam().call, GetParam().nth, GetParam().for_good);
+    rewrite_b_and_append_c();
+    EXPECT_EQ(file_.CommitUnit(), rfFailed);
+  }
+  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_EQ(file_.count(), 5);
+  EXPECT_EQ(file_.write_count(), 0);
+  RecordFile next(kLayout);
+  EXPECT_EQ(next.OpenFile(upath()), rfDone);
+  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_FALSE(fs::exists(journal()));
+  std::vector<std::u16string> reports = UnitReports(file_);
+  for (const auto& r : UnitReports(next)) reports.push_back(r);
+  const std::vector<std::string>& want = GetParam().reports;
+  ASSERT_EQ(reports.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(mentions(reports[i], want[i])) << want[i];
+
+  // The same unit once the disk works again.
+  file_.clear_reports();
+  rewrite_b_and_append_c();
+  ASSERT_EQ(file_.CommitUnit(), rfDone);
+  EXPECT_TRUE(file_.reports().empty());
+  EXPECT_FALSE(fs::exists(journal()));
+  EXPECT_EQ(ReadBytes(path_), before.substr(0, 24) + rec('1', "B", "new") + before.substr(36, 24) + rec('1', "C", "new"));
+}
+
+const char* const kWriteFailed = "Test.Fil に書き込めません。";
+using test::FailingCalls;
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, FailingDisk,
+    ::testing::Values(DiskFailure{"JournalWrite", FailingCalls::Write, 1, false, {kWriteFailed}},
+                      DiskFailure{"JournalFsync", FailingCalls::Fsync, 1, false, {kWriteFailed}},
+                      DiskFailure{"JournalFolderFsync", FailingCalls::Fsync, 2, false, {kWriteFailed}},
+                      DiskFailure{"RewriteWrite", FailingCalls::Write, 2, false, {kWriteFailed}},
+                      DiskFailure{"AppendWrite", FailingCalls::Write, 3, false, {kWriteFailed}},
+                      DiskFailure{"FileFsync", FailingCalls::Fsync, 3, false, {kWriteFailed}},
+                      DiskFailure{"JournalRemovalFsync", FailingCalls::Fsync, 4, false, {kWriteFailed}},
+                      // The undo cannot be put on disk either: the journal stays for the next open.
+                      DiskFailure{"FsyncForGood",
+                                  FailingCalls::Fsync,
+                                  3,
+                                  true,
+                                  {kWriteFailed, "を書き込みの前の状態に戻せませんでした", "途中で止まっていました"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Cut {
+  const char* name;
+  bool in_journal;  // the kill comes while the journal is written, before the file is touched
+  std::string tail;  // a torn append an earlier crash left
+  std::function<void(JournalTest&)> unit;
+};
+void PrintTo(const Cut& c, std::ostream* os) { *os << c.name; }
+
+class KilledUnit : public JournalTest, public ::testing::WithParamInterface<Cut> {
+ protected:
+  // Half of the write the kill cuts goes out, then the process dies.
+  static ssize_t cut_write(int fd, const void* bytes, size_t n, off_t at) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    if ((st.st_ino == data_inode()) != cut_in_journal()) {
+      const ssize_t half = ::pwrite(fd, bytes, n / 2, at);
+      ::_exit(half >= 0 ? 9 : 10);
+    }
+    return ::pwrite(fd, bytes, n, at);
+  }
+  static ino_t& data_inode() {
+    static ino_t ino = 0;
+    return ino;
+  }
+  static bool& cut_in_journal() {
+    static bool b = false;
+    return b;
+  }
+};
+
+TEST_P(KilledUnit, TheNextOpenFindsTheFileAsBeforeAndSaysSoOnce) {
+  open_slips(GetParam().tail);
+  const std::string before = ReadBytes(path_);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    struct stat st {};
+    ::stat(path_.c_str(), &st);
+    data_inode() = st.st_ino;
+    cut_in_journal() = GetParam().in_journal;
+    file_calls().pwrite = cut_write;
+    // A file of its own: the parent's, shared across the fork, would keep the unit's lock alive.
+    file_.OpenFile(upath());
+    GetParam().unit(*this);
+    file_.CommitUnit();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+  ASSERT_TRUE(fs::exists(journal()));
+  if (!GetParam().in_journal) {
+    ASSERT_NE(ReadBytes(path_), before);
+  }
+
+  for (int open = 0; open < 2; ++open) {
+    RecordFile next(kLayout);
+    EXPECT_EQ(next.OpenFile(upath()), rfDone);
+    EXPECT_EQ(ReadBytes(path_), before);
+    EXPECT_EQ(next.count(), 5);
+    EXPECT_FALSE(fs::exists(journal()));
+    const std::vector<std::u16string> unit_reports = UnitReports(next);
+    if (open == 0 && !GetParam().in_journal) {
+      ASSERT_EQ(unit_reports.size(), 1u);
+      EXPECT_TRUE(mentions(unit_reports[0], path_.string() + " への前回の書き込みは途中で止まっていました"));
+    } else {
+      EXPECT_TRUE(unit_reports.empty());
+    }
+  }
+}
+
+const auto kAppendC = [](JournalTest& t) { t.append_slip_c(); };
+const auto kDeleteB = [](JournalTest& t) {
+  ASSERT_EQ(t.file_.FindKey(u"B"), rfDone);
+  t.file_.BeginUnit();
+  for (int n = 3; n <= 5; ++n) {
+    t.file_.ReadRec(n);
+    t.file_.set_position(n);
+    ASSERT_EQ(t.file_.DeleteRec(), rfDone);
+  }
+};
+const auto kRewriteBAppendC = [](JournalTest& t) { t.rewrite_b_and_append_c(); };
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, KilledUnit,
+                         ::testing::Values(Cut{"AppendInTheJournal", true, "", kAppendC},
+                                           Cut{"Append", false, "", kAppendC},
+                                           Cut{"AppendOverATornTail", false, "1K3 ", kAppendC},
+                                           Cut{"Delete", false, "", kDeleteB},
+                                           Cut{"RewriteAndAppend", false, "", kRewriteBAppendC}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JournalTest, AUnitAnotherModuleIsWritingIsLeftAlone) {
+  open_slips();
+  const std::string before = ReadBytes(path_);
+  // Another writer, mid-unit: its lock held, its journal on disk, its records half written.
+  FileHandle writer(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
+  UnitLock lock;
+  ASSERT_TRUE(lock.Take(writer.get(), false));
+  ASSERT_TRUE(UndoJournal(path_.string()).Write(static_cast<long long>(before.size()), {}));
+  WriteBytes(path_, before + rec('1', "D", "d1"));
+
+  RecordFile reader(kLayout);
+  EXPECT_EQ(reader.OpenFile(upath()), rfDone);
+  EXPECT_TRUE(fs::exists(journal()));
+  EXPECT_EQ(reader.count(), 6);
+  EXPECT_TRUE(reader.reports().empty());
+  // Killed now: the next open rolls its unit back.
+  lock.Release();
+  EXPECT_EQ(reader.OpenFile(upath()), rfDone);
+  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_EQ(reader.reports().size(), 1u);
 }
 
 // ---- opening ----

@@ -225,6 +225,19 @@ TEST_F(WalnuProgram, HelpWithoutACurrentItemSaysThereIsNone) {
   EXPECT_TRUE(Prompts().empty());
 }
 
+// No close button of its own: the desktop's close is the end command, and Cancel keeps the work.
+TEST_F(WalnuProgram, TheDesktopsCloseIsTheEndCommandWithItsQuestion) {
+  WriteCustomers({kAoki});
+  Start();
+  driver.answer_box(fm::vbCancel).close(form());
+  ASSERT_EQ(driver.boxes().size(), 1u);
+  EXPECT_FALSE(driver.ended());
+  EXPECT_TRUE(walnu->customers.is_open());
+  driver.answer_box(fm::vbOK).close(form());
+  EXPECT_TRUE(driver.ended());
+  EXPECT_FALSE(walnu->customers.is_open());
+}
+
 TEST_F(WalnuProgram, HelpOpensContext300AndTheEndClosesTheFileLeavingNoHelpToQuit) {
   WriteCustomers({kAoki});
   std::ofstream(folder / "AppOprtH.hlp") << "help";

@@ -1,7 +1,8 @@
 // Mefra as the clerk feels it: the window's start (load, first tick, files opened, the next slip
 // number proposed from the slip file's last record), also over large slip files beside grep over
 // the same file, and a product code typed into a slip line with the name, price, amount and total
-// it derives.
+// it derives; and the slip list and the orderer list filled from 100,000 and 1,000,000 records,
+// each beside `sort` of the same lines in the same iteration.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,10 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "apps/common/bench/beside.h"
 #include "apps/common/bench/run_program.h"
+#include "apps/common/picklist.h"
 #include "apps/common/record_file.h"
 #include "apps/order-entry/data_files.h"
 #include "apps/order-entry/mefra.h"
+#include "apps/order-entry/picklists.h"
 #include "apps/order-entry/sample_data.h"
 #include "platform/forms/forms.h"
 #include "platform/testing/driver.h"
@@ -119,5 +123,102 @@ void BM_MefraProductCode(benchmark::State& state) {
   if (mefra.screen->pp.UsedLines1 != 1) state.SkipWithError("the line was not taken");
 }
 BENCHMARK(BM_MefraProductCode)->Unit(benchmark::kMicrosecond);
+
+// `count` orderers with names drawn in no order (some repeat) and `count` slip records, three
+// lines a slip, each slip for an orderer drawn the same way.
+class ListFolder {
+ public:
+  explicit ListFolder(long count) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "bench-mefra-lists-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    path = tmpl;
+    qx::order_entry::WriteSampleData(path);
+    std::uint32_t seed = 12345;
+    const auto draw = [&seed](std::uint32_t n) {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) % n;
+    };
+    const auto code = [](long n) {
+      std::string digits = std::to_string(n % 1000000);
+      return std::string(6 - digits.size(), '0') + digits;
+    };
+    constexpr const char* kNames[] = {"山田商店", "佐藤工業", "鈴木文具", "高橋製作所", "田中物産",
+                                      "伊藤書房", "渡辺電機", "中村商会", "小林産業", "加藤紙業"};
+    using O = qx::order_entry::OrdererRecord;
+    Write<O>(orderers(), count, [&](qx::apps::RecordFile& r, long n) {
+      r.set_field(O::kCode.offset, O::kCode.width, qx::text::from_utf8(code(n)));
+      r.set_field(O::kName.offset, O::kName.width,
+                  qx::text::from_utf8(std::string(kNames[draw(std::size(kNames))]) + " " + code(draw(count))));
+    });
+    Write<S>(slips(), count, [&](qx::apps::RecordFile& r, long n) {
+      const auto put = [&r](qx::order_entry::Field f, const std::string& text) {
+        r.set_field(f.offset, f.width, qx::text::from_utf8(text), f.right_aligned);
+      };
+      put(S::kSlipNumber, std::to_string(1 + n / 3));
+      put(S::kLineNumber, std::to_string(1 + n % 3));
+      put(S::kOrderDate, "2026/12/" + std::to_string(10 + n % 20));
+      put(S::kOrdererCode, code(draw(count)));
+      put(S::kProductCode, "BP-00001");
+    });
+  }
+  ~ListFolder() { std::filesystem::remove_all(path); }
+  std::string slips() const { return (path / qx::text::to_utf8(S::kFile)).string(); }
+  std::string orderers() const { return (path / qx::text::to_utf8(qx::order_entry::OrdererRecord::kFile)).string(); }
+  std::filesystem::path path;
+
+ private:
+  template <class R, class Fill>
+  static void Write(const std::string& file, long count, Fill fill) {
+    qx::apps::RecordFile record(R::kLayout);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (long n = 0; n < count; ++n) {
+      fill(record, n);
+      std::string bytes(record.record());
+      bytes[0] = '1';
+      out << bytes;
+    }
+  }
+};
+
+const ListFolder& ListsOf(long count) {
+  static std::map<long, std::unique_ptr<ListFolder>> made;
+  auto& folder = made[count];
+  if (!folder) folder = std::make_unique<ListFolder>(count);
+  return *folder;
+}
+
+// A list made afresh, shown (filled at its first show) and closed with Esc, beside `sort` of the
+// file's lines by the column the list is sorted by.
+template <class Make>
+void ListBesideSort(benchmark::State& state, const std::string& file, const char* sort_key, long lines, Make make) {
+  qx::winapi::ModelApi api;
+  qx::winapi::ScopedApi scoped(api);
+  fm::Session session;
+  qx::testing::Driver driver(session);
+  session.logging(false);
+  Mefra mefra(session, ListsOf(state.range(0)).path);
+  driver.run([&] { mefra.Show(); });
+  driver.tick(1);
+  qx::bench::BesideProgram(state, {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", sort_key, file},
+                           [&](qx::bench::Clock&) {
+                             std::unique_ptr<qx::apps::PickList> list = make(mefra);
+                             driver.in_modal([](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+                             driver.run([&] { list->ShowModal(); });
+                             return list->list().ListCount() == lines;
+                           });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_MefraSlipListBesideSort(benchmark::State& state) {
+  const long count = state.range(0);
+  ListBesideSort(state, ListsOf(count).slips(), "-k1.2,1.7", (count + 2) / 3, qx::order_entry::MakeSlipList);
+}
+BENCHMARK(BM_MefraSlipListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_MefraOrdererListBesideSort(benchmark::State& state) {
+  const long count = state.range(0);
+  ListBesideSort(state, ListsOf(count).orderers(), "-k1.8,1.31", count, qx::order_entry::MakeOrdererList);
+}
+BENCHMARK(BM_MefraOrdererListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -158,6 +158,8 @@ TEST_F(FormTest, EntryBoxesShowTheirDesignTextsInTheirLooks) {
     EXPECT_EQ(box.font().size, 12);
     EXPECT_EQ(box.BackColor(), 0xFFFFFF);
     EXPECT_EQ(box.ForeColor(), b.fore);
+    // The input method is off in every box but the free-text note, where it types hiragana.
+    EXPECT_EQ(box.IMEMode(), std::u16string_view(b.name) == u"TL_注釈" ? 4 : 3);
     // The amounts' mark is the code page's yen sign, one byte, not a full-width one.
     if (b.text[0] == u'\\') {
       const std::optional<std::string> bytes = qx::text::to_cp932(box.Text());

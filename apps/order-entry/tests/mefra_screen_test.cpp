@@ -40,7 +40,7 @@ TEST_F(MefraTest, ASecondLoadKeepsTheRegistration) {
   driver.run([&] { session.create_form(u"FR_Other").Show(); });
   Start();
   const int slot = pp().ScreenSlot, base = pp().CtlBase, screens = rt::QX_ScreenCount;
-  driver.close(form());
+  driver.close(form(), fm::vbFormCode);
   ASSERT_FALSE(form().loaded());
   Start();
   EXPECT_EQ(pp().ScreenSlot, slot);
@@ -48,6 +48,20 @@ TEST_F(MefraTest, ASecondLoadKeepsTheRegistration) {
   EXPECT_EQ(rt::QX_ScreenCount, screens);
   EXPECT_EQ(rt::ControlAt(pp(), 4 + 6 * 3 + 1), &box(u"BD_商品コード", 3));
   EXPECT_EQ(focus_name(), "HD_受注コード");
+}
+
+// The window has no close button of its own: the desktop's close is the end command, whose
+// question keeps a half-typed slip when the clerk cancels.
+TEST_F(MefraTest, TheDesktopsCloseAsksTheEndQuestionAndKeepsAHalfTypedSlipOnCancel) {
+  Start();
+  TypeHead();
+  driver.answer_box(fm::vbCancel).close(form());
+  ASSERT_EQ(driver.boxes().size(), 1u);
+  EXPECT_EQ(driver.boxes()[0].box.prompt, u"終了すると、インプット途中のデータが有効になりません。");
+  EXPECT_FALSE(driver.ended());
+  EXPECT_EQ(text(u"HD_発注元名称"), "山田商店");
+  driver.answer_box(fm::vbOK).close(form());
+  EXPECT_TRUE(driver.ended());
 }
 
 TEST_F(MefraTest, AProductCodeDerivesPriceNameAmountAndTotalInThatOrder) {

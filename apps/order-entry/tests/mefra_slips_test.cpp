@@ -1,6 +1,7 @@
 // Order slips on fixture files as a clerk handles them: the look of each mode, the messages and
 // help, slips that went missing or a slip file that cannot be opened, and a day's work end to end
 // with the bytes of the slip file after each step.
+#include "apps/common/tests/failing_calls.h"
 #include "apps/common/tests/full_disk.h"
 #include "apps/order-entry/tests/slip_fixture.h"
 
@@ -132,7 +133,7 @@ TEST_F(SlipTest, TheHelpCommandOpensContext100AndTheEndClosesIt) {
     return false;
   };
   EXPECT_TRUE(asked("AppOprtH.hlp 1 100"));
-  driver.close(form());
+  driver.answer_box(fm::vbOK).close(form());  // the end command's question
   EXPECT_TRUE(asked("Dummy 2 0"));
   EXPECT_FALSE(mefra->slips.is_open());
 }
@@ -435,6 +436,68 @@ TEST_F(DaysWork, ASlipTheDiskCannotHoldIsNotStoredInPartAndStaysOnTheScreen) {
   EXPECT_EQ(SlipRecords().size(), 3u);
   EXPECT_EQ(message(), "伝票を発行しました。（伝票番号 000001）");
   EXPECT_EQ(text(u"HD_受注コード"), "2");
+}
+
+// A disk that takes the slip but cannot flush it: nothing of it stays, the clerk is told, and
+// the slip stays on the screen to be written again.
+TEST_F(DaysWork, ASlipTheDiskCannotFlushIsRolledBackAndStaysOnTheScreen) {
+  Start();
+  const std::string before = SlipBytes();
+  driver.key(fm::VK_RETURN);
+  driver.type(u"tk-001");
+  TypeLine(u"BP-00001", u"3");
+  TypeLine(u"NB-00001", u"2");
+  {
+    qx::apps::test::FailingCalls disk(qx::apps::test::FailingCalls::Fsync, 3);  // the file's own
+    driver.answer_box(fm::vbOK);  // the failure
+    driver.click(button(u"CM_Execute"));
+  }
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_NE(Prompts()[0].find("MefraCd.Fil に書き込めません"), std::string::npos) << Prompts()[0];
+  EXPECT_EQ(SlipBytes(), before);
+  EXPECT_FALSE(std::filesystem::exists(folder / ".MefraCd.Fil.undo"));
+  EXPECT_EQ(pp().UsedLines1, 2);
+  driver.click(button(u"CM_Execute"));
+  EXPECT_EQ(SlipRecords().size(), 2u);
+}
+
+// A byte lost or added in the third of 2,000 records shifts every later one: one box says so,
+// however many of them the program reads, and no slip is added (a box says why), so no number is
+// issued twice.
+TEST_F(DaysWork, AShiftedSlipFileIsReportedOnceAndTakesNoSlip) {
+  const struct {
+    const char* name;
+    void (*shift)(std::string&);
+  } cases[] = {
+      {"byte lost", [](std::string& b) { b.erase(2 * OrderSlipRecord::kLength + 30, 1); }},
+      {"byte added", [](std::string& b) { b.insert(2 * OrderSlipRecord::kLength + 30, "x"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines slips;
+    for (int n = 1; n <= 1000; ++n)
+      for (int line = 1; line <= 2; ++line)
+        slips.push_back(SlipLine("1", std::to_string(n), line, "2026/12/01", "tk-001", line == 1 ? "BP-00001" : "NB-00001",
+                                 line == 1 ? 120 : 150, 1, line == 1 ? 120 : 150));
+    std::string bytes = FileBytes(slips);
+    c.shift(bytes);
+    qx::testing::WriteBytes(folder / "MefraCd.Fil", bytes);
+    const size_t boxes = Prompts().size();
+    driver.answer_box(fm::vbOK);  // the shift
+    Start();
+    ASSERT_EQ(Prompts().size(), boxes + 1);
+    EXPECT_NE(Prompts().back().find("MefraCd.Fil は 3 番目のレコードから位置がずれています"), std::string::npos)
+        << Prompts().back();
+
+    driver.answer_box(fm::vbOK);  // the refusal
+    IssueOneLineSlip(u"BP-00001");
+    ASSERT_EQ(Prompts().size(), boxes + 2);
+    EXPECT_NE(Prompts().back().find("追加できません"), std::string::npos) << Prompts().back();
+    EXPECT_EQ(SlipBytes(), bytes);
+    EXPECT_EQ(message().find("発行しました"), std::string::npos) << message();
+
+    mefra.reset();
+  }
 }
 
 }  // namespace

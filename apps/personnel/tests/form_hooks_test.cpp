@@ -330,7 +330,7 @@ TEST_F(FormHooks, HelpOpensContext400AndTheEndClosesItAndTheFile) {
   ASSERT_EQ(driver.helps().size(), 1u);
   EXPECT_EQ(driver.helps()[0].second, 400);
   EXPECT_EQ(std::filesystem::path(u8(driver.helps()[0].first)).filename(), "AppOprtH.hlp");
-  driver.close(form());
+  driver.answer_box(fm::vbOK).close(form());  // the end command's question
   EXPECT_TRUE(WinHelpAsked("Dummy 2 0"));
   EXPECT_FALSE(dervalt->changes.is_open());
 }

@@ -244,7 +244,7 @@ TEST_F(ItemRules, EachCodeFileIsOpenWhileTheProgramRunsAndClosedAtTheEnd) {
   StartOn(kTransfer);
   for (Group g : {kBranch, kQualification, kGrade, kPost})
     EXPECT_TRUE(dervalt->CodeFile(g).is_open()) << g;
-  driver.close(form());
+  driver.answer_box(fm::vbOK).close(form());  // the end command's question
   for (Group g : {kBranch, kQualification, kGrade, kPost})
     EXPECT_FALSE(dervalt->CodeFile(g).is_open()) << g;
 }

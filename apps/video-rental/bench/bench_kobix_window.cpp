@@ -26,6 +26,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "apps/common/bench/qt_window.h"
 #include "apps/video-rental/bench/sample_folder.h"
 #include "apps/video-rental/data_files.h"
 #include "apps/video-rental/kobix.h"
@@ -40,36 +41,9 @@ namespace fm = qx::forms;
 using qx::qt::qstr;
 using qx::video_rental::Kobix;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_kobix_window";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+using qx::bench::PaintCounter;
 
-
-// Counts the paints a widget gets.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* w) : w_(w) { w->installEventFilter(this); }
-  ~PaintCounter() override {
-    if (w_) w_->removeEventFilter(this);
-  }
-  long paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-
- private:
-  QPointer<QWidget> w_;
-};
+QApplication& App() { return qx::bench::QtApp(); }
 
 // Kobix shown on the sample data, its start-up done. Members go in reverse: the program before its
 // front end and session.

@@ -1,6 +1,7 @@
 // The pick lists as the clerk opens them: the customer list (sorted by name) and the slip list
 // (one line per slip, with its customer's name) filled from files of 1,000 to 100,000 records,
-// each beside what a user would otherwise run over the same files (sort, awk).
+// each beside what a user would otherwise run over the same files (sort, awk); and the customer
+// list at 100,000 and 1,000,000 records beside sort in the same iteration.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/common/bench/beside.h"
 #include "apps/common/bench/run_program.h"
 #include "apps/video-rental/data_files.h"
 #include "apps/video-rental/picklists.h"
@@ -33,8 +35,10 @@ constexpr const char16_t* kSurnames[] = {u"山田", u"佐藤", u"鈴木", u"高�
 constexpr const char16_t* kGivenNames[] = {u"太郎", u"花子", u"一郎", u"美咲", u"健太", u"由美",
                                            u"翔",   u"さくら", u"誠", u"恵子", u"大輔", u"愛"};
 
+// The last `width` digits of n, zero-filled (a million records run past six-digit codes).
 std::u16string Digits(long n, int width) {
   std::string s = std::to_string(n);
+  if (static_cast<int>(s.size()) > width) s.erase(0, s.size() - width);
   return qx::text::from_utf8(std::string(width - s.size(), '0') + s);
 }
 
@@ -146,6 +150,22 @@ void BM_SortCustomersByName(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SortCustomersByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CustomerListBesideSort(benchmark::State& state) {
+  const Files& files = FilesOf(state.range(0));
+  MasterFile customers(vr::RenterRecord::kLayout);
+  customers.OpenFile(U16(files.customers()));
+  qx::bench::BesideProgram(
+      state, {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.8,1.19", files.customers().string()},
+      [&](qx::bench::Clock&) {
+        OpenAndClose(state, [&](fm::Session& s, qx::runtime::ScreenBlock& pp, fm::Form& entry) {
+          return vr::MakeCustomerList(s, pp, entry, customers);
+        });
+        return true;
+      });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CustomerListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_SlipListFill(benchmark::State& state) {
   const Files& files = FilesOf(state.range(0));

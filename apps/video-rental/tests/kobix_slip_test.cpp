@@ -228,10 +228,10 @@ TEST_F(SlipTest, AnUpdateWhoseSlipIsGoneWritesNothing) {
   }
   const Lines before = SlipRecords();
   driver.answer_box(fm::vbOK);  // the update question
-  driver.answer_box(fm::vbOK);  // "Error"
+  driver.answer_box(fm::vbOK);  // the slip is gone
   driver.type(u"1");
   driver.key(fm::VK_F12);
-  EXPECT_EQ(Prompts().back(), "Error");
+  EXPECT_EQ(Prompts().back(), "伝票が見つかりません。（伝票番号 000040）");
   EXPECT_EQ(SlipRecords(), before);
   EXPECT_EQ(pp().OperationMode, qx::runtime::kUpdate);
 }

@@ -45,13 +45,20 @@ TEST_F(WindowTest, TheFormHooksOwnBoxesCarryTheScreensTitle) {
   for (const auto& b : driver.boxes()) EXPECT_EQ(u8(b.box.title), "レンタルビデオ") << u8(b.box.prompt);
 }
 
-TEST_F(WindowTest, TheDesktopsCloseAsksNothingClosesTheFilesAndEnds) {
+// The window has no close button of its own: the desktop's close is the end command, whose
+// question keeps a half-typed slip when the clerk cancels.
+TEST_F(WindowTest, TheDesktopsCloseIsTheEndCommandWithItsQuestion) {
   Start();
   ASSERT_TRUE(FilesOpen());
   driver.type(u"1000");  // a customer code half typed
-  driver.close(form());
+  driver.answer_box(fm::vbCancel).close(form());
+  EXPECT_FALSE(driver.ended());
+  ASSERT_EQ(driver.boxes().size(), 1u);
+  EXPECT_EQ(driver.boxes()[0].box.prompt, u"終了すると、インプット途中のデータが有効になりません。");
+  EXPECT_TRUE(FilesOpen());
+  EXPECT_EQ(focus_name(), "HD_顧客コード");
+  driver.answer_box(fm::vbOK).close(form());
   EXPECT_TRUE(driver.ended());
-  EXPECT_TRUE(driver.boxes().empty());
   EXPECT_FALSE(FilesOpen());
   EXPECT_TRUE(AskedHelpToQuit());
   EXPECT_TRUE(SlipRecords().empty());
@@ -87,7 +94,7 @@ TEST_F(WindowTest, TheHelpCommandShowsTheProgramsHelpTextBesideTheSlip) {
   // Opened again from the menu, it goes when the program ends.
   driver.menu(menu(u"MN_WinHelp"));
   ASSERT_TRUE(Help()->Visible());
-  driver.close(form());
+  driver.answer_box(fm::vbOK).close(form());
   EXPECT_TRUE(driver.ended());
   EXPECT_FALSE(Help()->loaded());
 }

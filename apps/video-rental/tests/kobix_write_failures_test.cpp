@@ -147,18 +147,25 @@ TEST_P(SlipFileNotOpened, NoNumberIsProposedAndTheSlipNumberIsRefusedWithTheReas
   EXPECT_TRUE(Mentions(reason, "KobixCd.Fil がオープンできません。")) << reason;
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "");
 
-  driver.answer_box(fm::vbOK);
+  // Each Enter of a number is refused in the message line; the box was shown once.
   Enter(u"1");
-  ASSERT_EQ(Prompts().size(), 2u);
-  EXPECT_EQ(Prompts()[1], reason);
+  driver.key(fm::VK_RETURN);
+  EXPECT_EQ(Prompts().size(), 1u);
   EXPECT_EQ(message(), "伝票ファイルが開かれていないため、伝票を扱えません。");
   EXPECT_EQ(focus_name(), "HD_ビデオ貸出コード");
-  // Execute, by its key and by the menu, answers with the reason alone.
+  // A command answers with the reason: select (once the typed number may go), and execute by its
+  // key and by the menu.
+  driver.answer_box(fm::vbOK);  // to select mode
+  driver.answer_box(fm::vbOK);
+  driver.key(fm::VK_F5);
   driver.answer_box(fm::vbOK);
   driver.key(fm::VK_F12);
   driver.answer_box(fm::vbOK);
   driver.menu(menu(u"MN_Execute"));
-  EXPECT_EQ(Prompts(), (Lines{reason, reason, reason, reason}));
+  const Lines prompts = Prompts();
+  ASSERT_EQ(prompts.size(), 5u);
+  EXPECT_TRUE(Mentions(prompts[1], "選択モードに変更してよいですか")) << prompts[1];
+  EXPECT_EQ(Lines(prompts.begin() + 2, prompts.end()), (Lines{reason, reason, reason}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,6 +177,44 @@ INSTANTIATE_TEST_SUITE_P(
                                      ::chmod(p.c_str(), 0444);
                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A byte lost or added in the third of 2,000 records shifts every later one: one box says so,
+// however many of them the program reads, and no slip is added (a box says why), so no number is
+// issued twice.
+TEST_F(WriteFailureTest, AShiftedSlipFileIsReportedOnceAndTakesNoSlip) {
+  const struct {
+    const char* name;
+    void (*shift)(std::string&);
+  } cases[] = {
+      {"byte lost", [](std::string& b) { b.erase(2 * RentalSlipRecord::kLength + 30, 1); }},
+      {"byte added", [](std::string& b) { b.insert(2 * RentalSlipRecord::kLength + 30, "x"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines slips;
+    for (int n = 1; n <= 1000; ++n)
+      for (int line = 0; line < 2; ++line)
+        slips.push_back("1" + qx::apps::test::Pad(std::to_string(n), 6) + kStoredSlips[line].substr(7));
+    std::string shifted = qx::apps::test::FileBytes(slips);
+    c.shift(shifted);
+    qx::testing::WriteBytes(slip_file(), shifted);
+    const size_t boxes = Prompts().size();
+    driver.answer_box(fm::vbOK);  // the shift
+    Start();
+    ASSERT_EQ(Prompts().size(), boxes + 1);
+    EXPECT_TRUE(Mentions(Prompts().back(), "KobixCd.Fil は 3 番目のレコードから位置がずれています")) << Prompts().back();
+
+    TypeThreeVideoSlip();
+    driver.answer_box(fm::vbOK);  // the append question
+    driver.answer_box(fm::vbOK);  // the refusal
+    driver.key(fm::VK_RETURN);
+    ASSERT_EQ(Prompts().size(), boxes + 3);
+    EXPECT_TRUE(Mentions(Prompts().back(), "追加できません")) << Prompts().back();
+    EXPECT_EQ(bytes(), shifted);
+    EXPECT_EQ(message().find("発行しました"), std::string::npos) << message();
+    kobix.reset();
+  }
+}
 
 }  // namespace
 }  // namespace qx::video_rental::test

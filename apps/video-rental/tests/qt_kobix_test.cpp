@@ -255,7 +255,7 @@ TEST_F(QtKobixTest, ItsOwnIconTheScreensTitleOnItsBoxesAndFullWidthFiguresInTheM
   EXPECT_TRUE(script.done());
 }
 
-TEST_F(QtKobixTest, TheHelpOpensInAWindowOfItsOwnAndTheDesktopsCloseEndsTheProgram) {
+TEST_F(QtKobixTest, TheHelpOpensInAWindowOfItsOwnAndTheDesktopsCloseIsTheEndCommand) {
   std::filesystem::copy_file(QX_KOBIX_HELP, folder / "AppOprtH-200.txt");
   Start();
   key(Qt::Key_F1, Qt::ControlModifier);
@@ -274,7 +274,12 @@ TEST_F(QtKobixTest, TheHelpOpensInAWindowOfItsOwnAndTheDesktopsCloseEndsTheProgr
   settle();
   qx::qt::test::save(hw, "kobix-help-page-2");
 
-  // The window manager's close of the slip's window: no question, the help goes with it.
+  // The window manager's close of the slip's window is the end command: its question, then the
+  // help goes with the program.
+  script.on_box([](QMessageBox& box) {
+    EXPECT_EQ(box.text(), "終了します。");
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
   w->close();
   settle();
   EXPECT_TRUE(s.ended());

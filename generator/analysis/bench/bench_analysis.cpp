@@ -13,15 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "generator/analysis/testing/run_grep.h"
-#include "generator/analysis/analysis_driver.h"
-#include "generator/analysis/batch_host.h"
-#include "generator/analysis/files.h"
-#include "generator/analysis/fill_rows.h"
-#include "generator/analysis/memory_screen.h"
-#include "generator/analysis/smr_writer.h"
+#include "generator/analysis/analyse/analysis_driver.h"
+#include "generator/analysis/analyse/fill_rows.h"
+#include "generator/analysis/run/batch_host.h"
+#include "generator/analysis/run/memory_screen.h"
+#include "generator/analysis/run/start_up.h"
 #include "generator/analysis/testing/project_folder.h"
-#include "generator/analysis/tool.h"
+#include "generator/analysis/testing/run_grep.h"
+#include "generator/analysis/tool/files.h"
+#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/write/smr_writer.h"
 #include "platform/forms/forms.h"
 #include "platform/text/text.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/analysis/port.h"
+#include "generator/analysis/tool/port.h"
 
 namespace qx::analysis::testing {
 

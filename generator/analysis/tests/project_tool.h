@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/analysis/helpers.h"
 #include "generator/analysis/testing/project_folder.h"
 #include "generator/analysis/testing/recording_screen.h"
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/helpers.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "generator/analysis/summary_table.h"
+#include "generator/analysis/read/ctl_table.h"
+#include "generator/analysis/read/summary_table.h"
 #include "generator/analysis/testing/project_folder.h"
 #include "generator/analysis/testing/recording_screen.h"
 #include "platform/testing/tests/support.h"

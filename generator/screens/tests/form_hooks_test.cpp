@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "generator/analysis/fill_rows.h"
-#include "generator/analysis/form_reader.h"
-#include "generator/analysis/summary_table.h"
+#include "generator/analysis/analyse/fill_rows.h"
+#include "generator/analysis/read/form_reader.h"
+#include "generator/analysis/read/summary_table.h"
 #include "generator/analysis/testing/project_folder.h"
 #include "generator/analysis/testing/recording_screen.h"
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/form_hooks.h"
 #include "generator/screens/zornikas.h"
 #include "platform/basic/variant.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "generator/analysis/item_list.h"
+#include "generator/analysis/read/item_list.h"
 #include "generator/analysis/testing/project_folder.h"
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/func_def_db.h"
 #include "generator/screens/func_def_form.h"
 #include "generator/screens/messages.h"
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelCase{"Esc", [](Driver& d, fm::Form&) { d.key(fm::VK_ESCAPE); }}),
     qx::testing::ByName());
 
-TEST_F(FuncDefTest, OkStoresBareNamesSetsTheNoteAndTheFlagAndTheNextF8ShowsThem) {
+TEST_F(FuncDefTest, OkStoresEightCharacterRowsSetsTheNoteAndTheFlagAndTheNextF8ShowsThem) {
   F8([&] {
     Type(1, u"Execute");
     Type(12, u"Cancel");
@@ -274,19 +274,19 @@ TEST_F(FuncDefTest, OkStoresBareNamesSetsTheNoteAndTheFlagAndTheNextF8ShowsThem)
     d.click(get<fm::CommandButton>(u"CM_OkBtn"));
   });
   EXPECT_FALSE(form().loaded());
-  std::vector<text::ustring> expected(24, u"-");
-  expected[0] = u"Help";
-  expected[1] = u"Execute";
+  std::vector<text::ustring> expected(24, u"-       ");
+  expected[0] = u"Help    ";
+  expected[1] = u"Execute ";
   expected[2] = u"MenuRepl";
-  expected[12] = u"Cancel";
-  expected[13] = u"Execute";
+  expected[12] = u"Cancel  ";
+  expected[13] = u"Execute ";
   EXPECT_EQ(std::vector<text::ustring>(tool().FuncKeyTable.begin(), tool().FuncKeyTable.end()),
             expected);
   EXPECT_EQ(program->notes.FuncKeyNote, kFuncKeyNote);
   EXPECT_TRUE(tool().ProjectChanged);
   // The key lookup compares the table's entries as they stand.
   EXPECT_EQ(analysis::FuncKeyIndex(tool(), u"MenuRepl"), 3);
-  EXPECT_EQ(analysis::FuncKeyIndex(tool(), u"cancel"), 13);
+  EXPECT_EQ(analysis::FuncKeyIndex(tool(), u"cancel  "), 13);
 
   std::vector<std::string> shown;
   const int screens = rt::QX_ScreenCount, controls = rt::QX_CtlCount;
@@ -314,7 +314,7 @@ TEST_F(FuncDefTest, F12IsOkAndOkWithoutChangesStillSetsTheNoteAndTheFlag) {
   F8([&] { d.key(fm::VK_F12); });
   EXPECT_FALSE(form().loaded());
   EXPECT_EQ(tool().FuncKeyTable[2], u"MenuRepl");
-  EXPECT_EQ(tool().FuncKeyTable[3], u"-");
+  EXPECT_EQ(tool().FuncKeyTable[3], u"-       ");
   EXPECT_EQ(program->notes.FuncKeyNote, kFuncKeyNote);
   EXPECT_TRUE(tool().ProjectChanged);
 }
@@ -461,8 +461,8 @@ TEST_F(FuncDefTest, OkTakesABlankNameLoadedByTheStandardValuesAsNoEvent) {
     d.click(get<fm::CommandButton>(u"CM_OkBtn"));
   });
   EXPECT_FALSE(form().loaded()) << Boxes();
-  EXPECT_EQ(tool().FuncKeyTable[0], u"-");
-  EXPECT_EQ(tool().FuncKeyTable[1], u"Execute");
+  EXPECT_EQ(tool().FuncKeyTable[0], u"-       ");
+  EXPECT_EQ(tool().FuncKeyTable[1], u"Execute ");
 }
 
 // ---- the event-name list -----------------------------------------------------------------------
@@ -577,7 +577,7 @@ TEST_P(FuncDefStandardValues, FillTheLinesFromTheRecordsInUse) {
   } else {
     ASSERT_EQ(d.boxes().size(), 1u);
     const std::string prompt = U8(d.boxes()[0].box.prompt);
-    EXPECT_EQ(prompt, "ファイル " + U8(tool().ProgramFolder) + "\\FuncKey.TXT " + c.box) << prompt;
+    EXPECT_EQ(prompt, "ファイル " + (folder / "FuncKey.TXT").string() + " " + c.box) << prompt;
     EXPECT_EQ(d.boxes()[0].box.style, 48);
     EXPECT_EQ(U8(d.boxes()[0].box.title), "ﾌｧﾝｸｼｮﾝｷｰの設定");
   }
@@ -653,7 +653,7 @@ TEST_F(FuncDefTest, AReadErrorKeepsTheLinesFilledBeforeItAndClosesTheFile) {
   EXPECT_EQ(names, Lines({"Name1", "Name2"}));
   ASSERT_EQ(d.boxes().size(), 1u);
   EXPECT_EQ(U8(d.boxes()[0].box.prompt),
-            "ファイル " + U8(tool().ProgramFolder) + "\\FuncKey.TXT が読めません。");
+            "ファイル " + (folder / "FuncKey.TXT").string() + " が読めません。");
   EXPECT_EQ(handles, 0);
 }
 
@@ -685,8 +685,9 @@ TEST_F(FuncDefTest, ResetIsOfferedOnlyAfterAChangeThenAsksAndRefillsTheLines) {
 
 // ---- what the generation makes of the keys ---------------------------------------------------
 
-// The summary table the generation writes names the bound keys only, each with its bare name.
-TEST_F(FuncDefTest, TheGenerationWritesALineForEachBoundKeyOnly) {
+// After OK every key holds its row's 8-character text, and the generation writes each as it
+// stands: a key without event as "-" padded.
+TEST_F(FuncDefTest, TheGenerationWritesEveryKeyAsItsEightCharacterRow) {
   F8([&] {
     Type(1, u"Execute");
     Type(2, u"");
@@ -705,8 +706,14 @@ TEST_F(FuncDefTest, TheGenerationWritesALineForEachBoundKeyOnly) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (std::regex_search(line, std::regex("^S?F[0-9]+ = "))) keys.push_back(line);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"F1 = Help", "F2 = Execute", "SF2 = Execute",
-                                            "SF12 = Cancel"}));
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 24; ++n)
+    expected.push_back((n <= 12 ? "F" + std::to_string(n) : "SF" + std::to_string(n - 12)) + " = -       ");
+  expected[0] = "F1 = Help    ";
+  expected[1] = "F2 = Execute ";
+  expected[13] = "SF2 = Execute ";
+  expected[23] = "SF12 = Cancel  ";
+  EXPECT_EQ(keys, expected);
 }
 
 }  // namespace

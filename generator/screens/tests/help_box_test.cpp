@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "screen/lines.h"
-#include "generator/analysis/help_message.h"
-#include "generator/analysis/tool.h"
+#include "generator/analysis/testing/recording_screen.h"
+#include "generator/analysis/tool/help_message.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/help_box.h"
 #include "generator/screens/main_form.h"
 #include "generator/screens/screen_port.h"
 #include "generator/screens/zornikas.h"
-#include "generator/analysis/testing/recording_screen.h"
 #include "platform/basic/variant.h"
-#include "runtime/runtime.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
+#include "runtime/runtime.h"
+#include "screen/lines.h"
 
 namespace qx::tool_screens {
 namespace {

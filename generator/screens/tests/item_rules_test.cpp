@@ -135,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"AbbreviationBeginningWithADigit", u"Memo", u"BD_ObjAbbr", u"1ab", 231, ""},
         CheckCase{"AbbreviationBeginningWithAnUnderscore", u"Memo", u"BD_ObjAbbr", u"_ab", 231, ""},
         CheckCase{"AbbreviationOfTwoLetters", u"Memo", u"BD_ObjAbbr", u"ab", 232, ""},
+        // The limits are byte widths: a double-byte character counts two.
+        CheckCase{"AbbreviationOfOneDoubleByteCharacter", u"Memo", u"BD_ObjAbbr", u"あ", 232, ""},
+        CheckCase{"AbbreviationOfADoubleByteCharacterAndALetter", u"Memo", u"BD_ObjAbbr", u"あa", 0, "あa"},
         CheckCase{"AbbreviationOfAnotherVirtualLine", u"Memo", u"BD_ObjAbbr", u"CHECK", 233, ""},
         CheckCase{"AbbreviationOfAControl", u"Memo", u"BD_ObjAbbr", u"price", 233, ""},
         CheckCase{"NineLettersWithLongNames", u"Memo", u"BD_ObjAbbr", u"MemoLines", 0,
@@ -162,10 +165,55 @@ TEST_F(ItemRules, ABodyComboCannotBePreCheckedAndIsForcedToXWithOneBeep) {
   EXPECT_EQ(d.beeps(), beeps + 1);
 }
 
-TEST_F(ItemRules, NineLettersAreTooLongWithoutTheLongNameOption) {
+struct LongNameCase {
+  const char* name;
+  const char16_t* typed;
+  int code;  // 0: accepted
+};
+void PrintTo(const LongNameCase& c, std::ostream* os) { *os << c.name; }
+
+class LongNames : public ItemRules, public ::testing::WithParamInterface<LongNameCase> {};
+
+// Eight bytes at most without the long-name option, a double-byte character counting two.
+TEST_P(LongNames, AreCountedInBytesWithoutTheLongNameOption) {
   StartWithTable("VirtualCtrl = 1\n", "VirtualCtrl = 1\nLongItemN = 0\n");
-  EnterOn(u"Memo", u"BD_ObjAbbr", u"MemoLines");
-  EXPECT_TRUE(Refused(234)) << Message().text;
+  EnterOn(u"Memo", u"BD_ObjAbbr", GetParam().typed);
+  if (GetParam().code)
+    EXPECT_TRUE(Refused(GetParam().code)) << Message().text;
+  else
+    EXPECT_FALSE(AnyRefusal()) << Message().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongNames,
+                         ::testing::Values(LongNameCase{"NineLetters", u"MemoLines", 234},
+                                           LongNameCase{"EightLetters", u"MemoLine", 0},
+                                           LongNameCase{"FourDoubleByteCharacters", u"ああああ", 0},
+                                           LongNameCase{"FourDoubleByteCharactersAndALetter", u"ああああa", 234},
+                                           LongNameCase{"FiveCharactersOfEightBytes", u"あaあaあ", 0},
+                                           LongNameCase{"SixCharactersOfNineBytes", u"あaあaあa", 234}),
+                         qx::testing::ByName());
+
+// A value the screen refuses when typed is refused when read from the table: the re-check after
+// the loading leaves it in error (red), and the completion check keeps F12 from generating.
+TEST_F(ItemRules, TableValuesTheChecksRefuseStayInErrorAndF12DoesNotGenerate) {
+  d.answer_box(fm::vbOK);  // the re-check's count of the values in error
+  StartWithTable("Obj = BD_Qty 2202 numb 4 3 A R N 0 ##0 - N 1", "Obj = BD_Qty 2230 numb 4 3 X Z N 0 ##0 - N 1");
+  ASSERT_EQ(d.boxes().size(), 1u);
+  EXPECT_NE(to_utf8(d.boxes()[0].box.prompt).find("ボディ項目に 3 個のエラー"), std::string::npos)
+      << to_utf8(d.boxes()[0].box.prompt);
+  const int line = LineOf(u"Qty");
+  for (const char16_t* item : {u"BD_InOutM", u"BD_AutoEnt", u"BD_Align"}) {
+    SCOPED_TRACE(to_utf8(item));
+    EXPECT_EQ(screen::ItemOf(screen(), item, line).Status, 2);
+  }
+  EXPECT_EQ(Shown(u"BD_InOutM", line), "2230");
+  const std::string table = folder.read("rules/FR_RULES.SMR");
+  d.answer_box(fm::vbOK);
+  d.key(fm::VK_F12);
+  EXPECT_FALSE(d.ended());
+  EXPECT_EQ(d.boxes().size(), 2u);
+  EXPECT_EQ(folder.read("rules/FR_RULES.SMR"), table);
+  EXPECT_FALSE(folder.exists("rules/FR_RULES.PSI"));
 }
 
 // ---- the head counts ------------------------------------------------------------------------------

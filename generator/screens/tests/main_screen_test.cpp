@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "generator/analysis/run/project_commands.h"
 #include "generator/analysis/testing/recording_screen.h"
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/main_form.h"
 #include "generator/screens/main_handlers.h"
 #include "generator/screens/main_pictures.h"

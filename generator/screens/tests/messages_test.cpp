@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "generator/analysis/run_log.h"
 #include "generator/analysis/testing/recording_screen.h"
+#include "generator/analysis/tool/run_log.h"
 #include "platform/forms/forms.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"

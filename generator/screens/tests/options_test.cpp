@@ -799,6 +799,33 @@ TEST_F(Options, Aux4To6FollowAux1AndKeepTheirMarks) {
   EXPECT_EQ(U8(tool().Smr.Auxili), "0101111010");
 }
 
+// Both dialogs open centred over the window they serve; the auxiliary one shows its ten boxes
+// whole above its buttons, each caption on the left of its box.
+TEST_F(Options, TheDialogsOpenOverTheirOwnerAndTheAuxiliaryBoxesStandWhole) {
+  Begin(OneColumn({{"SpecID", "Kadeon"}, {"Auxili", "0101110010"}}));
+  const auto centred_over = [](const fm::Form& f, const fm::Form& owner) {
+    EXPECT_EQ(f.Left() + f.Width() / 2, owner.Left() + owner.Width() / 2) << U8(f.Name());
+    EXPECT_EQ(f.Top() + f.Height() / 2, owner.Top() + owner.Height() / 2) << U8(f.Name());
+  };
+  F7([&](Driver& in) {
+    centred_over(dialog().form(), program->main.form);
+    in.in_modal([&](Driver& aux_in) {
+      const fm::Form& f = aux().form();
+      centred_over(f, dialog().form());
+      const int buttons = f.get<fm::CommandButton>(u"cmbSelect").Top();
+      for (int i = 0; i < 10; ++i) {
+        const fm::CheckBox& box = aux().Auxili(i);
+        EXPECT_EQ(box.Alignment(), fm::vbRightJustify) << i;
+        EXPECT_LE(box.Top() + box.Height(), buttons) << i;
+        EXPECT_LE(box.Left() + box.Width(), f.Width()) << i;
+      }
+      aux_in.key(fm::VK_ESCAPE);
+    });
+    in.key(fm::VK_F11);
+    in.key(fm::VK_ESCAPE);
+  });
+}
+
 TEST_F(Options, TheAuxiliaryOkWaitsForTheOptionsOk) {
   Begin(OneColumn({{"SpecID", "Kadeon"}, {"Auxili", "0101110010"}}));
   F7([&](Driver& in) {

@@ -2,14 +2,16 @@
 // leave hooks, the help texts, and F1 with and without the tool's help file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "generator/analysis/help_command.h"
-#include "generator/analysis/help_message.h"
-#include "generator/analysis/tool.h"
+#include "generator/analysis/run/help_command.h"
+#include "generator/analysis/tool/help_message.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/help_box.h"
 #include "generator/screens/main_form.h"
 #include "generator/screens/main_handlers.h"
@@ -407,8 +409,18 @@ TEST_F(PromptScreen, WithoutTheHelpFileF1OnAnItemWithoutHelpSaysSoInRed) {
   EXPECT_FALSE(box.Visible());
 }
 
-TEST_F(PromptScreen, WithTheHelpFileF1OpensItAndShowsNoItemHelp) {
-  PutHelpFile();
+// With the help file, or the text of the tool's help context that it ships (AppOprtH-500.txt),
+// F1 opens the help and shows no item's help.
+TEST_F(PromptScreen, WithTheHelpFileOrItsShippedTextF1OpensItAndShowsNoItemHelp) {
+  const std::function<void()> puts[] = {
+      [&] { PutHelpFile(); },
+      [&] { std::filesystem::copy_file(QX_ZORNIKAS_HELP, folder.path() / "AppOprtH-500.txt"); }};
+  for (const auto& put : puts) {
+    std::filesystem::remove(folder.path() / "AppOprtH.hlp");
+    std::filesystem::remove(folder.path() / "AppOprtH-500.txt");
+    put();
+    EXPECT_FALSE(HelpFileMissing(tool));
+  }
   Start();
   winapi::RecordingApi api;
   winapi::ScopedApi use(api);
@@ -416,7 +428,7 @@ TEST_F(PromptScreen, WithTheHelpFileF1OpensItAndShowsNoItemHelp) {
   driver.key(fm::VK_F1);
   driver.tick(1000);
   ASSERT_EQ(api.calls.size(), 1u);
-  EXPECT_NE(api.calls[0].find("AppOprtH.hlp"), std::string::npos) << api.calls[0];
+  EXPECT_NE(api.calls[0].find("AppOprtH.hlp 1 500"), std::string::npos) << api.calls[0];
   EXPECT_FALSE(box.Visible());
 }
 

@@ -2,6 +2,7 @@
 // before the first project is chosen; the desktop's log-out.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QTest>
@@ -12,11 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "generator/analysis/help_message.h"
-#include "generator/analysis/list_dialogs.h"
+#include "generator/analysis/read/list_dialogs.h"
+#include "generator/analysis/tool/help_message.h"
 #include "generator/screens/zornikas.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/qt.h"
+#include "platform/qt/view.h"
 #include "platform/qt/tests/support.h"
 #include "platform/testing/tests/support.h"
 #include "runtime/runtime.h"
@@ -36,6 +38,19 @@ class QtZornikasTest : public ::testing::Test {
   ~QtZornikasTest() override {
     program.reset();
     qx::runtime::QX_SetMessageModule({});
+  }
+
+  // The tool started and shown with its body in sight: the start-up panel hidden, the column
+  // headings shown.
+  void StartShowingTheBody() {
+    program = std::make_unique<Zornikas>(s, folder.path());
+    ASSERT_TRUE(program->Start());
+    s.call([&] {
+      program->Show();
+      program->port.StartPanelHide();
+      program->port.ShowLabels();
+    });
+    qx::qt::test::settle(s, fe);
   }
 
   qx::testing::TempFolder folder{"qt-zornikas"};
@@ -109,12 +124,8 @@ int ink_at_end(const QImage& shot, const fm::Control& c, int menu, QColor back) 
 }
 
 TEST_F(QtZornikasTest, TheMainScreensCaptionsShowWholeInTheirPlaces) {
-  program = std::make_unique<Zornikas>(s, folder.path());
-  ASSERT_TRUE(program->Start());
+  StartShowingTheBody();
   s.call([&] {
-    program->Show();
-    program->port.StartPanelHide();
-    program->port.ShowLabels();
     fm::ComboBox& kind = *program->main.HD_AppTypeN;
     kind.AddItem(u"データエントリ更新");
     kind.ListIndex(kind.ListCount() - 1);
@@ -137,14 +148,7 @@ TEST_F(QtZornikasTest, TheMainScreensCaptionsShowWholeInTheirPlaces) {
 // The type-name list has neither caption nor control box: a bare box under its cell, as narrow
 // as its twips, its entries drawn in it.
 TEST_F(QtZornikasTest, TheTypeListIsABareBoxOfItsOwnWidthUnderTheTypeCell) {
-  program = std::make_unique<Zornikas>(s, folder.path());
-  ASSERT_TRUE(program->Start());
-  s.call([&] {
-    program->Show();
-    program->port.StartPanelHide();
-    program->port.ShowLabels();
-  });
-  qx::qt::test::settle(s, fe);
+  StartShowingTheBody();
   fm::Form& list = program->type_list->form();
   s.call([&] { list.Show(); });
   qx::qt::test::settle(s, fe);
@@ -159,6 +163,34 @@ TEST_F(QtZornikasTest, TheTypeListIsABareBoxOfItsOwnWidthUnderTheTypeCell) {
   const QRect first_row(4, 3, px(entries.Width()) - 24, 12);
   EXPECT_GT(qx::qt::test::ink_pixels(shot, first_row, qx::qt::color(entries.BackColor())), 20);
   qx::qt::test::save(fe.window(program->main.form), "zornikas-type-list-main");
+}
+
+// Shown as the pick list, the type list is a popup of the main window that takes the mouse: a
+// click picks an entry, its cancel button closes it, and nothing of it stays on screen.
+TEST_F(QtZornikasTest, TheTypeListTakesTheMouseAndLeavesNothingBehind) {
+  StartShowingTheBody();
+  fm::Form& list = program->type_list->form();
+  const auto& entries = list.get<fm::ListBox>(u"SL_List");
+  const auto& cancel = list.get<fm::CommandButton>(u"CM_NoSelect");
+  int picked = -1;
+  script.step([&] { return fe.window(list) && fe.window(list)->isVisible(); },
+              [&] {
+                QWidget* w = fe.window(list);
+                EXPECT_EQ(w->windowType(), Qt::Popup);
+                const QPoint third(20, 2 + 2 * qx::qt::list_row_height(entries) + 3);
+                QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, third);
+                qx::qt::test::settle(s, fe);
+                picked = entries.ListIndex();
+                QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(px(cancel.Left()) + 20, px(cancel.Top()) + 8));
+              });
+  s.call([&] { program->type_list->TypeNm_SList(); });
+  qx::qt::test::settle(s, fe);
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(picked, 2);
+  EXPECT_FALSE(fe.window(list)->isVisible());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(s.ActiveForm(), &program->main.form);
 }
 
 // An untitled help text comes up beside the main window, not at the screen's corner; kept on the

@@ -12,9 +12,9 @@
 #include "generator/analysis/testing/project_folder.h"
 #include "generator/screens/func_def_form.h"
 #include "generator/screens/option_form.h"
-#include "platform/testing/tests/support.h"
 #include "generator/screens/tests/tool_screen.h"
 #include "platform/forms/forms.h"
+#include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
 #include "screen/screen.h"
 

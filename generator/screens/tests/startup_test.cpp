@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "generator/analysis/tool.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/screens/main_form.h"
 #include "generator/screens/startup.h"
 #include "generator/screens/zornikas.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/analysis/fill_rows.h"
+#include "generator/analysis/analyse/fill_rows.h"
 #include "generator/analysis/testing/recording_screen.h"
 #include "generator/screens/main_form.h"
 

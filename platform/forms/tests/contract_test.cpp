@@ -779,11 +779,37 @@ TEST_F(Contract, AFailingHandlerClosesTheFilesThenNamesWhatFailedAndEndsTheProgr
   EXPECT_EQ(d.log_of({"End", "files", "MsgBox"}).at(1), "files closed");
 }
 
-TEST_F(Contract, ClosingAWindowFromTheDesktopIsTheSystemMenusCloseWhateverItsDecorations) {
-  f.control_box = false;
-  d.close(f);
-  EXPECT_EQ(d.log_of({"QueryUnload", "Unload"}), (Lines{"QueryUnload F 0", "Unload F"}));
-  EXPECT_TRUE(d.ended());
+// With a control box the desktop's close is the system menu's; without one it is the form's own
+// way out: its end command, else its cancel button, else (neither) the system menu's close.
+TEST_F(Contract, ClosingAWindowFromTheDesktopRunsTheFormsOwnWayOutWhenItHasNoControlBox) {
+  struct Case {
+    const char* name;
+    bool control_box, end_command, cancel_button;
+    Lines seen;
+    bool ended;
+  };
+  const Case cases[] = {
+      {"control box", true, true, true, {"QueryUnload F 0", "Unload F"}, true},
+      {"end command", false, true, true, {"CloseCommand F"}, false},
+      {"cancel button", false, false, true, {"Click Btn"}, false},
+      {"neither", false, false, false, {"QueryUnload F 0", "Unload F"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s2;
+    Driver d2{s2};
+    Form& g = s2.create_form(u"F");
+    g.control_box = c.control_box;
+    if (c.end_command) g.on_close_command = [] {};
+    CommandButton& cancel = g.add<CommandButton>(u"Btn");
+    cancel.Cancel(c.cancel_button);
+    cancel.on_click = [] {};
+    d2.run([&] { g.Show(); });
+    d2.clear_log();
+    d2.close(g);
+    EXPECT_EQ(d2.log_of({"QueryUnload", "Unload", "CloseCommand", "Click"}), c.seen);
+    EXPECT_EQ(d2.ended(), c.ended);
+  }
 }
 
 TEST_F(Contract, UnloadingTheLastFormEndsTheProgram) {

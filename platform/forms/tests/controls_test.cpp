@@ -185,6 +185,45 @@ TEST_F(Controls, ModalShowReturnsWhenTheFormIsHiddenAndAgainOnTheNextShow) {
   EXPECT_EQ(s.ActiveControl(), &a);
 }
 
+// A dialog's first show after its load puts it by its StartUpPosition: centred over the form
+// active then, or on the screen, and never off the screen; later shows leave it where it stands.
+TEST_F(Controls, TheFirstShowPlacesAFormByItsStartUpPosition) {
+  f.Move(3000, 1500, 6000, 4500);
+  show();
+  struct Case {
+    const char* name;
+    int position;
+    int width, height;
+    int left, top;  // after the first show
+  };
+  const int sw = s.ScreenWidth(), sh = s.ScreenHeight();
+  const Case cases[] = {
+      {"manual", vbStartUpManual, 2000, 1000, 150, 90},
+      {"over its owner", vbStartUpOwner, 2000, 1000, 5000, 3250},
+      {"on the screen", vbStartUpScreen, 2000, 1000, (sw - 2000) / 2, (sh - 1000) / 2},
+      {"kept on the screen", vbStartUpOwner, sw + 600, 1000, 0, 3250},
+  };
+  char16_t n = u'0';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form& dialog = s.create_form(std::u16string(u"D") + n++);
+    dialog.Move(150, 90, c.width, c.height);
+    dialog.StartUpPosition(c.position);
+    d.run([&] { dialog.Show(); });
+    EXPECT_EQ(dialog.Left(), c.left);
+    EXPECT_EQ(dialog.Top(), c.top);
+    d.run([&] {
+      dialog.Hide();
+      dialog.Move(30, 60);
+      f.SetFocus();
+      dialog.Show();
+    });
+    EXPECT_EQ(dialog.Left(), 30);
+    EXPECT_EQ(dialog.Top(), 60);
+    d.run([&] { dialog.Unload(); });
+  }
+}
+
 TEST_F(Controls, AModalFormWithNothingQueuedFailsTheTestInsteadOfHanging) {
   Form& m = s.create_form(u"M");
   m.add<TextBox>(u"T");

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <csignal>
 #include <functional>
@@ -218,6 +219,27 @@ TEST_F(FrontEndTest, BoxesWithIMEMode4And3TurnTheInputMethodOnAndOff) {
   click(*d.code);
   key(Qt::Key_Tab);
   EXPECT_EQ(turned, (std::vector<bool>{true, false, false}));
+}
+
+// The input method keeps a state per window: when the box's window gets the keyboard back from a
+// list or dialog shown over it, the box's mode is told again (IMEMode 6 turns it on as 4 does).
+TEST_F(FrontEndTest, ABoxsModeIsToldAgainWhenItsWindowGetsTheKeyboardBack) {
+  std::vector<bool> turned;
+  fe.input_method_switch([&](bool on) { turned.push_back(on); });
+  d.name->IMEMode(6);
+  click(*d.name);
+  EXPECT_EQ(turned, (std::vector<bool>{true}));
+  Script script;
+  script.on_box([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+  s.call([&] { MsgBox(u"確認", vbOKOnly); });
+  settle();
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(s.ActiveControl(), d.name);
+  turned.clear();
+  QEvent activate(QEvent::WindowActivate);  // the window system gives the window the keyboard back
+  QCoreApplication::sendEvent(w, &activate);
+  settle();
+  EXPECT_EQ(turned, (std::vector<bool>{true}));
 }
 
 TEST_F(FrontEndTest, TheSegmentBeingConvertedIsDrawnAsTheInputMethodAsks) {
@@ -578,6 +600,31 @@ TEST_F(FrontEndTest, ChoosingWithTheMouseRaisesTheTitlesClickOnce) {
   EXPECT_TRUE(in_order(s.log(), {"Click MN_Oprt", "Click MN_Execute"}));
 }
 
+// A caption with both access keys and a shortcut shows whole: drawn as it is in a list as wide as
+// anyone could want.
+TEST_F(FrontEndTest, AMenuIsAsWideAsItsLongestCaptionAndShortcut) {
+  MenuItem& help = d.form->add_menu(u"MN_HelpTitle", u"ヘルプ(&H&ﾍ)");
+  d.form->add_menu(u"MN_Help", u"操作法(&H&ｿ)...", &help, {VK_F1, CtrlMask});
+  fe.refresh();
+  QImage as_shown, wide;
+  Script script;
+  script.on_popup([&](QMenu& m) {
+    QCoreApplication::processEvents();
+    // The caption's part of the entry: left of where the shortcut is drawn.
+    const QRect entry = m.actionGeometry(m.actions()[0]);
+    const int caption = entry.width() - m.fontMetrics().horizontalAdvance(QStringLiteral("Ctrl+F1")) - 16;
+    as_shown = m.grab(QRect(entry.left(), entry.top(), caption, entry.height())).toImage();
+    m.setFixedWidth(m.width() + 300);
+    QCoreApplication::processEvents();
+    wide = m.grab(QRect(entry.left(), entry.top(), caption, entry.height())).toImage();
+    QTest::keyClick(&m, Qt::Key_Escape);
+  });
+  key(Qt::Key_H, Qt::AltModifier);
+  EXPECT_TRUE(script.done());
+  ASSERT_FALSE(as_shown.isNull());
+  EXPECT_EQ(as_shown, wide);
+}
+
 TEST_F(FrontEndTest, AltAloneGivesTheMenuBarTheKeyboard) {
   Script script;
   script.on_popup([](QMenu& m) { QTest::keyClick(&m, Qt::Key_Right); });  // on to the next title
@@ -728,6 +775,78 @@ TEST_F(FrontEndTest, ModelessListHandsItsPickBackOnDoubleClick) {
   EXPECT_EQ(s.ActiveControl(), d.code);
   EXPECT_TRUE(vw->isVisible());  // stays open beside the form
   EXPECT_TRUE(in_order(s.log(), {"Click SL_List", "DblClick SL_List", "LostFocus SL_List", "GotFocus HD_Code"}));
+}
+
+// A list without caption or control box shown modally: a popup of the window it opened over,
+// which takes the mouse (a click picks, a double click chooses) and is gone with the keyboard back
+// in that window once hidden.
+TEST_F(FrontEndTest, AFramelessModalListIsAPopupOfItsOwnerThatTakesTheMouse) {
+  Form& types = s.create_form(u"frmTypeNm");
+  types.Caption(u"");
+  types.control_box = types.min_button = types.max_button = types.sizable = false;
+  types.Move(1500, 1500, 810, 1635);
+  auto& list = types.add<ListBox>(u"SL_List");
+  list.Move(0, 0, 810, 1005);
+  for (const char16_t* e : {u"数値", u"コード", u"日付"}) list.AddItem(e);
+  auto& cancel = types.add<CommandButton>(u"CM_NoSelect");
+  cancel.Move(0, 1320, 810, 315);
+  cancel.Cancel(true);
+  cancel.on_click = [&] { types.Hide(); };
+  ustring chosen;
+  list.on_dbl_click = [&] {
+    chosen = list.Text();
+    types.Hide();
+  };
+  const auto row = [&](int i) { return QPoint(20, 2 + i * list_row_height(list) + 3); };
+  Script script;
+  script.step([&] { return fe.window(types) && fe.window(types)->isVisible(); },
+              [&] {
+                QWidget* tw = fe.window(types);
+                EXPECT_EQ(tw->windowType(), Qt::Popup);
+                EXPECT_EQ(QApplication::activePopupWidget(), tw);
+                QTest::mouseClick(tw, Qt::LeftButton, Qt::NoModifier, row(2));
+                QCoreApplication::processEvents();
+                save(tw, "demo-type-list");
+                QTest::mouseClick(tw, Qt::LeftButton, Qt::NoModifier, row(1));
+                QMouseEvent dbl(QEvent::MouseButtonDblClick, row(1), tw->mapToGlobal(row(1)), Qt::LeftButton,
+                                Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(tw, &dbl);
+                QTest::mouseRelease(tw, Qt::LeftButton, Qt::NoModifier, row(1));
+              });
+  s.clear_log();
+  s.call([&] { types.Show(vbModal); });
+  settle();
+  EXPECT_TRUE(script.done());
+  EXPECT_EQ(chosen, u"コード");
+  EXPECT_TRUE(in_order(s.log(), {"Click SL_List", "Click SL_List", "DblClick SL_List"}));
+  EXPECT_FALSE(fe.window(types)->isVisible());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(s.ActiveControl(), d.code);
+  type("7");
+  EXPECT_EQ(d.code->Text(), u"7");
+}
+
+// A modal form with a caption stands over the window it was shown from, as its transient.
+TEST_F(FrontEndTest, AModalFormIsTransientForTheWindowItWasShownOver) {
+  Form& dialog = s.create_form(u"FR_Dialog");
+  dialog.Caption(u"設定");
+  dialog.control_box = false;
+  auto& close = dialog.add<CommandButton>(u"CM_Close");
+  close.Cancel(true);
+  close.on_click = [&] { dialog.Hide(); };
+  Script script;
+  script.step([&] { return fe.window(dialog) && fe.window(dialog)->isVisible(); },
+              [&] {
+                QWidget* dw = fe.window(dialog);
+                ASSERT_NE(dw->windowHandle(), nullptr);
+                EXPECT_EQ(dw->windowHandle()->transientParent(), w->windowHandle());
+                QTest::keyClick(dw, Qt::Key_Escape);
+              });
+  s.call([&] { dialog.Show(vbModal); });
+  settle();
+  EXPECT_TRUE(script.done());
+  EXPECT_FALSE(fe.window(dialog)->isVisible());
+  EXPECT_EQ(s.ActiveForm(), d.form);
 }
 
 TEST_F(FrontEndTest, DoEventsLetsTheWindowsAndTimersRun) {
@@ -900,16 +1019,21 @@ TEST_F(FrontEndTest, MinimiseMaximiseAndRestoreReachTheModel) {
                                                "Resize FR_Other", "state 0"}));
 }
 
-TEST_F(FrontEndTest, TheDesktopsCloseIsTheSystemMenusCloseWhateverTheDecorations) {
+// With a control box the desktop's close is the system menu's; without one the window manager's
+// close (which some draw anyway) is the form's end command, whose question may keep it.
+TEST_F(FrontEndTest, TheDesktopsCloseIsTheSystemMenusCloseOrTheFormsEndCommand) {
   for (const bool control_box : {true, false}) {
     SCOPED_TRACE(control_box ? "with a control box" : "without a control box");
     Form& other = s.create_form(control_box ? u"FR_Boxed" : u"FR_Bare");
     other.control_box = control_box;
-    int asked = 0;
+    std::vector<std::string> heard;
     other.on_query_unload = [&](int& cancel, int mode) {
-      ++asked;
-      EXPECT_EQ(mode, vbFormControlMenu);
-      cancel = asked == 1;  // refuses once
+      heard.push_back("QueryUnload " + std::to_string(mode));
+      cancel = heard.size() == 1;  // refuses once
+    };
+    other.on_close_command = [&] {
+      heard.push_back("end command");
+      if (heard.size() == 2) other.Unload();  // goes the second time
     };
     s.call([&] { other.Show(); });
     settle();
@@ -922,7 +1046,10 @@ TEST_F(FrontEndTest, TheDesktopsCloseIsTheSystemMenusCloseWhateverTheDecorations
     EXPECT_TRUE(ow->isVisible());
     ow->close();
     settle();
-    EXPECT_EQ(asked, 2);
+    const std::vector<std::string> want =
+        control_box ? std::vector<std::string>{"QueryUnload 0", "QueryUnload 0"}
+                    : std::vector<std::string>{"end command", "end command", "QueryUnload 1"};
+    EXPECT_EQ(heard, want);
     EXPECT_FALSE(other.loaded());
     EXPECT_FALSE(ow->isVisible());
   }

@@ -37,7 +37,8 @@ struct ReadingCase {
 };
 void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
 
-class CommitReading : public ::testing::TestWithParam<ReadingCase> {
+// The demo form with the focus in its name box, the reading asked for at every Change there.
+class ReadingWindow : public ::testing::Test {
  protected:
   Session s;
   FrontEnd fe{s};
@@ -80,6 +81,8 @@ class CommitReading : public ::testing::TestWithParam<ReadingCase> {
   }
 };
 
+class CommitReading : public ReadingWindow, public ::testing::WithParamInterface<ReadingCase> {};
+
 TEST_P(CommitReading, TheProgramReadsTheKanaTypedBeforeConversion) {
   for (const Step& step : GetParam().steps) Send(step);
   ASSERT_TRUE(seen.has_value()) << "the name saw no Change";
@@ -103,8 +106,45 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"AReadingServesOneCommitOnly",
                     {Compose(u"やまだ"), Commit(u"山田"), Commit(u"様")}, u""},
         ReadingCase{"ACompositionGivenUpLeavesNoReading",
-                    {Compose(u"やまだ"), Compose(u""), Commit(u"山田")}, u""}),
+                    {Compose(u"やまだ"), Compose(u""), Commit(u"山田")}, u""},
+        ReadingCase{"DigitsAndLettersTypedAreSingleByteInTheReading",
+                    {Compose(u"１"), Compose(u"１b"), Compose(u"１ば"), Compose(u"１ばん"),
+                     Compose(u"１番"), Commit(u"１番")},
+                    u"1ﾊﾞﾝ"},
+        ReadingCase{"AnNWaitingForItsVowelIsConvertedAsN",
+                    {Compose(u"１ば"), Compose(u"１ばｎ"), Compose(u"１番"), Commit(u"１番")},
+                    u"1ﾊﾞﾝ"},
+        ReadingCase{"AnNAfterALetterStaysALetter",
+                    {Compose(u"ｉｏｎ"), Commit(u"ｉｏｎ")}, u"ion"},
+        ReadingCase{"LatinLettersCommittedAsTyped", {Compose(u"ＡＢＣ"), Commit(u"ＡＢＣ")}, u"ABC"},
+        ReadingCase{"TheInputMethodsOwnRewriteStaysInTheReading",
+                    {Compose(u"やま"), Compose(u"やま・"), Compose(u"やま・だ"), Compose(u"山田"),
+                     Commit(u"山田")},
+                    u"ﾔﾏ･ﾀﾞ"}),
     [](const ::testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.name); });
+
+// A half-width katakana box (IMEMode 6) takes the kana as typed, half-width, as the input method
+// in that mode gives them, whatever it was left converting to.
+TEST_F(ReadingWindow, AHalfWidthKatakanaBoxTakesTheKanaAsTyped) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"kana committed", {Compose(u"がっこう"), Commit(u"がっこう")}, u"ｶﾞｯｺｳ"},
+      {"converted to kanji", {Compose(u"やまだ"), Compose(u"山田"), Commit(u"山田")}, u"ﾔﾏﾀﾞ"},
+      {"with digits", {Compose(u"１ばん"), Compose(u"１番"), Commit(u"１番")}, u"1ﾊﾞﾝ"},
+  };
+  d.name->IMEMode(6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.call([&] { d.name->Text(u""); });
+    settle();
+    for (const Step& step : c.steps) Send(step);
+    EXPECT_EQ(text::to_utf8(d.name->Text()), text::to_utf8(c.text));
+  }
+}
 
 }  // namespace
 }  // namespace qx::qt

@@ -16,4 +16,10 @@ inline std::vector<std::string> Prompts(const Driver& d) {
   return out;
 }
 
+// A key pressed, the answers of the boxes it brings queued first.
+inline void PressAnswering(Driver& d, int key, const std::vector<int>& answers, int mask = 0) {
+  for (int a : answers) d.answer_box(a);
+  d.key(key, mask);
+}
+
 }  // namespace qx::testing

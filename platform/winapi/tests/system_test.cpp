@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "platform/testing/tests/support.h"
 #include "platform/winapi/paths.h"
+#include "platform/winapi/posix_io.h"
 
 namespace qx::winapi {
 namespace {
@@ -46,6 +48,17 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// The boxes around the reason are Japanese: so is the reason of every error a file meets.
+TEST(SystemReason, IsJapaneseForTheErrorsAFileMeets) {
+  for (int err : {EACCES, ENOENT, ENOSPC, EROFS, EIO, ENOTDIR, EISDIR, EEXIST, EPERM, EDQUOT}) {
+    const ustring reason = system_reason(err);
+    EXPECT_FALSE(reason.empty()) << err;
+    bool japanese = false;
+    for (char16_t c : reason) japanese = japanese || c >= 0x3000;
+    EXPECT_TRUE(japanese) << err << ": " << text::to_utf8(reason);
+  }
+}
 
 TEST(WindowsFolder, IsTheStateFolderMadeWhenMissing) {
   TempFolder temp("qx_state");
@@ -97,14 +110,69 @@ TEST(InstanceLock, OneHolderPerProgramAndFolder) {
   EXPECT_TRUE(second.Take(temp.path(), "zornikas"));
 }
 
-TEST(InstanceLock, AFolderWithoutRoomForALockDoesNotStopTheProgram) {
+TEST(InstanceLock, ABadProgramNameIsRefused) {
   TempFolder temp("qx_lock");
   InstanceLock lock;
-  EXPECT_TRUE(lock.Take(temp / "missing", "kobix"));
-  EXPECT_FALSE(lock.held());
   for (const char* bad : {"", "a/b", "..", "."})
     EXPECT_THROW(lock.Take(temp.path(), bad), std::invalid_argument) << bad;
 }
+
+// A folder the program cannot write: the lock moves to the runtime folder, or, with none, the
+// program is told it cannot run guarded.
+struct NoRoom {
+  const char* name;
+  bool lock_file_there;  // made before the folder became read-only
+  bool runtime_folder;
+  bool folder_missing;
+  bool first_runs;
+};
+void PrintTo(const NoRoom& c, std::ostream* os) { *os << c.name; }
+
+class FolderWithoutRoom : public ::testing::TestWithParam<NoRoom> {};
+
+// Root writes anywhere, so the two starts run in a child dropped to an unprivileged user. Its exit
+// code is the first broken step; 254 means the privileges could not be dropped.
+TEST_P(FolderWithoutRoom, ASecondStartEndsAndNoStartRunsUnguarded) {
+  const NoRoom& c = GetParam();
+  TempFolder temp("qx_lock"), runtime("qx_runtime");
+  fs::permissions(runtime.path(), fs::perms::all);
+  if (c.lock_file_there) temp.write(".kobix.lock", "");
+  // Read-only for everyone, its owner included (root is dropped below).
+  fs::permissions(temp.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+  const fs::path folder = c.folder_missing ? temp / "missing" : temp.path();
+  ScopedEnv env("XDG_RUNTIME_DIR", c.runtime_folder ? runtime.path().c_str() : nullptr);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
+    if (::access(temp.path().c_str(), W_OK) == 0) ::_exit(253);
+    InstanceLock first, second, other;
+    ustring reason;
+    if (first.Take(folder, "kobix", &reason) != c.first_runs) ::_exit(1);
+    if (!c.first_runs) ::_exit(reason.find(u"ロックを取れない") == ustring::npos ? 2 : 0);
+    if (!reason.empty() || !first.held()) ::_exit(3);
+    if (second.Take(folder, "kobix", &reason) || !reason.empty() || second.held()) ::_exit(4);
+    if (!other.Take(folder, "mefra", &reason)) ::_exit(5);
+    first.Release();
+    if (!second.Take(folder, "kobix", &reason)) ::_exit(6);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  fs::permissions(temp.path(), fs::perms::owner_all, fs::perm_options::add);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 254) GTEST_SKIP() << "cannot drop privileges here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // Nothing was made in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), c.lock_file_there ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(InstanceLock, FolderWithoutRoom,
+                         ::testing::Values(NoRoom{"ReadOnly", false, true, false, true},
+                                           NoRoom{"ReadOnlyWithItsLockFile", true, true, false, true},
+                                           NoRoom{"ReadOnlyWithoutARuntimeFolder", false, false, false, false},
+                                           NoRoom{"Missing", false, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qx::winapi

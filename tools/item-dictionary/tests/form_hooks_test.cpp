@@ -375,6 +375,38 @@ TEST_P(RefusalTest, IsToldAndLeavesTheListAndTheNewFile) {
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The entry on the screen deleted by another program meanwhile is neither brought back by an
+// update nor written again by a delete: the box names it, and no byte of the file changes.
+class GoneTest : public HovakHooks, public ::testing::WithParamInterface<RefusalCase> {};
+
+const RefusalCase kGone[] = {
+    {"AnUpdate", &HovakHooks::RenameShown, "辞書に見つかりません。（コード beta）"},
+    {"ADelete", &HovakHooks::DeleteShown, "辞書に見つかりません。（コード beta）"},
+};
+
+TEST_P(GoneTest, IsToldAndChangesNoByte) {
+  const RefusalCase& c = GetParam();
+  StartOn({kAlpha, kBeta, kGamma});
+  driver.pick(list(), 1);
+  ASSERT_EQ(shown(), kBeta);
+  {
+    std::fstream other(DictPath(), std::ios::in | std::ios::out | std::ios::binary);
+    other.seekp(DictEntry::kLength);
+    other.put('0');
+  }
+  const std::string before = DictBytes();
+  driver.answer_box(fm::vbOK);
+  (this->*c.write)();
+  ASSERT_FALSE(Prompts().empty());
+  EXPECT_EQ(Prompts().back(), c.box);
+  EXPECT_EQ(DictBytes(), before);
+  EXPECT_EQ(mode_box(), "更新");
+  EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
+}
+
+INSTANTIATE_TEST_SUITE_P(Gone, GoneTest, ::testing::ValuesIn(kGone),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the two views -----------------------------------------------------------------------------
 
 TEST_F(HovakHooks, SwitchingToTheReadingsAndBackKeepsTheEntry) {

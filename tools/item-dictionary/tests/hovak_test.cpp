@@ -210,6 +210,18 @@ TEST_F(HovakWorking, TheEndCommandAsksAndClosesTheDictionary) {
   EXPECT_FALSE(hovak->keywords.is_open());
 }
 
+// No close button of its own: the desktop's close is the end command, and Cancel keeps the work.
+TEST_F(HovakWorking, TheDesktopsCloseIsTheEndCommand) {
+  driver.answer_box(fm::vbCancel).close(form());
+  EXPECT_EQ(Prompts(), Lines{"終了します。"});
+  EXPECT_FALSE(driver.ended());
+  EXPECT_TRUE(hovak->dictionary.is_open());
+  driver.answer_box(fm::vbOK).close(form());
+  EXPECT_TRUE(driver.ended());
+  EXPECT_FALSE(hovak->dictionary.is_open());
+  EXPECT_FALSE(hovak->keywords.is_open());
+}
+
 TEST_F(HovakWorking, AWindowMadeLargerGoesBackToItsLoadSize) {
   const int width = form().Width(), height = form().Height();
   driver.resize(form(), width + 600, height + 600);

@@ -1,0 +1,235 @@
+// Key searches through the index: what another program wrote after the open, the module's own
+// writes, and the same answers as a scan over a file of any bytes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "apps/common/record_file.h"
+#include "platform/testing/tests/support.h"
+#include "platform/text/text.h"
+
+namespace qx::apps {
+namespace {
+
+namespace fs = std::filesystem;
+using qx::text::from_utf8;
+using qx::testing::WriteBytes;
+
+// status 0:1, key 1:4, name 5:5, CR LF 10:2
+const RecordLayout kLayout{12, {1, 4}};
+const RecordLayout kFolded{12, {1, 4, /*ignore_case=*/true}};
+
+std::string rec(char status, std::string key, std::string name) {
+  key.resize(4, ' ');
+  name.resize(5, ' ');
+  return std::string(1, status) + key + name + "\r\n";
+}
+
+// Waits until the clock file times come from has left the tick of the file's last change, so that
+// a change from now on shows in the file's times.
+void after_last_change(const fs::path& p) {
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  for (;;) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+      return;
+    ::usleep(500);
+  }
+}
+
+std::string name_of(MasterFile& m) { return qx::text::to_utf8(m.field(5, 5)); }
+
+struct Timing {
+  const char* name;
+  bool later_tick;  // each change comes a clock tick after the last one; else within it
+};
+void PrintTo(const Timing& c, std::ostream* os) { *os << c.name; }
+
+class AnotherProgram : public ::testing::TestWithParam<Timing> {
+ protected:
+  std::u16string upath() const { return from_utf8(path_.string()); }
+  // Another program's change, a tick after the file's last change when the case says so.
+  template <class Change>
+  void change(Change c) {
+    if (GetParam().later_tick) after_last_change(path_);
+    RecordFile other(kLayout);
+    ASSERT_EQ(other.OpenFile(upath()), rfDone);
+    c(other);
+    ASSERT_TRUE(other.reports().empty());
+  }
+
+  qx::testing::TempFolder temp_{"keyindex"};
+  fs::path path_ = temp_ / "Kyaku.Fil";
+};
+
+TEST_P(AnotherProgram, WritesAfterTheOpenAreSeenByTheNextSearch) {
+  WriteBytes(path_, rec('1', "A", "a") + rec('1', "B", "b") + rec('0', "C", "c") + rec('1', "D", "d"));
+  if (GetParam().later_tick) after_last_change(path_);
+  MasterFile master(kLayout);
+  ASSERT_EQ(master.OpenFile(upath()), rfDone);
+  ASSERT_EQ(master.FindKey(u"B"), rfDone);
+
+  change([](RecordFile& f) {
+    f.set_field(1, 4, u"N");
+    f.set_field(5, 5, u"new");
+    ASSERT_EQ(f.AppendRec(), rfDone);
+  });
+  EXPECT_EQ(master.FindKey(u"N"), rfDone);
+  EXPECT_EQ(master.position(), 5);
+  EXPECT_EQ(master.count(), 5);
+  EXPECT_EQ(name_of(master), "new  ");
+
+  change([](RecordFile& f) {
+    ASSERT_EQ(f.FindKey(u"B"), rfDone);
+    ASSERT_EQ(f.DeleteRec(), rfDone);
+  });
+  EXPECT_EQ(master.FindKey(u"B"), rfNotFound);
+  EXPECT_EQ(master.KeyExists(u"B"), rfNotFound);
+
+  // In place: the file keeps its size. The record layer never revives a deleted record, but a
+  // program of another kind may put its status byte back.
+  if (GetParam().later_tick) after_last_change(path_);
+  {
+    std::FILE* other = std::fopen(path_.c_str(), "r+b");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(std::fseek(other, 2 * kLayout.length, SEEK_SET), 0);
+    ASSERT_EQ(std::fputc('1', other), '1');
+    ASSERT_EQ(std::fclose(other), 0);
+  }
+  EXPECT_EQ(master.FindKey(u"C"), rfDone);
+  EXPECT_EQ(master.position(), 3);
+
+  change([](RecordFile& f) {
+    ASSERT_EQ(f.FindKey(u"D"), rfDone);
+    f.set_field(1, 4, u"Q");
+    ASSERT_EQ(f.RewriteRec(), rfDone);
+  });
+  EXPECT_EQ(master.FindKey(u"D"), rfNotFound);
+  EXPECT_EQ(master.FindKey(u"Q"), rfDone);
+  EXPECT_EQ(master.position(), 4);
+  EXPECT_TRUE(master.reports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyIndex, AnotherProgram,
+                         ::testing::Values(Timing{"WithinTheTickOfTheLastChange", false},
+                                           Timing{"ATickAfterTheLastChange", true}),
+                         qx::testing::ByName());
+
+// ---- the same answers as a scan ----
+
+struct Fuzz {
+  const char* name;
+  RecordLayout layout;
+};
+void PrintTo(const Fuzz& c, std::ostream* os) { *os << c.name; }
+
+class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
+ protected:
+  std::u16string upath() const { return from_utf8(path_.string()); }
+
+  // Key bytes from a small alphabet, so keys repeat and differ only in case, in width of a
+  // letter, in trailing blanks or NUL, or in bytes that are no CP932 at all.
+  std::string random_key() {
+    static const std::string kPieces[] = {"a", "A", "b", "B", " ", "1", "\x82\x81", "\x82\x60",
+                                          std::string(1, '\0'), "\x81", "\xfd"};
+    std::string key;
+    for (int i = std::uniform_int_distribution<int>(0, 3)(rng_); i > 0; --i)
+      key += kPieces[std::uniform_int_distribution<int>(0, 10)(rng_)];
+    key.resize(4, ' ');
+    return key;
+  }
+  std::string random_record() {
+    static const char kStatus[] = {'1', '1', '1', '0', 'X'};
+    std::string r = rec(kStatus[std::uniform_int_distribution<int>(0, 4)(rng_)], random_key(), "n");
+    if (std::uniform_int_distribution<int>(0, 30)(rng_) == 0) r[11] = 'x';  // a damaged line end
+    return r;
+  }
+  std::u16string random_probe() {
+    const std::string bytes = random_key();
+    std::u16string key = qx::text::from_cp932(bytes);
+    if (std::uniform_int_distribution<int>(0, 4)(rng_) == 0) key = qx::text::RTrim(key);
+    return key;
+  }
+  void check_probes(RecordFile& file, int probes) {
+    for (int i = 0; i < probes; ++i) {
+      const std::u16string key = random_probe();
+      const int found = file.FindKey(key);
+      const std::string after_index(file.record());
+      const int32_t position = file.position();
+      const int32_t scanned = file.FindField(GetParam().layout.key, key);
+      ASSERT_EQ(found == rfDone ? position : 0, scanned) << qx::text::to_utf8(key);
+      ASSERT_EQ(after_index, std::string(file.record()));
+    }
+  }
+
+  std::mt19937 rng_{57};
+  qx::testing::TempFolder temp_{"keyindex"};
+  fs::path path_ = temp_ / "Fuzz.Fil";
+};
+
+TEST_P(IndexAgainstScan, EveryKeyFindsTheRecordAScanFindsAfterEveryWrite) {
+  const RecordLayout& layout = GetParam().layout;
+  std::string bytes;
+  for (int n = 0; n < 600; ++n) bytes += random_record();
+  bytes += "1ab";  // a torn tail
+  WriteBytes(path_, bytes);
+  after_last_change(path_);
+  RecordFile file(layout);
+  ASSERT_EQ(file.OpenFile(upath()), rfDone);
+  check_probes(file, 300);
+
+  for (int step = 0; step < 60; ++step) {
+    const int what = std::uniform_int_distribution<int>(0, 3)(rng_);
+    const std::string r = random_record();
+    const std::u16string key = qx::text::from_cp932(r.substr(1, 4));
+    const std::u16string name = qx::text::from_cp932(r.substr(5, 5));
+    if (what == 3) {
+      // Another program's write, a tick after the file's last change.
+      after_last_change(path_);
+      RecordFile other(layout);
+      ASSERT_NE(other.OpenFile(upath()), rfFailed);
+      if (step % 2) {
+        other.set_position(std::uniform_int_distribution<int>(1, other.count())(rng_));
+        other.ReadRec(other.position());
+        other.set_field(1, 4, key);
+        // A damaged record is refused; the searches must agree all the same.
+        step % 4 == 1 ? other.RewriteRec() : other.DeleteRec();
+      } else {
+        other.set_field(1, 4, key);
+        ASSERT_EQ(other.AppendRec(), rfDone);
+      }
+    } else {
+      // This module's own: a slip of two records, a rewrite or a delete of a found record.
+      if (what == 0) {
+        file.BeginUnit();
+        file.set_field(1, 4, key);
+        file.set_field(5, 5, name);
+        ASSERT_EQ(file.AppendRec(), rfDone);
+        file.set_field(1, 4, qx::text::from_cp932(random_key()));
+        ASSERT_EQ(file.AppendRec(), rfDone);
+        ASSERT_EQ(file.CommitUnit(), rfDone);
+      } else if (file.FindKey(random_probe()) == rfDone) {
+        file.set_field(1, 4, key);
+        what == 1 ? file.RewriteRec() : file.DeleteRec();
+      }
+    }
+    check_probes(file, 20);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyIndex, IndexAgainstScan,
+                         ::testing::Values(Fuzz{"Bytes", kLayout}, Fuzz{"CaseIgnored", kFolded}),
+                         qx::testing::ByName());
+
+}  // namespace
+}  // namespace qx::apps

@@ -1,0 +1,78 @@
+// The undo journal of a record file: before a unit changes the file, what it is about to change
+// (the file's length and the old bytes of every place it writes over) goes to a file beside it,
+// ".<name>.undo", and reaches the disk with its folder entry. The unit is written and put on
+// disk, then the journal is removed. A journal found later belongs to a unit that was cut off
+// (killed, power lost): rolling it back puts the file as it was before that unit. A journal that
+// is not whole was cut off before the unit touched the file and is only removed. The data file's
+// own format is unchanged, so other programs read it as before.
+//
+// A writer holds an exclusive flock on the data file from before the journal is written until it
+// is removed; a journal whose file is locked by someone else is a unit in progress, never rolled
+// back.
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qx::apps {
+
+// The file calls that put a unit on disk. A test replaces one to make a write or fsync fail;
+// the program leaves them as they are.
+struct FileCalls {
+  ssize_t (*pwrite)(int fd, const void* bytes, size_t count, off_t at) = ::pwrite;
+  int (*fsync)(int fd) = ::fsync;
+  int (*ftruncate)(int fd, off_t length) = ::ftruncate;
+};
+FileCalls& file_calls();
+
+// Writes all of `bytes` at `at` through file_calls(). False on an error (errno).
+bool WriteAllAt(int fd, const char* bytes, size_t count, off_t at);
+// Puts the folder entry of `path` on disk, so a file made or removed there survives a crash.
+// False on an error (errno).
+bool SyncFolderOf(const std::string& path);
+
+// An exclusive flock on an open file, released when the holder goes.
+class UnitLock {
+ public:
+  UnitLock() = default;
+  UnitLock(const UnitLock&) = delete;
+  UnitLock& operator=(const UnitLock&) = delete;
+  ~UnitLock() { Release(); }
+  // Waits for the lock when `wait`; false (errno) when it is not taken.
+  bool Take(int fd, bool wait);
+  void Release();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+class UndoJournal {
+ public:
+  // The journal of the data file at `data_path` (UTF-8).
+  explicit UndoJournal(const std::string& data_path);
+  const std::string& path() const { return path_; }
+
+  // A place the unit writes over: its offset and its bytes before.
+  using OldBytes = std::pair<off_t, std::string>;
+  // Makes the journal of a unit on a file of `old_size` bytes and puts it on disk. False (errno)
+  // when that failed; nothing is then left behind and the unit must not start.
+  bool Write(long long old_size, const std::vector<OldBytes>& old_bytes);
+  // Removes the journal and puts its removal on disk. False (errno) when that failed.
+  bool Remove();
+
+  enum class Found { Nothing, RolledBack, Failed };
+  // Rolls back the unit of a journal left beside the file through `fd` (open for writing, locked
+  // by the caller) and removes the journal. Failed (errno) when the file could not be put back;
+  // the journal then stays for the next try.
+  Found RollBack(int fd);
+
+ private:
+  std::string path_;
+};
+
+}  // namespace qx::apps

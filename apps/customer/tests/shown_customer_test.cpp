@@ -1,0 +1,85 @@
+// A write touches the customer the screen shows and no other: the list's choice moves the file
+// to the chosen customer before the question that would show it; declined, the screen keeps its
+// customer and whatever the clerk does next writes that one or none.
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "apps/customer/tests/program_fixture.h"
+
+namespace qx::customer::test {
+namespace {
+
+class ShownCustomer : public WalnuOnFiles {
+ public:
+  // 青木商事 renamed on the screen, then 佐藤電機 chosen from the list and the change to it
+  // declined.
+  void ChooseAndDecline() {
+    WriteCustomers({kAoki, kKato, kSato});
+    Start();
+    Choose(u"0100");
+    ASSERT_EQ(mode_box(), "更新");
+    EnterHere(u"青木商事本社");
+    driver.answer_box(fm::vbOK);      // leave the change for the list
+    driver.answer_box(fm::vbCancel);  // 佐藤電機 in update mode: declined
+    Choose(u"0300");
+    ASSERT_EQ(text(u"HD_WalnuCd"), "0100");
+    ASSERT_EQ(text(u"HD_WalnuNm"), "青木商事本社");
+  }
+  void Press(int key, const std::vector<int>& answers, int mask = 0) {
+    qx::testing::PressAnswering(driver, key, answers, mask);
+  }
+};
+
+struct Row {
+  const char* name;
+  std::function<void(ShownCustomer&)> act;
+  const char* aoki;  // what became of 青木商事: "renamed", "deleted" or "kept"
+  const char* shown;
+};
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
+class DeclinedChoice : public ShownCustomer, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(DeclinedChoice, LeavesTheOtherCustomersAsTheyWere) {
+  const Row& r = GetParam();
+  ChooseAndDecline();
+  r.act(*this);
+  Customer renamed = kAoki;
+  renamed.name = "青木商事本社";
+  const std::string aoki = std::string(r.aoki) == "renamed"   ? Stored(renamed)
+                           : std::string(r.aoki) == "deleted" ? Stored(kAoki, true)
+                                                              : Stored(kAoki);
+  EXPECT_EQ(CustomerRecords(), (Lines{aoki, Stored(kKato), Stored(kSato)}));
+  EXPECT_EQ(text(u"HD_WalnuCd"), r.shown);
+  EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
+}
+
+using S = ShownCustomer;
+constexpr int OK = fm::vbOK;
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DeclinedChoice,
+    ::testing::Values(
+        Row{"Execute", [](S& t) { t.Press(fm::VK_F12, {OK}); }, "renamed", "0200"},
+        Row{"Delete", [](S& t) { t.Press('D', {OK}, fm::CtrlMask); }, "deleted", "0200"},
+        Row{"Next", [](S& t) { t.Press(fm::VK_F7, {OK}); }, "kept", "0200"},
+        Row{"Previous", [](S& t) { t.Press(fm::VK_F6, {OK, OK}); }, "kept", "0100"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Deleted by another program meanwhile, the customer on the screen is not written again.
+TEST_F(ShownCustomer, ACustomerDeletedMeanwhileIsNamedAndNotBroughtBack) {
+  WriteCustomers({kAoki, kKato, kSato});
+  Start();
+  Choose(u"0200");
+  EnterHere(u"加藤物産本店");
+  WriteCustomers({kAoki, kKato, kSato}, {false, true});
+  Press(fm::VK_F12, {OK});
+  EXPECT_EQ(Prompts().back(), "伝票が見つかりません。（伝票番号 0200）");
+  EXPECT_EQ(CustomerRecords(), (Lines{Stored(kAoki), Stored(kKato, true), Stored(kSato)}));
+  EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
+}
+
+}  // namespace
+}  // namespace qx::customer::test

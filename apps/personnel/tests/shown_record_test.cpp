@@ -1,0 +1,102 @@
+// A write touches the change record the screen shows and no other: whatever question the clerk
+// declines on the way, a record deleted meanwhile is neither written again nor brought back, and
+// an update never lands on another record.
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "apps/personnel/tests/program_fixture.h"
+
+namespace qx::personnel::test {
+namespace {
+
+Change Complete(Change c) {
+  c.mongon_b = "以上";
+  return c;
+}
+const Change kFirst = Complete(kPromotion);  // staff number 0012345
+const Change kSecond = Complete(kTransfer);  // staff number 1234567
+
+class ShownRecord : public DervaltOnFiles {
+ public:
+  // A new ability pay typed over the shown one.
+  void TypePay(std::u16string_view pay) {
+    driver.run([&] { box(u"HD_Syokunou").SetFocus(); });
+    SelectAll();
+    Enter(pay);
+  }
+  void Press(int key, const std::vector<int>& answers, int mask = 0) {
+    qx::testing::PressAnswering(driver, key, answers, mask);
+  }
+};
+
+struct Row {
+  const char* name;
+  std::function<void(ShownRecord&)> act;
+  const char* shown;
+  const char* box;  // a box the step must have shown ("" none)
+};
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
+class DeclinedDelete : public ShownRecord, public ::testing::WithParamInterface<Row> {};
+
+// The first record is deleted with a change typed on it, the move to a new entry declined: the
+// deleted record stays on the screen, and stays deleted and as it was whatever comes next.
+TEST_P(DeclinedDelete, NeitherRevivesTheRecordNorWritesAnother) {
+  const Row& r = GetParam();
+  WriteChanges({kFirst, kSecond});
+  Start();
+  TypePay(u"260000");
+  Press('D', {fm::vbOK, fm::vbOK, fm::vbCancel}, fm::CtrlMask);  // deleted; no new entry
+  ASSERT_EQ(text(u"HD_Syokuban"), "0012345");
+  ASSERT_EQ(pp().OperationMode, rt::kUpdate);
+  const size_t before = Prompts().size();
+  r.act(*this);
+  EXPECT_EQ(ChangeRecords(), (Lines{ChangeLine(kFirst, true), ChangeLine(kSecond)}));
+  EXPECT_EQ(text(u"HD_Syokuban"), r.shown);
+  if (*r.box) {
+    const Lines all = Prompts();
+    EXPECT_THAT(Lines(all.begin() + static_cast<long>(before), all.end()),
+                ::testing::Contains(std::string(r.box)));
+  }
+  EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
+}
+
+using S = ShownRecord;
+constexpr int OK = fm::vbOK;
+constexpr const char* kGone = "伝票が見つかりません。（伝票番号 0012345）";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DeclinedDelete,
+    ::testing::Values(Row{"Execute", [](S& t) { t.Press(fm::VK_F12, {OK}); }, "0012345", kGone},
+                      Row{"DeleteAgain", [](S& t) { t.Press('D', {OK, OK}, fm::CtrlMask); },
+                          "0012345", kGone},
+                      Row{"Next", [](S& t) { t.Press(fm::VK_F7, {OK}); }, "1234567", ""},
+                      Row{"Previous", [](S& t) { t.Press(fm::VK_F6, {OK, OK}); }, "1234567",
+                          ""},
+                      Row{"First", [](S& t) { t.Press(fm::VK_F5, {OK}); }, "1234567", ""},
+                      Row{"Last", [](S& t) { t.Press(fm::VK_F8, {OK}); }, "1234567", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The select step moves the file to the first record before its question: declined, the screen
+// keeps the second record, and the update writes that one.
+TEST_F(ShownRecord, ASelectDeclinedLeavesTheUpdateOnTheRecordShown) {
+  WriteChanges({kFirst, kSecond});
+  Start();
+  Press(fm::VK_F7, {OK});
+  ASSERT_EQ(text(u"HD_Syokuban"), "1234567");
+  TypePay(u"260000");
+  Press('S', {OK, fm::vbCancel}, fm::CtrlMask);
+  ASSERT_EQ(text(u"HD_Syokuban"), "1234567");
+  Press(fm::VK_F12, {OK, fm::vbCancel});  // written; no next record
+  Change updated = kSecond;
+  updated.syokunou = "260000";
+  EXPECT_EQ(ChangeRecords(), (Lines{ChangeLine(kFirst), ChangeLine(updated)}));
+  EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
+}
+
+}  // namespace
+}  // namespace qx::personnel::test

@@ -1,0 +1,46 @@
+// The input checks of the main screen's line columns: the screen's CHECK hooks answer with them,
+// and the headless run puts every row through them before it generates, so that a value the
+// screen refuses is refused there too.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "generator/analysis/tool/tool.h"
+
+namespace qx::analysis {
+
+// The columns' values as the checks read them: Null, Empty and "" are all no value.
+namespace column_values {
+bool IsNull(const ItemValue& v);
+ustring Text(const ItemValue& v);
+ustring Trimmed(const ItemValue& v);
+double Number(const ItemValue& v);
+// A check's answer: 0 accepts, any other code refuses.
+ItemValue Code(int code);
+bool OneOf(ustring_view v, std::initializer_list<ustring_view> set);
+}  // namespace column_values
+
+// The completion check's end of a batch run: nobody is there to answer a box, so the fault is
+// logged (style 16), the run finished and the program ended.
+[[noreturn]] void EndBatchRun(Tool& tool);
+
+// The line being checked among the lines in use.
+struct LineView {
+  std::function<ItemValue(int line, Column column)> at;  // a column of any line in use
+  int lines = 0;                                         // lines in use
+  int line = 0;                                          // the checked line
+  bool rechecking = false;                               // a re-check, not an entry
+};
+
+// Checks `value` for `column` of the line: 0 (accepted, `value` possibly rewritten to the
+// column's form), Empty (accepted as it stands) or the refusal's code. Columns without a check
+// accept anything.
+ItemValue CheckColumn(Tool& tool, Column column, ItemValue& value, const LineView& view);
+
+// Puts every row through the checks as the screen's re-check does, rewriting accepted values to
+// their form; answers the number of refused values.
+int RecheckRows(Tool& tool, std::vector<Row>& rows);
+
+}  // namespace qx::analysis

@@ -1,7 +1,0 @@
-#include "generator/analysis/memory_screen.h"
-
-namespace qx::analysis {
-
-MemoryScreen::MemoryScreen() { head_.fill(ItemValue::null()); }
-
-}  // namespace qx::analysis

@@ -1,0 +1,508 @@
+#include "generator/analysis/read/summary_table.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "generator/analysis/read/ctl_table.h"
+#include "generator/analysis/read/item_list.h"
+#include "generator/analysis/read/read_text.h"
+#include "generator/analysis/tool/files.h"
+#include "generator/analysis/tool/help_message.h"
+#include "generator/analysis/tool/helpers.h"
+#include "generator/analysis/tool/run_log.h"
+#include "platform/basic/variant.h"
+#include "runtime/runtime.h"
+
+namespace qx::analysis {
+
+using text::LCase;
+using text::Left;
+using text::LTrim;
+using text::Mid;
+using text::RTrim;
+using text::Trim;
+using text::UCase;
+
+namespace {
+
+constexpr int kExclamation = 48, kInformation = 64;
+
+const ustring kCountMismatch =
+    u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙの中のオブジェクトと総括表(Smr)のオブジェクトの個数が不一致です。\r\n\r\n"
+    u"オブジェクトが追加されている場合には、追加分に対して表示例を参考にご意向を推測の上、総括表に仮の値を設定いたします。"
+    u"ただし、的外れの場合もありますから、総括表の仮の設定値のチェックをお願いいたします。";
+
+const ustring kAppTypes[] = {u"ﾃﾞｰﾀｴﾝﾄﾘ", u"ﾃﾞｰﾀｴﾝﾄﾘ更新", u"ﾃﾞｰﾀ照会", u"ﾃﾞｰﾀ更新"};
+
+// The plain option keys: the value token is taken when it is not empty.
+struct OptionKey {
+  ustring_view key;  // upper-cased
+  ustring SmrOptions::*field;
+};
+const OptionKey kOptionKeys[] = {
+    {u"HEIGHT", &SmrOptions::Height},
+    {u"FONTSIZE", &SmrOptions::FontSize},
+    {u"VIRTUALCTRL", &SmrOptions::VirtualCtrl},
+    {u"INITVALDERIVED", &SmrOptions::InitValDerived},
+    {u"NULLZERO", &SmrOptions::NullZero},
+    {u"TERMCHECK", &SmrOptions::TermCheck},
+    {u"BRIGHTON", &SmrOptions::BrightOn},
+    {u"WIDCOMPATI", &SmrOptions::WidCompati},
+    {u"NOTYETINPUT", &SmrOptions::NotYetInput},
+    {u"SPRSHDCLR", &SmrOptions::SprsHdClr},
+    {u"SPRSBDCLR", &SmrOptions::SprsHdClr},  // the older name
+    {u"INITVALTAG", &SmrOptions::InitValTag},
+    {u"TABKEY", &SmrOptions::TabKey},
+    {u"RRELCHECK", &SmrOptions::RRelCheck},
+    {u"BDEDHIGHER", &SmrOptions::BdEdHigher},
+    {u"ITEMCOLOR", &SmrOptions::ItemColor},
+    {u"INITVALOPT", &SmrOptions::InitValOpt},
+    {u"HEADINFIRST", &SmrOptions::HeadInFirst},
+    {u"NULLDEUP", &SmrOptions::NullDeUp},
+    {u"CURSORSCRL", &SmrOptions::CursorScrl},
+    {u"CURSORRR", &SmrOptions::CursorRR},
+    {u"NO2SCROLL", &SmrOptions::No2Scroll},
+};
+
+// Keys of older tables that are accepted and have no effect.
+const ustring_view kIgnoredKeys[] = {u"WIDTHDERIVE", u"TABCTRL", u"GENEND", u"ACTIVEXD"};
+
+bool IsDisplayedPrefix(ustring_view p) {
+  return p == u"HD_" || p == u"BD_" || p == u"ED_" || p == u"TL_";
+}
+bool IsVirtualPrefix(ustring_view p) {
+  return p == u"HV_" || p == u"BV_" || p == u"EV_" || p == u"TV_";
+}
+
+// The value token: the next token, or the one after it when that one is "=".
+ustring NextValue(ustring& rest) {
+  ustring value;
+  SmrGetPrm(value, rest);
+  if (value == u"=") SmrGetPrm(value, rest);
+  return value;
+}
+
+// A value written in double quotes: from the opening quote to the next one, blanks included (the
+// rest of the line when there is no closing quote). An unquoted token loses a trailing quote.
+ustring QuotedValue(ustring& rest) {
+  ustring probe = rest, token;
+  SmrGetPrm(token, probe);
+  if (token == u"=") rest = probe;
+  if (!rest.empty() && rest.front() == u'"') {
+    const size_t close = rest.find(u'"', 1);
+    ustring value = close == ustring::npos ? RTrim(ustring_view(rest).substr(1))
+                                           : rest.substr(1, close - 1);
+    rest.clear();
+    return value;
+  }
+  ustring value;
+  SmrGetPrm(value, rest);
+  if (!value.empty() && value.back() == u'"') value.pop_back();
+  return value;
+}
+
+// A count as a row index: the whole part of its numeric value, minus 1; -1 for none.
+int RowIndex(ustring_view token) {
+  const double v = basic::Val(token);
+  if (!(v >= 1)) return -1;
+  return static_cast<int>(std::min(v, 32767.0)) - 1;
+}
+
+// The whole part of the numeric value, as text.
+ustring WholeText(ustring_view token) {
+  double v = basic::Val(token);
+  if (!(v >= 0)) v = 0;
+  v = std::min(v, 32767.0);
+  return text::from_utf8(std::to_string(static_cast<int>(v)));
+}
+
+// The FuncKeyTable entry (1 to 24) of an F or SF key, 0 for another key. The key is recognised by
+// its length and its place between the two bounds.
+int FuncKeyEntry(ustring_view ukey) {
+  const auto within = [&](size_t length, ustring_view low, ustring_view high) {
+    return ukey.size() == length && ukey >= low && ukey <= high;
+  };
+  if (within(2, u"F1", u"F9") || within(3, u"F10", u"F12"))
+    return static_cast<int>(basic::Val(ukey.substr(1)));
+  if (within(3, u"SF1", u"SF9") || within(4, u"SF10", u"SF12"))
+    return 12 + static_cast<int>(basic::Val(ukey.substr(2)));
+  return 0;
+}
+
+void SetDetailCaption(Tool& tool, bool long_names) {
+  if (!tool.Screen) return;
+  if (long_names) {
+    tool.Screen->EnableDetailNameMenu();
+    tool.Screen->DetailNameCaption(u"名前 (F5)");
+  } else {
+    tool.Screen->DetailNameCaption(u"名前");
+  }
+}
+
+// One reading of a table.
+class Reader {
+ public:
+  Reader(Tool& tool, int form_item_total) : tool_(tool), form_item_total_(form_item_total) {}
+
+  void Line(ustring_view line) {
+    if (line.empty() || line.front() == u'*' || line.front() == u'\'') return;
+    ustring rest = Trim(line);
+    if (rest.empty()) return;  // blanks only: as an empty line
+    rest += u' ';
+    ustring key;
+    SmrGetPrm(key, rest);
+    Key(key, rest);
+  }
+
+ private:
+  void Report(const ustring& text, int style) { MsgReport(tool_, text, style); }
+  void Multiple(ustring_view key) {
+    Report(u"Smr ファイルの中に複数の " + ustring(key) + u" 文があります。", kExclamation);
+  }
+  void NotInterpretable(ustring_view key) {
+    Report(u"Smr ファイルの中の " + ustring(key) + u" 文は解釈できません。", kExclamation);
+  }
+
+  void Key(const ustring& key, ustring& rest) {
+    SmrOptions& o = tool_.Smr;
+    const ustring k = UCase(key);
+    for (const OptionKey& option : kOptionKeys) {
+      if (k != option.key) continue;
+      const ustring value = NextValue(rest);
+      if (!value.empty()) o.*option.field = value;
+      return;
+    }
+    for (ustring_view ignored : kIgnoredKeys)
+      if (k == ignored) return;
+    if (k == u"PROJECT") {
+      if (seen_project_) Multiple(u"Project");
+      seen_project_ = true;
+    } else if (k == u"TITLE") {
+      if (seen_title_) Multiple(u"Title");
+      seen_title_ = true;
+    } else if (k == u"MAXDETAILS") {
+      if (seen_max_details_) Multiple(u"MaxDetails");
+      seen_max_details_ = true;
+      MaxDetails(rest);
+    } else if (k == u"APPTYPE") {
+      AppType(rest);
+    } else if (k == u"FONTNAME") {
+      ustring name = Trim(rest);
+      if (!name.empty() && name.front() == u'=') name = LTrim(ustring_view(name).substr(1));
+      o.FontName = name;
+    } else if (k == u"CHECKOPT") {
+      ustring value = NextValue(rest);
+      if (value.empty()) return;
+      if (value.size() == 2) value += u'1';
+      o.CheckOpt = Left(value, 3);
+    } else if (k == u"AUXILI") {
+      Auxili(NextValue(rest));
+    } else if (k == u"AUXIL1" || k == u"AUXIL3") {
+      const ustring value = NextValue(rest);
+      const size_t at = k == u"AUXIL1" ? 0 : 2;
+      if (!value.empty() && at < o.Auxili.size()) o.Auxili[at] = value.front();
+    } else if (k == u"AUXIL2") {
+      if (!NextValue(rest).empty() && o.Auxili.size() >= 2) o.Auxili[1] = u'1';
+    } else if (k == u"LONGITEMN") {
+      const ustring value = NextValue(rest);
+      if (!value.empty()) o.LongItemN = value;
+      SetDetailCaption(tool_, o.LongItemN == u"1");
+    } else if (k == u"UNISCRL") {
+      const ustring value = NextValue(rest);
+      if (value.empty()) return;
+      o.UniScrl = tool_.FormBodyCount == 0 || tool_.FormEBodyCount == 0 ? u"0" : value;
+    } else if (k == u"TITLESTR") {
+      const ustring value = QuotedValue(rest);
+      if (o.TitleStr.empty()) o.TitleStr = value;
+    } else if (k == u"SPECID") {
+      const ustring value = QuotedValue(rest);
+      if (!value.empty()) SpecIdSet(tool_, value);
+    } else if (k == u"FILESYS" || k == u"MODELNO") {
+      const ustring value = QuotedValue(rest);
+      if (!value.empty()) (k == u"FILESYS" ? o.FileSys : o.ModelNo) = value;
+    } else if (k == u"OBJ" || k == u"OBJECT" || k == u"VOBJ") {
+      Statement(k == u"VOBJ", rest);
+    } else if (const int entry = FuncKeyEntry(k); entry != 0) {
+      tool_.FuncKeyTable[static_cast<size_t>(entry) - 1] = NextValue(rest);
+    } else {
+      NotInterpretable(key);
+    }
+  }
+
+  void AppType(ustring& rest) {
+    if (seen_app_type_) {
+      Multiple(u"AppType");
+      return;
+    }
+    seen_app_type_ = true;
+    const ustring value = NextValue(rest);
+    for (const ustring& known : kAppTypes) {
+      if (value == known) {
+        tool_.AppType = value;
+        return;
+      }
+    }
+    Report(u"Smr ファイルの中の AppType 文に誤りあります。", kExclamation);
+  }
+
+  void Auxili(ustring value) {
+    if (value.empty()) return;
+    if (value.size() >= 2) value[1] = u'1';
+    else value += u'1';  // a single flag still gets its second one
+    const bool vvv = tool_.Edition == u"vvv";
+    switch (value.size()) {
+      case 6: value += vvv ? u"1000" : u"0000"; break;
+      case 7: value += u"000"; break;
+      case 8: value += u"00"; break;
+      case 9: value += u"0"; break;
+      default: break;
+    }
+    tool_.Smr.Auxili = value;
+  }
+
+  void MaxDetails(ustring& rest) {
+    std::array<ustring, 10> n;
+    n[0] = NextValue(rest);
+    for (size_t i = 1; i < n.size(); ++i) SmrGetPrm(n[i], rest);
+    const bool body = tool_.FormBodyCount > 0, extended = tool_.FormEBodyCount > 0;
+    SmrDetails& d = tool_.Details;
+
+    d.DataC = RowIndex(n[0]);
+    if (!body && d.DataC >= 0) {
+      d.DataC = -1;
+      Report(u"ボディ項目がないので、データ行数を 0 に変更します。", kInformation);
+    } else if (body && d.DataC < 0) {
+      d.DataC = 0;
+      Report(u"ボディ部のデータ行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。",
+             kExclamation);
+    }
+    d.BodyC = RowIndex(n[1]);
+    if (!body && d.BodyC >= 0) {
+      d.BodyC = -1;
+      Report(u"ボディ項目がないので、明細行数を 0 に変更します。", kInformation);
+    } else if (body && d.BodyC < 0) {
+      d.BodyC = 0;
+      Report(u"ボディ部の明細行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。",
+             kExclamation);
+    } else if (d.BodyC > d.DataC) {
+      d.BodyC = d.DataC;
+      Report(u"ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
+             u"正しい値を設定してください。",
+             kExclamation);
+    }
+    d.EDataC = n[2].empty() ? -1 : RowIndex(n[2]);
+    if (!extended && d.EDataC >= 0) {
+      d.EDataC = -1;
+      Report(u"拡張ボディ項目がないので、データ行数を 0 に変更します。", kInformation);
+    } else if (extended && d.EDataC < 0) {
+      d.EDataC = 0;
+      Report(u"拡張ボディ部のデータ行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。",
+             kExclamation);
+    }
+    d.EBodyC = n[3].empty() ? -1 : RowIndex(n[3]);
+    if (!extended && d.EBodyC >= 0) {
+      d.EBodyC = -1;
+      Report(u"拡張ボディ項目がないので、明細行数を 0 に変更します。", kInformation);
+    } else if (extended && d.EBodyC < 0) {
+      d.EBodyC = 0;
+      Report(u"拡張ボディ部の明細行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。",
+             kExclamation);
+    } else if (d.EBodyC > d.EDataC) {
+      d.EBodyC = d.EDataC;
+      Report(u"拡張ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
+             u"正しい値を設定してください。",
+             kExclamation);
+    }
+    if (!n[4].empty()) d.BodyB = RowIndex(n[4]);
+    if (!body && d.BodyB > 0) {
+      d.BodyB = 0;
+      Report(u"ボディ項目がないので、ボディ部の明細列数を 1 に変更します。", kInformation);
+    }
+    d.DenbunC = n[6].empty() ? d.DataC : RowIndex(n[6]);
+    if ((!body && d.DenbunC >= 0) || (body && d.DenbunC < 0)) d.DenbunC = d.DataC;
+    d.EDenbunC = n[7].empty() ? d.EDataC : RowIndex(n[7]);
+    if ((!extended && d.EDenbunC >= 0) || (extended && d.EDenbunC < 0)) d.EDenbunC = d.EDataC;
+    d.BodyWid = !n[8].empty() && d.BodyB != 0 ? WholeText(n[8]) : u"0";
+  }
+
+  // An Obj, Object or VObj line: reconciled with the control table into the item list.
+  void Statement(bool is_virtual, ustring& rest) {
+    Tool& t = tool_;
+    if (t.ItemList.size() > static_cast<size_t>(form_item_total_ + t.Items.Virtual))
+      Report(kCountMismatch, kExclamation);
+    const ustring name = NextValue(rest);
+    const ustring prefix = UCase(Left(name, 3));
+    const bool displayed = IsDisplayedPrefix(prefix);
+    if (!displayed && !IsVirtualPrefix(prefix)) return;  // no item of the screen
+    if (displayed == is_virtual) {
+      // A virtual key with a displayed item's prefix, or the reverse: 400 to 407 by the prefix.
+      static constexpr ustring_view kPrefixes[] = {u"HD_", u"HV_", u"BD_", u"BV_", u"ED_", u"EV_", u"TL_", u"TV_"};
+      const int at = static_cast<int>(std::find(std::begin(kPrefixes), std::end(kPrefixes), prefix) - std::begin(kPrefixes));
+      runtime::QX_SysError(u"MakeErDi でバーチャルオブジェクトに関する", 400 + at);
+      return;
+    }
+
+    // Controls of the name not yet taken by a statement carry their prefix in capitals.
+    ustring noted, taken_class;
+    const ustring wanted = UCase(name);
+    for (CtlRecord& control : t.CtlTable) {
+      if (UCase(RTrim(control.Name)) != wanted) continue;
+      noted = Left(control.Name, 3);
+      if (!IsDisplayedPrefix(noted)) continue;
+      control.Name = LCase(noted) + Mid(control.Name, 4);
+      taken_class = control.Class;
+      if (!IsOptionClass(taken_class)) break;
+    }
+
+    int* counter = prefix[0] == u'H' ? &t.Items.Head
+                   : prefix[0] == u'B' ? &t.Items.Body
+                   : prefix[0] == u'E' ? &t.Items.EBody
+                                       : &t.Items.Tail;
+    const ustring row_text = (is_virtual ? u"V " : u"- ") + rest;
+    const auto add = [&](ustring_view tag) {
+      t.ItemList.push_back(ItemEntry((*counter)++, tag, name));
+      t.ItemRestList.push_back(row_text);
+    };
+
+    if (displayed) {
+      if (noted != prefix) {
+        Report(u"Smr ファイルの中のオブジェクト " + name + u" はﾌｫｰﾑ系ﾓｼﾞｭｰﾙから削除されています。",
+               kInformation);
+        return;
+      }
+      if (prefix == u"BD_" || prefix == u"ED_") {
+        add(u"    ");
+        return;
+      }
+      const int elements = IsOptionClass(taken_class) ? ObjMaxIndexGet(t, name) + 1 : 1;
+      for (int k = 0; k < elements; ++k)
+        add(u"(" + text::from_utf8(std::to_string(k)) + u") ");
+      return;
+    }
+
+    if (!noted.empty()) {
+      Report(u"Smr ファイルの中のオブジェクト " + name + u" は名前が重複しています。", kExclamation);
+      return;
+    }
+    add(u"    ");
+    ++t.Items.Virtual;
+    CtlRecord virtual_control;
+    virtual_control.Name = name;
+    virtual_control.Class = u"VirtualCtrl";
+    virtual_control.DispLen = 0;
+    virtual_control.Index = -1;
+    virtual_control.Style = 1;
+    virtual_control.Container = t.FormObjectName;
+    virtual_control.Align = 0;
+    virtual_control.AutoEnter = -1;
+    virtual_control.ClassLetter = u"A";
+    virtual_control.Kind = 1;
+    ObjAppendSub(t, virtual_control);
+  }
+
+  Tool& tool_;
+  int form_item_total_;
+  bool seen_project_ = false, seen_title_ = false, seen_max_details_ = false,
+       seen_app_type_ = false;
+};
+
+void ShowProgress(Tool& tool) {
+  if (!tool.Screen) return;
+  const ustring form = ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u")";
+  if (!tool.Screen->StartPanelVisible())
+    HelpMsgShow(tool, form + u" の構成要素を解析しています。", tool.ProductTitle);
+  tool.Screen->ShowMessage(form + u" の解析中です(33)。");
+}
+
+}  // namespace
+
+void SpecIdSet(Tool& tool, ustring_view spec_id) {
+  tool.Smr.SpecID = ustring(spec_id);
+  tool.Kadeon = UCase(spec_id) == u"KADEON";
+}
+
+void SmrDefaults(Tool& tool) {
+  const ustring& e = tool.Edition;
+  const bool hhh = e == u"hhh", vvv = e == u"vvv", dwf = e == u"dwf";
+  const ustring_view on = u"1", off = u"0";
+  SmrOptions& o = tool.Smr;
+  o.Height = hhh ? u"285" : vvv ? u"現状" : u"360";
+  o.FontName = u"ＭＳ ゴシック";
+  o.FontSize = hhh ? u"9" : vvv ? u"現状" : u"12";
+  o.CheckOpt = u"111";
+  for (ustring* flag : {&o.VirtualCtrl, &o.InitValDerived, &o.NullZero, &o.TermCheck, &o.BrightOn,
+                        &o.TabKey})
+    *flag = hhh ? on : off;
+  for (ustring* flag : {&o.LongItemN, &o.WidCompati, &o.BdEdHigher}) *flag = on;
+  for (ustring* flag : {&o.NotYetInput, &o.SprsHdClr, &o.InitValTag, &o.RRelCheck, &o.ItemColor,
+                        &o.UniScrl, &o.No2Scroll})
+    *flag = off;
+  o.Auxili = vvv ? u"1101111010" : u"0101110010";
+  o.InitValOpt = hhh || vvv ? off : on;
+  for (ustring* flag : {&o.HeadInFirst, &o.NullDeUp, &o.CursorScrl}) *flag = vvv ? off : on;
+  o.CursorRR = dwf ? off : on;
+  o.FileSys = off;
+  o.ModelNo = off;
+  if (o.TitleStr.empty()) o.TitleStr = tool.ProjectTitle;
+  SpecIdSet(tool, hhh ? u"hhh" : vvv ? u"Kadeon" : e == u"ukz" ? u"ukz" : u"ZORNIKA");
+  tool.Details = SmrDetails{};
+  SetDetailCaption(tool, false);
+}
+
+void MakeErDi(Tool& tool, int form_item_total, int& analysis_code) {
+  tool.ItemList.clear();
+  tool.ItemRestList.clear();
+  tool.Items = ItemCounts{};
+  for (CtlRecord& control : tool.CtlTable)
+    control.Name = UCase(Left(control.Name, 3)) + Mid(control.Name, 4);
+  tool.AppType.clear();  // a table without the line must not inherit the previous form's kind
+  SmrDefaults(tool);
+  tool.FuncKeyTable.fill(ustring());
+
+  std::optional<std::vector<ustring>> lines;
+  ustring reason;
+  const auto file = winapi::HostPath(tool.SummaryTablePath, tool.Paths);
+  if (file) lines = ReadTextLines(*file, &reason);
+  // Something that is there but cannot be read is no table still to be made: making one would
+  // put it over what is there.
+  if (struct stat st; !lines && file && ::lstat(file->c_str(), &st) == 0) {
+    MsgReport(tool,
+              u"総括表(SMR) " + ShownPath(tool, tool.SummaryTablePath) + u" を読むことができません。\r\n(" +
+                  reason + u")",
+              kExclamation);
+    AbortRun(tool);
+  }
+  if (!lines) {
+    if (tool.Edition == u"hhh") {
+      tool.FuncKeyTable[0] = u"PullMn1";
+      tool.FuncKeyTable[1] = u"PullMn2";
+      tool.FuncKeyTable[2] = u"PullMn3";
+    }
+    analysis_code = kSummaryTableMissing;
+    return;
+  }
+  ShowProgress(tool);
+
+  Reader reader(tool, form_item_total);
+  for (const ustring& line : *lines) reader.Line(line);
+
+  if (tool.Edition == u"vvv") {
+    SmrOptions& o = tool.Smr;
+    SpecIdSet(tool, u"Kadeon");
+    for (ustring* flag : {&o.NullZero, &o.TermCheck, &o.NotYetInput, &o.WidCompati, &o.InitValTag,
+                          &o.InitValOpt, &o.HeadInFirst, &o.NullDeUp, &o.CursorScrl})
+      *flag = u"0";
+    for (ustring* flag : {&o.BrightOn, &o.TabKey, &o.ItemColor, &o.CursorRR}) *flag = u"1";
+  }
+  ItemCounts& c = tool.Items;
+  c.Total = c.Head + c.Body + c.EBody + c.Tail;
+  if (tool.ItemList.size() != static_cast<size_t>(form_item_total + c.Virtual)) {
+    MsgReport(tool, kCountMismatch, kExclamation);
+    tool.ProjectChanged = true;
+  }
+}
+
+}  // namespace qx::analysis

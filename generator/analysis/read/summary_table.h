@@ -1,0 +1,35 @@
+// The form's summary table (.SMR): the defaults of a new table and the reader that fills the
+// stored option values, the detail-line counts, the function keys and the item list from it.
+//
+// Line syntax: empty lines, lines of blanks and lines starting with "*" or "'" are skipped; the
+// rest is cut into blank-separated tokens: a key (any case), an optional "=" standing apart, and
+// the value token. FontName takes the rest of the line; a value starting with a double quote
+// runs to the next one, blanks included.
+#pragma once
+
+#include "generator/analysis/tool/tool.h"
+
+namespace qx::analysis {
+
+// The analysis code of a table that cannot be opened.
+inline constexpr int kSummaryTableMissing = 16585;
+
+// Every stored option value to the default of the tool's edition, the title from the project's
+// when it is still empty, the specification ID through SpecIdSet, the detail-line counts to none
+// with one detail column, and CM_DetailF captioned "名前".
+void SmrDefaults(Tool& tool);
+
+// Stores the specification ID unchanged; the Kadeon flag follows its upper-cased form.
+void SpecIdSet(Tool& tool, ustring_view spec_id);
+
+// Reads the table at SummaryTablePath: option values, detail-line counts (corrected to the form's
+// body and extended-body items, with a report for each correction), AppType, FuncKeyTable, and
+// the Obj / VObj statements reconciled with CtlTable into ItemList and ItemRestList. Every faulty
+// line is reported and skipped. A table that is not there sets `analysis_code` to 16585; one
+// that is there but cannot be read (a folder, a FIFO, no permission) is reported with the reason
+// and the run given up.
+// ItemRestList keeps each statement's columns 2 to 13 as the cutting left them: separated by
+// blanks and ending in one.
+void MakeErDi(Tool& tool, int form_item_total, int& analysis_code);
+
+}  // namespace qx::analysis

@@ -1,0 +1,14 @@
+#include "generator/analysis/run/help_command.h"
+
+#include "platform/winapi/winapi.h"
+
+namespace qx::analysis {
+
+bool Help_GetEvent(Tool& tool) {
+  // The engine's answer is not looked at: it says itself when there is no help to show.
+  winapi::WinHelpA(tool.screen().FormHwnd(), tool.ProgramFolder + u"\\" + ustring(kToolHelpFile),
+                   winapi::HELP_CONTEXT, kToolHelpContext);
+  return false;
+}
+
+}  // namespace qx::analysis

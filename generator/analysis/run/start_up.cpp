@@ -1,0 +1,87 @@
+#include "generator/analysis/run/start_up.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <system_error>
+
+#include "generator/analysis/read/settings.h"
+#include "generator/analysis/tool/files.h"
+#include "platform/winapi/shell.h"
+#include "platform/winapi/system.h"
+
+namespace qx::analysis {
+
+using text::LCase;
+using text::Left;
+
+void ConnectStandIns(Tool& tool, OpenFiles& files, MainScreenPort* screen) {
+  tool.Screen = screen;
+  tool.WindowsDirectory = [] { return winapi::GetWindowsDirectoryA(); };
+  tool.CloseFiles = [&files] { files.CloseAll(); };
+  tool.ShowLog = [&tool](const std::filesystem::path& log) {
+    // Read when needed, so a viewer named while the tool ran is used.
+    const ustring viewer = IniGet(tool, u"LogViewer", u"", tool.ProgramFolder);
+    ustring reason;
+    // The program ends right after; standard error is the one place left to say why.
+    if (winapi::ShowLogFile(log, viewer, &reason) == 0)
+      std::cerr << "log viewer: " << text::to_utf8(reason) << '\n';
+  };
+}
+
+std::filesystem::path ProgramFolderHost() {
+  if (const char* home = std::getenv("ZORNIKAS_HOME"); home && *home) return home;
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) return exe.parent_path();
+  return std::filesystem::current_path(ec);
+}
+
+namespace {
+
+ustring WithBackslash(ustring folder) {
+  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+  return folder;
+}
+
+ustring WithoutBackslash(ustring folder) {
+  if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+void ReadToolSettings(Tool& tool, const std::filesystem::path& program_folder) {
+  std::error_code ec;
+  std::filesystem::path start = std::filesystem::current_path(ec);
+  tool.Paths = winapi::PathRules{{}, start};
+  tool.ProgramHost = std::filesystem::absolute(program_folder, ec);
+  if (ec) tool.ProgramHost = program_folder;
+  tool.ProgramFolder = WithoutBackslash(winapi::WindowsPath(tool.ProgramHost, tool.Paths));
+  // Z: needs no mapping, so the program folder's file can name the other drives.
+  tool.Paths = winapi::ParseDrives(IniGet(tool, u"Drives", u"", tool.ProgramFolder), start);
+
+  tool.Edition = LCase(Left(IniGet(tool, u"Spec", u"", tool.ProgramFolder), 3));
+  const bool ukz = tool.Edition == u"ukz" || tool.Edition == u"hhh";
+  tool.ProductTitle = ukz ? u"ｕｋｚ" : u"ZORNIKA";
+  tool.ProductName = tool.ProductTitle;
+  tool.WindowCaption = ukz ? u"ｕｋｚ" : u"ＺＯＲＮＩＫＡ";
+
+  const ustring lib = LCase(IniGet(tool, u"Lib", u"", tool.ProgramFolder));
+  tool.LibVariant = lib == u"ios" || lib == u"old" ? lib : u"bas";
+
+  tool.VersionText = u"5.49";
+  tool.VersionLine = tool.ProductTitle + u" バージョン " + tool.VersionText;
+
+  tool.LogFolder = WithBackslash(tool.ProgramFolder);
+  if (tool.Edition == u"hhh" && tool.WindowsDirectory) {
+    ustring windows = tool.WindowsDirectory();
+    windows = windows.substr(0, windows.find(u'\0'));
+    if (!windows.empty()) tool.LogFolder = WithBackslash(windows);
+  }
+  tool.AnalysisMode = tool.Edition == u"hhh" ? u"hhh" : u"";
+
+  tool.CurrentFolder = winapi::WindowsPath(start, tool.Paths);
+  tool.CurrentDrive = Left(tool.CurrentFolder, 2);
+}
+
+}  // namespace qx::analysis

@@ -1,0 +1,427 @@
+// The headless "/make " run as a developer's build script sees it: the program started as a
+// process on a copy of a project, its exit status, what it wrote and what it left alone.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "generator/analysis/run/run_make.h"
+#include "generator/analysis/testing/project_folder.h"
+#include "platform/testing/tests/support.h"
+#include "platform/text/text.h"
+#include "platform/winapi/system.h"
+
+extern char** environ;
+
+namespace qx::analysis {
+namespace {
+
+using testing::ProjectFile;
+using testing::ReadFixture;
+using testing::WriteProject;
+using text::ustring;
+
+constexpr const char* kMini = "C:\\make\\MINI.VBP";
+const ustring kRule(80, u'-');
+
+constexpr int kHung = -2;
+
+struct Outcome {
+  int status = -1;
+  std::string errors;  // the error output, UTF-8
+};
+
+struct RunMakeTest : ::testing::Test {
+  qx::testing::TempFolder dir{"qx-make"};
+
+  RunMakeTest() {
+    // The viewer leaves a mark beside the log it was given; the batch run must never start it.
+    dir.write("viewer.sh", "#!/bin/sh\ntouch \"$1.viewed\"\n");
+    std::filesystem::permissions(dir / "viewer.sh", std::filesystem::perms::owner_all);
+    WriteProject(dir / "prog", {{"ZORNIKA.INI", "[ZORNIKA]\nDrives=C=" + dir.path().string() +
+                                                    "\nLogViewer=" + (dir / "viewer.sh").string() + "\n"}});
+  }
+
+  void Write(const std::string& fixture) {
+    WriteProject(dir / fixture, ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES) / fixture));
+  }
+
+  // zornikas_batch with `args`, the program folder dir/prog.
+  Outcome Run(std::vector<std::string> args) {
+    args.insert(args.begin(), ZORNIKAS_BATCH);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string home = "ZORNIKAS_HOME=" + (dir / "prog").string();
+    std::vector<char*> env{home.data()};
+    for (char** e = environ; *e; ++e)
+      if (!std::string_view(*e).starts_with("ZORNIKAS_HOME=")) env.push_back(*e);
+    env.push_back(nullptr);
+    const std::string errors = (dir / "errors.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome out;
+    if (started != 0) return out;
+    // A run that hangs (a FIFO read, a dialog nobody answers) would hold the test for ever: it is
+    // ended after a generous wait and counts as hung.
+    int status = 0;
+    pid_t done = 0;
+    for (int waited = 0; (done = ::waitpid(pid, &status, WNOHANG)) == 0 && waited < 1200; ++waited)
+      ::usleep(100000);
+    if (done == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      out.status = kHung;
+    } else if (done == pid && WIFEXITED(status)) {
+      out.status = WEXITSTATUS(status);
+    }
+    out.errors = dir.read("errors.txt");
+    return out;
+  }
+
+  bool Has(const std::string& name) const { return dir.exists(name); }
+  ustring Log() const { return text::from_cp932(dir.read("prog/ZORNIKA.LOG")); }
+  static int Count(const ustring& text, const ustring& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != ustring::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  // Nothing shown, nothing handed back: a build script has no one to show it to.
+  void ExpectNothingShown() const {
+    EXPECT_FALSE(Has("prog/ZORNIKA.LOG.viewed"));
+    EXPECT_FALSE(Has("prog/ZORNIKA.IDE"));
+  }
+};
+
+TEST_F(RunMakeTest, AProjectThatGeneratesEndsWithZeroAndBothFilesEachTimeTheLogGrowing) {
+  Write("make");
+  std::filesystem::remove(dir / "make/FR_MINI.PSI");
+  const auto table_before = dir.read("make/FR_MINI.SMR");
+
+  const Outcome first = Run({"/make", kMini});
+  EXPECT_EQ(first.status, kMakeDone) << first.errors;
+  EXPECT_EQ(first.errors, "");
+  EXPECT_TRUE(Has("make/FR_MINI.PSI"));
+  EXPECT_NE(dir.read("make/FR_MINI.SMR"), table_before);  // written out whole, with its options
+
+  const Outcome second = Run({"/make", kMini});
+  EXPECT_EQ(second.status, kMakeDone) << second.errors;
+  const ustring log = Log();
+  EXPECT_EQ(Count(log, u"◎ C:\\make\\MINI.VBP の構成要素の解析処理を開始します。"), 2);
+  EXPECT_EQ(Count(log, u"に関する処理が中断されました。"), 0);
+  EXPECT_TRUE(log.ends_with(kRule + u"\r\n"));
+  ExpectNothingShown();
+}
+
+TEST_F(RunMakeTest, AFormWithoutSummaryTableEndsWithOneAndTheAbortLine) {
+  Write("make");
+  std::filesystem::remove(dir / "make/FR_MINI.SMR");
+
+  const Outcome out = Run({"/make", kMini});
+  EXPECT_EQ(out.status, kMakeAborted);
+  EXPECT_TRUE(Log().ends_with(u"● C:\\make\\MINI.VBP に関する処理が中断されました。\r\n" + kRule + u"\r\n"));
+  EXPECT_FALSE(Has("make/FR_MINI.SMR"));
+  EXPECT_FALSE(Has("make/FR_MINI.PSI"));
+  ExpectNothingShown();
+}
+
+// The order form has a head control array that is no option group: the generation refuses it
+// before writing anything, with no abort line, and the run must still not count as made.
+TEST_F(RunMakeTest, AGenerationRefusedBeforeWritingEndsWithOne) {
+  Write("main");
+  const auto table_before = dir.read("main/order/FR_ORDER.SMR");
+
+  const Outcome out = Run({"/make", "C:\\main\\order\\ORDER.VBP"});
+  EXPECT_EQ(out.status, kMakeAborted);
+  EXPECT_EQ(dir.read("main/order/FR_ORDER.SMR"), table_before);
+  EXPECT_FALSE(Has("main/order/FR_ORDER.PSI"));
+  ExpectNothingShown();
+}
+
+// The writer reports a file it cannot write and writes the other: the run ends as a generation
+// does, with no abort line, and still is not made.
+TEST_F(RunMakeTest, AModuleThatCannotBeWrittenEndsWithOneThoughTheTableWas) {
+  Write("make");
+  std::filesystem::create_directory(dir / "make/FR_MINI.PSI");
+  const auto table_before = dir.read("make/FR_MINI.SMR");
+
+  const Outcome out = Run({"/make", kMini});
+  EXPECT_EQ(out.status, kMakeAborted);
+  EXPECT_NE(dir.read("make/FR_MINI.SMR"), table_before);
+  const ustring log = Log();
+  EXPECT_EQ(Count(log, u"に関する処理が中断されました。"), 0);
+  EXPECT_TRUE(log.ends_with(kRule + u"\r\n"));
+  ExpectNothingShown();
+}
+
+struct NoProjectCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+void PrintTo(const NoProjectCase& c, std::ostream* os) { *os << c.name; }
+
+struct NoProjectTest : RunMakeTest, ::testing::WithParamInterface<NoProjectCase> {};
+
+// An empty project would be chosen again at every turn of the batch loop.
+TEST_P(NoProjectTest, EndsAtOnceWithTwoAndNoLog) {
+  const Outcome out = Run(GetParam().args);
+  EXPECT_EQ(out.status, kMakeNoProject);
+  EXPECT_NE(out.errors, "");
+  EXPECT_FALSE(Has("prog/ZORNIKA.LOG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, NoProjectTest,
+                         ::testing::Values(NoProjectCase{"MakeAlone", {"/make", ""}},
+                                           NoProjectCase{"NoArguments", {}},
+                                           NoProjectCase{"AnotherOption", {"/tool", kMini}}),
+                         qx::testing::ByName());
+
+TEST_F(RunMakeTest, ASecondCopyEndsWithThreeAndOneLineLeavingTheRunningCopysLogAlone) {
+  Write("make");
+  dir.write("prog/ZORNIKA.LOG", "running\r\n");
+  winapi::InstanceLock running;
+  ASSERT_TRUE(running.Take(dir / "prog", kToolLockName));
+  ASSERT_TRUE(running.held());
+
+  const Outcome out = Run({"/make", kMini});
+  EXPECT_EQ(out.status, kMakeOtherCopy);
+  EXPECT_EQ(out.errors, "ZORNIKA は、既に起動されています。重複して起動することはできません。\n");
+  EXPECT_EQ(dir.read("prog/ZORNIKA.LOG"), "running\r\n");
+  EXPECT_FALSE(Has("make/FR_MINI.PSI"));
+}
+
+
+// ---- projects the team never saw ------------------------------------------------------------
+
+// The form of the make project with its table's line of HD_Code as given.
+std::string TableWithCodeLine(const std::string& line) {
+  return "* 小さな入力の総括表\nProject = 小さな入力\nAppType = ﾃﾞｰﾀｴﾝﾄﾘ更新\n" + line + "\n";
+}
+
+// A shortcut or a script passes the whole command as one argument.
+TEST_F(RunMakeTest, TheWholeCommandGivenAsOneArgumentIsReadAsTheCommandString) {
+  Write("make");
+  const Outcome out = Run({std::string("/make ") + kMini});
+  EXPECT_EQ(out.status, kMakeDone) << out.errors;
+  EXPECT_TRUE(Has("make/FR_MINI.PSI"));
+}
+
+// A developer on Linux names the project by its host path: the log, the abort line and the
+// settings name it so, never by the drive that stands for the host's root.
+TEST_F(RunMakeTest, AProjectGivenByItsHostPathIsNamedSoInTheLogAndTheSettings) {
+  qx::testing::TempFolder outside{"qx-host"};  // not below the folder mapped to C:
+  WriteProject(outside / "x", ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES) / "make"));
+  const std::string project = (outside / "x" / "MINI.VBP").string();
+  const ustring host = text::from_utf8(project);
+
+  std::filesystem::remove(outside / "x" / "FR_MINI.SMR");
+  EXPECT_EQ(Run({"/make", project}).status, kMakeAborted);
+  ustring log = Log();
+  EXPECT_EQ(Count(log, u"● " + host + u" に関する処理が中断されました。"), 1) << text::to_utf8(log);
+
+  WriteProject(outside / "x", {{"FR_MINI.SMR", TableWithCodeLine("Obj = HD_Code 3101 code 6 6 A L N A - - - -")}});
+  EXPECT_EQ(Run({"/make", project}).status, kMakeDone);
+  log = Log();
+  EXPECT_EQ(Count(log, u"◎ " + host + u" の構成要素の解析処理を開始します。"), 2) << text::to_utf8(log);
+  EXPECT_EQ(Count(log, u"Z:"), 0) << text::to_utf8(log);
+  const ustring settings = text::from_cp932(dir.read("prog/ZORNIKA.INI"));
+  EXPECT_NE(settings.find(u"Project=\"" + host + u"\""), ustring::npos) << text::to_utf8(settings);
+}
+
+struct SharedFormCase {
+  const char* name;
+  const char* form_line;  // the project's Form= line; the form lies in C:\shared
+};
+void PrintTo(const SharedFormCase& c, std::ostream* os) { *os << c.name; }
+
+struct SharedFormTest : RunMakeTest, ::testing::WithParamInterface<SharedFormCase> {};
+
+// Projects share forms between folders: the table and the module are written beside the form.
+TEST_P(SharedFormTest, GetsItsTableAndModuleBesideTheForm) {
+  for (const ProjectFile& f : ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES) / "make")) {
+    if (f.name == "MINI.VBP")
+      WriteProject(dir / "proj", {{"MINI.VBP", std::string("Type=Exe\n") + GetParam().form_line +
+                                                   "\nModule=MINI01; MINI01.BAS\nStartup=\"FR_Mini\"\n"}});
+    else if (f.name == "MINI01.BAS")
+      WriteProject(dir / "proj", {f});
+    else
+      WriteProject(dir / "shared", {f});
+  }
+  const auto table_before = dir.read("shared/FR_MINI.SMR");
+  const Outcome out = Run({"/make", "C:\\proj\\MINI.VBP"});
+  EXPECT_EQ(out.status, kMakeDone) << text::to_utf8(Log());
+  EXPECT_TRUE(Has("shared/FR_MINI.PSI"));
+  EXPECT_NE(dir.read("shared/FR_MINI.SMR"), table_before);
+  EXPECT_FALSE(Has("proj/FR_MINI.PSI"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SharedFormTest,
+                         ::testing::Values(SharedFormCase{"InTheFolderBeside", "Form=..\\shared\\FR_MINI.FRM"},
+                                           SharedFormCase{"ByAnAbsolutePath", "Form=C:\\shared\\FR_MINI.FRM"}),
+                         qx::testing::ByName());
+
+// The system's reason stands beside the text that names the settings key, so that nobody looks
+// for a key never set; a folder where the table should be is no table still to be made.
+TEST_F(RunMakeTest, AFileThatCannotBeWrittenOrReadIsReportedWithTheReason) {
+  Write("make");
+  std::filesystem::create_directory(dir / "make/FR_MINI.PSI");
+  EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
+  EXPECT_EQ(Count(Log(), u"INI ファイルの ModPath の指定 C:\\make\\FR_MINI.PSI に誤りがあります。\r\n(ファイルではなくフォルダです。)"), 1)
+      << text::to_utf8(Log());
+
+  std::filesystem::remove(dir / "make/FR_MINI.SMR");
+  std::filesystem::create_directory(dir / "make/FR_MINI.SMR");
+  EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
+  const ustring log = Log();
+  EXPECT_EQ(Count(log, u"まだ作成されていない"), 0) << text::to_utf8(log);
+  EXPECT_EQ(Count(log, u"総括表(SMR) C:\\make\\FR_MINI.SMR を読むことができません。\r\n(ファイルではなくフォルダです。)"), 1)
+      << text::to_utf8(log);
+}
+
+// A table line whose key contradicts its item's prefix ends the run with the system error, and
+// the run exits as aborted without writing anything.
+TEST_F(RunMakeTest, AContradictingObjOrVObjLineEndsTheRunWithTheSystemError) {
+  const struct {
+    const char* line;
+    int number;
+  } cases[] = {{"VObj = HD_Code 3101 code 6 6 A L N A - - - -", 400},
+               {"Obj = BV_Sum 0222 numb 6 6 A L N A - - - 1", 403}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Write("make");
+    WriteProject(dir / "make", {{"FR_MINI.SMR", TableWithCodeLine(c.line)}});
+    const auto table_before = dir.read("make/FR_MINI.SMR");
+    std::filesystem::remove(dir / "make/FR_MINI.PSI");
+    EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
+    EXPECT_EQ(Count(Log(), u"MakeErDi でバーチャルオブジェクトに関するエラーがあります (System Error" +
+                               text::from_utf8(std::to_string(c.number)) + u")"),
+              1)
+        << text::to_utf8(Log());
+    EXPECT_EQ(dir.read("make/FR_MINI.SMR"), table_before);
+    EXPECT_FALSE(Has("make/FR_MINI.PSI"));
+  }
+}
+
+// A value the screen refuses when typed is refused when read from the table: the run ends as
+// the completion check ends a batch run, and nothing is written.
+TEST_F(RunMakeTest, ATableValueTheScreenRefusesEndsTheRunWithoutWriting) {
+  const char* lines[] = {
+      "Obj = HD_Code 2230 code 6 6 A L N A - - - -",   // in/out: the third digit must be 0
+      "Obj = HD_Code 3101 code 6 6 X L N A - - - -",   // auto-enter
+      "Obj = HD_Code 3101 code 6 6 A Z N A - - - -",   // alignment
+      "Obj = HD_Code 3101 code 6 6 A L Q A - - - -",   // fixed format
+      "Obj = HD_Code 3101 code 6 6 A L N ? - - - -",   // basic format
+      "Obj = HD_Code 3101 日時 6 6 A L N A - - - -",    // display type
+      "Obj = HD_Code 3101 code 6 6 A L N A - - Q -",   // pre-check
+      "Obj = HD_Code 3101 code 6 6 A L N A - Z - -",   // selection list
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    Write("make");
+    WriteProject(dir / "make", {{"FR_MINI.SMR", TableWithCodeLine(line)}});
+    const auto table_before = dir.read("make/FR_MINI.SMR");
+    std::filesystem::remove(dir / "make/FR_MINI.PSI");
+    std::filesystem::remove(dir / "prog/ZORNIKA.LOG");
+    EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
+    EXPECT_EQ(Count(Log(), u"バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。"), 1)
+        << text::to_utf8(Log());
+    EXPECT_EQ(dir.read("make/FR_MINI.SMR"), table_before);
+    EXPECT_FALSE(Has("make/FR_MINI.PSI"));
+  }
+}
+
+// A form file cut short would lose its later controls' rows from the rewritten files.
+TEST_F(RunMakeTest, AFormCutShortIsRefusedNamingTheFile) {
+  Write("make");
+  std::string form = dir.read("make/FR_MINI.FRM");
+  form = form.substr(0, form.find("Begin VB.TextBox TL_Sum"));
+  dir.write("make/FR_MINI.FRM", form);
+  const auto table_before = dir.read("make/FR_MINI.SMR");
+  EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
+  EXPECT_EQ(Count(Log(), u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\make\\FR_MINI.FRM の内容が異常です。(最後の End がありません)"), 1)
+      << text::to_utf8(Log());
+  EXPECT_EQ(dir.read("make/FR_MINI.SMR"), table_before);
+  EXPECT_FALSE(Has("make/FR_MINI.PSI"));
+}
+
+// The elements of one option group share their full name: no clash, however many there are.
+TEST_F(RunMakeTest, AnOptionGroupOfFourThousandElementsIsNoClash) {
+  Write("make");
+  std::string form = text::to_utf8(text::from_cp932(dir.read("make/FR_MINI.FRM")));
+  std::string group = "   Begin VB.Frame FM_Kind \n      Top = 120\n      Left = 3000\n";
+  for (const int index : {0, 4000})
+    group += "      Begin VB.OptionButton HD_Kind \n         Index = " + std::to_string(index) +
+             "\n         Top = 200\n         Left = " + std::to_string(100 + index / 10) + "\n      End\n";
+  group += "   End\n";
+  form.insert(form.rfind("End"), group);
+  WriteProject(dir / "make", {{"FR_MINI.FRM", form},
+                              {"FR_MINI.SMR", TableWithCodeLine("Obj = HD_Code 3101 code 6 6 A L N A - - - -\n"
+                                                                "Obj = HD_Kind 3101 code 1 - M L N A - - - 1")}});
+  EXPECT_EQ(Run({"/make", kMini}).status, kMakeDone) << text::to_utf8(Log());
+  const ustring log = Log();
+  EXPECT_EQ(Count(log, u"が重なっています"), 0);
+  EXPECT_LT(log.size(), 10000u);
+  EXPECT_EQ(Count(text::from_cp932(dir.read("make/FR_MINI.PSI")), u"HD_Kind 3101 code 1 - M L N A - - 1 "), 4001);
+}
+
+struct FifoCase {
+  const char* name;
+  const char* file;  // below the test's folder
+  int status;
+};
+void PrintTo(const FifoCase& c, std::ostream* os) { *os << c.name; }
+
+struct FifoTest : RunMakeTest, ::testing::WithParamInterface<FifoCase> {};
+
+// A FIFO in place of any file the tool reads is refused at once: the run ends, never waits. A
+// module that cannot be read is reported and passed over; a binary form file that cannot be read
+// gives no example, and the row without one stops the generation.
+TEST_P(FifoTest, InPlaceOfAFileTheToolReadsEndsTheRunWithoutWaiting) {
+  Write("make");
+  // The form takes its example from a binary file, so that one is read too.
+  std::string form = dir.read("make/FR_MINI.FRM");
+  const std::string example = "Text            =   \"999\"";
+  form.replace(form.find(example), example.size(), "Text            =   \"FR_MINI.frx\":0000");
+  dir.write("make/FR_MINI.FRM", form);
+  dir.write("make/FR_MINI.frx", std::string("\x03" "999", 4));
+  const std::filesystem::path file = dir / GetParam().file;
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  const Outcome out = Run({"/make", kMini});
+  EXPECT_EQ(out.status, GetParam().status) << out.errors << text::to_utf8(Log());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FifoTest,
+    ::testing::Values(FifoCase{"Project", "make/MINI.VBP", kMakeAborted},
+                      FifoCase{"Form", "make/FR_MINI.FRM", kMakeAborted},
+                      FifoCase{"BinaryForm", "make/FR_MINI.frx", kMakeAborted},
+                      FifoCase{"Module", "make/MINI01.BAS", kMakeDone},
+                      FifoCase{"SummaryTable", "make/FR_MINI.SMR", kMakeAborted},
+                      FifoCase{"Log", "prog/ZORNIKA.LOG", kMakeDone}),
+    qx::testing::ByName());
+
+// Without its settings the tool maps no drive: the project is given by its host path.
+TEST_F(RunMakeTest, AFifoInPlaceOfTheSettingsFileIsPassedOverWithoutWaiting) {
+  Write("make");
+  std::filesystem::remove(dir / "prog/ZORNIKA.INI");
+  ASSERT_EQ(::mkfifo((dir / "prog/ZORNIKA.INI").c_str(), 0600), 0);
+  EXPECT_EQ(Run({"/make", (dir / "make/MINI.VBP").string()}).status, kMakeDone);
+}
+
+}  // namespace
+}  // namespace qx::analysis

@@ -1,0 +1,96 @@
+// The start-up settings of the tool, read from the settings file in the program folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "generator/analysis/run/start_up.h"
+#include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
+#include "platform/testing/tests/support.h"
+
+namespace qx::analysis {
+namespace {
+
+using qx::testing::TempFolder;
+
+struct ToolSettingsTest : ::testing::Test {
+  TempFolder dir;
+  Tool tool;
+  ustring Windows(const std::filesystem::path& p) { return winapi::WindowsPath(p, {}); }
+  void Ini(std::u16string_view text) { dir.write("ZORNIKA.INI", *text::to_cp932(text)); }
+};
+
+TEST_F(ToolSettingsTest, EditionDecidesTitlesLogAndAnalysisMode) {
+  struct Case {
+    ustring spec, edition, title, caption, log_name, mode;
+  };
+  const Case cases[] = {
+      {u"", u"", u"ZORNIKA", u"ＺＯＲＮＩＫＡ", u"ZORNIKA.LOG", u""},
+      {u"UKZ2000", u"ukz", u"ｕｋｚ", u"ｕｋｚ", u"QUELLOR.LOG", u""},
+      {u"hhh", u"hhh", u"ｕｋｚ", u"ｕｋｚ", u"QUELLOR.LOG", u"hhh"},
+      {u"Vvv", u"vvv", u"ZORNIKA", u"ＺＯＲＮＩＫＡ", u"ZORNIKA.LOG", u""},
+      {u"dw", u"dw", u"ZORNIKA", u"ＺＯＲＮＩＫＡ", u"ZORNIKA.LOG", u""},
+  };
+  const ustring program = Windows(dir.path());
+  tool.WindowsDirectory = [] { return ustring(u"Z:\\state"); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::to_utf8(c.spec));
+    Ini(u"[ZORNIKA]\r\nSpec=\"" + c.spec + u"\"\r\n");
+    ReadToolSettings(tool, dir.path());
+    EXPECT_EQ(tool.Edition, c.edition);
+    EXPECT_EQ(tool.ProductTitle, c.title);
+    EXPECT_EQ(tool.ProductName, c.title);
+    EXPECT_EQ(tool.WindowCaption, c.caption);
+    EXPECT_EQ(tool.VersionLine, c.title + u" バージョン 5.49");
+    EXPECT_EQ(LogName(tool), c.log_name);
+    EXPECT_EQ(tool.AnalysisMode, c.mode);
+    EXPECT_EQ(tool.LogFolder, c.edition == u"hhh" ? u"Z:\\state\\" : program + u"\\");
+  }
+}
+
+TEST_F(ToolSettingsTest, LibraryVariantIsIosBasOrOld) {
+  struct Case {
+    ustring ini, lib;
+  };
+  const Case cases[] = {
+      {u"[ZORNIKA]\r\nLib=\"BAS\"\r\n", u"bas"}, {u"[ZORNIKA]\r\nLib=Old\r\n", u"old"},
+      {u"[ZORNIKA]\r\nLib=\"ios\"\r\n", u"ios"}, {u"[ZORNIKA]\r\nLib=\"oldx\"\r\n", u"bas"},
+      {u"[ZORNIKA]\r\n", u"bas"},
+  };
+  for (const Case& c : cases) {
+    Ini(c.ini);
+    ReadToolSettings(tool, dir.path());
+    EXPECT_EQ(tool.LibVariant, c.lib) << text::to_utf8(c.ini);
+  }
+}
+
+TEST_F(ToolSettingsTest, WithoutASettingsFileTheDefaultsHold) {
+  ReadToolSettings(tool, dir.path());
+  EXPECT_EQ(tool.Edition, u"");
+  EXPECT_EQ(tool.LibVariant, u"bas");
+  EXPECT_EQ(tool.ProgramFolder, Windows(dir.path()));
+  EXPECT_EQ(tool.SettingsStem, u"");
+  EXPECT_EQ(tool.CurrentFolder, Windows(std::filesystem::current_path()));
+  EXPECT_EQ(tool.CurrentDrive, u"Z:");
+}
+
+TEST_F(ToolSettingsTest, DrivesMapOtherLetters) {
+  std::filesystem::create_directory(dir / "vb");
+  Ini(u"[ZORNIKA]\r\nDrives=\"C=" + text::from_utf8((dir / "vb").string()) + u"\"\r\n");
+  ReadToolSettings(tool, dir.path());
+  EXPECT_EQ(winapi::HostPath(u"C:\\a.vbp", tool.Paths), dir / "vb" / "a.vbp");
+  EXPECT_EQ(tool.ProgramFolder, Windows(dir.path()));  // still on Z:
+}
+
+TEST(ProgramFolderHost, IsZornikasHomeWhenSetElseTheExecutablesFolder) {
+  const char* old = std::getenv("ZORNIKAS_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("ZORNIKAS_HOME", "/opt/zornikas", 1);
+  EXPECT_EQ(ProgramFolderHost(), "/opt/zornikas");
+  ::unsetenv("ZORNIKAS_HOME");
+  EXPECT_EQ(ProgramFolderHost(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
+  if (old) ::setenv("ZORNIKAS_HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace qx::analysis

@@ -1,0 +1,30 @@
+// zornikas_batch /make [/omitinf ] PROJECT.VBP: analyses the project and writes the summary table
+// and program-summary module of its form without a window. Exit status: 0 both files written,
+// 1 the run gave up or a file was not written, 2 no project named, 3 another copy running.
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+#include "generator/analysis/run/run_make.h"
+#include "generator/analysis/run/start_up.h"
+#include "generator/analysis/tool/command_line.h"
+#include "generator/analysis/tool/tool.h"
+#include "platform/forms/forms.h"
+#include "platform/text/text.h"
+
+int main(int argc, char** argv) {
+  std::vector<qx::text::ustring> args;
+  try {
+    for (int i = 1; i < argc; ++i) args.push_back(qx::text::from_utf8(argv[i]));
+  } catch (const std::exception&) {
+    std::cerr << "zornikas_batch: the arguments are not UTF-8\n";
+    return qx::analysis::kMakeNoProject;
+  }
+  try {
+    return qx::analysis::RunMake(qx::analysis::CommandFromArguments(args), qx::analysis::ProgramFolderHost(), std::cerr);
+  } catch (const std::exception& e) {
+    // Failures inside the run end it through the toolkit; this is what fails around it.
+    std::cerr << "zornikas_batch: " << e.what() << '\n';
+    return qx::analysis::kMakeAborted;
+  }
+}

@@ -1,0 +1,85 @@
+#include "generator/analysis/write/generation.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "generator/analysis/analyse/analysis_driver.h"
+#include "generator/analysis/tool/helpers.h"
+#include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/write/smr_writer.h"
+#include "platform/forms/forms.h"
+#include "platform/winapi/shell.h"
+#include "platform/winapi/winapi.h"
+
+namespace qx::analysis {
+
+using text::UCase;
+
+namespace {
+
+constexpr int kCritical = 16;
+
+ustring ColumnText(const ItemValue& v) {
+  if (v.is_null() || v.is_empty()) return ustring();
+  return v.is_string() ? v.as_string() : basic::CStr(v);
+}
+
+}  // namespace
+
+ItemValue QXVB_Update(Tool& tool) {
+  LetEventsRun();
+  MainScreenPort& screen = tool.screen();
+  // The screen's handlers do nothing from here on, also while the waits below serve events.
+  screen.Ready(false);
+  screen.DimToolButtons();
+  HeadTailArrayCheck(tool);
+  // Rows that would not read back end the run in here, before either file is written.
+  SmrWrite(tool);
+  if (screen.CleanMode() == 0 || tool.MenuReplaced || tool.ProjectChanged) FormAnalyze(tool, u"MsgLess");
+  FinishRun(tool, false);
+  forms::End();
+}
+
+void HeadTailArrayCheck(Tool& tool) {
+  const std::vector<Row> rows = tool.screen().Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ustring abbreviation = ColumnText(rows[i][kObjAbbr]);
+    if (abbreviation.empty()) continue;
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      const ustring other = ColumnText(rows[j][kObjAbbr]);
+      // Names differing only in case still give the same hook names.
+      if (UCase(other) != UCase(abbreviation)) continue;
+      const ustring prefix = ColumnText(rows[i][kPrefix]), other_prefix = ColumnText(rows[j][kPrefix]);
+      const ustring report =
+          UCase(prefix) == UCase(other_prefix)
+              ? ustring(u"ヘッドまたはテールの項目をコントロール配列にすることは禁止ですので、修正してください。")
+              : u"項目名（略称）が重なっています。(" + prefix + u"_" + abbreviation + u", " + other_prefix + u"_" +
+                    other + u")\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
+      MsgReport(tool, report, kCritical);
+      FinishRun(tool, true);
+      forms::End();
+    }
+  }
+}
+
+bool QXVB_Close(Tool& tool) {
+  // Each step is tried whatever the one before did; only the program's end goes on through.
+  try {
+    winapi::WinHelpA(tool.Screen ? tool.Screen->FormHwnd() : 0, u"Dummy", winapi::HELP_QUIT, 0);
+  } catch (const std::exception&) {
+  }
+  try {
+    LogWrite(tool, AbortLine(tool));
+  } catch (const std::exception&) {
+  }
+  try {
+    FinishRun(tool, true);
+  } catch (const std::exception&) {
+  }
+  return true;
+}
+
+}  // namespace qx::analysis

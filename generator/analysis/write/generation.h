@@ -1,0 +1,25 @@
+// The generation command, the refusal of control arrays, the close hook, the close hook.
+#pragma once
+
+#include "platform/basic/variant.h"
+#include "platform/text/text.h"
+
+namespace qx::analysis {
+
+using text::ustring;
+
+struct Tool;
+
+// The main screen's update hook: refuses clashing rows, writes the summary table and module,
+// analyses the form again quietly when something changed since the screen was filled, and ends the
+// run without showing the log. It does not return: the program ends.
+basic::ItemValue QXVB_Update(Tool& tool);
+// Ends the run (the log shown) when two rows in use share an abbreviation (case-blind): under one
+// prefix they make a control array of head or tail items; under two they clash as item names.
+void HeadTailArrayCheck(Tool& tool);
+// The main screen's close hook: the help engine closed, the abort line logged, the run ended with
+// the log shown. Answers true.
+bool QXVB_Close(Tool& tool);
+
+
+}  // namespace qx::analysis

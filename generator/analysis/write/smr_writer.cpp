@@ -1,0 +1,258 @@
+#include "generator/analysis/write/smr_writer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generator/analysis/read/ctl_table.h"
+#include "generator/analysis/read/read_text.h"
+#include "generator/analysis/tool/files.h"
+#include "generator/analysis/tool/helpers.h"
+#include "generator/analysis/tool/run_log.h"
+#include "platform/basic/variant.h"
+
+namespace qx::analysis {
+
+namespace fs = std::filesystem;
+using text::Left;
+using text::Mid;
+using text::UCase;
+
+namespace {
+
+constexpr int kExclamation = 48;
+
+// A column's text; Null and Empty are "".
+ustring ColumnText(const ItemValue& v) {
+  if (v.is_null() || v.is_empty()) return ustring();
+  return v.is_string() ? v.as_string() : basic::CStr(v);
+}
+
+ustring OrDash(const ustring& s) { return s.empty() ? ustring(u"-") : s; }
+
+// One main-screen row as the two files need it.
+struct ItemRow {
+  ustring prefix, abbreviation, in_out, type_code, length, digits, auto_enter, align, fixed,
+      char_class, format, selection_list, pre_check, block;
+
+  explicit ItemRow(const Row& row)
+      : prefix(ColumnText(row[kPrefix])),
+        abbreviation(ColumnText(row[kObjAbbr])),
+        in_out(ColumnText(row[kInOutM])),
+        type_code(TypeNameToCode(ColumnText(row[kTypeNm]))),
+        length(ColumnText(row[kLength1])),
+        digits(ColumnText(row[kLength2])),
+        auto_enter(ColumnText(row[kAutoEnt])),
+        align(ColumnText(row[kAlign])),
+        fixed(ColumnText(row[kFixed])),
+        char_class(ColumnText(row[kClass])),
+        format(ColumnText(row[kFormatCh])),
+        selection_list(ColumnText(row[kSlistPrm])),
+        pre_check(ColumnText(row[kPreCheck])),
+        block(ColumnText(row[kBlockNo])) {}
+
+  ustring Name() const { return prefix + u"_" + abbreviation; }
+  bool IsVirtual() const { return prefix.empty() || (prefix.size() >= 2 && UCase(prefix)[1] == u'V'); }
+  // Columns 1 to 10, shared by both files.
+  ustring Common() const {
+    return Name() + u" " + in_out + u" " + type_code + u" " + length + u" " + OrDash(digits) + u" " +
+           auto_enter + u" " + align + u" " + fixed + u" " + char_class + u" " + OrDash(format);
+  }
+};
+
+// The columns a reader cuts at blanks: the caption a report names each by, and whether the
+// statement loses its place when the column is empty.
+struct CheckedColumn {
+  ustring ItemRow::*field;
+  ustring_view caption;
+  bool required;
+};
+const CheckedColumn kCheckedColumns[] = {
+    {&ItemRow::prefix, u"種別", false},
+    {&ItemRow::abbreviation, u"略称", false},
+    {&ItemRow::in_out, u"入出力区分", true},
+    {&ItemRow::type_code, u"表示形式", true},
+    {&ItemRow::length, u"表示の長さ", true},
+    {&ItemRow::digits, u"桁数", false},
+    {&ItemRow::auto_enter, u"自動エンター", true},
+    {&ItemRow::align, u"左揃え、右揃えの指定", true},
+    {&ItemRow::fixed, u"固定フォーマット", true},
+    {&ItemRow::char_class, u"基本フォーマット", true},
+    {&ItemRow::format, u"フォーマット", false},
+    {&ItemRow::selection_list, u"選択リスト", false},
+    {&ItemRow::pre_check, u"入力チェック前処理", false},
+    {&ItemRow::block, u"ブロック", true},
+};
+
+// A blank splits the column into two tokens; a line break or another control character splits
+// the line or the module's string.
+bool BreaksToken(ustring_view s) {
+  return std::any_of(s.begin(), s.end(), [](char16_t c) { return c <= u' '; });
+}
+
+// One line per column that would not read back as written.
+std::vector<ustring> RowFaults(const std::vector<ItemRow>& rows) {
+  std::vector<ustring> faults;
+  for (const ItemRow& row : rows) {
+    for (const CheckedColumn& column : kCheckedColumns) {
+      const ustring& value = row.*column.field;
+      const ustring where = u"項目 " + row.Name() + u" の" + ustring(column.caption);
+      if (BreaksToken(value))
+        faults.push_back(where + u"に空白または改行があります。");
+      else if (column.required && value.empty())
+        faults.push_back(where + u"が指定されていません。");
+    }
+  }
+  return faults;
+}
+
+std::vector<ustring> SummaryTableLines(const Tool& tool, const std::vector<ItemRow>& rows) {
+  const MainScreenPort& screen = tool.screen();
+  const SmrOptions& o = tool.Smr;
+  const SmrDetails& d = tool.Details;
+  std::vector<ustring> lines;
+  lines.push_back(u"Project = " + ColumnText(screen.Head(kProject)));
+  // The counts are held as row indexes; an empty block width reads back as none, like "0".
+  lines.push_back(u"MaxDetails = " + DecimalText(d.DataC + 1) + u" " + DecimalText(d.BodyC + 1) + u" " +
+                  DecimalText(d.EDataC + 1) + u" " + DecimalText(d.EBodyC + 1) + u" " + DecimalText(d.BodyB + 1) +
+                  u" 1 " + DecimalText(d.DenbunC + 1) + u" " + DecimalText(d.EDenbunC + 1) + u" " +
+                  (d.BodyWid.empty() ? ustring(u"0") : d.BodyWid) + u" 0");
+  lines.push_back(u"AppType = " + ColumnText(screen.Head(kAppTypeN)));
+  const std::pair<ustring_view, const ustring*> options[] = {
+      {u"Height", &o.Height},         {u"FontName", &o.FontName},       {u"FontSize", &o.FontSize},
+      {u"CheckOpt", &o.CheckOpt},     {u"VirtualCtrl", &o.VirtualCtrl}, {u"InitValDerived", &o.InitValDerived},
+      {u"NullZero", &o.NullZero},     {u"TermCheck", &o.TermCheck},     {u"BrightOn", &o.BrightOn},
+      {u"LongItemN", &o.LongItemN},   {u"WidCompati", &o.WidCompati},   {u"NotYetInput", &o.NotYetInput},
+      {u"SprsHdClr", &o.SprsHdClr},   {u"InitValTag", &o.InitValTag},   {u"Auxili", &o.Auxili},
+      {u"TabKey", &o.TabKey},         {u"RRelCheck", &o.RRelCheck},     {u"BdEdHigher", &o.BdEdHigher},
+      {u"ItemColor", &o.ItemColor},   {u"InitValOpt", &o.InitValOpt},   {u"HeadInFirst", &o.HeadInFirst},
+      {u"UniScrl", &o.UniScrl},       {u"NullDeUp", &o.NullDeUp},       {u"CursorScrl", &o.CursorScrl},
+      {u"CursorRR", &o.CursorRR},     {u"No2Scroll", &o.No2Scroll},
+  };
+  for (const auto& [key, value] : options) lines.push_back(ustring(key) + u" = " + *value);
+  lines.push_back(u"TitleStr = \"" + o.TitleStr + u"\"");
+  lines.push_back(u"SpecID = \"" + o.SpecID + u"\"");
+  lines.push_back(u"FileSys = \"" + o.FileSys + u"\"");
+  if (tool.Kadeon) lines.push_back(u"ModelNo = \"" + o.ModelNo + u"\"");
+  for (const ItemRow& row : rows)
+    lines.push_back((row.IsVirtual() ? u"VObj = " : u"Obj = ") + row.Common() + u" " +
+                    OrDash(row.selection_list) + u" " + OrDash(row.pre_check) + u" " + OrDash(row.block));
+  for (size_t k = 0; k < tool.FuncKeyTable.size(); ++k) {
+    const ustring& event = tool.FuncKeyTable[k];
+    if (event.empty() || event == u"-") continue;
+    const int n = static_cast<int>(k) + 1;
+    lines.push_back((n <= 12 ? u"F" + DecimalText(n) : u"SF" + DecimalText(n - 12)) + u" = " + event);
+  }
+  return lines;
+}
+
+// The tab of SS_TAB the item is on, as two characters; "-" when on none.
+ustring TabNumber(const Tool& tool, const ustring& name) {
+  const ustring wanted = UCase(name);
+  for (const ustring& entry : tool.SSTabItemList)
+    if (UCase(Mid(entry, 3)) == wanted) return Left(entry, 2);
+  return u"-";
+}
+
+// The object letter by the control's class; "o" for an item whose input cannot be checked.
+ustring ObjectLetter(const ItemRow& row, const ustring& cls) {
+  if (row.pre_check == u"X") return u"o";
+  if (cls == u"LABEL") return u"O";
+  if (cls == u"COMBOBOX2") return u"I";
+  if (cls == u"CHECKBOX") return u"K";
+  if (cls == u"LISTBOX") return u"L";
+  return IsOptionClass(cls) ? u"R" : u"-";
+}
+
+ustring DoubledQuotes(const ustring& s) {
+  ustring out;
+  for (char16_t c : s) {
+    out += c;
+    if (c == u'"') out += c;
+  }
+  return out;
+}
+
+std::vector<ustring> ModuleLines(const Tool& tool, const std::vector<ItemRow>& rows) {
+  std::vector<ustring> statements;
+  for (const ItemRow& row : rows) {
+    const ustring name = row.Name();
+    const ustring cls = ObjClassGet(tool, name);
+    const ustring text = row.Common() + u" " + TabNumber(tool, name) + u" " + row.block;
+    const ustring letter = ObjectLetter(row, cls);
+    // A lone option button carries no index: it still is one item.
+    const int elements = IsOptionClass(cls) ? std::max(1, ObjMaxIndexGet(tool, name) + 1) : 1;
+    for (int k = 0; k < elements; ++k)
+      statements.push_back(DoubledQuotes(text + u" " + (k == 0 ? letter : text::LCase(letter))));
+  }
+  const ustring& base = tool.FormBaseName;
+  const int n = static_cast<int>(statements.size());
+  std::vector<ustring> lines = {u"Attribute VB_Name = \"" + base + u"0002\"", u"Option Explicit",
+                                u"'プログラム総括情報プロシジャ", u"",
+                                u"Sub QX_PSIR_" + base + u"() 'Generated."};
+  // Sized by the statements themselves, so the array always holds what follows.
+  if (n > 0) lines.push_back(u"   ReDim QX_PSI$(" + DecimalText(n - 1) + u")");
+  lines.push_back(u"   QX_PSIC = " + DecimalText(n));
+  for (int i = 0; i < n; ++i)
+    lines.push_back(u"   QX_PSI$(" + DecimalText(i) + u") = \"" + statements[static_cast<size_t>(i)] + u"\"");
+  lines.push_back(u"End Sub");
+  lines.push_back(u"");
+  return lines;
+}
+
+// Writes the file whole. A link or anything but a regular file in its place is refused, so that
+// the writing never replaces what someone put there on purpose; `reason` says why it failed.
+bool WriteTarget(const Tool& tool, const ustring& windows_path, const std::vector<ustring>& lines,
+                 bool read_only, ustring& reason) {
+  const auto file = winapi::HostPath(windows_path, tool.Paths, &reason);
+  if (!file) return false;
+  if (struct stat st; ::lstat(file->c_str(), &st) == 0) {
+    reason = S_ISLNK(st.st_mode) ? ustring(u"リンクです。") : NotRegularReason(st.st_mode);
+    if (!reason.empty()) return false;
+  }
+  if (!ReplaceFile(*file, TextBytes(lines), &reason)) return false;
+  // The module is generated: nobody is to edit it by hand.
+  if (read_only) SetReadOnly(*file, true);
+  return true;
+}
+
+// The Part's text with the system's reason beside it.
+ustring WithReason(const ustring& text, const ustring& reason) {
+  return reason.empty() ? text : text + u"\r\n(" + reason + u")";
+}
+
+}  // namespace
+
+void SmrWrite(Tool& tool) {
+  std::vector<ItemRow> rows;
+  for (const Row& row : tool.screen().Rows()) rows.emplace_back(row);
+
+  if (const std::vector<ustring> faults = RowFaults(rows); !faults.empty()) {
+    ustring text;
+    for (const ustring& fault : faults) text += fault + u"\r\n";
+    text += u"総括表とプログラム総括情報を書き出せませんので、修正してください。";
+    MsgReport(tool, text, kExclamation);
+    FinishRun(tool, true);
+    forms::End();
+  }
+
+  ustring reason;
+  if (!WriteTarget(tool, tool.SummaryTablePath, SummaryTableLines(tool, rows), false, reason))
+    MsgReport(tool,
+              WithReason(u"INI ファイルの SmrPath の指定 " + ShownPath(tool, tool.SummaryTablePath) +
+                             u" に誤りがあります。",
+                         reason),
+              kExclamation);
+
+  const ustring module = tool.SummaryModuleStem + u".PSI";
+  reason.clear();
+  if (!WriteTarget(tool, module, ModuleLines(tool, rows), true, reason))
+    MsgReport(tool,
+              WithReason(u"INI ファイルの ModPath の指定 " + ShownPath(tool, module) + u" に誤りがあります。", reason),
+              kExclamation);
+}
+
+}  // namespace qx::analysis

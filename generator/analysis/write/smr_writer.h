@@ -1,0 +1,18 @@
+// The writing half of the generation command: the form's summary table (.SMR) and its
+// program-summary module (.PSI), both from the main screen's rows in use, its head items and the
+// stored options.
+#pragma once
+
+#include "generator/analysis/tool/tool.h"
+
+namespace qx::analysis {
+
+// Writes the summary table at SummaryTablePath and the module SummaryModuleStem & ".PSI", each
+// replaced whole (an interrupted write leaves the old file) and only below the project folder or
+// its SmrPath / ModPath folder; the module is left read-only. A file that cannot be written is
+// reported with the settings key that names its folder, and the other one is written all the same.
+// Rows that would not read back (a column holding a blank or a line break, an empty required
+// column) are reported before any file is written, and the run ends (FinishRun, program end).
+void SmrWrite(Tool& tool);
+
+}  // namespace qx::analysis
