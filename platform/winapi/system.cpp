@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -85,8 +84,13 @@ namespace {
 int lock_file(const fs::path& file) {
   // Never through a link put in the lock's place.
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  // A lock file that is there already locks through a read-only open as well.
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // A lock file that is there already locks through a read-only open as well; when there is none,
+  // the refused write is the reason.
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    const int refused = errno;
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) errno = refused;
+  }
   if (fd < 0) return -1;
   // flock, not fcntl locks: two opens in one process conflict too, so a second holder is refused
   // even when it is this process.
@@ -133,13 +137,13 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program, ustrin
     fd_ = fd;
     return true;
   }
-  if (errno == EWOULDBLOCK) return false;
+  const int err = errno;
+  if (err == EWOULDBLOCK) return false;
   if (reason) {
     *reason = u"二重起動を防ぐロックを取れないため、終了します。\r\n\r\nロックファイル " +
-              text::from_utf8(file.string()) + u": " + text::from_utf8(std::strerror(folder_err));
+              text::from_utf8(file.string()) + u": " + system_reason(folder_err);
     if (fallback)
-      *reason += u"\r\nロックファイル " + text::from_utf8(fallback->string()) + u": " +
-                 text::from_utf8(std::strerror(errno));
+      *reason += u"\r\nロックファイル " + text::from_utf8(fallback->string()) + u": " + system_reason(err);
     else
       *reason += u"\r\n(XDG_RUNTIME_DIR のフォルダも使えません)";
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
+#include "platform/winapi/posix_io.h"
 #include "platform/winapi/winapi.h"
 
 namespace qx::apps {
@@ -111,6 +114,9 @@ TEST(OneCopy, WithoutAnyLockTheProgramSaysWhyAndEnds) {
   EXPECT_FALSE(lock.held());
   ASSERT_EQ(d.boxes().size(), 1u);
   EXPECT_NE(d.boxes()[0].box.prompt.find(u"二重起動を防ぐロックを取れない"), std::u16string::npos);
+  // Why, in the box's language: the folder is gone.
+  EXPECT_NE(d.boxes()[0].box.prompt.find(qx::winapi::system_reason(ENOENT)), std::u16string::npos);
+  EXPECT_EQ(d.boxes()[0].box.prompt.find(from_utf8(std::strerror(ENOENT))), std::u16string::npos);
   EXPECT_EQ(d.boxes()[0].box.style, qx::forms::vbCritical);
 }
 

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -125,6 +127,7 @@ struct NoRoom {
   bool runtime_folder;
   bool folder_missing;
   bool first_runs;
+  int err;  // why no lock could be taken, told in the box's words
 };
 void PrintTo(const NoRoom& c, std::ostream* os) { *os << c.name; }
 
@@ -150,7 +153,13 @@ TEST_P(FolderWithoutRoom, ASecondStartEndsAndNoStartRunsUnguarded) {
     InstanceLock first, second, other;
     ustring reason;
     if (first.Take(folder, "kobix", &reason) != c.first_runs) ::_exit(1);
-    if (!c.first_runs) ::_exit(reason.find(u"ロックを取れない") == ustring::npos ? 2 : 0);
+    if (!c.first_runs) {
+      if (reason.find(u"ロックを取れない") == ustring::npos) ::_exit(2);
+      // The system's reason in Japanese, as every other box gives it.
+      if (reason.find(system_reason(c.err)) == ustring::npos) ::_exit(7);
+      if (reason.find(text::from_utf8(std::strerror(c.err))) != ustring::npos) ::_exit(8);
+      ::_exit(0);
+    }
     if (!reason.empty() || !first.held()) ::_exit(3);
     if (second.Take(folder, "kobix", &reason) || !reason.empty() || second.held()) ::_exit(4);
     if (!other.Take(folder, "mefra", &reason)) ::_exit(5);
@@ -168,10 +177,10 @@ TEST_P(FolderWithoutRoom, ASecondStartEndsAndNoStartRunsUnguarded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InstanceLock, FolderWithoutRoom,
-                         ::testing::Values(NoRoom{"ReadOnly", false, true, false, true},
-                                           NoRoom{"ReadOnlyWithItsLockFile", true, true, false, true},
-                                           NoRoom{"ReadOnlyWithoutARuntimeFolder", false, false, false, false},
-                                           NoRoom{"Missing", false, true, true, false}),
+                         ::testing::Values(NoRoom{"ReadOnly", false, true, false, true, 0},
+                                           NoRoom{"ReadOnlyWithItsLockFile", true, true, false, true, 0},
+                                           NoRoom{"ReadOnlyWithoutARuntimeFolder", false, false, false, false, EACCES},
+                                           NoRoom{"Missing", false, true, true, false, ENOENT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
