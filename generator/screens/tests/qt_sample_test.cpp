@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -67,7 +68,7 @@ class QtSampleRun : public ::testing::Test {
   }
 
   void SetUp() override {
-    at::WriteProject(folder.path(), {{"ZORNIKA.INI", Read(kSample / "ZORNIKA.INI")},
+    at::WriteProject(folder.path(), {{"ZORNIKA.INI", settings.empty() ? Read(kSample / "ZORNIKA.INI") : settings},
                                      {"FuncKey.TXT", Read(kSample / "FuncKey.TXT")}});
     at::WriteProject(folder / "sample", at::ReadFixture(kSample / "project"));
     fm::AppInfo& app = s.app();
@@ -139,6 +140,7 @@ class QtSampleRun : public ::testing::Test {
     settle();
   }
 
+  std::string settings;  // the settings file, when not the sample's
   qx::testing::TempFolder folder{"qt-sample"};
   fm::Session s;
   qx::qt::FrontEnd fe{s};
@@ -264,6 +266,61 @@ TEST_F(QtSampleRun, ARunWithKeysAndMouseWritesTheEditedLinesToTheSummaryTable) {
   ASSERT_NE(qty_at, std::string::npos) << smr;
   ASSERT_NE(item_at, std::string::npos) << smr;
   EXPECT_LT(qty_at, item_at) << smr;
+}
+
+// Edition hhh, which shows the analysis' titled progress box over the body while the project
+// loads: once the screen is ready the box's window is gone and the rows are drawn whole; an item's
+// help (F1 without the tool's help file) comes up where the progress box stood.
+class QtSampleRunHhh : public QtSampleRun {
+ protected:
+  QtSampleRunHhh() { settings = "[ZORNIKA]\r\nSpec=hhh\r\nLib=\"bas\"\r\n"; }
+};
+
+TEST_F(QtSampleRunHhh, TheProgressBoxLeavesTheRowsAndAnItemsHelpStandsWhereItStood) {
+  const fm::Form& box = program->help_box.form();
+  // What the box's window went through during the load.
+  struct Seen : QObject {
+    std::function<bool(QObject*)> is_box;
+    bool shown = false, painted = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (is_box(o)) {
+        shown = shown || e->type() == QEvent::Show;
+        painted = painted || e->type() == QEvent::Paint;
+      }
+      return false;
+    }
+  } seen;
+  seen.is_box = [&](QObject* o) { return o == fe.window(box); };
+  qApp->installEventFilter(&seen);
+  script.on_box([&](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); });
+  TickUntilReady();
+  qApp->removeEventFilter(&seen);
+  ASSERT_TRUE(pp().Ready);
+  EXPECT_TRUE(seen.shown) << "no progress box in sight during the load";
+  EXPECT_TRUE(seen.painted) << "the progress box was never drawn";
+  ASSERT_NE(fe.window(box), nullptr);
+  EXPECT_FALSE(fe.window(box)->isVisible());
+  const QImage filled = Save(w, "sample-hhh-main");
+  EXPECT_TRUE(qx::qt::test::drawn_as_whole(w));
+  // A cell under where the box stood shows its text.
+  const fm::Control& under = Cell(u"BD_InOutM", 3);
+  ASSERT_TRUE(QRect(px(box.Left() - main().Left()), px(box.Top() - main().Top()), px(box.Width()), px(box.Height()))
+                  .intersects(QRect(At(under, 0), QSize(px(under.Width()), 4))));
+  EXPECT_GT(qx::qt::test::ink_pixels(filled, QRect(At(under, 2), QSize(px(under.Width()) - 4, 6)),
+                                     qx::qt::color(under.BackColor())),
+            10);
+
+  Click(Cell(u"BD_TypeNm", 0));
+  Key(Qt::Key_F1);
+  now += 1000;
+  settle();
+  QWidget* help = fe.window(box);
+  ASSERT_TRUE(help && help->isVisible());
+  EXPECT_EQ(box.Caption(), u"ｕｋｚ のヘルプメッセージ");
+  EXPECT_EQ(box.Left(), main().Left() + 1700);
+  EXPECT_EQ(box.Top(), main().Top() + 2000);
+  EXPECT_EQ(help->pos(), QPoint(px(box.Left()), px(box.Top())));
+  Save(help, "sample-hhh-item-help");
 }
 
 }  // namespace

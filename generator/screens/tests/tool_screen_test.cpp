@@ -130,5 +130,43 @@ TEST_F(ToolScreen, AValueARuleRefusesKeepsTheCursorAndShowsItsMessageInRed) {
   EXPECT_EQ(Message().colour, 255);
 }
 
+// Edition hhh shows the analysis' titled progress box while the project loads (no start-up panel
+// hides it there).
+class ToolScreenHhh : public ToolScreen {
+ protected:
+  void SetUp() override {
+    folder.write("ZORNIKA.INI", "[ZORNIKA]\r\nSpec=hhh\r\n");
+    Start(RulesProject());
+  }
+  const forms::Form& box() { return program->help_box.form(); }
+};
+
+TEST_F(ToolScreenHhh, TheProgressBoxIsGoneOnceTheLoadedScreenIsReady) {
+  ASSERT_TRUE(tool().HelpBoxShownBefore) << "the load showed no progress";
+  EXPECT_EQ(box().Caption(), tool().ProductTitle);
+  EXPECT_FALSE(box().Visible());
+  // Nor does a step the load left behind bring it back.
+  d.tick(1000);
+  EXPECT_FALSE(box().Visible());
+}
+
+// An item's help keeps the box where the progress put it, in the help's own look; so does the
+// next one after Esc hid it.
+TEST_F(ToolScreenHhh, AnItemsHelpStaysWhereTheProgressBoxStood) {
+  const forms::Form& f = main().form;
+  const int left = f.Left() + 1700, top = f.Top() + 2000;
+  for (const std::u16string_view item : {u"BD_TypeNm", u"BD_Length1"}) {
+    d.click(*Cell(item, 0));
+    d.key(forms::VK_F1);
+    d.tick(1000);
+    ASSERT_TRUE(box().Visible()) << text::to_utf8(item);
+    EXPECT_EQ(box().Caption(), u"ｕｋｚ のヘルプメッセージ");
+    EXPECT_EQ(box().Left(), left) << text::to_utf8(item);
+    EXPECT_EQ(box().Top(), top) << text::to_utf8(item);
+    d.key(forms::VK_ESCAPE);
+    EXPECT_FALSE(box().Visible());
+  }
+}
+
 }  // namespace
 }  // namespace qx::tool_screens::test
