@@ -118,6 +118,20 @@ QFont caption_font(const QFont& f, const QRect& r, forms::ustring_view text, int
   return fitted(f, shown, r.width());
 }
 
+// The step from line to line of a caption of several lines in `r`, set apart by its own line
+// breaks: the original's Japanese faces are one em high, ours a little higher, so a caption laid
+// out for them would lose its last lines here. Where it overflows at our spacing and no line needs
+// a wrap, its lines stand one em apart; 0 where it is drawn as it comes.
+int japanese_line_step(const QFont& f, const QRect& r, const QString& text) {
+  if (!text.contains(u'\n') || !f.families().value(0).startsWith(QStringLiteral("IPA"))) return 0;
+  const QFontMetrics m(f);
+  constexpr int flags = Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
+  if (m.boundingRect(r, flags, text).height() <= r.height()) return 0;
+  for (const QString& line : text.split(u'\n'))
+    if (m.horizontalAdvance(QString(line).remove(u'&')) > r.width()) return 0;
+  return f.pixelSize();
+}
+
 // Captions of buttons and labels: both access keys underlined; disabled ones etched.
 void caption(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& fore, bool enabled) {
   flags |= Qt::TextShowMnemonic;
@@ -442,9 +456,21 @@ struct Painter {
       sunken(p, r);
       inner = r.adjusted(2, 2, -2, -2);
     }
-    p.setFont(caption_font(font(l.font()), inner, l.Caption(), l.Alignment()));
-    caption(p, inner, halign(l.Alignment()) | Qt::AlignTop | Qt::TextWordWrap,
-            plain_lines(l.Caption()), color(l.ForeColor()), l.Enabled());
+    const QFont f = caption_font(font(l.font()), inner, l.Caption(), l.Alignment());
+    p.setFont(f);
+    const QString text = plain_lines(l.Caption());
+    const int flags = halign(l.Alignment()) | Qt::AlignTop | Qt::TextWordWrap;
+    if (const int step = japanese_line_step(f, inner, text)) {
+      const int high = QFontMetrics(f).height();
+      int top = inner.top();
+      for (const QString& line : text.split(u'\n')) {
+        caption(p, QRect(inner.left(), top, inner.width(), high) & inner, flags, line, color(l.ForeColor()),
+                l.Enabled());
+        top += step;
+      }
+      return;
+    }
+    caption(p, inner, flags, text, color(l.ForeColor()), l.Enabled());
   }
 
   void button(const CommandButton& b, const QRect& r, bool defaulted) {

@@ -13,12 +13,14 @@
 #include <QPointingDevice>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "generator/analysis/testing/project_folder.h"
@@ -320,7 +322,24 @@ TEST_F(QtSampleRunHhh, TheProgressBoxLeavesTheRowsAndAnItemsHelpStandsWhereItSto
   EXPECT_EQ(box.Left(), main().Left() + 1700);
   EXPECT_EQ(box.Top(), main().Top() + 2000);
   EXPECT_EQ(help->pos(), QPoint(px(box.Left()), px(box.Top())));
-  Save(help, "sample-hhh-item-help");
+  // Every line of its text shows, the last one too: the box is 240 twips a line high.
+  const QImage shown = Save(help, "sample-hhh-item-help");
+  const fm::Label& text = program->help_box.Label1();
+  int written = 0;
+  for (std::u16string_view rest = text.Caption(); !rest.empty();) {
+    const size_t end = std::min(rest.find(u"\r\n"), rest.size());
+    written += end > 0;
+    rest.remove_prefix(std::min(end + 2, rest.size()));
+  }
+  int drawn = 0;
+  bool ink_above = false;
+  for (int y = px(text.Top()); y < px(text.Top() + text.Height()); ++y) {
+    const bool ink = qx::qt::test::ink_pixels(shown, QRect(0, y, shown.width(), 1), qx::qt::color(box.BackColor())) > 0;
+    drawn += ink && !ink_above;
+    ink_above = ink;
+  }
+  EXPECT_GT(written, 5);
+  EXPECT_EQ(drawn, written);
 }
 
 }  // namespace
