@@ -1,11 +1,11 @@
 #include "generator/screens/func_def_db.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "generator/analysis/read/read_text.h"
 #include "platform/text/text.h"
 
 namespace qx::tool_screens {
@@ -34,11 +34,11 @@ int FuncDefDB::FuncKeyOpen(const std::filesystem::path& file) {
   FuncKeyClose();
   count_ = 0;
   current_ = 0;
-  // Read-only and never created; non-blocking so that a FIFO in its place cannot hold the tool.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Opened as the tool's other files are: a FIFO or a folder in its place is refused at once.
+  const int fd = analysis::OpenForReading(file);
   if (fd < 0) return kFuncKeyNotOpened;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return kFuncKeyNotOpened;
   }

@@ -39,7 +39,8 @@ class FuncDefDB {
   FuncDefDB& operator=(const FuncDefDB&) = delete;
 
   // Opens the file read-only (a missing file is not created). 0 with at least one whole record;
-  // 40 otherwise, the file then closed. A trailing partial record is not counted.
+  // 40 otherwise, the file then closed, and 40 at once for anything but a regular file. A
+  // trailing partial record is not counted.
   int FuncKeyOpen(const std::filesystem::path& file);
   // The next record whose use flag is "1" into the buffer: 0; 20 when none is left; 100 when a
   // record could not be read.

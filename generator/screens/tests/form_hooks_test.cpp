@@ -194,6 +194,35 @@ TEST_F(FormHooks, TheFirstFillAfterTheSwitchToUpdateModeReportsEachLongNameOnce)
   EXPECT_EQ(d.boxes().size(), 1u);
 }
 
+struct LongNameCase {
+  const char* name;
+  const char* stem;  // the text box is named HD_ followed by the stem and "0"
+  bool reported;
+};
+void PrintTo(const LongNameCase& c, std::ostream* os) { *os << c.name; }
+
+class LongNameReport : public FormHooks, public ::testing::WithParamInterface<LongNameCase> {};
+
+// The limit is 8 bytes, a double-byte character counting two.
+TEST_P(LongNameReport, ComesForANameWiderThanEightBytes) {
+  const LongNameCase& c = GetParam();
+  AnalyseTextBoxes(1, c.stem);
+  tool().Smr.LongItemN = u"0";
+  Call(sc::FormEvent::UpdateC);
+  d.answer_box(fm::vbOK);
+  Call(sc::FormEvent::Current);
+  EXPECT_EQ(d.boxes().size(), c.reported ? 1u : 0u);
+  EXPECT_EQ(program->main.MN_DetailF->Enabled(), c.reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LongNameReport,
+    ::testing::Values(LongNameCase{"EightLetters", "Item012", false},
+                      LongNameCase{"NineLetters", "Item0123", true},
+                      LongNameCase{"ThreeDoubleByteCharactersAndTwoLettersInEightBytes", "あああa", false},
+                      LongNameCase{"FourDoubleByteCharactersAndALetterInNineBytes", "ああああ", true}),
+    qx::testing::ByName());
+
 TEST_F(FormHooks, LongNamesAreNotReportedWhenLongNamesAreOn) {
   AnalyseTextBoxes(1, "LongItemName");
   tool().Smr.LongItemN = u"1";

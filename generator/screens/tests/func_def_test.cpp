@@ -4,6 +4,7 @@
 #include "generator/screens/func_def.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -607,7 +608,16 @@ INSTANTIATE_TEST_SUITE_P(
             [](qx::testing::TempFolder& f) { f.write("FuncKey.TXT", Records(1).substr(0, 14)); },
             kTableNames, "がオープンできません。"},
         SetValCase{"NoFileCannotBeOpened", [](qx::testing::TempFolder&) {}, kTableNames,
-                   "がオープンできません。"}),
+                   "がオープンできません。"},
+        // Refused at once, as the tool's other files are: nothing waits for a writer.
+        SetValCase{"AFifoCannotBeOpened",
+                   [](qx::testing::TempFolder& f) {
+                     ASSERT_EQ(::mkfifo((f / "FuncKey.TXT").c_str(), 0600), 0);
+                   },
+                   kTableNames, "がオープンできません。"},
+        SetValCase{"AFolderCannotBeOpened",
+                   [](qx::testing::TempFolder& f) { std::filesystem::create_directory(f / "FuncKey.TXT"); },
+                   kTableNames, "がオープンできません。"}),
     qx::testing::ByName());
 
 TEST_F(FuncDefTest, AMissingFileIsNotCreated) {

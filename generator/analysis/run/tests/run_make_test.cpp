@@ -319,26 +319,66 @@ TEST_F(RunMakeTest, AContradictingObjOrVObjLineEndsTheRunWithTheSystemError) {
 // A value the screen refuses when typed is refused when read from the table: the run ends as
 // the completion check ends a batch run, and nothing is written.
 TEST_F(RunMakeTest, ATableValueTheScreenRefusesEndsTheRunWithoutWriting) {
-  const char* lines[] = {
-      "Obj = HD_Code 2230 code 6 6 A L N A - - - -",   // in/out: the third digit must be 0
-      "Obj = HD_Code 3101 code 6 6 X L N A - - - -",   // auto-enter
-      "Obj = HD_Code 3101 code 6 6 A Z N A - - - -",   // alignment
-      "Obj = HD_Code 3101 code 6 6 A L Q A - - - -",   // fixed format
-      "Obj = HD_Code 3101 code 6 6 A L N ? - - - -",   // basic format
-      "Obj = HD_Code 3101 日時 6 6 A L N A - - - -",    // display type
-      "Obj = HD_Code 3101 code 6 6 A L N A - - Q -",   // pre-check
-      "Obj = HD_Code 3101 code 6 6 A L N A - Z - -",   // selection list
+  constexpr const char* kBatchEnd =
+      "バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。";
+  constexpr const char* kCode = "Obj = HD_Code 3101 code 6 6 A L N A - - - -";
+  constexpr const char* kKadeon = "SpecID = \"Kadeon\"\nObj = HD_Code 3101 code 6 6 A L N A - - - 2";
+  constexpr const char* kTax = "Obj = HD_Tax 3101 コード 6 6 A L N A - - - -";
+  constexpr const char* kKind = "Obj = HD_Kind 3101 コード 6 6 A L N A - - - -";
+  constexpr const char* kMemo = "VObj = HV_Memo 3101 code 6 6 A L N A - - - -";
+  // Each refused line beside a line the run takes that differs from it in the refused value, so
+  // that the refusal is that value's.
+  const struct {
+    const char* refused;
+    const char* accepted;
+    const char* log = kBatchEnd;
+  } cases[] = {
+      {"Obj = HD_Code 223 code 6 6 A L N A - - - -", kCode},   // in/out: four digits
+      {"Obj = HD_Code 3141 code 6 6 A L N A - - - -", kCode},  // in/out: digits 0 to 3
+      {"Obj = HD_Code 2230 code 6 6 A L N A - - - -", kCode},  // in/out: the third digit must be 0
+      {"Obj = HD_Title 0201 name 6 6 M L N A - - - -",         // in/out of a label: 0 or 1
+       "Obj = HD_Title 0101 name 6 6 M L N A - - - -"},
+      {"Obj = HD_Code 3101 code 6 6 X L N A - - - -", kCode},  // auto-enter
+      {"Obj = HD_Code 3101 code 6 6 A Z N A - - - -", kCode},  // alignment
+      {"Obj = HD_Code 3101 code 6 6 A L Q A - - - -", kCode},  // fixed format
+      {"Obj = HD_Code 3101 code 6 6 A L N ? - - - -", kCode},  // basic format
+      {"Obj = HD_Code 3101 日時 6 6 A L N A - - - -", kCode},   // display type
+      {"Obj = HD_Tax 3101 日付 6 6 A L N A - - - -", kTax},     // a date on a check box
+      {"Obj = HD_Kind 3101 時刻 6 6 A L N A - - - -", kKind},   // a time on a combo box
+      {"Obj = HD_Code 3101 code 6 6 A L N A - - Q -", kCode},  // pre-check
+      {"Obj = HD_Code 3101 code 6 6 A L N A - Z - -", kCode},  // selection list
+      {"VObj = HV_Memo 3101 code 6 6 A L N A - S - -", kMemo}, // no selection list on a virtual item
+      {"VObj = HV_1ab 3101 code 6 6 A L N A - - - -", kMemo},  // abbreviation: a digit first
+      {"VObj = HV_ab 3101 code 6 6 A L N A - - - -",           // abbreviation: 3 bytes at least
+       "VObj = HV_abc 3101 code 6 6 A L N A - - - -"},
+      {"VObj = HV_あ 3101 code 6 6 A L N A - - - -",            // a double-byte character counts two
+       "VObj = HV_あa 3101 code 6 6 A L N A - - - -"},
+      {"VObj = HV_Code 3101 code 6 6 A L N A - - - -", kMemo}, // abbreviation: a control's
+      // block number: a letter in a Kadeon table (0 and "-" are read as block 1)
+      {"SpecID = \"Kadeon\"\nObj = HD_Code 3101 code 6 6 A L N A - - - A", kKadeon},
+      // no display length: the re-check passes an empty value by, the generation refuses it
+      {"Obj = HD_Code 3101 code", kCode, "項目 HD_Code の表示の長さが指定されていません。"},
   };
-  for (const char* line : lines) {
-    SCOPED_TRACE(line);
+  const auto prepare = [&](const char* line) {
     Write("make");
-    WriteProject(dir / "make", {{"FR_MINI.SMR", TableWithCodeLine(line)}});
-    const auto table_before = dir.read("make/FR_MINI.SMR");
+    // A label, a check box and a combo box beside the text boxes.
+    std::string form = text::to_utf8(text::from_cp932(dir.read("make/FR_MINI.FRM")));
+    form.insert(form.rfind("End"),
+                "   Begin VB.Label HD_Title \n      Caption = \"T\"\n      Left = 3000\n      Top = 120\n   End\n"
+                "   Begin VB.CheckBox HD_Tax \n      Left = 3000\n      Top = 400\n   End\n"
+                "   Begin VB.ComboBox HD_Kind \n      Left = 3000\n      Top = 700\n   End\n");
+    WriteProject(dir / "make", {{"FR_MINI.FRM", form}, {"FR_MINI.SMR", TableWithCodeLine(line)}});
     std::filesystem::remove(dir / "make/FR_MINI.PSI");
     std::filesystem::remove(dir / "prog/ZORNIKA.LOG");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    prepare(c.accepted);
+    EXPECT_EQ(Run({"/make", kMini}).status, kMakeDone) << c.accepted << "\n" << text::to_utf8(Log());
+    prepare(c.refused);
+    const auto table_before = dir.read("make/FR_MINI.SMR");
     EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
-    EXPECT_EQ(Count(Log(), u"バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。"), 1)
-        << text::to_utf8(Log());
+    EXPECT_EQ(Count(Log(), text::from_utf8(c.log)), 1) << text::to_utf8(Log());
     EXPECT_EQ(dir.read("make/FR_MINI.SMR"), table_before);
     EXPECT_FALSE(Has("make/FR_MINI.PSI"));
   }
