@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "renamed", "0200"},
         Row{"AppendMode", [](S& t) { t.Press(fm::VK_F1, {OK}); }, "kept", ""},
+        // The change of mode shows the customer the select step made current, as it always has.
+        Row{"DisplayMode", [](S& t) { t.Press(fm::VK_F3, {OK}); }, "kept", "0300"},
         Row{"DisplayModeDeclinedThenDelete",
             [](S& t) {
               t.Press(fm::VK_F3, {NO});

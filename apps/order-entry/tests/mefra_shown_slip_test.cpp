@@ -227,8 +227,19 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The list's choice is made current before the question that shows it: declined, the screen
-// keeps its slip, and the update writes that one.
-TEST_F(ShownSlip, AChoiceFromTheListDeclinedLeavesTheUpdateOnTheSlipShown) {
+// keeps slip 2 with its change, and the next write, move or restore starts from that slip.
+struct ChoiceRow {
+  const char* name;
+  std::function<void(ShownSlip&)> act;
+  const char* slip2;  // what became of slip 2: "updated", "deleted" or "kept"
+  const char* shown;
+};
+void PrintTo(const ChoiceRow& r, std::ostream* os) { *os << r.name; }
+
+class DeclinedChoice : public ShownSlip, public ::testing::WithParamInterface<ChoiceRow> {};
+
+TEST_P(DeclinedChoice, LeavesEveryOtherSlipAsItWas) {
+  const ChoiceRow& r = GetParam();
   Start();
   Update(u'2');
   TypeQuantity(u"7");
@@ -237,12 +248,28 @@ TEST_F(ShownSlip, AChoiceFromTheListDeclinedLeavesTheUpdateOnTheSlipShown) {
   driver.answer_box(fm::vbCancel);  // slip 3 in display mode: declined
   driver.key(fm::VK_F5);
   ASSERT_EQ(text(u"HD_受注コード"), "2");
-  Press(fm::VK_F12, {fm::vbCancel});  // written; no next slip
+  r.act(*this);
   Lines expected = kFourSlips;
-  expected[1] = SlipLine("1", "2", 1, "2026/12/02", "tk-002", "NB-00001", 150, 7, 1050);
+  if (std::string(r.slip2) == "updated")
+    expected[1] = SlipLine("1", "2", 1, "2026/12/02", "tk-002", "NB-00001", 150, 7, 1050);
+  if (std::string(r.slip2) == "deleted")
+    for (size_t i : kRecordsOf[2]) expected[i][0] = '0';
   EXPECT_EQ(SlipRecords(), expected);
+  EXPECT_EQ(text(u"HD_受注コード"), r.shown);
   EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DeclinedChoice,
+    ::testing::Values(
+        ChoiceRow{"Execute", [](S& t) { t.Press(fm::VK_F12, {NO}); }, "updated", "2"},
+        ChoiceRow{"Delete", [](S& t) { t.Press('D', {OK, NO}, fm::CtrlMask); }, "deleted", "2"},
+        ChoiceRow{"Next", [](S& t) { t.Press(fm::VK_F3, {OK}); }, "kept", "3"},
+        ChoiceRow{"Previous", [](S& t) { t.Press(fm::VK_F2, {OK}); }, "kept", "1"},
+        ChoiceRow{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "kept", "2"},
+        // The change of mode shows the slip the select step made current, as it always has.
+        ChoiceRow{"DisplayMode", [](S& t) { t.Press(fm::VK_F8, {OK}); }, "kept", "3"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a slip of every detail line ---------------------------------------------------------------
 
