@@ -184,6 +184,8 @@ struct Then {
   bool deleted;  // slip 2 deleted by the step
   const char* shown;
 };
+void PrintTo(const Declined& d, std::ostream* os) { *os << d.name; }
+void PrintTo(const Then& t, std::ostream* os) { *os << t.name; }
 using Unchanged = std::tuple<Declined, Then>;
 
 class DeclinedOnAnUnchangedSlip : public ShownSlip,

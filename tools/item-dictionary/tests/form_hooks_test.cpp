@@ -435,6 +435,8 @@ struct ThenCase {
   void (*act)(HovakHooks&, bool typed);
   const char* beta;  // what became of beta: "written", "deleted" or "kept"
 };
+void PrintTo(const DeclinedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ThenCase& c, std::ostream* os) { *os << c.name; }
 using DeclinedThen = std::tuple<DeclinedCase, ThenCase>;
 
 class DeclinedTest : public HovakHooks, public ::testing::WithParamInterface<DeclinedThen> {};
