@@ -269,6 +269,12 @@ void AddFormHooks(Walnu& w) {
     return Moved(w, w.customers.NextRec(), page + 1);
   });
   h.on(E::Select, [&w](sc::FormCall& c) { return Select(w, c); });
+  // Restored, the screen shows its own customer again, not one chosen and declined meanwhile.
+  h.on_command(u"Cancel", [&w](sc::FormCall&) {
+    FromShown(w);
+    w.ShowPage();
+    return True();
+  });
   h.on(E::Update, [&w](sc::FormCall&) { return Update(w); });
   h.on(E::Append, [&w](sc::FormCall&) { return Append(w); });
   h.on(E::Delete, [&w](sc::FormCall&) { return Delete(w); });

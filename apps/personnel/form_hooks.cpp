@@ -271,6 +271,11 @@ void AddFormHooks(Dervalt& d) {
     return Int(4);
   });
   h.on(E::Current, [&d](sc::FormCall&) { return Shown(d, d.changes.CurrentRec()); });
+  // Restored, the screen shows its own record again, not the one the select step moved to.
+  h.on_command(u"Cancel", [&d](sc::FormCall&) {
+    if (d.shown_record > 0) d.changes.set_position(d.shown_record);
+    return True();
+  });
   h.on(E::First, [&d](sc::FormCall&) { return Shown(d, d.changes.FirstRec()); });
   h.on(E::Last, [&d](sc::FormCall&) { return Shown(d, d.changes.LastRec()); });
   h.on(E::Next, [&d](sc::FormCall&) { return Step(d, &qx::apps::RecordFile::NextRec); });

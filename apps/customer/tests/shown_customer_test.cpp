@@ -21,11 +21,16 @@ class ShownCustomer : public WalnuOnFiles {
     Choose(u"0100");
     ASSERT_EQ(mode_box(), "更新");
     EnterHere(u"青木商事本社");
-    driver.answer_box(fm::vbOK);      // leave the change for the list
-    driver.answer_box(fm::vbCancel);  // 佐藤電機 in update mode: declined
-    Choose(u"0300");
+    ChooseDeclining(u"0300");
     ASSERT_EQ(text(u"HD_WalnuCd"), "0100");
     ASSERT_EQ(text(u"HD_WalnuNm"), "青木商事本社");
+  }
+  // The customer of `code` chosen from the list, the changes left for it, and the change to it
+  // in update mode declined.
+  void ChooseDeclining(std::u16string_view code) {
+    driver.answer_box(fm::vbOK);
+    driver.answer_box(fm::vbCancel);
+    Choose(code);
   }
   void Press(int key, const std::vector<int>& answers, int mask = 0) {
     qx::testing::PressAnswering(driver, key, answers, mask);
@@ -58,6 +63,7 @@ TEST_P(DeclinedChoice, LeavesTheOtherCustomersAsTheyWere) {
 
 using S = ShownCustomer;
 constexpr int OK = fm::vbOK;
+constexpr int NO = fm::vbCancel;
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, DeclinedChoice,
@@ -65,7 +71,31 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Execute", [](S& t) { t.Press(fm::VK_F12, {OK}); }, "renamed", "0200"},
         Row{"Delete", [](S& t) { t.Press('D', {OK}, fm::CtrlMask); }, "deleted", "0200"},
         Row{"Next", [](S& t) { t.Press(fm::VK_F7, {OK}); }, "kept", "0200"},
-        Row{"Previous", [](S& t) { t.Press(fm::VK_F6, {OK, OK}); }, "kept", "0100"}),
+        Row{"Previous", [](S& t) { t.Press(fm::VK_F6, {OK, OK}); }, "kept", "0100"},
+        Row{"First", [](S& t) { t.Press(fm::VK_F5, {OK}); }, "kept", "0100"},
+        Row{"Last", [](S& t) { t.Press(fm::VK_F8, {OK}); }, "kept", "0300"},
+        Row{"StartScreen", [](S& t) { t.Press('K', {OK}, fm::CtrlMask); }, "kept", "0100"},
+        Row{"StartScreenDeclinedThenExecute",
+            [](S& t) {
+              t.Press('K', {NO}, fm::CtrlMask);
+              t.Press(fm::VK_F12, {OK});
+            },
+            "renamed", "0200"},
+        Row{"AppendMode", [](S& t) { t.Press(fm::VK_F1, {OK}); }, "kept", ""},
+        // The change of mode shows the customer the select step made current, as it always has.
+        Row{"DisplayMode", [](S& t) { t.Press(fm::VK_F3, {OK}); }, "kept", "0300"},
+        Row{"DisplayModeDeclinedThenDelete",
+            [](S& t) {
+              t.Press(fm::VK_F3, {NO});
+              t.Press('D', {OK}, fm::CtrlMask);
+            },
+            "deleted", "0200"},
+        Row{"ChoiceDeclinedAgainThenExecute",
+            [](S& t) {
+              t.ChooseDeclining(u"0200");
+              t.Press(fm::VK_F12, {OK});
+            },
+            "renamed", "0200"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Deleted by another program meanwhile, the customer on the screen is not written again.

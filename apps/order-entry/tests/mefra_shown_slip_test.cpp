@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "apps/order-entry/tests/slip_fixture.h"
@@ -59,15 +60,31 @@ class ShownSlip : public SlipTest {
   void Press(int key, const std::vector<int>& answers, int mask = 0) {
     qx::testing::PressAnswering(driver, key, answers, mask);
   }
+  // The slip list opened (F5) and closed without a choice.
+  void CloseTheList() {
+    driver.in_modal([](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+    driver.key(fm::VK_F5);
+  }
+  // The end command, its question declined.
+  void EndDeclined() {
+    driver.answer_box(fm::vbCancel);
+    driver.menu(menu(u"MN_EndCm"));
+  }
   static std::string Missing(const char* number) {
     return std::string("伝票が見つかりません。（伝票番号 ") + number + "）";
   }
 };
 
+// What the slip held on the screen went through before its delete.
+enum class Before {
+  kTyped,  // line 0's quantity typed over
+  kSaved,  // the same, then written with F12 and the move to the next slip declined (slip 2)
+};
+
 struct Row {
   const char* name;
   char16_t slip;                     // the slip brought into update mode
-  bool typed;                        // line 0's quantity typed over before the delete
+  Before before;
   std::function<void(ShownSlip&)> act;  // what the clerk does after declining
   const char* shown;                 // the slip on the screen afterwards ("" none)
   const char* box;                   // a box the step must have shown ("" none)
@@ -82,14 +99,20 @@ TEST_P(DeclinedDelete, LeavesEveryOtherSlipAsItWas) {
   const Row& r = GetParam();
   Start();
   Update(r.slip);
-  if (r.typed) TypeQuantity(u"7");
+  TypeQuantity(u"7");
+  Lines expected = kFourSlips;
+  if (r.before == Before::kSaved) {
+    ASSERT_EQ(r.slip, u'2');
+    Press(fm::VK_F12, {fm::vbCancel});  // written; the clerk stays on the slip
+    expected[1] = SlipLine("1", "2", 1, "2026/12/02", "tk-002", "NB-00001", 150, 7, 1050);
+    ASSERT_EQ(SlipRecords(), expected);
+  }
   DeleteAndDecline();
   ASSERT_EQ(text(u"HD_受注コード"), std::string(1, static_cast<char>(r.slip)));
   ASSERT_EQ(pp().OperationMode, rt::kUpdate);
   const size_t before = Prompts().size();
   r.act(*this);
 
-  Lines expected = kFourSlips;
   for (size_t i : kRecordsOf[r.slip - u'0']) expected[i][0] = '0';
   EXPECT_EQ(SlipRecords(), expected);
   EXPECT_EQ(text(u"HD_受注コード"), r.shown);
@@ -103,39 +126,122 @@ TEST_P(DeclinedDelete, LeavesEveryOtherSlipAsItWas) {
 
 using S = ShownSlip;
 constexpr int OK = fm::vbOK;
+constexpr int NO = fm::vbCancel;
+constexpr Before kTyped = Before::kTyped, kSaved = Before::kSaved;
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, DeclinedDelete,
     ::testing::Values(
-        Row{"Execute", u'2', true, [](S& t) { t.Press(fm::VK_F12, {OK}); }, "2",
+        Row{"Execute", u'2', kTyped, [](S& t) { t.Press(fm::VK_F12, {OK}); }, "2",
             "伝票が見つかりません。（伝票番号 000002）"},
-        Row{"DeleteAgain", u'2', true, [](S& t) { t.Press('D', {OK, OK}, fm::CtrlMask); }, "2",
+        Row{"DeleteAgain", u'2', kTyped, [](S& t) { t.Press('D', {OK, OK}, fm::CtrlMask); }, "2",
             "伝票が見つかりません。（伝票番号 000002）"},
-        Row{"Next", u'2', true, [](S& t) { t.Press(fm::VK_F3, {OK}); }, "3", ""},
-        Row{"NextThenExecute", u'2', true,
+        Row{"Next", u'2', kTyped, [](S& t) { t.Press(fm::VK_F3, {OK}); }, "3", ""},
+        Row{"NextThenExecute", u'2', kTyped,
             [](S& t) {
               t.Press(fm::VK_F3, {OK});
               t.Press(fm::VK_F12, {OK, fm::vbCancel});  // written unchanged, no next slip
             },
             "3", "何もインプットされていませんが、伝票を更新しますか？"},
-        Row{"Previous", u'2', true, [](S& t) { t.Press(fm::VK_F2, {OK}); }, "1", ""},
-        Row{"First", u'2', true, [](S& t) { t.Press(fm::VK_F1, {OK}); }, "1", ""},
-        Row{"Last", u'2', true, [](S& t) { t.Press(fm::VK_F4, {OK}); }, "4", ""},
-        Row{"StartScreen", u'2', true, [](S& t) { t.Press(fm::VK_F11, {OK, OK, OK}); }, "2",
+        Row{"Previous", u'2', kTyped, [](S& t) { t.Press(fm::VK_F2, {OK}); }, "1", ""},
+        Row{"First", u'2', kTyped, [](S& t) { t.Press(fm::VK_F1, {OK}); }, "1", ""},
+        Row{"Last", u'2', kTyped, [](S& t) { t.Press(fm::VK_F4, {OK}); }, "4", ""},
+        Row{"StartScreen", u'2', kTyped, [](S& t) { t.Press(fm::VK_F11, {OK, OK, OK}); }, "2",
             "伝票が見つかりません。（伝票番号 000002）"},
-        Row{"DisplayMode", u'2', true, [](S& t) { t.Press(fm::VK_F8, {OK, OK, OK}); }, "2",
+        Row{"DisplayMode", u'2', kTyped, [](S& t) { t.Press(fm::VK_F8, {OK, OK, OK}); }, "2",
             "伝票が見つかりません。（伝票番号 000002）"},
-        Row{"AppendMode", u'2', true, [](S& t) { t.Press(fm::VK_F7, {OK}); }, "5", ""},
-        Row{"LastSlipThenExecute", u'4', true, [](S& t) { t.Press(fm::VK_F12, {OK}); }, "4",
+        Row{"AppendMode", u'2', kTyped, [](S& t) { t.Press(fm::VK_F7, {OK}); }, "5", ""},
+        Row{"LastSlipThenExecute", u'4', kTyped, [](S& t) { t.Press(fm::VK_F12, {OK}); }, "4",
             "伝票が見つかりません。（伝票番号 000004）"},
-        Row{"LastSlipThenPrevious", u'4', true, [](S& t) { t.Press(fm::VK_F2, {OK}); }, "3", ""},
-        Row{"FirstSlipThenPrevious", u'1', true, [](S& t) { t.Press(fm::VK_F2, {OK, OK}); },
-            "2", ""}),
+        Row{"LastSlipThenPrevious", u'4', kTyped, [](S& t) { t.Press(fm::VK_F2, {OK}); }, "3", ""},
+        Row{"FirstSlipThenPrevious", u'1', kTyped, [](S& t) { t.Press(fm::VK_F2, {OK, OK}); },
+            "2", ""},
+        Row{"SavedThenExecute", u'2', kSaved, [](S& t) { t.Press(fm::VK_F12, {OK}); }, "2",
+            "伝票が見つかりません。（伝票番号 000002）"},
+        Row{"SavedThenDeleteAgain", u'2', kSaved,
+            [](S& t) { t.Press('D', {OK, OK}, fm::CtrlMask); }, "2",
+            "伝票が見つかりません。（伝票番号 000002）"},
+        Row{"SavedThenNext", u'2', kSaved, [](S& t) { t.Press(fm::VK_F3, {OK}); }, "3", ""},
+        Row{"SavedThenNextThenExecute", u'2', kSaved,
+            [](S& t) {
+              t.Press(fm::VK_F3, {OK});
+              t.Press(fm::VK_F12, {OK, NO});  // written unchanged, no next slip
+            },
+            "3", "何もインプットされていませんが、伝票を更新しますか？"},
+        Row{"SavedThenStartScreen", u'2', kSaved, [](S& t) { t.Press(fm::VK_F11, {OK, OK, OK}); },
+            "2", "伝票が見つかりません。（伝票番号 000002）"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a question declined on a slip shown unchanged --------------------------------------------
+
+struct Declined {
+  const char* name;
+  std::function<void(ShownSlip&)> decline;
+};
+struct Then {
+  const char* name;
+  std::function<void(ShownSlip&)> act;
+  bool deleted;  // slip 2 deleted by the step
+  const char* shown;
+};
+void PrintTo(const Declined& d, std::ostream* os) { *os << d.name; }
+void PrintTo(const Then& t, std::ostream* os) { *os << t.name; }
+using Unchanged = std::tuple<Declined, Then>;
+
+class DeclinedOnAnUnchangedSlip : public ShownSlip,
+                                  public ::testing::WithParamInterface<Unchanged> {};
+
+// Slip 2 shown in update mode with nothing typed: a question declined leaves it the slip that the
+// next write or move starts from.
+TEST_P(DeclinedOnAnUnchangedSlip, LeavesEveryOtherSlipAsItWas) {
+  const auto& [declined, then] = GetParam();
+  Start();
+  Update(u'2');
+  declined.decline(*this);
+  ASSERT_EQ(text(u"HD_受注コード"), "2");
+  ASSERT_EQ(pp().OperationMode, rt::kUpdate);
+  then.act(*this);
+  Lines expected = kFourSlips;
+  if (then.deleted)
+    for (size_t i : kRecordsOf[2]) expected[i][0] = '0';
+  EXPECT_EQ(SlipRecords(), expected);
+  EXPECT_EQ(text(u"HD_受注コード"), then.shown);
+  EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DeclinedOnAnUnchangedSlip,
+    ::testing::Combine(
+        ::testing::Values(Declined{"Delete", [](S& t) { t.Press('D', {NO}, fm::CtrlMask); }},
+                          Declined{"Execute", [](S& t) { t.Press(fm::VK_F12, {NO}); }},
+                          Declined{"Next", [](S& t) { t.Press(fm::VK_F3, {NO}); }},
+                          Declined{"Previous", [](S& t) { t.Press(fm::VK_F2, {NO}); }},
+                          Declined{"First", [](S& t) { t.Press(fm::VK_F1, {NO}); }},
+                          Declined{"Last", [](S& t) { t.Press(fm::VK_F4, {NO}); }},
+                          Declined{"List", [](S& t) { t.CloseTheList(); }},
+                          Declined{"End", [](S& t) { t.EndDeclined(); }}),
+        ::testing::Values(
+            Then{"ThenExecute", [](S& t) { t.Press(fm::VK_F12, {OK, NO}); }, false, "2"},
+            Then{"ThenDelete", [](S& t) { t.Press('D', {OK}, fm::CtrlMask); }, true, "3"},
+            Then{"ThenNext", [](S& t) { t.Press(fm::VK_F3, {OK}); }, false, "3"})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
 // The list's choice is made current before the question that shows it: declined, the screen
-// keeps its slip, and the update writes that one.
-TEST_F(ShownSlip, AChoiceFromTheListDeclinedLeavesTheUpdateOnTheSlipShown) {
+// keeps slip 2 with its change, and the next write, move or restore starts from that slip.
+struct ChoiceRow {
+  const char* name;
+  std::function<void(ShownSlip&)> act;
+  const char* slip2;  // what became of slip 2: "updated", "deleted" or "kept"
+  const char* shown;
+};
+void PrintTo(const ChoiceRow& r, std::ostream* os) { *os << r.name; }
+
+class DeclinedChoice : public ShownSlip, public ::testing::WithParamInterface<ChoiceRow> {};
+
+TEST_P(DeclinedChoice, LeavesEveryOtherSlipAsItWas) {
+  const ChoiceRow& r = GetParam();
   Start();
   Update(u'2');
   TypeQuantity(u"7");
@@ -144,12 +250,28 @@ TEST_F(ShownSlip, AChoiceFromTheListDeclinedLeavesTheUpdateOnTheSlipShown) {
   driver.answer_box(fm::vbCancel);  // slip 3 in display mode: declined
   driver.key(fm::VK_F5);
   ASSERT_EQ(text(u"HD_受注コード"), "2");
-  Press(fm::VK_F12, {fm::vbCancel});  // written; no next slip
+  r.act(*this);
   Lines expected = kFourSlips;
-  expected[1] = SlipLine("1", "2", 1, "2026/12/02", "tk-002", "NB-00001", 150, 7, 1050);
+  if (std::string(r.slip2) == "updated")
+    expected[1] = SlipLine("1", "2", 1, "2026/12/02", "tk-002", "NB-00001", 150, 7, 1050);
+  if (std::string(r.slip2) == "deleted")
+    for (size_t i : kRecordsOf[2]) expected[i][0] = '0';
   EXPECT_EQ(SlipRecords(), expected);
+  EXPECT_EQ(text(u"HD_受注コード"), r.shown);
   EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DeclinedChoice,
+    ::testing::Values(
+        ChoiceRow{"Execute", [](S& t) { t.Press(fm::VK_F12, {NO}); }, "updated", "2"},
+        ChoiceRow{"Delete", [](S& t) { t.Press('D', {OK, NO}, fm::CtrlMask); }, "deleted", "2"},
+        ChoiceRow{"Next", [](S& t) { t.Press(fm::VK_F3, {OK}); }, "kept", "3"},
+        ChoiceRow{"Previous", [](S& t) { t.Press(fm::VK_F2, {OK}); }, "kept", "1"},
+        ChoiceRow{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "kept", "2"},
+        // The change of mode shows the slip the select step made current, as it always has.
+        ChoiceRow{"DisplayMode", [](S& t) { t.Press(fm::VK_F8, {OK}); }, "kept", "3"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a slip of every detail line ---------------------------------------------------------------
 

@@ -67,6 +67,7 @@ TEST_P(DeclinedDelete, NeitherRevivesTheRecordNorWritesAnother) {
 
 using S = ShownRecord;
 constexpr int OK = fm::vbOK;
+constexpr int NO = fm::vbCancel;
 constexpr const char* kGone = "伝票が見つかりません。（伝票番号 0012345）";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,25 +79,76 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"Previous", [](S& t) { t.Press(fm::VK_F6, {OK, OK}); }, "1234567",
                           ""},
                       Row{"First", [](S& t) { t.Press(fm::VK_F5, {OK}); }, "1234567", ""},
-                      Row{"Last", [](S& t) { t.Press(fm::VK_F8, {OK}); }, "1234567", ""}),
+                      Row{"Last", [](S& t) { t.Press(fm::VK_F8, {OK}); }, "1234567", ""},
+                      Row{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "1234567",
+                          ""},
+                      Row{"StartScreenDeclinedThenExecute",
+                          [](S& t) {
+                            t.Press(fm::VK_F11, {NO});
+                            t.Press(fm::VK_F12, {OK});
+                          },
+                          "0012345", kGone},
+                      Row{"AppendMode", [](S& t) { t.Press('A', {OK}, fm::CtrlMask); }, "", ""},
+                      Row{"DisplayMode", [](S& t) { t.Press('J', {OK}, fm::CtrlMask); },
+                          "1234567", ""},
+                      Row{"DisplayModeDeclinedThenDelete",
+                          [](S& t) {
+                            t.Press('J', {NO}, fm::CtrlMask);
+                            t.Press('D', {OK, OK}, fm::CtrlMask);
+                          },
+                          "0012345", kGone},
+                      Row{"Select", [](S& t) { t.Press('S', {OK, OK}, fm::CtrlMask); },
+                          "1234567", ""},
+                      Row{"SelectDeclinedThenExecute",
+                          [](S& t) {
+                            t.Press('S', {OK, NO}, fm::CtrlMask);
+                            t.Press(fm::VK_F12, {OK});
+                          },
+                          "0012345", kGone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The select step moves the file to the first record before its question: declined, the screen
-// keeps the second record, and the update writes that one.
-TEST_F(ShownRecord, ASelectDeclinedLeavesTheUpdateOnTheRecordShown) {
+// keeps the second record, and the next write, move or restore starts from that one.
+struct SelectRow {
+  const char* name;
+  std::function<void(ShownRecord&)> act;
+  const char* second;  // what became of the second record: "updated", "deleted" or "kept"
+  const char* shown;
+};
+void PrintTo(const SelectRow& r, std::ostream* os) { *os << r.name; }
+
+class DeclinedSelect : public ShownRecord, public ::testing::WithParamInterface<SelectRow> {};
+
+TEST_P(DeclinedSelect, LeavesTheNextStepOnTheRecordShown) {
+  const SelectRow& r = GetParam();
   WriteChanges({kFirst, kSecond});
   Start();
   Press(fm::VK_F7, {OK});
   ASSERT_EQ(text(u"HD_Syokuban"), "1234567");
   TypePay(u"260000");
-  Press('S', {OK, fm::vbCancel}, fm::CtrlMask);
+  Press('S', {OK, NO}, fm::CtrlMask);
   ASSERT_EQ(text(u"HD_Syokuban"), "1234567");
-  Press(fm::VK_F12, {OK, fm::vbCancel});  // written; no next record
+  r.act(*this);
   Change updated = kSecond;
   updated.syokunou = "260000";
-  EXPECT_EQ(ChangeRecords(), (Lines{ChangeLine(kFirst), ChangeLine(updated)}));
+  const std::string second = std::string(r.second) == "updated"   ? ChangeLine(updated)
+                             : std::string(r.second) == "deleted" ? ChangeLine(kSecond, true)
+                                                                  : ChangeLine(kSecond);
+  EXPECT_EQ(ChangeRecords(), (Lines{ChangeLine(kFirst), second}));
+  EXPECT_EQ(text(u"HD_Syokuban"), r.shown);
   EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DeclinedSelect,
+    ::testing::Values(
+        SelectRow{"Execute", [](S& t) { t.Press(fm::VK_F12, {OK, NO}); }, "updated", "1234567"},
+        SelectRow{"Delete", [](S& t) { t.Press('D', {OK, OK, NO}, fm::CtrlMask); }, "deleted",
+                  "1234567"},
+        SelectRow{"Next", [](S& t) { t.Press(fm::VK_F7, {OK, OK}); }, "kept", "1234567"},
+        SelectRow{"Previous", [](S& t) { t.Press(fm::VK_F6, {OK}); }, "kept", "0012345"},
+        SelectRow{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "kept", "1234567"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qx::personnel::test

@@ -68,6 +68,7 @@ TEST_P(DeclinedChoice, LeavesTheOtherSlipsAsTheyWere) {
 
 using S = ShownSlip;
 constexpr int OK = fm::vbOK;
+constexpr int NO = fm::vbCancel;
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, DeclinedChoice,
@@ -76,7 +77,24 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Delete", [](S& t) { t.Press('D', {OK, OK}, fm::CtrlMask); }, false, "40"},
         Row{"Next", [](S& t) { t.Press(fm::VK_F3, {OK}); }, false, "42"},
         Row{"Previous", [](S& t) { t.Press(fm::VK_F2, {OK, OK}); }, false, "40"},
-        Row{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, false, "40"}),
+        Row{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, false, "40"},
+        Row{"StartScreenDeclinedThenExecute",
+            [](S& t) {
+              t.Press(fm::VK_F11, {NO});
+              t.Press(fm::VK_F12, {});
+            },
+            true, "43"},
+        Row{"First", [](S& t) { t.Press(fm::VK_F1, {OK}); }, false, "40"},
+        Row{"Last", [](S& t) { t.Press(fm::VK_F4, {OK}); }, false, "42"},
+        Row{"AppendMode", [](S& t) { t.Press(fm::VK_F7, {OK}); }, false, "43"},
+        // The change of mode shows the slip the select step made current, as it always has.
+        Row{"DisplayMode", [](S& t) { t.Press(fm::VK_F8, {OK}); }, false, "42"},
+        Row{"DisplayModeDeclinedThenExecute",
+            [](S& t) {
+              t.Press(fm::VK_F8, {NO});
+              t.Press(fm::VK_F12, {});
+            },
+            true, "43"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // After slip 999999 no number fits the six-byte field: no new slip is begun, rather than one

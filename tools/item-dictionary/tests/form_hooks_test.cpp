@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/basic/variant.h"
@@ -83,6 +84,19 @@ class HovakHooks : public HovakOnFiles {
   void DeleteShown() {
     driver.answer_box(fm::vbOK);
     driver.key('D', fm::CtrlMask);
+  }
+  // A key, with the answers of the boxes it brings.
+  void Press(int key, const std::vector<int>& answers, int mask = 0) {
+    qx::testing::PressAnswering(driver, key, answers, mask);
+  }
+  // Enter on the code name, which registers the entry, its question answered Cancel.
+  void RegisterByEnterDeclined() {
+    driver.click(box(u"HD_Eisuuji"));
+    Press(fm::VK_RETURN, {fm::vbCancel});
+  }
+  void EndDeclined() {
+    driver.answer_box(fm::vbCancel);
+    driver.menu(menu(u"MN_EndCm"));
   }
 
  protected:
@@ -406,6 +420,80 @@ TEST_P(GoneTest, IsToldAndChangesNoByte) {
 
 INSTANTIATE_TEST_SUITE_P(Gone, GoneTest, ::testing::ValuesIn(kGone),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The entry on the screen, with a new item name typed or not, and a question about it declined:
+// the next register, delete or move starts from that entry, and no other entry changes. The moves
+// ask nothing here, and the change command is offered in append mode only, where no stored entry
+// is on the screen.
+struct DeclinedCase {
+  const char* name;
+  bool typed;  // "ベータ改" typed over the item name
+  void (*decline)(HovakHooks&);
+};
+struct ThenCase {
+  const char* name;
+  void (*act)(HovakHooks&, bool typed);
+  const char* beta;  // what became of beta: "written", "deleted" or "kept"
+};
+void PrintTo(const DeclinedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ThenCase& c, std::ostream* os) { *os << c.name; }
+using DeclinedThen = std::tuple<DeclinedCase, ThenCase>;
+
+class DeclinedTest : public HovakHooks, public ::testing::WithParamInterface<DeclinedThen> {};
+
+TEST_P(DeclinedTest, LeavesEveryOtherEntryAsItWas) {
+  const auto& [declined, then] = GetParam();
+  StartOn({kAlpha, kBeta, kGamma});
+  driver.pick(list(), 1);
+  Entry typed = kBeta;
+  if (declined.typed) {
+    typed.name = "ベータ改";
+    driver.click(box(u"HD_Nihongo"));
+    EnterHere(u16(typed.name));
+  }
+  declined.decline(*this);
+  ASSERT_EQ(shown(), typed);
+  ASSERT_EQ(mode_box(), "更新");
+  then.act(*this, declined.typed);
+  const std::string beta = then.beta == std::string("written") ? Stored(typed)
+                           : then.beta == std::string("deleted") ? Stored(kBeta, true)
+                                                                  : Stored(kBeta);
+  EXPECT_EQ(EntryRecords(), (Lines{Stored(kAlpha), beta, Stored(kGamma)}));
+  EXPECT_EQ(shown(), kGamma);
+  EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
+}
+
+constexpr int kOK = fm::vbOK, kNo = fm::vbCancel;
+
+INSTANTIATE_TEST_SUITE_P(
+    Declined, DeclinedTest,
+    ::testing::Combine(
+        ::testing::Values(
+            DeclinedCase{"Delete", true,
+                         [](HovakHooks& t) { t.Press('D', {kNo}, fm::CtrlMask); }},
+            DeclinedCase{"StartScreen", true,
+                         [](HovakHooks& t) { t.Press(fm::VK_F11, {kNo}); }},
+            DeclinedCase{"RegisterByEnter", true,
+                         [](HovakHooks& t) { t.RegisterByEnterDeclined(); }},
+            DeclinedCase{"End", true, [](HovakHooks& t) { t.EndDeclined(); }},
+            DeclinedCase{"UnchangedDelete", false,
+                         [](HovakHooks& t) { t.Press('D', {kNo}, fm::CtrlMask); }},
+            DeclinedCase{"UnchangedRegister", false,
+                         [](HovakHooks& t) { t.Press(fm::VK_F12, {kNo}); }},
+            DeclinedCase{"UnchangedEnd", false, [](HovakHooks& t) { t.EndDeclined(); }}),
+        ::testing::Values(
+            // From the menu a change is registered without a question; nothing changed asks.
+            ThenCase{"ThenRegister",
+                     [](HovakHooks& t, bool typed) {
+                       t.Press(fm::VK_F12, typed ? std::vector<int>{} : std::vector<int>{kOK});
+                     },
+                     "written"},
+            ThenCase{"ThenDelete",
+                     [](HovakHooks& t, bool) { t.Press('D', {kOK}, fm::CtrlMask); }, "deleted"},
+            ThenCase{"ThenNext", [](HovakHooks& t, bool) { t.Press(fm::VK_F7, {}); }, "kept"})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 // ---- the two views -----------------------------------------------------------------------------
 
