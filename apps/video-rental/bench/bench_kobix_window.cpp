@@ -1,7 +1,7 @@
 // Kobix in its Qt window against what a user would otherwise run, offscreen, in the same run:
 // a key typed into a video code until it is painted, against a QLineEdit in a plain window of as
-// many widgets; and the idle window's paints and CPU time in the real event loop, against a bare
-// QWidget window. The ratios are the figures that count: the machine's noise cancels in them.
+// many widgets and against one among as many widgets of a plain Fusion window; and the idle
+// window's paints and CPU time in the real event loop, against a bare QWidget window. The ratios are the figures that count: the machine's noise cancels in them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
