@@ -119,16 +119,34 @@ std::string Control::label() const {
   return s;
 }
 
-void Control::Move(int left, int top, int width, int height) {
-  left_ = left;
-  top_ = top;
-  if (width >= 0) width_ = width;
-  if (height >= 0) height_ = height;
+void Control::changed(bool layout) {
+  // A menu entry shows on the form's menu bar, which is the form's own.
+  form_->changed(layout || kind_ == Kind::Menu);
+  changes_ = form_->changes_;
 }
 
-void Control::Visible(bool v) { visible_ = v; }
+void Control::Move(int left, int top, int width, int height) {
+  place(left_, left);
+  place(top_, top);
+  if (width >= 0) place(width_, width);
+  if (height >= 0) place(height_, height);
+}
+
+void Control::Visible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  changed(true);
+}
+
+void Control::Container(Control* c) {
+  if (c == container_) return;
+  container_ = c;
+  changed(true);
+}
+
 void Control::Enabled(bool v) {
   enabled_ = v;
+  changed();
   auto& im = *session().impl_;
   // What a menu title's Click writes as its menu opens is that menu's rule of the moment.
   if (kind_ == Kind::Menu && im.opening > 0)
@@ -179,6 +197,7 @@ bool Control::SetFocus() {
 void Control::ZOrder(int position) {
   // Places only grow outward, so a control moved keeps its place against every other.
   z_ = position == 1 ? --form_->z_back_ : ++form_->z_front_;
+  changed(true);
 }
 
 void Control::copy_from(const Control& m) {
@@ -251,8 +270,12 @@ CommandButton::CommandButton(Form& f, ustring name, int index)
 void CommandButton::Default(bool v) {
   if (v)
     for (Control* c : form().controls())
-      if (c->kind() == Kind::CommandButton) static_cast<CommandButton*>(c)->default_ = false;
+      if (c->kind() == Kind::CommandButton && static_cast<CommandButton*>(c)->default_) {
+        static_cast<CommandButton*>(c)->default_ = false;
+        static_cast<CommandButton*>(c)->changed();
+      }
   default_ = v;
+  changed();
 }
 
 void CommandButton::Cancel(bool v) {
@@ -274,6 +297,7 @@ void CommandButton::copy_from(const Control& model) {
 void CheckBox::Value(int v) {
   if (v == value_) return;
   value_ = v;
+  changed();
   session().impl_->click(*this);
 }
 
@@ -286,10 +310,14 @@ void CheckBox::copy_from(const Control& model) {
 void OptionButton::Value(bool v) {
   if (v == value_) return;
   value_ = v;
+  changed();
   if (!v) return;
   for (Control* c : form().controls())
-    if (c != this && c->kind() == Kind::OptionButton && c->Container() == Container())
+    if (c != this && c->kind() == Kind::OptionButton && c->Container() == Container() &&
+        static_cast<OptionButton*>(c)->value_) {
       static_cast<OptionButton*>(c)->value_ = false;
+      static_cast<OptionButton*>(c)->changed();
+    }
   session().impl_->click(*this);
 }
 
@@ -310,6 +338,7 @@ std::string list_key(ustring_view item) {
 
 void ListControl::Sorted(bool v) {
   sorted_ = v;
+  changed();
   keys_.clear();
   if (!v) return;
   keys_.reserve(items_.size());
@@ -317,6 +346,7 @@ void ListControl::Sorted(bool v) {
 }
 
 void ListControl::AddItem(ustring_view item, int index) {
+  changed();
   int n = ListCount();
   int at;
   std::string key;
@@ -337,6 +367,7 @@ void ListControl::AddItem(ustring_view item, int index) {
 
 void ListControl::AddItems(std::vector<ustring> items) {
   if (items.empty()) return;
+  changed();
   // Items added while the list was unsorted leave it out of order; only inserting one by one
   // reproduces where those land.
   if (!sorted_ || !std::is_sorted(keys_.begin(), keys_.end())) {
@@ -384,6 +415,7 @@ void ListControl::AddItems(std::vector<ustring> items) {
 
 void ListControl::RemoveItem(int index) {
   if (index < 0 || index >= ListCount()) throw std::out_of_range("RemoveItem: no such entry");
+  changed();
   items_.erase(items_.begin() + index);
   if (sorted_) keys_.erase(keys_.begin() + index);
   selected_.erase(selected_.begin() + index);
@@ -394,6 +426,7 @@ void ListControl::RemoveItem(int index) {
 }
 
 void ListControl::Clear() {
+  changed();
   items_.clear();
   keys_.clear();
   selected_.clear();
@@ -428,6 +461,7 @@ void ListBox::MultiSelect(int v) {
   if (v < vbMultiSelectNone || v > vbMultiSelectExtended)
     throw std::out_of_range("MultiSelect: not 0, 1 or 2");
   multi_select_ = v;
+  changed();
   selected_.assign(items_.size(), false);
   if (list_index_ >= 0) selected_[list_index_] = true;
   anchor_ = list_index_;
@@ -448,6 +482,7 @@ void ListBox::Selected(int i, bool v) {
   }
   if (selected_[i] == v) return;
   selected_[i] = v;
+  changed();
   im.click(*this);
 }
 
@@ -477,6 +512,7 @@ void ComboBox::Text(ustring_view v) {
   }
   if (v == edit_) return;
   edit_ = ustring(v);
+  changed();
   session().impl_->change(*this);
 }
 
@@ -489,11 +525,13 @@ void ComboBox::copy_from(const Control& model) {
 
 void VScrollBar::Min(int v) {
   min_ = v;
+  changed();
   Value(value_);
 }
 
 void VScrollBar::Max(int v) {
   max_ = v;
+  changed();
   Value(value_);
 }
 
@@ -501,6 +539,7 @@ void VScrollBar::Value(int v) {
   v = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
   if (v == value_) return;
   value_ = v;
+  changed();
   session().impl_->change(*this);
 }
 
@@ -640,6 +679,7 @@ void Form::adopt(std::unique_ptr<Control> c) {
   if (in_tab_order(c->kind())) tab_order_.push_back(c.get());
   c->z_ = ++z_front_;
   controls_.push_back(std::move(c));
+  changed(true);
 }
 
 Control& Form::load_element(Control& model, int index) {
@@ -691,6 +731,7 @@ void Form::remove(Control* c) {
   // Its handler may be running: free it when the outermost event is over.
   im.graveyard.push_back(std::move(*it));
   controls_.erase(it);
+  changed(true);
 }
 
 MenuItem& Form::add_menu(ustring name, ustring caption, MenuItem* parent, Shortcut shortcut) {
@@ -724,14 +765,15 @@ std::vector<Control*> Form::controls() const {
   return v;
 }
 
-std::vector<Control*> Form::z_order() const {
-  std::vector<Control*> v = controls();
-  std::stable_sort(v.begin(), v.end(), [](const Control* a, const Control* b) {
+const std::vector<Control*>& Form::z_order() const {
+  if (!z_order_.empty() || controls_.empty()) return z_order_;
+  z_order_ = controls();
+  std::stable_sort(z_order_.begin(), z_order_.end(), [](const Control* a, const Control* b) {
     const bool ga = graphical(a->kind()), gb = graphical(b->kind());
     if (ga != gb) return ga;
     return a->z_ < b->z_;
   });
-  return v;
+  return z_order_;
 }
 
 std::vector<Control*> Form::array(ustring_view name) const {
@@ -747,12 +789,14 @@ std::vector<Control*> Form::tab_order() const { return tab_order_; }
 void Form::Width(int v) {
   if (v == width_) return;
   width_ = v;
+  changed(true);
   if (loaded_) session_->impl_->raise_form("Resize", *this, on_resize);
 }
 
 void Form::Height(int v) {
   if (v == height_) return;
   height_ = v;
+  changed(true);
   if (loaded_) session_->impl_->raise_form("Resize", *this, on_resize);
 }
 

@@ -228,7 +228,7 @@ void Session::Impl::press(Control& c, const InputEvent& e) {
       else multi_pick(l, e.value, e.shift);
     }
   }
-  if (c.kind() == Kind::ComboBox) static_cast<ComboBox&>(c).dropped_ ^= true;
+  if (c.kind() == Kind::ComboBox) static_cast<ComboBox&>(c).dropped(!static_cast<ComboBox&>(c).dropped_);
 }
 
 void Session::Impl::dbl_press(const InputEvent& e) {
@@ -262,7 +262,7 @@ void Session::Impl::pick(const InputEvent& e) {
   if (&l != s.ActiveControl() && l.can_focus()) focus(l);
   deliver();
   if (!alive(&l) || e.value < 0 || e.value >= l.ListCount()) return;
-  if (l.kind() == Kind::ComboBox) static_cast<ComboBox&>(l).dropped_ = false;
+  if (l.kind() == Kind::ComboBox) static_cast<ComboBox&>(l).dropped(false);
   list_step(l, e.value, true);
 }
 
@@ -328,6 +328,7 @@ void Session::Impl::resize(const InputEvent& e) {
   if (!f || !f->loaded_ || (f->width_ == e.x && f->height_ == e.y)) return;
   f->width_ = e.x;
   f->height_ = e.y;
+  f->changed(true);
   raise_form("Resize", *f, f->on_resize);
 }
 

@@ -240,10 +240,10 @@ class Control {
   int Top() const { return top_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void Left(int v) { left_ = v; }
-  void Top(int v) { top_ = v; }
-  void Width(int v) { width_ = v; }
-  void Height(int v) { height_ = v; }
+  void Left(int v) { place(left_, v); }
+  void Top(int v) { place(top_, v); }
+  void Width(int v) { place(width_, v); }
+  void Height(int v) { place(height_, v); }
   void Move(int left, int top, int width = -1, int height = -1);
 
   bool Visible() const { return visible_; }
@@ -258,21 +258,34 @@ class Control {
   void TabIndex(int v);
 
   Color ForeColor() const { return fore_; }
-  void ForeColor(Color c) { fore_ = c; }
+  void ForeColor(Color c) {
+    fore_ = c;
+    changed();
+  }
   Color BackColor() const { return back_; }
-  void BackColor(Color c) { back_ = c; }
+  void BackColor(Color c) {
+    back_ = c;
+    changed();
+  }
   const Font& font() const { return font_; }
-  Font& font() { return font_; }
+  // The font to write: taken as changed now, as the write follows before anything is drawn.
+  Font& font() {
+    changed();
+    return font_;
+  }
   const ustring& Tag() const { return tag_; }
   void Tag(ustring_view v) { tag_ = ustring(v); }
   // The frame or picture box holding the control (null: the form). Option buttons form one group
   // per container.
   Control* Container() const { return container_; }
-  void Container(Control* c) { container_ = c; }
+  void Container(Control* c);
 
   // Caption of labels, buttons, check boxes, option buttons, frames and menu entries.
   const ustring& Caption() const { return caption_; }
-  void Caption(ustring_view v) { caption_ = ustring(v); }
+  void Caption(ustring_view v) {
+    caption_ = ustring(v);
+    changed();
+  }
   // The text the front end shows while the pointer rests on the control (empty: none).
   const ustring& ToolTipText() const { return tool_tip_; }
   void ToolTipText(ustring_view v) { tool_tip_ = ustring(v); }
@@ -301,10 +314,22 @@ class Control {
   Hook<Control&, int, int, int> on_drag_over;  // source, x, y (twips), state (vbEnter ...)
   Hook<Control&, int, int> on_drag_drop;       // source, x, y (twips)
 
+  // Where the control last changed what it shows: its form's count of changes then (see
+  // Form::changes). A front end draws again only the controls whose count passed the one it drew.
+  unsigned long changes() const { return changes_; }
+
  protected:
   Control(Form& form, Kind kind, ustring name, int index);
   // Copies the properties and handlers an element loaded at run time takes from its model.
   virtual void copy_from(const Control& model);
+  // Every write of what the control shows tells it here; `layout`: where it lies, whether it
+  // shows, what holds it, or its place in the stacking.
+  void changed(bool layout = false);
+  void place(int& field, int v) {
+    if (field == v) return;
+    field = v;
+    changed(true);
+  }
 
  private:
   friend class Form;
@@ -323,6 +348,7 @@ class Control {
   int drag_mode_ = vbManual;
   bool loaded_at_run_time_ = false;
   long z_ = 0;  // place in the form's stacking order: higher lies in front
+  unsigned long changes_ = 0;
 };
 
 // The common head of each kind of control: its Kind and the constructor Form::add uses.
@@ -352,15 +378,24 @@ class TextBox : public ControlOf<Kind::TextBox> {
   int MaxLength() const { return max_length_; }  // CP932 bytes, 0 = no limit
   void MaxLength(int v) { max_length_ = v; }
   int Alignment() const { return alignment_; }
-  void Alignment(int v) { alignment_ = v; }
+  void Alignment(int v) {
+    alignment_ = v;
+    changed();
+  }
   bool MultiLine() const { return multi_line_; }
-  void MultiLine(bool v) { multi_line_ = v; }
+  void MultiLine(bool v) {
+    multi_line_ = v;
+    changed();
+  }
   bool Locked() const { return locked_; }
   void Locked(bool v) { locked_ = v; }
   int IMEMode() const { return ime_mode_; }  // 3 off, 4 hiragana, 6 half-width katakana ...
   void IMEMode(int v) { ime_mode_ = v; }
   int BorderStyle() const { return border_style_; }  // 0 none, 1 fixed single
-  void BorderStyle(int v) { border_style_ = v; }
+  void BorderStyle(int v) {
+    border_style_ = v;
+    changed();
+  }
 
  protected:
   void copy_from(const Control& model) override;
@@ -376,11 +411,20 @@ class Label : public ControlOf<Kind::Label> {
  public:
   using ControlOf::ControlOf;
   int Alignment() const { return alignment_; }
-  void Alignment(int v) { alignment_ = v; }
+  void Alignment(int v) {
+    alignment_ = v;
+    changed();
+  }
   bool transparent() const { return transparent_; }  // BackStyle 0
-  void transparent(bool v) { transparent_ = v; }
+  void transparent(bool v) {
+    transparent_ = v;
+    changed();
+  }
   bool border() const { return border_; }
-  void border(bool v) { border_ = v; }
+  void border(bool v) {
+    border_ = v;
+    changed();
+  }
 
  protected:
   void copy_from(const Control& model) override;
@@ -406,13 +450,25 @@ class CommandButton : public ControlOf<Kind::CommandButton> {
   // it is held down and DisabledPicture while it is disabled (each empty: Picture is used; a
   // disabled button without a DisabledPicture shows Picture greyed). Names of the picture store.
   int Style() const { return style_; }
-  void Style(int v) { style_ = v; }
+  void Style(int v) {
+    style_ = v;
+    changed();
+  }
   const ustring& Picture() const { return picture_; }
-  void Picture(ustring_view v) { picture_ = ustring(v); }
+  void Picture(ustring_view v) {
+    picture_ = ustring(v);
+    changed();
+  }
   const ustring& DownPicture() const { return down_picture_; }
-  void DownPicture(ustring_view v) { down_picture_ = ustring(v); }
+  void DownPicture(ustring_view v) {
+    down_picture_ = ustring(v);
+    changed();
+  }
   const ustring& DisabledPicture() const { return disabled_picture_; }
-  void DisabledPicture(ustring_view v) { disabled_picture_ = ustring(v); }
+  void DisabledPicture(ustring_view v) {
+    disabled_picture_ = ustring(v);
+    changed();
+  }
 
  protected:
   void copy_from(const Control& model) override;
@@ -430,7 +486,10 @@ class CheckBox : public ControlOf<Kind::CheckBox> {
   void Value(int v);                    // raises Click when it changes
   // vbLeftJustify: the box on the left of its caption; vbRightJustify: the caption first.
   int Alignment() const { return alignment_; }
-  void Alignment(int v) { alignment_ = v; }
+  void Alignment(int v) {
+    alignment_ = v;
+    changed();
+  }
 
  protected:
   void copy_from(const Control& model) override;
@@ -522,12 +581,18 @@ class ComboBox : public ControlOf<Kind::ComboBox, ListControl> {
  public:
   using ControlOf::ControlOf;
   int Style() const { return style_; }
-  void Style(int v) { style_ = v; }
+  void Style(int v) {
+    style_ = v;
+    changed();
+  }
   // Drop-down list: the selected entry. Editable combo: the edit text (Change on edits).
   ustring Text() const override;
   void Text(ustring_view v);
   bool dropped() const { return dropped_; }  // the list is open
-  void dropped(bool v) { dropped_ = v; }
+  void dropped(bool v) {
+    dropped_ = v;
+    changed();
+  }
 
  protected:
   void copy_from(const Control& model) override;
@@ -587,7 +652,10 @@ class Timer : public ControlOf<Kind::Timer> {
 class PictureControl : public Control {
  public:
   const ustring& Picture() const { return picture_; }
-  void Picture(ustring_view v) { picture_ = ustring(v); }
+  void Picture(ustring_view v) {
+    picture_ = ustring(v);
+    changed();
+  }
 
  protected:
   PictureControl(Form& f, Kind k, ustring name, int index) : Control(f, k, std::move(name), index) {}
@@ -614,7 +682,10 @@ class PictureBox : public ControlOf<Kind::PictureBox, PictureControl> {
   // The bar is drawn in the fore colour over white, its text in the fore colour and inverted where
   // the bar covers it. None: the plain picture box.
   const std::optional<ProgressBar>& Progress() const { return progress_; }
-  void Progress(std::optional<ProgressBar> bar) { progress_ = std::move(bar); }
+  void Progress(std::optional<ProgressBar> bar) {
+    progress_ = std::move(bar);
+    changed();
+  }
 
  private:
   std::optional<ProgressBar> progress_;
@@ -625,6 +696,7 @@ class Frame : public ControlOf<Kind::Frame> {
   using ControlOf::ControlOf;
 };
 
+// Its ends and colour are plain fields, which tell no change: a front end compares them itself.
 class Line : public ControlOf<Kind::Line> {
  public:
   using ControlOf::ControlOf;
@@ -742,7 +814,13 @@ class Form {
   std::vector<Control*> tab_order() const;
   // The visible stacking, back to front: graphical controls (labels, lines, images) first, then
   // the others, each layer in its ZOrder. Front ends draw in this order and hit-test in reverse.
-  std::vector<Control*> z_order() const;
+  // Kept until a control is added or removed or changes its place, visibility or container.
+  const std::vector<Control*>& z_order() const;
+  // Counts that grow with what the form shows: every change of a control or of the form itself
+  // (`changes`), and every change of where controls lie, which of them show, what holds them and
+  // in what order, and of the form's own ground, size and menu bar (`layout_changes`).
+  unsigned long changes() const { return changes_; }
+  unsigned long layout_changes() const { return layout_changes_; }
   const std::vector<MenuItem*>& menus() const { return menus_; }  // titles
 
   // ---- properties ----
@@ -764,7 +842,10 @@ class Form {
   bool KeyPreview() const { return key_preview_; }
   void KeyPreview(bool v) { key_preview_ = v; }
   Color BackColor() const { return back_; }
-  void BackColor(Color c) { back_ = c; }
+  void BackColor(Color c) {
+    back_ = c;
+    changed(true);
+  }
   Color ForeColor() const { return fore_; }
   void ForeColor(Color c) { fore_ = c; }
   const Font& font() const { return font_; }
@@ -833,6 +914,13 @@ class Form {
   bool query_unload(int mode);  // QueryUnload alone; true when the form let itself be unloaded
   bool finish_unload();         // Unload and the rest; true when the form was unloaded
   void place_at_start_up();     // StartUpPosition, at the first show after a load
+  void changed(bool layout) {
+    ++changes_;
+    if (layout) {
+      ++layout_changes_;
+      z_order_.clear();
+    }
+  }
 
   Session* session_;
   ustring name_;
@@ -850,6 +938,8 @@ class Form {
   bool loaded_ = false, visible_ = false, modal_ = false, shown_once_ = false;
   bool show_in_taskbar_ = true;
   long z_front_ = 0, z_back_ = 0;  // the stacking places last given at the front and the back
+  unsigned long changes_ = 0, layout_changes_ = 0;
+  mutable std::vector<Control*> z_order_;  // empty: to be sorted again
 };
 
 // ---- the front end's side ---------------------------------------------------------------------

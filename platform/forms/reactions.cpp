@@ -166,6 +166,7 @@ void Session::Impl::click_caret(TextBox& b, const InputEvent& e) {
 void Session::Impl::list_step(ListControl& l, int to, bool user) {
   if (to == l.list_index_ && !user) return;
   l.list_index_ = to;
+  l.changed();
   if (l.kind() == Kind::ComboBox) {
     auto& cb = static_cast<ComboBox&>(l);
     if (cb.style_ != vbComboDropdownList && to >= 0) cb.edit_ = cb.items_[to];
@@ -202,6 +203,7 @@ void Session::Impl::multi_pick(ListBox& l, int to, int shift) {
     select_only(sel, l.anchor_, to);
   }
   l.list_index_ = to;
+  l.changed();
   click(l);
 }
 
@@ -214,6 +216,7 @@ void Session::Impl::multi_move(ListBox& l, int to, int shift) {
     changed = changed || before != l.selected_;
   }
   l.list_index_ = to;
+  l.changed();
   if (changed) click(l);
 }
 

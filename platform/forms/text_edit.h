@@ -9,7 +9,8 @@ namespace qx::forms {
 
 class TextEditor {
  public:
-  explicit TextEditor(TextBox& box) : b_(box) {}
+  // Whatever it does may change what the box shows.
+  explicit TextEditor(TextBox& box) : b_(box) { box.changed(); }
 
   // ---- the program's writes: Change only when the text differs ----
   void set_text(ustring_view v);  // caret to 0, nothing selected

@@ -386,12 +386,18 @@ namespace {
 struct Painter {
   QPainter& p;
   const PaintState& st;
+  int bar = 0;  // the menu bar's height: the painter draws below it, the area counts from above
+
+  // Whether any of `r` (client pixels) is to be drawn.
+  bool wanted(const QRect& r) const { return !st.area || st.area->intersects(r.translated(0, bar)); }
 
   bool focused(const Control& c) const { return st.focus == &c; }
 
   void text_box(const TextBox& b, const QRect& r) {
     p.fillRect(r, color(b.BackColor()));
     if (b.BorderStyle() != 0) sunken(p, r);
+    // A neighbour drawn again only where its border meets the box that changed keeps its text.
+    if (!wanted(edit_area(r, b.BorderStyle() != 0).adjusted(-1, 0, 1, 0))) return;
     const bool has_focus = focused(b);
     const BoxText bt = box_text(b, r, has_focus, st.preedit, st.preedit_cursor);
     const EditLayout& e = bt.layout;
@@ -771,12 +777,14 @@ void paint_form(QPainter& p, const Form& f, int width, const PaintState& st) {
   p.save();
   p.translate(0, bar);
   p.fillRect(QRect(0, 0, px(f.Width()), px(f.Height())), color(f.BackColor()));
-  const auto placed = stacking(f);
+  std::vector<Placed> laid_out;
+  if (!st.placed) laid_out = stacking(f);
+  const std::vector<Placed>& placed = st.placed ? *st.placed : laid_out;
   const Control* defaulted = default_button(placed, st);
-  Painter painter{p, st};
+  Painter painter{p, st, bar};
   // A control under or over the part drawn again is drawn again too, in the same order.
   for (const auto& pl : placed)
-    if (wanted((pl.rect & pl.clip).translated(0, bar))) painter.control(pl, defaulted);
+    if (painter.wanted(pl.rect & pl.clip)) painter.control(pl, defaulted);
   p.restore();
 }
 

@@ -70,6 +70,7 @@ bool list_needs_bar(const forms::ListControl& l, const QRect& box);
 struct ListView {
   int top = 0;
   int seen = -2;  // the selection the view was last brought to
+  bool operator==(const ListView&) const = default;
 };
 int list_top(const forms::ListControl& l, const QRect& box, ListView& view);
 
@@ -115,6 +116,8 @@ struct PaintState {
   std::map<long, ListView>* lists = nullptr;
   // Only what meets this part of the window is drawn (null: all of it); the rest is left as it was.
   const QRegion* area = nullptr;
+  // The form's stacking as laid out already (null: laid out afresh).
+  const std::vector<Placed>* placed = nullptr;
 };
 void paint_form(QPainter& p, const forms::Form& f, int width, const PaintState& st);
 // The button Enter presses, which wears the thick frame: the focused button, else the default one.

@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 
 #include <QWindow>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -172,20 +174,49 @@ bool FormWindow::sync() {
   return repaint_changes();
 }
 
+const std::vector<Placed>& FormWindow::placed(const Form& f) {
+  if (stacked_layout_ != f.layout_changes()) {
+    stacked_ = stacking(f);
+    stacked_layout_ = f.layout_changes();
+  }
+  return stacked_;
+}
+
 bool FormWindow::repaint_changes() {
   Form* f = form();
   if (!f) return false;
   const PaintState st = paint_state();
-  look_of(*f, hot_title, form_scratch_);
-  const bool whole = form_look_ != form_scratch_;
-  if (whole) form_look_ = form_scratch_;
+  bool laid_out = stacked_layout_ == f->layout_changes();
+  // A line's ends and colour are plain fields that tell the model nothing: compared here.
+  for (const Placed& pl : stacked_) {
+    if (!laid_out) break;
+    if (pl.control->kind() != Kind::Line) continue;
+    const auto& l = static_cast<const Line&>(*pl.control);
+    auto it = looks_.find(l.hwnd());
+    const std::array<int, 5> ends{l.X1, l.Y1, l.X2, l.Y2, static_cast<int>(l.BorderColor)};
+    laid_out = it != looks_.end() && std::equal(ends.begin(), ends.end(), it->second.look.state.begin() + 4);
+  }
+  if (!laid_out) stacked_layout_.reset();
+  const auto& placed = this->placed(*f);
+  const Context now{st.focus,       default_button(placed, st), st.pressed,
+                    st.pressed_part, st.hot_title,              st.preedit,
+                    st.preedit_cursor, st.preedit_spans,        host_.s.pictures().version()};
+  const bool all = !laid_out || looked_layout_ != f->layout_changes() || now != looked_context_ ||
+                   lists != looked_lists_;
+  if (!all && looked_changes_ == f->changes()) return false;
+  bool whole = false;
+  if (all) {
+    look_of(*f, hot_title, form_scratch_);
+    whole = form_look_ != form_scratch_;
+    if (whole) form_look_ = form_scratch_;
+  }
   const int bar = menu_bar_height(*f);
-  const auto placed = stacking(*f);
-  const Control* defaulted = default_button(placed, st);
   QRegion dirty;
   ++generation_;
   for (const Placed& pl : placed) {
-    look_of(pl, st, defaulted, scratch_);
+    // Else only what changed since the looks were last taken.
+    if (!all && pl.control->changes() <= *looked_changes_) continue;
+    look_of(pl, st, now.defaulted, scratch_);
     auto [it, fresh] = looks_.try_emplace(pl.control->hwnd());
     Drawn& d = it->second;
     d.seen = generation_;
@@ -194,7 +225,7 @@ bool FormWindow::repaint_changes() {
     dirty += drawn_rect(scratch_).translated(0, bar);
     std::swap(d.look, scratch_);
   }
-  for (auto it = looks_.begin(); it != looks_.end();) {
+  for (auto it = looks_.begin(); all && it != looks_.end();) {
     if (it->second.seen == generation_) {
       ++it;
       continue;
@@ -202,6 +233,10 @@ bool FormWindow::repaint_changes() {
     dirty += drawn_rect(it->second.look).translated(0, bar);  // hidden or gone: its ground shows
     it = looks_.erase(it);
   }
+  looked_changes_ = f->changes();
+  looked_layout_ = f->layout_changes();
+  if (all) looked_context_ = now;
+  if (lists != looked_lists_) looked_lists_ = lists;  // taking a list's look brings its view along
   if (whole) {
     update();
     return true;
@@ -727,6 +762,7 @@ void FormWindow::paintEvent(QPaintEvent* e) {
   p.fillRect(rect(), color(f->BackColor()));
   PaintState st = paint_state();
   st.area = &e->region();
+  st.placed = &placed(*f);
   paint_form(p, *f, width(), st);
   if (flags_ && (*flags_ & Qt::FramelessWindowHint)) {
     // No window manager frames it: the single border is the window's own.

@@ -138,8 +138,12 @@ class FormWindow : public QWidget {
   // What the model and the user's hand (a button held, a menu title, a composition) show now.
   PaintState paint_state();
   // Queues a repaint of the controls whose look changed since the last one, where they were and
-  // where they are; the whole window when the form's own look changed.
+  // where they are; the whole window when the form's own look changed. Only the controls the
+  // model marked changed are looked at again, unless the layout or what the window adds (focus,
+  // pressed button, composition, default button, pictures, list views) changed.
   bool repaint_changes();
+  // The form's stacking, laid out again only when its layout changed.
+  const std::vector<Placed>& placed(const forms::Form& f);
 
   Host& host_;
   long hwnd_;
@@ -168,6 +172,24 @@ class FormWindow : public QWidget {
   FormLook form_scratch_;
   Look scratch_;
   unsigned generation_ = 0;
+  std::vector<Placed> stacked_;
+  std::optional<unsigned long> stacked_layout_;  // the form's layout count stacked_ was laid out at
+  // What the looks were last taken at: the form's counts, and what the window adds to the model.
+  struct Context {
+    const forms::Control* focus = nullptr;
+    const forms::Control* defaulted = nullptr;
+    long pressed = 0;
+    ScrollPart pressed_part = ScrollPart::None;
+    int hot_title = -1;
+    QString preedit;
+    int preedit_cursor = 0;
+    std::vector<PreeditSpan> preedit_spans;
+    unsigned pictures = 0;
+    bool operator==(const Context&) const = default;
+  };
+  std::optional<unsigned long> looked_changes_, looked_layout_;
+  Context looked_context_;
+  std::map<long, ListView> looked_lists_;
 };
 
 // A menu list that knows both access keys of every entry and steps to the next title on Left and

@@ -1,7 +1,7 @@
 // Kobix in its Qt window against what a user would otherwise run, offscreen, in the same run:
 // a key typed into a video code until it is painted, against a QLineEdit in a plain window of as
-// many widgets; and the idle window's paints and CPU time in the real event loop, against a bare
-// QWidget window. The ratios are the figures that count: the machine's noise cancels in them.
+// many widgets and against one among as many widgets of a plain Fusion window; and the idle
+// window's paints and CPU time in the real event loop, against a bare QWidget window. The ratios are the figures that count: the machine's noise cancels in them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -125,6 +125,35 @@ struct PlainWindow {
   }
 };
 
+// The plainest window a user would otherwise type into: as many widgets as Kobix draws, labels and
+// line edits side by side in rows that never overlap, in the application's font and style (Fusion,
+// which the front end sets).
+struct FusionWindow {
+  QWidget window;
+  QLineEdit* first = nullptr;
+
+  FusionWindow(QSize size, int widgets) {
+    window.resize(size);
+    constexpr int kCellWidth = 110, kCellHeight = 24;
+    const int columns = std::max(2, size.width() / kCellWidth) & ~1;  // a label and its box
+    for (int i = 0; i < widgets; ++i) {
+      const QRect cell((i % columns) * kCellWidth, (i / columns) * kCellHeight, kCellWidth - 4,
+                       kCellHeight - 2);
+      QWidget* made = nullptr;
+      if (i % 2 == 0) {
+        made = new QLabel(QStringLiteral("項目%1").arg(i / 2 + 1), &window);
+      } else {
+        auto* e = new QLineEdit(&window);
+        if (!first) first = e;
+        made = e;
+      }
+      made->setGeometry(cell);
+    }
+    window.show();
+    QCoreApplication::processEvents();
+  }
+};
+
 void Key(QWidget* to, char c, bool press) {
   // Printable ASCII keys share their codes with Qt's (capitals for letters).
   const int key = c == '\r' ? Qt::Key_Return : static_cast<int>(c);
@@ -151,12 +180,15 @@ void BM_KeyUntilPainted(benchmark::State& state) {
   if (k.s.ActiveControl() != &box) return state.SkipWithError("the video code has no focus");
   PlainWindow plain(form, box);
   if (!plain.video_code) return state.SkipWithError("no line edit stands for the video code");
+  const int drawn = static_cast<int>(qx::qt::stacking(form).size());
+  FusionWindow fusion(k.w->size(), drawn);
   plain.video_code->setFocus();
-  PaintCounter kobix_paints(k.w), plain_paints(&plain.window);
+  fusion.first->setFocus();
+  PaintCounter kobix_paints(k.w), plain_paints(&plain.window), fusion_paints(&fusion.window);
 
   // Two titles in turn, so every code typed is a change that derives the line and the totals.
   const std::string codes[] = {"AC-00001", "DR-00003"};
-  std::chrono::steady_clock::duration kobix_time{}, plain_time{};
+  std::chrono::steady_clock::duration kobix_time{}, plain_time{}, fusion_time{};
   long keys = 0;
   int n = 0;
   for (auto _ : state) {
@@ -164,6 +196,7 @@ void BM_KeyUntilPainted(benchmark::State& state) {
     k.s.post_click(box, fm::LeftButton, 0, -1, -1, false, 0);
     k.turn();
     plain.video_code->clear();
+    fusion.first->clear();
     QCoreApplication::processEvents();
     state.ResumeTiming();
     std::chrono::steady_clock::duration one{};
@@ -177,19 +210,29 @@ void BM_KeyUntilPainted(benchmark::State& state) {
       Key(plain.video_code, c, false);
       QCoreApplication::processEvents();
       auto t2 = std::chrono::steady_clock::now();
+      Key(fusion.first, c, true);
+      Key(fusion.first, c, false);
+      QCoreApplication::processEvents();
+      auto t3 = std::chrono::steady_clock::now();
       one += t1 - t0;
       plain_time += t2 - t1;
+      fusion_time += t3 - t2;
       ++keys;
     }
     kobix_time += one;
     state.SetIterationTime(Seconds(one));
     ++n;
   }
-  if (kobix_paints.paints == 0 || plain_paints.paints == 0) state.SkipWithError("a window was not painted");
+  if (kobix_paints.paints == 0 || plain_paints.paints == 0 || fusion_paints.paints == 0)
+    state.SkipWithError("a window was not painted");
   const double kobix_us = Seconds(kobix_time) * 1e6 / keys, plain_us = Seconds(plain_time) * 1e6 / keys;
+  const double fusion_us = Seconds(fusion_time) * 1e6 / keys;
   state.counters["kobix_us_per_key"] = kobix_us;
   state.counters["line_edit_us_per_key"] = plain_us;
   state.counters["ratio"] = kobix_us / plain_us;
+  state.counters["widgets"] = drawn;
+  state.counters["fusion_line_edit_us_per_key"] = fusion_us;
+  state.counters["fusion_ratio"] = kobix_us / fusion_us;
   state.counters["kobix_paints_per_key"] = double(kobix_paints.paints) / keys;
 }
 BENCHMARK(BM_KeyUntilPainted)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -222,6 +222,18 @@ TEST_F(Appearance, AGraphicalButtonShowsItsPictureForEachState) {
   EXPECT_PRED1(grey, pixel(middle));
 }
 
+TEST_F(Appearance, AProgressBarWrittenAgainIsDrawnAgain) {
+  for (double filled : {0.25, 0.75}) {
+    SCOPED_TRACE(filled);
+    frame.Progress(ProgressBar{filled, u"処理中"});
+    settle();
+    EXPECT_TRUE(test::drawn_as_whole(w));
+  }
+  frame.Progress(std::nullopt);
+  settle();
+  EXPECT_TRUE(test::drawn_as_whole(w));
+}
+
 TEST_F(Appearance, AFormKeptOutOfTheTaskBarIsAToolWindow) {
   EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Window);
   f.ShowInTaskbar(false);

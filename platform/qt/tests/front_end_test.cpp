@@ -1259,6 +1259,62 @@ TEST_F(FrontEndTest, AChangeIsDrawnAgainWhereItShowsAndNothingIsDrawnWithoutOne)
   }
 }
 
+// The window draws again only what the model marked changed: every kind of write must still reach
+// the screen, which then shows what a whole paint draws, and nothing is drawn again after it.
+TEST_F(FrontEndTest, EveryKindOfWriteReachesTheScreen) {
+  test::PaintLog log(w);
+  auto& ruler = d.form->get<Line>(u"Line1");
+  ASSERT_EQ(s.ActiveControl(), d.code);  // its selection shows
+  const struct {
+    const char* what;
+    std::function<void()> write;
+  } writes[] = {
+      {"a font written in place", [&] { d.name->font().size = 15; }},
+      {"a box's text", [&] { d.name->Text(u"山田太郎"); }},
+      {"its alignment", [&] { d.name->Alignment(vbRightJustify); }},
+      {"its border", [&] { d.name->BorderStyle(0); }},
+      {"multi-line", [&] { d.amount->MultiLine(true); }},
+      {"the program's text in the focused box", [&] { d.code->Text(u"12345"); }},
+      {"its selection", [&] { d.code->SelStart(1); d.code->SelLength(3); }},
+      {"text put over it", [&] { d.code->SelText(u"x"); }},
+      {"a label's alignment", [&] { d.position->Alignment(vbRightJustify); }},
+      {"its colour", [&] { d.position->ForeColor(0x00C000); }},
+      {"made opaque", [&] { d.position->transparent(false); }},
+      {"a check box ticked", [&] { d.member->Value(1); }},
+      {"its box put on the right", [&] { d.member->Alignment(vbRightJustify); }},
+      {"an option chosen", [&] { d.male->Value(true); }},
+      {"the other chosen, the first cleared", [&] { d.female->Value(true); }},
+      {"an option taken out of its frame", [&] { d.female->Container(nullptr); }},
+      {"an entry added in view", [&] { d.list->AddItem(u"0  蜘蛛巣城", 0); }},
+      {"an entry removed", [&] { d.list->RemoveItem(1); }},
+      {"entries selected", [&] { d.list->MultiSelect(vbMultiSelectSimple); d.list->Selected(2, true); }},
+      {"the list cleared", [&] { d.list->Clear(); }},
+      {"a combo box's choice", [&] { d.kind->ListIndex(2); }},
+      {"the scroll bar's range", [&] { d.scroll->Min(-20); }},
+      {"the default button moved", [&] { d.cancel->Default(true); }},
+      {"a menu title disabled", [&] { d.operate_title->Enabled(false); }},
+      {"a menu title's caption", [&] { d.edit_title->Caption(u"修正(&E&ﾍ)"); }},
+      {"the form's ground", [&] { d.form->BackColor(0xE0E0E0); }},
+      {"a line's end", [&] { ruler.X2 = 3000; }},
+      {"a line's colour", [&] { ruler.BorderColor = 0x0000FF; }},
+      {"a box moved over the list", [&] { d.memo->Move(d.list->Left() + 600, d.list->Top() + 300); }},
+      {"the list brought over it", [&] { d.list->ZOrder(0); }},
+      {"the box brought back", [&] { d.memo->ZOrder(0); }},
+  };
+  for (const auto& step : writes) {
+    SCOPED_TRACE(step.what);
+    log.paints.clear();
+    s.call(step.write);
+    settle();
+    ASSERT_FALSE(log.paints.empty());
+    EXPECT_TRUE(test::drawn_as_whole(w));
+    log.paints.clear();
+    fe.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.paints.empty());
+  }
+}
+
 TEST_F(FrontEndTest, StartUpScreenshotShowsTheCaptionsInTheirColours) {
   const QImage shot = save(w, "demo-start");
   // The caption "伝票番号" is drawn in dark red on the grey form: glyphs, not empty boxes.
