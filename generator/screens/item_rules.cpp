@@ -81,7 +81,7 @@ ItemValue LineDefault(const sc::ItemCall& call, const ItemValue& fallback) {
 
 void Advise(Tool& tool, ustring_view text) {
   fm::Beep();
-  analysis::HelpMsgShow(tool, text, u"");
+  analysis::HelpMsgShow(tool, tool, text, u"");
 }
 
 // ---- head checks --------------------------------------------------------------------------------

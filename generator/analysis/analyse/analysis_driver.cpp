@@ -54,7 +54,7 @@ ustring AnalysingText(const Tool& tool) {
 // number with file `f` in the message area.
 void Progress(Tool& tool, int stage, const ustring& f) {
   MainScreenPort& screen = tool.screen();
-  if (!screen.StartPanelVisible()) HelpMsgShow(tool, AnalysingText(tool), tool.ProductTitle);
+  if (!screen.StartPanelVisible()) HelpMsgShow(tool, tool, AnalysingText(tool), tool.ProductTitle);
   screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u"(" + f + u") の解析中です(" + Digits(stage, 1) + u")。");
 }
 void Progress(Tool& tool, int stage) { Progress(tool, stage, tool.FormFileName); }
@@ -147,7 +147,7 @@ bool StartProject(Tool& tool) {
 
   screen.Ready(false);
   screen.Pointer(forms::vbHourglass);
-  if (!screen.StartPanelVisible()) HelpMsgShow(tool, AnalysingText(tool), tool.ProductTitle);
+  if (!screen.StartPanelVisible()) HelpMsgShow(tool, tool, AnalysingText(tool), tool.ProductTitle);
   screen.Lamp(false);
   screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u" の解析中です(10)。");
 
@@ -185,7 +185,7 @@ bool ParseForm(Tool& tool, const ustring& mode) {
   LetEventsRun();
   screen.Ready(false);
   screen.Pointer(forms::vbHourglass);
-  if (!screen.StartPanelVisible()) HelpMsgShow(tool, AnalysingText(tool), tool.ProductTitle);
+  if (!screen.StartPanelVisible()) HelpMsgShow(tool, tool, AnalysingText(tool), tool.ProductTitle);
   screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u") の解析中です(20)。");
 
   tool.SSTabItemList.clear();

@@ -9,6 +9,7 @@
 #include "generator/analysis/read/item_list.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "runtime/runtime.h"
 
 namespace qx::analysis {

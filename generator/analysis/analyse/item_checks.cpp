@@ -5,6 +5,7 @@
 #include "generator/analysis/read/ctl_table.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/basic/variant.h"
 #include "platform/forms/forms.h"
 #include "runtime/bytewidth.h"

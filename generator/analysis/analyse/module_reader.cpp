@@ -49,7 +49,7 @@ std::optional<std::vector<ustring>> OpenModule(Tool& tool, const ustring& path) 
 void ShowProgress(Tool& tool, const ustring& file_name) {
   MainScreenPort& screen = tool.screen();
   if (!screen.StartPanelVisible())
-    HelpMsgShow(tool, ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u") の構成要素を解析しています。",
+    HelpMsgShow(tool, tool, ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u") の構成要素を解析しています。",
                 tool.ProductTitle);
   screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u"(" + file_name + u") の解析中です(42)。");
 }

@@ -2,6 +2,7 @@
 
 #include "generator/analysis/read/form_reader.h"
 #include "generator/analysis/tool/helpers.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 

@@ -206,7 +206,7 @@ void PeekReport(Tool& tool, ustring_view text) {
   screen.Pointer(forms::vbHourglass);
   screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u" の解析中です(10)。");
   if (!screen.StartPanelVisible())
-    HelpMsgShow(tool, ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u") の構成要素を解析しています。",
+    HelpMsgShow(tool, tool, ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u") の構成要素を解析しています。",
                 tool.ProductTitle);
 }
 

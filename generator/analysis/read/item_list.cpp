@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/basic/variant.h"
 
 namespace qx::analysis {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "generator/analysis/tool/tool.h"
 #include "runtime/runtime.h"
 
 namespace qx::analysis {

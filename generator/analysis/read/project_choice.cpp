@@ -9,6 +9,7 @@
 #include "generator/analysis/tool/command_line.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/forms/forms.h"
 
 namespace qx::analysis {

@@ -8,6 +8,7 @@
 #include "generator/analysis/tool/files.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 

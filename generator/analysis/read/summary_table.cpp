@@ -13,6 +13,7 @@
 #include "generator/analysis/tool/help_message.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/basic/variant.h"
 #include "runtime/runtime.h"
 
@@ -413,7 +414,7 @@ void ShowProgress(Tool& tool) {
   if (!tool.Screen) return;
   const ustring form = ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u")";
   if (!tool.Screen->StartPanelVisible())
-    HelpMsgShow(tool, form + u" の構成要素を解析しています。", tool.ProductTitle);
+    HelpMsgShow(tool, tool, form + u" の構成要素を解析しています。", tool.ProductTitle);
   tool.Screen->ShowMessage(form + u" の解析中です(33)。");
 }
 

@@ -1,6 +1,7 @@
 #include "generator/analysis/run/batch_host.h"
 
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 

@@ -1,5 +1,6 @@
 #include "generator/analysis/run/help_command.h"
 
+#include "generator/analysis/tool/tool.h"
 #include "platform/winapi/winapi.h"
 
 namespace qx::analysis {

@@ -5,6 +5,7 @@
 #include "generator/analysis/read/form_choice.h"
 #include "generator/analysis/read/list_dialogs.h"
 #include "generator/analysis/read/project_choice.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 

@@ -11,6 +11,7 @@
 #include "generator/analysis/read/summary_table.h"
 #include "generator/analysis/testing/project_folder.h"
 #include "generator/analysis/testing/recording_screen.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/tests/support.h"
 
 namespace qx::analysis {

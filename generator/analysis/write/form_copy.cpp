@@ -8,6 +8,7 @@
 
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/analysis/write/menu_replace.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/posix_io.h"

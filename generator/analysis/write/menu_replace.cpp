@@ -14,6 +14,7 @@
 #include "generator/analysis/tool/help_message.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/analysis/write/form_copy.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/posix_io.h"
@@ -37,7 +38,7 @@ void Ending(Tool& tool, bool saved_ready) {
   MainScreenPort& screen = tool.screen();
   screen.Pointer(forms::vbDefault);
   screen.Ready(saved_ready);
-  HelpMsgShow(tool, u"", u"");
+  HelpMsgShow(tool, tool, u"", u"");
   screen.ClearMessage();
 }
 
@@ -173,7 +174,7 @@ int MenuReplace(Tool& tool) {
   screen.Ready(false);
   screen.Pointer(forms::vbHourglass);
   const ustring place = ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u")";
-  HelpMsgShow(tool, place + u" のメニューを置き換えています。", tool.ProductTitle);
+  HelpMsgShow(tool, tool, place + u" のメニューを置き換えています。", tool.ProductTitle);
   screen.ShowMessage(place + u" のメニューの置き換え中です。");
   const auto fail = [&](const ustring& report) {
     if (!report.empty()) MsgReport(tool, report, kExclamation);

@@ -12,6 +12,7 @@
 #include "generator/analysis/tool/files.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/basic/variant.h"
 
 namespace qx::analysis {

@@ -200,7 +200,7 @@ TEST_F(QtZornikasTest, AHelpTextStandsBesideTheMainWindow) {
   ASSERT_TRUE(program->Start());
   s.call([&] {
     program->Show();
-    qx::analysis::HelpMsgShow(program->tool, u"型: データの型を指定します。", u"");
+    qx::analysis::HelpMsgShow(program->tool, program->tool, u"型: データの型を指定します。", u"");
   });
   qx::qt::test::settle(s, fe);
   const fm::Form& main = program->main.form;

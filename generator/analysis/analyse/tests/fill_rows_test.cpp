@@ -14,6 +14,7 @@
 #include "generator/analysis/testing/project_folder.h"
 #include "generator/analysis/testing/recording_screen.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
 #include "runtime/runtime.h"

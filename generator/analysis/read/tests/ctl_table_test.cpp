@@ -8,6 +8,7 @@
 
 #include "generator/analysis/read/ctl_table.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
 #include "runtime/runtime.h"

@@ -4,6 +4,7 @@
 
 #include "generator/analysis/read/form_choice.h"
 #include "generator/analysis/tests/project_tool.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/analysis/tests/smr_reading.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/driver.h"
 
 namespace qx::analysis {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "generator/analysis/tests/smr_reading.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 namespace {

@@ -1,5 +1,6 @@
 // The generation command and the end of a run: what the generation refuses before writing, when it
 // analyses the form again, and how the project goes back to the development environment.
+#include "generator/analysis/tool/tool.h"
 #include "generator/analysis/write/generation.h"
 
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include "generator/analysis/tests/project_tool.h"
 #include "generator/analysis/tool/command_line.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 namespace {

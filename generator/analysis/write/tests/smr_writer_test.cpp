@@ -1,5 +1,6 @@
 // The summary writer: the summary table and the program-summary module written from the main
 // screen's rows, where they may be written, and what happens when they cannot be.
+#include "generator/analysis/tool/tool.h"
 #include "generator/analysis/write/smr_writer.h"
 
 #include <gtest/gtest.h>
