@@ -85,7 +85,7 @@ void ClosingB(Tool& tool) {
 // Another project file from the dialog; cancelling there ends the program.
 void ChooseAgain(Tool& tool) {
   tool.ProjectPath.clear();
-  tool.ProjectPath = ProjectChoose(tool, true);
+  tool.ProjectPath = ProjectChoose(tool, tool, tool, true);
 }
 
 // A settings folder: upper-cased and ending in "\" ("\" alone when not given).
@@ -112,7 +112,7 @@ bool StartProject(Tool& tool) {
   tool.ProjectFolder = Left(tool.ProjectPath, text::Len(tool.ProjectPath) - text::Len(project_file));
 
   tool.AnalysisCode = 0;
-  VbpRead(tool);
+  VbpRead(tool, tool, tool);
   if (tool.AnalysisCode >= kFatalCode) {
     ClosingA(tool);
     MsgReport(tool, tool.AnalysisMessage, forms::vbExclamation);
@@ -130,7 +130,7 @@ bool StartProject(Tool& tool) {
     ChooseAgain(tool);
     return false;
   }
-  FormSlctInit(tool);
+  FormSlctInit(tool, tool, tool);
 
   // The form's own state from any earlier form.
   tool.ProjectChanged = false;
@@ -140,7 +140,7 @@ bool StartProject(Tool& tool) {
   tool.AnalysisCode = 0;
   tool.AnalysisMode = tool.Edition == u"hhh" ? u"hhh" : u"";
 
-  tool.FormPath = FormSlctGetItem(tool, tool.FormSlctCursor);
+  tool.FormPath = FormSlctGetItem(tool, tool, tool.FormSlctCursor);
   tool.FormStem = PathNoExt(tool.FormPath);
   tool.FormFileName = FileNameGet(tool.FormPath);
   tool.FormFolder = Left(tool.FormPath, text::Len(tool.FormPath) - text::Len(tool.FormFileName));
@@ -193,7 +193,7 @@ bool ParseForm(Tool& tool, const ustring& mode) {
   tool.FormClientHeight = 0;
   tool.FormClientWidth = 0;
   tool.AnalysisCode = 0;
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   if (tool.AnalysisCode >= kFatalCode) {
     ClosingB(tool);
     MsgReport(tool, tool.AnalysisMessage, forms::vbExclamation);
@@ -313,7 +313,7 @@ void FormAnalyze(Tool& tool, const ustring& mode) {
 
   Progress(tool, 32);
   LetEventsRun();
-  MakeErDi(tool, tool.FormItemTotal, tool.AnalysisCode);
+  MakeErDi(tool, tool, tool, tool, tool.FormItemTotal, tool.AnalysisCode);
   if (tool.AnalysisCode >= kFatalCode) {
     ClosingB(tool);
     const int answer = runtime::QX_MsgBox(
@@ -342,7 +342,7 @@ void FormAnalyze(Tool& tool, const ustring& mode) {
   DerivedMake(tool);
   if (tool.AnalysisCode < kFatalCode) {
     RelCheckPrmCheck(tool);
-    if (!ItemNameCheck(tool)) {
+    if (!ItemNameCheck(tool, tool)) {
       LetEventsRun();
       ClosingB(tool);
       if (with_messages)

@@ -32,7 +32,7 @@ void OtrListSub(Tool& project) {
     LogWrite(project, u"▲▲▲ " + project.ProductName + u" の高級イベントルーチンではないものの一覧（終了）▲▲▲");
   }
   if ((project.BatchMode || project.ExternalStart) && !project.AddInStart) return;
-  if (OtrListShow(project)) return;
+  if (OtrListShow(project, project)) return;
   AbortRun(project);
 }
 

@@ -23,7 +23,7 @@ ItemValue QXVB_Select(Tool& tool) {
   MainScreenPort& screen = tool.screen();
   if (tool.FirstChoice) {
     tool.FirstChoice = false;
-    const ustring path = ProjectChoose(tool, false);
+    const ustring path = ProjectChoose(tool, tool, tool, false);
     if (path.empty()) return ItemValue(std::int16_t{0});
     if (!screen.StartPanelVisible()) screen.StartMsgShow();
     ProjectAnalyze(tool, u"0", path);
@@ -31,11 +31,11 @@ ItemValue QXVB_Select(Tool& tool) {
     screen.ShowLabels();
     return SelectDone(tool);
   }
-  const ustring path = ProjectChoose(tool, false);
+  const ustring path = ProjectChoose(tool, tool, tool, false);
   if (path.empty()) return ItemValue(std::int16_t{0});
   RoutineListClear(tool);
   if (!screen.StartPanelVisible()) screen.StartMsgShow();
-  FormSlctHide(tool);
+  FormSlctHide();
   FormSlctClear(tool);
   screen.CursorRest();
   ProjectAnalyze(tool, u"0", path);
@@ -48,7 +48,7 @@ bool QXVB_Open(Tool& tool) {
   tool.DragLimit = tool.screen().DragLimit();
   tool.screen().HelpBoxLoad();
   tool.FirstChoice = true;
-  FormSlctHide(tool);
+  FormSlctHide();
   FormSlctClear(tool);
   return true;
 }

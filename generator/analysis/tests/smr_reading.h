@@ -45,7 +45,7 @@ struct SmrReading {
   // MakeErDi; answers the analysis code.
   int Read(int form_item_total) {
     int code = 0;
-    MakeErDi(tool, form_item_total, code);
+    MakeErDi(tool, tool, tool, tool, form_item_total, code);
     return code;
   }
   // Everything reported so far: the log's lines as the reporter wrote them.
@@ -62,7 +62,7 @@ struct SmrReading {
     r.Class = std::move(cls);
     r.Index = static_cast<std::int16_t>(index);
     r.Container = container.empty() ? tool.FormObjectName : container;
-    ObjAppendSub(tool, r);
+    ObjAppendSub(tool, tool, r);
   }
   // The form of the canonical table: one body item, no extended body, six controls.
   void CanonicalForm() {

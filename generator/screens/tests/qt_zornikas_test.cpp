@@ -252,8 +252,8 @@ TEST_F(QtZornikasTest, TheAnalysisListDialogsShowTheirEntries) {
     const char* shot;
     std::function<void()> show;
   } dialogs[] = {
-      {analysis::kFormSlctForm, u"FormList", "zornikas-form-choice", [&] { analysis::FormSlctShow(tool); }},
-      {analysis::kOtrListForm, u"GnrlRoutine", "zornikas-general-routines", [&] { analysis::OtrListShow(tool); }},
+      {analysis::kFormSlctForm, u"FormList", "zornikas-form-choice", [&] { analysis::FormSlctShow(tool, tool, tool); }},
+      {analysis::kOtrListForm, u"GnrlRoutine", "zornikas-general-routines", [&] { analysis::OtrListShow(tool, tool); }},
   };
   for (const auto& d : dialogs) {
     auto window = [&]() -> QWidget* {

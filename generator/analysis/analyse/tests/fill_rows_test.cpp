@@ -116,11 +116,11 @@ struct FormFixture {
     tool.FormFolder = u"C:\\";
     tool.SummaryTablePath = u"C:\\FR_ORDER.SMR";
     tool.AnalysisMode = u"";
-    FrmAnalyze(tool);
+    FrmAnalyze(tool, tool, tool);
     ASSERT_EQ(tool.AnalysisCode, 0) << to_utf8(tool.AnalysisMessage);
     tool.AnalysisMode = u"Msg";
     int code = 0;
-    MakeErDi(tool, tool.FormItemTotal, code);
+    MakeErDi(tool, tool, tool, tool, tool.FormItemTotal, code);
     ASSERT_EQ(code, table ? 0 : kSummaryTableMissing);
   }
 
@@ -346,7 +346,7 @@ struct CapacityTest : ::testing::TestWithParam<EndCase> {
     r.Class = cls;
     r.Index = static_cast<std::int16_t>(index);
     r.Container = container;
-    ObjAppendSub(tool, r);
+    ObjAppendSub(tool, tool, r);
   }
   void Listed(const ustring& name, int tag) {
     const ustring element = u"(" + from_utf8(std::to_string(tag)) + u") ";

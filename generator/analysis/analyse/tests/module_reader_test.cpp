@@ -80,7 +80,7 @@ struct ModuleReaderTest : ::testing::Test {
     r.Name = full_name;
     r.Module = tool.FormFileName;
     r.Class = u"TEXTBOX";
-    ObjAppendSub(tool, r);
+    ObjAppendSub(tool, tool, r);
   }
   // The reports so far, read back from the log: style and text.
   std::vector<std::string> Reports() const {

@@ -53,7 +53,7 @@ struct RoutineParamsTest : ::testing::Test {
     r.Module = u"QXVB.frm";
     r.Class = u"TEXTBOX";
     r.Container = u"FR_QXVB";
-    ObjAppendSub(tool, r);
+    ObjAppendSub(tool, tool, r);
   }
   // A recognised routine: its entry and its declared name.
   void Routine(const std::string& object, const std::string& event, const std::string& key,

@@ -67,7 +67,7 @@ struct Recogniser : ::testing::Test {
     r.Module = tool.FormFileName;
     r.Class = cls;
     r.Container = tool.FormObjectName;
-    ObjAppendSub(tool, r);
+    ObjAppendSub(tool, tool, r);
   }
   ustring Module(const std::string& name) const { return winapi::WindowsPath(dir / "p" / name, tool.Paths); }
   void Read(const std::string& name) {

@@ -66,7 +66,7 @@ struct SmrWriting : ::testing::Test, SmrReading {
   // on the second tab, a virtual item whose format holds double quotes.
   void GoldenForm() {
     tool.ProjectTitle = u"受注入力";
-    SmrDefaults(tool);
+    SmrDefaults(tool, tool);
     Control(u"HD_Code", u"TEXTBOX");
     for (int i = 0; i < 3; ++i) Control(u"HD_Kind", u"OPTIONBUTTON", i, u"FM_Kind");
     Control(u"HD_Memo", u"LABEL");
