@@ -176,7 +176,7 @@ analysis::LineView ViewOf(sc::ItemCall& call) {
 }
 
 ItemValue LineCheck(Tool& tool, analysis::Column column, sc::ItemCall& call) {
-  return analysis::CheckColumn(tool, column, call.value, ViewOf(call));
+  return analysis::CheckColumn(tool, tool, column, call.value, ViewOf(call));
 }
 
 bool IsBodyPrefix(ustring_view p) { return OneOf(p, {u"BD", u"BV"}); }

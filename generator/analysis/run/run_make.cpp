@@ -129,7 +129,7 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
     // The rows go through the screen's checks first: a value the screen would refuse stops the
     // run as the completion check does, before anything is written.
     std::vector<Row> rows = screen.Rows();
-    if (RecheckRows(tool, rows) > 0) EndBatchRun(tool);
+    if (RecheckRows(tool, tool, rows) > 0) EndBatchRun(tool);
     screen.Rows(std::move(rows));
     // The execute step in update mode is the generation command.
     const Outputs out = OutputsOf(tool);
@@ -145,7 +145,7 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
     QXVB_Open(tool);
     // The starting command: the select, then update mode with the rows filled.
     if (basic::CLng(QXVB_Select(tool)) != kUpdateMode) AbortRun(tool);
-    FillRows(tool);
+    FillRows(tool, tool);
     screen.CleanMode(kUpdateMode);
     // The batch loop runs execute while the batch hook answers True; the generation ends the
     // program, so an execute that comes back ran nothing and would be run for ever.

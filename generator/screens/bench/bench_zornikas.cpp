@@ -119,7 +119,7 @@ struct SampleFolder {
     session.call([&] {
       qx::analysis::ProjectAnalyze(tool, u"0", qx::winapi::WindowsPath(again, tool.Paths));
       qx::analysis::FormAnalyze(tool, u"Msg");
-      qx::analysis::FillRows(tool);
+      qx::analysis::FillRows(tool, tool);
       qx::analysis::SmrWrite(tool);
       tool.Log.Close();
     });

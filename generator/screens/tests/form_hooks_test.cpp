@@ -114,7 +114,7 @@ class FormHooks : public ::testing::Test {
     analysis::testing::RecordingScreen recording;
     analysis::MainScreenPort* real = tool().Screen;
     tool().Screen = &recording;
-    analysis::FillRows(tool());
+    analysis::FillRows(tool(), tool());
     tool().Screen = real;
     return Lines(recording.rows);
   }

@@ -96,7 +96,7 @@ struct GenerationTest : ::testing::Test, ProjectTool {
     driver.run([&] {
       forms::App().Command = command;
       QXVB_Select(tool);
-      FillRows(tool);
+      FillRows(tool, tool);
     });
     ASSERT_FALSE(driver.ended());
     // The order form's body control array BD_Qty fills two rows, which the generation refuses:

@@ -611,7 +611,7 @@ TEST_P(RoutineListTest, IsLoggedAndShownAsTheRunWants) {
       d.click(f.get<forms::CommandButton>(u"OkButton"));
     });
   }
-  driver.run([&] { OtrListSub(tool); });
+  driver.run([&] { OtrListSub(tool, tool); });
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(driver.modals_pending(), 0u);
   EXPECT_FALSE(driver.ended());
@@ -648,7 +648,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProjectChoiceTest, AnEmptyRoutineListIsNeitherLoggedNorShown) {
   tool.AnalysisMode = u"Msg";
   tool.FormList = {{kSlip, true}};
-  driver.run([&] { OtrListSub(tool); });
+  driver.run([&] { OtrListSub(tool, tool); });
   EXPECT_EQ(LogText(), u"");
 }
 
@@ -660,7 +660,7 @@ TEST_P(OtrListCorrectTest, EndsTheRunAndShowsTheLog) {
   tool.FormList = {{kSlip, true}};
   tool.GnrlRoutine = {u"Sub Helper()"};
   driver.in_modal([this](Driver& d) { GetParam().script(d, OtrListDialog(tool)); });
-  driver.run([&] { OtrListSub(tool); });
+  driver.run([&] { OtrListSub(tool, tool); });
   EXPECT_TRUE(driver.ended());
   EXPECT_FALSE(tool.OtrListAccepted);
   EXPECT_EQ(LogText(), u"▼▼▼ ZORNIKA の高級イベントルーチンではないものの一覧（開始）▼▼▼\r\n"
