@@ -160,7 +160,7 @@ bool RunForm(const fs::path& root, int k, int* rows = nullptr) {
     qx::analysis::ProjectAnalyze(tool, u"0", u"C:\\bench\\" + qx::text::from_utf8(ProjectName(k)));
     qx::analysis::FormAnalyze(tool, u"Msg");
     filled = qx::analysis::FillRows(tool, tool);
-    qx::analysis::SmrWrite(tool);
+    qx::analysis::SmrWrite(tool, tool);
     tool.Log.Close();
   });
   if (rows) *rows = filled;

@@ -59,7 +59,7 @@ struct SmrWriting : ::testing::Test, SmrReading {
   }
   ustring Windows(const fs::path& host) const { return winapi::WindowsPath(host, tool.Paths); }
   void Write() {
-    d.run([&] { SmrWrite(tool); });
+    d.run([&] { SmrWrite(tool, tool); });
   }
 
   // The form of the golden files: every kind of object letter, an option group of three, an item
@@ -332,7 +332,7 @@ TEST_P(SmrWritingFault, IsReportedBeforeAnyFileIsWrittenAndEndsTheRun) {
   dir.write("FR_受注.PSI", "old module");
   bool after = false;
   d.run([&] {
-    SmrWrite(tool);
+    SmrWrite(tool, tool);
     after = true;
   });
   EXPECT_FALSE(after);
