@@ -11,9 +11,9 @@ namespace qx::analysis {
 
 namespace {
 
-ItemValue SelectDone(Tool& tool) {
-  tool.screen().GrowLines1(tool.Smr.VirtualCtrl == u"1");
-  tool.screen().SelectionFlag(true);
+ItemValue SelectDone(MainScreenPort& screen, const FormInHand& form) {
+  screen.GrowLines1(form.Smr.VirtualCtrl == u"1");
+  screen.SelectionFlag(true);
   return ItemValue(std::int16_t{4});
 }
 
@@ -29,7 +29,7 @@ ItemValue QXVB_Select(Tool& tool) {
     ProjectAnalyze(tool, u"0", path);
     FormAnalyze(tool, u"Msg");
     screen.ShowLabels();
-    return SelectDone(tool);
+    return SelectDone(tool.screen(), tool);
   }
   const ustring path = ProjectChoose(tool, tool, tool, false);
   if (path.empty()) return ItemValue(std::int16_t{0});
@@ -41,7 +41,7 @@ ItemValue QXVB_Select(Tool& tool) {
   ProjectAnalyze(tool, u"0", path);
   FormAnalyze(tool, u"Msg");
   screen.StartTimer();
-  return SelectDone(tool);
+  return SelectDone(tool.screen(), tool);
 }
 
 bool QXVB_Open(Tool& tool) {

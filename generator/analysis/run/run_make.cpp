@@ -50,9 +50,9 @@ struct Outputs {
   std::optional<fs::path> table, module;
 };
 
-Outputs OutputsOf(const Tool& tool) {
-  return {winapi::HostPath(tool.SummaryTablePath, tool.Paths),
-          winapi::HostPath(tool.SummaryModuleStem + u".PSI", tool.Paths)};
+Outputs OutputsOf(const StartSettings& settings, const ProjectInHand& project) {
+  return {winapi::HostPath(project.SummaryTablePath, settings.Paths),
+          winapi::HostPath(project.SummaryModuleStem + u".PSI", settings.Paths)};
 }
 
 std::uintmax_t SizeOf(const std::optional<fs::path>& file) {
@@ -132,7 +132,7 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
     if (RecheckRows(tool, tool, rows) > 0) EndBatchRun(tool);
     screen.Rows(std::move(rows));
     // The execute step in update mode is the generation command.
-    const Outputs out = OutputsOf(tool);
+    const Outputs out = OutputsOf(tool, tool);
     table_before = MarkOf(out.table);
     module_before = MarkOf(out.module);
     updated = true;
@@ -154,7 +154,7 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
   });
 
   if (!session.ended() || !updated) return kMakeAborted;
-  const Outputs out = OutputsOf(tool);
+  const Outputs out = OutputsOf(tool, tool);
   const FileMark table_after = MarkOf(out.table), module_after = MarkOf(out.module);
   const bool written = table_after.present && module_after.present && !(table_after == table_before) &&
                        !(module_after == module_before);
