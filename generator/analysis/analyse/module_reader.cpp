@@ -9,7 +9,7 @@
 #include "generator/analysis/tool/help_message.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/screen_state.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/paths.h"
 
@@ -190,7 +190,7 @@ void LibVersionCheck(RunLog& log, ProjectInHand& project, ScreenState& state, co
 
 ustring EquateAlias(const FormInHand& form, ustring_view name) {
   const ustring wanted = UCase(name);
-  for (const Tool::Equate& e : form.EquateTable)
+  for (const FormInHand::Equate& e : form.EquateTable)
     if (UCase(e.value) == wanted) return e.name;
   return ustring(name);
 }

@@ -9,7 +9,6 @@
 #include "generator/analysis/tool/command_line.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
-#include "generator/analysis/tool/tool.h"
 #include "platform/forms/forms.h"
 
 namespace qx::analysis {
@@ -126,7 +125,7 @@ ustring ProjectChoose(RunLog& log, StartSettings& settings, ProjectInHand& proje
 
 void FormSlctInit(RunLog& log, ProjectInHand& project, ScreenState& state) {
   if (log.Settings.BatchMode) {
-    for (Tool::FormChoice& e : project.FormList) e.selected = true;
+    for (ProjectInHand::FormChoice& e : project.FormList) e.selected = true;
     return;
   }
   // Nothing to choose from: asking would never end.
@@ -144,7 +143,7 @@ void FormSlctInit(RunLog& log, ProjectInHand& project, ScreenState& state) {
         forms::End();
       }
     }
-    for (const Tool::FormChoice& e : project.FormList)
+    for (const ProjectInHand::FormChoice& e : project.FormList)
       if (e.selected) return;
     MsgReport(log,
               u"生成対象のフォーム類が選択されていません。\r\n\r\n"
