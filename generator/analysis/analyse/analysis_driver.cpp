@@ -54,11 +54,13 @@ ustring AnalysingText(const StartSettings& settings, const ProjectInHand& projec
 // number with file `f` in the message area.
 void Progress(RunLog& log, ScreenState& state, int stage, const ustring& f) {
   MainScreenPort& screen = log.screen();
-  if (!screen.StartPanelVisible()) HelpMsgShow(log, state, AnalysingText(log.Settings, log.Project), log.Settings.ProductTitle);
+  if (!screen.StartPanelVisible())
+    HelpMsgShow(log, state, AnalysingText(log.Settings, log.Project), log.Settings.ProductTitle);
   screen.ShowMessage(ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + f + u") の解析中です(" + Digits(stage, 1) + u")。");
 }
-void Progress(RunLog& log, ScreenState& state, int stage) { Progress(log, state, stage,
-              log.Project.FormFileName); }
+void Progress(RunLog& log, ScreenState& state, int stage) {
+  Progress(log, state, stage, log.Project.FormFileName);
+}
 
 void Busy(MainScreenPort& screen) {
   screen.Ready(false);

@@ -39,7 +39,8 @@ std::optional<std::vector<ustring>> OpenModule(const StartSettings& settings,
                                                ProjectInHand& project, const ustring& path) {
   ustring reason;
   std::optional<std::vector<ustring>> lines;
-  if (const auto file = winapi::HostPath(path, settings.Paths, &reason)) lines = ReadTextLines(*file, &reason);
+  if (const auto file = winapi::HostPath(path, settings.Paths, &reason))
+    lines = ReadTextLines(*file, &reason);
   if (!lines) {
     project.AnalysisCode = kModuleUnopenable;
     project.AnalysisMessage = u"モジュール " + ShownPath(settings, path) + u" がオープンできません。\r\n(" + reason + u")";

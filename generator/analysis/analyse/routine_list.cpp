@@ -26,14 +26,16 @@ void RoutineDelete(ProjectInHand&, ustring_view, ustring_view) {}
 void RoutineListClear(ProjectInHand& project) { project.GnrlRoutine.clear(); }
 
 void OtrListSub(RunLog& log, ScreenState& state) {
-  if (log.Settings.AnalysisMode != u"Msg" || log.Project.GnrlRoutine.empty() || FormSlctCount(log.Project) != 1) return;
+  const ProjectInHand& project = log.Project;
+  if (log.Settings.AnalysisMode != u"Msg" || project.GnrlRoutine.empty() || FormSlctCount(project) != 1)
+    return;
   if (!(log.Settings.Edition == u"hhh" && log.Settings.OmitInfo)) {
     LogWrite(log, u"▼▼▼ " + log.Settings.ProductName + u" の高級イベントルーチンではないものの一覧（開始）▼▼▼");
-    for (const ustring& entry : log.Project.GnrlRoutine) LogWrite(log, u"-- " + entry);
+    for (const ustring& entry : project.GnrlRoutine) LogWrite(log, u"-- " + entry);
     LogWrite(log, u"▲▲▲ " + log.Settings.ProductName + u" の高級イベントルーチンではないものの一覧（終了）▲▲▲");
   }
   if ((log.Settings.BatchMode || log.Settings.ExternalStart) && !log.Settings.AddInStart) return;
-  if (OtrListShow(log.Project, state)) return;
+  if (OtrListShow(project, state)) return;
   AbortRun(log);
 }
 

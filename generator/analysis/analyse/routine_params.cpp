@@ -299,8 +299,7 @@ std::vector<size_t> DerivedLoopWalk(const std::vector<ustring>& list) {
 }  // namespace
 
 ustring RoutinePrmCheck(RunLog& log, FormInHand& form, ustring_view params, ustring_view object,
-                        ustring& event,
-                        ustring_view routine_name) {
+                        ustring& event, ustring_view routine_name) {
   return ParameterCheck(log, form, params, object, event, routine_name).Key();
 }
 

@@ -16,8 +16,7 @@ using text::ustring_view;
 ustring RoutinePrmCheck(RunLog& log, FormInHand& form, ustring_view params, ustring_view object,
                         ustring& event);
 ustring RoutinePrmCheck(RunLog& log, FormInHand& form, ustring_view params, ustring_view object,
-                        ustring& event,
-                        ustring_view routine_name);
+                        ustring& event, ustring_view routine_name);
 // Checks that the parameters of the RELCHECK routines name items.
 void RelCheckPrmCheck(RunLog& log, FormInHand& form);
 // Builds the derivation list from the DERIVED and DERIVEDC routines and refuses a loop; a loop

@@ -1,5 +1,5 @@
 // The list of the project's form modules from which the developer picks the ones the analysis
-// takes: entries "name; path" in project-file order, each selected or not, and the tool-wide
+// takes: entries "name; path" in project-file order, each selected or not, and the project's
 // cursor. The dialog that shows it is not here.
 #pragma once
 

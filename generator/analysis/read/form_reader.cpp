@@ -210,7 +210,8 @@ void PeekReport(RunLog& log, ScreenState& state, ustring_view text) {
                 log.Settings.ProductTitle);
 }
 
-std::optional<std::vector<ustring>> ReadForm(const StartSettings& settings, ustring_view path, ustring* reason) {
+std::optional<std::vector<ustring>> ReadForm(const StartSettings& settings, ustring_view path,
+                                             ustring* reason) {
   const auto host = winapi::HostPath(path, settings.Paths, reason);
   if (!host) return std::nullopt;
   return ReadTextLines(*host, reason);

@@ -20,7 +20,7 @@ inline constexpr ustring_view kOtrListForm = u"frmOtrList";
 
 // The form-selection dialog of the current session, built on first use.
 forms::Form& FormSlctDialog(const StartSettings& settings, ScreenState& state);
-// Shows the dialog modally over the tool's form list and its selection, and takes the selection
+// Shows the dialog modally over the project's form list and its selection, and takes the selection
 // back. Answers whether it was left with OK (FormSlctAccepted).
 bool FormSlctShow(const StartSettings& settings, ProjectInHand& project, ScreenState& state);
 // Hides the dialog when it exists and empties its list box.
@@ -31,7 +31,7 @@ ustring FormSlctHelpTitle(const StartSettings& settings);
 
 // The general-routine list dialog of the current session, built (loaded, not shown) on first use.
 forms::Form& OtrListDialog(ScreenState& state);
-// Shows it modally over the tool's general routines. Answers whether it was left with OK
+// Shows it modally over the project's general routines. Answers whether it was left with OK
 // (OtrListAccepted); 修正 answers false.
 bool OtrListShow(const ProjectInHand& project, ScreenState& state);
 

@@ -98,7 +98,8 @@ bool VbpPropSectionTest(ustring_view line) {
   return key == u"ICONFORM" || key == u"STARTUP";
 }
 
-ustring PathResolve(RunLog& log, ProjectInHand& project, const ustring& entry_path, const ustring& line_text) {
+ustring PathResolve(RunLog& log, ProjectInHand& project, const ustring& entry_path,
+                    const ustring& line_text) {
   if (IsWindowsAbsolute(entry_path)) return entry_path;
   if (!entry_path.starts_with(u"..")) return project.ProjectFolder + entry_path;
   ustring head = project.ProjectFolder;

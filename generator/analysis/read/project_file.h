@@ -25,6 +25,7 @@ bool VbpPropSectionTest(ustring_view line);
 // The absolute path of a project-file entry: a drive or "\\server" path as written, anything
 // else below ProjectFolder, each leading "..\" one folder up. Climbing above the root stays at
 // the root and, when `line_text` is not empty, reports the line as damaged.
-ustring PathResolve(RunLog& log, ProjectInHand& project, const ustring& entry_path, const ustring& line_text);
+ustring PathResolve(RunLog& log, ProjectInHand& project, const ustring& entry_path,
+                    const ustring& line_text);
 
 }  // namespace qx::analysis
