@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.tool.FormPath = u"C:\\FR_T.FRM";
   run.tool.FormFileName = u"FR_T.FRM";
   run.tool.FormFolder = u"C:\\";
-  run.Run([&] { qx::analysis::FrmPeek(run.tool, u"C:\\FR_T.FRM"); });
-  run.Run([&] { qx::analysis::FrmAnalyze(run.tool); });
+  run.Run([&] { qx::analysis::FrmPeek(run.tool, run.tool, u"C:\\FR_T.FRM"); });
+  run.Run([&] { qx::analysis::FrmAnalyze(run.tool, run.tool, run.tool); });
   return 0;
 }

@@ -7,6 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.Write("P.VBP", qx::fuzz::Input(data, size));
   run.tool.ProjectPath = u"C:\\P.VBP";
   run.tool.ProjectFolder = u"C:\\";
-  run.Run([&] { qx::analysis::VbpRead(run.tool); });
+  run.Run([&] { qx::analysis::VbpRead(run.tool, run.tool, run.tool); });
   return 0;
 }

@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.tool.ProjectFolder = u"C:\\";
   run.tool.SummaryTablePath = u"C:\\FR_T.SMR";
   run.Run([&] {
-    qx::analysis::SmrDefaults(run.tool);
+    qx::analysis::SmrDefaults(run.tool, run.tool);
     int code = 0;
-    qx::analysis::MakeErDi(run.tool, 40, code);
+    qx::analysis::MakeErDi(run.tool, run.tool, run.tool, run.tool, 40, code);
   });
   return 0;
 }

@@ -79,7 +79,7 @@ struct HookState {
 // The rows from the analysed form; after a switch to update mode, the names too long for the
 // short-name column open the long-name view and, unless long names are on, are reported.
 int Current(analysis::Tool& tool, HookState& state) {
-  const int rows = analysis::FillRows(tool);
+  const int rows = analysis::FillRows(tool, tool);
   if (!state.long_name_check) return rows;
   state.long_name_check = false;
   analysis::MainScreenPort& screen = tool.screen();

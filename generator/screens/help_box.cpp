@@ -8,9 +8,9 @@ namespace fm = qx::forms;
 using text::ustring;
 using text::ustring_view;
 
-HelpBox::HelpBox(fm::Session& s, analysis::Tool& tool, std::function<fm::Form*()> main_form)
+HelpBox::HelpBox(fm::Session& s, analysis::ScreenState& state, std::function<fm::Form*()> main_form)
     : s_(s),
-      tool_(tool),
+      state_(state),
       main_form_(std::move(main_form)),
       form_(std::make_unique<fm::Form>(s, ustring(kHelpBoxForm))) {
   fm::Form& f = *form_;
@@ -82,18 +82,18 @@ void HelpBox::WorkTimer(int interval_ms) {
 
 void HelpBox::Tick() {
   work_->Enabled(false);
-  const int step = tool_.HelpBoxStep;
+  const int step = state_.HelpBoxStep;
   switch (step) {
     case 1:
-      tool_.HelpBoxStep = 0;
+      state_.HelpBoxStep = 0;
       break;
     case 98:
-      tool_.HelpBoxStep = 0;
+      state_.HelpBoxStep = 0;
       if (fm::Form* main = main_form_ ? main_form_() : nullptr; main && main->Visible())
         main->SetFocus();  // a refusal changes nothing
       break;
     case 99:
-      tool_.HelpBoxStep = 0;
+      state_.HelpBoxStep = 0;
       if (!form_->Visible()) Show();
       form_->SetFocus();
       break;
@@ -103,14 +103,14 @@ void HelpBox::Tick() {
 }
 
 void HelpBox::KeyDown(int& key, int shift) {
-  if (!tool_.HelpBoxHelpMode) return;
+  if (!state_.HelpBoxHelpMode) return;
   const bool ctrl_alt = (shift & (fm::CtrlMask | fm::AltMask)) != 0;
   if (key == fm::VK_ESCAPE) {
     key = 0;
     Hide();
   } else if (key == fm::VK_F1 && (ctrl_alt || (shift & fm::ShiftMask))) {
     key = 0;
-    tool_.HelpBoxStep = 98;
+    state_.HelpBoxStep = 98;
     WorkTimer(30);
   } else if (ctrl_alt) {
     key = 0;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/screen_state.h"
 #include "platform/forms/forms.h"
 
 namespace qx::tool_screens {
@@ -22,7 +22,7 @@ class HelpBox {
  public:
   // `main_form` answers the main screen's form (null while there is none); the step that hands
   // the focus back asks it at the tick.
-  HelpBox(forms::Session& s, analysis::Tool& tool, std::function<forms::Form*()> main_form);
+  HelpBox(forms::Session& s, analysis::ScreenState& state, std::function<forms::Form*()> main_form);
   ~HelpBox();
   HelpBox(const HelpBox&) = delete;
   HelpBox& operator=(const HelpBox&) = delete;
@@ -53,7 +53,7 @@ class HelpBox {
   void ArmPauseTimer();
 
   forms::Session& s_;
-  analysis::Tool& tool_;
+  analysis::ScreenState& state_;
   std::function<forms::Form*()> main_form_;
   std::unique_ptr<forms::Form> form_;
   forms::Label* label_ = nullptr;

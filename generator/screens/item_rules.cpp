@@ -81,7 +81,7 @@ ItemValue LineDefault(const sc::ItemCall& call, const ItemValue& fallback) {
 
 void Advise(Tool& tool, ustring_view text) {
   fm::Beep();
-  analysis::HelpMsgShow(tool, text, u"");
+  analysis::HelpMsgShow(tool, tool, text, u"");
 }
 
 // ---- head checks --------------------------------------------------------------------------------
@@ -176,7 +176,7 @@ analysis::LineView ViewOf(sc::ItemCall& call) {
 }
 
 ItemValue LineCheck(Tool& tool, analysis::Column column, sc::ItemCall& call) {
-  return analysis::CheckColumn(tool, column, call.value, ViewOf(call));
+  return analysis::CheckColumn(tool, tool, column, call.value, ViewOf(call));
 }
 
 bool IsBodyPrefix(ustring_view p) { return OneOf(p, {u"BD", u"BV"}); }

@@ -225,7 +225,7 @@ void AddPromptHooks(sc::Hooks& hooks, analysis::Tool& tool) {
   }
   for (const Help& h : kHelps) {
     hooks.on(h.item, sc::ItemEvent::Help, [&tool, item = h.item](sc::ItemCall&) {
-      analysis::HelpMsgShow(tool, HelpText(item), u"");
+      analysis::HelpMsgShow(tool, tool, HelpText(item), u"");
       return ItemValue();
     });
   }

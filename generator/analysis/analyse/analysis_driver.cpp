@@ -46,51 +46,54 @@ ustring Stamp() {
          Digits(basic::Minute(now), 2);
 }
 
-ustring AnalysingText(const Tool& tool) {
-  return ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u") の構成要素を解析しています。";
+ustring AnalysingText(const StartSettings& settings, const ProjectInHand& project) {
+  return ShownPath(settings, project.ProjectPath) + u"(" + project.FormFileName + u") の構成要素を解析しています。";
 }
 
 // The progress of a stage: the help box's line while the start-up panel is hidden, and the stage
 // number with file `f` in the message area.
-void Progress(Tool& tool, int stage, const ustring& f) {
-  MainScreenPort& screen = tool.screen();
-  if (!screen.StartPanelVisible()) HelpMsgShow(tool, AnalysingText(tool), tool.ProductTitle);
-  screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u"(" + f + u") の解析中です(" + Digits(stage, 1) + u")。");
+void Progress(RunLog& log, ScreenState& state, int stage, const ustring& f) {
+  MainScreenPort& screen = log.screen();
+  if (!screen.StartPanelVisible())
+    HelpMsgShow(log, state, AnalysingText(log.Settings, log.Project), log.Settings.ProductTitle);
+  screen.ShowMessage(ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + f + u") の解析中です(" + Digits(stage, 1) + u")。");
 }
-void Progress(Tool& tool, int stage) { Progress(tool, stage, tool.FormFileName); }
+void Progress(RunLog& log, ScreenState& state, int stage) {
+  Progress(log, state, stage, log.Project.FormFileName);
+}
 
-void Busy(Tool& tool) {
-  tool.screen().Ready(false);
-  tool.screen().Pointer(forms::vbHourglass);
+void Busy(MainScreenPort& screen) {
+  screen.Ready(false);
+  screen.Pointer(forms::vbHourglass);
 }
 
 // Before a report: the screen as the developer left it, the help box and message area cleared.
-void ClosingA(Tool& tool) {
-  MainScreenPort& screen = tool.screen();
+void ClosingA(const RunLog& log) {
+  MainScreenPort& screen = log.screen();
   screen.Pointer(forms::vbDefault);
-  screen.Ready(tool.SavedReady);
+  screen.Ready(log.Project.SavedReady);
   screen.HelpBoxHide();
   screen.ClearMessage();
 }
 
 // At the end of a step: the screen as the developer left it, the help box hidden unless the
 // start-up panel stands in front.
-void ClosingB(Tool& tool) {
-  MainScreenPort& screen = tool.screen();
+void ClosingB(const RunLog& log) {
+  MainScreenPort& screen = log.screen();
   screen.Pointer(forms::vbDefault);
-  screen.Ready(tool.SavedReady);
+  screen.Ready(log.Project.SavedReady);
   if (!screen.StartPanelVisible()) screen.HelpBoxHide();
 }
 
 // Another project file from the dialog; cancelling there ends the program.
-void ChooseAgain(Tool& tool) {
-  tool.ProjectPath.clear();
-  tool.ProjectPath = ProjectChoose(tool, true);
+void ChooseAgain(RunLog& log, StartSettings& settings, ProjectInHand& project) {
+  project.ProjectPath.clear();
+  project.ProjectPath = ProjectChoose(log, settings, project, true);
 }
 
 // A settings folder: upper-cased and ending in "\" ("\" alone when not given).
-ustring SettingFolder(Tool& tool, ustring_view key) {
-  ustring folder = UCase(IniGet(tool, key, u"", tool.ProgramFolder));
+ustring SettingFolder(StartSettings& settings, ustring_view key) {
+  ustring folder = UCase(IniGet(settings, key, u"", settings.ProgramFolder));
   if (!folder.ends_with(u'\\')) folder += u'\\';
   return folder;
 }
@@ -112,12 +115,12 @@ bool StartProject(Tool& tool) {
   tool.ProjectFolder = Left(tool.ProjectPath, text::Len(tool.ProjectPath) - text::Len(project_file));
 
   tool.AnalysisCode = 0;
-  VbpRead(tool);
+  VbpRead(tool, tool, tool);
   if (tool.AnalysisCode >= kFatalCode) {
     ClosingA(tool);
     MsgReport(tool, tool.AnalysisMessage, forms::vbExclamation);
     if (tool.BatchMode) AbortRun(tool);
-    ChooseAgain(tool);
+    ChooseAgain(tool, tool, tool);
     return false;
   }
   if (FormSlctCount(tool) == 0) {
@@ -127,10 +130,10 @@ bool StartProject(Tool& tool) {
                   u" が誤っているかもりません。",
               forms::vbExclamation);
     if (tool.BatchMode) AbortRun(tool);
-    ChooseAgain(tool);
+    ChooseAgain(tool, tool, tool);
     return false;
   }
-  FormSlctInit(tool);
+  FormSlctInit(tool, tool, tool);
 
   // The form's own state from any earlier form.
   tool.ProjectChanged = false;
@@ -140,14 +143,14 @@ bool StartProject(Tool& tool) {
   tool.AnalysisCode = 0;
   tool.AnalysisMode = tool.Edition == u"hhh" ? u"hhh" : u"";
 
-  tool.FormPath = FormSlctGetItem(tool, tool.FormSlctCursor);
+  tool.FormPath = FormSlctGetItem(tool, tool, tool.FormSlctCursor);
   tool.FormStem = PathNoExt(tool.FormPath);
   tool.FormFileName = FileNameGet(tool.FormPath);
   tool.FormFolder = Left(tool.FormPath, text::Len(tool.FormPath) - text::Len(tool.FormFileName));
 
   screen.Ready(false);
   screen.Pointer(forms::vbHourglass);
-  if (!screen.StartPanelVisible()) HelpMsgShow(tool, AnalysingText(tool), tool.ProductTitle);
+  if (!screen.StartPanelVisible()) HelpMsgShow(tool, tool, AnalysingText(tool, tool), tool.ProductTitle);
   screen.Lamp(false);
   screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u" の解析中です(10)。");
 
@@ -175,7 +178,7 @@ bool StartProject(Tool& tool) {
       ShownPath(tool, tool.ProjectPath) + u" がプロジェクトファイルでないというエラーも考えられます。";
   ClosingB(tool);
   MsgReport(tool, tool.AnalysisMessage, forms::vbExclamation);
-  ChooseAgain(tool);  // even in batch mode, where the front end cancels it
+  ChooseAgain(tool, tool, tool);  // even in batch mode, where the front end cancels it
   return false;
 }
 
@@ -185,7 +188,7 @@ bool ParseForm(Tool& tool, const ustring& mode) {
   LetEventsRun();
   screen.Ready(false);
   screen.Pointer(forms::vbHourglass);
-  if (!screen.StartPanelVisible()) HelpMsgShow(tool, AnalysingText(tool), tool.ProductTitle);
+  if (!screen.StartPanelVisible()) HelpMsgShow(tool, tool, AnalysingText(tool, tool), tool.ProductTitle);
   screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u") の解析中です(20)。");
 
   tool.SSTabItemList.clear();
@@ -193,12 +196,12 @@ bool ParseForm(Tool& tool, const ustring& mode) {
   tool.FormClientHeight = 0;
   tool.FormClientWidth = 0;
   tool.AnalysisCode = 0;
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   if (tool.AnalysisCode >= kFatalCode) {
     ClosingB(tool);
     MsgReport(tool, tool.AnalysisMessage, forms::vbExclamation);
     if (mode != u"0" || tool.BatchMode) AbortRun(tool);
-    ChooseAgain(tool);
+    ChooseAgain(tool, tool, tool);
     return false;
   }
   if (tool.Edition != u"hhh") IniPut(tool, u"Project", ShownPath(tool, tool.ProjectPath), tool.ProgramFolder);
@@ -238,15 +241,15 @@ ustring RenameAdvice(const ustring& file_name, ustring_view middle) {
 }
 
 // A warning given with the screen out of its busy state.
-void AdviseIdle(Tool& tool, const ustring& advice, bool report = true) {
-  ClosingA(tool);
-  if (report) MsgReport(tool, advice, forms::vbExclamation);
-  Busy(tool);
+void AdviseIdle(RunLog& log, const ustring& advice, bool report = true) {
+  ClosingA(log);
+  if (report) MsgReport(log, advice, forms::vbExclamation);
+  Busy(log.screen());
 }
 
 // Stage 34: every module of the project that the scan takes, in project-file order.
 void ScanModules(Tool& tool, bool with_messages) {
-  Progress(tool, 34);
+  Progress(tool, tool, 34);
   RoutineTableClear(tool);
   const std::vector<ustring> files = tool.ProjectFileList;
   for (const ustring& path : files) {
@@ -258,7 +261,7 @@ void ScanModules(Tool& tool, bool with_messages) {
         AdviseIdle(tool,
                RenameAdvice(f, u" の拡張子を \"dem\", \"dbm\" または \"frm\" に変更することをお勧めいたします。"),
                !(x == u"DES" && tool.Kadeon));
-      Progress(tool, 44);
+      Progress(tool, tool, 44);
       continue;
     }
     if (x == u"DXX" && with_messages)
@@ -266,19 +269,19 @@ void ScanModules(Tool& tool, bool with_messages) {
     if (IsGeneratedExtension(x) && with_messages)
       AdviseIdle(tool, RenameAdvice(f, u" の拡張子を変更することをお勧めいたします。"));
 
-    Progress(tool, 40, f);
+    Progress(tool, tool, 40, f);
     LetEventsRun();
     const ustring name = UCase(f);
     if (IsRuntimeLibrary(name)) {
-      LibVersionCheck(tool, path, f);
+      LibVersionCheck(tool, tool, tool, path, f);
     } else {
-      if (IsVersionedModel(name)) LibVersionCheck(tool, path, f);
+      if (IsVersionedModel(name)) LibVersionCheck(tool, tool, tool, path, f);
       // A model module that failed the check has been reported for by it already.
-      if (tool.AnalysisCode < kFatalCode) BasAnalyze(tool, path, f);
+      if (tool.AnalysisCode < kFatalCode) BasAnalyze(tool, tool, tool, tool, path, f);
     }
     if (tool.AnalysisCode >= kFatalCode) {
       AdviseIdle(tool, tool.AnalysisMessage);
-      Progress(tool, 44);
+      Progress(tool, tool, 44);
       tool.AnalysisCode = 0;
     }
   }
@@ -306,14 +309,14 @@ void FormAnalyze(Tool& tool, const ustring& mode) {
   MainScreenPort& screen = tool.screen();
   const bool with_messages = mode == u"Msg";
   tool.AnalysisMode = mode;
-  Busy(tool);
+  Busy(tool.screen());
 
-  Progress(tool, 30);
+  Progress(tool, tool, 30);
   std::erase_if(tool.CtlTable, IsVirtualControl);
 
-  Progress(tool, 32);
+  Progress(tool, tool, 32);
   LetEventsRun();
-  MakeErDi(tool, tool.FormItemTotal, tool.AnalysisCode);
+  MakeErDi(tool, tool, tool, tool, tool.FormItemTotal, tool.AnalysisCode);
   if (tool.AnalysisCode >= kFatalCode) {
     ClosingB(tool);
     const int answer = runtime::QX_MsgBox(
@@ -331,18 +334,18 @@ void FormAnalyze(Tool& tool, const ustring& mode) {
 
   ScanModules(tool, with_messages);
 
-  Progress(tool, 46);
+  Progress(tool, tool, 46);
   ClosingB(tool);
   screen.ClearMessage();
-  OtrListSub(tool);
-  Busy(tool);
+  OtrListSub(tool, tool);
+  Busy(tool.screen());
 
-  Progress(tool, 50);
+  Progress(tool, tool, 50);
   if (Left(LCase(CommandLine()), 6) == u"/tovb ") tool.ExternalStart = false;
-  DerivedMake(tool);
+  DerivedMake(tool, tool, tool);
   if (tool.AnalysisCode < kFatalCode) {
-    RelCheckPrmCheck(tool);
-    if (!ItemNameCheck(tool)) {
+    RelCheckPrmCheck(tool, tool);
+    if (!ItemNameCheck(tool, tool)) {
       LetEventsRun();
       ClosingB(tool);
       if (with_messages)

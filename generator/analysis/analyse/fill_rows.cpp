@@ -53,8 +53,8 @@ ItemValue SingleQuotient(int a, int b) {
 }
 
 // The extension of the module holding the routines of `abbreviation`.
-ustring RoutineExt(const Tool& tool, ustring_view abbreviation) {
-  return FileExtGet(RoutinePrmGet(tool, ustring(abbreviation) + u";"));
+ustring RoutineExt(const FormInHand& form, ustring_view abbreviation) {
+  return FileExtGet(RoutinePrmGet(form, ustring(abbreviation) + u";"));
 }
 
 // The item-list counter of a section letter (H, B, E, T).
@@ -69,12 +69,12 @@ int& SectionCounter(ItemCounts& counts, char16_t section) {
 
 class RowFiller {
  public:
-  explicit RowFiller(Tool& tool) : tool_(tool) {}
+  RowFiller(RunLog& log, FormInHand& form) : log_(log), form_(form) {}
 
   void Fill() {
     int phase = 1;
-    for (std::size_t i = 0; i < tool_.ItemList.size(); ++i) {
-      const ustring prefix = UCase(Mid(tool_.ItemList[i], 30, 3));
+    for (std::size_t i = 0; i < form_.ItemList.size(); ++i) {
+      const ustring prefix = UCase(Mid(form_.ItemList[i], 30, 3));
       const int entry_phase = PhaseOf(prefix);
       if (entry_phase == 0) runtime::QX_SysError(u"QXVB_Current に", 300);
       ++SectionCounter(counts_, prefix[0]);
@@ -93,11 +93,11 @@ class RowFiller {
   // elements of an option group in the last row do not count.
   void CapacityCheck() {
     if (rows_.size() < static_cast<std::size_t>(kRowCapacity)) return;
-    MsgReport(tool_,
+    MsgReport(log_,
               u"項目数が " + text::from_utf8(std::to_string(kRowCapacity)) +
                   u" を越えているため処理できません。",
               forms::vbCritical);
-    FinishRun(tool_, true);
+    FinishRun(log_, true);
     forms::End();
   }
 
@@ -107,7 +107,7 @@ class RowFiller {
     return row;
   }
 
-  void Report(ustring_view text) { MsgReport(tool_, text, forms::vbExclamation); }
+  void Report(ustring_view text) { MsgReport(log_, text, forms::vbExclamation); }
 
   // A one-character column: its missing report, and when it is not one character long its
   // length report too (an empty column gets both).
@@ -119,12 +119,12 @@ class RowFiller {
   // One row from the item-list entry `index` and its statement; an option group fills one row,
   // from its first element.
   void ObjToRow(const ustring& prefix_text, std::size_t index) {
-    const ustring& entry = tool_.ItemList[index];
+    const ustring& entry = form_.ItemList[index];
     const ustring name = ItemFullName(entry);
     const ustring abbreviation = ItemAbbreviation(entry);
-    ustring rest = index < tool_.ItemRestList.size() ? tool_.ItemRestList[index] : ustring();
-    const ustring cls = ObjClassGet(tool_, name);
-    ObjIndexGet(tool_, name);  // a name the control table lacks ends the run
+    ustring rest = index < form_.ItemRestList.size() ? form_.ItemRestList[index] : ustring();
+    const ustring cls = ObjClassGet(form_, name);
+    ObjIndexGet(form_, name);  // a name the control table lacks ends the run
     if (UCase(name) == last_row_name_ && IsOptionClass(cls)) return;
     last_row_name_ = UCase(name);
     CapacityCheck();
@@ -157,7 +157,7 @@ class RowFiller {
     Row& row = NewRow();
     row[kPrefix] = TextOrNull(Left(prefix_text, 2));
     row[kObjAbbr] = TextOrNull(abbreviation);
-    row[kObjExt] = TextOrNull(RoutineExt(tool_, abbreviation));
+    row[kObjExt] = TextOrNull(RoutineExt(form_, abbreviation));
     row[kInOutM] = TextOrNull(in_out);
     row[kTypeNm] = TextOrNull(type);
     row[kLength1] = TextOrNull(length);
@@ -179,8 +179,8 @@ class RowFiller {
     for (; phase < target; ++phase) {
       if (phase < 1 || phase > 4) continue;
       const ustring_view prefix = kDefaultPrefix[phase - 1];
-      for (const int k : tool_.ScreenOrder) {
-        const ustring name = RTrim(tool_.CtlTable[static_cast<std::size_t>(k)].Name);
+      for (const int k : form_.ScreenOrder) {
+        const ustring name = RTrim(form_.CtlTable[static_cast<std::size_t>(k)].Name);
         if (!name.starts_with(prefix)) continue;
         DefaultRow(phase, name);
       }
@@ -190,18 +190,18 @@ class RowFiller {
   void DefaultRow(int phase, const ustring& name) {
     CapacityCheck();
     Row& row = NewRow();
-    const CtlRecord& r = tool_.CtlTable[static_cast<std::size_t>(ObjIndexGet(tool_, name))];
+    const CtlRecord& r = form_.CtlTable[static_cast<std::size_t>(ObjIndexGet(form_, name))];
     const ustring abbreviation = Mid(name, 4);
     row[kPrefix] = TextOrNull(Left(name, 2));
     row[kObjAbbr] = TextOrNull(abbreviation);
-    row[kObjExt] = TextOrNull(RoutineExt(tool_, abbreviation));
+    row[kObjExt] = TextOrNull(RoutineExt(form_, abbreviation));
     const ustring cls = UCase(r.Class);
     row[kInOutM] = ItemValue(cls == u"LABEL" ? u"0000" : u"2202");
     row[kTypeNm] = ItemValue(r.Kind == 0   ? u"名称"
                              : r.Kind == 2 ? u"数値"
                              : r.Kind == 3 ? u"日付"
                                            : u"コード");
-    row[kLength1] = TextOrNull(ObjLengthGet(tool_, name));
+    row[kLength1] = TextOrNull(ObjLengthGet(form_, name));
     const bool free_text = r.ClassLetter == u"N" || r.ClassLetter == u"M";
     row[kAutoEnt] = ItemValue(!free_text && r.AutoEnter != 0 ? u"A" : u"M");
     row[kAlign] = ItemValue(!free_text && r.Align != 0 ? u"R" : u"L");
@@ -217,7 +217,8 @@ class RowFiller {
     ++SectionCounter(counts_, name[0]);
   }
 
-  Tool& tool_;
+  RunLog& log_;
+  FormInHand& form_;
   std::vector<Row> rows_;
   ItemCounts counts_;
   // Upper-cased full name of the item last placed from the list; each filling starts afresh.
@@ -226,35 +227,35 @@ class RowFiller {
 
 }  // namespace
 
-int FillRows(Tool& tool) {
-  ObjScreenOrder(tool);
+int FillRows(RunLog& log, FormInHand& form) {
+  ObjScreenOrder(form);
 
   std::array<ItemValue, kHeadItems> head;
   head.fill(ItemValue::null());
-  head[kProject] = TextOrNull(tool.FormBaseName);
-  head[kProjExt] = TextOrNull(RoutineExt(tool, tool.FormBaseName));
-  head[kAppTypeN] = ItemValue(!Trim(tool.AppType).empty() ? tool.AppType
-                              : tool.Kadeon                ? ustring(u"ﾃﾞｰﾀ更新")
+  head[kProject] = TextOrNull(form.FormBaseName);
+  head[kProjExt] = TextOrNull(RoutineExt(form, form.FormBaseName));
+  head[kAppTypeN] = ItemValue(!Trim(form.AppType).empty() ? form.AppType
+                              : form.Kadeon                ? ustring(u"ﾃﾞｰﾀ更新")
                                                            : ustring(u"ﾃﾞｰﾀｴﾝﾄﾘ"));
 
-  RowFiller filler(tool);
+  RowFiller filler(log, form);
   filler.Fill();
 
   // Nothing reaches the screen before every row was made.
   const int row_count = static_cast<int>(filler.rows().size());
   ItemCounts counts = filler.counts();
   counts.Total = counts.Head + counts.Body + counts.EBody + counts.Tail;
-  counts.Virtual = tool.Items.Virtual;
-  tool.Items = counts;
+  counts.Virtual = form.Items.Virtual;
+  form.Items = counts;
 
-  MainScreenPort& screen = tool.screen();
+  MainScreenPort& screen = log.screen();
   screen.Head(kProject, head[kProject]);
   screen.Head(kProjExt, head[kProjExt]);
   screen.Head(kAppTypeN, head[kAppTypeN]);
   screen.Rows(std::move(filler.rows()));
 
-  SmrDetails& d = tool.Details;
-  if (tool.FormBodyCount > 0) {
+  SmrDetails& d = form.Details;
+  if (form.FormBodyCount > 0) {
     if (d.DataC < 0 || d.BodyB < 0) {
       // The table will hold what the screen shows: one row in one column, not none.
       d.DataC = d.BodyC = d.DenbunC = 0;

@@ -6,7 +6,8 @@
 // the listed tail-virtual items; listed items in list order, default rows in screen order.
 #pragma once
 
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/run_log.h"
+
 
 namespace qx::analysis {
 
@@ -24,6 +25,6 @@ inline constexpr int kRowCapacity = 300;
 // its row filled with what was read. More items than kRowCapacity rows: the critical report, the
 // run ended (FinishRun) and the program ended, with nothing written to the screen. An item-list
 // entry of another prefix ends the program with system error 300.
-int FillRows(Tool& tool);
+int FillRows(RunLog& log, FormInHand& form);
 
 }  // namespace qx::analysis

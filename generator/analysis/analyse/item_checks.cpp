@@ -49,11 +49,11 @@ bool IsTextClass(ustring_view c) { return OneOf(c, {u"TEXTBOX", u"HHHTEXT", u"TE
 bool IsListClass(ustring_view c) { return OneOf(c, {u"COMBOBOX", u"COMBOBOX2", u"LISTBOX"}); }
 
 // The class of the line's control, upper-cased; "" when the line names none.
-ustring LineClass(const Tool& tool, const LineView& view) {
-  return ObjClassGet(tool, Text(view.at(view.line, kPrefix)) + u"_" + Text(view.at(view.line, kObjAbbr)));
+ustring LineClass(const FormInHand& form, const LineView& view) {
+  return ObjClassGet(form, Text(view.at(view.line, kPrefix)) + u"_" + Text(view.at(view.line, kObjAbbr)));
 }
 
-ItemValue ObjAbbrCheck(const Tool& tool, const ItemValue& v, const LineView& view) {
+ItemValue ObjAbbrCheck(const FormInHand& form, const ItemValue& v, const LineView& view) {
   if (IsNull(v)) return Code(230);
   const ustring name = Text(v);
   // A hook routine is named after the abbreviation: it must begin as a name does.
@@ -61,18 +61,18 @@ ItemValue ObjAbbrCheck(const Tool& tool, const ItemValue& v, const LineView& vie
   // The limits are byte widths: a double-byte character counts two.
   const long width = runtime::LenWid(v);
   if (width <= 2) return Code(232);
-  if (width > 8 && tool.Smr.LongItemN == u"0" && !view.rechecking) return Code(234);
+  if (width > 8 && form.Smr.LongItemN == u"0" && !view.rechecking) return Code(234);
   // A line of a form control carries the control's own name.
   if (OneOf(Text(view.at(view.line, kPrefix)), {u"HD", u"BD", u"ED", u"TL"})) return kAccepted;
   const ustring key = text::UCase(name);
   for (int other = 0; other < view.lines; ++other)
     if (other != view.line && text::UCase(Text(view.at(other, kObjAbbr))) == key) return Code(233);
-  const ustring prefix = ObjPrefixGet(tool, name);
+  const ustring prefix = ObjPrefixGet(form, name);
   if (!prefix.empty() && !OneOf(prefix, {u"HV_", u"BV_", u"EV_", u"TV_"})) return Code(233);
   return kAccepted;
 }
 
-ItemValue InOutMCheck(const Tool& tool, const ItemValue& v, const LineView& view) {
+ItemValue InOutMCheck(const FormInHand& form, const ItemValue& v, const LineView& view) {
   if (IsNull(v)) return kAccepted;
   ustring digits;
   for (char16_t c : Text(v))
@@ -80,16 +80,16 @@ ItemValue InOutMCheck(const Tool& tool, const ItemValue& v, const LineView& view
   if (digits.size() != 4) return Code(250);
   for (char16_t c : digits)
     if (c < u'0' || c > u'3') return Code(251);
-  if (LineClass(tool, view) == u"LABEL")
+  if (LineClass(form, view) == u"LABEL")
     for (char16_t c : digits)
       if (c != u'0' && c != u'1') return Code(253);
   return digits[2] == u'0' ? kAccepted : Code(252);
 }
 
-ItemValue TypeNmCheck(const Tool& tool, const ItemValue& v, const LineView& view) {
+ItemValue TypeNmCheck(const FormInHand& form, const ItemValue& v, const LineView& view) {
   if (IsNull(v)) return Code(260);
   const ustring type = Trimmed(v);
-  const ustring cls = LineClass(tool, view);
+  const ustring cls = LineClass(form, view);
   const bool shows_text = IsTextClass(cls) || OneOf(cls, {u"LABEL", u"LISTBOX", u"VIRTUALCTRL"});
   if (OneOf(type, {u"数値", u"数値1", u"数値01", u"数値02", u"符数", u"コード", u"コード1",
                    u"コード01", u"コード02", u"名称", u"名称1", u"名称01", u"名称02", u"メモ",
@@ -113,9 +113,9 @@ ItemValue LetterPair(ItemValue& v, ustring_view letters, ustring_view first, ust
   return kAccepted;
 }
 
-ItemValue AlignCheck(const Tool& tool, ItemValue& v) {
+ItemValue AlignCheck(const StartSettings& settings, ItemValue& v) {
   if (IsNull(v)) return Code(420);
-  const size_t at = Position(tool.Edition == u"hhh" ? u"0L1RCN" : u"0L1RMQ", Text(v));
+  const size_t at = Position(settings.Edition == u"hhh" ? u"0L1RCN" : u"0L1RMQ", Text(v));
   if (at == 0) return Code(420);
   if (at == 1) v = ItemValue(ustring(u"L"));
   else if (at == 3) v = ItemValue(ustring(u"R"));
@@ -128,11 +128,11 @@ ItemValue ClassCheck(const ItemValue& v) {
   return Position(u"0123ABCDEFGHKLMNSTUWZ-", Text(v)) ? kAccepted : Code(440);
 }
 
-ItemValue PreCheckCheck(const Tool& tool, ItemValue& v, const LineView& view) {
+ItemValue PreCheckCheck(const FormInHand& form, ItemValue& v, const LineView& view) {
   if (IsNull(v)) return Code(520);
   const ItemValue prefix = view.at(view.line, kPrefix), abbr = view.at(view.line, kObjAbbr);
   if (!IsNull(prefix) && !IsNull(abbr)) {
-    const ustring cls = LineClass(tool, view);
+    const ustring cls = LineClass(form, view);
     const ustring p = Text(prefix);
     const bool plain = IsTextClass(cls) || OneOf(cls, {u"LABEL", u"CHECKBOX"});
     bool possible = true;
@@ -148,10 +148,10 @@ ItemValue PreCheckCheck(const Tool& tool, ItemValue& v, const LineView& view) {
   return Position(u"FINX", Text(v)) ? kAccepted : Code(520);
 }
 
-ItemValue BlockNoCheck(const Tool& tool, const ItemValue& v) {
+ItemValue BlockNoCheck(const FormInHand& form, const ItemValue& v) {
   if (IsNull(v) || Text(v) == u"0") return Code(480);
   const ustring block = Text(v);
-  if (tool.Kadeon && (block == u"-" || (block[0] >= u'A' && block[0] <= u'Z'))) return Code(481);
+  if (form.Kadeon && (block == u"-" || (block[0] >= u'A' && block[0] <= u'Z'))) return Code(481);
   return kAccepted;
 }
 
@@ -169,34 +169,35 @@ constexpr Column kChecked[] = {kObjAbbr, kInOutM, kTypeNm, kLength1, kLength2, k
 
 }  // namespace
 
-ItemValue CheckColumn(Tool& tool, Column column, ItemValue& value, const LineView& view) {
+ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Column column,
+                      ItemValue& value, const LineView& view) {
   switch (column) {
-    case kObjAbbr: return ObjAbbrCheck(tool, value, view);
-    case kInOutM: return InOutMCheck(tool, value, view);
-    case kTypeNm: return TypeNmCheck(tool, value, view);
+    case kObjAbbr: return ObjAbbrCheck(form, value, view);
+    case kInOutM: return InOutMCheck(form, value, view);
+    case kTypeNm: return TypeNmCheck(form, value, view);
     case kLength1: return IsNull(value) ? Code(310) : kAccepted;
     case kLength2:
       if (Number(value) == 0 || Number(value) == Number(view.at(view.line, kLength1))) value = ItemValue::null();
       return kAccepted;
     case kAutoEnt: return LetterPair(value, u"0M1A", u"M", u"A", 410);
     case kFixed: return LetterPair(value, u"0N1Y", u"N", u"Y", 430);
-    case kAlign: return AlignCheck(tool, value);
+    case kAlign: return AlignCheck(settings, value);
     case kClass: return ClassCheck(value);
-    case kPreCheck: return PreCheckCheck(tool, value, view);
-    case kBlockNo: return BlockNoCheck(tool, value);
+    case kPreCheck: return PreCheckCheck(form, value, view);
+    case kBlockNo: return BlockNoCheck(form, value);
     case kSlistPrm: return SlistPrmCheck(value, view);
     default: return kAccepted;
   }
 }
 
-void EndBatchRun(Tool& tool) {
-  MsgReport(tool, u"バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。",
+void EndBatchRun(RunLog& log) {
+  MsgReport(log, u"バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。",
             forms::vbCritical);
-  FinishRun(tool, true);
+  FinishRun(log, true);
   forms::End();
 }
 
-int RecheckRows(Tool& tool, std::vector<Row>& rows) {
+int RecheckRows(const StartSettings& settings, const FormInHand& form, std::vector<Row>& rows) {
   int refused = 0;
   LineView view;
   view.at = [&rows](int line, Column column) { return rows[static_cast<size_t>(line)][column]; };
@@ -210,7 +211,7 @@ int RecheckRows(Tool& tool, std::vector<Row>& rows) {
       // An empty column was never entered: the re-check passes it by.
       if (IsNull(rows[i][column]) || (column == kObjAbbr && control)) continue;
       ItemValue value = rows[i][column];
-      const ItemValue answer = CheckColumn(tool, column, value, view);
+      const ItemValue answer = CheckColumn(settings, form, column, value, view);
       if (basic::CLng(answer.is_empty() ? kAccepted : answer) != 0) {
         ++refused;
         continue;

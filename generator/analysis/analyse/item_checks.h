@@ -7,7 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/run_log.h"
+
 
 namespace qx::analysis {
 
@@ -24,7 +25,7 @@ bool OneOf(ustring_view v, std::initializer_list<ustring_view> set);
 
 // The completion check's end of a batch run: nobody is there to answer a box, so the fault is
 // logged (style 16), the run finished and the program ended.
-[[noreturn]] void EndBatchRun(Tool& tool);
+[[noreturn]] void EndBatchRun(RunLog& log);
 
 // The line being checked among the lines in use.
 struct LineView {
@@ -37,10 +38,11 @@ struct LineView {
 // Checks `value` for `column` of the line: 0 (accepted, `value` possibly rewritten to the
 // column's form), Empty (accepted as it stands) or the refusal's code. Columns without a check
 // accept anything.
-ItemValue CheckColumn(Tool& tool, Column column, ItemValue& value, const LineView& view);
+ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Column column,
+                      ItemValue& value, const LineView& view);
 
 // Puts every row through the checks as the screen's re-check does, rewriting accepted values to
 // their form; answers the number of refused values.
-int RecheckRows(Tool& tool, std::vector<Row>& rows);
+int RecheckRows(const StartSettings& settings, const FormInHand& form, std::vector<Row>& rows);
 
 }  // namespace qx::analysis

@@ -4,14 +4,14 @@
 #pragma once
 
 #include "generator/analysis/tool/form_in_hand.h"
+#include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/screen_state.h"
 #include "platform/text/text.h"
 
 namespace qx::analysis {
 
 using text::ustring;
 using text::ustring_view;
-
-struct Tool;
 
 inline constexpr int kModuleUnopenable = 16685;
 inline constexpr int kModuleWithoutOptionExplicit = 16686;
@@ -23,13 +23,15 @@ inline constexpr int kModuleWithoutOptionExplicit = 16686;
 // Explicit, sets AnalysisCode (16685, 16686) and AnalysisMessage. QX_MsgLibrary before its
 // "'MESSAGE LIBRARY V" line of the tool's version: a critical report, the run finished with the
 // log shown, and the program ends.
-void BasAnalyze(Tool& tool, const ustring& path, const ustring& file_name);
+void BasAnalyze(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState& state,
+                const ustring& path, const ustring& file_name);
 
 // Checks a library module of the runtime for its "'COMMON LIBRARY " line ("1 V", "2 V" or "N V"
 // and the tool's version) among the comments right after Option Explicit. The header rule and an
 // unreadable file as in BasAnalyze; no such line: a critical report, the run finished with the log
 // shown, and the program ends.
-void LibVersionCheck(Tool& tool, const ustring& path, const ustring& file_name);
+void LibVersionCheck(RunLog& log, ProjectInHand& project, ScreenState& state, const ustring& path,
+                     const ustring& file_name);
 
 // The name of the first equate whose value is `name` (case-blind); otherwise `name` itself.
 ustring EquateAlias(const FormInHand& form, ustring_view name);

@@ -5,35 +5,38 @@
 #include "generator/analysis/read/form_choice.h"
 #include "generator/analysis/read/list_dialogs.h"
 #include "generator/analysis/tool/run_log.h"
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/screen_state.h"
 
 namespace qx::analysis {
 
-void RoutineAppend(Tool& tool, ustring_view declaration, ustring_view kind) {
-  if (tool.AnalysisMode != u"Msg") return;
+void RoutineAppend(const StartSettings& settings, ProjectInHand& project, ustring_view declaration,
+                   ustring_view kind) {
+  if (settings.AnalysisMode != u"Msg") return;
   ustring entry = ustring(kind) + ustring(declaration);
   // The dialog's list box sorts its entries without regard to case.
   const ustring key = text::UCase(entry);
   const auto place = std::upper_bound(
-      tool.GnrlRoutine.begin(), tool.GnrlRoutine.end(), key,
+      project.GnrlRoutine.begin(), project.GnrlRoutine.end(), key,
       [](const ustring& k, const ustring& listed) { return k < text::UCase(listed); });
-  tool.GnrlRoutine.insert(place, std::move(entry));
+  project.GnrlRoutine.insert(place, std::move(entry));
 }
 
-void RoutineDelete(Tool&, ustring_view, ustring_view) {}
+void RoutineDelete(ProjectInHand&, ustring_view, ustring_view) {}
 
 void RoutineListClear(ProjectInHand& project) { project.GnrlRoutine.clear(); }
 
-void OtrListSub(Tool& project) {
-  if (project.AnalysisMode != u"Msg" || project.GnrlRoutine.empty() || FormSlctCount(project) != 1) return;
-  if (!(project.Edition == u"hhh" && project.OmitInfo)) {
-    LogWrite(project, u"▼▼▼ " + project.ProductName + u" の高級イベントルーチンではないものの一覧（開始）▼▼▼");
-    for (const ustring& entry : project.GnrlRoutine) LogWrite(project, u"-- " + entry);
-    LogWrite(project, u"▲▲▲ " + project.ProductName + u" の高級イベントルーチンではないものの一覧（終了）▲▲▲");
+void OtrListSub(RunLog& log, ScreenState& state) {
+  const ProjectInHand& project = log.Project;
+  if (log.Settings.AnalysisMode != u"Msg" || project.GnrlRoutine.empty() || FormSlctCount(project) != 1)
+    return;
+  if (!(log.Settings.Edition == u"hhh" && log.Settings.OmitInfo)) {
+    LogWrite(log, u"▼▼▼ " + log.Settings.ProductName + u" の高級イベントルーチンではないものの一覧（開始）▼▼▼");
+    for (const ustring& entry : project.GnrlRoutine) LogWrite(log, u"-- " + entry);
+    LogWrite(log, u"▲▲▲ " + log.Settings.ProductName + u" の高級イベントルーチンではないものの一覧（終了）▲▲▲");
   }
-  if ((project.BatchMode || project.ExternalStart) && !project.AddInStart) return;
-  if (OtrListShow(project)) return;
-  AbortRun(project);
+  if ((log.Settings.BatchMode || log.Settings.ExternalStart) && !log.Settings.AddInStart) return;
+  if (OtrListShow(project, state)) return;
+  AbortRun(log);
 }
 
 }  // namespace qx::analysis

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "generator/analysis/tool/project_in_hand.h"
+#include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/screen_state.h"
 #include "platform/text/text.h"
 
 namespace qx::analysis {
@@ -11,18 +13,17 @@ namespace qx::analysis {
 using text::ustring;
 using text::ustring_view;
 
-struct Tool;
-
 // Adds kind & declaration in its sorted place (case-blind; after equal entries), in the interactive
 // analysis (mode "Msg") only. Further forms of the same project add to what is there.
-void RoutineAppend(Tool& tool, ustring_view declaration, ustring_view kind);
+void RoutineAppend(const StartSettings& settings, ProjectInHand& project, ustring_view declaration,
+                   ustring_view kind);
 // Called for every routine the recogniser registers or accepts. The list stays as it is: a
 // declaration listed once stays listed.
-void RoutineDelete(Tool& tool, ustring_view declaration, ustring_view kind);
+void RoutineDelete(ProjectInHand& project, ustring_view declaration, ustring_view kind);
 // A new project was chosen: the list starts empty.
 void RoutineListClear(ProjectInHand& project);
 
 // Logs the project's general routines and shows them for confirmation when the run wants it.
-void OtrListSub(Tool& tool);
+void OtrListSub(RunLog& log, ScreenState& state);
 
 }  // namespace qx::analysis

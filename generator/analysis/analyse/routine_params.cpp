@@ -8,7 +8,6 @@
 #include "generator/analysis/analyse/module_reader.h"
 #include "generator/analysis/read/ctl_table.h"
 #include "generator/analysis/tool/run_log.h"
-#include "generator/analysis/tool/tool.h"
 #include "platform/forms/forms.h"
 
 namespace qx::analysis {
@@ -77,12 +76,13 @@ RoutineEntry SplitEntry(ustring_view entry) {
 // What one routine's parameters are checked against.
 class ParameterCheck {
  public:
-  ParameterCheck(Tool& tool, ustring_view params, ustring_view object, ustring& event, ustring_view name)
-      : tool_(tool), params_(params), object_(object), event_(event), name_(name) {
+  ParameterCheck(RunLog& log, const FormInHand& form, ustring_view params, ustring_view object,
+                 ustring& event, ustring_view name)
+      : log_(log), form_(form), params_(params), object_(object), event_(event), name_(name) {
     const ustring e = UCase(event);
     // An item event has an item for its object; every other routine is one of the form's
     // (codes from 101 on, the relation check included).
-    item_event_ = IsItemPrefix(ObjPrefixGet(tool, object)) && e != u"RELCHECK";
+    item_event_ = IsItemPrefix(ObjPrefixGet(form, object)) && e != u"RELCHECK";
   }
 
   ustring Key() {
@@ -112,7 +112,7 @@ class ParameterCheck {
   bool Is(ustring_view upper_event) const { return UCase(event_) == upper_event; }
 
   void Report(const ustring& text) {
-    if (tool_.AnalysisMode == u"Msg") MsgReport(tool_, text, 48);
+    if (log_.Settings.AnalysisMode == u"Msg") MsgReport(log_, text, 48);
   }
   ustring Head(ustring_view p) const {
     return u"高級イベントルーチン " + Quoted(name_) + u" のパラメタ " + Quoted(p);
@@ -127,7 +127,7 @@ class ParameterCheck {
     Report(u"申しわけありませんが、" + Head(p) + u" の中の As " + ustring(old_class) + u" を As " +
            ustring(new_class) + u" に変更してください。\r\nこの変更をしないと、プログラムは正しく動作しません｡ ");
   }
-  bool OldLibrary() const { return tool_.LibVariant == u"old"; }
+  bool OldLibrary() const { return log_.Settings.LibVariant == u"old"; }
 
   // Whether one of the fixed names DE_INDEX, CD_ERROR and JI_FURIGANA may stand here.
   bool FixedNameAccepted(ustring_view p) const {
@@ -151,8 +151,8 @@ class ParameterCheck {
         {u"前_", u"EX_"}, {u"計_", u"SU_"}, {u"識_", u"CX_"}};
     for (const auto& [written, canonical] : kForms) {
       if (pfx != written) continue;
-      const ustring item = EquateAlias(tool_, p.substr(u + 1));
-      if (!IsItemPrefix(ObjPrefixGet(tool_, item))) ReportNoControl(p);
+      const ustring item = EquateAlias(form_, p.substr(u + 1));
+      if (!IsItemPrefix(ObjPrefixGet(form_, item))) ReportNoControl(p);
       return ustring(canonical) + item;
     }
     return {};
@@ -165,8 +165,8 @@ class ParameterCheck {
     }
     if (FixedNameAccepted(p)) return p;
     if (ustring token = ItemForm(p); !token.empty()) return token;
-    ustring token = EquateAlias(tool_, p);
-    const ustring prefix = ObjPrefixGet(tool_, token);
+    ustring token = EquateAlias(form_, p);
+    const ustring prefix = ObjPrefixGet(form_, token);
     bool accepted = IsItemPrefix(prefix);
     if (prefix == u"CM_" || prefix == u"MN_")
       accepted = !item_event_ || Is(u"DERIVED") || Is(u"DERIVEDC");
@@ -181,8 +181,8 @@ class ParameterCheck {
   ustring TypedItem(const ustring& p, ustring_view clause, ustring_view token_prefix, long min_len) {
     if (!EndsBlind(p, clause) || Len(p) <= min_len) return {};
     const ustring bare = Trim(ustring_view(p).substr(0, p.size() - clause.size()));
-    const ustring item = EquateAlias(tool_, Trim(bare.substr(bare.find(u'_') + 1)));
-    if (!IsItemPrefix(ObjPrefixGet(tool_, item))) ReportNoControl(p);
+    const ustring item = EquateAlias(form_, Trim(bare.substr(bare.find(u'_') + 1)));
+    if (!IsItemPrefix(ObjPrefixGet(form_, item))) ReportNoControl(p);
     return ustring(token_prefix) + item;
   }
 
@@ -225,7 +225,7 @@ class ParameterCheck {
       ReportWrittenWrongly();
       return {};
     }
-    const ustring name = EquateAlias(tool_, p);
+    const ustring name = EquateAlias(form_, p);
     if (UCase(name) == UCase(object_) && (Is(u"CHECK") || Is(u"CHECKC"))) {
       event_ = Is(u"CHECK") ? u"CheckSet" : u"CheckCS";
       return name;
@@ -234,7 +234,8 @@ class ParameterCheck {
     return {};
   }
 
-  Tool& tool_;
+  RunLog& log_;
+  const FormInHand& form_;
   ustring_view params_, object_;
   ustring& event_;
   ustring_view name_;
@@ -297,36 +298,37 @@ std::vector<size_t> DerivedLoopWalk(const std::vector<ustring>& list) {
 
 }  // namespace
 
-ustring RoutinePrmCheck(Tool& tool, ustring_view params, ustring_view object, ustring& event,
-                        ustring_view routine_name) {
-  return ParameterCheck(tool, params, object, event, routine_name).Key();
+ustring RoutinePrmCheck(RunLog& log, FormInHand& form, ustring_view params, ustring_view object,
+                        ustring& event, ustring_view routine_name) {
+  return ParameterCheck(log, form, params, object, event, routine_name).Key();
 }
 
-ustring RoutinePrmCheck(Tool& tool, ustring_view params, ustring_view object, ustring& event) {
+ustring RoutinePrmCheck(RunLog& log, FormInHand& form, ustring_view params, ustring_view object,
+                        ustring& event) {
   const ustring name = ustring(object) + u"_" + event;
-  return RoutinePrmCheck(tool, params, object, event, name);
+  return RoutinePrmCheck(log, form, params, object, event, name);
 }
 
-void RelCheckPrmCheck(Tool& tool) {
-  for (size_t k = 0; k < tool.RoutineTable.size(); ++k) {
-    const RoutineEntry e = SplitEntry(tool.RoutineTable[k]);
+void RelCheckPrmCheck(RunLog& log, FormInHand& form) {
+  for (size_t k = 0; k < form.RoutineTable.size(); ++k) {
+    const RoutineEntry e = SplitEntry(form.RoutineTable[k]);
     if (UCase(e.event) != u"RELCHECK") continue;
     for (const ustring& token : KeyTokens(e.key)) {
       if (token.empty() || IsFixedName(token)) continue;  // "," alone: no parameters
       ustring rest = token;
       if (OneOf(UCase(Mid(token, 1, 3)), {u"EX_", u"SU_", u"CX_", u"CT_", u"CP_"})) rest = Mid(token, 4);
       if (OneOf(UCase(rest), {u"PR_PROP", u"PP"})) continue;
-      const ustring full = ObjFullName(tool, rest);
+      const ustring full = ObjFullName(form, rest);
       const ustring prefix = UCase(Mid(full, 1, 3));
       if (!full.empty() && prefix != u"CM_" && prefix != u"MN_") continue;
-      const ustring name = k < tool.RoutineNameList.size() ? tool.RoutineNameList[k] : ustring();
-      MsgReport(tool, u"高級イベントルーチン " + Quoted(name) + u" のパラメタに誤りがあります。" + e.rest, 48);
+      const ustring name = k < form.RoutineNameList.size() ? form.RoutineNameList[k] : ustring();
+      MsgReport(log, u"高級イベントルーチン " + Quoted(name) + u" のパラメタに誤りがあります。" + e.rest, 48);
     }
   }
 }
 
-void DerivedListAdd(Tool& tool, const ustring& relation) {
-  std::vector<ustring>& list = tool.DerivedList;
+void DerivedListAdd(FormInHand& form, const ustring& relation) {
+  std::vector<ustring>& list = form.DerivedList;
   if (list.size() == list.capacity()) list.reserve(list.size() + 50);
   const ustring key = UCase(relation);
   const auto at = std::upper_bound(list.begin(), list.end(), key,
@@ -334,20 +336,20 @@ void DerivedListAdd(Tool& tool, const ustring& relation) {
   list.insert(at, relation);
 }
 
-void DerivedMake(Tool& tool) {
-  tool.DerivedList.clear();
-  tool.DerivedList.reserve(50);
-  for (const ustring& entry : tool.RoutineTable) {
+void DerivedMake(RunLog& log, ProjectInHand& project, FormInHand& form) {
+  form.DerivedList.clear();
+  form.DerivedList.reserve(50);
+  for (const ustring& entry : form.RoutineTable) {
     const RoutineEntry e = SplitEntry(entry);
     const ustring event = UCase(e.event);
     if (event != u"DERIVED" && event != u"DERIVEDC") continue;
-    ustring target = ObjFullName(tool, e.object);
+    ustring target = ObjFullName(form, e.object);
     if (target.empty()) {
-      if (UCase(e.object) == UCase(tool.FormBaseName)) {
-        target = tool.FormObjectName;
+      if (UCase(e.object) == UCase(form.FormBaseName)) {
+        target = form.FormObjectName;
       } else {
-        MsgReport(tool, u"派生先の項目名 " + e.object + u" が誤っています。", 48);
-        tool.AnalysisCode |= kBadDerivation;
+        MsgReport(log, u"派生先の項目名 " + e.object + u" が誤っています。", 48);
+        project.AnalysisCode |= kBadDerivation;
         target = e.object;
       }
     }
@@ -355,42 +357,42 @@ void DerivedMake(Tool& tool) {
       if (IsFixedName(token)) continue;
       const bool item_form = OneOf(UCase(Mid(token, 1, 3)), {u"EX_", u"SU_", u"CX_", u"CT_"});
       const ustring name = UCase(item_form ? Mid(token, 4) : token);
-      for (const CtlRecord& r : tool.CtlTable) {
+      for (const CtlRecord& r : form.CtlTable) {
         const ustring full = RTrim(r.Name);
         if (UCase(Mid(full, 4)) != name) continue;
         if (!IsItemPrefix(UCase(Mid(full, 1, 3))) && !OneOf(UCase(Mid(full, 1, 3)), {u"CM_", u"MN_"})) continue;
-        DerivedListAdd(tool, full + u"," + target);
+        DerivedListAdd(form, full + u"," + target);
       }
     }
   }
-  for (const ustring& entry : tool.RoutineTable) {
+  for (const ustring& entry : form.RoutineTable) {
     const RoutineEntry e = SplitEntry(entry);
-    if (UCase(e.event) != u"FURIGANA" || !ObjFullName(tool, e.object).empty()) continue;
-    MsgReport(tool, u"振り仮名の項目名 " + e.object + u" が誤っています。", 48);
-    tool.AnalysisCode |= kBadDerivation;
+    if (UCase(e.event) != u"FURIGANA" || !ObjFullName(form, e.object).empty()) continue;
+    MsgReport(log, u"振り仮名の項目名 " + e.object + u" が誤っています。", 48);
+    project.AnalysisCode |= kBadDerivation;
   }
 
   // Clean: no relation of a control to itself, no repeats.
   std::vector<ustring> kept;
-  for (const ustring& r : tool.DerivedList) {
+  for (const ustring& r : form.DerivedList) {
     const ustring upper = UCase(r);
     const size_t comma = upper.find(u',');
     if (comma != ustring::npos && upper.substr(0, comma) == upper.substr(comma + 1)) continue;
     if (!kept.empty() && UCase(kept.back()) == upper) continue;
     kept.push_back(r);
   }
-  tool.DerivedList = std::move(kept);
+  form.DerivedList = std::move(kept);
 
-  const std::vector<size_t> chain = DerivedLoopWalk(tool.DerivedList);
+  const std::vector<size_t> chain = DerivedLoopWalk(form.DerivedList);
   if (chain.empty()) return;
-  MsgReport(tool, u"派生関係が無限ループにおちいっています。\r\n以下の派生系列の中に無限ループを検出しました。", 48);
+  MsgReport(log, u"派生関係が無限ループにおちいっています。\r\n以下の派生系列の中に無限ループを検出しました。", 48);
   for (const size_t k : chain) {
-    const ustring& r = tool.DerivedList[k];
+    const ustring& r = form.DerivedList[k];
     const size_t comma = r.find(u',');
-    MsgReport(tool, u"派生関係 " + r.substr(0, comma) + u" から " + r.substr(comma + 1), 64);
+    MsgReport(log, u"派生関係 " + r.substr(0, comma) + u" から " + r.substr(comma + 1), 64);
   }
-  MsgReport(tool, u"以上の派生系列の中に無限ループを検出しました。", forms::vbCritical);
-  FinishRun(tool, true);
+  MsgReport(log, u"以上の派生系列の中に無限ループを検出しました。", forms::vbCritical);
+  FinishRun(log, true);
   forms::End();
 }
 

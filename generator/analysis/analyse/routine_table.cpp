@@ -10,7 +10,6 @@
 #include "generator/analysis/read/ctl_table.h"
 #include "generator/analysis/read/item_list.h"
 #include "generator/analysis/tool/run_log.h"
-#include "generator/analysis/tool/tool.h"
 #include "platform/forms/forms.h"
 
 namespace qx::analysis {
@@ -125,8 +124,8 @@ const EventWord* Lookup(const EventWord (&table)[N], ustring_view event, ustring
   return nullptr;
 }
 
-bool IsCommandControl(const Tool& tool, ustring_view object) {
-  return ObjExists(tool, u"CM_" + ustring(object)) || ObjExists(tool, u"MN_" + ustring(object));
+bool IsCommandControl(const FormInHand& form, ustring_view object) {
+  return ObjExists(form, u"CM_" + ustring(object)) || ObjExists(form, u"MN_" + ustring(object));
 }
 
 // "F1DOWN" to "F12DOWN", upper-cased: the function keys a command hook may stand for.
@@ -137,13 +136,13 @@ bool IsFunctionKeyDown(ustring_view object) {
   return false;
 }
 
-bool IsCommand(const Tool& tool, ustring_view object) {
-  return IsCommandControl(tool, object) || FuncKeyIndex(tool, object) > 0 || IsFunctionKeyDown(object);
+bool IsCommand(const FormInHand& form, ustring_view object) {
+  return IsCommandControl(form, object) || FuncKeyIndex(form, object) > 0 || IsFunctionKeyDown(object);
 }
 
 // The recogniser's reports go out in the interactive analysis only.
-void ReportInteractive(Tool& tool, const ustring& message, int style) {
-  if (tool.AnalysisMode == u"Msg") MsgReport(tool, message, style);
+void ReportInteractive(RunLog& log, const ustring& message, int style) {
+  if (log.Settings.AnalysisMode == u"Msg") MsgReport(log, message, style);
 }
 
 ustring Quoted(ustring_view s) { return u"\"" + ustring(s) + u"\""; }
@@ -160,32 +159,32 @@ ustring MatchKey(const ustring& entry) {
 // A module path holds no "?", a parameter list might.
 ustring ModuleOf(const ustring& entry) { return entry.substr(entry.rfind(u'?') + 1); }
 
-void Enter(Tool& tool, ustring entry, ustring name) {
+void Enter(RunLog& log, FormInHand& form, ustring entry, ustring name) {
   const ustring key = MatchKey(entry);
-  for (size_t k = 0; k < tool.RoutineTable.size(); ++k) {
-    if (MatchKey(tool.RoutineTable[k]) != key) continue;
-    if (tool.RoutineTable[k][0] == entry[0]) {
-      ReportInteractive(tool, u"ルーチン " + Quoted(name) + u" が重複しています。", forms::vbExclamation);
+  for (size_t k = 0; k < form.RoutineTable.size(); ++k) {
+    if (MatchKey(form.RoutineTable[k]) != key) continue;
+    if (form.RoutineTable[k][0] == entry[0]) {
+      ReportInteractive(log, u"ルーチン " + Quoted(name) + u" が重複しています。", forms::vbExclamation);
     } else if (entry[0] == u'F') {
       // The form-qualified routine wins whichever came first. The key decides the order, so the
       // replacement keeps its place.
-      ReportInteractive(tool, u"ルーチン " + Quoted(tool.RoutineNameList[k]) + u" をオーバライドします。", forms::vbInformation);
-      tool.RoutineTable[k] = std::move(entry);
-      tool.RoutineNameList[k] = std::move(name);
+      ReportInteractive(log, u"ルーチン " + Quoted(form.RoutineNameList[k]) + u" をオーバライドします。", forms::vbInformation);
+      form.RoutineTable[k] = std::move(entry);
+      form.RoutineNameList[k] = std::move(name);
     } else {
-      ReportInteractive(tool, u"ルーチン " + Quoted(name) + u" をオーバライドします。", forms::vbInformation);
+      ReportInteractive(log, u"ルーチン " + Quoted(name) + u" をオーバライドします。", forms::vbInformation);
     }
     return;
   }
-  if (tool.RoutineTable.size() == tool.RoutineTable.capacity()) {
-    tool.RoutineTable.reserve(tool.RoutineTable.size() + 50);
-    tool.RoutineNameList.reserve(tool.RoutineNameList.size() + 50);
+  if (form.RoutineTable.size() == form.RoutineTable.capacity()) {
+    form.RoutineTable.reserve(form.RoutineTable.size() + 50);
+    form.RoutineNameList.reserve(form.RoutineNameList.size() + 50);
   }
   const ustring upper = UCase(entry);
-  size_t at = tool.RoutineTable.size();
-  while (at > 0 && UCase(tool.RoutineTable[at - 1]) > upper) --at;
-  tool.RoutineTable.insert(tool.RoutineTable.begin() + static_cast<long>(at), std::move(entry));
-  tool.RoutineNameList.insert(tool.RoutineNameList.begin() + static_cast<long>(at), std::move(name));
+  size_t at = form.RoutineTable.size();
+  while (at > 0 && UCase(form.RoutineTable[at - 1]) > upper) --at;
+  form.RoutineTable.insert(form.RoutineTable.begin() + static_cast<long>(at), std::move(entry));
+  form.RoutineNameList.insert(form.RoutineNameList.begin() + static_cast<long>(at), std::move(name));
 }
 
 bool BeginsWithControlPrefix(ustring_view d) {
@@ -196,12 +195,13 @@ bool BeginsWithControlPrefix(ustring_view d) {
 
 }  // namespace
 
-void RoutineRegister(Tool& tool, const ustring& declaration, const ustring& module_path) {
+void RoutineRegister(RunLog& log, ProjectInHand& project, FormInHand& form,
+                     const ustring& declaration, const ustring& module_path) {
   // A control's own event procedure belongs to the form, not to the hooks.
   if (BeginsWithControlPrefix(declaration)) return;
 
-  const ustring& kind_word = tool.RoutineKind;
-  auto general = [&] { RoutineAppend(tool, declaration, kind_word); };
+  const ustring& kind_word = form.RoutineKind;
+  auto general = [&] { RoutineAppend(log.Settings, project, declaration, kind_word); };
 
   const size_t u = declaration.find(u'_');
   const size_t p = declaration.find(u'(');
@@ -216,34 +216,34 @@ void RoutineRegister(Tool& tool, const ustring& declaration, const ustring& modu
   char16_t kind = u'f';
   const ustring upper_object = UCase(object);
   const bool names_form =
-      upper_object == UCase(tool.FormBaseName) || (!tool.FormAlias.empty() && upper_object == UCase(tool.FormAlias));
+      upper_object == UCase(form.FormBaseName) || (!form.FormAlias.empty() && upper_object == UCase(form.FormAlias));
   if (!names_form || event.find(u'_', 1) == ustring::npos) {
-    object = EquateAlias(tool, object);
+    object = EquateAlias(form, object);
   } else {
     const size_t v = event.find(u'_');
-    object = EquateAlias(tool, ustring_view(event).substr(0, v));
+    object = EquateAlias(form, ustring_view(event).substr(0, v));
     event = event.substr(v + 1);
     if (event.find(u'_') != ustring::npos) return general();
     kind = u'F';
   }
 
-  const ustring prefix = ObjPrefixGet(tool, object);
+  const ustring prefix = ObjPrefixGet(form, object);
   const ustring upper_event = UCase(event);
   const EventWord* word = nullptr;
   if (Names(kRelCheck, event, upper_event)) {
     word = &kRelCheck;
   } else if (Names(kGetEventCommand, event, upper_event) && !IsDisplayedItemPrefix(prefix)) {
-    if (!IsCommand(tool, object)) return general();
+    if (!IsCommand(form, object)) return general();
     word = &kGetEventCommand;
   } else if (Names(kGetDblClick, event, upper_event)) {
-    if (!IsCommandControl(tool, object)) return general();
+    if (!IsCommandControl(form, object)) return general();
     word = &kGetDblClick;
   } else if (prefix == u"FR_") {
     word = Lookup(kFormEvents, event, upper_event);
     if (!word) {
       const auto* end = std::end(kFormWordsWithoutEntry);
       if (std::find(std::begin(kFormWordsWithoutEntry), end, upper_event) != end) {
-        RoutineDelete(tool, declaration, kind_word);
+        RoutineDelete(project, declaration, kind_word);
         return;
       }
       return general();
@@ -252,7 +252,7 @@ void RoutineRegister(Tool& tool, const ustring& declaration, const ustring& modu
     word = Lookup(kItemEvents, event, upper_event);
     if (word && word->code == kGetEventItem && !IsDisplayedItemPrefix(prefix)) word = nullptr;
     if (!word) return general();
-    ItemEventSet(tool, object, word->code);
+    ItemEventSet(form, object, word->code);
   } else {
     if (upper_object == u"GCNTL" || upper_object == u"MSGBOX") return;
     return general();
@@ -262,22 +262,22 @@ void RoutineRegister(Tool& tool, const ustring& declaration, const ustring& modu
   ustring params;
   const size_t close = params_text.find(u')');
   if (close == ustring::npos) {
-    ReportInteractive(tool, u"ルーチン " + Quoted(name) + u" のパラメタ " + Quoted(params_text) + u" に誤りがあります。",
+    ReportInteractive(log, u"ルーチン " + Quoted(name) + u" のパラメタ " + Quoted(params_text) + u" に誤りがあります。",
            forms::vbExclamation);
     params = u",";
   } else {
     params = Trim(ustring_view(params_text).substr(0, close)) + u",";
   }
-  const ustring key = RoutinePrmCheck(tool, params, object, keyword, name);
+  const ustring key = RoutinePrmCheck(log, form, params, object, keyword, name);
 
-  if (tool.RoutinePrivate)
-    ReportInteractive(tool, kind_word + name + u" から Private の指定を削除してください。", forms::vbExclamation);
-  if (tool.RoutineStatic)
-    ReportInteractive(tool, kind_word + name + u" から Static の指定を削除してください。", forms::vbExclamation);
-  if (kind_word == u"Sub ") ReportInteractive(tool, u"Sub " + name + u" を Function に変更してください。", forms::vbExclamation);
+  if (form.RoutinePrivate)
+    ReportInteractive(log, kind_word + name + u" から Private の指定を削除してください。", forms::vbExclamation);
+  if (form.RoutineStatic)
+    ReportInteractive(log, kind_word + name + u" から Static の指定を削除してください。", forms::vbExclamation);
+  if (kind_word == u"Sub ") ReportInteractive(log, u"Sub " + name + u" を Function に変更してください。", forms::vbExclamation);
 
-  RoutineDelete(tool, declaration, kind_word);
-  Enter(tool, ustring(1, kind) + u"_" + object + u";" + keyword + u":" + key + u"?" + module_path, name);
+  RoutineDelete(project, declaration, kind_word);
+  Enter(log, form, ustring(1, kind) + u"_" + object + u";" + keyword + u":" + key + u"?" + module_path, name);
 }
 
 void RoutineTableClear(FormInHand& form) {

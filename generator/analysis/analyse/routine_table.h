@@ -11,6 +11,7 @@
 #pragma once
 
 #include "generator/analysis/tool/form_in_hand.h"
+#include "generator/analysis/tool/run_log.h"
 #include "platform/text/text.h"
 
 namespace qx::analysis {
@@ -18,14 +19,13 @@ namespace qx::analysis {
 using text::ustring;
 using text::ustring_view;
 
-struct Tool;
-
 // Recognises one routine header: `declaration` is the text after its Sub or Function word,
-// `module_path` the module's path; RoutinePrivate, RoutineStatic and RoutineKind of the tool
+// `module_path` the module's path; RoutinePrivate, RoutineStatic and RoutineKind of the form in hand
 // describe the header. Registers a hook (marking the item's event flag in ItemList), lists a
 // general routine, or passes the header over. Advice, overrides and duplicates are reported in
 // the interactive analysis (mode "Msg") only.
-void RoutineRegister(Tool& tool, const ustring& declaration, const ustring& module_path);
+void RoutineRegister(RunLog& log, ProjectInHand& project, FormInHand& form,
+                     const ustring& declaration, const ustring& module_path);
 
 // Empties RoutineTable and RoutineNameList for a new form analysis.
 void RoutineTableClear(FormInHand& form);

@@ -159,8 +159,8 @@ bool RunForm(const fs::path& root, int k, int* rows = nullptr) {
   session.call([&] {
     qx::analysis::ProjectAnalyze(tool, u"0", u"C:\\bench\\" + qx::text::from_utf8(ProjectName(k)));
     qx::analysis::FormAnalyze(tool, u"Msg");
-    filled = qx::analysis::FillRows(tool);
-    qx::analysis::SmrWrite(tool);
+    filled = qx::analysis::FillRows(tool, tool);
+    qx::analysis::SmrWrite(tool, tool);
     tool.Log.Close();
   });
   if (rows) *rows = filled;

@@ -6,7 +6,6 @@
 
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
-#include "generator/analysis/tool/tool.h"
 #include "runtime/runtime.h"
 
 namespace qx::analysis {
@@ -50,18 +49,18 @@ const CtlRecord* FindByAbbreviation(const FormInHand& form, ustring_view abbrevi
 }
 
 // An option button joins the group record `group`: the group keeps the highest index.
-void JoinOptionGroup(Tool& tool, CtlRecord& group, const CtlRecord& button) {
+void JoinOptionGroup(RunLog& log, CtlRecord& group, const CtlRecord& button) {
   if (button.Index > group.Index) group.Index = button.Index;
   if (UCase(button.Container) != UCase(group.Container))
-    MsgReport(tool, u"オブジェクト " + button.Name + u" が同一のフレームに含まれていません。", 16);
+    MsgReport(log, u"オブジェクト " + button.Name + u" が同一のフレームに含まれていません。", 16);
 }
 
-void CheckOptionFrame(Tool& tool, const CtlRecord& s, ustring_view abbreviation) {
+void CheckOptionFrame(RunLog& log, FormInHand& form, const CtlRecord& s, ustring_view abbreviation) {
   const ustring container = UCase(s.Container);
-  if (container == UCase(tool.FormObjectName)) {
-    MsgReport(tool, u"オブジェクト " + s.Name + u" がフレームに含まれていません。", 16);
+  if (container == UCase(form.FormObjectName)) {
+    MsgReport(log, u"オブジェクト " + s.Name + u" がフレームに含まれていません。", 16);
   } else if (container != u"FM_" + ustring(abbreviation)) {
-    MsgReport(tool,
+    MsgReport(log,
               u"オブジェクト " + s.Name + u" のフレーム " + s.Container + u" の名前が規約に合っていません。",
               48);
   }
@@ -69,18 +68,18 @@ void CheckOptionFrame(Tool& tool, const CtlRecord& s, ustring_view abbreviation)
 
 }  // namespace
 
-void ObjAppendSub(Tool& tool, const CtlRecord& staged) {
+void ObjAppendSub(RunLog& log, FormInHand& form, const CtlRecord& staged) {
   const ustring& n = staged.Name;
   if (n.empty()) runtime::QX_SysError(u"ObjAppendSub に", 950);
   const ustring p = PrefixOf(n);
   const ustring a = AbbreviationOf(n);
   const ustring key = UCase(n);
   const bool option = IsOptionClass(staged.Class);
-  if (option) CheckOptionFrame(tool, staged, a);
+  if (option) CheckOptionFrame(log, form, staged, a);
 
   const bool array_prefix = OneOf(p, {u"CM_", u"MN_", u"LB_"});
-  const bool clash_checked = tool.AnalysisMode.empty() && !OneOf(p, {u"CS_", u"FM_", u"IM_", u"LB_"});
-  std::vector<CtlRecord>& table = tool.CtlTable;
+  const bool clash_checked = log.Settings.AnalysisMode.empty() && !OneOf(p, {u"CS_", u"FM_", u"IM_", u"LB_"});
+  std::vector<CtlRecord>& table = form.CtlTable;
   // The records of this name, a run of the sorted table; the clash check alone needs the rest.
   const auto by_name = [](const CtlRecord& r, const ustring& k) { return UCase(r.Name) < k; };
   const auto name_by = [](const ustring& k, const CtlRecord& r) { return k < UCase(r.Name); };
@@ -94,15 +93,15 @@ void ObjAppendSub(Tool& tool, const CtlRecord& staged) {
       if (staged.Index != -1 && array_prefix) continue;  // each element gets its own record
       if (staged.Index == -1 || r.Index == -1 || UCase(staged.Class) != UCase(r.Class)) {
         // Only the quiet mode drops a duplicate without a word: it would vanish without trace.
-        if (tool.AnalysisMode != u"MsgLess")
-          MsgReport(tool,
+        if (log.Settings.AnalysisMode != u"MsgLess")
+          MsgReport(log,
                     u"モジュール " + staged.Module + u" のオブジェクトの名前 " + n + u" が重複しています。" +
                         ustring(kCrLf) + u"★このために、文法エラーが含まれたプログラムを生成する場合があります。",
                     48);
         return;
       }
       if (option) {
-        JoinOptionGroup(tool, r, staged);
+        JoinOptionGroup(log, r, staged);
         return;
       }
       continue;
@@ -111,7 +110,7 @@ void ObjAppendSub(Tool& tool, const CtlRecord& staged) {
     const ustring rp = PrefixOf(r.Name);
     if (AbbreviationOf(r.Name) != a || OneOf(rp, {u"CS_", u"FM_", u"IM_", u"LB_"})) continue;
     if ((p == u"CM_" && rp == u"MN_") || (p == u"MN_" && rp == u"CM_")) continue;
-    MsgReport(tool,
+    MsgReport(log,
               u"モジュール " + staged.Module + u" のオブジェクト " + n + u" のコントロール略称が " + r.Name +
                   u" と重複しています。" + ustring(kCrLf) + u"コントロール名を変更してください。",
               48);

@@ -7,6 +7,7 @@
 
 #include "generator/analysis/tool/ctl_record.h"
 #include "generator/analysis/tool/form_in_hand.h"
+#include "generator/analysis/tool/run_log.h"
 #include "platform/text/text.h"
 
 namespace qx::analysis {
@@ -14,11 +15,9 @@ namespace qx::analysis {
 using text::ustring;
 using text::ustring_view;
 
-struct Tool;
-
 // Inserts `staged` at its sorted place, or drops it (a duplicate, an option button joining its
 // group), with the reports the naming rules ask for. An empty name ends the program.
-void ObjAppendSub(Tool& tool, const CtlRecord& staged);
+void ObjAppendSub(RunLog& log, FormInHand& form, const CtlRecord& staged);
 
 bool ObjExists(const FormInHand& form, ustring_view name);
 int ObjIndexGet(const FormInHand& form, ustring_view name);  // ends the program when missing

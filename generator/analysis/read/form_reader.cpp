@@ -16,7 +16,7 @@
 #include "generator/analysis/tool/help_message.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/screen_state.h"
 #include "platform/basic/variant.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/paths.h"
@@ -198,20 +198,21 @@ ustring InferLetter(ustring_view example) {
 }
 
 // The progress texts the peek puts back after a report hid them.
-void PeekReport(Tool& tool, ustring_view text) {
-  MainScreenPort& screen = tool.screen();
+void PeekReport(RunLog& log, ScreenState& state, ustring_view text) {
+  MainScreenPort& screen = log.screen();
   screen.Pointer(forms::vbDefault);
   screen.HelpBoxHide();
-  MsgReport(tool, text, 48);
+  MsgReport(log, text, 48);
   screen.Pointer(forms::vbHourglass);
-  screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u" の解析中です(10)。");
+  screen.ShowMessage(ShownPath(log.Settings, log.Project.ProjectPath) + u" の解析中です(10)。");
   if (!screen.StartPanelVisible())
-    HelpMsgShow(tool, ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u") の構成要素を解析しています。",
-                tool.ProductTitle);
+    HelpMsgShow(log, state, ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + log.Project.FormFileName + u") の構成要素を解析しています。",
+                log.Settings.ProductTitle);
 }
 
-std::optional<std::vector<ustring>> ReadForm(const Tool& tool, ustring_view path, ustring* reason) {
-  const auto host = winapi::HostPath(path, tool.Paths, reason);
+std::optional<std::vector<ustring>> ReadForm(const StartSettings& settings, ustring_view path,
+                                             ustring* reason) {
+  const auto host = winapi::HostPath(path, settings.Paths, reason);
   if (!host) return std::nullopt;
   return ReadTextLines(*host, reason);
 }
@@ -227,7 +228,8 @@ bool IsTopClass(ustring_view cls) {
 // One run over a form file's lines.
 class FormWalk {
  public:
-  explicit FormWalk(Tool& tool) : tool_(tool) {}
+  FormWalk(RunLog& log, ProjectInHand& project, FormInHand& form)
+      : log_(log), project_(project), form_(form) {}
   // False when the walk ended the analysis (AnalysisCode set).
   bool Run(const std::vector<ustring>& lines);
 
@@ -253,7 +255,9 @@ class FormWalk {
     return level >= 0 && level < static_cast<int>(stack_.size()) ? stack_[level] : ustring();
   }
 
-  Tool& tool_;
+  RunLog& log_;
+  ProjectInHand& project_;
+  FormInHand& form_;
   int level_ = 0;
   std::vector<ustring> stack_{ustring()};
   Control cur_;
@@ -287,8 +291,8 @@ bool FormWalk::Run(const std::vector<ustring>& lines) {
   }
   // A file cut short would read as a form that lost its later controls, and their rows with them.
   if (!closed_ && !stop_ && level_ > 0) {
-    tool_.AnalysisCode = kFormCutShort;
-    tool_.AnalysisMessage = u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(tool_, tool_.FormPath) + u" の内容が異常です。(最後の End がありません)";
+    project_.AnalysisCode = kFormCutShort;
+    project_.AnalysisMessage = u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log_.Settings, project_.FormPath) + u" の内容が異常です。(最後の End がありません)";
     return false;
   }
   return true;
@@ -303,10 +307,10 @@ void FormWalk::EnterParent() {
   if (!form && !frame && !menu) return;
   if (p.prefix == u"FM_" && (p.tab_stop.empty() || p.tab_stop == u"TRUE") && p.cls != u"SSPANEL" &&
       p.cls != u"SSPANEL5" && p.cls != u"SSFRAME" && p.cls != u"FRAME")
-    MsgReport(tool_, TabStopAdvice(p.name), 64);
+    MsgReport(log_, TabStopAdvice(p.name), 64);
   CtlRecord r;
   r.Name = p.name;
-  r.Module = tool_.FormFileName;
+  r.Module = project_.FormFileName;
   r.Class = p.cls;
   r.Index = p.rec.Index;
   r.Style = 1;
@@ -323,7 +327,7 @@ void FormWalk::EnterParent() {
   } else {
     r.DispLen = 0;
   }
-  ObjAppendSub(tool_, r);
+  ObjAppendSub(log_, form_, r);
   p.name.clear();
   p.prefix.clear();
 }
@@ -339,46 +343,46 @@ bool FormWalk::BlockBegin(const BeginLine& line) {
   cur_.cls = line.cls;
   cur_.name = line.name;
   cur_.prefix = Prefix(line.name);
-  cur_.rec.Module = tool_.FormFileName;
+  cur_.rec.Module = project_.FormFileName;
   cur_.rec.Container = StackName(level_ - 1);
   if (static_cast<int>(stack_.size()) <= level_) stack_.resize(level_ + 1);
   stack_[level_] = line.name;
 
   if (level_ == 1) {
     if (cur_.prefix != u"FR_") {
-      tool_.AnalysisCode = 16488;
-      tool_.AnalysisMessage = tool_.ProductName + u" ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(tool_, tool_.FormPath) + u" のオブジェクト名 " +
+      project_.AnalysisCode = 16488;
+      project_.AnalysisMessage = log_.Settings.ProductName + u" ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log_.Settings, project_.FormPath) + u" のオブジェクト名 " +
                               line.name + u" のプレフィックスが誤っています (正しいプレフィックスは FR_ です)。" +
                               ustring(kCrLf) + u"あるいは、プロジェクトの指定が誤っているかもりません。";
       return false;
     }
-    tool_.FormObjectName = line.name;
-    tool_.FormBaseName = Mid(line.name, 4);
-    tool_.FormProcName = u"_" + tool_.FormBaseName;
+    form_.FormObjectName = line.name;
+    form_.FormBaseName = Mid(line.name, 4);
+    form_.FormProcName = u"_" + form_.FormBaseName;
     return true;
   }
   const ustring& cls = cur_.cls;
   const ustring& name = cur_.name;
   if ((cls == u"SSPANEL5" || cls == u"PICTUREBOX" || cls == u"SSPANEL" || cls == u"SSFRAME") &&
       cur_.prefix != u"FM_" && cur_.prefix != u"TX_")
-    MsgReport(tool_, u"コントロール " + cls + u" の名前 " + name +
+    MsgReport(log_, u"コントロール " + cls + u" の名前 " + name +
                          u" には、FM_ というプレフィックスをつけることをお勧めいたします。", 64);
   if (cls == u"SSPANEL" || cls == u"SSFRAME" || cls == u"SSCOMMAND" || cls == u"SSOPTION" ||
       cls == u"SSRIBBON")
-    MsgReport(tool_, u"納得できないことですが、マイクロソフト社は OCX " + cls + u" (" + name +
+    MsgReport(log_, u"納得できないことですが、マイクロソフト社は OCX " + cls + u" (" + name +
                          u") を Visual Basic 5.0 では使うなと言っています。" + ustring(kCrLf) +
                          u"そこで、代わりにお使いいただけるように、" + cls +
                          u" とほぼ互換性のある OCX Vexlon5 を提供しています。", 64);
   const ustring& p = cur_.prefix;
   if (p == u"HD_" || p == u"BD_" || p == u"ED_" || p == u"TL_") {
     if (byte_width(name) < 6) {
-      MsgReport(tool_, u"データ項目 " + Mid(name, 4) +
+      MsgReport(log_, u"データ項目 " + Mid(name, 4) +
                            u" のコントロール略称の長さを３文字以上にしてください。" + ustring(kCrLf) +
                            u"このデータ項目は存在しないものとして以下の処理を続けます。", 48);
       cur_.name.clear();
       cur_.prefix.clear();
     } else if (cls == u"SSOPTION") {
-      MsgReport(tool_, u"コントロール " + name + u" を OptionButton に変更することをお勧めいたします。", 64);
+      MsgReport(log_, u"コントロール " + name + u" を OptionButton に変更することをお勧めいたします。", 64);
     }
   }
   return true;
@@ -389,18 +393,18 @@ void FormWalk::BlockEnd() {
   const ustring& p = c.prefix;
   bool enter = true;
   if (p == u"HD_") {
-    ++tool_.FormHeadCount;
+    ++form_.FormHeadCount;
   } else if (p == u"BD_") {
-    ++tool_.FormBodyCount;
+    ++form_.FormBodyCount;
   } else if (p == u"ED_") {
-    ++tool_.FormEBodyCount;
+    ++form_.FormEBodyCount;
   } else if (p == u"TL_") {
-    ++tool_.FormTailCount;
+    ++form_.FormTailCount;
   } else if (p == u"LB_" && c.cls != u"LABEL") {
-    MsgReport(tool_, u"コントロール " + c.name + u" は、ラベルでないので LB_ というプレフィックスをつけることができません。", 48);
+    MsgReport(log_, u"コントロール " + c.name + u" は、ラベルでないので LB_ というプレフィックスをつけることができません。", 48);
     enter = false;
   } else if (p == u"SM_" && c.cls != u"MENU") {
-    MsgReport(tool_, u"コントロール " + c.name + u" は、メニューでないので SM_ というプレフィックスをつけることができません。", 48);
+    MsgReport(log_, u"コントロール " + c.name + u" は、メニューでないので SM_ というプレフィックスをつけることができません。", 48);
     enter = false;
   } else if (level_ == 1) {
     // A form without controls is entered at its own end, as a container at its first child.
@@ -412,7 +416,7 @@ void FormWalk::BlockEnd() {
     bool accepted = false;
     for (ustring_view a : kAccepted) accepted = accepted || p == a;
     if (!accepted) {
-      MsgReport(tool_, u"コントロール " + c.name + u" には、" + p + u" という " + tool_.ProductName +
+      MsgReport(log_, u"コントロール " + c.name + u" には、" + p + u" という " + log_.Settings.ProductName +
                            u" のプレフィックスをつけることができません。", 64);
       enter = false;
     }
@@ -421,10 +425,10 @@ void FormWalk::BlockEnd() {
     CtlRecord r = c.rec;
     r.Name = c.name;
     r.Class = c.cls;
-    ObjAppendSub(tool_, r);
+    ObjAppendSub(log_, form_, r);
   }
-  if (UCase(c.name) == u"KV_INCHCD" && c.tab_stop.empty() && tool_.Edition != u"hhh")
-    MsgReport(tool_, TabStopAdvice(c.name), 64);
+  if (UCase(c.name) == u"KV_INCHCD" && c.tab_stop.empty() && log_.Settings.Edition != u"hhh")
+    MsgReport(log_, TabStopAdvice(c.name), 64);
   c.name.clear();
   c.prefix.clear();
   c.explicit_entry = false;
@@ -434,7 +438,7 @@ void FormWalk::BlockEnd() {
 void FormWalk::FormProperty(ustring_view line) {
   if (StartsWith(UCase(line), u"CLIENTHEIGHT ")) {
     client_height_ = Single(Number(PropValue(line)));
-    tool_.FormClientHeight = client_height_;
+    form_.FormClientHeight = client_height_;
   }
 }
 
@@ -455,7 +459,7 @@ void FormWalk::TabLine(ustring_view line) {
   if (paren > 0) name = Mid(name, 1, paren - 1);
   const long number = std::lround(std::fmin(std::fmax(tab, 0), 1e9));
   const ustring digits = text::from_utf8(std::to_string(number));
-  tool_.SSTabItemList.push_back((number < 10 ? u"0" : u"") + digits + name);
+  form_.SSTabItemList.push_back((number < 10 ? u"0" : u"") + digits + name);
 }
 
 void FormWalk::Property(ustring_view line) {
@@ -490,7 +494,7 @@ void FormWalk::Property(ustring_view line) {
   } else if (prop == u"MULTISELECT") {
     r.Style = Int16(Number(value) + 1);
     if (r.Style == 3)
-      MsgReport(tool_, u"コントロール " + cur_.name + u" に関する CP.LineCount の拡張複数選択サポートはありません。", 48);
+      MsgReport(log_, u"コントロール " + cur_.name + u" に関する CP.LineCount の拡張複数選択サポートはありません。", 48);
   } else if (prop == u"STYLE") {
     const ustring v = Trim(CommentCut(value));
     if (cur_.cls == u"COMBOBOX" && v != u"0") cur_.cls += v;
@@ -518,7 +522,7 @@ void FormWalk::DisplayExample(ustring_view value, bool text_property) {
   if (text_property) ref = ParseFrxRef(v);
   ustring example;
   if (ref) {
-    example = FrxRead(tool_, tool_.FormFolder + ref->file, ref->offset, dollar);
+    example = FrxRead(log_.Settings, project_.FormFolder + ref->file, ref->offset, dollar);
     long width = byte_width(example);
     if (!dollar && Len(example) >= 3) {
       example.resize(example.size() - 2);
@@ -602,47 +606,47 @@ void FormWalk::Infer(const ustring& example) {
 
 }  // namespace
 
-void FrmAnalyze(Tool& tool) {
+void FrmAnalyze(RunLog& log, ProjectInHand& project, FormInHand& form) {
   ustring reason;
-  const auto lines = ReadForm(tool, tool.FormPath, &reason);
+  const auto lines = ReadForm(log.Settings, project.FormPath, &reason);
   if (!lines) {
-    tool.AnalysisCode = 16485;
-    tool.AnalysisMessage = u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(tool, tool.FormPath) + u" がオープンできません。" + ustring(kCrLf) +
+    project.AnalysisCode = 16485;
+    project.AnalysisMessage = u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, project.FormPath) + u" がオープンできません。" + ustring(kCrLf) +
                            u"(" + reason + u")";
     return;
   }
-  tool.CtlTable.clear();
-  tool.CtlTable.reserve(100);
-  tool.FormHeadCount = tool.FormBodyCount = tool.FormEBodyCount = tool.FormTailCount = 0;
-  tool.FormItemTotal = 0;
-  tool.SSTabItemList.clear();
-  tool.FormClientHeight = 0;
+  form.CtlTable.clear();
+  form.CtlTable.reserve(100);
+  form.FormHeadCount = form.FormBodyCount = form.FormEBodyCount = form.FormTailCount = 0;
+  form.FormItemTotal = 0;
+  form.SSTabItemList.clear();
+  form.FormClientHeight = 0;
   if (!IsVersion5(*lines)) {
-    tool.AnalysisCode = 16486;
-    tool.AnalysisMessage =
-        u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(tool, tool.FormPath) + u" が Visual Basic 5.0 の形式に合っていません｡ ";
+    project.AnalysisCode = 16486;
+    project.AnalysisMessage =
+        u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, project.FormPath) + u" が Visual Basic 5.0 の形式に合っていません｡ ";
     return;
   }
-  FormWalk walk(tool);
+  FormWalk walk(log, project, form);
   if (!walk.Run(*lines)) return;
   // The summary-table reader starts from these and recounts them.
-  tool.Items.Head = tool.FormHeadCount;
-  tool.Items.Body = tool.FormBodyCount;
-  tool.Items.EBody = tool.FormEBodyCount;
-  tool.Items.Tail = tool.FormTailCount;
-  tool.FormItemTotal = tool.FormHeadCount + tool.FormBodyCount + tool.FormEBodyCount + tool.FormTailCount;
-  tool.Items.Total = tool.FormItemTotal;
+  form.Items.Head = form.FormHeadCount;
+  form.Items.Body = form.FormBodyCount;
+  form.Items.EBody = form.FormEBodyCount;
+  form.Items.Tail = form.FormTailCount;
+  form.FormItemTotal = form.FormHeadCount + form.FormBodyCount + form.FormEBodyCount + form.FormTailCount;
+  form.Items.Total = form.FormItemTotal;
 }
 
-ustring FrmPeek(Tool& tool, const ustring& path) {
+ustring FrmPeek(RunLog& log, ScreenState& state, const ustring& path) {
   ustring reason;
-  const auto lines = ReadForm(tool, path, &reason);
+  const auto lines = ReadForm(log.Settings, path, &reason);
   if (!lines) {
-    PeekReport(tool, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(tool, path) + u" がオープンできません。" + ustring(kCrLf) + u"(" + reason + u")");
+    PeekReport(log, state, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, path) + u" がオープンできません。" + ustring(kCrLf) + u"(" + reason + u")");
     return {};
   }
   if (!IsVersion5(*lines)) {
-    PeekReport(tool, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(tool, path) + u" が Visual Basic 5.0 の形式に合っていません｡ ");
+    PeekReport(log, state, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, path) + u" が Visual Basic 5.0 の形式に合っていません｡ ");
     return {};
   }
   for (size_t i = 1; i < lines->size(); ++i) {
@@ -651,13 +655,13 @@ ustring FrmPeek(Tool& tool, const ustring& path) {
     if (IsTopClass(begin->cls) && Prefix(begin->name) == u"FR_") return begin->name;
     return {};
   }
-  PeekReport(tool, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(tool, path) + u" の内容が異常です。(ﾌｫｰﾑ系のオブジェクトが含まれていません)");
+  PeekReport(log, state, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, path) + u" の内容が異常です。(ﾌｫｰﾑ系のオブジェクトが含まれていません)");
   return {};
 }
 
-ustring FrxRead(const Tool& tool, const ustring& path, long offset, bool dollar) {
+ustring FrxRead(const StartSettings& settings, const ustring& path, long offset, bool dollar) {
   if (offset < 0) return {};
-  const auto host = winapi::HostPath(path, tool.Paths);
+  const auto host = winapi::HostPath(path, settings.Paths);
   if (!host) return {};
   const int fd = OpenForReading(*host);
   if (fd < 0) return {};

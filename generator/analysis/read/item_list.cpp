@@ -39,12 +39,12 @@ ustring ItemEntry(int section_index, ustring_view tag, ustring_view full_name) {
 ustring ItemFullName(ustring_view entry) { return Mid(entry, kFullNameColumn); }
 ustring ItemAbbreviation(ustring_view entry) { return Mid(entry, kAbbreviationColumn); }
 
-bool ItemNameCheck(Tool& tool) {
+bool ItemNameCheck(RunLog& log, FormInHand& form) {
   bool reported = false;
-  const std::vector<ustring>& list = tool.ItemList;
+  const std::vector<ustring>& list = form.ItemList;
   for (const ustring& entry : list) {
-    if (SameText(ItemAbbreviation(entry), tool.FormBaseName)) {
-      MsgReport(tool,
+    if (SameText(ItemAbbreviation(entry), form.FormBaseName)) {
+      MsgReport(log,
                 u"項目名が画面オブジェクトの略称と重なっています。(" + ItemFullName(entry) + u")" +
                     kClashNote,
                 48);
@@ -78,7 +78,7 @@ bool ItemNameCheck(Tool& tool) {
         k = run_end[j];
         continue;
       }
-      MsgReport(tool,
+      MsgReport(log,
                 u"項目名（略称）が重なっています。(" + ItemFullName(list[i]) + u", " +
                     ItemFullName(list[j]) + u")" + kClashNote,
                 48);

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "generator/analysis/tool/form_in_hand.h"
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/run_log.h"
 
 namespace qx::analysis {
 
@@ -22,7 +22,7 @@ ustring ItemAbbreviation(ustring_view entry);
 
 // Reports each item whose abbreviation is the form's base name and each pair of items sharing an
 // abbreviation under different full names (style 48); true when anything was reported.
-bool ItemNameCheck(Tool& tool);
+bool ItemNameCheck(RunLog& log, FormInHand& form);
 // Sets the flag of the event code (1 to 22) in every entry of the abbreviation (case-blind).
 // Another code changes nothing.
 void ItemEventSet(FormInHand& form, ustring_view abbreviation, int code);

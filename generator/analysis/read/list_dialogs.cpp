@@ -1,8 +1,12 @@
 #include "generator/analysis/read/list_dialogs.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
+#include "generator/analysis/tool/project_in_hand.h"
+#include "generator/analysis/tool/screen_state.h"
+#include "generator/analysis/tool/start_settings.h"
 #include "runtime/runtime.h"
 
 namespace qx::analysis {
@@ -52,7 +56,7 @@ void SelectAll(ListBox& list) {
   FocusList(list);
 }
 
-void BuildFormSlct(Tool& tool, Form& f) {
+void BuildFormSlct(const StartSettings& settings, ScreenState& state, Form& f) {
   f.Caption(u"生成処理の対象となるﾌｫｰﾑ系ﾓｼﾞｭｰﾙの選択");
   f.Move(1905, 2235, 5490, 3870);
   f.control_box = false;
@@ -81,16 +85,16 @@ void BuildFormSlct(Tool& tool, Form& f) {
   list.font().size = 9.75;
   list.Move(0, 300, 5370, 3180);
 
-  const auto show_help = [&tool, &list] {
-    runtime::QX_MsgBox(FormSlctHelpText(), forms::vbInformation, FormSlctHelpTitle(tool));
+  const auto show_help = [&settings, &list] {
+    runtime::QX_MsgBox(FormSlctHelpText(), forms::vbInformation, FormSlctHelpTitle(settings));
     FocusList(list);
   };
-  f.on_activate = [&tool, &list] {
-    tool.FormSlctAccepted = false;
+  f.on_activate = [&state, &list] {
+    state.FormSlctAccepted = false;
     FocusList(list);
   };
-  const auto accept = [&tool, &f] {
-    tool.FormSlctAccepted = true;
+  const auto accept = [&state, &f] {
+    state.FormSlctAccepted = true;
     f.Hide();
   };
   ok.on_click = accept;
@@ -114,7 +118,7 @@ void BuildFormSlct(Tool& tool, Form& f) {
   };
 }
 
-void BuildOtrList(Tool& tool, Form& f) {
+void BuildOtrList(ScreenState& state, Form& f) {
   f.Caption(u"一般ルーチンの宣言部 (高級イベントルーチン以外) の一覧");
   f.Move(3105, 1815, 8325, 1650);
   f.control_box = false;
@@ -140,13 +144,13 @@ void BuildOtrList(Tool& tool, Form& f) {
   list.Move(-15, 360, 8415, 1140);
 
   f.on_load = [&prompt] { prompt.Caption(u"高級イベントルーチン名にスペルミスがないかご確認ください。"); };
-  f.on_activate = [&tool, &f, &list] {
-    tool.OtrListAccepted = false;
+  f.on_activate = [&state, &f, &list] {
+    state.OtrListAccepted = false;
     if (list.ListCount() > 0) list.ListIndex(0);
     f.SetFocus();
   };
-  ok.on_click = [&tool, &f] {
-    tool.OtrListAccepted = true;
+  ok.on_click = [&state, &f] {
+    state.OtrListAccepted = true;
     f.Hide();
   };
   correct.on_click = [&f] { f.Hide(); };
@@ -157,11 +161,11 @@ void BuildOtrList(Tool& tool, Form& f) {
   };
 }
 
-Form& Dialog(Tool& tool, ustring_view name, void (*build)(Tool&, Form&)) {
+Form& Dialog(ustring_view name, const std::function<void(Form&)>& build) {
   forms::Session& session = forms::Session::current();
   if (Form* f = session.form(name)) return *f;
   Form& f = session.create_form(ustring(name));
-  build(tool, f);
+  build(f);
   return f;
 }
 
@@ -176,24 +180,26 @@ int ListWholeRowsHeight(const forms::Font& font, int height) {
   return rows * row + kBorders;
 }
 
-Form& FormSlctDialog(Tool& tool) { return Dialog(tool, kFormSlctForm, BuildFormSlct); }
+Form& FormSlctDialog(const StartSettings& settings, ScreenState& state) {
+  return Dialog(kFormSlctForm, [&](Form& f) { BuildFormSlct(settings, state, f); });
+}
 
-bool FormSlctShow(Tool& tool) {
-  Form& f = FormSlctDialog(tool);
+bool FormSlctShow(const StartSettings& settings, ProjectInHand& project, ScreenState& state) {
+  Form& f = FormSlctDialog(settings, state);
   f.Load();
   auto& list = f.get<ListBox>(u"FormList");
   list.Clear();
-  for (const Tool::FormChoice& e : tool.FormList) list.AddItem(e.text);
+  for (const ProjectInHand::FormChoice& e : project.FormList) list.AddItem(e.text);
   for (int i = 0; i < list.ListCount(); ++i)
-    if (tool.FormList[static_cast<size_t>(i)].selected) list.Selected(i, true);
-  tool.FormSlctAccepted = false;
+    if (project.FormList[static_cast<size_t>(i)].selected) list.Selected(i, true);
+  state.FormSlctAccepted = false;
   f.Show(forms::vbModal);
-  const int count = std::min(list.ListCount(), static_cast<int>(tool.FormList.size()));
-  for (int i = 0; i < count; ++i) tool.FormList[static_cast<size_t>(i)].selected = list.Selected(i);
-  return tool.FormSlctAccepted;
+  const int count = std::min(list.ListCount(), static_cast<int>(project.FormList.size()));
+  for (int i = 0; i < count; ++i) project.FormList[static_cast<size_t>(i)].selected = list.Selected(i);
+  return state.FormSlctAccepted;
 }
 
-void FormSlctHide(Tool&) {
+void FormSlctHide() {
   if (!forms::Session::has_current()) return;
   Form* f = forms::Session::current().form(kFormSlctForm);
   if (!f) return;
@@ -209,25 +215,25 @@ ustring FormSlctHelpText() {
          u"注意事項：一般ルーチンの宣言部の一覧（ZORNIKA イベントルーチン以外）を表示してチェックするには、全てを選択することが必要です。";
 }
 
-ustring FormSlctHelpTitle(const Tool& tool) {
-  return tool.Edition == u"ukz" || tool.Edition == u"hhh" ? u"ｕｋｚ のヘルプメッセージ"
+ustring FormSlctHelpTitle(const StartSettings& settings) {
+  return settings.Edition == u"ukz" || settings.Edition == u"hhh" ? u"ｕｋｚ のヘルプメッセージ"
                                                           : u"ZORNIKA のヘルプメッセージ";
 }
 
-Form& OtrListDialog(Tool& tool) {
-  Form& f = Dialog(tool, kOtrListForm, BuildOtrList);
+Form& OtrListDialog(ScreenState& state) {
+  Form& f = Dialog(kOtrListForm, [&](Form& form) { BuildOtrList(state, form); });
   f.Load();
   return f;
 }
 
-bool OtrListShow(Tool& tool) {
-  Form& f = OtrListDialog(tool);
+bool OtrListShow(const ProjectInHand& project, ScreenState& state) {
+  Form& f = OtrListDialog(state);
   auto& list = f.get<ListBox>(u"GnrlRoutine");
   list.Clear();
-  list.AddItems(tool.GnrlRoutine);
-  tool.OtrListAccepted = false;
+  list.AddItems(project.GnrlRoutine);
+  state.OtrListAccepted = false;
   f.Show(forms::vbModal);
-  return tool.OtrListAccepted;
+  return state.OtrListAccepted;
 }
 
 }  // namespace qx::analysis

@@ -2,7 +2,8 @@
 // form-selection dialog.
 #pragma once
 
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/screen_state.h"
 #include "platform/text/text.h"
 
 namespace qx::analysis {
@@ -10,9 +11,9 @@ namespace qx::analysis {
 // Asks for the project file on the main form's common dialog and answers its path (a Windows
 // text); "" when the developer cancels with a project loaded. Cancelling with none loaded ends the
 // run. Without `dialog_only`, a "/tool " start answers the project of the command line instead.
-ustring ProjectChoose(Tool& tool, bool dialog_only);
+ustring ProjectChoose(RunLog& log, StartSettings& settings, ProjectInHand& project, bool dialog_only);
 // Shows the form-selection dialog over the listed forms until the developer accepts a selection
 // or cancels (which ends the run).
-void FormSlctInit(Tool& tool);
+void FormSlctInit(RunLog& log, ProjectInHand& project, ScreenState& state);
 
 }  // namespace qx::analysis

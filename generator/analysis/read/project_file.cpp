@@ -8,6 +8,7 @@
 #include "generator/analysis/tool/files.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/screen_state.h"
 
 namespace qx::analysis {
 
@@ -83,9 +84,9 @@ std::optional<Entry> KeyedEntry(const ustring& line) {
   return Entry{Trim(ustring_view(line).substr(semicolon + 1)), line.substr(0, semicolon), false};
 }
 
-void Fail(Tool& tool, int code, ustring message) {
-  tool.AnalysisCode = code;
-  tool.AnalysisMessage = std::move(message);
+void Fail(ProjectInHand& project, int code, ustring message) {
+  project.AnalysisCode = code;
+  project.AnalysisMessage = std::move(message);
 }
 
 }  // namespace
@@ -97,41 +98,42 @@ bool VbpPropSectionTest(ustring_view line) {
   return key == u"ICONFORM" || key == u"STARTUP";
 }
 
-ustring PathResolve(Tool& tool, const ustring& entry_path, const ustring& line_text) {
+ustring PathResolve(RunLog& log, ProjectInHand& project, const ustring& entry_path,
+                    const ustring& line_text) {
   if (IsWindowsAbsolute(entry_path)) return entry_path;
-  if (!entry_path.starts_with(u"..")) return tool.ProjectFolder + entry_path;
-  ustring head = tool.ProjectFolder;
+  if (!entry_path.starts_with(u"..")) return project.ProjectFolder + entry_path;
+  ustring head = project.ProjectFolder;
   ustring path = entry_path;
   while (path.starts_with(u"..")) {
     if (!FolderUp(head)) {
       if (!line_text.empty())
-        MsgReport(tool,
-                  u"プロジェクトファイル " + ShownPath(tool, tool.ProjectPath) + u" の中の行 " + line_text +
+        MsgReport(log,
+                  u"プロジェクトファイル " + ShownPath(log.Settings, project.ProjectPath) + u" の中の行 " + line_text +
                       u" の内容が異常です。\r\nプロジェクトファイルを移動したときの処置が正しくなかったのかもしれません。",
                   kInformation);
-      head = RootOf(tool.ProjectFolder);
+      head = RootOf(project.ProjectFolder);
     }
     path.erase(0, std::min<size_t>(3, path.size()));
   }
   return head + path;
 }
 
-void VbpRead(Tool& tool) {
+void VbpRead(RunLog& log, ProjectInHand& project, ScreenState& state) {
   // A project read anew offers only its own forms, also after an earlier project failed.
-  FormSlctClear(tool);
+  FormSlctClear(project);
   ustring reason;
   std::optional<std::vector<ustring>> lines;
-  if (const auto file = winapi::HostPath(tool.ProjectPath, tool.Paths, &reason))
+  if (const auto file = winapi::HostPath(project.ProjectPath, log.Settings.Paths, &reason))
     lines = ReadTextLines(*file, &reason);
   if (!lines) {
-    Fail(tool, kProjectFileUnopenable,
-         u"プロジェクトファイル " + ShownPath(tool, tool.ProjectPath) + u" がオープンできません。\r\n(" + reason + u")");
+    Fail(project, kProjectFileUnopenable,
+         u"プロジェクトファイル " + ShownPath(log.Settings, project.ProjectPath) + u" がオープンできません。\r\n(" + reason + u")");
     return;
   }
-  tool.ProjectFileList.clear();
-  tool.ProjectFileList.reserve(100);
-  tool.ProjectTitle.clear();
-  tool.FormPath.clear();
+  project.ProjectFileList.clear();
+  project.ProjectFileList.reserve(100);
+  project.ProjectTitle.clear();
+  project.FormPath.clear();
 
   Style style = Style::Undecided;
   int counted = 0;
@@ -141,7 +143,7 @@ void VbpRead(Tool& tool) {
     if (VbpPropSectionTest(line)) {
       for (size_t j = i + 1; j < lines->size(); ++j) {
         if (!StartsBlind((*lines)[j], u"TITLE=")) continue;
-        tool.ProjectTitle = TitleOf((*lines)[j]);
+        project.ProjectTitle = TitleOf((*lines)[j]);
         break;
       }
       return;
@@ -159,13 +161,13 @@ void VbpRead(Tool& tool) {
       entry.path = Trim(line);
     }
     if (entry.path.empty()) continue;
-    const ustring path = PathResolve(tool, entry.path, entry.line_text);
+    const ustring path = PathResolve(log, project, entry.path, entry.line_text);
     if (IsModelModule(path))
-      MsgReport(tool, u"Kv_Model.bas はモデルモジュールですので、モジュール名を変更してください。", kInformation);
-    if (entry.form) FormSlctAddItem(tool, path);
-    tool.ProjectFileList.push_back(path);
+      MsgReport(log, u"Kv_Model.bas はモデルモジュールですので、モジュール名を変更してください。", kInformation);
+    if (entry.form) FormSlctAddItem(log, project, state, path);
+    project.ProjectFileList.push_back(path);
   }
-  Fail(tool, kNotAProjectFile, ShownPath(tool, tool.ProjectPath) + u" は、プロジェクトファイルとはみなせません。");
+  Fail(project, kNotAProjectFile, ShownPath(log.Settings, project.ProjectPath) + u" は、プロジェクトファイルとはみなせません。");
 }
 
 }  // namespace qx::analysis

@@ -3,7 +3,8 @@
 // ("\" separates) relative to the project's folder.
 #pragma once
 
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/screen_state.h"
 #include "platform/text/text.h"
 
 namespace qx::analysis {
@@ -18,12 +19,13 @@ inline constexpr int kProjectEntryLines = 520;
 // ProjectFileList (resolved, in file order) and the form-choice list, which starts empty for
 // each read. On failure sets AnalysisCode and AnalysisMessage: 16385 when the file cannot be
 // opened, 16386 when the property section does not begin within the entry-line limit.
-void VbpRead(Tool& tool);
+void VbpRead(RunLog& log, ProjectInHand& project, ScreenState& state);
 // True when the line's key (the text before its first "=") is IconForm or Startup, in any case.
 bool VbpPropSectionTest(ustring_view line);
 // The absolute path of a project-file entry: a drive or "\\server" path as written, anything
 // else below ProjectFolder, each leading "..\" one folder up. Climbing above the root stays at
 // the root and, when `line_text` is not empty, reports the line as damaged.
-ustring PathResolve(Tool& tool, const ustring& entry_path, const ustring& line_text);
+ustring PathResolve(RunLog& log, ProjectInHand& project, const ustring& entry_path,
+                    const ustring& line_text);
 
 }  // namespace qx::analysis

@@ -11,6 +11,7 @@
 
 #include "generator/analysis/read/read_text.h"
 #include "generator/analysis/tool/files.h"
+#include "generator/analysis/tool/start_settings.h"
 
 namespace qx::analysis {
 

@@ -13,6 +13,7 @@
 #include "generator/analysis/tool/help_message.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/screen_state.h"
 #include "platform/basic/variant.h"
 #include "runtime/runtime.h"
 
@@ -132,20 +133,21 @@ int FuncKeyEntry(ustring_view ukey) {
   return 0;
 }
 
-void SetDetailCaption(Tool& tool, bool long_names) {
-  if (!tool.Screen) return;
+void SetDetailCaption(MainScreenPort* screen, bool long_names) {
+  if (!screen) return;
   if (long_names) {
-    tool.Screen->EnableDetailNameMenu();
-    tool.Screen->DetailNameCaption(u"名前 (F5)");
+    screen->EnableDetailNameMenu();
+    screen->DetailNameCaption(u"名前 (F5)");
   } else {
-    tool.Screen->DetailNameCaption(u"名前");
+    screen->DetailNameCaption(u"名前");
   }
 }
 
 // One reading of a table.
 class Reader {
  public:
-  Reader(Tool& tool, int form_item_total) : tool_(tool), form_item_total_(form_item_total) {}
+  Reader(RunLog& log, FormInHand& form, int form_item_total)
+      : log_(log), form_(form), form_item_total_(form_item_total) {}
 
   void Line(ustring_view line) {
     if (line.empty() || line.front() == u'*' || line.front() == u'\'') return;
@@ -158,7 +160,7 @@ class Reader {
   }
 
  private:
-  void Report(const ustring& text, int style) { MsgReport(tool_, text, style); }
+  void Report(const ustring& text, int style) { MsgReport(log_, text, style); }
   void Multiple(ustring_view key) {
     Report(u"Smr ファイルの中に複数の " + ustring(key) + u" 文があります。", kExclamation);
   }
@@ -167,7 +169,7 @@ class Reader {
   }
 
   void Key(const ustring& key, ustring& rest) {
-    SmrOptions& o = tool_.Smr;
+    SmrOptions& o = form_.Smr;
     const ustring k = UCase(key);
     for (const OptionKey& option : kOptionKeys) {
       if (k != option.key) continue;
@@ -209,24 +211,24 @@ class Reader {
     } else if (k == u"LONGITEMN") {
       const ustring value = NextValue(rest);
       if (!value.empty()) o.LongItemN = value;
-      SetDetailCaption(tool_, o.LongItemN == u"1");
+      SetDetailCaption(log_.Screen, o.LongItemN == u"1");
     } else if (k == u"UNISCRL") {
       const ustring value = NextValue(rest);
       if (value.empty()) return;
-      o.UniScrl = tool_.FormBodyCount == 0 || tool_.FormEBodyCount == 0 ? u"0" : value;
+      o.UniScrl = form_.FormBodyCount == 0 || form_.FormEBodyCount == 0 ? u"0" : value;
     } else if (k == u"TITLESTR") {
       const ustring value = QuotedValue(rest);
       if (o.TitleStr.empty()) o.TitleStr = value;
     } else if (k == u"SPECID") {
       const ustring value = QuotedValue(rest);
-      if (!value.empty()) SpecIdSet(tool_, value);
+      if (!value.empty()) SpecIdSet(form_, value);
     } else if (k == u"FILESYS" || k == u"MODELNO") {
       const ustring value = QuotedValue(rest);
       if (!value.empty()) (k == u"FILESYS" ? o.FileSys : o.ModelNo) = value;
     } else if (k == u"OBJ" || k == u"OBJECT" || k == u"VOBJ") {
       Statement(k == u"VOBJ", rest);
     } else if (const int entry = FuncKeyEntry(k); entry != 0) {
-      tool_.FuncKeyTable[static_cast<size_t>(entry) - 1] = NextValue(rest);
+      form_.FuncKeyTable[static_cast<size_t>(entry) - 1] = NextValue(rest);
     } else {
       NotInterpretable(key);
     }
@@ -241,7 +243,7 @@ class Reader {
     const ustring value = NextValue(rest);
     for (const ustring& known : kAppTypes) {
       if (value == known) {
-        tool_.AppType = value;
+        form_.AppType = value;
         return;
       }
     }
@@ -252,7 +254,7 @@ class Reader {
     if (value.empty()) return;
     if (value.size() >= 2) value[1] = u'1';
     else value += u'1';  // a single flag still gets its second one
-    const bool vvv = tool_.Edition == u"vvv";
+    const bool vvv = log_.Settings.Edition == u"vvv";
     switch (value.size()) {
       case 6: value += vvv ? u"1000" : u"0000"; break;
       case 7: value += u"000"; break;
@@ -260,15 +262,15 @@ class Reader {
       case 9: value += u"0"; break;
       default: break;
     }
-    tool_.Smr.Auxili = value;
+    form_.Smr.Auxili = value;
   }
 
   void MaxDetails(ustring& rest) {
     std::array<ustring, 10> n;
     n[0] = NextValue(rest);
     for (size_t i = 1; i < n.size(); ++i) SmrGetPrm(n[i], rest);
-    const bool body = tool_.FormBodyCount > 0, extended = tool_.FormEBodyCount > 0;
-    SmrDetails& d = tool_.Details;
+    const bool body = form_.FormBodyCount > 0, extended = form_.FormEBodyCount > 0;
+    SmrDetails& d = form_.Details;
 
     d.DataC = RowIndex(n[0]);
     if (!body && d.DataC >= 0) {
@@ -330,8 +332,7 @@ class Reader {
 
   // An Obj, Object or VObj line: reconciled with the control table into the item list.
   void Statement(bool is_virtual, ustring& rest) {
-    Tool& t = tool_;
-    if (t.ItemList.size() > static_cast<size_t>(form_item_total_ + t.Items.Virtual))
+    if (form_.ItemList.size() > static_cast<size_t>(form_item_total_ + form_.Items.Virtual))
       Report(kCountMismatch, kExclamation);
     const ustring name = NextValue(rest);
     const ustring prefix = UCase(Left(name, 3));
@@ -348,7 +349,7 @@ class Reader {
     // Controls of the name not yet taken by a statement carry their prefix in capitals.
     ustring noted, taken_class;
     const ustring wanted = UCase(name);
-    for (CtlRecord& control : t.CtlTable) {
+    for (CtlRecord& control : form_.CtlTable) {
       if (UCase(RTrim(control.Name)) != wanted) continue;
       noted = Left(control.Name, 3);
       if (!IsDisplayedPrefix(noted)) continue;
@@ -357,14 +358,14 @@ class Reader {
       if (!IsOptionClass(taken_class)) break;
     }
 
-    int* counter = prefix[0] == u'H' ? &t.Items.Head
-                   : prefix[0] == u'B' ? &t.Items.Body
-                   : prefix[0] == u'E' ? &t.Items.EBody
-                                       : &t.Items.Tail;
+    int* counter = prefix[0] == u'H' ? &form_.Items.Head
+                   : prefix[0] == u'B' ? &form_.Items.Body
+                   : prefix[0] == u'E' ? &form_.Items.EBody
+                                       : &form_.Items.Tail;
     const ustring row_text = (is_virtual ? u"V " : u"- ") + rest;
     const auto add = [&](ustring_view tag) {
-      t.ItemList.push_back(ItemEntry((*counter)++, tag, name));
-      t.ItemRestList.push_back(row_text);
+      form_.ItemList.push_back(ItemEntry((*counter)++, tag, name));
+      form_.ItemRestList.push_back(row_text);
     };
 
     if (displayed) {
@@ -377,7 +378,7 @@ class Reader {
         add(u"    ");
         return;
       }
-      const int elements = IsOptionClass(taken_class) ? ObjMaxIndexGet(t, name) + 1 : 1;
+      const int elements = IsOptionClass(taken_class) ? ObjMaxIndexGet(form_, name) + 1 : 1;
       for (int k = 0; k < elements; ++k)
         add(u"(" + text::from_utf8(std::to_string(k)) + u") ");
       return;
@@ -388,47 +389,48 @@ class Reader {
       return;
     }
     add(u"    ");
-    ++t.Items.Virtual;
+    ++form_.Items.Virtual;
     CtlRecord virtual_control;
     virtual_control.Name = name;
     virtual_control.Class = u"VirtualCtrl";
     virtual_control.DispLen = 0;
     virtual_control.Index = -1;
     virtual_control.Style = 1;
-    virtual_control.Container = t.FormObjectName;
+    virtual_control.Container = form_.FormObjectName;
     virtual_control.Align = 0;
     virtual_control.AutoEnter = -1;
     virtual_control.ClassLetter = u"A";
     virtual_control.Kind = 1;
-    ObjAppendSub(t, virtual_control);
+    ObjAppendSub(log_, form_, virtual_control);
   }
 
-  Tool& tool_;
+  RunLog& log_;
+  FormInHand& form_;
   int form_item_total_;
   bool seen_project_ = false, seen_title_ = false, seen_max_details_ = false,
        seen_app_type_ = false;
 };
 
-void ShowProgress(Tool& tool) {
-  if (!tool.Screen) return;
-  const ustring form = ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u")";
-  if (!tool.Screen->StartPanelVisible())
-    HelpMsgShow(tool, form + u" の構成要素を解析しています。", tool.ProductTitle);
-  tool.Screen->ShowMessage(form + u" の解析中です(33)。");
+void ShowProgress(RunLog& log, ScreenState& state) {
+  if (!log.Screen) return;
+  const ustring form = ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + log.Project.FormFileName + u")";
+  if (!log.Screen->StartPanelVisible())
+    HelpMsgShow(log, state, form + u" の構成要素を解析しています。", log.Settings.ProductTitle);
+  log.Screen->ShowMessage(form + u" の解析中です(33)。");
 }
 
 }  // namespace
 
-void SpecIdSet(Tool& tool, ustring_view spec_id) {
-  tool.Smr.SpecID = ustring(spec_id);
-  tool.Kadeon = UCase(spec_id) == u"KADEON";
+void SpecIdSet(FormInHand& form, ustring_view spec_id) {
+  form.Smr.SpecID = ustring(spec_id);
+  form.Kadeon = UCase(spec_id) == u"KADEON";
 }
 
-void SmrDefaults(Tool& tool) {
-  const ustring& e = tool.Edition;
+void SmrDefaults(RunLog& log, FormInHand& form) {
+  const ustring& e = log.Settings.Edition;
   const bool hhh = e == u"hhh", vvv = e == u"vvv", dwf = e == u"dwf";
   const ustring_view on = u"1", off = u"0";
-  SmrOptions& o = tool.Smr;
+  SmrOptions& o = form.Smr;
   o.Height = hhh ? u"285" : vvv ? u"現状" : u"360";
   o.FontName = u"ＭＳ ゴシック";
   o.FontSize = hhh ? u"9" : vvv ? u"現状" : u"12";
@@ -446,62 +448,63 @@ void SmrDefaults(Tool& tool) {
   o.CursorRR = dwf ? off : on;
   o.FileSys = off;
   o.ModelNo = off;
-  if (o.TitleStr.empty()) o.TitleStr = tool.ProjectTitle;
-  SpecIdSet(tool, hhh ? u"hhh" : vvv ? u"Kadeon" : e == u"ukz" ? u"ukz" : u"ZORNIKA");
-  tool.Details = SmrDetails{};
-  SetDetailCaption(tool, false);
+  if (o.TitleStr.empty()) o.TitleStr = log.Project.ProjectTitle;
+  SpecIdSet(form, hhh ? u"hhh" : vvv ? u"Kadeon" : e == u"ukz" ? u"ukz" : u"ZORNIKA");
+  form.Details = SmrDetails{};
+  SetDetailCaption(log.Screen, false);
 }
 
-void MakeErDi(Tool& tool, int form_item_total, int& analysis_code) {
-  tool.ItemList.clear();
-  tool.ItemRestList.clear();
-  tool.Items = ItemCounts{};
-  for (CtlRecord& control : tool.CtlTable)
+void MakeErDi(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState& state,
+              int form_item_total, int& analysis_code) {
+  form.ItemList.clear();
+  form.ItemRestList.clear();
+  form.Items = ItemCounts{};
+  for (CtlRecord& control : form.CtlTable)
     control.Name = UCase(Left(control.Name, 3)) + Mid(control.Name, 4);
-  tool.AppType.clear();  // a table without the line must not inherit the previous form's kind
-  SmrDefaults(tool);
-  tool.FuncKeyTable.fill(ustring());
+  form.AppType.clear();  // a table without the line must not inherit the previous form's kind
+  SmrDefaults(log, form);
+  form.FuncKeyTable.fill(ustring());
 
   std::optional<std::vector<ustring>> lines;
   ustring reason;
-  const auto file = winapi::HostPath(tool.SummaryTablePath, tool.Paths);
+  const auto file = winapi::HostPath(project.SummaryTablePath, log.Settings.Paths);
   if (file) lines = ReadTextLines(*file, &reason);
   // Something that is there but cannot be read is no table still to be made: making one would
   // put it over what is there.
   if (struct stat st; !lines && file && ::lstat(file->c_str(), &st) == 0) {
-    MsgReport(tool,
-              u"総括表(SMR) " + ShownPath(tool, tool.SummaryTablePath) + u" を読むことができません。\r\n(" +
+    MsgReport(log,
+              u"総括表(SMR) " + ShownPath(log.Settings, project.SummaryTablePath) + u" を読むことができません。\r\n(" +
                   reason + u")",
               kExclamation);
-    AbortRun(tool);
+    AbortRun(log);
   }
   if (!lines) {
-    if (tool.Edition == u"hhh") {
-      tool.FuncKeyTable[0] = u"PullMn1";
-      tool.FuncKeyTable[1] = u"PullMn2";
-      tool.FuncKeyTable[2] = u"PullMn3";
+    if (log.Settings.Edition == u"hhh") {
+      form.FuncKeyTable[0] = u"PullMn1";
+      form.FuncKeyTable[1] = u"PullMn2";
+      form.FuncKeyTable[2] = u"PullMn3";
     }
     analysis_code = kSummaryTableMissing;
     return;
   }
-  ShowProgress(tool);
+  ShowProgress(log, state);
 
-  Reader reader(tool, form_item_total);
+  Reader reader(log, form, form_item_total);
   for (const ustring& line : *lines) reader.Line(line);
 
-  if (tool.Edition == u"vvv") {
-    SmrOptions& o = tool.Smr;
-    SpecIdSet(tool, u"Kadeon");
+  if (log.Settings.Edition == u"vvv") {
+    SmrOptions& o = form.Smr;
+    SpecIdSet(form, u"Kadeon");
     for (ustring* flag : {&o.NullZero, &o.TermCheck, &o.NotYetInput, &o.WidCompati, &o.InitValTag,
                           &o.InitValOpt, &o.HeadInFirst, &o.NullDeUp, &o.CursorScrl})
       *flag = u"0";
     for (ustring* flag : {&o.BrightOn, &o.TabKey, &o.ItemColor, &o.CursorRR}) *flag = u"1";
   }
-  ItemCounts& c = tool.Items;
+  ItemCounts& c = form.Items;
   c.Total = c.Head + c.Body + c.EBody + c.Tail;
-  if (tool.ItemList.size() != static_cast<size_t>(form_item_total + c.Virtual)) {
-    MsgReport(tool, kCountMismatch, kExclamation);
-    tool.ProjectChanged = true;
+  if (form.ItemList.size() != static_cast<size_t>(form_item_total + c.Virtual)) {
+    MsgReport(log, kCountMismatch, kExclamation);
+    project.ProjectChanged = true;
   }
 }
 

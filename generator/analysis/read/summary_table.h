@@ -7,7 +7,9 @@
 // runs to the next one, blanks included.
 #pragma once
 
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/screen_state.h"
+
 
 namespace qx::analysis {
 
@@ -17,10 +19,10 @@ inline constexpr int kSummaryTableMissing = 16585;
 // Every stored option value to the default of the tool's edition, the title from the project's
 // when it is still empty, the specification ID through SpecIdSet, the detail-line counts to none
 // with one detail column, and CM_DetailF captioned "名前".
-void SmrDefaults(Tool& tool);
+void SmrDefaults(RunLog& log, FormInHand& form);
 
 // Stores the specification ID unchanged; the Kadeon flag follows its upper-cased form.
-void SpecIdSet(Tool& tool, ustring_view spec_id);
+void SpecIdSet(FormInHand& form, ustring_view spec_id);
 
 // Reads the table at SummaryTablePath: option values, detail-line counts (corrected to the form's
 // body and extended-body items, with a report for each correction), AppType, FuncKeyTable, and
@@ -30,6 +32,7 @@ void SpecIdSet(Tool& tool, ustring_view spec_id);
 // and the run given up.
 // ItemRestList keeps each statement's columns 2 to 13 as the cutting left them: separated by
 // blanks and ending in one.
-void MakeErDi(Tool& tool, int form_item_total, int& analysis_code);
+void MakeErDi(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState& state,
+              int form_item_total, int& analysis_code);
 
 }  // namespace qx::analysis

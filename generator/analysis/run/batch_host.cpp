@@ -4,8 +4,8 @@
 
 namespace qx::analysis {
 
-BatchHost::BatchHost(forms::Session& session, Tool& tool)
-    : session_(session), previous_(session.host()), tool_(tool) {
+BatchHost::BatchHost(forms::Session& session, RunLog& log)
+    : session_(session), previous_(session.host()), log_(log) {
   session_.host(this);
 }
 
@@ -27,7 +27,7 @@ ustring_view AnswerName(int answer) {
 
 int BatchHost::message_box(const forms::MsgBoxRequest& box) {
   const int answer = forms::box_cancel_answer(box.style);
-  LogWrite(tool_, ReporterLine(box.prompt, box.style) + u" [" + ustring(AnswerName(answer)) + u"]");
+  LogWrite(log_, ReporterLine(box.prompt, box.style) + u" [" + ustring(AnswerName(answer)) + u"]");
   return answer;
 }
 
@@ -36,9 +36,9 @@ bool BatchHost::wait_for_input(forms::Form* modal) {
     session_.set_time(session_.next_timer_due());
     return true;
   }
-  if (modal) AbortRun(tool_);  // ends the handler that showed the form
+  if (modal) AbortRun(log_);  // ends the handler that showed the form
   // The idle loop runs outside any handler: end the program as a handler would.
-  session_.call([this] { AbortRun(tool_); });
+  session_.call([this] { AbortRun(log_); });
   return false;
 }
 

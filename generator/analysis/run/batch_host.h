@@ -3,7 +3,7 @@
 // ends the run as aborted.
 #pragma once
 
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/run_log.h"
 #include "platform/forms/forms.h"
 
 namespace qx::analysis {
@@ -11,7 +11,7 @@ namespace qx::analysis {
 class BatchHost : public forms::UiHost {
  public:
   // Becomes the session's front end until destroyed.
-  BatchHost(forms::Session& session, Tool& tool);
+  BatchHost(forms::Session& session, RunLog& log);
   ~BatchHost() override;
   BatchHost(const BatchHost&) = delete;
   BatchHost& operator=(const BatchHost&) = delete;
@@ -28,7 +28,7 @@ class BatchHost : public forms::UiHost {
  private:
   forms::Session& session_;
   forms::UiHost* previous_;
-  Tool& tool_;
+  RunLog& log_;
 };
 
 }  // namespace qx::analysis

@@ -1,7 +1,8 @@
 // The help command of the main screen (F1, the menu entry ヘルプ表示).
 #pragma once
 
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/run_log.h"
+
 
 namespace qx::analysis {
 
@@ -10,6 +11,6 @@ inline constexpr ustring_view kToolHelpFile = u"AppOprtH.hlp";
 inline constexpr long kToolHelpContext = 500;
 
 // Opens the tool's help file; answers False, so that the screen shows no item help after it.
-bool Help_GetEvent(Tool& tool);
+bool Help_GetEvent(const RunLog& log);
 
 }  // namespace qx::analysis

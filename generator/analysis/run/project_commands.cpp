@@ -5,14 +5,15 @@
 #include "generator/analysis/read/form_choice.h"
 #include "generator/analysis/read/list_dialogs.h"
 #include "generator/analysis/read/project_choice.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 
 namespace {
 
-ItemValue SelectDone(Tool& tool) {
-  tool.screen().GrowLines1(tool.Smr.VirtualCtrl == u"1");
-  tool.screen().SelectionFlag(true);
+ItemValue SelectDone(MainScreenPort& screen, const FormInHand& form) {
+  screen.GrowLines1(form.Smr.VirtualCtrl == u"1");
+  screen.SelectionFlag(true);
   return ItemValue(std::int16_t{4});
 }
 
@@ -22,32 +23,32 @@ ItemValue QXVB_Select(Tool& tool) {
   MainScreenPort& screen = tool.screen();
   if (tool.FirstChoice) {
     tool.FirstChoice = false;
-    const ustring path = ProjectChoose(tool, false);
+    const ustring path = ProjectChoose(tool, tool, tool, false);
     if (path.empty()) return ItemValue(std::int16_t{0});
     if (!screen.StartPanelVisible()) screen.StartMsgShow();
     ProjectAnalyze(tool, u"0", path);
     FormAnalyze(tool, u"Msg");
     screen.ShowLabels();
-    return SelectDone(tool);
+    return SelectDone(tool.screen(), tool);
   }
-  const ustring path = ProjectChoose(tool, false);
+  const ustring path = ProjectChoose(tool, tool, tool, false);
   if (path.empty()) return ItemValue(std::int16_t{0});
   RoutineListClear(tool);
   if (!screen.StartPanelVisible()) screen.StartMsgShow();
-  FormSlctHide(tool);
+  FormSlctHide();
   FormSlctClear(tool);
   screen.CursorRest();
   ProjectAnalyze(tool, u"0", path);
   FormAnalyze(tool, u"Msg");
   screen.StartTimer();
-  return SelectDone(tool);
+  return SelectDone(tool.screen(), tool);
 }
 
 bool QXVB_Open(Tool& tool) {
   tool.DragLimit = tool.screen().DragLimit();
   tool.screen().HelpBoxLoad();
   tool.FirstChoice = true;
-  FormSlctHide(tool);
+  FormSlctHide();
   FormSlctClear(tool);
   return true;
 }

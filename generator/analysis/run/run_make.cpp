@@ -50,9 +50,9 @@ struct Outputs {
   std::optional<fs::path> table, module;
 };
 
-Outputs OutputsOf(const Tool& tool) {
-  return {winapi::HostPath(tool.SummaryTablePath, tool.Paths),
-          winapi::HostPath(tool.SummaryModuleStem + u".PSI", tool.Paths)};
+Outputs OutputsOf(const StartSettings& settings, const ProjectInHand& project) {
+  return {winapi::HostPath(project.SummaryTablePath, settings.Paths),
+          winapi::HostPath(project.SummaryModuleStem + u".PSI", settings.Paths)};
 }
 
 std::uintmax_t SizeOf(const std::optional<fs::path>& file) {
@@ -129,10 +129,10 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
     // The rows go through the screen's checks first: a value the screen would refuse stops the
     // run as the completion check does, before anything is written.
     std::vector<Row> rows = screen.Rows();
-    if (RecheckRows(tool, rows) > 0) EndBatchRun(tool);
+    if (RecheckRows(tool, tool, rows) > 0) EndBatchRun(tool);
     screen.Rows(std::move(rows));
     // The execute step in update mode is the generation command.
-    const Outputs out = OutputsOf(tool);
+    const Outputs out = OutputsOf(tool, tool);
     table_before = MarkOf(out.table);
     module_before = MarkOf(out.module);
     updated = true;
@@ -145,7 +145,7 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
     QXVB_Open(tool);
     // The starting command: the select, then update mode with the rows filled.
     if (basic::CLng(QXVB_Select(tool)) != kUpdateMode) AbortRun(tool);
-    FillRows(tool);
+    FillRows(tool, tool);
     screen.CleanMode(kUpdateMode);
     // The batch loop runs execute while the batch hook answers True; the generation ends the
     // program, so an execute that comes back ran nothing and would be run for ever.
@@ -154,7 +154,7 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
   });
 
   if (!session.ended() || !updated) return kMakeAborted;
-  const Outputs out = OutputsOf(tool);
+  const Outputs out = OutputsOf(tool, tool);
   const FileMark table_after = MarkOf(out.table), module_after = MarkOf(out.module);
   const bool written = table_after.present && module_after.present && !(table_after == table_before) &&
                        !(module_after == module_before);

@@ -6,6 +6,7 @@
 
 #include "generator/analysis/read/settings.h"
 #include "generator/analysis/tool/files.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/winapi/shell.h"
 #include "platform/winapi/system.h"
 

@@ -8,7 +8,6 @@
 #include "generator/analysis/run/run_make.h"
 #include "generator/analysis/run/start_up.h"
 #include "generator/analysis/tool/command_line.h"
-#include "generator/analysis/tool/tool.h"
 #include "platform/forms/forms.h"
 #include "platform/text/text.h"
 

@@ -11,6 +11,7 @@
 #include "generator/analysis/read/summary_table.h"
 #include "generator/analysis/testing/project_folder.h"
 #include "generator/analysis/testing/recording_screen.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/tests/support.h"
 
 namespace qx::analysis {
@@ -44,7 +45,7 @@ struct SmrReading {
   // MakeErDi; answers the analysis code.
   int Read(int form_item_total) {
     int code = 0;
-    MakeErDi(tool, form_item_total, code);
+    MakeErDi(tool, tool, tool, tool, form_item_total, code);
     return code;
   }
   // Everything reported so far: the log's lines as the reporter wrote them.
@@ -61,7 +62,7 @@ struct SmrReading {
     r.Class = std::move(cls);
     r.Index = static_cast<std::int16_t>(index);
     r.Container = container.empty() ? tool.FormObjectName : container;
-    ObjAppendSub(tool, r);
+    ObjAppendSub(tool, tool, r);
   }
   // The form of the canonical table: one body item, no extended body, six controls.
   void CanonicalForm() {

@@ -6,7 +6,6 @@
 
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
-#include "generator/analysis/tool/tool.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/shell.h"
 #include "platform/winapi/winapi.h"
@@ -19,13 +18,13 @@ constexpr int kExclamation = 48;
 // Activations and key strings the hand-back gives the open-project dialog before it gives up.
 constexpr int kDialogAttempts = 12;
 
-void Pause(Tool& tool, int ms) {
-  if (tool.Screen) tool.Screen->Pause(ms);
+void Pause(const RunLog& log, int ms) {
+  if (log.Screen) log.Screen->Pause(ms);
 }
 
 // The development environment's titles, the first by the version digit of the tool.
-std::vector<ustring> IdeTitles(const Tool& tool) {
-  const char16_t digit = tool.VersionText.empty() ? u'\0' : tool.VersionText.front();
+std::vector<ustring> IdeTitles(const StartSettings& settings) {
+  const char16_t digit = settings.VersionText.empty() ? u'\0' : settings.VersionText.front();
   ustring first = u"@Start32 - Microsoft Visual Basic";
   if (digit == u'5') first = u"Vb5Starter - Microsoft Visual Basic";
   if (digit == u'6') first = u"Vb6Starter - Microsoft Visual Basic";
@@ -46,24 +45,24 @@ bool SendTo(ustring_view title, ustring_view keys, bool wait = false, ustring* r
   return winapi::AppActivate(title) && winapi::SendKeys(keys, wait, reason);
 }
 
-void ReportNotActivated(Tool& tool, const ustring& mark) {
-  MsgReport(tool, u"Visual Basic をアクティベートできません(" + mark + u")。", kExclamation);
+void ReportNotActivated(RunLog& log, const ustring& mark) {
+  MsgReport(log, u"Visual Basic をアクティベートできません(" + mark + u")。", kExclamation);
 }
 
-void ReportFailure(Tool& tool, const ustring& reason) {
-  MsgReport(tool, u"以下の問題があるため、Visual Basic をアクティベートできません。\r\n(" + reason + u")",
+void ReportFailure(RunLog& log, const ustring& reason) {
+  MsgReport(log, u"以下の問題があるため、Visual Basic をアクティベートできません。\r\n(" + reason + u")",
             kExclamation);
 }
 
 // Activates `title` and sends `keys`; a failure is reported as the hand-back's one warning.
-bool SendOrReport(Tool& tool, ustring_view title, ustring_view keys, bool wait, const ustring& mark) {
+bool SendOrReport(RunLog& log, ustring_view title, ustring_view keys, bool wait, const ustring& mark) {
   if (!winapi::AppActivate(title)) {
-    ReportNotActivated(tool, mark);
+    ReportNotActivated(log, mark);
     return false;
   }
   ustring reason;
   if (!winapi::SendKeys(keys, wait, &reason)) {
-    ReportFailure(tool, reason);
+    ReportFailure(log, reason);
     return false;
   }
   return true;
@@ -85,46 +84,46 @@ void TypeInPieces(const ustring& dialog, ustring rest, ustring& mark) {
 
 }  // namespace
 
-ustring IdeWindowFind(Tool& tool) {
-  for (const ustring& title : IdeTitles(tool))
+ustring IdeWindowFind(const RunLog& log) {
+  for (const ustring& title : IdeTitles(log.Settings))
     if (winapi::AppActivate(title)) return title;
   return {};
 }
 
-void HandBackProject(Tool& tool) {
+void HandBackProject(RunLog& log) {
   ustring mark = u"1";
-  Pause(tool, 800);
-  const ustring ide = IdeWindowFind(tool);
-  if (!SendOrReport(tool, ide, u"%RE", true, mark)) return;
-  Pause(tool, 200);
+  Pause(log, 800);
+  const ustring ide = IdeWindowFind(log);
+  if (!SendOrReport(log, ide, u"%RE", true, mark)) return;
+  Pause(log, 200);
   for (int attempt = 1;; ++attempt) {
     mark = u"2";
     SendTo(ide, u"%FO");
-    Pause(tool, 200);
+    Pause(log, 200);
     mark = u"3";
     if (IsWin95()) {
       const ustring dialog = OpenDialogReach(u"%I%N");
       if (!dialog.empty()) {
         mark = u"4";
-        if (SendOrReport(tool, dialog, u"%I%N" + winapi::KeysLiteral(tool.ProjectPath), false, mark))
-          Pause(tool, 100);
+        if (SendOrReport(log, dialog, u"%I%N" + winapi::KeysLiteral(log.Project.ProjectPath), false, mark))
+          Pause(log, 100);
         return;
       }
     } else {
       const ustring dialog = OpenDialogReach(u"%N");
       if (!dialog.empty()) {
         // No key confirms the dialog: the path stands in its file-name box for the developer.
-        TypeInPieces(dialog, tool.ProjectPath, mark);
-        Pause(tool, 100);
+        TypeInPieces(dialog, log.Project.ProjectPath, mark);
+        Pause(log, 100);
         return;
       }
     }
     if (attempt == kDialogAttempts) {
-      ReportNotActivated(tool, mark);
+      ReportNotActivated(log, mark);
       return;
     }
     winapi::AppActivate(ide);
-    Pause(tool, 100);
+    Pause(log, 100);
   }
 }
 

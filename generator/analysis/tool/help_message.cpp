@@ -32,30 +32,30 @@ std::pair<ustring, int> BreakLines(ustring_view text) {
 
 }  // namespace
 
-void HelpMsgShow(Tool& tool, ustring_view text, ustring_view title) {
-  MainScreenPort& screen = tool.screen();
+void HelpMsgShow(const RunLog& log, ScreenState& state, ustring_view text, ustring_view title) {
+  MainScreenPort& screen = log.screen();
   if (text.empty()) {
     screen.HelpBoxHide();
     return;
   }
   if (!title.empty()) {
-    tool.HelpBoxHelpMode = false;
+    state.HelpBoxHelpMode = false;
     screen.HelpBoxLook(kHelpBoxWhite, title);
     screen.HelpBoxMove(screen.FormLeft() + 1700, screen.FormTop() + 2000);
   } else {
-    tool.HelpBoxHelpMode = true;
-    const bool ukz = tool.Edition == u"ukz" || tool.Edition == u"hhh";
+    state.HelpBoxHelpMode = true;
+    const bool ukz = log.Settings.Edition == u"ukz" || log.Settings.Edition == u"hhh";
     screen.HelpBoxLook(kHelpBoxPaleYellow,
                        ukz ? u"ｕｋｚ のヘルプメッセージ" : u"ZORNIKA のヘルプメッセージ");
   }
   const auto [broken, lines] = BreakLines(text);
   const int height = lines * 240 + 960;
   screen.HelpBoxText(broken, height, height - 945);
-  if (tool.HelpBoxShownBefore) {
-    tool.HelpBoxStep = 99;
+  if (state.HelpBoxShownBefore) {
+    state.HelpBoxStep = 99;
     screen.WorkTimer(500);
   } else {
-    tool.HelpBoxShownBefore = true;
+    state.HelpBoxShownBefore = true;
     screen.HelpBoxShow();
   }
 }

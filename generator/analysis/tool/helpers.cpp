@@ -59,9 +59,9 @@ ustring Text(const ItemValue& v) {
 
 }  // namespace
 
-ustring ItemFlagGet(const Tool& tool, ustring_view control) {
+ustring ItemFlagGet(const MainScreenPort& screen, ustring_view control) {
   const ustring wanted = UCase(control);
-  for (const Row& row : tool.screen().Rows()) {
+  for (const Row& row : screen.Rows()) {
     if (UCase(Text(row[kPrefix]) + u"_" + Text(row[kObjAbbr])) != wanted) continue;
     return row[kPreCheck].is_null() ? ustring(u"N") : Text(row[kPreCheck]);
   }

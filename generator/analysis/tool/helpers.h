@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "generator/analysis/tool/port.h"
 #include "generator/analysis/tool/start_settings.h"
-#include "generator/analysis/tool/tool.h"
 #include "platform/text/text.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/system.h"
@@ -20,7 +20,7 @@ ustring TypeCodeToName(const ustring& type);
 ustring TypeNameToCode(const ustring& type);
 // The pre-check column of the main-screen row whose prefix "_" abbreviation is `control` (case-
 // blind): "N" when the column is Null, "" when no row in use matches.
-ustring ItemFlagGet(const Tool& tool, ustring_view control);
+ustring ItemFlagGet(const MainScreenPort& screen, ustring_view control);
 // Cuts the first blank-terminated token off `rest` (leading blanks of what remains go too); no
 // blank: an empty token and `rest` unchanged.
 void SmrGetPrm(ustring& token, ustring& rest);

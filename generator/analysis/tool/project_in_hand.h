@@ -33,9 +33,6 @@ struct ProjectInHand {
   };
   std::vector<FormChoice> FormList;  // in project-file order
   int FormSlctCursor = 0;            // where FormSlctGetItem starts looking
-  bool FormSlctAccepted = false;     // the dialog was left with OK
-  bool FirstChoice = false;          // the next select is the run's first (set by the open hook)
-  bool OtrListAccepted = false;      // the general-routine list was left with OK
 
   // ---- summary writing ----
   // The settings' SmrPath and ModPath folders the form analysis placed the two files in, each

@@ -1,10 +1,88 @@
 #include "generator/analysis/tool/run_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
 #include "generator/analysis/tool/hand_back.h"
 #include "generator/analysis/tool/helpers.h"
 #include "runtime/runtime.h"
 
 namespace qx::analysis {
+
+RunLogFile::~RunLogFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+// The log file open for writing; -1 when it is no regular file. Opened without waiting, so that
+// a FIFO in its place never holds the run.
+int OpenLog(const std::filesystem::path& file, int flags) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool RunLogFile::Open(const std::filesystem::path& file, bool append) {
+  path_ = file;
+  // Not truncated before it is known to be a regular file.
+  fd_ = OpenLog(file, O_CREAT | (append ? O_APPEND : 0));
+  if (fd_ >= 0 && !append && ::ftruncate(fd_, 0) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  state_ = fd_ >= 0 ? State::Open : State::Failed;
+  return fd_ >= 0;
+}
+
+namespace {
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // log errors never stop the tool
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+void RunLogFile::Write(std::string_view bytes) {
+  if (state_ == State::Open) {
+    WriteAll(fd_, bytes);
+  } else if (state_ == State::Closed) {
+    // A line after the end of the run joins the log; a log removed meanwhile stays removed.
+    const int fd = OpenLog(path_, O_APPEND);
+    if (fd < 0) return;
+    WriteAll(fd, bytes);
+    ::close(fd);
+  }
+}
+
+void RunLogFile::Close() {
+  if (state_ != State::Open) return;
+  ::close(fd_);
+  fd_ = -1;
+  state_ = State::Closed;
+}
+
+MainScreenPort& RunLog::screen() const {
+  if (!Screen) throw std::logic_error("the tool has no main screen");
+  return *Screen;
+}
+
 
 ustring LogName(const StartSettings& settings) {
   return settings.Edition == u"ukz" || settings.Edition == u"hhh" ? u"QUELLOR.LOG" : u"ZORNIKA.LOG";
@@ -18,12 +96,12 @@ std::optional<std::filesystem::path> IdeTranscriptFile(const StartSettings& sett
   return winapi::HostPath(settings.LogFolder + PathNoExt(LogName(settings)) + u".IDE", settings.Paths);
 }
 
-void LogWrite(Tool& tool, ustring_view text) {
-  if (tool.Log.state() == RunLogFile::State::NotOpened) {
-    const auto file = LogFile(tool);
-    if (!file || !tool.Log.Open(*file, tool.BatchMode)) tool.Log.MarkFailed();
+void LogWrite(RunLog& log, ustring_view text) {
+  if (log.Log.state() == RunLogFile::State::NotOpened) {
+    const auto file = LogFile(log.Settings);
+    if (!file || !log.Log.Open(*file, log.Settings.BatchMode)) log.Log.MarkFailed();
   }
-  tool.Log.Write(text::to_cp932_lossy(ustring(text) + u"\r\n"));
+  log.Log.Write(text::to_cp932_lossy(ustring(text) + u"\r\n"));
 }
 
 ustring ReporterLine(ustring_view text, int style) {
@@ -32,42 +110,43 @@ ustring ReporterLine(ustring_view text, int style) {
   return ustring(1, kMarks[s / 16]) + static_cast<char16_t>(u'0' + s % 8) + u" " + ustring(text);
 }
 
-int MsgReport(Tool& tool, ustring_view text, int style, bool no_box) {
+int MsgReport(RunLog& log, ustring_view text, int style, bool no_box) {
+  const StartSettings& settings = log.Settings;
   const int s = style & 127;
-  const int o = tool.OmitInfo ? 1 : 0;
+  const int o = settings.OmitInfo ? 1 : 0;
   // Omitted information messages leave no trace in edition hhh.
-  if (!(tool.Edition == u"hhh" && s / 16 + o > 4)) LogWrite(tool, ReporterLine(text, style));
-  if (s / 16 + o > 4 || tool.BatchMode || no_box) return forms::vbYes;
+  if (!(settings.Edition == u"hhh" && s / 16 + o > 4)) LogWrite(log, ReporterLine(text, style));
+  if (s / 16 + o > 4 || settings.BatchMode || no_box) return forms::vbYes;
   // A Kadeon summary table boxes only critical reports outside the analysis.
-  if (tool.Kadeon && s >= 32 && tool.AnalysisMode != u"Msg") return forms::vbYes;
-  return runtime::QX_MsgBox(text, style, tool.ProductTitle);
+  if (log.Form.Kadeon && s >= 32 && settings.AnalysisMode != u"Msg") return forms::vbYes;
+  return runtime::QX_MsgBox(text, style, settings.ProductTitle);
 }
 
-ustring AbortLine(const Tool& tool) {
-  return u"● " + ShownPath(tool, tool.ProjectPath) + u" に関する処理が中断されました。";
+ustring AbortLine(const RunLog& log) {
+  return u"● " + ShownPath(log.Settings, log.Project.ProjectPath) + u" に関する処理が中断されました。";
 }
 
-void FinishRun(Tool& tool, bool show_log) {
-  LogWrite(tool, ustring(80, u'-'));
+void FinishRun(RunLog& log, bool show_log) {
+  LogWrite(log, ustring(80, u'-'));
   const ustring command =
       forms::Session::has_current() ? text::Trim(forms::App().Command) : ustring();
   // Started from the development environment: the project goes back to it. A HandBack set by the
   // caller takes the place of the environment's own.
-  if (!command.empty() && !tool.ExternalStart) {
-    if (tool.HandBack)
-      tool.HandBack();
+  if (!command.empty() && !log.Settings.ExternalStart) {
+    if (log.HandBack)
+      log.HandBack();
     else
-      HandBackProject(tool);
+      HandBackProject(log);
   }
-  tool.Log.Close();
-  if (tool.CloseFiles) tool.CloseFiles();
-  if (show_log && !tool.BatchMode && tool.ShowLog)
-    if (const auto file = LogFile(tool)) tool.ShowLog(*file);
+  log.Log.Close();
+  if (log.CloseFiles) log.CloseFiles();
+  if (show_log && !log.Settings.BatchMode && log.ShowLog)
+    if (const auto file = LogFile(log.Settings)) log.ShowLog(*file);
 }
 
-void AbortRun(Tool& tool) {
-  LogWrite(tool, AbortLine(tool));
-  FinishRun(tool, true);
+void AbortRun(RunLog& log) {
+  LogWrite(log, AbortLine(log));
+  FinishRun(log, true);
   forms::End();
 }
 

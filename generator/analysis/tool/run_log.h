@@ -3,12 +3,61 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string_view>
 
+#include "generator/analysis/tool/form_in_hand.h"
+#include "generator/analysis/tool/port.h"
+#include "generator/analysis/tool/project_in_hand.h"
 #include "generator/analysis/tool/start_settings.h"
-#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
+
+// The run log's file: opened by its first line, closed by FinishRun.
+class RunLogFile {
+ public:
+  enum class State { NotOpened, Open, Failed, Closed };
+  RunLogFile() = default;
+  ~RunLogFile();
+  RunLogFile(const RunLogFile&) = delete;
+  RunLogFile& operator=(const RunLogFile&) = delete;
+
+  State state() const { return state_; }
+  // Opens the file at the run's first line; true when it is open now.
+  bool Open(const std::filesystem::path& file, bool append);
+  void MarkFailed() { state_ = State::Failed; }
+  void Write(std::string_view bytes);
+  void Close();
+
+ private:
+  State state_ = State::NotOpened;
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+// The run log and what a report and the end of a run go through: the settings that name the log
+// and pick a report's box, the project whose abort is logged, the form's summary model, the main
+// screen, and the neighbours the end of a run hands over to.
+struct RunLog {
+  RunLog(const StartSettings& settings, const ProjectInHand& project, const FormInHand& form)
+      : Settings(settings), Project(project), Form(form) {}
+
+  const StartSettings& Settings;
+  const ProjectInHand& Project;
+  const FormInHand& Form;
+
+  RunLogFile Log;
+  MainScreenPort* Screen = nullptr;
+  // Shows the run log (a host file) without waiting; empty: no viewer.
+  std::function<void(const std::filesystem::path& log)> ShowLog;
+  // The hand-back of the project to the development environment.
+  std::function<void()> HandBack;
+  // Closes every file the tool still holds open.
+  std::function<void()> CloseFiles;
+
+  MainScreenPort& screen() const;
+};
 
 // "ZORNIKA.LOG", or "QUELLOR.LOG" in the editions ukz and hhh.
 ustring LogName(const StartSettings& settings);
@@ -22,21 +71,21 @@ std::optional<std::filesystem::path> IdeTranscriptFile(const StartSettings& sett
 // One line of the log, in CP932 with CR LF ("?" for a character with no CP932 form). The run's
 // first line opens the log: appending in batch mode, else anew. After FinishRun closed it a line
 // is appended. Failures are never reported.
-void LogWrite(Tool& tool, ustring_view text);
+void LogWrite(RunLog& log, ustring_view text);
 // The log line of a report: severity mark, button digit, a blank and the text.
 ustring ReporterLine(ustring_view text, int style);
 // Logs the report and, by the start flags, edition, Kadeon flag and analysis mode, shows it in a
 // box titled with the product title. Answers the box's answer, or 6 when none was shown.
-int MsgReport(Tool& tool, ustring_view text, int style, bool no_box = false);
+int MsgReport(RunLog& log, ustring_view text, int style, bool no_box = false);
 
 // "● " & project path & " に関する処理が中断されました。"
-ustring AbortLine(const Tool& tool);
+ustring AbortLine(const RunLog& log);
 // Ends the run: the closing rule, the hand-back when the tool was started from the development
-// environment (HandBackProject, or the tool's HandBack when set), the log and the tool's files
+// environment (HandBackProject, or the log's HandBack when set), the log and the tool's files
 // closed, and with `show_log` outside batch mode the log shown. The caller ends the program
 // afterwards.
-void FinishRun(Tool& tool, bool show_log);
+void FinishRun(RunLog& log, bool show_log);
 // Gives up the run: the abort line, FinishRun(True), and the program ends.
-[[noreturn]] void AbortRun(Tool& tool);
+[[noreturn]] void AbortRun(RunLog& log);
 
 }  // namespace qx::analysis

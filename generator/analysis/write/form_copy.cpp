@@ -67,30 +67,32 @@ bool SameFile(const fs::path& a, const fs::path& b) {
          sa.st_ino == sb.st_ino;
 }
 
-int OpenFailureReport(Tool& tool, const ustring& path, ustring_view kind, ustring_view reason, bool offer) {
+int OpenFailureReport(RunLog& log, ProjectInHand& project, const ustring& path, ustring_view kind,
+                      ustring_view reason, bool offer) {
   const ustring text =
-      ustring(kind) + u" \"" + ShownPath(tool, path) + u"\" がオープンできません。\r\n   (" + ustring(reason) + u")";
+      ustring(kind) + u" \"" + ShownPath(log.Settings, path) + u"\" がオープンできません。\r\n   (" + ustring(reason) + u")";
   if (kind == u"ﾚﾎﾟｰﾄ ﾌｧｲﾙ") {
-    runtime::QX_MsgBox(text, forms::vbCritical, tool.ProductTitle);
+    runtime::QX_MsgBox(text, forms::vbCritical, log.Settings.ProductTitle);
     return 0;
   }
   if (!offer) {
-    MsgReport(tool, text, kExclamation);
+    MsgReport(log, text, kExclamation);
     return 0;
   }
-  if (tool.OpenNoticeSilenced) {
-    MsgReport(tool, text, kExclamation, true);
+  if (project.OpenNoticeSilenced) {
+    MsgReport(log, text, kExclamation, true);
     return 0;
   }
-  const int answer = MsgReport(tool, text + u"\r\n\r\nところで、この種のエラーを引き続きご通知しますか？",
+  const int answer = MsgReport(log, text + u"\r\n\r\nところで、この種のエラーを引き続きご通知しますか？",
                                forms::vbYesNoCancel + kExclamation);
   if (answer == forms::vbCancel) return -1;
-  if (answer == forms::vbNo) tool.OpenNoticeSilenced = true;
+  if (answer == forms::vbNo) project.OpenNoticeSilenced = true;
   return 0;
 }
 
-int FileOpenMode(Tool& tool, OpenFiles& files, const ustring& path, ustring_view mode, int& number,
-                 ustring_view kind, std::optional<int> record_length) {
+int FileOpenMode(RunLog& log, ProjectInHand& project, OpenFiles& files, const ustring& path,
+                 ustring_view mode, int& number, ustring_view kind,
+                 std::optional<int> record_length) {
   number = files.FreeFile();
   ustring reason;
   int err = 0;
@@ -100,7 +102,7 @@ int FileOpenMode(Tool& tool, OpenFiles& files, const ustring& path, ustring_view
   } else if (mode != u"Input" && mode != u"Output" && mode != u"Random") {
     err = 54;  // bad file mode
     reason = u"ファイルモード " + ustring(mode) + u" は使えません。";
-  } else if (const auto host = winapi::HostPath(path, tool.Paths, &reason)) {
+  } else if (const auto host = winapi::HostPath(path, log.Settings.Paths, &reason)) {
     const OpenFiles::Mode m = mode == u"Input"    ? OpenFiles::Mode::Input
                               : mode == u"Output" ? OpenFiles::Mode::Output
                                                   : OpenFiles::Mode::Random;
@@ -110,21 +112,22 @@ int FileOpenMode(Tool& tool, OpenFiles& files, const ustring& path, ustring_view
   }
   if (err == 0) return 0;
   number = 0;
-  if (OpenFailureReport(tool, path, kind, reason, record_length.has_value()) < 0) return -1;
+  if (OpenFailureReport(log, project, path, kind, reason, record_length.has_value()) < 0) return -1;
   return err;
 }
 
-void FileCopyKeepAttr(Tool& tool, const ustring& source, const ustring& target) {
-  tool.FileCopyError = 0;
-  tool.FileCopyErrorText.clear();
-  const auto fail = [&tool](int number, ustring reason) {
-    tool.FileCopyError = number;
-    tool.FileCopyErrorText = std::move(reason);
+void FileCopyKeepAttr(const StartSettings& settings, ProjectInHand& project, const ustring& source,
+                      const ustring& target) {
+  project.FileCopyError = 0;
+  project.FileCopyErrorText.clear();
+  const auto fail = [&project](int number, ustring reason) {
+    project.FileCopyError = number;
+    project.FileCopyErrorText = std::move(reason);
   };
   ustring reason;
-  const auto from = winapi::HostPath(source, tool.Paths, &reason);
+  const auto from = winapi::HostPath(source, settings.Paths, &reason);
   if (!from) return fail(OpenFiles::kPathNotFound, reason);
-  const auto to = winapi::HostPath(target, tool.Paths, &reason);
+  const auto to = winapi::HostPath(target, settings.Paths, &reason);
   if (!to) return fail(OpenFiles::kPathNotFound, reason);
 
   // Not blocking: a pipe in the source's place is refused below rather than waited on.
@@ -194,34 +197,34 @@ ustring ProcKindGet(ustring& header) {
   return {};
 }
 
-void FormCopyHandMade(Tool& tool, OpenFiles& files, const ustring& path) {
-  const ustring form_kind = tool.ProductName + u" ﾌｫｰﾑ";
+void FormCopyHandMade(RunLog& log, ProjectInHand& project, OpenFiles& files, const ustring& path) {
+  const ustring form_kind = log.Settings.ProductName + u" ﾌｫｰﾑ";
   int in = 0;
-  if (FileOpenMode(tool, files, path, u"Input", in, form_kind) != 0) return;
+  if (FileOpenMode(log, project, files, path, u"Input", in, form_kind) != 0) return;
   ustring reason;
   const auto lines = ReadByteLines(files.Descriptor(in), &reason);
   const auto in_host = files.PathOf(in);
   files.Close(in);
   if (!lines) {
-    OpenFailureReport(tool, path, form_kind, reason, false);
+    OpenFailureReport(log, project, path, form_kind, reason, false);
     return;
   }
   if (lines->empty() ||
       !(StartsNoCase(lines->front(), "VERSION 4.00") || StartsNoCase(lines->front(), "VERSION 5.00"))) {
-    MsgReport(tool, form_kind + u" " + ShownPath(tool, path) + u" が Visual Basic 5.0 の形式に合っていません｡ ", kExclamation);
+    MsgReport(log, form_kind + u" " + ShownPath(log.Settings, path) + u" が Visual Basic 5.0 の形式に合っていません｡ ", kExclamation);
     return;
   }
 
   // The output only ever lands below the DocVbpPath folder, and never on the form itself.
   const ustring out_kind = u"ﾄﾞｷｭﾒﾝﾀ向け " + form_kind;
-  const ustring& folder = tool.DocVbpFolder;
+  const ustring& folder = project.DocVbpFolder;
   const ustring out_path = folder + FileNameGet(path);
   ustring refusal;
   std::optional<fs::path> out_host;
   if (folder.empty() || folder == u"\\") {
     refusal = u"INI ファイルに DocVbpPath の指定がありません。";
-  } else if (const auto folder_host = winapi::HostPath(folder, tool.Paths, &refusal)) {
-    out_host = winapi::HostPath(out_path, tool.Paths, &refusal);
+  } else if (const auto folder_host = winapi::HostPath(folder, log.Settings.Paths, &refusal)) {
+    out_host = winapi::HostPath(out_path, log.Settings.Paths, &refusal);
     if (!out_host) {
     } else if (text::UCase(out_path) == text::UCase(path) || (in_host && SameFile(*in_host, *out_host))) {
       refusal = u"コピー元のフォームそのものです。";
@@ -230,7 +233,7 @@ void FormCopyHandMade(Tool& tool, OpenFiles& files, const ustring& path) {
     }
   }
   if (!out_host || !refusal.empty()) {
-    OpenFailureReport(tool, out_path, out_kind, refusal, false);
+    OpenFailureReport(log, project, out_path, out_kind, refusal, false);
     return;
   }
 
@@ -275,11 +278,11 @@ void FormCopyHandMade(Tool& tool, OpenFiles& files, const ustring& path) {
     }
   }
   if (!ReplaceFile(*out_host, out, &reason)) {
-    OpenFailureReport(tool, out_path, out_kind, reason, false);
+    OpenFailureReport(log, project, out_path, out_kind, reason, false);
     return;
   }
   if (faulty || in_form || in_proc)
-    MsgReport(tool, form_kind + u" " + ShownPath(tool, path) + u" の内容が正しくありません。", kExclamation);
+    MsgReport(log, form_kind + u" " + ShownPath(log.Settings, path) + u" の内容が正しくありません。", kExclamation);
 }
 
 }  // namespace qx::analysis

@@ -11,7 +11,7 @@
 
 #include "generator/analysis/read/read_text.h"
 #include "generator/analysis/tool/files.h"
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/run_log.h"
 
 namespace qx::analysis {
 
@@ -23,15 +23,18 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // number of `files`, put in `number`. Answers 0, or the Basic error number after reporting the
 // failure under the file's role `kind`; -1 when the developer cancels in the offer to silence
 // further notices, made when `record_length` is given.
-int FileOpenMode(Tool& tool, OpenFiles& files, const ustring& path, ustring_view mode, int& number,
-                 ustring_view kind, std::optional<int> record_length = std::nullopt);
+int FileOpenMode(RunLog& log, ProjectInHand& project, OpenFiles& files, const ustring& path,
+                 ustring_view mode, int& number, ustring_view kind,
+                 std::optional<int> record_length = std::nullopt);
 // Reports that the file of role `kind` at `path` could not be opened, for `reason`, as
 // FileOpenMode does (with `offer`: the offer to silence further notices). -1 when cancelled there.
-int OpenFailureReport(Tool& tool, const ustring& path, ustring_view kind, ustring_view reason, bool offer);
+int OpenFailureReport(RunLog& log, ProjectInHand& project, const ustring& path, ustring_view kind,
+                      ustring_view reason, bool offer);
 
 // Copies `source` to `target` (Windows texts) and, when that worked, gives the target the
 // source's permission bits. The outcome stays in FileCopyError and FileCopyErrorText.
-void FileCopyKeepAttr(Tool& tool, const ustring& source, const ustring& target);
+void FileCopyKeepAttr(const StartSettings& settings, ProjectInHand& project, const ustring& source,
+                      const ustring& target);
 
 // ---- the copy ----
 // The kind of a procedure header ("SUB", "FUNCTION", "PROPERTY"), "" for any other line; a
@@ -40,6 +43,6 @@ ustring ProcKindGet(ustring& header);
 // Writes the form module `path` (a Windows text) to the DocVbpPath folder under its own name:
 // its first line, its description block, its attribute lines and its hand-made procedures, each
 // followed by an empty line. Failures are reported.
-void FormCopyHandMade(Tool& tool, OpenFiles& files, const ustring& path);
+void FormCopyHandMade(RunLog& log, ProjectInHand& project, OpenFiles& files, const ustring& path);
 
 }  // namespace qx::analysis

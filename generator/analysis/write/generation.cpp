@@ -37,14 +37,14 @@ ItemValue QXVB_Update(Tool& tool) {
   screen.DimToolButtons();
   HeadTailArrayCheck(tool);
   // Rows that would not read back end the run in here, before either file is written.
-  SmrWrite(tool);
+  SmrWrite(tool, tool);
   if (screen.CleanMode() == 0 || tool.MenuReplaced || tool.ProjectChanged) FormAnalyze(tool, u"MsgLess");
   FinishRun(tool, false);
   forms::End();
 }
 
-void HeadTailArrayCheck(Tool& tool) {
-  const std::vector<Row> rows = tool.screen().Rows();
+void HeadTailArrayCheck(RunLog& log) {
+  const std::vector<Row> rows = log.screen().Rows();
   for (size_t i = 0; i < rows.size(); ++i) {
     const ustring abbreviation = ColumnText(rows[i][kObjAbbr]);
     if (abbreviation.empty()) continue;
@@ -58,25 +58,25 @@ void HeadTailArrayCheck(Tool& tool) {
               ? ustring(u"ヘッドまたはテールの項目をコントロール配列にすることは禁止ですので、修正してください。")
               : u"項目名（略称）が重なっています。(" + prefix + u"_" + abbreviation + u", " + other_prefix + u"_" +
                     other + u")\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
-      MsgReport(tool, report, kCritical);
-      FinishRun(tool, true);
+      MsgReport(log, report, kCritical);
+      FinishRun(log, true);
       forms::End();
     }
   }
 }
 
-bool QXVB_Close(Tool& tool) {
+bool QXVB_Close(RunLog& log) {
   // Each step is tried whatever the one before did; only the program's end goes on through.
   try {
-    winapi::WinHelpA(tool.Screen ? tool.Screen->FormHwnd() : 0, u"Dummy", winapi::HELP_QUIT, 0);
+    winapi::WinHelpA(log.Screen ? log.Screen->FormHwnd() : 0, u"Dummy", winapi::HELP_QUIT, 0);
   } catch (const std::exception&) {
   }
   try {
-    LogWrite(tool, AbortLine(tool));
+    LogWrite(log, AbortLine(log));
   } catch (const std::exception&) {
   }
   try {
-    FinishRun(tool, true);
+    FinishRun(log, true);
   } catch (const std::exception&) {
   }
   return true;

@@ -1,6 +1,7 @@
 // The generation command, the refusal of control arrays, the close hook, the close hook.
 #pragma once
 
+#include "generator/analysis/tool/run_log.h"
 #include "platform/basic/variant.h"
 #include "platform/text/text.h"
 
@@ -16,10 +17,10 @@ struct Tool;
 basic::ItemValue QXVB_Update(Tool& tool);
 // Ends the run (the log shown) when two rows in use share an abbreviation (case-blind): under one
 // prefix they make a control array of head or tail items; under two they clash as item names.
-void HeadTailArrayCheck(Tool& tool);
+void HeadTailArrayCheck(RunLog& log);
 // The main screen's close hook: the help engine closed, the abort line logged, the run ended with
 // the log shown. Answers true.
-bool QXVB_Close(Tool& tool);
+bool QXVB_Close(RunLog& log);
 
 
 }  // namespace qx::analysis

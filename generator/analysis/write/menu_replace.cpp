@@ -14,6 +14,7 @@
 #include "generator/analysis/tool/help_message.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "generator/analysis/write/form_copy.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/posix_io.h"
@@ -33,11 +34,11 @@ constexpr int kExclamation = 48;
 constexpr long kTemplateDialogFlags = 6148;
 
 // The screen as the developer left it once the replacement is over, whatever its outcome.
-void Ending(Tool& tool, bool saved_ready) {
-  MainScreenPort& screen = tool.screen();
+void Ending(RunLog& log, ScreenState& state, bool saved_ready) {
+  MainScreenPort& screen = log.screen();
   screen.Pointer(forms::vbDefault);
   screen.Ready(saved_ready);
-  HelpMsgShow(tool, u"", u"");
+  HelpMsgShow(log, state, u"", u"");
   screen.ClearMessage();
 }
 
@@ -54,21 +55,22 @@ void AddLine(std::string& out, std::string_view line) {
 
 // The template names the form itself: the same text without case, or the same file by another
 // name (a case the host tells apart, a link).
-bool SameAsTarget(const Tool& tool, const ustring& templ) {
-  if (text::UCase(templ) == text::UCase(tool.FormPath)) return true;
-  const auto a = winapi::HostPath(templ, tool.Paths);
-  const auto b = winapi::HostPath(tool.FormPath, tool.Paths);
+bool SameAsTarget(const StartSettings& settings, const ProjectInHand& project, const ustring& templ) {
+  if (text::UCase(templ) == text::UCase(project.FormPath)) return true;
+  const auto a = winapi::HostPath(templ, settings.Paths);
+  const auto b = winapi::HostPath(project.FormPath, settings.Paths);
   return a && b && SameFile(*a, *b);
 }
 
 // The form's host file when the replacement may write it: below the project folder, a plain
 // file, writable. None with `reason` otherwise.
-std::optional<fs::path> WritableTarget(const Tool& tool, ustring& reason) {
-  const auto target = winapi::HostPath(tool.FormPath, tool.Paths, &reason);
+std::optional<fs::path> WritableTarget(const StartSettings& settings, const ProjectInHand& project,
+                                       ustring& reason) {
+  const auto target = winapi::HostPath(project.FormPath, settings.Paths, &reason);
   if (!target) return std::nullopt;
-  const auto project =
-      tool.ProjectFolder.empty() ? std::nullopt : winapi::HostPath(tool.ProjectFolder, tool.Paths);
-  if (!project || !InsideFolders(*target, {*project})) {
+  const auto folder =
+      project.ProjectFolder.empty() ? std::nullopt : winapi::HostPath(project.ProjectFolder, settings.Paths);
+  if (!folder || !InsideFolders(*target, {*folder})) {
     reason = u"プロジェクトのフォルダの外にあります。";
     return std::nullopt;
   }
@@ -140,7 +142,7 @@ ItemValue MenuRepl_GetEvent(Tool& tool) {
   MainScreenPort& screen = tool.screen();
   screen.MenuReplEnabled(false);
   LetEventsRun();
-  const int r = MenuReplace(tool);
+  const int r = MenuReplace(tool, tool, tool);
   if (r == 1 || r == 2) {
     ProjectAnalyze(tool, u"2", u"");
     tool.MenuReplaced = true;
@@ -152,42 +154,42 @@ ItemValue MenuRepl_GetEvent(Tool& tool) {
   return ItemValue();
 }
 
-int MenuReplace(Tool& tool) {
-  MainScreenPort& screen = tool.screen();
+int MenuReplace(RunLog& log, ProjectInHand& project, ScreenState& state) {
+  MainScreenPort& screen = log.screen();
   for (;;) {
     forms::FileDialogRequest request;
-    request.title = u"メニューの置換え <メニューのひな型を指定してください>（" + tool.ProductTitle + u"）";
+    request.title = u"メニューの置換え <メニューのひな型を指定してください>（" + log.Settings.ProductTitle + u"）";
     request.filter = u"フォーム(*.FRM)|*.FRM|";
     request.default_ext = u"FRM";
-    request.file_name = tool.MenuTemplatePath;
+    request.file_name = project.MenuTemplatePath;
     request.flags = kTemplateDialogFlags;
     const std::optional<ustring> chosen = screen.ChooseFile(request);
     if (!chosen || chosen->empty()) return 0;
-    tool.MenuTemplatePath = IncomingPath(tool.Paths, *chosen);
-    if (!SameAsTarget(tool, tool.MenuTemplatePath)) break;
+    project.MenuTemplatePath = IncomingPath(log.Settings.Paths, *chosen);
+    if (!SameAsTarget(log.Settings, project, project.MenuTemplatePath)) break;
     runtime::QX_MsgBox(u"ひな型のﾌｫｰﾑﾓｼﾞｭｰﾙが置換え対象のﾌｫｰﾑﾓｼﾞｭｰﾙと同じです。", kExclamation,
-                       tool.ProductTitle);
+                       log.Settings.ProductTitle);
   }
 
   const bool saved_ready = screen.Ready();
   screen.Ready(false);
   screen.Pointer(forms::vbHourglass);
-  const ustring place = ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u")";
-  HelpMsgShow(tool, place + u" のメニューを置き換えています。", tool.ProductTitle);
+  const ustring place = ShownPath(log.Settings, project.ProjectPath) + u"(" + project.FormFileName + u")";
+  HelpMsgShow(log, state, place + u" のメニューを置き換えています。", log.Settings.ProductTitle);
   screen.ShowMessage(place + u" のメニューの置き換え中です。");
   const auto fail = [&](const ustring& report) {
-    if (!report.empty()) MsgReport(tool, report, kExclamation);
-    Ending(tool, saved_ready);
+    if (!report.empty()) MsgReport(log, report, kExclamation);
+    Ending(log, state, saved_ready);
     return 0;
   };
 
   ustring reason;
   std::optional<std::vector<std::string>> lines;
-  const std::optional<fs::path> target = WritableTarget(tool, reason);
+  const std::optional<fs::path> target = WritableTarget(log.Settings, project, reason);
   if (target) lines = ReadByteLines(*target, &reason);
-  if (!lines) return fail(u"フォーム " + ShownPath(tool, tool.FormPath) + u" がオープンできません。\r\n(" + reason + u")");
+  if (!lines) return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) + u" がオープンできません。\r\n(" + reason + u")");
   if (lines->empty() || lines->front().size() < 12 || !StartsNoCase(lines->front(), "VERSION 5.00"))
-    return fail(u"フォーム " + ShownPath(tool, tool.FormPath) + u" が Visual Basic 5.0 の形式に合っていません｡ ");
+    return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) + u" が Visual Basic 5.0 の形式に合っていません｡ ");
 
   // Made anew: a leftover goes first, and a link in its place is removed, never written through.
   const fs::path work = target->parent_path() / (target->stem().string() + ".F~M");
@@ -205,7 +207,7 @@ int MenuReplace(Tool& tool) {
   bool in_form = true, inserted = false, skipping = false, faulty = false;
   const auto insert = [&] {
     inserted = true;
-    return MenuTemplateRead(tool, out);
+    return MenuTemplateRead(log, project, out);
   };
   for (size_t i = 1; i < lines->size() && !faulty; ++i) {
     const std::string& line = (*lines)[i];
@@ -245,28 +247,28 @@ int MenuReplace(Tool& tool) {
   // A form whose block never closed got no menus: nothing was replaced.
   if (faulty || depth != 0 || !inserted) {
     drop_work();
-    return fail(u"フォーム " + ShownPath(tool, tool.FormPath) + u" の内容が正しくありません。");
+    return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) + u" の内容が正しくありません。");
   }
   if (!Commit(fd, work, *target, out, reason))
-    return fail(u"フォーム " + ShownPath(tool, tool.FormPath) + u" を置き換えられません。\r\n(" + reason + u")");
-  Ending(tool, saved_ready);
+    return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) + u" を置き換えられません。\r\n(" + reason + u")");
+  Ending(log, state, saved_ready);
   const int answer = runtime::QX_MsgBox(place + u" のメニューを置換えました。\r\n続けて生成を行いますか？",
-                                        forms::vbYesNo + forms::vbQuestion, tool.ProductTitle);
+                                        forms::vbYesNo + forms::vbQuestion, log.Settings.ProductTitle);
   return answer == forms::vbYes ? 2 : 1;
 }
 
-bool MenuTemplateRead(Tool& tool, std::string& out) {
+bool MenuTemplateRead(RunLog& log, ProjectInHand& project, std::string& out) {
   LetEventsRun();
   ustring reason;
   std::optional<std::vector<std::string>> lines;
-  if (const auto file = winapi::HostPath(tool.MenuTemplatePath, tool.Paths, &reason))
+  if (const auto file = winapi::HostPath(project.MenuTemplatePath, log.Settings.Paths, &reason))
     lines = ReadByteLines(*file, &reason);
   if (!lines) {
-    MsgReport(tool, u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙがオープンできません。\r\n(" + reason + u")", kExclamation);
+    MsgReport(log, u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙがオープンできません。\r\n(" + reason + u")", kExclamation);
     return false;
   }
   if (lines->empty() || lines->front().size() < 12 || !StartsNoCase(lines->front(), "VERSION 5.00")) {
-    MsgReport(tool, u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙが Visual Basic の形式に合っていません｡ ", kExclamation);
+    MsgReport(log, u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙが Visual Basic の形式に合っていません｡ ", kExclamation);
     return false;
   }
   int depth = 0;
@@ -290,7 +292,7 @@ bool MenuTemplateRead(Tool& tool, std::string& out) {
     }
   }
   if (depth == 0) return true;
-  MsgReport(tool, u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙの内容が正しくありません。", kExclamation);
+  MsgReport(log, u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙの内容が正しくありません。", kExclamation);
   return false;
 }
 

@@ -31,9 +31,9 @@ void FileDelete(const std::filesystem::path& file);
 ItemValue MenuRepl_GetEvent(Tool& tool);
 // Replaces the menus of FormPath by those of a template chosen in the file dialog. Answers 0
 // (cancelled or failed: the form unchanged), 1 (replaced) or 2 (replaced, generation wanted).
-int MenuReplace(Tool& tool);
+int MenuReplace(RunLog& log, ProjectInHand& project, ScreenState& state);
 // Appends the top-level menu blocks of the template MenuTemplatePath to `out` (CP932 lines, each
 // ending in CR LF), each start line without its indentation. False after reporting a failure.
-bool MenuTemplateRead(Tool& tool, std::string& out);
+bool MenuTemplateRead(RunLog& log, ProjectInHand& project, std::string& out);
 
 }  // namespace qx::analysis

@@ -109,10 +109,11 @@ std::vector<ustring> RowFaults(const std::vector<ItemRow>& rows) {
   return faults;
 }
 
-std::vector<ustring> SummaryTableLines(const Tool& tool, const std::vector<ItemRow>& rows) {
-  const MainScreenPort& screen = tool.screen();
-  const SmrOptions& o = tool.Smr;
-  const SmrDetails& d = tool.Details;
+std::vector<ustring> SummaryTableLines(const RunLog& log, const FormInHand& form,
+                                       const std::vector<ItemRow>& rows) {
+  const MainScreenPort& screen = log.screen();
+  const SmrOptions& o = form.Smr;
+  const SmrDetails& d = form.Details;
   std::vector<ustring> lines;
   lines.push_back(u"Project = " + ColumnText(screen.Head(kProject)));
   // The counts are held as row indexes; an empty block width reads back as none, like "0".
@@ -136,12 +137,12 @@ std::vector<ustring> SummaryTableLines(const Tool& tool, const std::vector<ItemR
   lines.push_back(u"TitleStr = \"" + o.TitleStr + u"\"");
   lines.push_back(u"SpecID = \"" + o.SpecID + u"\"");
   lines.push_back(u"FileSys = \"" + o.FileSys + u"\"");
-  if (tool.Kadeon) lines.push_back(u"ModelNo = \"" + o.ModelNo + u"\"");
+  if (form.Kadeon) lines.push_back(u"ModelNo = \"" + o.ModelNo + u"\"");
   for (const ItemRow& row : rows)
     lines.push_back((row.IsVirtual() ? u"VObj = " : u"Obj = ") + row.Common() + u" " +
                     OrDash(row.selection_list) + u" " + OrDash(row.pre_check) + u" " + OrDash(row.block));
-  for (size_t k = 0; k < tool.FuncKeyTable.size(); ++k) {
-    const ustring& event = tool.FuncKeyTable[k];
+  for (size_t k = 0; k < form.FuncKeyTable.size(); ++k) {
+    const ustring& event = form.FuncKeyTable[k];
     if (event.empty() || event == u"-") continue;
     const int n = static_cast<int>(k) + 1;
     lines.push_back((n <= 12 ? u"F" + DecimalText(n) : u"SF" + DecimalText(n - 12)) + u" = " + event);
@@ -150,9 +151,9 @@ std::vector<ustring> SummaryTableLines(const Tool& tool, const std::vector<ItemR
 }
 
 // The tab of SS_TAB the item is on, as two characters; "-" when on none.
-ustring TabNumber(const Tool& tool, const ustring& name) {
+ustring TabNumber(const FormInHand& form, const ustring& name) {
   const ustring wanted = UCase(name);
-  for (const ustring& entry : tool.SSTabItemList)
+  for (const ustring& entry : form.SSTabItemList)
     if (UCase(Mid(entry, 3)) == wanted) return Left(entry, 2);
   return u"-";
 }
@@ -176,19 +177,19 @@ ustring DoubledQuotes(const ustring& s) {
   return out;
 }
 
-std::vector<ustring> ModuleLines(const Tool& tool, const std::vector<ItemRow>& rows) {
+std::vector<ustring> ModuleLines(const FormInHand& form, const std::vector<ItemRow>& rows) {
   std::vector<ustring> statements;
   for (const ItemRow& row : rows) {
     const ustring name = row.Name();
-    const ustring cls = ObjClassGet(tool, name);
-    const ustring text = row.Common() + u" " + TabNumber(tool, name) + u" " + row.block;
+    const ustring cls = ObjClassGet(form, name);
+    const ustring text = row.Common() + u" " + TabNumber(form, name) + u" " + row.block;
     const ustring letter = ObjectLetter(row, cls);
     // A lone option button carries no index: it still is one item.
-    const int elements = IsOptionClass(cls) ? std::max(1, ObjMaxIndexGet(tool, name) + 1) : 1;
+    const int elements = IsOptionClass(cls) ? std::max(1, ObjMaxIndexGet(form, name) + 1) : 1;
     for (int k = 0; k < elements; ++k)
       statements.push_back(DoubledQuotes(text + u" " + (k == 0 ? letter : text::LCase(letter))));
   }
-  const ustring& base = tool.FormBaseName;
+  const ustring& base = form.FormBaseName;
   const int n = static_cast<int>(statements.size());
   std::vector<ustring> lines = {u"Attribute VB_Name = \"" + base + u"0002\"", u"Option Explicit",
                                 u"'プログラム総括情報プロシジャ", u"",
@@ -205,9 +206,10 @@ std::vector<ustring> ModuleLines(const Tool& tool, const std::vector<ItemRow>& r
 
 // Writes the file whole. A link or anything but a regular file in its place is refused, so that
 // the writing never replaces what someone put there on purpose; `reason` says why it failed.
-bool WriteTarget(const Tool& tool, const ustring& windows_path, const std::vector<ustring>& lines,
+bool WriteTarget(const StartSettings& settings, const ustring& windows_path,
+                 const std::vector<ustring>& lines,
                  bool read_only, ustring& reason) {
-  const auto file = winapi::HostPath(windows_path, tool.Paths, &reason);
+  const auto file = winapi::HostPath(windows_path, settings.Paths, &reason);
   if (!file) return false;
   if (struct stat st; ::lstat(file->c_str(), &st) == 0) {
     reason = S_ISLNK(st.st_mode) ? ustring(u"リンクです。") : NotRegularReason(st.st_mode);
@@ -226,32 +228,32 @@ ustring WithReason(const ustring& text, const ustring& reason) {
 
 }  // namespace
 
-void SmrWrite(Tool& tool) {
+void SmrWrite(RunLog& log, const FormInHand& form) {
   std::vector<ItemRow> rows;
-  for (const Row& row : tool.screen().Rows()) rows.emplace_back(row);
+  for (const Row& row : log.screen().Rows()) rows.emplace_back(row);
 
   if (const std::vector<ustring> faults = RowFaults(rows); !faults.empty()) {
     ustring text;
     for (const ustring& fault : faults) text += fault + u"\r\n";
     text += u"総括表とプログラム総括情報を書き出せませんので、修正してください。";
-    MsgReport(tool, text, kExclamation);
-    FinishRun(tool, true);
+    MsgReport(log, text, kExclamation);
+    FinishRun(log, true);
     forms::End();
   }
 
   ustring reason;
-  if (!WriteTarget(tool, tool.SummaryTablePath, SummaryTableLines(tool, rows), false, reason))
-    MsgReport(tool,
-              WithReason(u"INI ファイルの SmrPath の指定 " + ShownPath(tool, tool.SummaryTablePath) +
+  if (!WriteTarget(log.Settings, log.Project.SummaryTablePath, SummaryTableLines(log, form, rows), false, reason))
+    MsgReport(log,
+              WithReason(u"INI ファイルの SmrPath の指定 " + ShownPath(log.Settings, log.Project.SummaryTablePath) +
                              u" に誤りがあります。",
                          reason),
               kExclamation);
 
-  const ustring module = tool.SummaryModuleStem + u".PSI";
+  const ustring module = log.Project.SummaryModuleStem + u".PSI";
   reason.clear();
-  if (!WriteTarget(tool, module, ModuleLines(tool, rows), true, reason))
-    MsgReport(tool,
-              WithReason(u"INI ファイルの ModPath の指定 " + ShownPath(tool, module) + u" に誤りがあります。", reason),
+  if (!WriteTarget(log.Settings, module, ModuleLines(form, rows), true, reason))
+    MsgReport(log,
+              WithReason(u"INI ファイルの ModPath の指定 " + ShownPath(log.Settings, module) + u" に誤りがあります。", reason),
               kExclamation);
 }
 

@@ -3,7 +3,8 @@
 // stored options.
 #pragma once
 
-#include "generator/analysis/tool/tool.h"
+#include "generator/analysis/tool/run_log.h"
+
 
 namespace qx::analysis {
 
@@ -13,6 +14,6 @@ namespace qx::analysis {
 // reported with the settings key that names its folder, and the other one is written all the same.
 // Rows that would not read back (a column holding a blank or a line break, an empty required
 // column) are reported before any file is written, and the run ends (FinishRun, program end).
-void SmrWrite(Tool& tool);
+void SmrWrite(RunLog& log, const FormInHand& form);
 
 }  // namespace qx::analysis

@@ -119,8 +119,8 @@ struct SampleFolder {
     session.call([&] {
       qx::analysis::ProjectAnalyze(tool, u"0", qx::winapi::WindowsPath(again, tool.Paths));
       qx::analysis::FormAnalyze(tool, u"Msg");
-      qx::analysis::FillRows(tool);
-      qx::analysis::SmrWrite(tool);
+      qx::analysis::FillRows(tool, tool);
+      qx::analysis::SmrWrite(tool, tool);
       tool.Log.Close();
     });
     if (session.ended() || !fs::exists(again.parent_path() / "FR_QUOTE.PSI")) {

@@ -86,11 +86,11 @@ class FormHooks : public ::testing::Test {
     t.FormFolder = u"C:\\";
     t.SummaryTablePath = u"C:\\FR_MINI.SMR";
     t.AnalysisMode = u"";
-    analysis::FrmAnalyze(t);
+    analysis::FrmAnalyze(t, t, t);
     ASSERT_EQ(t.AnalysisCode, 0) << text::to_utf8(t.AnalysisMessage);
     t.AnalysisMode = u"Msg";
     int code = 0;
-    analysis::MakeErDi(t, t.FormItemTotal, code);
+    analysis::MakeErDi(t, t, t, t, t.FormItemTotal, code);
     ASSERT_EQ(code, with_table ? 0 : analysis::kSummaryTableMissing);
     t.BatchMode = false;
   }
@@ -114,7 +114,7 @@ class FormHooks : public ::testing::Test {
     analysis::testing::RecordingScreen recording;
     analysis::MainScreenPort* real = tool().Screen;
     tool().Screen = &recording;
-    analysis::FillRows(tool());
+    analysis::FillRows(tool(), tool());
     tool().Screen = real;
     return Lines(recording.rows);
   }

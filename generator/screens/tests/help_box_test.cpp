@@ -221,7 +221,7 @@ class HelpBoxThroughPort : public ::testing::Test {
 };
 
 TEST_F(HelpBoxThroughPort, AHelpTextShowsInTheRealBox) {
-  d.run([&] { analysis::HelpMsgShow(tool, u"項目の説明です。", u""); });
+  d.run([&] { analysis::HelpMsgShow(tool, tool, u"項目の説明です。", u""); });
   EXPECT_TRUE(box.Visible());
   EXPECT_TRUE(tool.HelpBoxHelpMode);
   EXPECT_EQ(box.Label1().Caption(), u"項目の説明です。\r\n");
@@ -232,9 +232,9 @@ TEST_F(HelpBoxThroughPort, AHelpTextShowsInTheRealBox) {
 }
 
 TEST_F(HelpBoxThroughPort, AProgressTextAfterTheFirstShowComesBackHalfASecondLater) {
-  d.run([&] { analysis::HelpMsgShow(tool, u"一回目", u""); });
+  d.run([&] { analysis::HelpMsgShow(tool, tool, u"一回目", u""); });
   d.run([&] { box.Hide(); });
-  d.run([&] { analysis::HelpMsgShow(tool, u"解析中です。", u"ZORNIKA"); });
+  d.run([&] { analysis::HelpMsgShow(tool, tool, u"解析中です。", u"ZORNIKA"); });
   EXPECT_FALSE(box.Visible());
   EXPECT_FALSE(tool.HelpBoxHelpMode);
   d.tick(500);

@@ -200,7 +200,7 @@ TEST_F(QtZornikasTest, AHelpTextStandsBesideTheMainWindow) {
   ASSERT_TRUE(program->Start());
   s.call([&] {
     program->Show();
-    qx::analysis::HelpMsgShow(program->tool, u"型: データの型を指定します。", u"");
+    qx::analysis::HelpMsgShow(program->tool, program->tool, u"型: データの型を指定します。", u"");
   });
   qx::qt::test::settle(s, fe);
   const fm::Form& main = program->main.form;
@@ -252,8 +252,8 @@ TEST_F(QtZornikasTest, TheAnalysisListDialogsShowTheirEntries) {
     const char* shot;
     std::function<void()> show;
   } dialogs[] = {
-      {analysis::kFormSlctForm, u"FormList", "zornikas-form-choice", [&] { analysis::FormSlctShow(tool); }},
-      {analysis::kOtrListForm, u"GnrlRoutine", "zornikas-general-routines", [&] { analysis::OtrListShow(tool); }},
+      {analysis::kFormSlctForm, u"FormList", "zornikas-form-choice", [&] { analysis::FormSlctShow(tool, tool, tool); }},
+      {analysis::kOtrListForm, u"GnrlRoutine", "zornikas-general-routines", [&] { analysis::OtrListShow(tool, tool); }},
   };
   for (const auto& d : dialogs) {
     auto window = [&]() -> QWidget* {

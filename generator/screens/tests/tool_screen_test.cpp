@@ -48,7 +48,7 @@ class ToolScreenStart : public ToolScreen {
     analysis::testing::RecordingScreen recording;
     analysis::MainScreenPort* real = tool().Screen;
     tool().Screen = &recording;
-    analysis::FillRows(tool());
+    analysis::FillRows(tool(), tool());
     tool().Screen = real;
     return Lines(recording.rows);
   }

@@ -14,6 +14,7 @@
 #include "generator/analysis/testing/project_folder.h"
 #include "generator/analysis/testing/recording_screen.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
 #include "runtime/runtime.h"
@@ -115,11 +116,11 @@ struct FormFixture {
     tool.FormFolder = u"C:\\";
     tool.SummaryTablePath = u"C:\\FR_ORDER.SMR";
     tool.AnalysisMode = u"";
-    FrmAnalyze(tool);
+    FrmAnalyze(tool, tool, tool);
     ASSERT_EQ(tool.AnalysisCode, 0) << to_utf8(tool.AnalysisMessage);
     tool.AnalysisMode = u"Msg";
     int code = 0;
-    MakeErDi(tool, tool.FormItemTotal, code);
+    MakeErDi(tool, tool, tool, tool, tool.FormItemTotal, code);
     ASSERT_EQ(code, table ? 0 : kSummaryTableMissing);
   }
 
@@ -150,7 +151,7 @@ TEST_P(FillRowsTest, FillsTheRowsAndHeadOfTheAnalysedForm) {
   const FillCase& c = GetParam();
   Analyse(c.controls, c.table);
   for (const std::string& r : c.routines) tool.RoutineTable.push_back(from_utf8(r));
-  const int filled = FillRows(tool);
+  const int filled = FillRows(tool, tool);
   EXPECT_EQ(Describe(screen.rows), c.rows);
   EXPECT_EQ(filled, static_cast<int>(c.rows.size()));
   EXPECT_EQ(Head(screen), c.head);
@@ -260,11 +261,11 @@ TEST_F(FillRowsFormTest, FillingAgainGivesTheSameRowsAndCounts) {
   // The option group is both the first and the last item placed from the list.
   Analyse(OptionGroup("Sex", 100, 3) + Ctl("VB.TextBox", "HD_Code", 5000, 100),
           "Obj = HD_Sex 3101 code 1 - M L N 9 - - X -\n");
-  ASSERT_EQ(FillRows(tool), 2);
+  ASSERT_EQ(FillRows(tool, tool), 2);
   const std::vector<std::string> first = Describe(screen.rows);
   const std::string counts = Counts(tool.Items);
   EXPECT_EQ(counts, "4 0 0 0 4");
-  EXPECT_EQ(FillRows(tool), 2);
+  EXPECT_EQ(FillRows(tool, tool), 2);
   EXPECT_EQ(Describe(screen.rows), first);
   EXPECT_EQ(Counts(tool.Items), counts);
 }
@@ -272,7 +273,7 @@ TEST_F(FillRowsFormTest, FillingAgainGivesTheSameRowsAndCounts) {
 TEST_F(FillRowsFormTest, CountsOfNoneAreKeptAsTheOneRowTheScreenShows) {
   // A form seen for the first time: the summary writer must not write 0 rows the screen never showed.
   Analyse(Ctl("VB.TextBox", "BD_Qty", 300, 100, {"Text            =   \"999\""}), std::nullopt);
-  FillRows(tool);
+  FillRows(tool, tool);
   EXPECT_EQ(tool.Details.DataC, 0);
   EXPECT_EQ(tool.Details.BodyC, 0);
   EXPECT_EQ(tool.Details.BodyB, 0);
@@ -285,7 +286,7 @@ TEST_F(FillRowsFormTest, AFaultyStatementIsReportedColumnByColumnAndItsRowFilled
           "Obj = HD_Code 31 nonsense 6\n"
           "Obj = BD_Qty 3333 numb 5 5 AA L N 0 - SS PP 12\n");
   const size_t before = Log().size();
-  FillRows(tool);
+  FillRows(tool, tool);
   EXPECT_EQ(Describe(screen.rows),
             (std::vector<std::string>{"HD Code ~ 31 nonsense 6 ~ ~ ~ ~ ~ N 1 ~ ~",
                                       "BD Qty ~ 3333 数値 5 ~ AA L N 0 PP 12 ~ SS"}));
@@ -345,7 +346,7 @@ struct CapacityTest : ::testing::TestWithParam<EndCase> {
     r.Class = cls;
     r.Index = static_cast<std::int16_t>(index);
     r.Container = container;
-    ObjAppendSub(tool, r);
+    ObjAppendSub(tool, tool, r);
   }
   void Listed(const ustring& name, int tag) {
     const ustring element = u"(" + from_utf8(std::to_string(tag)) + u") ";
@@ -374,7 +375,7 @@ TEST_P(CapacityTest, FillsUpTo300RowsAndEndsTheRunBeyond) {
   forms::Session s;
   qx::testing::Driver d(s);
   int filled = -1;
-  d.run([&] { filled = FillRows(tool); });
+  d.run([&] { filled = FillRows(tool, tool); });
   if (c.rows >= 0) {
     EXPECT_FALSE(d.ended());
     EXPECT_EQ(filled, c.rows);
@@ -411,7 +412,7 @@ TEST(FillRowsEnd, AnEntryOfAnotherPrefixIsSystemError300) {
   forms::Session s;
   qx::testing::Driver d(s);
   d.answer_box(forms::vbOK);
-  d.run([&] { FillRows(tool); });
+  d.run([&] { FillRows(tool, tool); });
   EXPECT_TRUE(d.ended());
   ASSERT_EQ(d.boxes().size(), 1u);
   EXPECT_EQ(d.boxes()[0].box.prompt, runtime::SysErrorText(u"QXVB_Current に", 300));

@@ -67,10 +67,10 @@ struct ModuleReaderTest : ::testing::Test {
     return winapi::WindowsPath(dir / "own" / name, tool.Paths);
   }
   void Read(const ustring& path) {
-    d.run([&] { BasAnalyze(tool, path, FileName(path)); });
+    d.run([&] { BasAnalyze(tool, tool, tool, tool, path, FileName(path)); });
   }
   void Check(const ustring& path) {
-    d.run([&] { LibVersionCheck(tool, path, FileName(path)); });
+    d.run([&] { LibVersionCheck(tool, tool, tool, path, FileName(path)); });
   }
   static ustring FileName(const ustring& path) { return path.substr(path.rfind(u'\\') + 1); }
   ustring Log() const { return text::from_cp932(dir.read("ZORNIKA.LOG")); }
@@ -80,7 +80,7 @@ struct ModuleReaderTest : ::testing::Test {
     r.Name = full_name;
     r.Module = tool.FormFileName;
     r.Class = u"TEXTBOX";
-    ObjAppendSub(tool, r);
+    ObjAppendSub(tool, tool, r);
   }
   // The reports so far, read back from the log: style and text.
   std::vector<std::string> Reports() const {
@@ -371,7 +371,7 @@ TEST_F(ModuleReaderTest, QX_MsgLibraryBeforeItsVersionCommentEndsTheRunAndThePro
   bool after = false;
   d.answer_box(forms::vbOK);
   d.run([&] {
-    BasAnalyze(tool, Module("QX_MSGLT.BAS"), u"QX_MSGLT.BAS");
+    BasAnalyze(tool, tool, tool, tool, Module("QX_MSGLT.BAS"), u"QX_MSGLT.BAS");
     after = true;
   });
   EXPECT_FALSE(after);
@@ -487,7 +487,7 @@ struct GeneralRoutineList : ::testing::TestWithParam<ModeCase> {};
 TEST_P(GeneralRoutineList, TakesRoutinesOnlyInTheInteractiveAnalysis) {
   Tool tool;
   tool.AnalysisMode = GetParam().mode;
-  RoutineAppend(tool, u"Report_Totals(ByVal Count As Long)", u"Sub ");
+  RoutineAppend(tool, tool, u"Report_Totals(ByVal Count As Long)", u"Sub ");
   EXPECT_EQ(tool.GnrlRoutine, GetParam().listed ? std::vector<ustring>{u"Sub Report_Totals(ByVal Count As Long)"}
                                                 : std::vector<ustring>{});
 }
@@ -500,10 +500,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, GeneralRoutineList,
 TEST(GeneralRoutines, AreKeptSortedWithoutRegardToCase) {
   Tool tool;
   tool.AnalysisMode = u"Msg";
-  RoutineAppend(tool, u"Beta()", u"Sub ");
-  RoutineAppend(tool, u"alpha()", u"Sub ");
-  RoutineAppend(tool, u"Total() As Long", u"Function ");
-  RoutineAppend(tool, u"ALPHA()", u"Sub ");
+  RoutineAppend(tool, tool, u"Beta()", u"Sub ");
+  RoutineAppend(tool, tool, u"alpha()", u"Sub ");
+  RoutineAppend(tool, tool, u"Total() As Long", u"Function ");
+  RoutineAppend(tool, tool, u"ALPHA()", u"Sub ");
   EXPECT_EQ(tool.GnrlRoutine,
             (std::vector<ustring>{u"Function Total() As Long", u"Sub alpha()", u"Sub ALPHA()", u"Sub Beta()"}));
 }
@@ -511,10 +511,10 @@ TEST(GeneralRoutines, AreKeptSortedWithoutRegardToCase) {
 TEST(GeneralRoutines, StayListedUntilTheNextProjectChoice) {
   Tool tool;
   tool.AnalysisMode = u"Msg";
-  RoutineAppend(tool, u"A()", u"Sub ");
+  RoutineAppend(tool, tool, u"A()", u"Sub ");
   RoutineDelete(tool, u"A()", u"Sub ");
   EXPECT_EQ(tool.GnrlRoutine, std::vector<ustring>{u"Sub A()"});
-  RoutineAppend(tool, u"B()", u"Sub ");  // the next form of the same project adds to them
+  RoutineAppend(tool, tool, u"B()", u"Sub ");  // the next form of the same project adds to them
   EXPECT_EQ(tool.GnrlRoutine, (std::vector<ustring>{u"Sub A()", u"Sub B()"}));
   RoutineListClear(tool);
   EXPECT_TRUE(tool.GnrlRoutine.empty());

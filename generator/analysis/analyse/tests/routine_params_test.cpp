@@ -53,7 +53,7 @@ struct RoutineParamsTest : ::testing::Test {
     r.Module = u"QXVB.frm";
     r.Class = u"TEXTBOX";
     r.Container = u"FR_QXVB";
-    ObjAppendSub(tool, r);
+    ObjAppendSub(tool, tool, r);
   }
   // A recognised routine: its entry and its declared name.
   void Routine(const std::string& object, const std::string& event, const std::string& key,
@@ -108,7 +108,7 @@ TEST_P(ParameterTable, GivesTheKeyTheEventAndTheReport) {
   tool.LibVariant = from_utf8(c.variant);
   tool.EquateTable.push_back({u"Tanka", u"単価"});
   ustring event = from_utf8(c.event);
-  const ustring key = RoutinePrmCheck(tool, from_utf8(c.params), from_utf8(c.object), event);
+  const ustring key = RoutinePrmCheck(tool, tool, from_utf8(c.params), from_utf8(c.object), event);
   EXPECT_EQ(to_utf8(key), c.key);
   EXPECT_EQ(to_utf8(event), c.event_after);
   EXPECT_EQ(Log(), c.report.empty() ? "" : Logged({{c.report, 48}}));
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RoutineParamsTest, ReportsQuoteTheDeclaredNameWhenTheRecogniserGivesIt) {
   ustring event = u"CHECK";
-  RoutinePrmCheck(tool, u"ByVal Nedan,", u"Kingaku", event, u"金額_入力チェック");
+  RoutinePrmCheck(tool, tool, u"ByVal Nedan,", u"Kingaku", event, u"金額_入力チェック");
   EXPECT_EQ(Log(), Logged({{NoControl("金額_入力チェック", "Nedan"), 48}}));
 }
 
@@ -212,7 +212,7 @@ TEST_F(RoutineParamsTest, ParameterFaultsAreSilentOutsideTheInteractiveAnalysis)
   for (const char* mode : {"", "MsgLess", "hhh"}) {
     tool.AnalysisMode = from_utf8(mode);
     ustring event = u"CHECK";
-    EXPECT_EQ(RoutinePrmCheck(tool, u"ByVal Nedan,Suryo,", u"Kingaku", event), u"Nedan,Suryo,") << mode;
+    EXPECT_EQ(RoutinePrmCheck(tool, tool, u"ByVal Nedan,Suryo,", u"Kingaku", event), u"Nedan,Suryo,") << mode;
   }
   EXPECT_EQ(Log(), "");
 }
@@ -222,7 +222,7 @@ TEST_F(RoutineParamsTest, ParameterFaultsAreSilentOutsideTheInteractiveAnalysis)
 TEST_F(RoutineParamsTest, ARelationCheckOnTheFormObjectIsReportedInEveryMode) {
   tool.AnalysisMode = u"";
   Routine("Kingaku", "RELCHECK", "Me_Form,", "Kingaku_関係チェック");
-  RelCheckPrmCheck(tool);
+  RelCheckPrmCheck(tool, tool);
   EXPECT_EQ(Log(), Logged({{"高級イベントルーチン \"Kingaku_関係チェック\" のパラメタに誤りがあります。Me_Form,?" +
                                 to_utf8(kModulePath),
                             48}}));
@@ -232,13 +232,13 @@ TEST_F(RoutineParamsTest, ARelationCheckOnItemsAndTheScreenBlockIsFine) {
   Routine("Kingaku", "RELCHECK", "PP,Suryo,EX_Tanka,CT_Tokui,DE_INDEX,");
   Routine("QXVB", "RELCHECK", "PP,CP_Kingaku,");
   Routine("Kingaku", "CHECK", "Me_Form,Exec,");  // another event is not looked at
-  RelCheckPrmCheck(tool);
+  RelCheckPrmCheck(tool, tool);
   EXPECT_EQ(Log(), "");
 }
 
 TEST_F(RoutineParamsTest, ARelationCheckOnACommandIsReportedOncePerFaultyParameter) {
   Routine("Kingaku", "RELCHECK", "Exec,Suryo,Nedan,");
-  RelCheckPrmCheck(tool);
+  RelCheckPrmCheck(tool, tool);
   const std::string report =
       "高級イベントルーチン \"Kingaku_RELCHECK\" のパラメタに誤りがあります。Exec,Suryo,Nedan,?" + to_utf8(kModulePath);
   EXPECT_EQ(Log(), Logged({{report, 48}, {report, 48}}));
@@ -248,7 +248,7 @@ TEST_F(RoutineParamsTest, ARelationCheckOnACommandIsReportedOncePerFaultyParamet
 
 TEST_F(RoutineParamsTest, ADerivationGivesARelationFromEachParameterToItsItem) {
   Routine("Kingaku", "DERIVED", "Suryo,Tanka,");
-  d.run([&] { DerivedMake(tool); });
+  d.run([&] { DerivedMake(tool, tool, tool); });
   EXPECT_EQ(Derived(), (std::vector<std::string>{"BD_Suryo,BD_Kingaku", "BD_Tanka,BD_Kingaku"}));
   EXPECT_EQ(tool.AnalysisCode, 0);
   EXPECT_EQ(Log(), "");
@@ -259,7 +259,7 @@ TEST_F(RoutineParamsTest, ItemFormsCountAsTheirItemsAndSelfRelationsAndRepeatsGo
   Control("HD_Kingaku");  // an abbreviation on two item controls: a relation from each
   Routine("Kingaku", "DERIVEDC", "EX_Suryo,DE_INDEX,PP,CT_Tanka,Suryo,Kingaku,CP_Tokui,");
   Routine("Tokui", "DERIVED", "SU_Exec,");
-  d.run([&] { DerivedMake(tool); });
+  d.run([&] { DerivedMake(tool, tool, tool); });
   EXPECT_EQ(Derived(), (std::vector<std::string>{"BD_Suryo,BD_Kingaku", "BD_Tanka,BD_Kingaku",
                                                  "CM_Exec,HD_Tokui", "HD_Kingaku,BD_Kingaku"}));
   EXPECT_EQ(Log(), "");
@@ -267,7 +267,7 @@ TEST_F(RoutineParamsTest, ItemFormsCountAsTheirItemsAndSelfRelationsAndRepeatsGo
 
 TEST_F(RoutineParamsTest, AFormDerivationTargetsTheFormObject) {
   Routine("qxvb", "DERIVED", "Kingaku,");
-  d.run([&] { DerivedMake(tool); });
+  d.run([&] { DerivedMake(tool, tool, tool); });
   EXPECT_EQ(Derived(), (std::vector<std::string>{"BD_Kingaku,FR_QXVB"}));
   EXPECT_EQ(tool.AnalysisCode, 0);
 }
@@ -275,7 +275,7 @@ TEST_F(RoutineParamsTest, AFormDerivationTargetsTheFormObject) {
 TEST_F(RoutineParamsTest, ATargetThatIsNoItemFailsTheForm) {
   tool.AnalysisCode = 4;
   Routine("Nedan", "DERIVED", "Suryo,");
-  d.run([&] { DerivedMake(tool); });
+  d.run([&] { DerivedMake(tool, tool, tool); });
   EXPECT_EQ(tool.AnalysisCode, 16384 + 4);
   EXPECT_EQ(Derived(), (std::vector<std::string>{"BD_Suryo,Nedan"}));
   EXPECT_EQ(Log(), Logged({{"派生先の項目名 Nedan が誤っています。", 48}}));
@@ -285,7 +285,7 @@ TEST_F(RoutineParamsTest, ATargetThatIsNoItemFailsTheForm) {
 TEST_F(RoutineParamsTest, AReadingOfNoItemFailsTheForm) {
   Routine("Kingaku", "FURIGANA", "JI_FURIGANA,");
   Routine("Kana", "FURIGANA", "JI_FURIGANA,");
-  d.run([&] { DerivedMake(tool); });
+  d.run([&] { DerivedMake(tool, tool, tool); });
   EXPECT_EQ(tool.AnalysisCode, 16384);
   EXPECT_EQ(Log(), Logged({{"振り仮名の項目名 Kana が誤っています。", 48}}));
 }
@@ -293,7 +293,7 @@ TEST_F(RoutineParamsTest, AReadingOfNoItemFailsTheForm) {
 TEST_F(RoutineParamsTest, BothFaultsSetTheBitOnce) {
   Routine("Nedan", "DERIVED", ",");
   Routine("Kana", "FURIGANA", "JI_FURIGANA,");
-  d.run([&] { DerivedMake(tool); });
+  d.run([&] { DerivedMake(tool, tool, tool); });
   EXPECT_EQ(tool.AnalysisCode, 16384);
 }
 
@@ -311,7 +311,7 @@ struct DerivationLoop : RoutineParamsTest, ::testing::WithParamInterface<LoopCas
 TEST_P(DerivationLoop, IsReportedAlongItsPathAndEndsTheProgram) {
   for (const char* name : {"BD_P", "BD_Q", "BD_R", "BD_S"}) Control(name);
   for (const auto& r : GetParam().routines) Routine(r[0], "DERIVED", r[1]);
-  d.run([&] { DerivedMake(tool); });
+  d.run([&] { DerivedMake(tool, tool, tool); });
   std::vector<std::pair<std::string, int>> reports{
       {"派生関係が無限ループにおちいっています。\r\n以下の派生系列の中に無限ループを検出しました。", 48}};
   for (const std::string& step : GetParam().chain) reports.push_back({"派生関係 " + step, 64});
@@ -341,7 +341,7 @@ TEST_F(RoutineParamsTest, AChainThroughACommandAnItemAndTheFormIsNoLoop) {
   tool.ItemList = {ItemEntry(1, u"", u"HD_A")};
   Routine("A", "DERIVED", "X,");
   Routine("Base", "DERIVED", "A,");
-  d.run([&] { DerivedMake(tool); });
+  d.run([&] { DerivedMake(tool, tool, tool); });
   EXPECT_EQ(Derived(), (std::vector<std::string>{"CM_X,HD_A", "HD_A,FR_Base"}));
   EXPECT_FALSE(d.ended());
   EXPECT_EQ(Log(), "");
@@ -355,7 +355,7 @@ TEST_F(RoutineParamsTest, ALatticeOfFortyLayersIsNoLoop) {
       if (layer > 0) Routine(item(layer, side), "DERIVED", item(layer - 1, 'a') + "," + item(layer - 1, 'b') + ",");
     }
   }
-  d.run([&] { DerivedMake(tool); });
+  d.run([&] { DerivedMake(tool, tool, tool); });
   EXPECT_EQ(tool.DerivedList.size(), 39u * 4u);
   EXPECT_FALSE(d.ended());
   EXPECT_EQ(Log(), "");

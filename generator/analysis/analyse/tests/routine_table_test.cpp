@@ -67,11 +67,11 @@ struct Recogniser : ::testing::Test {
     r.Module = tool.FormFileName;
     r.Class = cls;
     r.Container = tool.FormObjectName;
-    ObjAppendSub(tool, r);
+    ObjAppendSub(tool, tool, r);
   }
   ustring Module(const std::string& name) const { return winapi::WindowsPath(dir / "p" / name, tool.Paths); }
   void Read(const std::string& name) {
-    d.run([&] { BasAnalyze(tool, Module(name), text::from_utf8(name)); });
+    d.run([&] { BasAnalyze(tool, tool, tool, tool, Module(name), text::from_utf8(name)); });
     ASSERT_EQ(tool.AnalysisCode, 0) << to_utf8(tool.AnalysisMessage);
   }
   // The reports so far, read back from the log: style and text.
@@ -245,7 +245,7 @@ TEST_F(Recogniser, TheParameterCheckTakesTheListAndTheDeclaredName) {
 TEST_F(Recogniser, AQuestionMarkInTheParametersLeavesTheModulePathWhole) {
   tool.AnalysisMode = u"MsgLess";
   tool.RoutineKind = u"Function ";
-  RoutineRegister(tool, u"Tanka_SKIP(x?y) As Integer", u"Z:\\P\\M.BAS");
+  RoutineRegister(tool, tool, tool, u"Tanka_SKIP(x?y) As Integer", u"Z:\\P\\M.BAS");
   EXPECT_EQ(RoutinePrmGet(tool, u"Tanka;"), u"Z:\\P\\M.BAS");
   ustring name;
   EXPECT_EQ(RoutineFind(tool, u"Tanka;", name), u"x?y,");
@@ -253,7 +253,7 @@ TEST_F(Recogniser, AQuestionMarkInTheParametersLeavesTheModulePathWhole) {
 
 TEST_F(Recogniser, AFormQualifiedRoutineOfAnUnknownObjectIsAGeneralRoutine) {
   tool.RoutineKind = u"Function ";
-  RoutineRegister(tool, u"QXVB_Nothing_OPEN() As Integer", u"Z:\\M.BAS");
+  RoutineRegister(tool, tool, tool, u"QXVB_Nothing_OPEN() As Integer", u"Z:\\M.BAS");
   EXPECT_TRUE(tool.RoutineTable.empty());
   EXPECT_EQ(tool.GnrlRoutine, std::vector<ustring>{u"Function QXVB_Nothing_OPEN() As Integer"});
 }

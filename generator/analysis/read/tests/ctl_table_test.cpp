@@ -8,6 +8,7 @@
 
 #include "generator/analysis/read/ctl_table.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
 #include "runtime/runtime.h"
@@ -99,7 +100,7 @@ struct AppendTest : ::testing::TestWithParam<AppendCase>, TableFixture {};
 TEST_P(AppendTest, InsertsInNameOrderWithTheNamingReports) {
   const AppendCase& c = GetParam();
   tool.AnalysisMode = c.mode;
-  for (const CtlRecord& r : c.staged) ObjAppendSub(tool, r);
+  for (const CtlRecord& r : c.staged) ObjAppendSub(tool, tool, r);
   EXPECT_EQ(Table(), c.table);
   EXPECT_EQ(Log(), Logged(c.reports));
 }
@@ -208,7 +209,7 @@ TEST(ObjAppendSub, EqualNamesKeepInsertionOrderAmongManyRecords) {
   const char16_t* names[] = {u"HD_Item", u"bd_qty", u"BD_Amount", u"BD_QTY", u"ED_Note", u"hd_item"};
   for (int i = 0; i < 300; ++i) {
     const ustring name = names[(i * 7) % 6];
-    ObjAppendSub(tool, Ctl(name, u"TEXTBOX", i));
+    ObjAppendSub(tool, tool, Ctl(name, u"TEXTBOX", i));
     expected.emplace_back(to_utf8(text::UCase(name)), i);
   }
   std::stable_sort(expected.begin(), expected.end(),
@@ -228,7 +229,7 @@ struct LookupFixture : TableFixture {
                                Ctl(u"BD_Qty  ", u"TEXTBOX", 2), Ctl(u"BD_Qty  ", u"TEXTBOX", 1),
                                Ctl(u"CS_Total", u"LABEL"), Ctl(u"LB_Title", u"LABEL"), Ctl(u"IM_Logo", u"IMAGE"),
                                Ctl(u"CM_Exec", u"COMMANDBUTTON")})
-      ObjAppendSub(tool, r);
+      ObjAppendSub(tool, tool, r);
   }
 };
 
@@ -317,7 +318,7 @@ TEST_P(SysErrorTest, EndsTheProgram) {
 }
 
 const SysErrorCase kSysErrorCases[] = {
-    {"AnEmptyName", [](Tool& t) { ObjAppendSub(t, Ctl(u"")); }, u"ObjAppendSub に", 950},
+    {"AnEmptyName", [](Tool& t) { ObjAppendSub(t, t, Ctl(u"")); }, u"ObjAppendSub に", 950},
     {"IndexGetOfAMissingName", [](Tool& t) { ObjIndexGet(t, u"HD_Y"); }, u"ObjIndexGet に", 973},
     {"MaxIndexGetOfAMissingName", [](Tool& t) { ObjMaxIndexGet(t, u"HD_Y"); }, u"ObjMaxIndexGet に", 971},
 };

@@ -4,6 +4,7 @@
 
 #include "generator/analysis/read/form_choice.h"
 #include "generator/analysis/tests/project_tool.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 namespace {
@@ -14,7 +15,7 @@ using Texts = std::vector<ustring>;
 
 struct FormChoiceTest : ::testing::Test, ProjectTool {
   void Add(const ustring& path) {
-    driver.run([&] { FormSlctAddItem(tool, path); });
+    driver.run([&] { FormSlctAddItem(tool, tool, tool, path); });
   }
 };
 
@@ -66,19 +67,19 @@ TEST(FormSlctGetItem, AnswersTheFirstSelectedPathAtOrAfterTheCursorAndStaysOnIt)
   };
   for (const Case& c : cases) {
     int cursor = c.cursor;
-    EXPECT_EQ(FormSlctGetItem(tool, cursor), c.path) << c.cursor;
+    EXPECT_EQ(FormSlctGetItem(tool, tool, cursor), c.path) << c.cursor;
     EXPECT_EQ(cursor, c.after) << c.cursor;
   }
   tool.FormList[3].selected = false;
   int cursor = 2;
-  EXPECT_EQ(FormSlctGetItem(tool, cursor), u"");
+  EXPECT_EQ(FormSlctGetItem(tool, tool, cursor), u"");
   EXPECT_EQ(cursor, 4);
 }
 
 TEST(FormSlctGetItem, AnEmptyListAnswersNothing) {
   Tool tool;
   int cursor = 0;
-  EXPECT_EQ(FormSlctGetItem(tool, cursor), u"");
+  EXPECT_EQ(FormSlctGetItem(tool, tool, cursor), u"");
   EXPECT_EQ(cursor, 0);
   EXPECT_EQ(FormSlctCount(tool), 0);
 }

@@ -135,7 +135,7 @@ struct OrderFormTest : ::testing::Test, ReaderFixture {
 };
 
 TEST_F(OrderFormTest, ReadsEveryControlWithItsInferredAttributes) {
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   ASSERT_EQ(tool.AnalysisCode, 0) << to_utf8(tool.AnalysisMessage);
   const ustring f = u"FR_Order";
   const std::vector<CtlRecord> expected = {
@@ -193,7 +193,7 @@ TEST_F(OrderFormTest, ReadsEveryControlWithItsInferredAttributes) {
 }
 
 TEST_F(OrderFormTest, ReportsEachNamingProblemInFileOrder) {
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(Log(),
             Logged({
                 {u"オブジェクト HD_Pay がフレームに含まれていません。", 16},
@@ -212,15 +212,15 @@ TEST_F(OrderFormTest, ReportsEachNamingProblemInFileOrder) {
 }
 
 TEST_F(OrderFormTest, ANewReadReplacesThePreviousResults) {
-  FrmAnalyze(tool);
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
+  FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.CtlTable.size(), 37u);
   EXPECT_EQ(tool.FormItemTotal, 29);
   EXPECT_EQ(tool.SSTabItemList.size(), 3u);
 }
 
 TEST_F(OrderFormTest, ThePeekNamesTheFormWithoutAReport) {
-  EXPECT_EQ(FrmPeek(tool, u"C:\\main\\order\\FR_ORDER.FRM"), u"FR_Order");
+  EXPECT_EQ(FrmPeek(tool, tool, u"C:\\main\\order\\FR_ORDER.FRM"), u"FR_Order");
   EXPECT_EQ(Log(), u"");
   EXPECT_TRUE(screen.calls.empty());
 }
@@ -453,7 +453,7 @@ struct ControlTest : ::testing::TestWithParam<ControlCase>, ReaderFixture {};
 TEST_P(ControlTest, EntersTheControlWithTheAttributesItsLinesGive) {
   const ControlCase& c = GetParam();
   WriteForm(Form(c.body));
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   ASSERT_EQ(tool.AnalysisCode, 0);
   std::string found;
   for (const CtlRecord& r : tool.CtlTable)
@@ -477,7 +477,7 @@ TEST_F(FormReaderTest, TheTabLinesOfSSTabListTheDataItemsByTab) {
                       "Tab(0).Control(0)=   \"CM_Go\"", "TAB(2).CONTROL(0)=   \"BD_Qty(0)\"",
                       "Tab(2).Control(0).Enabled=   0   'False", "Tab(2).ControlCount=   1",
                       "Tab(12).Control(3)=   \"hd_Name\"", "Begin VB.TextBox BD_Qty", "   Index = 0", "End"})));
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.SSTabItemList, (std::vector<ustring>{u"02BD_Qty", u"12hd_Name"}));
   // Only its tab lines are read: the height stays unread.
   Expect tab;
@@ -491,17 +491,17 @@ TEST_F(FormReaderTest, TheTabLinesOfSSTabListTheDataItemsByTab) {
 
 TEST_F(FormReaderTest, TheInputCodeControlIsLeftAloneWithATabStopOrInEditionHhh) {
   WriteForm(Form(Ctl("VB.TextBox KV_InchCd", {"TabStop         =   0   'False"})));
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   tool.Edition = u"hhh";
   WriteForm(Form(Ctl("VB.TextBox KV_InchCd", {})));
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(Log(), u"");
   EXPECT_TRUE(ObjExists(tool, u"KV_INCHCD"));
 }
 
 TEST_F(FormReaderTest, AFormWithoutControlsIsEnteredAtItsOwnEnd) {
   WriteForm(Form(""));
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   Expect form;
   form.name = "FR_Test";
   form.cls = "FORM";
@@ -516,7 +516,7 @@ TEST_F(FormReaderTest, AFormWithoutControlsIsEnteredAtItsOwnEnd) {
 TEST_F(FormReaderTest, AnMdiFormOrAUserDocumentIsTheTopObjectAsAFormIs) {
   for (const std::string cls : {"MDIForm", "UserDocument"}) {
     WriteForm(Form(TextBox("HD_Code", "\"ABC\""), "Begin VB." + cls + " FR_Main"));
-    FrmAnalyze(tool);
+    FrmAnalyze(tool, tool, tool);
     ASSERT_EQ(tool.AnalysisCode, 0) << cls;
     ASSERT_EQ(tool.CtlTable.size(), 2u) << cls;
     EXPECT_EQ(tool.CtlTable[0].Name, u"FR_Main") << cls;
@@ -528,7 +528,7 @@ TEST_F(FormReaderTest, AnMdiFormOrAUserDocumentIsTheTopObjectAsAFormIs) {
 
 TEST_F(FormReaderTest, ABeginLineWithoutANameEndsTheReadingAsTheFileWould) {
   WriteForm(Form(TextBox("HD_Code", "\"ABC\"") + "   Begin VB.TextBox\n   End\n" + TextBox("HD_Other", "\"1\"")));
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.AnalysisCode, 0);
   ASSERT_EQ(tool.CtlTable.size(), 2u);
   EXPECT_EQ(tool.CtlTable[1].Name, u"HD_Code");
@@ -537,7 +537,7 @@ TEST_F(FormReaderTest, ABeginLineWithoutANameEndsTheReadingAsTheFileWould) {
 
 TEST_F(FormReaderTest, LinesAfterTheFormsEndAreNotRead) {
   WriteForm(Form("") + "Attribute VB_Name = \"FR_Test\"\nBegin VB.TextBox HD_Ghost\nEnd\nEnd Sub\n");
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.CtlTable.size(), 1u);
   EXPECT_EQ(tool.FormItemTotal, 0);
 }
@@ -549,7 +549,7 @@ TEST_F(FormReaderTest, DamagedBytesAreReadAsTheTextLayerShowsThem) {
                             "      Text = \"\x83\"\r\n   End\r\nEnd\r\n";
   WriteBinary(dir / "forms/FR_TEST.FRM", bytes);
   UseForm(u"C:\\forms\\FR_TEST.FRM");
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(Table(), (std::vector<std::string>{
                          [] {
                            Expect e;
@@ -569,7 +569,7 @@ TEST_F(FormReaderTest, DamagedBytesAreReadAsTheTextLayerShowsThem) {
 TEST_F(FormReaderTest, AnUnreadableFormSetsTheOpenError) {
   tool.CtlTable.push_back(Rec(u"HD_Old", u"TEXTBOX", 1, -1, 1, 0, 0, 0, u"", 0, -1, u"A", u"", 1));
   UseForm(u"C:\\forms\\FR_NONE.FRM");
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.AnalysisCode, 16485);
   EXPECT_EQ(tool.AnalysisMessage, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_NONE.FRM がオープンできません。\r\n(" +
                                       qx::winapi::system_reason(ENOENT) + u")");
@@ -578,7 +578,7 @@ TEST_F(FormReaderTest, AnUnreadableFormSetsTheOpenError) {
 
 TEST_F(FormReaderTest, AnotherVersionSetsTheFormatError) {
   WriteForm("VERSION 4.00\nBegin VB.Form FR_Test\nEnd\n");
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.AnalysisCode, 16486);
   EXPECT_EQ(tool.AnalysisMessage,
             u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_TEST.FRM が Visual Basic 5.0 の形式に合っていません｡ ");
@@ -596,7 +596,7 @@ TEST_F(FormReaderTest, AFormCutShortSetsTheFormatErrorNamingTheFile) {
   };
   for (const std::string& cut : cuts) {
     WriteForm(cut);
-    FrmAnalyze(tool);
+    FrmAnalyze(tool, tool, tool);
     EXPECT_EQ(tool.AnalysisCode, 16486) << cut;
     EXPECT_EQ(tool.AnalysisMessage,
               u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_TEST.FRM の内容が異常です。(最後の End がありません)");
@@ -605,7 +605,7 @@ TEST_F(FormReaderTest, AFormCutShortSetsTheFormatErrorNamingTheFile) {
 
 TEST_F(FormReaderTest, ATopObjectWithoutFrSetsThePrefixError) {
   WriteForm(Form(TextBox("HD_Code", "\"ABC\""), "Begin VB.Form Form1"));
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.AnalysisCode, 16488);
   EXPECT_EQ(tool.AnalysisMessage,
             u"ZORNIKA ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_TEST.FRM のオブジェクト名 Form1 のプレフィックスが誤っています "
@@ -657,7 +657,7 @@ TEST_P(ReferenceTest, TakesTheExampleFromTheFormsOwnFolderOnly) {
   WriteBinary(dir / "FR_TEST.frx", frx.bytes);
   WriteBinary(dir / "forms/sub/FR_TEST.frx", frx.bytes);
   WriteForm(Form(TextBox("HD_Code", c.value)));
-  FrmAnalyze(tool);
+  FrmAnalyze(tool, tool, tool);
   ASSERT_EQ(tool.CtlTable.size(), 2u);
   EXPECT_EQ(Describe(tool.CtlTable[1]),
             static_cast<std::string>(Item("HD_Code", c.len, c.letter, c.kind, c.align, "", c.auto_enter)));
@@ -743,7 +743,7 @@ TEST_P(PeekTest, AnswersTheTopObjectOrReportsWhyNot) {
   if (!c.text.empty()) WriteProject(dir / "forms", {{"FR_PEEK.FRM", c.text}});
   tool.FormFileName = u"F.FRM";
   screen.start_panel_visible = c.start_panel;
-  EXPECT_EQ(FrmPeek(tool, u"C:\\forms\\FR_PEEK.FRM"), c.answer);
+  EXPECT_EQ(FrmPeek(tool, tool, u"C:\\forms\\FR_PEEK.FRM"), c.answer);
   if (c.report.empty()) {
     EXPECT_EQ(Log(), u"");
     EXPECT_TRUE(screen.calls.empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/analysis/tests/smr_reading.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/driver.h"
 
 namespace qx::analysis {
@@ -196,11 +197,11 @@ struct ItemListTest : ::testing::Test, SmrReading {
 };
 
 TEST_F(ItemListTest, ItemNameCheckReportsClashesButNotTheElementsOfAGroup) {
-  EXPECT_FALSE(ItemNameCheck(tool));
+  EXPECT_FALSE(ItemNameCheck(tool, tool));
   EXPECT_EQ(Reports(), u"");
   tool.ItemList.push_back(ItemEntry(0, u"(0) ", u"TL_code"));
   tool.ItemList.push_back(ItemEntry(1, u"    ", u"BV_受注"));
-  EXPECT_TRUE(ItemNameCheck(tool));
+  EXPECT_TRUE(ItemNameCheck(tool, tool));
   const ustring note = u"\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
   EXPECT_EQ(Reports(), Reported(u"項目名が画面オブジェクトの略称と重なっています。(BV_受注)" + note, 48) +
                            Reported(u"項目名（略称）が重なっています。(HD_Code, TL_code)" + note, 48));

@@ -24,7 +24,7 @@ void ExpectPlace(const forms::Control& c, int left, int top, int width, int heig
 }
 
 TEST_F(ListDialogsTest, TheFormSelectionIsAFixedDialogWithFourButtonsOverAMultiSelectionList) {
-  Form& f = FormSlctDialog(tool);
+  Form& f = FormSlctDialog(tool, tool);
   EXPECT_EQ(f.Name(), u"frmFormSlct");
   EXPECT_EQ(f.Caption(), u"生成処理の対象となるﾌｫｰﾑ系ﾓｼﾞｭｰﾙの選択");
   EXPECT_EQ(f.Left(), 1905);
@@ -55,7 +55,7 @@ TEST_F(ListDialogsTest, TheFormSelectionIsAFixedDialogWithFourButtonsOverAMultiS
   EXPECT_EQ(list.font().name, u"ＭＳ ゴシック");
   EXPECT_EQ(list.font().size, 9.75);
   EXPECT_EQ(list.Top(), 300);
-  EXPECT_EQ(&FormSlctDialog(tool), &f);  // built once
+  EXPECT_EQ(&FormSlctDialog(tool, tool), &f);  // built once
 }
 
 TEST_F(ListDialogsTest, TheRoutineListIsADialogWithTwoButtonsAPromptAndASortedList) {
@@ -123,7 +123,7 @@ struct ResizeTest : ListDialogsTest, ::testing::WithParamInterface<Resizing> {};
 
 TEST_P(ResizeTest, TheListFillsTheFormInWholeRowsAndTheFormFitsIt) {
   const Resizing& c = GetParam();
-  Form& f = c.routine_list ? OtrListDialog(tool) : FormSlctDialog(tool);
+  Form& f = c.routine_list ? OtrListDialog(tool) : FormSlctDialog(tool, tool);
   auto& list = f.get<ListBox>(c.routine_list ? u"GnrlRoutine" : u"FormList");
   driver.run([&] {
     f.Load();
@@ -153,20 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ListDialogsTest, TheFormSelectionIsFittedToWholeRowsWhenFirstShown) {
   tool.FormList = {{u"FR_A; C:\\p\\A.FRM", true}, {u"FR_B; C:\\p\\B.FRM", false}};
   driver.in_modal([&](Driver& d) {
-    Form& f = FormSlctDialog(tool);
+    Form& f = FormSlctDialog(tool, tool);
     ExpectPlace(f.get<ListBox>(u"FormList"), 0, 300, 5370, 3180);
     EXPECT_EQ(f.Height(), 3880);
     d.key(forms::VK_RETURN);
   });
   bool accepted = false;
-  driver.run([&] { accepted = FormSlctShow(tool); });
+  driver.run([&] { accepted = FormSlctShow(tool, tool, tool); });
   EXPECT_TRUE(accepted);
 }
 
 struct OtrListShowTest : ListDialogsTest {
   bool Show() {
     bool ok = false;
-    driver.run([&] { ok = OtrListShow(tool); });
+    driver.run([&] { ok = OtrListShow(tool, tool); });
     return ok;
   }
 };

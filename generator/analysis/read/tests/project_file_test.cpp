@@ -27,7 +27,7 @@ ustring DamagedLineNotice(const ustring& project, const ustring& line) {
 struct VbpReadTest : ::testing::Test, ProjectTool {
   void Read(const ustring& project) {
     Choose(project);
-    driver.run([&] { VbpRead(tool); });
+    driver.run([&] { VbpRead(tool, tool, tool); });
   }
 };
 
@@ -217,7 +217,7 @@ TEST_P(PathResolveTest, ResolvesAgainstTheProjectFolder) {
   tool.ProjectFolder = c.folder;
   tool.ProjectPath = c.folder + u"P.VBP";
   ustring path;
-  driver.run([&] { path = PathResolve(tool, c.entry, c.line_text); });
+  driver.run([&] { path = PathResolve(tool, tool, c.entry, c.line_text); });
   EXPECT_EQ(path, c.path);
   EXPECT_EQ(Log(), c.notice ? DamagedLineNotice(tool.ProjectPath, c.line_text) : u"");
 }

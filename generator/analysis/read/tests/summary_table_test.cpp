@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "generator/analysis/tests/smr_reading.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 namespace {
@@ -37,7 +38,7 @@ TEST_P(SmrDefaultsTest, SetsTheEditionsValuesAndKeepsTheRest) {
   t.Smr.Height = u"999";
   t.Smr.FileSys = u"2";
   t.Details.DataC = 7;
-  SmrDefaults(t);
+  SmrDefaults(t, t);
   const SmrOptions& o = t.Smr;
   EXPECT_EQ(o.Height, c.height);
   EXPECT_EQ(o.FontSize, c.font_size);
@@ -77,7 +78,7 @@ TEST(SmrDefaults, KeepsATitleAlreadySet) {
   SmrReading r;
   r.tool.ProjectTitle = u"受注入力";
   r.tool.Smr.TitleStr = u"前の題";
-  SmrDefaults(r.tool);
+  SmrDefaults(r.tool, r.tool);
   EXPECT_EQ(r.tool.Smr.TitleStr, u"前の題");
 }
 

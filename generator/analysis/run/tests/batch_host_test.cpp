@@ -4,6 +4,7 @@
 
 #include "generator/analysis/run/batch_host.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/tests/support.h"
 
 namespace qx::analysis {

@@ -1,5 +1,6 @@
 // The generation command and the end of a run: what the generation refuses before writing, when it
 // analyses the form again, and how the project goes back to the development environment.
+#include "generator/analysis/tool/tool.h"
 #include "generator/analysis/write/generation.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ struct GenerationTest : ::testing::Test, ProjectTool {
     driver.run([&] {
       forms::App().Command = command;
       QXVB_Select(tool);
-      FillRows(tool);
+      FillRows(tool, tool);
     });
     ASSERT_FALSE(driver.ended());
     // The order form's body control array BD_Qty fills two rows, which the generation refuses:

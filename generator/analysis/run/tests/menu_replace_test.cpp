@@ -50,7 +50,7 @@ class MenuReplacement : public ::testing::Test {
     for (const auto& c : choices) t.screen.files.push_back(c);
     for (int a : answers) t.driver.answer_box(a);
     int r = -1;
-    t.driver.run([&] { r = MenuReplace(t.tool); });
+    t.driver.run([&] { r = MenuReplace(t.tool, t.tool, t.tool); });
     return r;
   }
   std::vector<ustring> Prompts() const {

@@ -14,6 +14,7 @@
 #include "generator/analysis/tests/project_tool.h"
 #include "generator/analysis/tool/command_line.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 namespace {
@@ -65,7 +66,7 @@ struct ProjectChoiceTest : ::testing::Test, ProjectTool {
   void Answer(std::optional<ustring> file) { choice.files.push_back(std::move(file)); }
   ustring Ask(bool dialog_only = false) {
     ustring path = u"(none)";
-    driver.run([&] { path = ProjectChoose(tool, dialog_only); });
+    driver.run([&] { path = ProjectChoose(tool, tool, tool, dialog_only); });
     return path;
   }
   int Select() {
@@ -77,11 +78,11 @@ struct ProjectChoiceTest : ::testing::Test, ProjectTool {
   void ReadSecond() {
     Write("second");
     Choose(ustring(kSecond));
-    driver.run([&] { VbpRead(tool); });
+    driver.run([&] { VbpRead(tool, tool, tool); });
     ASSERT_EQ(FormEntries(), (Texts{kSlip, kMemo}));
   }
   void Init() {
-    driver.run([&] { FormSlctInit(tool); });
+    driver.run([&] { FormSlctInit(tool, tool, tool); });
   }
   std::vector<bool> Selection() const {
     std::vector<bool> selected;
@@ -297,7 +298,7 @@ TEST_F(ProjectChoiceTest, TheOpenHookMakesTheNextSelectTheFirstAndEmptiesTheForm
   tool.FormSlctCursor = 1;
   driver.in_modal([](Driver& d) { d.key(forms::VK_RETURN); });
   Init();
-  forms::Form& dialog = FormSlctDialog(tool);
+  forms::Form& dialog = FormSlctDialog(tool, tool);
   bool opened = false;
   driver.run([&] { opened = QXVB_Open(tool); });
   EXPECT_TRUE(opened);
@@ -360,7 +361,7 @@ TEST_F(ProjectChoiceTest, TheTwoFormProjectShowsTheDialogWithTheFirstEntrySelect
   tool.SavedReady = true;
   bool shown = false;
   driver.in_modal([&](Driver& d) {
-    forms::Form& f = FormSlctDialog(tool);
+    forms::Form& f = FormSlctDialog(tool, tool);
     auto& list = f.get<forms::ListBox>(u"FormList");
     shown = f.Visible();
     EXPECT_EQ(d.focus(), &list);
@@ -380,7 +381,7 @@ TEST_F(ProjectChoiceTest, TheTwoFormProjectShowsTheDialogWithTheFirstEntrySelect
   // progress box gone behind no start-up panel.
   EXPECT_EQ(choice.calls, (std::vector<std::string>{"Ready 1", "Pointer 0", "HelpBox hide"}));
   int cursor = 0;
-  EXPECT_EQ(FormSlctGetItem(tool, cursor), u"C:\\second\\FR_SLIP.FRM");
+  EXPECT_EQ(FormSlctGetItem(tool, tool, cursor), u"C:\\second\\FR_SLIP.FRM");
 }
 
 struct Picking {
@@ -397,7 +398,7 @@ struct PickingTest : ProjectChoiceTest, ::testing::WithParamInterface<Picking> {
 
 TEST_P(PickingTest, TheSelectionLeftWithOkIsTheChoice) {
   ReadSecond();
-  driver.in_modal([this](Driver& d) { GetParam().script(d, FormSlctDialog(tool)); });
+  driver.in_modal([this](Driver& d) { GetParam().script(d, FormSlctDialog(tool, tool)); });
   Init();
   EXPECT_EQ(driver.modals_pending(), 0u);
   EXPECT_EQ(Selection(), GetParam().selection);
@@ -466,7 +467,7 @@ TEST_F(ProjectChoiceTest, F1AndTheHelpButtonShowTheHelpBoxTitledByEdition) {
     tool.Edition = c.edition;
     const size_t before = driver.boxes().size();
     driver.in_modal([&](Driver& d) {
-      forms::Form& f = FormSlctDialog(tool);
+      forms::Form& f = FormSlctDialog(tool, tool);
       d.answer_box(forms::vbOK).key(forms::VK_F1);
       EXPECT_EQ(d.focus(), &ListOf(f));
       d.answer_box(forms::vbOK).click(f.get<forms::CommandButton>(u"HelpBtn"));
@@ -492,13 +493,13 @@ TEST_F(ProjectChoiceTest, F1AndTheHelpButtonShowTheHelpBoxTitledByEdition) {
 TEST_F(ProjectChoiceTest, OkWithNothingSelectedReportsAndShowsTheDialogAgain) {
   ReadSecond();
   driver.in_modal([&](Driver& d) {
-    forms::Form& f = FormSlctDialog(tool);
+    forms::Form& f = FormSlctDialog(tool, tool);
     d.pick(ListOf(f), 0, forms::CtrlMask);
     d.answer_box(forms::vbOK);
     ClickOk(d, f);
   });
   driver.in_modal([&](Driver& d) {
-    forms::Form& f = FormSlctDialog(tool);
+    forms::Form& f = FormSlctDialog(tool, tool);
     EXPECT_EQ(ListOf(f).SelCount(), 0);
     d.pick(ListOf(f), 1);
     ClickOk(d, f);
@@ -526,7 +527,7 @@ struct FormSlctCancelTest : ProjectChoiceTest, ::testing::WithParamInterface<Lea
 
 TEST_P(FormSlctCancelTest, EndsTheRunWithoutShowingTheLog) {
   ReadSecond();
-  driver.in_modal([this](Driver& d) { GetParam().script(d, FormSlctDialog(tool)); });
+  driver.in_modal([this](Driver& d) { GetParam().script(d, FormSlctDialog(tool, tool)); });
   Init();
   EXPECT_TRUE(driver.ended());
   EXPECT_FALSE(tool.FormSlctAccepted);
@@ -546,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProjectChoiceTest, AOneFormProjectShowsNoDialog) {
   Write("main");
   Choose(u"C:\\main\\order\\ORDER.VBP");
-  driver.run([&] { VbpRead(tool); });
+  driver.run([&] { VbpRead(tool, tool, tool); });
   ASSERT_EQ(FormSlctCount(tool), 1);
   Init();
   EXPECT_EQ(Selection(), (std::vector<bool>{true}));
@@ -560,7 +561,7 @@ TEST_F(ProjectChoiceTest, BatchModeSelectsEveryFormWithoutTheDialog) {
   Init();
   EXPECT_EQ(Selection(), (std::vector<bool>{true, true}));
   int cursor = 0;
-  EXPECT_EQ(FormSlctGetItem(tool, cursor), u"C:\\second\\FR_SLIP.FRM");
+  EXPECT_EQ(FormSlctGetItem(tool, tool, cursor), u"C:\\second\\FR_SLIP.FRM");
   EXPECT_EQ(forms::Session::current().form(kFormSlctForm), nullptr);
 }
 
@@ -610,7 +611,7 @@ TEST_P(RoutineListTest, IsLoggedAndShownAsTheRunWants) {
       d.click(f.get<forms::CommandButton>(u"OkButton"));
     });
   }
-  driver.run([&] { OtrListSub(tool); });
+  driver.run([&] { OtrListSub(tool, tool); });
   EXPECT_EQ(shown, c.shown);
   EXPECT_EQ(driver.modals_pending(), 0u);
   EXPECT_FALSE(driver.ended());
@@ -647,7 +648,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProjectChoiceTest, AnEmptyRoutineListIsNeitherLoggedNorShown) {
   tool.AnalysisMode = u"Msg";
   tool.FormList = {{kSlip, true}};
-  driver.run([&] { OtrListSub(tool); });
+  driver.run([&] { OtrListSub(tool, tool); });
   EXPECT_EQ(LogText(), u"");
 }
 
@@ -659,7 +660,7 @@ TEST_P(OtrListCorrectTest, EndsTheRunAndShowsTheLog) {
   tool.FormList = {{kSlip, true}};
   tool.GnrlRoutine = {u"Sub Helper()"};
   driver.in_modal([this](Driver& d) { GetParam().script(d, OtrListDialog(tool)); });
-  driver.run([&] { OtrListSub(tool); });
+  driver.run([&] { OtrListSub(tool, tool); });
   EXPECT_TRUE(driver.ended());
   EXPECT_FALSE(tool.OtrListAccepted);
   EXPECT_EQ(LogText(), u"▼▼▼ ZORNIKA の高級イベントルーチンではないものの一覧（開始）▼▼▼\r\n"

@@ -4,6 +4,7 @@
 #include "generator/analysis/run/start_up.h"
 #include "generator/analysis/tool/files.h"
 #include "generator/analysis/tool/run_log.h"
+#include "generator/analysis/tool/tool.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
 #include "platform/winapi/shell.h"

@@ -3,6 +3,7 @@
 
 #include "generator/analysis/testing/recording_screen.h"
 #include "generator/analysis/tool/help_message.h"
+#include "generator/analysis/tool/tool.h"
 
 namespace qx::analysis {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(HelpMsgShowTest, BreaksTheTextIntoLinesOfTheBox) {
   };
   for (const Case& c : cases) {
     screen.calls.clear();
-    HelpMsgShow(tool, c.text, u"");
+    HelpMsgShow(tool, tool, c.text, u"");
     const std::string expected = "HelpBox text " + std::to_string(c.height) + " " +
                                  std::to_string(c.height - 945) + " " + text::to_utf8(c.shown);
     EXPECT_EQ(screen.calls.at(1), expected) << text::to_utf8(c.text);
@@ -45,12 +46,12 @@ TEST_F(HelpMsgShowTest, BreaksTheTextIntoLinesOfTheBox) {
 }
 
 TEST_F(HelpMsgShowTest, TitledProgressAndUntitledHelpLookDifferent) {
-  HelpMsgShow(tool, u"進行", u"解析");
+  HelpMsgShow(tool, tool, u"進行", u"解析");
   EXPECT_FALSE(tool.HelpBoxHelpMode);
-  HelpMsgShow(tool, u"ヘルプ", u"");
+  HelpMsgShow(tool, tool, u"ヘルプ", u"");
   EXPECT_TRUE(tool.HelpBoxHelpMode);
   tool.Edition = u"hhh";
-  HelpMsgShow(tool, u"ヘルプ", u"");
+  HelpMsgShow(tool, tool, u"ヘルプ", u"");
   EXPECT_EQ(screen.calls, (Lines{
                               "HelpBox look FFFFFF 解析",
                               "HelpBox move 1800 2050",
@@ -68,7 +69,7 @@ TEST_F(HelpMsgShowTest, TitledProgressAndUntitledHelpLookDifferent) {
 
 TEST_F(HelpMsgShowTest, AnEmptyTextHidesTheBox) {
   tool.HelpBoxStep = 1;
-  HelpMsgShow(tool, u"", u"題");
+  HelpMsgShow(tool, tool, u"", u"題");
   EXPECT_EQ(screen.calls, (Lines{"HelpBox hide"}));
   EXPECT_EQ(tool.HelpBoxStep, 1);
   EXPECT_FALSE(tool.HelpBoxShownBefore);

@@ -117,9 +117,7 @@ TEST(SmrGetPrm, ALeadingBlankIsTheToolsSystemError) {
 
 TEST(ItemFlagGet, AnswersThePreCheckColumnOfTheMatchingRow) {
   testing::RecordingScreen screen;
-  Tool tool;
-  tool.Screen = &screen;
-  EXPECT_EQ(ItemFlagGet(tool, u"HD_A"), u"");  // no row in use
+  EXPECT_EQ(ItemFlagGet(screen, u"HD_A"), u"");  // no row in use
 
   auto row = [](ustring_view prefix, ustring_view abbr, ustring_view pre_check) {
     Row r = testing::RecordingScreen::MakeRow({prefix, abbr});
@@ -127,9 +125,9 @@ TEST(ItemFlagGet, AnswersThePreCheckColumnOfTheMatchingRow) {
     return r;
   };
   screen.rows = {row(u"HD", u"Code", u"F"), row(u"BD", u"Name", u""), row(u"hd", u"code", u"I")};
-  EXPECT_EQ(ItemFlagGet(tool, u"hd_CODE"), u"F");  // the first match, case-blind
-  EXPECT_EQ(ItemFlagGet(tool, u"BD_Name"), u"N");  // Null column
-  EXPECT_EQ(ItemFlagGet(tool, u"TL_Code"), u"");
+  EXPECT_EQ(ItemFlagGet(screen, u"hd_CODE"), u"F");  // the first match, case-blind
+  EXPECT_EQ(ItemFlagGet(screen, u"BD_Name"), u"N");  // Null column
+  EXPECT_EQ(ItemFlagGet(screen, u"TL_Code"), u"");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class FormCopy : public ::testing::Test {
   }
   void Copy(const ustring& path, std::vector<int> answers = {}) {
     for (int a : answers) t.driver.answer_box(a);
-    t.driver.run([&] { FormCopyHandMade(t.tool, files, path); });
+    t.driver.run([&] { FormCopyHandMade(t.tool, t.tool, files, path); });
     EXPECT_EQ(files.Count(), 0);
   }
   std::vector<ustring> Prompts() const {
@@ -111,7 +111,7 @@ TEST(FormCopyOutput, TheFormItselfThroughALinkedFolderIsRefusedToo) {
   const std::string before = t.dir.read("handmade/FR_HAND.FRM");
   OpenFiles files;
   t.driver.answer_box(forms::vbOK);
-  t.driver.run([&] { FormCopyHandMade(t.tool, files, u"C:\\handmade\\FR_HAND.FRM"); });
+  t.driver.run([&] { FormCopyHandMade(t.tool, t.tool, files, u"C:\\handmade\\FR_HAND.FRM"); });
   ASSERT_EQ(t.driver.boxes().size(), 1u);
   EXPECT_NE(t.driver.boxes()[0].box.prompt.find(u"(コピー元のフォームそのものです。)"), ustring::npos);
   EXPECT_EQ(t.dir.read("handmade/FR_HAND.FRM"), before);
@@ -166,7 +166,7 @@ class CheckedOpen : public ::testing::Test {
            std::vector<int> answers = {}) {
     for (int a : answers) t.driver.answer_box(a);
     int r = 0;
-    t.driver.run([&] { r = FileOpenMode(t.tool, files, path, mode, number, kind, length); });
+    t.driver.run([&] { r = FileOpenMode(t.tool, t.tool, files, path, mode, number, kind, length); });
     return r;
   }
 };
@@ -227,12 +227,12 @@ TEST(CopyKeepingAttributes, TheCopyTakesTheSourcesBitsAndAFailureIsKept) {
   t.dir.write("a.dat", std::string("\x00\x01\r\nbytes", 9));
   fs::permissions(t.dir / "a.dat", fs::perms(0444));
   t.dir.write("b.dat", "old");
-  FileCopyKeepAttr(t.tool, u"C:\\a.dat", u"C:\\b.dat");
+  FileCopyKeepAttr(t.tool, t.tool, u"C:\\a.dat", u"C:\\b.dat");
   EXPECT_EQ(t.tool.FileCopyError, 0);
   EXPECT_EQ(t.dir.read("b.dat"), std::string("\x00\x01\r\nbytes", 9));
   EXPECT_EQ(Mode(t.dir / "b.dat"), 0444u);
 
-  FileCopyKeepAttr(t.tool, u"C:\\none.dat", u"C:\\c.dat");
+  FileCopyKeepAttr(t.tool, t.tool, u"C:\\none.dat", u"C:\\c.dat");
   EXPECT_EQ(t.tool.FileCopyError, OpenFiles::kFileNotFound);
   EXPECT_EQ(t.tool.FileCopyErrorText, qx::winapi::system_reason(ENOENT));
   EXPECT_FALSE(t.dir.exists("c.dat"));

@@ -1,5 +1,6 @@
 // The summary writer: the summary table and the program-summary module written from the main
 // screen's rows, where they may be written, and what happens when they cannot be.
+#include "generator/analysis/tool/tool.h"
 #include "generator/analysis/write/smr_writer.h"
 
 #include <gtest/gtest.h>
@@ -58,14 +59,14 @@ struct SmrWriting : ::testing::Test, SmrReading {
   }
   ustring Windows(const fs::path& host) const { return winapi::WindowsPath(host, tool.Paths); }
   void Write() {
-    d.run([&] { SmrWrite(tool); });
+    d.run([&] { SmrWrite(tool, tool); });
   }
 
   // The form of the golden files: every kind of object letter, an option group of three, an item
   // on the second tab, a virtual item whose format holds double quotes.
   void GoldenForm() {
     tool.ProjectTitle = u"受注入力";
-    SmrDefaults(tool);
+    SmrDefaults(tool, tool);
     Control(u"HD_Code", u"TEXTBOX");
     for (int i = 0; i < 3; ++i) Control(u"HD_Kind", u"OPTIONBUTTON", i, u"FM_Kind");
     Control(u"HD_Memo", u"LABEL");
@@ -331,7 +332,7 @@ TEST_P(SmrWritingFault, IsReportedBeforeAnyFileIsWrittenAndEndsTheRun) {
   dir.write("FR_受注.PSI", "old module");
   bool after = false;
   d.run([&] {
-    SmrWrite(tool);
+    SmrWrite(tool, tool);
     after = true;
   });
   EXPECT_FALSE(after);
