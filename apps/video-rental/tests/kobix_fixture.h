@@ -120,6 +120,14 @@ class KobixTest : public ::testing::Test {
     driver.type(typed);
     driver.key(fm::VK_RETURN);
   }
+  // A stored slip called up from the start screen: its number typed over the proposal, the
+  // change to update mode answered OK.
+  void OpenSlip(std::u16string_view number) {
+    driver.click(box(u"HD_ビデオ貸出コード"));
+    driver.key(fm::VK_BACK).key(fm::VK_BACK);
+    driver.answer_box(fm::vbOK);  // to update mode
+    Enter(number);
+  }
   fm::MenuItem& menu(std::u16string_view name) { return form().get<fm::MenuItem>(name); }
   std::vector<std::string> SlipRecords() { return Records(folder / "KobixCd.Fil", RentalSlipRecord::kLength); }
   std::vector<std::string> Prompts() const { return qx::testing::Prompts(driver); }

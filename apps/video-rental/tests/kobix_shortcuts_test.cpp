@@ -63,10 +63,7 @@ class Shortcut : public KobixTest, public ::testing::WithParamInterface<Shortcut
         break;
       case Step::Slip40:
       case Step::Slip42:
-        driver.click(box(u"HD_ビデオ貸出コード"));
-        driver.key(fm::VK_BACK).key(fm::VK_BACK);
-        driver.answer_box(fm::vbOK);  // to update mode
-        Enter(step == Step::Slip40 ? u"40" : u"42");
+        OpenSlip(step == Step::Slip40 ? u"40" : u"42");
         ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
         break;
       case Step::Display: driver.key(fm::VK_F8); break;

@@ -18,10 +18,7 @@ class ShownSlip : public KobixTest {
   void ChooseAndDecline() {
     WriteRaw(folder / "KobixCd.Fil", Stored());
     Start();
-    driver.click(box(u"HD_ビデオ貸出コード"));
-    driver.key(fm::VK_BACK).key(fm::VK_BACK);
-    driver.answer_box(fm::vbOK);  // to update mode
-    Enter(u"40");
+    OpenSlip(u"40");
     ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
     ASSERT_EQ(focus_name(), "BD_返却チェック(0)");
     driver.type(u"1");

@@ -211,10 +211,7 @@ namespace {
 TEST_F(SlipTest, AnUpdateWhoseSlipIsGoneWritesNothing) {
   WriteRaw(folder / "KobixCd.Fil", kStoredSlips);
   Start();
-  driver.click(box(u"HD_ビデオ貸出コード"));
-  driver.key(fm::VK_BACK).key(fm::VK_BACK);
-  driver.answer_box(fm::vbOK);  // to update mode
-  Enter(u"40");
+  OpenSlip(u"40");
   ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
   // Meanwhile the slip's records are deleted behind the program's back.
   {
@@ -241,10 +238,7 @@ TEST_F(SlipTest, ASettlementTooWideForItsFieldIsNotStored) {
   WriteRaw(folder / "KobixCd.Fil",
            {"140    100001A2000/01/01  1AC-00001 3  800 2000/01/04         800      "});
   Start();
-  driver.click(box(u"HD_ビデオ貸出コード"));
-  driver.key(fm::VK_BACK).key(fm::VK_BACK);
-  driver.answer_box(fm::vbOK);  // to update mode
-  Enter(u"40");
+  OpenSlip(u"40");
   driver.answer_box(fm::vbOK);  // the update question
   driver.answer_box(fm::vbOK);  // too wide
   driver.type(u"1");
@@ -303,10 +297,7 @@ TEST_F(SlipTest, RecordNavigationWalksTheSlipsSkippingDeletedOnes) {
   EXPECT_EQ(driver.beeps(), beeps + 1);
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "43");
 
-  driver.click(box(u"HD_ビデオ貸出コード"));
-  driver.key(fm::VK_BACK).key(fm::VK_BACK);
-  driver.answer_box(fm::vbOK);  // to update mode
-  Enter(u"40");
+  OpenSlip(u"40");
   const auto shown = [this] {
     return text(u"HD_ビデオ貸出コード") + " " + std::to_string(pp().UsedLines1) + " " +
            text(u"BD_ビデオ名称", 0);

@@ -27,10 +27,7 @@ TEST_F(WindowTest, TheFormHooksOwnBoxesCarryTheScreensTitle) {
   // Slip 40 has videos out: it cannot be deleted.
   WriteRaw(folder / "KobixCd.Fil", {kStoredSlips[0]});
   Start();
-  driver.click(box(u"HD_ビデオ貸出コード"));
-  driver.key(fm::VK_BACK).key(fm::VK_BACK);
-  driver.answer_box(fm::vbOK);  // to update mode
-  Enter(u"40");
+  OpenSlip(u"40");
   ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
   driver.answer_box(fm::vbOK);  // the delete question
   driver.answer_box(fm::vbOK);  // the refusal

@@ -32,10 +32,7 @@ class WriteFailureTest : public KobixTest {
   }
   // Brings stored slip 40 to the screen in update mode.
   void SelectSlip40() {
-    driver.click(box(u"HD_ビデオ貸出コード"));
-    driver.key(fm::VK_BACK).key(fm::VK_BACK);
-    driver.answer_box(fm::vbOK);  // to update mode
-    Enter(u"40");
+    OpenSlip(u"40");
     ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
     ASSERT_EQ(text(u"HD_顧客コード"), "100001");
   }
