@@ -46,7 +46,8 @@ std::vector<ustring> CustomerLines(qx::apps::RecordFile& file) {
   });
   std::vector<ustring> shown;
   shown.reserve(lines.size());
-  for (size_t at : qx::text::StableByteOrder(keys)) shown.push_back(std::move(lines[at]));
+  for (size_t at : qx::text::StableByteOrder({keys.begin(), keys.end()}))
+    shown.push_back(std::move(lines[at]));
   return shown;
 }
 
