@@ -352,17 +352,17 @@ void ListControl::AddItems(std::vector<ustring> items) {
     return;
   }
   // The new keys side by side in one buffer.
+  size_t most_bytes = 0;  // a character takes at most two; the buffer is never moved
+  for (const ustring& item : items) most_bytes += 2 * item.size();
   std::string key_bytes;
-  std::vector<size_t> key_ends;
-  key_ends.reserve(items.size());
-  for (const ustring& item : items) {
-    AppendListKey(key_bytes, item);
-    key_ends.push_back(key_bytes.size());
-  }
+  key_bytes.reserve(most_bytes);
   std::vector<std::string_view> added_keys;
   added_keys.reserve(items.size());
-  for (size_t k = 0, from = 0; k < items.size(); from = key_ends[k++])
-    added_keys.emplace_back(key_bytes.data() + from, key_ends[k] - from);
+  for (const ustring& item : items) {
+    const size_t from = key_bytes.size();
+    AppendListKey(key_bytes, item);
+    added_keys.emplace_back(key_bytes.data() + from, key_bytes.size() - from);
+  }
 
   // Items given in order after those there land at the end as they are: nothing to merge.
   bool given_in_order = old_count == 0 || !(added_keys[0] < list_key(old_key, items_.back()));

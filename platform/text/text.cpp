@@ -98,6 +98,7 @@ bool is_cp932(ustring_view s) {
 // Linux input methods and UTF-8 text give these symbols as characters the code page has no code
 // for; each becomes the character CP932 reads the code for that symbol as.
 char16_t normalize_input(char16_t c) {
+  if (c < u'\u00A2') return c;
   switch (c) {
     case u'\u00A5': return u'\\';
     case u'\u301C': return u'\uFF5E';
