@@ -51,12 +51,13 @@ void append_cp932_lossy(std::string& out, ustring_view s, char fallback) {
   for (char16_t c : s) {
     c = normalize_input(c);
     const std::uint16_t code = t::kEncode[c];
-    if (code >= 0x100) {
-      *p++ = static_cast<char>(code >> 8);
-      *p++ = static_cast<char>(code & 0xFF);
-    } else {
-      *p++ = code != 0 || c == 0 ? static_cast<char>(code) : fallback;
-    }
+    // Both bytes written and the second kept only for a double-byte code: no branch on the
+    // width, which changes from character to character in a line.
+    const bool two = code >= 0x100;
+    const char single = code != 0 || c == 0 ? static_cast<char>(code) : fallback;
+    p[0] = two ? static_cast<char>(code >> 8) : single;
+    p[1] = static_cast<char>(code & 0xFF);
+    p += two ? 2 : 1;
   }
   out.resize(static_cast<size_t>(p - out.data()));
 }
