@@ -7,9 +7,11 @@
 // outlive the session, the screen block, the entry form or the files it was made with.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/forms/forms.h"
@@ -119,14 +121,40 @@ void ForEachActive(File& file, Fn line) {
   }
 }
 
-// A stored field of the record in the file's buffer (anything with an `offset` and a `width` in
-// bytes), cut or padded to `columns` bytes, so that whatever it holds the columns after it stay
-// in place.
+// A line for each active record of the file for which `make(line)`, writing the line into a
+// buffer kept from one record to the next, gives true; in file order, one string a line.
+template <class File, class Make>
+std::vector<std::u16string> ActiveLines(File& file, Make make) {
+  std::vector<std::u16string> lines;
+  lines.reserve(static_cast<size_t>(std::max(file.count(), 0)));
+  std::u16string line;
+  ForEachActive(file, [&] {
+    line.clear();
+    if (make(line)) lines.push_back(line);
+  });
+  return lines;
+}
+
+// A stored field's bytes as a list shows them, cut or padded to `columns` bytes, so that whatever
+// they hold the columns after them stay in place; appended to `line`, which a list of a million
+// lines fills without a string for each field.
+void AppendColumn(std::u16string& line, std::string_view stored, long columns);
+// The same of a field of the record in the file's buffer (anything with an `offset` and a `width`
+// in bytes), at `columns` bytes or at the field's own width.
+template <class File, class Field>
+void AppendColumn(std::u16string& line, const File& file, const Field& f, long columns) {
+  AppendColumn(line, file.record().substr(f.offset, f.width), columns);
+}
+template <class File, class Field>
+void AppendColumn(std::u16string& line, const File& file, const Field& f) {
+  AppendColumn(line, file, f, f.width);
+}
 template <class File, class Field>
 std::u16string Column(const File& file, const Field& f, long columns) {
-  return qx::text::fit_bytes(qx::runtime::LeftWid(file.field(f.offset, f.width), columns), columns);
+  std::u16string column;
+  AppendColumn(column, file, f, columns);
+  return column;
 }
-// The same at the field's own width.
 template <class File, class Field>
 std::u16string Column(const File& file, const Field& f) {
   return Column(file, f, f.width);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,8 +13,7 @@
 namespace qx::customer {
 
 namespace fm = qx::forms;
-using qx::apps::Column;
-using qx::apps::ForEachActive;
+using qx::apps::AppendColumn;
 using qx::apps::PickList;
 using qx::apps::PickListLayout;
 using qx::apps::PickListRules;
@@ -29,21 +29,29 @@ constexpr fm::Color kLightYellow = 0x00E0FFFF;
 // a blank and the code.
 std::vector<ustring> CustomerLines(qx::apps::RecordFile& file) {
   using R = CustomerRecord;
-  std::vector<std::string> keys;  // the upper-cased reading, name and code in CP932
-  std::vector<ustring> lines;
-  keys.reserve(static_cast<size_t>(std::max(file.count(), 0)));
-  lines.reserve(keys.capacity());
-  ustring last_code;
+  std::string key_bytes;  // each line's upper-cased reading, name and code in CP932, in a row
+  std::vector<size_t> key_ends;
+  ustring last_code, key;
   bool first = true;
-  ForEachActive(file, [&] {
-    const ustring code = file.field(R::kCode.offset, R::kCode.width);
-    if (!first && code == last_code) return;
+  std::vector<ustring> lines = qx::apps::ActiveLines(file, [&](ustring& line) {
+    ustring code = file.field(R::kCode.offset, R::kCode.width);
+    if (!first && code == last_code) return false;
     first = false;
-    last_code = code;
-    ustring shown = Column(file, R::kName) + u" " + Column(file, R::kCode);
-    keys.push_back(qx::text::to_cp932_lossy(qx::text::UCase(Column(file, R::kReading) + shown)));
-    lines.push_back(std::move(shown));
+    last_code = std::move(code);
+    AppendColumn(line, file, R::kName);
+    line += u" ";
+    AppendColumn(line, file, R::kCode);
+    key.clear();
+    AppendColumn(key, file, R::kReading);
+    key += line;
+    qx::text::append_cp932_lossy(key_bytes, qx::text::UCase(key));
+    key_ends.push_back(key_bytes.size());
+    return true;
   });
+  std::vector<std::string_view> keys;
+  keys.reserve(lines.size());
+  for (size_t k = 0, from = 0; k < key_ends.size(); from = key_ends[k++])
+    keys.emplace_back(key_bytes.data() + from, key_ends[k] - from);
   std::vector<ustring> shown;
   shown.reserve(lines.size());
   for (size_t at : qx::text::StableByteOrder(keys)) shown.push_back(std::move(lines[at]));

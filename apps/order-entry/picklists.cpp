@@ -1,5 +1,6 @@
 #include "apps/order-entry/picklists.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@ namespace qx::order_entry {
 
 namespace fm = qx::forms;
 using qx::apps::AfterChoice;
+using qx::apps::AppendColumn;
 using qx::apps::Column;
 using qx::apps::ForEachActive;
 using qx::apps::PickList;
@@ -69,24 +71,26 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             using O = OrdererRecord;
             const std::unordered_map<ustring, ustring> names = NamesByCode(m.orderers);
             const ustring unknown = qx::text::fit_bytes(u"（不明）", O::kName.width);
-            std::vector<ustring> lines;
             // A slip is a run of records with one number: only its first active record makes a
             // line.
             std::optional<ustring> last_number;
-            ForEachActive(m.slips, [&] {
+            return qx::apps::ActiveLines(m.slips, [&](ustring& line) {
               const ustring number = FieldText(m.slips, S::kSlipNumber);
-              if (number == last_number) return;
+              if (number == last_number) return false;
               last_number = number;
               // Zero-filled, the sorted list keeps the slips in number order, numbered as the
               // messages number them.
-              const ustring shown = qx::text::fit_bytes(
+              line += qx::text::fit_bytes(
                   qx::apps::SlipNumberText(qx::runtime::ItemValue(number)), S::kSlipNumber.width);
+              line += u"  ";
+              const size_t date = line.size();
+              AppendColumn(line, m.slips, S::kOrderDate);
+              std::replace(line.begin() + date, line.end(), u'/', u'-');
+              line += u"  ";
               const auto found = names.find(OrdererKey(FieldText(m.slips, S::kOrdererCode)));
-              const ustring date = qx::text::Replace(Column(m.slips, S::kOrderDate), u"/", u"-");
-              lines.push_back(shown + u"  " + date + u"  " +
-                              (found != names.end() ? found->second : unknown));
+              line += found != names.end() ? found->second : unknown;
+              return true;
             });
-            return lines;
           },
       .valid = {},
       .after = AfterChoice::HideAndClear,
@@ -115,12 +119,14 @@ std::unique_ptr<PickList> MakeOrdererList(Mefra& m) {
       .lines =
           [&m] {
             using O = OrdererRecord;
-            std::vector<ustring> lines;
-            ForEachActive(m.orderers, [&] {
-              lines.push_back(Column(m.orderers, O::kName, 24) + u"  " +
-                              Column(m.orderers, O::kMark) + u"  " + Column(m.orderers, O::kCode));
+            return qx::apps::ActiveLines(m.orderers, [&](ustring& line) {
+              AppendColumn(line, m.orderers, O::kName, 24);
+              line += u"  ";
+              AppendColumn(line, m.orderers, O::kMark);
+              line += u"  ";
+              AppendColumn(line, m.orderers, O::kCode);
+              return true;
             });
-            return lines;
           },
       .valid = qx::apps::CursorOn(kOrdererCodeCtl),
       .after = AfterChoice::Hide,
@@ -150,13 +156,14 @@ std::unique_ptr<PickList> MakeProductList(Mefra& m) {
       .lines =
           [&m] {
             using P = ProductRecord;
-            std::vector<ustring> lines;
-            ForEachActive(m.products, [&] {
-              lines.push_back(Column(m.products, P::kName, 20) + u"  " +
-                              Column(m.products, P::kUnitPrice) + u"  " +
-                              Column(m.products, P::kCode));
+            return qx::apps::ActiveLines(m.products, [&](ustring& line) {
+              AppendColumn(line, m.products, P::kName, 20);
+              line += u"  ";
+              AppendColumn(line, m.products, P::kUnitPrice);
+              line += u"  ";
+              AppendColumn(line, m.products, P::kCode);
+              return true;
             });
-            return lines;
           },
       // Any shown row's product code, not only the first row's.
       .valid = qx::apps::CursorInColumn(kProductCodeCtl),

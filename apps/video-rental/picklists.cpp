@@ -1,5 +1,6 @@
 #include "apps/video-rental/picklists.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,7 @@ namespace qx::video_rental {
 
 namespace fm = qx::forms;
 using qx::apps::AfterChoice;
+using qx::apps::AppendColumn;
 using qx::apps::Column;
 using qx::apps::ForEachActive;
 using qx::apps::PickList;
@@ -78,13 +80,16 @@ std::unique_ptr<PickList> MakeCustomerList(fm::Session& session, ScreenBlock& sc
       .lines =
           [&customers] {
             using R = RenterRecord;
-            std::vector<ustring> lines;
-            ForEachActive(customers, [&] {
-              lines.push_back(Column(customers, R::kName) + u"  " + Column(customers, R::kKind) +
-                              u"  " + Column(customers, R::kAge) + u"  " +
-                              Column(customers, R::kCode));
+            return qx::apps::ActiveLines(customers, [&](ustring& line) {
+              AppendColumn(line, customers, R::kName);
+              line += u"  ";
+              AppendColumn(line, customers, R::kKind);
+              line += u"  ";
+              AppendColumn(line, customers, R::kAge);
+              line += u"  ";
+              AppendColumn(line, customers, R::kCode);
+              return true;
             });
-            return lines;
           },
       .valid = qx::apps::CursorOn(kCustomerCodeCtl),
       .after = AfterChoice::Hide,
@@ -114,13 +119,18 @@ std::unique_ptr<PickList> MakeVideoList(fm::Session& session, ScreenBlock& scree
       .lines =
           [&videos] {
             using R = VideoRecord;
-            std::vector<ustring> lines;
-            ForEachActive(videos, [&] {
-              lines.push_back(Column(videos, R::kTitle) + u"  " + Column(videos, R::kRestriction) +
-                              u"  " + Column(videos, R::kFee1) + u" " + Column(videos, R::kFee2) +
-                              u"  " + Column(videos, R::kCode));
+            return qx::apps::ActiveLines(videos, [&](ustring& line) {
+              AppendColumn(line, videos, R::kTitle);
+              line += u"  ";
+              AppendColumn(line, videos, R::kRestriction);
+              line += u"  ";
+              AppendColumn(line, videos, R::kFee1);
+              line += u" ";
+              AppendColumn(line, videos, R::kFee2);
+              line += u"  ";
+              AppendColumn(line, videos, R::kCode);
+              return true;
             });
-            return lines;
           },
       // Any row's video code, not only the first row's.
       .valid = qx::apps::CursorInColumn(kVideoCodeCtl),
@@ -155,20 +165,23 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             using R = RenterRecord;
             const std::unordered_map<std::uint64_t, ustring> names = NamesByKey(customers);
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
-            std::vector<ustring> lines;
             // A slip is a run of records with one number: only its first active record makes a line.
             std::optional<ustring> last_number;
-            ForEachActive(slips, [&] {
+            return qx::apps::ActiveLines(slips, [&](ustring& line) {
               ustring number = Column(slips, S::kSlipNumber);
-              if (number == last_number) return;
-              last_number = number;
+              if (number == last_number) return false;
+              line += number;
+              last_number = std::move(number);
+              line += u"  ";
+              const size_t date = line.size();
+              AppendColumn(line, slips, S::kRentalDate);
+              std::replace(line.begin() + date, line.end(), u'/', u'-');
+              line += u"  ";
               auto key = qx::apps::KeyBytes(R::kLayout.key, FieldText(slips, S::kCustomerCode));
               auto found = key ? names.find(PackedKey(*key)) : names.end();
-              lines.push_back(number + u"  " +
-                              qx::text::Replace(Column(slips, S::kRentalDate), u"/", u"-") + u"  " +
-                              (found != names.end() ? found->second : unknown));
+              line += found != names.end() ? found->second : unknown;
+              return true;
             });
-            return lines;
           },
       .valid = {},
       .after = AfterChoice::HideAndClear,

@@ -323,15 +323,20 @@ void OptionButton::Value(bool v) {
 
 // ---- lists --------------------------------------------------------------------------------------
 
+void AppendListKey(std::string& key, ustring_view item) {
+  const size_t from = key.size();
+  text::append_cp932_lossy(key, item);
+  for (size_t i = from; i < key.size(); ++i)
+    if (key[i] >= 'a' && key[i] <= 'z') key[i] = static_cast<char>(key[i] - 32);
+}
+
 namespace {
 
-// Text order of a sorted list: the code page's byte order, ASCII letters without case. Every
-// byte folds, trail bytes too, as the original comparison did; std::string compares unsigned.
-std::string list_key(ustring_view item) {
-  std::string key = text::to_cp932_lossy(item);
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return key;
+// An item's order key, made in a buffer kept from one item to the next.
+std::string_view list_key(std::string& buffer, ustring_view item) {
+  buffer.clear();
+  AppendListKey(buffer, item);
+  return buffer;
 }
 
 }  // namespace
@@ -339,21 +344,21 @@ std::string list_key(ustring_view item) {
 void ListControl::Sorted(bool v) {
   sorted_ = v;
   changed();
-  keys_.clear();
-  if (!v) return;
-  keys_.reserve(items_.size());
-  for (const ustring& item : items_) keys_.push_back(list_key(item));
 }
 
 void ListControl::AddItem(ustring_view item, int index) {
   changed();
   int n = ListCount();
   int at;
-  std::string key;
   if (sorted_) {
-    key = list_key(item);
-    at = static_cast<int>(std::upper_bound(keys_.begin(), keys_.end(), key) - keys_.begin());
-    keys_.insert(keys_.begin() + at, std::move(key));
+    // The keys are made as the search reads them: a list of a million items keeps no second copy.
+    std::string key, probe;
+    list_key(key, item);
+    at = static_cast<int>(std::upper_bound(items_.begin(), items_.end(), key,
+                                           [&probe](const std::string& k, const ustring& it) {
+                                             return k < list_key(probe, it);
+                                           }) -
+                          items_.begin());
   } else {
     if (index > n) throw std::out_of_range("AddItem: index beyond the list");
     at = index < 0 ? n : index;
@@ -368,48 +373,74 @@ void ListControl::AddItem(ustring_view item, int index) {
 void ListControl::AddItems(std::vector<ustring> items) {
   if (items.empty()) return;
   changed();
+  const size_t old_count = items_.size();
+  std::string old_key, probe;
   // Items added while the list was unsorted leave it out of order; only inserting one by one
   // reproduces where those land.
-  if (!sorted_ || !std::is_sorted(keys_.begin(), keys_.end())) {
+  bool in_order = sorted_;
+  for (size_t i = 1; in_order && i < old_count; ++i)
+    in_order = !(list_key(probe, items_[i]) < list_key(old_key, items_[i - 1]));
+  if (!in_order) {
     for (const ustring& item : items) AddItem(item);
     return;
   }
-  const size_t old_count = items_.size();
-  std::vector<std::string> added_keys;
+  // The new keys side by side in one buffer.
+  size_t most_bytes = 0;  // a character takes at most two; the buffer is never moved
+  for (const ustring& item : items) most_bytes += 2 * item.size();
+  std::string key_bytes;
+  key_bytes.reserve(most_bytes);
+  std::vector<std::string_view> added_keys;
   added_keys.reserve(items.size());
-  for (const ustring& item : items) added_keys.push_back(list_key(item));
+  for (const ustring& item : items) {
+    const size_t from = key_bytes.size();
+    AppendListKey(key_bytes, item);
+    added_keys.emplace_back(key_bytes.data() + from, key_bytes.size() - from);
+  }
+
+  // Items given in order after those there land at the end as they are: nothing to merge.
+  bool given_in_order = old_count == 0 || !(added_keys[0] < list_key(old_key, items_.back()));
+  for (size_t k = 1; given_in_order && k < added_keys.size(); ++k)
+    given_in_order = !(added_keys[k] < added_keys[k - 1]);
+  if (given_in_order) {
+    new_index_ = static_cast<int>(old_count + items.size() - 1);
+    items_.insert(items_.end(), std::make_move_iterator(items.begin()),
+                  std::make_move_iterator(items.end()));
+    selected_.resize(items_.size(), false);
+    return;
+  }
   const std::vector<size_t> order = text::StableByteOrder(added_keys);
 
   // Merge: among equal keys the items already there come first, then the new ones in the order
   // given, as one insertion after another at the upper bound leaves them.
   std::vector<ustring> merged_items;
-  std::vector<std::string> merged_keys;
   std::vector<bool> merged_selected;
   merged_items.reserve(old_count + items.size());
-  merged_keys.reserve(old_count + items.size());
   merged_selected.reserve(old_count + items.size());
   const int focused = list_index_, anchor = anchor_;
   const size_t last_added = items.size() - 1;
   size_t i = 0;
+  if (old_count > 0) list_key(old_key, items_[0]);
   auto take_old = [&] {
     const int to = static_cast<int>(merged_items.size());
     if (static_cast<int>(i) == focused) list_index_ = to;
     if (static_cast<int>(i) == anchor) anchor_ = to;
     merged_items.push_back(std::move(items_[i]));
-    merged_keys.push_back(std::move(keys_[i]));
     merged_selected.push_back(selected_[i]);
-    ++i;
+    if (++i < old_count) list_key(old_key, items_[i]);
   };
-  for (size_t k : order) {
-    while (i < old_count && !(added_keys[k] < keys_[i])) take_old();
+  for (size_t j = 0; j < order.size(); ++j) {
+    const size_t k = order[j];
+    if (j + 16 < order.size()) __builtin_prefetch(&items[order[j + 16]]);
+    if (j + 8 < order.size()) __builtin_prefetch(items[order[j + 8]].data());
+    while (i < old_count && !(added_keys[k] < std::string_view(old_key))) take_old();
     if (k == last_added) new_index_ = static_cast<int>(merged_items.size());
-    merged_items.push_back(std::move(items[k]));
-    merged_keys.push_back(std::move(added_keys[k]));
+    // Copied rather than moved, so that the items lie in memory in the list's order: a million
+    // strings freed in another order than they were made cost more than the copy.
+    merged_items.push_back(items[k]);
     merged_selected.push_back(false);
   }
   while (i < old_count) take_old();
   items_ = std::move(merged_items);
-  keys_ = std::move(merged_keys);
   selected_ = std::move(merged_selected);
 }
 
@@ -417,7 +448,6 @@ void ListControl::RemoveItem(int index) {
   if (index < 0 || index >= ListCount()) throw std::out_of_range("RemoveItem: no such entry");
   changed();
   items_.erase(items_.begin() + index);
-  if (sorted_) keys_.erase(keys_.begin() + index);
   selected_.erase(selected_.begin() + index);
   if (list_index_ == index) list_index_ = -1;
   else if (list_index_ > index) --list_index_;
@@ -428,7 +458,6 @@ void ListControl::RemoveItem(int index) {
 void ListControl::Clear() {
   changed();
   items_.clear();
-  keys_.clear();
   selected_.clear();
   list_index_ = -1;
   new_index_ = -1;
@@ -452,7 +481,6 @@ void ListControl::copy_from(const Control& model) {
   Control::copy_from(model);
   const auto& m = static_cast<const ListControl&>(model);
   items_ = m.items_;
-  keys_ = m.keys_;
   selected_.assign(items_.size(), false);
   sorted_ = m.sorted_;
 }

@@ -509,6 +509,10 @@ class OptionButton : public ControlOf<Kind::OptionButton> {
   bool value_ = false;
 };
 
+// A sorted list's order: the code page's bytes of each item, ASCII letters without case (every
+// byte folds, trail bytes too; bytes compare unsigned). Appends the key of `item` to `key`.
+void AppendListKey(std::string& key, ustring_view item);
+
 // The list of a list box or combo box.
 class ListControl : public Control {
  public:
@@ -535,8 +539,7 @@ class ListControl : public Control {
   friend class Session;
   friend class ListBox;
   std::vector<ustring> items_;
-  std::vector<std::string> keys_;  // a sorted list's order key of each item, beside it
-  std::vector<bool> selected_;     // a multi-select list box's flag of each item, beside it
+  std::vector<bool> selected_;  // a multi-select list box's flag of each item, beside it
   int list_index_ = -1, new_index_ = -1;
   int anchor_ = -1;  // where a Shift extension of a multi-select list box starts
   bool sorted_ = false;

@@ -39,21 +39,37 @@ std::optional<std::string> to_cp932(ustring_view s) {
 
 std::string to_cp932_lossy(ustring_view s, char fallback) {
   std::string out;
-  out.reserve(s.size() * 2);
+  append_cp932_lossy(out, s, fallback);
+  return out;
+}
+
+void append_cp932_lossy(std::string& out, ustring_view s, char fallback) {
+  // Written in place and cut to length after: a list's keys run to millions of characters.
+  const size_t from = out.size();
+  out.resize(from + s.size() * 2);
+  char* p = out.data() + from;
   for (char16_t c : s) {
     c = normalize_input(c);
-    if (encodable(c)) {
-      put_code(out, t::kEncode[c]);
-    } else {
-      out.push_back(fallback);
-    }
+    const std::uint16_t code = t::kEncode[c];
+    // Both bytes written and the second kept only for a double-byte code: no branch on the
+    // width, which changes from character to character in a line.
+    const bool two = code >= 0x100;
+    const char single = code != 0 || c == 0 ? static_cast<char>(code) : fallback;
+    p[0] = two ? static_cast<char>(code >> 8) : single;
+    p[1] = static_cast<char>(code & 0xFF);
+    p += two ? 2 : 1;
   }
-  return out;
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 ustring from_cp932(std::string_view bytes) {
   ustring out;
-  out.reserve(bytes.size());
+  append_from_cp932(out, bytes);
+  return out;
+}
+
+void append_from_cp932(ustring& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (t::kLead[b]) {
@@ -70,7 +86,6 @@ ustring from_cp932(std::string_view bytes) {
       out.push_back(u != 0 || b == 0 ? u : static_cast<char16_t>(kBadSingle));
     }
   }
-  return out;
 }
 
 bool has_cp932(char16_t c) { return encodable(normalize_input(c)); }
@@ -84,6 +99,7 @@ bool is_cp932(ustring_view s) {
 // Linux input methods and UTF-8 text give these symbols as characters the code page has no code
 // for; each becomes the character CP932 reads the code for that symbol as.
 char16_t normalize_input(char16_t c) {
+  if (c < u'\u00A2') return c;
   switch (c) {
     case u'\u00A5': return u'\\';
     case u'\u301C': return u'\uFF5E';
@@ -333,7 +349,7 @@ ustring Replace(ustring_view s, ustring_view find, ustring_view with) {
 // Sorted by each key's first 32 bytes held as numbers, so most comparisons read no string: at a
 // million keys, reading them in no order costs more than the sort itself. Equal heads fall back to
 // the whole keys, and the position given keeps equal keys in their order.
-std::vector<size_t> StableByteOrder(const std::vector<std::string>& keys) {
+std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) {
   constexpr size_t kWords = 4;
   struct Head {
     std::uint64_t word[kWords];
@@ -342,7 +358,7 @@ std::vector<size_t> StableByteOrder(const std::vector<std::string>& keys) {
   std::vector<Head> heads(keys.size());
   for (size_t i = 0; i < heads.size(); ++i) {
     unsigned char b[8 * kWords] = {};
-    std::memcpy(b, keys[i].data(), std::min(sizeof b, keys[i].size()));
+    if (!keys[i].empty()) std::memcpy(b, keys[i].data(), std::min(sizeof b, keys[i].size()));
     for (size_t w = 0; w < kWords; ++w) {
       std::uint64_t v = 0;
       for (size_t k = 0; k < 8; ++k) v = v << 8 | b[8 * w + k];

@@ -22,10 +22,12 @@ using ustring_view = std::u16string_view;
 std::optional<std::string> to_cp932(ustring_view s);
 // Encodes text as CP932, putting `fallback` (one byte) for every character with no CP932 form.
 std::string to_cp932_lossy(ustring_view s, char fallback = '?');
+void append_cp932_lossy(std::string& out, ustring_view s, char fallback = '?');
 // Decodes CP932 bytes. A lead byte and the byte after it that form no character become one U+30FB
 // ("・", two columns); any other byte that is no character, a lead byte at the end included,
 // becomes "?". A damaged file thus still shows, each bad spot as wide as its bytes.
 ustring from_cp932(std::string_view bytes);
+void append_from_cp932(ustring& out, std::string_view bytes);
 
 // True when the character has a CP932 form (a single UTF-16 unit; surrogates never have one).
 bool has_cp932(char16_t c);
@@ -42,7 +44,7 @@ ustring normalize_input(ustring_view s);
 
 // The order that sorts byte strings (bytes compared unsigned, a prefix first), equal ones kept in
 // the order given: the positions of `keys`, first to last.
-std::vector<size_t> StableByteOrder(const std::vector<std::string>& keys);
+std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys);
 
 // ---- byte widths ----------------------------------------------------------------------------
 

@@ -63,12 +63,10 @@ void Open(Hovak& h) {
   if (h.list.ListCount() > 0) h.SelectLine(0);
 }
 
-// The text of a list line in the list box's own order: code-page bytes, ASCII letters without
-// case (every byte folds, as the sorted list folds them), trailing blanks left out.
+// The text of a list line in the list box's own order, trailing blanks left out.
 std::string ListOrder(std::u16string_view text) {
-  std::string key = qx::text::to_cp932_lossy(qx::text::RTrim(text));
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string key;
+  fm::AppendListKey(key, qx::text::RTrim(text));
   return key;
 }
 

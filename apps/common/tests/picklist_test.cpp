@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -168,11 +169,11 @@ TEST(ChoiceRulesWithoutRows, ABodyWithoutRowsTakesNoChoice) {
   EXPECT_FALSE(CursorInColumn(5)(pp));
 }
 
-// A record buffer whose field holds a given text, as a damaged record may decode shorter or wider
-// than its bytes.
+// A record buffer of the given text's bytes, which may fill the field or not.
 struct OneField {
-  std::u16string text;
-  std::u16string field(int, int) const { return text; }
+  std::string bytes;
+  explicit OneField(std::u16string_view text) : bytes(qx::text::to_cp932_lossy(text)) {}
+  std::string_view record() const { return bytes; }
 };
 struct FieldAt {
   int offset = 0;

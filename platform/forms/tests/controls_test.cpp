@@ -307,6 +307,9 @@ TEST_F(Controls, AddingItemsAtOnceLandsThemWhereAddingThemOneByOneWould) {
        {u"apple", u"Cherry", u"りんご", u"ﾊﾞﾅﾅ"}, 0},
       {"an unsorted list appends", false, {u"z"}, 0, {u"b", u"a"}, {u"z", u"b", u"a"}, 2},
       {"nothing added", true, {u"q"}, 0, {}, {u"q"}, 0},
+      {"given in order, into an empty list", true, {}, -1, {u"a", u"A", u"b"}, {u"a", u"A", u"b"}, 2},
+      {"given in order after those there, an equal text after", true, {u"b", u"a"}, 0,
+       {u"B", u"c", u"c"}, {u"a", u"b", u"B", u"c", u"c"}, 4},
   };
   int n = 0;
   for (const Case& k : cases) {

@@ -152,7 +152,7 @@ TEST(StableByteOrder, SortsBytesUnsignedPrefixFirstAndKeepsEqualKeysInOrder) {
       "b", "\x82\xa0", "a", string("a\0", 2), "", "b", head + "b", head + "a", head, "a", "\x7f", head + "a",
   };
   // Positions: "" ; "a" 2, 9 ; "a\0" ; "b" 0, 5 ; x32 ; x32 "a" 7, 11 ; x32 "b" ; 0x7F ; 0x82 0xA0.
-  EXPECT_EQ(StableByteOrder(keys), (std::vector<size_t>{4, 2, 9, 3, 0, 5, 8, 7, 11, 6, 10, 1}));
+  EXPECT_EQ(StableByteOrder({keys.begin(), keys.end()}), (std::vector<size_t>{4, 2, 9, 3, 0, 5, 8, 7, 11, 6, 10, 1}));
   EXPECT_TRUE(StableByteOrder({}).empty());
 }
 

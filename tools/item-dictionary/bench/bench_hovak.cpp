@@ -5,7 +5,8 @@
 // dictionary in the same iteration, which is what a developer would otherwise run to look a code
 // up; `ratio` is our time over grep's. And a new entry whose code name sorts after every other
 // appended at 100,000 and 1,000,000 entries: written, its line added, the selection walked to it.
-// With the Qt front end: the window's first paint over 100,000 entries beside an empty dictionary.
+// With the Qt front end: the window's first paint over 100,000 and 1,000,000 entries beside an
+// empty dictionary.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -226,7 +227,7 @@ void BM_HovakFirstPaintBesideEmpty(benchmark::State& state) {
   state.counters["empty_dictionary_ms"] = empty_ms / n;
   state.counters["ratio"] = full_ms / empty_ms;
 }
-BENCHMARK(BM_HovakFirstPaintBesideEmpty)->Arg(100000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HovakFirstPaintBesideEmpty)->Arg(100000)->Arg(1000000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
