@@ -154,6 +154,50 @@ void AppendColumn(std::u16string& line, std::string_view stored, long columns) {
   if (used < columns) line.append(static_cast<size_t>(columns - used), u' ');
 }
 
+size_t ColumnByKey::Home(std::uint64_t key) const {
+  // Codes differ in their last bytes: mixed, so that neighbours do not crowd one run of slots.
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  key *= 0xc4ceb9fe1a85ec53ULL;
+  key ^= key >> 33;
+  return static_cast<size_t>(key) & (slots_.size() - 1);
+}
+
+void ColumnByKey::Add(std::uint64_t key, std::string_view column) {
+  keys_.push_back(key);
+  columns_.append(column.substr(0, column_bytes_));
+  columns_.resize(keys_.size() * column_bytes_, ' ');
+}
+
+// The keys go into the slots at the first look-up, a batch read ahead: each slot is a cache miss
+// in a table of a million.
+void ColumnByKey::Index() {
+  size_t size = 16;
+  while (size < 2 * keys_.size()) size *= 2;
+  slots_.assign(size, Slot{});
+  constexpr size_t kAhead = 16;
+  for (size_t n = 0; n < keys_.size(); ++n) {
+    if (n + kAhead < keys_.size()) __builtin_prefetch(&slots_[Home(keys_[n + kAhead])]);
+    size_t i = Home(keys_[n]);
+    while (slots_[i].column != 0 && slots_[i].key != keys_[n]) i = (i + 1) & (size - 1);
+    if (slots_[i].column == 0) slots_[i] = {keys_[n], static_cast<std::uint32_t>(n + 1)};
+  }
+  indexed_ = keys_.size();
+}
+
+void ColumnByKey::Prefetch(std::uint64_t key) {
+  if (indexed_ == keys_.size() && !slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+}
+
+std::optional<std::string_view> ColumnByKey::Find(std::uint64_t key) {
+  if (indexed_ != keys_.size() || slots_.empty()) Index();
+  for (size_t i = Home(key); slots_[i].column != 0; i = (i + 1) & (slots_.size() - 1))
+    if (slots_[i].key == key)
+      return std::string_view(columns_).substr((slots_[i].column - 1) * column_bytes_, column_bytes_);
+  return std::nullopt;
+}
+
 void PickList::Buttons(bool enabled) {
   select_.Enabled(enabled);
   no_select_.Enabled(enabled);

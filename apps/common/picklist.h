@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,32 @@ std::vector<std::u16string> ActiveLines(File& file, Make make) {
   });
   return lines;
 }
+
+// The stored bytes of one column of each record by the record's key packed into a number, the
+// first record of a key keeping it as a key search finds the first: a join over a million records
+// in flat memory, the bytes made text only for the lines that show them.
+class ColumnByKey {
+ public:
+  explicit ColumnByKey(size_t column_bytes) : column_bytes_(column_bytes) {}
+  void Add(std::uint64_t key, std::string_view column);
+  std::optional<std::string_view> Find(std::uint64_t key);
+  // A hint that `key` is looked up soon: its slot is read meanwhile.
+  void Prefetch(std::uint64_t key);
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t column = 0;  // 1 + the column's number; 0: an empty slot
+  };
+  size_t Home(std::uint64_t key) const;
+  void Index();
+
+  size_t column_bytes_;
+  std::vector<std::uint64_t> keys_;  // as added, the column's number in order
+  std::string columns_;
+  std::vector<Slot> slots_;  // open addressing, at most half full
+  size_t indexed_ = 0;       // keys in the slots
+};
 
 // A stored field's bytes as a list shows them, cut or padded to `columns` bytes, so that whatever
 // they hold the columns after them stay in place; appended to `line`, which a list of a million

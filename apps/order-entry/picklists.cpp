@@ -1,6 +1,8 @@
 #include "apps/order-entry/picklists.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -30,20 +32,93 @@ namespace {
 constexpr int kOrdererCodeCtl = 2;  // HD_発注元コード
 constexpr int kProductCodeCtl = 5;  // BD_商品コード, row 0
 
-// An orderer code as the orderer file compares it: without trailing blanks and letter case.
-ustring OrdererKey(std::u16string_view code) { return qx::text::LCase(qx::text::RTrim(code)); }
+std::string_view Bytes(std::string_view record, Field f) { return record.substr(f.offset, f.width); }
 
-// Each orderer's name column by its code, the first active record of a code winning as a key
-// search would: one pass instead of a search per slip.
-std::unordered_map<ustring, ustring> NamesByCode(qx::apps::MasterFile& orderers) {
-  using O = OrdererRecord;
-  std::unordered_map<ustring, ustring> names;
-  names.reserve(orderers.count());
-  ForEachActive(orderers, [&] {
-    names.try_emplace(OrdererKey(FieldText(orderers, O::kCode)), Column(orderers, O::kName));
-  });
-  return names;
+bool PlainAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
 }
+
+// Whether two fields read as one text; other bytes than plain ASCII may read alike.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (PlainAscii(a) && PlainAscii(b)) return false;
+  return qx::text::from_cp932(a) == qx::text::from_cp932(b);
+}
+
+// A slip number field as the messages show it, at the field's width. Digits with blanks around,
+// as numbers are stored, need no conversion.
+void AppendSlipNumber(ustring& line, std::string_view bytes) {
+  using S = OrderSlipRecord;
+  static_assert(S::kSlipNumber.width == 6, "the six digits fill the field");
+  const size_t first = bytes.find_first_not_of(' ');
+  const size_t end = bytes.find_last_not_of(' ') + 1;
+  if (first != std::string_view::npos &&
+      std::all_of(bytes.begin() + first, bytes.begin() + end, [](char c) { return c >= '0' && c <= '9'; })) {
+    line.append(6 - (end - first), u'0');
+    line.append(bytes.begin() + first, bytes.begin() + end);
+    return;
+  }
+  line += qx::text::fit_bytes(qx::apps::SlipNumberText(qx::runtime::ItemValue(qx::text::from_cp932(bytes))),
+                              S::kSlipNumber.width);
+}
+
+// An orderer code as the orderer file compares it: its text without trailing blanks and letter
+// case. Codes are plain ASCII, and such a text is packed into a number; any other text is left in
+// `folded`.
+std::optional<std::uint64_t> PackedOrdererCode(std::string_view bytes, ustring& folded) {
+  static_assert(OrdererRecord::kCode.width <= 8);
+  char text[8];
+  size_t length = 0;
+  if (PlainAscii(bytes)) {  // the bytes are the text
+    length = bytes.find_last_not_of(' ') + 1;  // npos + 1: all blank
+    for (size_t i = 0; i < length; ++i)
+      text[i] = static_cast<char>(bytes[i] >= 'A' && bytes[i] <= 'Z' ? bytes[i] + 0x20 : bytes[i]);
+  } else {
+    folded = qx::text::LCase(qx::text::RTrim(qx::text::from_cp932(bytes)));
+    if (folded.size() > sizeof text ||
+        !std::all_of(folded.begin(), folded.end(), [](char16_t c) { return c >= 0x20 && c <= 0x7e; }))
+      return std::nullopt;
+    length = folded.size();
+    std::copy(folded.begin(), folded.end(), text);
+  }
+  std::uint64_t packed = 0;
+  std::memcpy(&packed, text, length);
+  return packed;
+}
+
+// Each orderer's name by its code, the first active record of a code winning as a key search
+// would: one pass instead of a search per slip.
+class OrdererNames {
+  using O = OrdererRecord;
+
+ public:
+  explicit OrdererNames(qx::apps::MasterFile& orderers) : packed_(O::kName.width) {
+    ustring folded;
+    ForEachActive(orderers, [&] {
+      const std::string_view name = Bytes(orderers.record(), O::kName);
+      if (auto packed = PackedOrdererCode(Bytes(orderers.record(), O::kCode), folded))
+        packed_.Add(*packed, name);
+      else
+        others_.try_emplace(folded, name);
+    });
+  }
+
+  // The stored name of the orderer of `code`'s bytes; none when no active orderer has it.
+  std::optional<std::string_view> Find(std::string_view code) {
+    if (auto packed = PackedOrdererCode(code, folded_)) return packed_.Find(*packed);
+    const auto found = others_.find(folded_);
+    if (found == others_.end()) return std::nullopt;
+    return found->second;
+  }
+  void Prefetch(std::string_view code) {
+    if (auto packed = PackedOrdererCode(code, folded_)) packed_.Prefetch(*packed);
+  }
+
+ private:
+  qx::apps::ColumnByKey packed_;
+  std::unordered_map<ustring, std::string> others_;
+  ustring folded_;
+};
 
 }  // namespace
 
@@ -69,28 +144,48 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
           [&m] {
             using S = OrderSlipRecord;
             using O = OrdererRecord;
-            const std::unordered_map<ustring, ustring> names = NamesByCode(m.orderers);
+            OrdererNames names(m.orderers);
             const ustring unknown = qx::text::fit_bytes(u"（不明）", O::kName.width);
+            // Each slip's line up to its orderer's name, and the orderer's code: the names are
+            // looked up afterwards, each read ahead of its line.
+            ustring heads;
+            std::vector<size_t> ends;
+            std::string codes;
             // A slip is a run of records with one number: only its first active record makes a
             // line.
-            std::optional<ustring> last_number;
-            return qx::apps::ActiveLines(m.slips, [&](ustring& line) {
-              const ustring number = FieldText(m.slips, S::kSlipNumber);
-              if (number == last_number) return false;
+            std::string last_number;
+            ForEachActive(m.slips, [&] {
+              const std::string_view number = Bytes(m.slips.record(), S::kSlipNumber);
+              if (!ends.empty() && SameText(number, last_number)) return;
               last_number = number;
               // Zero-filled, the sorted list keeps the slips in number order, numbered as the
               // messages number them.
-              line += qx::text::fit_bytes(
-                  qx::apps::SlipNumberText(qx::runtime::ItemValue(number)), S::kSlipNumber.width);
-              line += u"  ";
-              const size_t date = line.size();
-              AppendColumn(line, m.slips, S::kOrderDate);
-              std::replace(line.begin() + date, line.end(), u'/', u'-');
-              line += u"  ";
-              const auto found = names.find(OrdererKey(FieldText(m.slips, S::kOrdererCode)));
-              line += found != names.end() ? found->second : unknown;
-              return true;
+              AppendSlipNumber(heads, number);
+              heads += u"  ";
+              const size_t date = heads.size();
+              AppendColumn(heads, m.slips, S::kOrderDate);
+              std::replace(heads.begin() + date, heads.end(), u'/', u'-');
+              heads += u"  ";
+              ends.push_back(heads.size());
+              codes += Bytes(m.slips.record(), S::kOrdererCode);
             });
+            constexpr size_t kAhead = 16;
+            const auto code = [&codes](size_t n) {
+              return std::string_view(codes).substr(n * S::kOrdererCode.width, S::kOrdererCode.width);
+            };
+            std::vector<ustring> lines;
+            lines.reserve(ends.size());
+            ustring line;
+            for (size_t n = 0, from = 0; n < ends.size(); from = ends[n++]) {
+              if (n + kAhead < ends.size()) names.Prefetch(code(n + kAhead));
+              line.assign(heads, from, ends[n] - from);
+              if (auto name = names.Find(code(n)))
+                AppendColumn(line, *name, long{O::kName.width});
+              else
+                line += unknown;
+              lines.push_back(line);
+            }
+            return lines;
           },
       .valid = {},
       .after = AfterChoice::HideAndClear,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -185,6 +187,26 @@ TEST(Column, AFieldComesOutAtItsWidthWhateverItHolds) {
   EXPECT_EQ(Column(OneField{u"abcdef"}, FieldAt{0, 4}), u"abcd");
   // A double-byte character the cut splits leaves a blank, so the next column stays in place.
   EXPECT_EQ(Column(OneField{u"あいう"}, FieldAt{0, 6}, 3), u"あ ");
+}
+
+// The table a list joins a million records through: the first column given a key is the one found,
+// whenever the keys were added, and the table grows past any size it started at.
+TEST(ColumnByKey, TheFirstColumnOfAKeyIsFoundWheneverItWasAdded) {
+  ColumnByKey columns(4);
+  columns.Add(7, "abcd");
+  columns.Add(7, "late");
+  columns.Add(0, "zero");
+  EXPECT_EQ(columns.Find(7), "abcd");
+  EXPECT_EQ(columns.Find(0), "zero");
+  EXPECT_EQ(columns.Find(8), std::nullopt);
+  // Added after a look-up, a thousand keys more, one of them again.
+  for (std::uint64_t key = 100; key < 1100; ++key) columns.Add(key, "k" + std::to_string(key % 1000));
+  columns.Add(7, "gone");
+  columns.Add(1, "ab");  // shorter than a column: padded
+  EXPECT_EQ(columns.Find(7), "abcd");
+  EXPECT_EQ(columns.Find(1099), "k99 ");
+  EXPECT_EQ(columns.Find(1), "ab  ");
+  EXPECT_EQ(columns.Find(1100), std::nullopt);
 }
 
 }  // namespace
