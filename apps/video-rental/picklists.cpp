@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,16 +38,16 @@ std::uint64_t PackedKey(std::string_view bytes) {
   return packed;
 }
 
-// Each customer's name column by its key, the first active record of a key winning as FindKey's
+// Each customer's stored name by its key, the first active record of a key winning as FindKey's
 // would: one pass instead of a search per slip.
-std::unordered_map<std::uint64_t, ustring> NamesByKey(qx::apps::MasterFile& customers) {
+qx::apps::ColumnByKey NamesByKey(qx::apps::MasterFile& customers) {
   using R = RenterRecord;
   static_assert(!R::kLayout.key.ignore_case, "keys are compared as bytes");
-  std::unordered_map<std::uint64_t, ustring> names;
-  names.reserve(customers.count());
+  qx::apps::ColumnByKey names(R::kName.width);
   ForEachActive(customers, [&] {
-    const std::string_view key = customers.record().substr(R::kLayout.key.offset, R::kLayout.key.width);
-    names.try_emplace(PackedKey(key), Column(customers, R::kName));
+    const std::string_view record = customers.record();
+    names.Add(PackedKey(record.substr(R::kLayout.key.offset, R::kLayout.key.width)),
+              record.substr(R::kName.offset, R::kName.width));
   });
   return names;
 }
@@ -163,7 +162,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
           [&slips, &customers] {
             using S = RentalSlipRecord;
             using R = RenterRecord;
-            const std::unordered_map<std::uint64_t, ustring> names = NamesByKey(customers);
+            qx::apps::ColumnByKey names = NamesByKey(customers);
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a line.
             std::optional<ustring> last_number;
@@ -178,8 +177,11 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
               std::replace(line.begin() + date, line.end(), u'/', u'-');
               line += u"  ";
               auto key = qx::apps::KeyBytes(R::kLayout.key, FieldText(slips, S::kCustomerCode));
-              auto found = key ? names.find(PackedKey(*key)) : names.end();
-              line += found != names.end() ? found->second : unknown;
+              const auto name = key ? names.Find(PackedKey(*key)) : std::nullopt;
+              if (name)
+                AppendColumn(line, *name, long{R::kName.width});
+              else
+                line += unknown;
               return true;
             });
           },
