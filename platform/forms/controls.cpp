@@ -384,18 +384,21 @@ void ListControl::AddItems(std::vector<ustring> items) {
     for (const ustring& item : items) AddItem(item);
     return;
   }
-  // The new keys side by side in one buffer.
-  size_t most_bytes = 0;  // a character takes at most two; the buffer is never moved
-  for (const ustring& item : items) most_bytes += 2 * item.size();
-  std::string key_bytes;
-  key_bytes.reserve(most_bytes);
-  std::vector<std::string_view> added_keys;
-  added_keys.reserve(items.size());
-  for (const ustring& item : items) {
-    const size_t from = key_bytes.size();
-    AppendListKey(key_bytes, item);
-    added_keys.emplace_back(key_bytes.data() + from, key_bytes.size() - from);
-  }
+  // The new keys, made in parts side by side, each part's keys in one buffer.
+  const size_t parts = text::PartsFor(items.size());
+  std::vector<std::string> key_bytes(parts);
+  std::vector<std::string_view> added_keys(items.size());
+  text::SideBySide(items.size(), parts, [&](size_t part, size_t from, size_t to) {
+    std::string& bytes = key_bytes[part];
+    size_t most_bytes = 0;  // a character takes at most two; the buffer is never moved
+    for (size_t k = from; k < to; ++k) most_bytes += 2 * items[k].size();
+    bytes.reserve(most_bytes);
+    for (size_t k = from; k < to; ++k) {
+      const size_t at = bytes.size();
+      AppendListKey(bytes, items[k]);
+      added_keys[k] = std::string_view(bytes.data() + at, bytes.size() - at);
+    }
+  });
 
   // Items given in order after those there land at the end as they are: nothing to merge.
   bool given_in_order = old_count == 0 || !(added_keys[0] < list_key(old_key, items_.back()));
@@ -409,6 +412,23 @@ void ListControl::AddItems(std::vector<ustring> items) {
     return;
   }
   const std::vector<size_t> order = text::StableByteOrder(added_keys);
+
+  // Into an empty list the items are copied in order in parts side by side.
+  if (old_count == 0) {
+    const size_t last_added = items.size() - 1;
+    std::vector<ustring> ordered(items.size());
+    text::SideBySide(order.size(), parts, [&](size_t, size_t from, size_t to) {
+      for (size_t j = from; j < to; ++j) {
+        if (j + 16 < to) __builtin_prefetch(&items[order[j + 16]]);
+        if (j + 8 < to) __builtin_prefetch(items[order[j + 8]].data());
+        ordered[j] = items[order[j]];
+      }
+    });
+    new_index_ = static_cast<int>(std::find(order.begin(), order.end(), last_added) - order.begin());
+    items_ = std::move(ordered);
+    selected_.assign(items_.size(), false);
+    return;
+  }
 
   // Merge: among equal keys the items already there come first, then the new ones in the order
   // given, as one insertion after another at the upper bound leaves them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/text/cp932_tables.h"
 
@@ -356,25 +357,53 @@ std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) {
     size_t at;
   };
   std::vector<Head> heads(keys.size());
-  for (size_t i = 0; i < heads.size(); ++i) {
-    unsigned char b[8 * kWords] = {};
-    if (!keys[i].empty()) std::memcpy(b, keys[i].data(), std::min(sizeof b, keys[i].size()));
-    for (size_t w = 0; w < kWords; ++w) {
-      std::uint64_t v = 0;
-      for (size_t k = 0; k < 8; ++k) v = v << 8 | b[8 * w + k];
-      heads[i].word[w] = v;
-    }
-    heads[i].at = i;
-  }
-  std::sort(heads.begin(), heads.end(), [&](const Head& a, const Head& b) {
+  const auto before = [&](const Head& a, const Head& b) {
     for (size_t w = 0; w < kWords; ++w)
       if (a.word[w] != b.word[w]) return a.word[w] < b.word[w];
     const int c = keys[a.at].compare(keys[b.at]);
     return c != 0 ? c < 0 : a.at < b.at;
-  });
+  };
+  const auto sort_part = [&](size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; ++i) {
+      unsigned char b[8 * kWords] = {};
+      if (!keys[i].empty()) std::memcpy(b, keys[i].data(), std::min(sizeof b, keys[i].size()));
+      for (size_t w = 0; w < kWords; ++w) {
+        std::uint64_t v = 0;
+        for (size_t k = 0; k < 8; ++k) v = v << 8 | b[8 * w + k];
+        heads[i].word[w] = v;
+      }
+      heads[i].at = i;
+    }
+    std::sort(heads.begin() + lo, heads.begin() + hi, before);
+  };
+  // A long list is sorted in parts side by side, then the parts are merged two by two. No two
+  // heads are equal (their positions differ), so the order is the one a single sort gives.
+  const size_t parts = PartsFor(heads.size());
+  SideBySide(heads.size(), parts, [&](size_t, size_t from, size_t to) { sort_part(from, to); });
+  std::vector<size_t> bounds;
+  for (size_t p = 0; p <= parts; ++p) bounds.push_back(heads.size() * p / parts);
+  std::vector<Head> merged(parts > 1 ? heads.size() : 0);
+  for (size_t width = 1; width < parts; width *= 2) {
+    const size_t merges = parts / (2 * width);
+    SideBySide(merges, merges, [&](size_t m, size_t, size_t) {
+      const size_t lo = bounds[2 * width * m], mid = bounds[2 * width * m + width], hi = bounds[2 * width * (m + 1)];
+      std::merge(heads.begin() + lo, heads.begin() + mid, heads.begin() + mid, heads.begin() + hi,
+                 merged.begin() + lo, before);
+    });
+    heads.swap(merged);
+  }
   std::vector<size_t> order(heads.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = heads[i].at;
   return order;
+}
+
+size_t PartsFor(size_t n) { return n < (1 << 16) ? 1 : 8; }
+
+void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
+  std::vector<std::thread> threads;
+  for (size_t p = 1; p < parts; ++p) threads.emplace_back(work, p, n * p / parts, n * (p + 1) / parts);
+  work(0, 0, n / parts);
+  for (std::thread& t : threads) t.join();
 }
 
 }  // namespace qx::text

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,13 @@ ustring normalize_input(ustring_view s);
 // The order that sorts byte strings (bytes compared unsigned, a prefix first), equal ones kept in
 // the order given: the positions of `keys`, first to last.
 std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys);
+
+// Runs `work(part, from, to)` on `parts` consecutive slices of [0, n), each on a thread of its own
+// (the first on the caller's), and returns when all are done: the work of a list of a million
+// lines spread over the processors.
+void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work);
+// How many parts a list of n lines is worth cutting into: a power of two.
+size_t PartsFor(size_t n);
 
 // ---- byte widths ----------------------------------------------------------------------------
 

@@ -334,6 +334,26 @@ TEST_F(Controls, AddingItemsAtOnceLandsThemWhereAddingThemOneByOneWould) {
   }
 }
 
+// A list long enough to be filled in parts side by side: the same list as adding the items to a
+// list that already holds one, among equal keys in the order given, and NewIndex on the last.
+TEST_F(Controls, ALongListFilledAtOnceIsInTheOrderOfAMerge) {
+  std::vector<std::u16string> items;
+  for (int i = 0; i < 70001; ++i)
+    items.push_back(std::u16string(i % 2 ? u"x" : u"X") + static_cast<char16_t>(u'0' + i * 7 % 10) +
+                    (i % 3 ? u"ア" : u"y") + static_cast<char16_t>(u'0' + i % 5));
+  items.back() = u"x9ア9 the last";
+  ListBox& parts = f.add<ListBox>(u"Parts");
+  ListBox& merged = f.add<ListBox>(u"Merged");
+  for (ListBox* l : {&parts, &merged}) l->Sorted(true);
+  merged.AddItem(u"～");
+  merged.AddItems(items);
+  parts.AddItems(items);
+  EXPECT_EQ(parts.List(parts.NewIndex()), u"x9ア9 the last");
+  parts.AddItem(u"～");
+  ASSERT_EQ(parts.ListCount(), merged.ListCount());
+  for (int i = 0; i < parts.ListCount(); ++i) ASSERT_EQ(parts.List(i), merged.List(i)) << i;
+}
+
 // A list sorted only after some items went in is out of order; later items land as they would
 // one by one.
 TEST_F(Controls, AddingItemsAtOnceToAListSortedLateMatchesOneByOne) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qx::text;
 
 namespace {
@@ -154,6 +156,16 @@ TEST(StableByteOrder, SortsBytesUnsignedPrefixFirstAndKeepsEqualKeysInOrder) {
   // Positions: "" ; "a" 2, 9 ; "a\0" ; "b" 0, 5 ; x32 ; x32 "a" 7, 11 ; x32 "b" ; 0x7F ; 0x82 0xA0.
   EXPECT_EQ(StableByteOrder({keys.begin(), keys.end()}), (std::vector<size_t>{4, 2, 9, 3, 0, 5, 8, 7, 11, 6, 10, 1}));
   EXPECT_TRUE(StableByteOrder({}).empty());
+  // Long enough to be sorted in parts side by side: the order of one stable sort.
+  std::vector<std::string_view> many;
+  for (size_t i = 0; i < 70001; ++i) many.push_back(keys[i * 5 % keys.size()]);
+  std::vector<size_t> expect(many.size());
+  for (size_t i = 0; i < expect.size(); ++i) expect[i] = i;
+  std::stable_sort(expect.begin(), expect.end(), [&](size_t a, size_t b) {
+    return std::lexicographical_compare(many[a].begin(), many[a].end(), many[b].begin(), many[b].end(),
+                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+  });
+  EXPECT_EQ(StableByteOrder(many), expect);
 }
 
 }  // namespace
