@@ -99,7 +99,7 @@ void Keywords(const qx::fuzz::TempFile& tmp, std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const qx::fuzz::TempFile tmp("qx_dictionary_files_fuzz");
-  const std::string_view bytes(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64 * 1024));
+  const std::string_view bytes = qx::fuzz::Input(data, size);
   tmp.Write(bytes);
   Dictionary(tmp, bytes);
   tmp.Write(bytes);

@@ -98,7 +98,7 @@ void Walk(File& file, const FileShape& shape, std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const qx::fuzz::TempFile tmp("qx_program_files_fuzz");
   static const std::vector<FileShape> shapes = Shapes();
-  const std::string_view bytes(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64 * 1024));
+  const std::string_view bytes = qx::fuzz::Input(data, size);
   for (const FileShape& shape : shapes) {
     tmp.Write(bytes);
     if (shape.master) {

@@ -141,8 +141,7 @@ void Walk(const qx::fuzz::TempFile& tmp, const Shape& shape, std::string_view by
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const qx::fuzz::TempFile tmp("qx_record_fuzz");
-  // Files of the programs are small; a longer input adds nothing but time.
-  const std::string_view bytes(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64 * 1024));
+  const std::string_view bytes = qx::fuzz::Input(data, size);
   for (const Shape& shape : kShapes) {
     tmp.Write(bytes);
     Walk(tmp, shape, bytes, &shape == &kShapes[0]);

@@ -1,9 +1,11 @@
-// One scratch file for a whole fuzz run, in memory where there is one: every input rewrites it.
+// Scratch files of a fuzz run, in memory where there is one, and the input that goes into them.
 #pragma once
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,11 +16,20 @@
 
 namespace qx::fuzz {
 
+// Where scratch files go: memory where there is one.
+inline std::string ScratchBase() { return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir; }
+
+// An input cut to a size the files read have: the programs' files are small, and a longer input
+// adds nothing but time.
+inline std::string_view Input(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size < 64 * 1024 ? size : 64 * 1024};
+}
+
+// One scratch file for a whole fuzz run: every input rewrites it.
 class TempFile {
  public:
   explicit TempFile(std::string_view prefix) {
-    const char* dir = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir;
-    std::string templ = std::string(dir) + "/" + std::string(prefix) + "_XXXXXX";
+    std::string templ = ScratchBase() + "/" + std::string(prefix) + "_XXXXXX";
     const int fd = ::mkstemp(templ.data());
     FUZZ_CHECK(fd >= 0);
     ::close(fd);

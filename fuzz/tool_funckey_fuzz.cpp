@@ -12,7 +12,7 @@ namespace ts = qx::tool_screens;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const qx::fuzz::TempFile tmp("qx_funckey_fuzz");
-  tmp.Write(std::string_view(reinterpret_cast<const char*>(data), size < 64 * 1024 ? size : 64 * 1024));
+  tmp.Write(qx::fuzz::Input(data, size));
   ts::FuncDefDB db;
   const int opened = db.FuncKeyOpen(qx::text::to_utf8(tmp.Path()));
   FUZZ_CHECK(opened == 0 || opened == ts::kFuncKeyNotOpened);

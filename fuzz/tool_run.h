@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "fuzz/check.h"
+#include "fuzz/temp_file.h"
 #include "generator/analysis/run/batch_host.h"
 #include "generator/analysis/testing/recording_screen.h"
 #include "generator/analysis/tool/tool.h"
@@ -25,8 +26,7 @@ namespace qx::fuzz {
 
 inline const std::filesystem::path& ScratchFolder() {
   static const std::filesystem::path folder = [] {
-    const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir;
-    std::string templ = std::string(base) + "/qx_tool_fuzz_XXXXXX";
+    std::string templ = ScratchBase() + "/qx_tool_fuzz_XXXXXX";
     FUZZ_CHECK(::mkdtemp(templ.data()) != nullptr);
     std::atexit([] { std::filesystem::remove_all(ScratchFolder()); });
     return std::filesystem::path(templ);
@@ -65,10 +65,5 @@ struct ToolRun {
     }
   }
 };
-
-// An input cut to a size the tool's files have.
-inline std::string_view Input(const std::uint8_t* data, std::size_t size) {
-  return {reinterpret_cast<const char*>(data), size < 64 * 1024 ? size : 64 * 1024};
-}
 
 }  // namespace qx::fuzz
