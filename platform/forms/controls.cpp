@@ -412,15 +412,19 @@ void ListControl::AddItems(std::vector<ustring> items) {
     return;
   }
   const std::vector<size_t> order = text::StableByteOrder(added_keys);
+  const size_t last_added = items.size() - 1;
+  // The new items are read in key order, scattered in memory: those a few steps on are fetched ahead.
+  const auto fetch_ahead = [&](size_t j, size_t to) {
+    if (j + 16 < to) __builtin_prefetch(&items[order[j + 16]]);
+    if (j + 8 < to) __builtin_prefetch(items[order[j + 8]].data());
+  };
 
   // Into an empty list the items are copied in order in parts side by side.
   if (old_count == 0) {
-    const size_t last_added = items.size() - 1;
     std::vector<ustring> ordered(items.size());
     text::SideBySide(order.size(), parts, [&](size_t, size_t from, size_t to) {
       for (size_t j = from; j < to; ++j) {
-        if (j + 16 < to) __builtin_prefetch(&items[order[j + 16]]);
-        if (j + 8 < to) __builtin_prefetch(items[order[j + 8]].data());
+        fetch_ahead(j, to);
         ordered[j] = items[order[j]];
       }
     });
@@ -437,9 +441,8 @@ void ListControl::AddItems(std::vector<ustring> items) {
   merged_items.reserve(old_count + items.size());
   merged_selected.reserve(old_count + items.size());
   const int focused = list_index_, anchor = anchor_;
-  const size_t last_added = items.size() - 1;
   size_t i = 0;
-  if (old_count > 0) list_key(old_key, items_[0]);
+  list_key(old_key, items_[0]);
   auto take_old = [&] {
     const int to = static_cast<int>(merged_items.size());
     if (static_cast<int>(i) == focused) list_index_ = to;
@@ -450,8 +453,7 @@ void ListControl::AddItems(std::vector<ustring> items) {
   };
   for (size_t j = 0; j < order.size(); ++j) {
     const size_t k = order[j];
-    if (j + 16 < order.size()) __builtin_prefetch(&items[order[j + 16]]);
-    if (j + 8 < order.size()) __builtin_prefetch(items[order[j + 8]].data());
+    fetch_ahead(j, order.size());
     while (i < old_count && !(added_keys[k] < std::string_view(old_key))) take_old();
     if (k == last_added) new_index_ = static_cast<int>(merged_items.size());
     // Copied rather than moved, so that the items lie in memory in the list's order: a million
