@@ -610,7 +610,7 @@ int RecordFile::write_unit() {
       return rfFailed;
     }
     old_tail.resize(static_cast<size_t>(got));
-    old_bytes.emplace_back(append_at, old_tail);
+    old_bytes.emplace_back(append_at, std::move(old_tail));
   }
 
   UndoJournal journal(path_native_);
@@ -634,7 +634,10 @@ int RecordFile::write_unit() {
   if (!ok) {
     report(write_failed_text(path_, system_reason(errno)));
     // When the file cannot be put back the journal stays, and the next open rolls the unit back.
-    if (undo_unit(old_size, old_tail)) journal.Remove();
+    if (UndoJournal::PutBack(fd, old_size, old_bytes))
+      journal.Remove();
+    else
+      report(undo_failed_text(path_, system_reason(errno)));
     return rfFailed;
   }
 
@@ -669,28 +672,6 @@ bool RecordFile::roll_back_leftover(int fd) {
   }
   report(undo_failed_text(path_, system_reason(errno)));
   return false;
-}
-
-// Puts back what a failed unit changed: the old bytes of rewritten records and the old length.
-bool RecordFile::undo_unit(long long old_size, const std::string& old_tail) {
-  const int L = layout_.length;
-  const int fd = handle_.get();
-  bool ok = true;
-  bool appended = false;
-  for (const Staged& s : staged_) {
-    if (s.n == 0)
-      appended = true;
-    else
-      ok = WriteAllAt(fd, s.old_bytes.data(), s.old_bytes.size(), static_cast<off_t>(s.n - 1) * L) && ok;
-  }
-  if (appended) {
-    ok = file_calls().ftruncate(fd, static_cast<off_t>(old_size)) == 0 && ok;
-    if (!old_tail.empty())
-      ok = WriteAllAt(fd, old_tail.data(), old_tail.size(), static_cast<off_t>(old_size - old_tail.size())) && ok;
-  }
-  ok = file_calls().fsync(fd) == 0 && ok;
-  if (!ok) report(undo_failed_text(path_, system_reason(errno)));
-  return ok;
 }
 
 void RecordFile::set_position(int32_t n) {

@@ -208,7 +208,6 @@ class RecordFile {
   void blank_buffer();
   int stage(int32_t n, std::string old_bytes);
   int write_unit();
-  bool undo_unit(long long old_size, const std::string& old_tail);
   bool roll_back_leftover(int fd);
   void end_unit();
 

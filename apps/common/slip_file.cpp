@@ -109,8 +109,7 @@ bool SlipFile::FindShown(const ItemValue& shown) {
     current_ = Key();
     return true;
   }
-  const std::u16string number = SlipNumberText(shown);
-  warn_(number.empty() ? u"伝票が見つかりません。" : u"伝票が見つかりません。（伝票番号 " + number + u"）");
+  warn_(ShownNotFoundText(SlipNumberText(shown)));
   return false;
 }
 

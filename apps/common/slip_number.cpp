@@ -55,4 +55,8 @@ std::u16string NoSlipNumberLeftText() {
   return u"伝票番号は 999999 までです。これ以上、新しい伝票は登録できません。";
 }
 
+std::u16string ShownNotFoundText(const std::u16string& number) {
+  return number.empty() ? u"伝票が見つかりません。" : u"伝票が見つかりません。（伝票番号 " + number + u"）";
+}
+
 }  // namespace qx::apps

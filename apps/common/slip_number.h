@@ -19,5 +19,7 @@ std::u16string SlipNumberText(const qx::runtime::ItemValue& number);
 bool SlipNumberLeft(const qx::runtime::ItemValue& next);
 // The box when the numbers have run out: no new slip can be stored.
 std::u16string NoSlipNumberLeftText();
+// The box when what the screen shows is stored no more; `number` as shown there, or empty.
+std::u16string ShownNotFoundText(const std::u16string& number);
 
 }  // namespace qx::apps

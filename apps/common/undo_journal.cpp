@@ -185,14 +185,24 @@ UndoJournal::Found UndoJournal::RollBack(int fd) {
   const std::optional<Parsed> unit = parse(all);
   // Cut off while it was written: the unit had not touched the file yet.
   if (!unit) return Remove() ? Found::Nothing : Found::Failed;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return Found::Failed;
-  if (st.st_size > unit->old_size && file_calls().ftruncate(fd, static_cast<off_t>(unit->old_size)) != 0)
-    return Found::Failed;
-  for (const auto& [at, bytes] : unit->old_bytes)
-    if (!WriteAllAt(fd, bytes.data(), bytes.size(), at)) return Found::Failed;
-  if (file_calls().fsync(fd) != 0 || !Remove()) return Found::Failed;
+  if (!PutBack(fd, unit->old_size, unit->old_bytes) || !Remove()) return Found::Failed;
   return Found::RolledBack;
+}
+
+bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<OldBytes>& old_bytes) {
+  int first_error = 0;
+  const auto step = [&first_error](bool ok) {
+    if (!ok && first_error == 0) first_error = errno;
+  };
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0;
+  step(sized);
+  if (sized && st.st_size > old_size) step(file_calls().ftruncate(fd, static_cast<off_t>(old_size)) == 0);
+  for (const auto& [at, bytes] : old_bytes) step(WriteAllAt(fd, bytes.data(), bytes.size(), at));
+  step(file_calls().fsync(fd) == 0);
+  if (first_error == 0) return true;
+  errno = first_error;
+  return false;
 }
 
 }  // namespace qx::apps

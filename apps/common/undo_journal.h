@@ -70,6 +70,10 @@ class UndoJournal {
   // by the caller) and removes the journal. Failed (errno) when the file could not be put back;
   // the journal then stays for the next try.
   Found RollBack(int fd);
+  // Puts the file through `fd` back as it was before a unit: cut to `old_size` when longer, the
+  // old bytes written back, then on disk. It goes on past a failure, to put back what it can;
+  // false (errno of the first failure) when any of it failed.
+  static bool PutBack(int fd, long long old_size, const std::vector<OldBytes>& old_bytes);
 
  private:
   std::string path_;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "apps/common/entry_program.h"
+#include "apps/common/slip_number.h"
 #include "apps/customer/walnu.h"
 #include "platform/basic/format.h"
 #include "platform/basic/variant.h"
@@ -157,7 +158,7 @@ bool FindShown(Walnu& w) {
   const std::u16string code =
       qx::text::Trim(qx::basic::Format(sc::ItemOf(*w.screen, u"HD_WalnuCd").Value));
   if (!code.empty() && w.customers.FindKey(code) == qx::apps::rfDone) return true;
-  w.Warn(code.empty() ? u"伝票が見つかりません。" : u"伝票が見つかりません。（伝票番号 " + code + u"）");
+  w.Warn(qx::apps::ShownNotFoundText(code));
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "apps/common/entry_program.h"
+#include "apps/common/slip_number.h"
 #include "apps/personnel/dervalt.h"
 #include "platform/basic/date.h"
 #include "platform/basic/format.h"
@@ -123,9 +124,8 @@ bool FindShown(Dervalt& d) {
       return true;
     }
   }
-  const std::u16string number =
-      qx::text::Trim(qx::basic::Format(sc::ItemOf(*d.screen, u"HD_Syokuban").Value));
-  d.Warn(number.empty() ? u"伝票が見つかりません。" : u"伝票が見つかりません。（伝票番号 " + number + u"）");
+  d.Warn(qx::apps::ShownNotFoundText(
+      qx::text::Trim(qx::basic::Format(sc::ItemOf(*d.screen, u"HD_Syokuban").Value))));
   return false;
 }
 
