@@ -161,10 +161,6 @@ ItemValue SlistPrmCheck(const ItemValue& v, const LineView& view) {
   return text.empty() || OneOf(text, {u"S", u"K", u"F"}) ? kAccepted : Code(460);
 }
 
-// The columns the screen checks, in line order.
-constexpr Column kChecked[] = {kObjAbbr, kInOutM, kTypeNm, kLength1, kLength2, kAutoEnt, kAlign,
-                               kFixed,   kClass,  kPreCheck, kBlockNo, kFormatCh, kSlistPrm};
-
 }  // namespace
 
 ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Column column,
@@ -205,7 +201,7 @@ int RecheckRows(const StartSettings& settings, const FormInHand& form, std::vect
     view.line = static_cast<int>(i);
     // A control's line shows its name without taking it as input.
     const bool control = OneOf(Text(rows[i][kPrefix]), {u"HD", u"BD", u"ED", u"TL"});
-    for (const Column column : kChecked) {
+    for (const Column column : kCheckedColumns) {
       // An empty column was never entered: the re-check passes it by.
       if (IsNull(rows[i][column]) || (column == kObjAbbr && control)) continue;
       ItemValue value = rows[i][column];
