@@ -399,13 +399,11 @@ void AddItemRules(sc::Hooks& hooks, Tool& tool) {
   hooks.on(u"HD_DenbunC", E::Check, [&tool](Call& c) { return DenbunC_Check(tool, c); });
   hooks.on(u"HD_BodyC", E::Check, [&tool](Call& c) { return BodyC_Check(tool, c); });
   hooks.on(u"HD_BodyB", E::Check, [&tool](Call& c) { return BodyB_Check(tool, c.value); });
-  // The line columns: the checks shared with the headless run.
-  for (const analysis::Column column :
-       {analysis::kObjAbbr, analysis::kInOutM, analysis::kTypeNm, analysis::kLength1, analysis::kLength2,
-        analysis::kAutoEnt, analysis::kFixed, analysis::kAlign, analysis::kClass, analysis::kPreCheck,
-        analysis::kFormatCh, analysis::kSlistPrm})
-    hooks.on(kMainBodyColumns[static_cast<size_t>(column)], E::Check,
-             [&tool, column](Call& c) { return LineCheck(tool, column, c); });
+  // The line columns: the checks shared with the headless run; the block number does more.
+  for (const analysis::Column column : analysis::kCheckedColumns)
+    if (column != analysis::kBlockNo)
+      hooks.on(kMainBodyColumns[static_cast<size_t>(column)], E::Check,
+               [&tool, column](Call& c) { return LineCheck(tool, column, c); });
   hooks.on(u"BD_BlockNo", E::Check, [&tool](Call& c) { return BlockNo_Check(tool, c); });
 
   // ---- relations ----

@@ -91,15 +91,13 @@ ItemValue TypeNmCheck(const FormInHand& form, const ItemValue& v, const LineView
   const ustring type = Trimmed(v);
   const ustring cls = LineClass(form, view);
   const bool shows_text = IsTextClass(cls) || OneOf(cls, {u"LABEL", u"LISTBOX", u"VIRTUALCTRL"});
-  if (OneOf(type, {u"数値", u"数値1", u"数値01", u"数値02", u"符数", u"コード", u"コード1",
-                   u"コード01", u"コード02", u"名称", u"名称1", u"名称01", u"名称02", u"メモ",
-                   u"メモ1", u"メモ01"}))
-    return kAccepted;
-  if (OneOf(type, {u"日付", u"日付1", u"日付01", u"日付02"}))
-    return shows_text || cls.empty() ? kAccepted : Code(261);
+  // The names the summary table's type codes stand for; a code itself is no name.
+  const ustring code = TypeNameToCode(type);
+  if (code == type) return Code(260);
+  if (code == u"date") return shows_text || cls.empty() ? kAccepted : Code(261);
   // A time needs a control to show it.
-  if (type == u"時刻") return shows_text ? kAccepted : Code(262);
-  return Code(260);
+  if (code == u"time") return shows_text ? kAccepted : Code(262);
+  return kAccepted;
 }
 
 // A letter of `letters` (by its place: 1 or 2, 3 or 4) becomes the column's letter.
@@ -163,10 +161,6 @@ ItemValue SlistPrmCheck(const ItemValue& v, const LineView& view) {
   return text.empty() || OneOf(text, {u"S", u"K", u"F"}) ? kAccepted : Code(460);
 }
 
-// The columns the screen checks, in line order.
-constexpr Column kChecked[] = {kObjAbbr, kInOutM, kTypeNm, kLength1, kLength2, kAutoEnt, kAlign,
-                               kFixed,   kClass,  kPreCheck, kBlockNo, kFormatCh, kSlistPrm};
-
 }  // namespace
 
 ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Column column,
@@ -207,7 +201,7 @@ int RecheckRows(const StartSettings& settings, const FormInHand& form, std::vect
     view.line = static_cast<int>(i);
     // A control's line shows its name without taking it as input.
     const bool control = OneOf(Text(rows[i][kPrefix]), {u"HD", u"BD", u"ED", u"TL"});
-    for (const Column column : kChecked) {
+    for (const Column column : kCheckedColumns) {
       // An empty column was never entered: the re-check passes it by.
       if (IsNull(rows[i][column]) || (column == kObjAbbr && control)) continue;
       ItemValue value = rows[i][column];

@@ -35,6 +35,11 @@ struct LineView {
   bool rechecking = false;                               // a re-check, not an entry
 };
 
+// The columns the screen checks, in line order.
+inline constexpr Column kCheckedColumns[] = {kObjAbbr, kInOutM, kTypeNm,   kLength1, kLength2,
+                                             kAutoEnt, kAlign,  kFixed,    kClass,   kPreCheck,
+                                             kBlockNo, kFormatCh, kSlistPrm};
+
 // Checks `value` for `column` of the line: 0 (accepted, `value` possibly rewritten to the
 // column's form), Empty (accepted as it stands) or the refusal's code. Columns without a check
 // accept anything.

@@ -22,10 +22,6 @@ using text::Mid;
 using text::Trim;
 using text::UCase;
 
-bool StartsBlind(ustring_view line, ustring_view upper_key) {
-  return line.size() >= upper_key.size() && UCase(line.substr(0, upper_key.size())) == upper_key;
-}
-
 // Cuts `upper_key` off the front of `line` when it begins with it (case-blind), and the blanks
 // after it; answers whether it did.
 bool CutBlind(ustring& line, ustring_view upper_key) {

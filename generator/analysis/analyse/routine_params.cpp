@@ -7,6 +7,7 @@
 
 #include "generator/analysis/analyse/module_reader.h"
 #include "generator/analysis/read/ctl_table.h"
+#include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
 #include "platform/forms/forms.h"
 
@@ -30,9 +31,6 @@ bool IsItemPrefix(ustring_view prefix) {
   return OneOf(prefix, {u"HD_", u"HV_", u"BD_", u"BV_", u"ED_", u"EV_", u"TL_", u"TV_"});
 }
 
-bool StartsBlind(ustring_view s, ustring_view upper_key) {
-  return s.size() >= upper_key.size() && UCase(s.substr(0, upper_key.size())) == upper_key;
-}
 bool EndsBlind(ustring_view s, ustring_view upper_key) {
   return s.size() >= upper_key.size() && UCase(s.substr(s.size() - upper_key.size())) == upper_key;
 }

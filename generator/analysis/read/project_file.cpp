@@ -19,16 +19,6 @@ namespace {
 
 constexpr int kInformation = 64;
 
-bool StartsBlind(ustring_view line, ustring_view upper_key) {
-  return line.size() >= upper_key.size() && UCase(line.substr(0, upper_key.size())) == upper_key;
-}
-
-bool IsWindowsAbsolute(ustring_view path) {
-  if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') return true;
-  return path.size() >= 2 && path[1] == u':' &&
-         ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
-}
-
 // The drive root ("c:\") or the server part ("\\srv\") of a folder: up to its first "\" from the
 // third character on; "" when it has none.
 ustring RootOf(ustring_view folder) {
@@ -100,7 +90,7 @@ bool VbpPropSectionTest(ustring_view line) {
 
 ustring PathResolve(RunLog& log, ProjectInHand& project, const ustring& entry_path,
                     const ustring& line_text) {
-  if (IsWindowsAbsolute(entry_path)) return entry_path;
+  if (IsWindowsText(entry_path)) return entry_path;
   if (!entry_path.starts_with(u"..")) return project.ProjectFolder + entry_path;
   ustring head = project.ProjectFolder;
   ustring path = entry_path;

@@ -9,18 +9,23 @@ using text::Left;
 using text::Mid;
 using text::Trim;
 
+namespace {
+
+struct Option {
+  ustring_view text;  // the option word and its blank
+  StartKind kind;
+  bool batch, add_in;
+};
+constexpr Option kOptions[] = {
+    {u"/make ", StartKind::Make, true, false},
+    {u"/tool ", StartKind::Tool, false, false},
+    {u"/tovb ", StartKind::ToVb, false, false},
+    {u"/adin ", StartKind::AddIn, false, true},
+};
+
+}  // namespace
+
 StartCommand ReadCommandLine(ustring_view command) {
-  struct Option {
-    ustring_view text;
-    StartKind kind;
-    bool batch, add_in;
-  };
-  static constexpr Option kOptions[] = {
-      {u"/make ", StartKind::Make, true, false},
-      {u"/tool ", StartKind::Tool, false, false},
-      {u"/tovb ", StartKind::ToVb, false, false},
-      {u"/adin ", StartKind::AddIn, false, true},
-  };
   StartCommand start;
   const ustring head = LCase(Left(command, 6));
   const Option* option = nullptr;
@@ -50,8 +55,8 @@ ustring CommandFromArguments(const std::vector<ustring>& args) {
   const ustring first = Trim(args[0]);
   const size_t blank = first.find(u' ');
   const ustring word = LCase(first.substr(0, blank));
-  const bool option = word == u"/make" || word == u"/tool" || word == u"/tovb" || word == u"/adin" ||
-                      word == u"/omitinf";
+  bool option = word == u"/omitinf";
+  for (const Option& o : kOptions) option = option || word + u" " == o.text;
   if (option && blank != ustring::npos)
     return rest.empty() ? first : first + u" " + forms::JoinCommand(rest);
   // "/make" with nothing after it is still a run without a window: it reports the missing project.

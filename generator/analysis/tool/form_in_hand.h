@@ -15,7 +15,7 @@ using text::ustring;
 
 struct FormInHand {
   // ---- summary table and item list ----
-  SmrOptions Smr;      // the stored option values, title and specification ID
+  SmrOptions Smr;      // the stored option values, title and own ID (`SpecId`)
   SmrDetails Details;  // the detail-line counts of MaxDetails
   ustring AppType;     // one of the four kinds of application, or ""
   // Event names bound to F1..F12 (entries 1 to 12) and SF1..SF12 (13 to 24); entry k at [k - 1].

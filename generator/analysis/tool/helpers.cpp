@@ -74,6 +74,10 @@ void SmrGetPrm(ustring& token, ustring& rest) {
   runtime::SmrGetPrm(token, rest);
 }
 
+bool StartsBlind(ustring_view s, ustring_view upper_key) {
+  return s.size() >= upper_key.size() && UCase(s.substr(0, upper_key.size())) == upper_key;
+}
+
 ustring TrailCommaCut(const ustring& text) {
   if (!text.empty() && text.back() == u',') return text.substr(0, text.size() - 1);
   return text;
@@ -104,15 +108,11 @@ ustring FileExtGet(ustring_view path) {
   return dot == ustring_view::npos ? ustring() : ustring(path.substr(dot + 1));
 }
 
-namespace {
-
 bool IsWindowsText(ustring_view path) {
   if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') return true;
   return path.size() >= 2 && path[1] == u':' &&
          ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
 }
-
-}  // namespace
 
 ustring IncomingPath(const winapi::PathRules& rules, ustring_view path) {
   if (path.empty() || IsWindowsText(path)) return ustring(path);

@@ -25,6 +25,8 @@ ustring ItemFlagGet(const MainScreenPort& screen, ustring_view control);
 // blank: an empty token and `rest` unchanged.
 void SmrGetPrm(ustring& token, ustring& rest);
 ustring TrailCommaCut(const ustring& text);
+// Whether `s` begins with `upper_key` (upper case), case-blind.
+bool StartsBlind(ustring_view s, ustring_view upper_key);
 // The platform test that picks the keys of the development environment's open dialog.
 using winapi::IsWin95;
 
@@ -32,6 +34,8 @@ ustring FileNameGet(ustring_view path);
 ustring PathNoExt(ustring_view path);
 ustring FileExtGet(ustring_view path);
 
+// Whether `path` is a Windows path of its own: a drive letter and ":", or "\\server".
+bool IsWindowsText(ustring_view path);
 // A path coming in from the host (a command-line argument, a dialog answer): a Windows text
 // ("C:\...", "\\server\...") stays; anything else is a host path, in which "\" also separates,
 // made absolute against the start folder and given as its Windows text.

@@ -143,21 +143,10 @@ void FileCopyKeepAttr(const StartSettings& settings, ProjectInHand& project, con
     ::close(fd);
     return fail(BasicError(err), system_reason(err));
   }
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return fail(BasicError(err), system_reason(err));
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
+  const auto bytes = ReadAllBytes(fd, &reason);
   ::close(fd);
-  if (!ReplaceFile(*to, bytes, &reason)) return fail(OpenFiles::kPathFileAccess, reason);
+  if (!bytes) return fail(OpenFiles::kPathFileAccess, reason);
+  if (!ReplaceFile(*to, *bytes, &reason)) return fail(OpenFiles::kPathFileAccess, reason);
   // Through a descriptor that never follows a link, so the bits land on the new file only.
   const int out = ::open(to->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (out < 0 || ::fchmod(out, st.st_mode & 07777) != 0) {

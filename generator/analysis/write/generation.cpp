@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generator/analysis/analyse/analysis_driver.h"
+#include "generator/analysis/analyse/item_checks.h"
 #include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
 #include "generator/analysis/tool/tool.h"
@@ -22,10 +23,7 @@ namespace {
 
 constexpr int kCritical = 16;
 
-ustring ColumnText(const ItemValue& v) {
-  if (v.is_null() || v.is_empty()) return ustring();
-  return v.is_string() ? v.as_string() : basic::CStr(v);
-}
+using column_values::Text;
 
 }  // namespace
 
@@ -46,13 +44,13 @@ ItemValue QXVB_Update(Tool& tool) {
 void HeadTailArrayCheck(RunLog& log) {
   const std::vector<Row> rows = log.screen().Rows();
   for (size_t i = 0; i < rows.size(); ++i) {
-    const ustring abbreviation = ColumnText(rows[i][kObjAbbr]);
+    const ustring abbreviation = Text(rows[i][kObjAbbr]);
     if (abbreviation.empty()) continue;
     for (size_t j = i + 1; j < rows.size(); ++j) {
-      const ustring other = ColumnText(rows[j][kObjAbbr]);
+      const ustring other = Text(rows[j][kObjAbbr]);
       // Names differing only in case still give the same hook names.
       if (UCase(other) != UCase(abbreviation)) continue;
-      const ustring prefix = ColumnText(rows[i][kPrefix]), other_prefix = ColumnText(rows[j][kPrefix]);
+      const ustring prefix = Text(rows[i][kPrefix]), other_prefix = Text(rows[j][kPrefix]);
       const ustring report =
           UCase(prefix) == UCase(other_prefix)
               ? ustring(u"ヘッドまたはテールの項目をコントロール配列にすることは禁止ですので、修正してください。")

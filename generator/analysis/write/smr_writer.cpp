@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/analysis/analyse/item_checks.h"
 #include "generator/analysis/read/ctl_table.h"
 #include "generator/analysis/read/read_text.h"
 #include "generator/analysis/tool/files.h"
@@ -25,11 +26,7 @@ namespace {
 
 constexpr int kExclamation = 48;
 
-// A column's text; Null and Empty are "".
-ustring ColumnText(const ItemValue& v) {
-  if (v.is_null() || v.is_empty()) return ustring();
-  return v.is_string() ? v.as_string() : basic::CStr(v);
-}
+using column_values::Text;
 
 ustring OrDash(const ustring& s) { return s.empty() ? ustring(u"-") : s; }
 
@@ -39,20 +36,20 @@ struct ItemRow {
       char_class, format, selection_list, pre_check, block;
 
   explicit ItemRow(const Row& row)
-      : prefix(ColumnText(row[kPrefix])),
-        abbreviation(ColumnText(row[kObjAbbr])),
-        in_out(ColumnText(row[kInOutM])),
-        type_code(TypeNameToCode(ColumnText(row[kTypeNm]))),
-        length(ColumnText(row[kLength1])),
-        digits(ColumnText(row[kLength2])),
-        auto_enter(ColumnText(row[kAutoEnt])),
-        align(ColumnText(row[kAlign])),
-        fixed(ColumnText(row[kFixed])),
-        char_class(ColumnText(row[kClass])),
-        format(ColumnText(row[kFormatCh])),
-        selection_list(ColumnText(row[kSlistPrm])),
-        pre_check(ColumnText(row[kPreCheck])),
-        block(ColumnText(row[kBlockNo])) {}
+      : prefix(Text(row[kPrefix])),
+        abbreviation(Text(row[kObjAbbr])),
+        in_out(Text(row[kInOutM])),
+        type_code(TypeNameToCode(Text(row[kTypeNm]))),
+        length(Text(row[kLength1])),
+        digits(Text(row[kLength2])),
+        auto_enter(Text(row[kAutoEnt])),
+        align(Text(row[kAlign])),
+        fixed(Text(row[kFixed])),
+        char_class(Text(row[kClass])),
+        format(Text(row[kFormatCh])),
+        selection_list(Text(row[kSlistPrm])),
+        pre_check(Text(row[kPreCheck])),
+        block(Text(row[kBlockNo])) {}
 
   ustring Name() const { return prefix + u"_" + abbreviation; }
   bool IsVirtual() const { return prefix.empty() || (prefix.size() >= 2 && UCase(prefix)[1] == u'V'); }
@@ -115,13 +112,13 @@ std::vector<ustring> SummaryTableLines(const RunLog& log, const FormInHand& form
   const SmrOptions& o = form.Smr;
   const SmrDetails& d = form.Details;
   std::vector<ustring> lines;
-  lines.push_back(u"Project = " + ColumnText(screen.Head(kProject)));
+  lines.push_back(u"Project = " + Text(screen.Head(kProject)));
   // The counts are held as row indexes; an empty block width reads back as none, like "0".
   lines.push_back(u"MaxDetails = " + DecimalText(d.DataC + 1) + u" " + DecimalText(d.BodyC + 1) + u" " +
                   DecimalText(d.EDataC + 1) + u" " + DecimalText(d.EBodyC + 1) + u" " + DecimalText(d.BodyB + 1) +
                   u" 1 " + DecimalText(d.DenbunC + 1) + u" " + DecimalText(d.EDenbunC + 1) + u" " +
                   (d.BodyWid.empty() ? ustring(u"0") : d.BodyWid) + u" 0");
-  lines.push_back(u"AppType = " + ColumnText(screen.Head(kAppTypeN)));
+  lines.push_back(u"AppType = " + Text(screen.Head(kAppTypeN)));
   const std::pair<ustring_view, const ustring*> options[] = {
       {u"Height", &o.Height},         {u"FontName", &o.FontName},       {u"FontSize", &o.FontSize},
       {u"CheckOpt", &o.CheckOpt},     {u"VirtualCtrl", &o.VirtualCtrl}, {u"InitValDerived", &o.InitValDerived},
@@ -221,7 +218,7 @@ bool WriteTarget(const StartSettings& settings, const ustring& windows_path,
   return true;
 }
 
-// The Part's text with the system's reason beside it.
+// A report's text with the system's reason beside it.
 ustring WithReason(const ustring& text, const ustring& reason) {
   return reason.empty() ? text : text + u"\r\n(" + reason + u")";
 }
