@@ -34,12 +34,6 @@ int PhaseOf(ustring_view prefix) {
 // The controls of phases 1 to 4 that get default rows.
 constexpr std::u16string_view kDefaultPrefix[] = {u"HD_", u"BD_", u"ED_", u"TL_"};
 
-bool OneOf(ustring_view s, std::initializer_list<ustring_view> set) {
-  for (ustring_view e : set)
-    if (s == e) return true;
-  return false;
-}
-
 ItemValue TextOrNull(ustring_view t) { return t.empty() ? ItemValue::null() : ItemValue(t); }
 
 ItemValue CountValue(int n) { return ItemValue(basic::Currency::from_units(n)); }

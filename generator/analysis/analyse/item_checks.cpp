@@ -24,12 +24,6 @@ double Number(const ItemValue& v) {
 }
 ItemValue Code(int code) { return ItemValue(static_cast<std::int16_t>(code)); }
 
-bool OneOf(ustring_view v, std::initializer_list<ustring_view> set) {
-  for (ustring_view x : set)
-    if (v == x) return true;
-  return false;
-}
-
 }  // namespace column_values
 
 namespace {

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
-
 
 namespace qx::analysis {
 
@@ -20,7 +20,7 @@ ustring Trimmed(const ItemValue& v);
 double Number(const ItemValue& v);
 // A check's answer: 0 accepts, any other code refuses.
 ItemValue Code(int code);
-bool OneOf(ustring_view v, std::initializer_list<ustring_view> set);
+using analysis::OneOf;
 }  // namespace column_values
 
 // The completion check's end of a batch run: nobody is there to answer a box, so the fault is

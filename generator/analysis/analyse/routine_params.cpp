@@ -23,10 +23,6 @@ using text::UCase;
 constexpr int kBadDerivation = 16384;
 constexpr ustring_view kMayNotCompile = u"\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
 
-bool OneOf(ustring_view s, std::initializer_list<ustring_view> set) {
-  return std::find(set.begin(), set.end(), s) != set.end();
-}
-
 bool IsItemPrefix(ustring_view prefix) {
   return OneOf(prefix, {u"HD_", u"HV_", u"BD_", u"BV_", u"ED_", u"EV_", u"TL_", u"TV_"});
 }

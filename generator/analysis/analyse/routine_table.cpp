@@ -9,6 +9,7 @@
 #include "generator/analysis/analyse/routine_params.h"
 #include "generator/analysis/read/ctl_table.h"
 #include "generator/analysis/read/item_list.h"
+#include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
 #include "platform/forms/forms.h"
 
@@ -100,10 +101,6 @@ constexpr ustring_view kFormWordsWithoutEntry[] = {
     u"TODBFROMBD", u"TODBFROMED", u"TODBFROMHD", u"TODBFROMTL", u"BEGINTRANS", u"COMMITTRANS",
     u"ROLLBACK",   u"DBSIZE",     u"INITDB",     u"組立DB",     u"分解DB",
 };
-
-bool OneOf(ustring_view s, std::initializer_list<ustring_view> set) {
-  return std::find(set.begin(), set.end(), s) != set.end();
-}
 
 bool IsItemPrefix(ustring_view prefix) {
   return OneOf(prefix, {u"HD_", u"HV_", u"BD_", u"BV_", u"ED_", u"EV_", u"TL_", u"TV_"});

@@ -19,10 +19,6 @@ namespace {
 
 constexpr std::u16string_view kCrLf = u"\r\n";
 
-bool OneOf(ustring_view prefix, std::initializer_list<ustring_view> set) {
-  return std::find(set.begin(), set.end(), prefix) != set.end();
-}
-
 ustring PrefixOf(ustring_view name) { return UCase(Left(name, 3)); }
 ustring AbbreviationOf(ustring_view name) { return UCase(Mid(name, 4)); }
 

@@ -1,5 +1,6 @@
 #include "generator/analysis/tool/helpers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/forms/forms.h"
@@ -133,6 +134,10 @@ ustring DecimalText(int n) { return text::from_utf8(std::to_string(n)); }
 
 void LetEventsRun() {
   if (forms::Session::has_current()) forms::DoEvents();
+}
+
+bool OneOf(ustring_view s, std::initializer_list<ustring_view> set) {
+  return std::find(set.begin(), set.end(), s) != set.end();
 }
 
 }  // namespace qx::analysis

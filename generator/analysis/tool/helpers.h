@@ -2,6 +2,7 @@
 // Windows path ("\" separates).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "generator/analysis/tool/port.h"
@@ -27,6 +28,8 @@ void SmrGetPrm(ustring& token, ustring& rest);
 ustring TrailCommaCut(const ustring& text);
 // Whether `s` begins with `upper_key` (upper case), case-blind.
 bool StartsBlind(ustring_view s, ustring_view upper_key);
+// Whether `s` is one of `set`, exactly.
+bool OneOf(ustring_view s, std::initializer_list<ustring_view> set);
 // The platform test that picks the keys of the development environment's open dialog.
 using winapi::IsWin95;
 

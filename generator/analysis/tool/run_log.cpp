@@ -9,6 +9,7 @@
 
 #include "generator/analysis/tool/hand_back.h"
 #include "generator/analysis/tool/helpers.h"
+#include "platform/winapi/posix_io.h"
 #include "runtime/runtime.h"
 
 namespace qx::analysis {
@@ -46,27 +47,14 @@ bool RunLogFile::Open(const std::filesystem::path& file, bool append) {
   return fd_ >= 0;
 }
 
-namespace {
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // log errors never stop the tool
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-}  // namespace
-
 void RunLogFile::Write(std::string_view bytes) {
   if (state_ == State::Open) {
-    WriteAll(fd_, bytes);
+    (void)winapi::write_all(fd_, bytes);  // log errors never stop the tool
   } else if (state_ == State::Closed) {
     // A line after the end of the run joins the log; a log removed meanwhile stays removed.
     const int fd = OpenLog(path_, O_APPEND);
     if (fd < 0) return;
-    WriteAll(fd, bytes);
+    (void)winapi::write_all(fd, bytes);
     ::close(fd);
   }
 }
