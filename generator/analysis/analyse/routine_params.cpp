@@ -21,7 +21,6 @@ using text::Trim;
 using text::UCase;
 
 constexpr int kBadDerivation = 16384;
-constexpr ustring_view kMayNotCompile = u"\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
 
 bool IsItemPrefix(ustring_view prefix) {
   return OneOf(prefix, {u"HD_", u"HV_", u"BD_", u"BV_", u"ED_", u"EV_", u"TL_", u"TV_"});
@@ -114,7 +113,7 @@ class ParameterCheck {
   void ReportWrittenWrongly() {
     ustring_view list = params_;
     if (list.ends_with(u',')) list.remove_suffix(1);
-    Report(Head(list) + u" の書き方に誤りがあります。" + ustring(kMayNotCompile));
+    Report(Head(list) + u" の書き方に誤りがあります。" + ustring(kMayNotCompileNote));
   }
   void ReportNoControl(ustring_view p) { Report(Head(p) + u" に対応するコントロールがありません。"); }
   void ReportOldClass(ustring_view p, ustring_view old_class, ustring_view new_class) {
@@ -189,7 +188,7 @@ class ParameterCheck {
     if (pfx == u"CT_" || pfx == u"項_") {
       if (ustring token = TypedItem(p, u" AS CONTROL", u"CT_", 11); !token.empty()) return token;
       Report(Head(p) + (Len(p) > 11 ? u" に As Control の指定がありません。" : u" が異常です。") +
-             ustring(kMayNotCompile));
+             ustring(kMayNotCompileNote));
       return {};
     }
     if (pfx == u"CP_" || pfx == u"詳_") {
@@ -202,7 +201,7 @@ class ParameterCheck {
       Report(Head(p) +
              (Len(p) > 9 ? u" に " + ustring(OldLibrary() ? u"As QX_CP" : u"As clsCP") + u" の指定がありません。"
                          : ustring(u" が異常です。")) +
-             ustring(kMayNotCompile));
+             ustring(kMayNotCompileNote));
       return {};
     }
     if (begins(u"PP AS QX_PP,") || begins(u"PR_PROP AS QX_PP,")) {
@@ -224,7 +223,7 @@ class ParameterCheck {
       event_ = Is(u"CHECK") ? u"CheckSet" : u"CheckCS";
       return name;
     }
-    Report(Head(p) + u" に ByVal の指定が足りません。" + ustring(kMayNotCompile));
+    Report(Head(p) + u" に ByVal の指定が足りません。" + ustring(kMayNotCompileNote));
     return {};
   }
 

@@ -92,7 +92,7 @@ void ObjAppendSub(RunLog& log, FormInHand& form, const CtlRecord& staged) {
         if (log.Settings.AnalysisMode != u"MsgLess")
           MsgReport(log,
                     u"モジュール " + staged.Module + u" のオブジェクトの名前 " + n + u" が重複しています。" +
-                        ustring(kCrLf) + u"★このために、文法エラーが含まれたプログラムを生成する場合があります。",
+                        ustring(kMayNotCompileNote),
                     48);
         return;
       }

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "generator/analysis/tool/helpers.h"
 #include "generator/analysis/tool/run_log.h"
 #include "platform/basic/variant.h"
 
@@ -18,7 +19,7 @@ constexpr long kFullNameColumn = 30, kAbbreviationColumn = 33;
 
 bool SameText(ustring_view a, ustring_view b) { return UCase(a) == UCase(b); }
 
-const ustring kClashNote = u"\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
+const ustring kClashNote(kMayNotCompileNote);
 
 }  // namespace
 

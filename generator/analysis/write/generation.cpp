@@ -55,7 +55,7 @@ void HeadTailArrayCheck(RunLog& log) {
           UCase(prefix) == UCase(other_prefix)
               ? ustring(u"ヘッドまたはテールの項目をコントロール配列にすることは禁止ですので、修正してください。")
               : u"項目名（略称）が重なっています。(" + prefix + u"_" + abbreviation + u", " + other_prefix + u"_" +
-                    other + u")\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
+                    other + u")" + ustring(kMayNotCompileNote);
       MsgReport(log, report, kCritical);
       FinishRun(log, true);
       forms::End();
