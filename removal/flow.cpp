@@ -57,6 +57,10 @@ void AddRemovalPictures(PictureStore& store) {
   store.Add(kLogoSecondPicture, Logo("#FFFFFF", "#CC3300", "#800000"));
 }
 
+std::string InstallFolderArgument(const forms::AppInfo& app) {
+  return app.Arguments.empty() ? std::string() : text::to_host(app.Arguments.front());
+}
+
 RemovalFlow::RemovalFlow(Session& s, std::string argument) : s_(s), argument_(std::move(argument)) {
   AddRemovalPictures(s_.pictures());
   BuildBackdrop();

@@ -23,6 +23,10 @@ inline constexpr ustring_view kLogoSecondPicture = u"GORVINA_LOGO_SECOND";
 // Puts the tiles and logos in the session's picture store (XPM made here: the product ships none).
 void AddRemovalPictures(forms::PictureStore& store);
 
+// The install folder the command line names: its first argument, byte for byte (a folder
+// "inst\xFF" stays itself; empty: none).
+std::string InstallFolderArgument(const forms::AppInfo& app);
+
 class RemovalFlow {
  public:
   // `argument`: the install folder as the command line named it (empty: none).

@@ -1,8 +1,5 @@
 // gorvina FOLDER: removes the installed copy in FOLDER, its menu entries and the folder itself,
 // after asking. Without FOLDER it ends at once.
-#include <QCoreApplication>
-#include <QFile>
-#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -13,10 +10,7 @@ int main(int argc, char** argv) {
   // The flow lives past the loop: its forms' handlers point at it until the session goes.
   std::shared_ptr<qx::removal::RemovalFlow> flow;
   return qx::qt::run_program(argc, argv, [&flow](qx::forms::Session& s) {
-    const QStringList args = QCoreApplication::arguments();
-    std::string folder;
-    if (args.size() > 1) folder = QFile::encodeName(args[1]).toStdString();
-    flow = std::make_shared<qx::removal::RemovalFlow>(s, folder);
+    flow = std::make_shared<qx::removal::RemovalFlow>(s, qx::removal::InstallFolderArgument(s.app()));
     flow->Start();
     return std::shared_ptr<void>();
   });

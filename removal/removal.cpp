@@ -154,11 +154,11 @@ ustring RemovalTitle(Product p) { return ProductName(p) + u" の ｱﾝｲﾝｽ
 ustring GroupName(Product p) { return text::UCase(ProductWord(p)) + u" V5 ｱﾌﾟﾘの例"; }
 
 ustring InstallFolder::Display() const {
-  ustring s = text::from_utf8(path);
+  ustring s = text::from_host(path);
   EnsureTrailingBackslash(s);
   return s;
 }
-ustring InstallFolder::DisplayNoSlash() const { return text::from_utf8(path); }
+ustring InstallFolder::DisplayNoSlash() const { return text::from_host(path); }
 
 std::optional<InstallFolder> CheckInstallFolder(std::string_view argument, FolderRefusal* why) {
   if (why) *why = FolderRefusal::None;
@@ -317,7 +317,7 @@ Unlinked UnlinkMatches(int dir_fd, std::string_view name) {
 bool Remover::RemoveOneFile(const ListedFile& entry) {
   const bool here = entry.folder == ListFolder::Install;
   if (hooks_.show_file)
-    hooks_.show_file((here ? folder_.Display() : windows_folder_) + text::from_utf8(entry.name));
+    hooks_.show_file((here ? folder_.Display() : windows_folder_) + text::from_host(entry.name));
   FileRecord record{entry, FileOutcome::NotTouched, 0};
   if (here) {
     if (!PassAndAskStop()) {

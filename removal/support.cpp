@@ -16,7 +16,7 @@ ustring WindowsFolder() {
   // Named, never made: the removal changes nothing outside the copy it removes.
   const auto folder = winapi::WindowsFolder(nullptr, false);
   if (!folder) return {};
-  ustring s = text::from_utf8(folder->string());
+  ustring s = text::from_host(folder->native());
   EnsureTrailingBackslash(s);
   return s;
 }

@@ -17,7 +17,7 @@ void EndIfAnotherCopyRuns(qx::winapi::InstanceLock& lock, const std::filesystem:
 }
 
 std::u16string PathIn(const std::filesystem::path& folder, std::u16string_view file) {
-  return qx::text::from_utf8((folder / qx::text::to_utf8(file)).string());
+  return qx::text::from_host((folder / qx::text::to_host(file)).native());
 }
 
 void ShowHelp(const fm::Form& form, const std::filesystem::path& folder, long context) {

@@ -278,7 +278,7 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   buffer_[layout_.length - 2] = '\r';
   buffer_[layout_.length - 1] = '\n';
 
-  path_native_ = qx::text::to_utf8(path);
+  path_native_ = qx::text::to_host(path);
   const std::string& p = path_native_;
   // Non-blocking, so a FIFO or device in the file's place is refused instead of waiting for a peer.
   const int flags = (read_only_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;

@@ -2,7 +2,7 @@
 // own folder, or in FOLDER when one is named.
 #include <memory>
 
-#include "apps/common/qt_program_folder.h"
+#include "apps/common/program_folder.h"
 #include "apps/video-rental/kobix.h"
 #include "platform/qt/qt.h"
 

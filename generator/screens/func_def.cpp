@@ -222,7 +222,7 @@ ItemValue FuncDefScreen::SetVal_GetEvent() {
   CheckTyped(true);
   const u16string folder = tool_.ProgramFolder + u"\\";
   const u16string file = analysis::ShownPath(tool_, folder + u16string(kFuncKeyFileName));
-  if (db.FuncKeyOpen(tool_.ProgramHost / text::to_utf8(kFuncKeyFileName)) != kFuncKeyDone) {
+  if (db.FuncKeyOpen(tool_.ProgramHost / text::to_host(kFuncKeyFileName)) != kFuncKeyDone) {
     Warn(u"ファイル " + file + u" がオープンできません。");
     sc::QX_CursorBack(pp);
     return ItemValue();

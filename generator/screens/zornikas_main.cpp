@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QStringList>
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
@@ -64,21 +63,16 @@ void EndOnTerm(qx::analysis::Tool& tool) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<qx::text::ustring> args;
-  for (int i = 1; i < argc; ++i) args.push_back(qx::text::from_utf8(argv[i]));
-  const qx::text::ustring command = qx::analysis::CommandFromArguments(args);
+  // Every argument keeps its bytes: a project in "d\xFF" is not the one in "d\uFFFD".
+  const qx::text::ustring command = qx::analysis::CommandFromArguments(qx::forms::HostArguments(argc, argv));
   const auto folder = qx::analysis::ProgramFolderHost();
   if (qx::analysis::ReadCommandLine(command).Kind == qx::analysis::StartKind::Make)
     return qx::analysis::RunMake(command, folder, std::cerr);
 
   return qx::qt::run_program(argc, argv, [folder](qx::forms::Session& s) -> std::shared_ptr<void> {
-    // The arguments as left once Qt has taken its own options.
-    std::vector<qx::text::ustring> left;
-    const QStringList qt_args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < qt_args.size(); ++i)
-      left.push_back(qx::text::from_utf8(qt_args[i].toStdString()));
-    s.app().Command = qx::analysis::CommandFromArguments(left);
-    s.app().Path = qx::text::from_utf8(folder.string());
+    // The arguments as left once Qt has taken its own options, with their bytes.
+    s.app().Command = qx::analysis::CommandFromArguments(s.app().Arguments);
+    s.app().Path = qx::text::from_host(folder.native());
     s.app().EXEName = u"zornikas";
     auto program = std::make_shared<qx::tool_screens::Zornikas>(s, folder);
     if (!program->Start()) return nullptr;

@@ -1037,7 +1037,13 @@ struct AppInfo {
   ustring Title;    // default title of message boxes
   ustring EXEName;
   ustring Command;  // the Basic `Command`: the arguments after the program (JoinCommand)
+  // The arguments after the program one by one, each as the host gave its bytes (text::from_host:
+  // a folder "d\xFF" stays itself, never "d\uFFFD"); Command is made of them.
+  std::vector<ustring> Arguments;
 };
+
+// The arguments argv[1] ... argv[argc - 1] as texts that keep their bytes (text::from_host).
+std::vector<ustring> HostArguments(int argc, const char* const* argv);
 
 // The arguments after the program as one command line, as Windows handed it to the programs:
 // joined by one blank, an argument holding a blank put in double quotes.

@@ -77,7 +77,9 @@ void Session::note(std::string text) {
 
 int Session::MsgBox(ustring_view prompt, int style, ustring_view title) {
   if (!host_) throw std::logic_error("no front end to show a message box: " + one_line(prompt));
-  MsgBoxRequest box{ustring(prompt), style, title.empty() ? app_.Title : ustring(title)};
+  // A name's bytes that are no character (a folder "d\xFF") as their escapes ("d<FF>"): the box is
+  // read by a person, never read back.
+  MsgBoxRequest box{text::escaped(prompt), style, text::escaped(title.empty() ? app_.Title : ustring(title))};
   int answer;
   {
     ScopedCount open(box_depth_);
@@ -144,6 +146,12 @@ AppInfo& App() { return Session::current().app(); }
 int ScreenWidthTwips() { return Session::current().ScreenWidth(); }
 int ScreenHeightTwips() { return Session::current().ScreenHeight(); }
 PictureStore& Pictures() { return Session::current().pictures(); }
+
+std::vector<ustring> HostArguments(int argc, const char* const* argv) {
+  std::vector<ustring> args;
+  for (int i = 1; i < argc; ++i) args.push_back(text::from_host(argv[i]));
+  return args;
+}
 
 ustring JoinCommand(const std::vector<ustring>& args) {
   ustring out;

@@ -1,5 +1,6 @@
 #include "platform/qt/convert.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -7,7 +8,12 @@
 #include <QImage>
 #include <QPixmap>
 #include <QStringList>
+#include <dirent.h>
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <map>
 #include <tuple>
 
@@ -120,6 +126,23 @@ QFont ui_font() {
   return q;
 }
 
+namespace {
+
+// A picture file read by its bytes: Qt would open a name of other bytes than UTF-8 as another.
+// A front end's resource (":/...") is Qt's own.
+void load_file(QImage& image, const std::string& path) {
+  if (path.starts_with(":/")) {
+    image.load(QString::fromStdString(path));
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+}  // namespace
+
 QImage picture(const PictureStore* store, ustring_view name) {
   if (name.empty()) return {};
   // A stored picture by its entry and the store's version, so that a paint finds it without
@@ -147,10 +170,9 @@ QImage picture(const PictureStore* store, ustring_view name) {
     image.loadFromData(reinterpret_cast<const uchar*>(source.data() + 5),
                        static_cast<int>(source.size() - 5));
   } else if (source.starts_with("file:")) {
-    image.load(QString::fromStdString(source.substr(5)));
-  } else {
-    for (const QString& path : {QStringLiteral(":/pictures/") + qstr(name), qstr(name)})
-      if (image.load(path)) break;
+    load_file(image, source.substr(5));
+  } else if (!image.load(QStringLiteral(":/pictures/") + qstr(name))) {
+    load_file(image, text::to_host(name));
   }
   if (decoded.size() >= 256) decoded.clear();  // a program swapping many pictures: start over
   decoded.emplace(std::move(source), image);
@@ -312,6 +334,33 @@ QString file_filters(ustring_view filter) {
     out << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
   }
   return out.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> host_path_of(const QString& path) {
+  constexpr QChar kReplaced(0xFFFD);
+  if (!path.contains(kReplaced)) return QFile::encodeName(path).toStdString();
+  std::string at = path.startsWith(u'/') ? "/" : "";
+  const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    std::string name;
+    if (!part.contains(kReplaced)) {
+      name = QFile::encodeName(part).toStdString();
+    } else {
+      std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(at.empty() ? "." : at.c_str()), ::closedir);
+      if (!dir) return std::nullopt;
+      int found = 0;
+      while (const dirent* e = ::readdir(dir.get())) {
+        if (QFile::decodeName(QByteArray(e->d_name)) != part) continue;
+        name = e->d_name;
+        ++found;
+      }
+      if (found != 1) return std::nullopt;
+    }
+    if (!at.empty() && at.back() != '/') at += '/';
+    at += name;
+  }
+  return at;
 }
 
 QString box_button_text(int answer) {

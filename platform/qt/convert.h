@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QString>
+#include <optional>
+#include <string>
 
 #include "platform/forms/forms.h"
 
@@ -39,7 +41,12 @@ QIcon picture_icon(forms::ustring_view name);
 // ":/pictures/<name>", then a file of that name. A null image when none of them gives one.
 QImage picture(const forms::PictureStore* store, forms::ustring_view name);
 
+// What a window shows: a name's bytes that are no character show as their escapes ("d<FF>", text::escaped).
 inline QString qstr(forms::ustring_view s) {
+  if (text::carries_bytes(s)) {
+    const forms::ustring shown = text::escaped(s);
+    return QString::fromUtf16(shown.data(), static_cast<qsizetype>(shown.size()));
+  }
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 inline forms::ustring ustr(const QString& s) { return s.toStdU16String(); }
@@ -70,6 +77,13 @@ QString file_filters(forms::ustring_view filter);
 // Where a file dialog opens: the request's file name, in its InitDir when it has one and the
 // name carries no folder of its own.
 QString dialog_start(const forms::FileDialogRequest& request);
+
+// The host bytes of a path a Qt dialog answered. Qt reads names as UTF-8 with replacement, so a
+// name of other bytes ("p\xFF.vbp") comes back with U+FFFD in it, and written back as UTF-8 it
+// would name another file ("p\xEF\xBF\xBD.vbp"). Each such part is looked up among its folder's
+// entries: the one entry Qt shows that way. None when no entry or several do (then nobody can tell
+// which was chosen).
+std::optional<std::string> host_path_of(const QString& path);
 
 // The button captions of a Japanese message box (vbOK ... vbNo).
 QString box_button_text(int answer);

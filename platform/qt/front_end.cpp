@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -22,6 +23,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/qt/convert.h"
@@ -629,7 +632,15 @@ std::optional<ustring> FrontEnd::file_dialog(const FileDialogRequest& request) {
   dialog.resize(dialog.sizeHint());
   place_beside(dialog, owner);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return ustr(dialog.selectedFiles().front());
+  const QString chosen = dialog.selectedFiles().front();
+  // A name the dialog showed with U+FFFD is the one entry shown so, or none: never its sibling
+  // whose bytes are U+FFFD's.
+  const std::optional<std::string> host = host_path_of(chosen);
+  if (!host) {
+    host_->s.MsgBox(u"ファイル " + ustr(chosen) + u" は、ほかの名前と同じに表示されるため開けません。", vbExclamation);
+    return std::nullopt;
+  }
+  return text::from_host(*host);
 }
 
 PrintResult FrontEnd::print_form(Form& f) {
@@ -641,7 +652,9 @@ PrintResult FrontEnd::print_form(Form& f) {
   if (host_->has_printer()) return print_picture(shot, title);
   // No printer: the copy is kept as a file beside the program.
   const ustring& folder = host_->s.app().Path;
-  return save_picture(shot, title, folder.empty() ? QCoreApplication::applicationDirPath() : qstr(folder),
+  return save_picture(shot, title,
+                      folder.empty() ? QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()
+                                     : text::to_host(folder),
                       QDateTime::currentDateTime());
 }
 
@@ -687,14 +700,18 @@ int run_program(int argc, char** argv, const std::function<std::shared_ptr<void>
   QApplication app(argc, argv);
   Session session;
   AppInfo& info = session.app();
-  if (info.Path.empty()) info.Path = ustr(QCoreApplication::applicationDirPath());
+  // The program file's folder as its bytes: Qt's own answer reads them as UTF-8 with replacement.
+  if (info.Path.empty()) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    info.Path = ec ? ustr(QCoreApplication::applicationDirPath()) : text::from_host(exe.parent_path().native());
+  }
   if (info.EXEName.empty()) info.EXEName = ustr(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
   if (info.Title.empty()) info.Title = info.EXEName;
-  // After QApplication took its own options, so that only the program's arguments remain.
-  std::vector<ustring> args;
-  const QStringList given = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < given.size(); ++i) args.push_back(ustr(given[i]));
-  info.Command = JoinCommand(args);
+  // From argv as QApplication left it once it took its own options, byte for byte: Qt's
+  // arguments() read them as UTF-8 with replacement, so "d\xFF" would come in as "d\uFFFD".
+  info.Arguments = HostArguments(argc, argv);
+  info.Command = JoinCommand(info.Arguments);
   FrontEnd front(session);
   std::shared_ptr<void> program;
   try {

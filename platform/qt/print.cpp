@@ -8,7 +8,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 #include "platform/qt/convert.h"
 
@@ -46,28 +52,37 @@ PrintResult print_picture(const QPixmap& shot, const QString& title) {
   return {};
 }
 
-PrintResult save_picture(const QPixmap& shot, const QString& title, const QString& folder,
+PrintResult save_picture(const QPixmap& shot, const QString& title, const std::string& folder,
                          const QDateTime& when) {
-  const QDir dir(folder);
-  const QString stem = QStringLiteral("hardcopy-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString path = dir.filePath(stem + QStringLiteral(".pdf"));
-  for (int n = 2; QFileInfo::exists(path); ++n)
-    path = dir.filePath(stem + QStringLiteral("-%1.pdf").arg(n));
-  bool drawn = false;
-  {
-    QPdfWriter pdf(path);
+  // Opened here by its bytes: Qt would name a folder "d\xFF" as "d\xEF\xBF\xBD".
+  const std::string stem = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "hardcopy-" +
+                           when.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+  std::string path = stem + ".pdf";
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  for (int n = 2; fd < 0 && errno == EEXIST; ++n) {
+    path = stem + "-" + std::to_string(n) + ".pdf";
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  }
+  const ustring shown = text::from_host(path);
+  if (fd < 0) return {u"ファイル " + shown + u" に書き込めません。", {}};
+  QFile file;
+  bool drawn = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+  if (!drawn) ::close(fd);
+  if (drawn) {
+    QPdfWriter pdf(&file);
     pdf.setTitle(title);
     pdf.setCreator(title);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     drawn = draw(pdf, shot);
-  }  // the writer closes the file here
-  const QString shown = QDir::toNativeSeparators(path);
-  if (!drawn || QFileInfo(path).size() == 0) {
-    QFile::remove(path);
-    return {ustr(QStringLiteral("ファイル %1 に書き込めません。").arg(shown)), {}};
+  }  // the writer ends the document here
+  file.close();
+  struct stat st {};
+  if (!drawn || ::stat(path.c_str(), &st) != 0 || st.st_size == 0) {
+    ::unlink(path.c_str());
+    return {u"ファイル " + shown + u" に書き込めません。", {}};
   }
-  return {{}, ustr(shown)};
+  return {{}, shown};
 }
 
 }  // namespace qx::qt

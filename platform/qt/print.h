@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QPixmap>
 #include <QString>
+#include <string>
 
 #include "platform/forms/forms.h"
 
@@ -16,7 +17,8 @@ forms::PrintResult print_picture(const QPixmap& shot, const QString& title);
 // The picture as the PDF file hardcopy-YYYYMMDD-HHMMSS.pdf (the time `when`) in `folder`, laid
 // out as on paper on an A4 page. A file of that name already there is kept: the new one takes
 // "-2", "-3" ... before ".pdf". The result names the file, or says why it could not be written.
-forms::PrintResult save_picture(const QPixmap& shot, const QString& title, const QString& folder,
+// `folder` is the host's bytes, so the file lands in the program's folder whatever its name.
+forms::PrintResult save_picture(const QPixmap& shot, const QString& title, const std::string& folder,
                                 const QDateTime& when);
 
 }  // namespace qx::qt

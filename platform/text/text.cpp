@@ -188,63 +188,90 @@ long chars_in_bytes(ustring_view s, long bytes) {
   return n;
 }
 
-ustring from_utf8(std::string_view s) {
+namespace {
+
+// The length of the well-formed UTF-8 character at `i` (its code point in `cp`), 0 when the byte
+// there starts none: overlong forms, surrogates and code points above U+10FFFF are no
+// characters, so a name never reads as another ("\xC0\xAF" is not "/").
+size_t utf8_char(std::string_view s, size_t i, char32_t& cp) {
+  const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = at(i);
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    const unsigned char c = at(i + k);
+    if (k == 1 ? (c < lo || c > hi) : (c & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (c & 0x3F);
+  }
+  return n;
+}
+
+void push_code_point(ustring& out, char32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out.push_back(static_cast<char16_t>(cp));
+  }
+}
+
+// Decodes well-formed UTF-8; `odd(byte)` gives the unit for a byte that starts no character.
+template <typename Odd>
+ustring decode_utf8(std::string_view s, Odd odd) {
   ustring out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
     char32_t cp;
-    int extra;
-    if (b < 0x80) {
-      cp = b;
-      extra = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07;
-      extra = 3;
+    if (const size_t n = utf8_char(s, i, cp)) {
+      push_code_point(out, cp);
+      i += n;
     } else {
-      out.push_back(u'\uFFFD');
+      out.push_back(odd(static_cast<unsigned char>(s[i])));
       ++i;
-      continue;
-    }
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(u'\uFFFD');
-      ++i;
-      continue;
-    }
-    i += extra + 1;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
     }
   }
   return out;
 }
 
-std::string to_utf8(ustring_view s) {
+bool is_high(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool is_low(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+bool is_carried_byte(char16_t c) { return c >= kHostByteFirst && c <= kHostByteLast; }
+
+// Encodes as UTF-8; a lone surrogate goes through `lone(unit, out)`.
+template <typename Lone>
+std::string encode_utf8(ustring_view s, Lone lone) {
   std::string out;
   out.reserve(s.size() * 3);
   for (size_t i = 0; i < s.size(); ++i) {
     char32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+    if (is_high(s[i]) && i + 1 < s.size() && is_low(s[i + 1])) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
+    } else if (is_high(s[i]) || is_low(s[i])) {
+      lone(s[i], out);
+      continue;
     }
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
@@ -262,6 +289,85 @@ std::string to_utf8(ustring_view s) {
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
   }
+  return out;
+}
+
+// The three bytes a lone surrogate's code point would take: what to_host writes for one that
+// carries no byte (no host name gives such a unit; a program may still make one).
+void three_bytes(char16_t c, std::string& out) {
+  out.push_back(static_cast<char>(0xE0 | c >> 12));
+  out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+  out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+}
+
+}  // namespace
+
+ustring from_utf8(std::string_view s) {
+  return decode_utf8(s, [](unsigned char) { return u'\uFFFD'; });
+}
+
+std::string to_utf8(ustring_view s) {
+  return encode_utf8(s, [](char16_t c, std::string& out) { three_bytes(c, out); });
+}
+
+ustring from_host(std::string_view bytes) {
+  return decode_utf8(bytes, [](unsigned char b) { return static_cast<char16_t>(kHostByteFirst - 0x80 + b); });
+}
+
+std::string to_host(ustring_view s) {
+  return encode_utf8(s, [](char16_t c, std::string& out) {
+    if (is_carried_byte(c)) {
+      out.push_back(static_cast<char>(c - kHostByteFirst + 0x80));
+    } else {
+      three_bytes(c, out);
+    }
+  });
+}
+
+bool carries_bytes(ustring_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (is_high(s[i]) && i + 1 < s.size() && is_low(s[i + 1])) {
+      ++i;
+    } else if (is_high(s[i]) || is_low(s[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ustring escaped(ustring_view s) {
+  if (!carries_bytes(s)) return ustring(s);
+  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  ustring out;
+  out.reserve(s.size() + 8);
+  bool in_run = false;  // inside "<...>": the bytes of a run go in one pair of brackets
+  const auto escape = [&](unsigned char b) {
+    out += in_run ? u' ' : u'<';
+    out += kHex[b >> 4];
+    out += kHex[b & 0x0F];
+    in_run = true;
+  };
+  const auto end_run = [&] {
+    if (in_run) out += u'>';
+    in_run = false;
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (is_high(s[i]) && i + 1 < s.size() && is_low(s[i + 1])) {
+      end_run();
+      out += s[i];
+      out += s[++i];
+    } else if (is_carried_byte(s[i])) {
+      escape(static_cast<unsigned char>(s[i] - kHostByteFirst + 0x80));
+    } else if (is_high(s[i]) || is_low(s[i])) {
+      std::string bytes;
+      three_bytes(s[i], bytes);
+      for (char b : bytes) escape(static_cast<unsigned char>(b));
+    } else {
+      end_run();
+      out += s[i];
+    }
+  }
+  end_run();
   return out;
 }
 

@@ -81,8 +81,31 @@ long chars_in_bytes(ustring_view s, long bytes);
 
 // ---- UTF-8 for logs, tests and the front end --------------------------------------------------
 
+// Well-formed UTF-8 only: a byte that starts no character (an overlong form, a surrogate's
+// bytes, a cut sequence) becomes U+FFFD. For texts; names of the host's files go through
+// from_host.
 ustring from_utf8(std::string_view s);
 std::string to_utf8(ustring_view s);
+
+// ---- host bytes: file names, folders and the command line ------------------------------------
+
+// The host's names are bytes, mostly UTF-8 but not always ("d\xFF" from another system, a CP932
+// name). from_host reads the well-formed UTF-8 in them as characters and carries every other
+// byte b as the unit U+DC00 + b (U+DC80-U+DCFF, a lone low surrogate, which no character is);
+// to_host gives the bytes back. So to_host(from_host(b)) == b for every b, and names that differ
+// in their bytes stay different texts: "d\xFF" is never "d\xEF\xBF\xBD" ("d\uFFFD").
+inline constexpr char16_t kHostByteFirst = 0xDC80, kHostByteLast = 0xDCFF;
+ustring from_host(std::string_view bytes);
+std::string to_host(ustring_view s);
+// Whether the text holds a lone surrogate (a carried byte, or one a program made).
+bool carries_bytes(ustring_view s);
+// The text as a person reads it: each run of carried bytes as their hex values in angle brackets,
+// upper case, a blank between ("d\xFF" shows as "d<FF>", "d\xC0\xAFx" as "d<C0 AF>x"); a lone
+// surrogate that carries no byte as the three bytes to_host writes for it. Neither "<" nor ">"
+// may stand in a Windows name, and "\" separates in every path these programs read, so the
+// escape never reads as another name a program could open. Texts without lone surrogates come
+// back unchanged.
+ustring escaped(ustring_view s);
 
 // ---- Basic string functions (characters, 1-based where Basic is) ------------------------------
 

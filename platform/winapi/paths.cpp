@@ -83,7 +83,7 @@ PathRules ParseDrives(ustring_view setting, fs::path start_folder) {
     if (letter == u'Z') continue;
     const ustring folder = text::Trim(ustring_view(e).substr(2));
     if (folder.empty()) continue;
-    fs::path host(text::to_utf8(folder));
+    fs::path host(text::to_host(folder));
     if (host.is_relative()) host = start_of(rules) / host;
     rules.drives[letter] = folder_form(host);
   }
@@ -118,7 +118,7 @@ std::optional<fs::path> HostPath(ustring_view windows, const PathRules& rules, u
     base = "/";
   } else {
     base = "/";
-    relative = text::from_utf8(start_of(rules).string()) + u"/" + ustring(windows);
+    relative = text::from_host(start_of(rules).native()) + u"/" + ustring(windows);
     rest = relative;
   }
 
@@ -132,7 +132,7 @@ std::optional<fs::path> HostPath(ustring_view windows, const PathRules& rules, u
       if (at != base) at = at.parent_path();
       continue;
     }
-    const std::string name = text::to_utf8(part);
+    const std::string name = text::to_host(part);
     if (exists_here(at / name)) {
       at /= name;
       continue;
@@ -141,13 +141,13 @@ std::optional<fs::path> HostPath(ustring_view windows, const PathRules& rules, u
     std::vector<std::string> matches;
     std::error_code ec;
     for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string entry = it->path().filename().string();
-      if (text::UCase(text::from_utf8(entry)) == wanted) matches.push_back(entry);
+      const std::string entry = it->path().filename().native();
+      if (text::UCase(text::from_host(entry)) == wanted) matches.push_back(entry);
     }
     if (matches.size() > 1) {
       std::sort(matches.begin(), matches.end());
-      set_reason(reason, ustring(u"フォルダ ") + text::from_utf8(at.string()) + u" に " +
-                             text::from_utf8(matches[0]) + u" と " + text::from_utf8(matches[1]) +
+      set_reason(reason, ustring(u"フォルダ ") + text::from_host(at.native()) + u" に " +
+                             text::from_host(matches[0]) + u" と " + text::from_host(matches[1]) +
                              u" があり、" + part + u" がどちらか決まりません。");
       return std::nullopt;
     }
@@ -180,7 +180,7 @@ ustring WindowsPath(const fs::path& host, const PathRules& rules) {
   for (const fs::path& part : rel) {
     if (part == "." || part.empty()) continue;
     out += u'\\';
-    out += text::from_utf8(part.string());
+    out += text::from_host(part.native());
   }
   if (out.size() == 2) out += u'\\';
   return out;

@@ -3,6 +3,8 @@
 //   Host "/" is drive Z: ("/home/u/p/Order.vbp" is "Z:\home\u\p\Order.vbp"). Other drives map by
 //   the "Drives" setting ("C=/srv/vb;D=/mnt/d"). A text beginning with "/" is a host path in
 //   which "\" also separates. Each component matches exactly, else without case.
+//   Host names keep their bytes both ways (text::from_host / to_host): a folder "d\xFF" is never
+//   taken for "d\xEF\xBF\xBD", which a UTF-8 reading with replacement would make of it.
 #pragma once
 
 #include <filesystem>

@@ -56,7 +56,7 @@ bool ModelShell::AppActivate(ustring_view title, ustring* reason) {
     set_reason(reason, u"ウィンドウ " + ustring(title) + u" が見つかりません。");
     return false;
   }
-  if (!note("AppActivate " + to_utf8(title), reason)) return false;
+  if (!note("AppActivate " + to_utf8(text::escaped(title)), reason)) return false;
   active_ = title;
   return true;
 }
@@ -66,7 +66,7 @@ bool ModelShell::SendKeys(ustring_view keys, bool, ustring* reason) {
     set_reason(reason, u"キーを送るウィンドウがありません。");
     return false;
   }
-  return note("SendKeys " + to_utf8(keys), reason);
+  return note("SendKeys " + to_utf8(text::escaped(keys)), reason);
 }
 
 long ModelShell::StartProgram(const std::vector<std::string>& argv, ustring* reason) {

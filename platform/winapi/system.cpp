@@ -48,7 +48,7 @@ std::optional<fs::path> WindowsFolder(ustring* reason, bool make) {
   fs::create_directories(folder, ec);
   if (ec || !fs::is_directory(folder, ec)) {
     if (reason)
-      *reason = u"フォルダ " + text::from_utf8(folder.string()) + u" を作れません (" +
+      *reason = u"フォルダ " + text::from_host(folder.native()) + u" を作れません (" +
                 (ec ? system_reason(ec.value()) : system_reason(ENOTDIR)) + u")。";
     return std::nullopt;
   }
@@ -141,9 +141,9 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program, ustrin
   if (err == EWOULDBLOCK) return false;
   if (reason) {
     *reason = u"二重起動を防ぐロックを取れないため、終了します。\r\n\r\nロックファイル " +
-              text::from_utf8(file.string()) + u": " + system_reason(folder_err);
+              text::from_host(file.native()) + u": " + system_reason(folder_err);
     if (fallback)
-      *reason += u"\r\nロックファイル " + text::from_utf8(fallback->string()) + u": " + system_reason(err);
+      *reason += u"\r\nロックファイル " + text::from_host(fallback->native()) + u": " + system_reason(err);
     else
       *reason += u"\r\n(XDG_RUNTIME_DIR のフォルダも使えません)";
   }

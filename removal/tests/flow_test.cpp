@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/testing/driver.h"
+#include "platform/testing/odd_names.h"
 #include "removal/tests/tree.h"
 
 namespace qx::removal {
@@ -233,6 +234,42 @@ TEST_F(FlowTest, AFullRunRemovesTheListedFilesAndTheMenuAndKeepsTheUsersFile) {
   EXPECT_EQ(bar().Progress()->filled, 0.0);
   EXPECT_EQ(bar().ForeColor(), 0x808000);
 }
+
+// A folder whose name is not UTF-8, beside the folder a UTF-8 reading with replacement makes of
+// it ("inst\xFF" and "inst\uFFFD"), each an installed copy: the one the command line names goes,
+// the other is not touched, and the boxes and the progress window show the name's escape.
+class OddInstallFolder : public FlowTest, public ::testing::WithParamInterface<qx::testing::OddName> {};
+
+TEST_P(OddInstallFolder, RemovesTheNamedCopyAndNeverItsTwin) {
+  const qx::testing::OddName& n = GetParam();
+  const auto install_at = [](const fs::path& dir) {
+    fs::create_directories(dir);
+    for (const std::string& name : InstallNames()) Tree::Write(dir / OnDisk(name), "copy in " + dir.native());
+    Tree::Write(dir / "my-notes.txt", "kept");
+  };
+  const fs::path named = tree.root / n.bytes;
+  install_at(named);
+  const fs::path twin_top = n.twin.empty() ? fs::path() : tree.root / *fs::path(n.twin).begin();
+  if (!n.twin.empty()) install_at(tree.root / n.twin);
+  const auto twin_before = qx::testing::TreeBytes(twin_top);
+
+  qx::testing::GiveArguments(session.app(), {named.native()});
+  Answer({fm::vbYes, fm::vbYes, fm::vbYes, fm::vbOK, fm::vbOK});
+  Start(InstallFolderArgument(session.app()));
+
+  const ustring shown = text::from_utf8(tree.root.path().native()) + u"/" + n.shown;
+  ExpectBoxes({StartQuestionBox(product, title), AppsClosedQuestionBox(title),
+               ReallyRemoveQuestionBox(product, title), FolderNotRemovedBox(shown, title),
+               CompletedBox(product, title)});
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(named)) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"my-notes.txt"});
+  if (!n.twin.empty()) EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  EXPECT_EQ(u8(text::escaped(flow->progress().get<fm::Label>(u"lblDestFile").Caption())),
+            u8(shown) + "/zornikas_batch");
+}
+INSTANTIATE_TEST_SUITE_P(Names, OddInstallFolder, ::testing::ValuesIn(qx::testing::OddNames()),
+                         qx::testing::OddNameCase());
 
 TEST_F(FlowTest, WithoutFilesOfTheUsersTheFolderGoesToo) {
   Install(false);

@@ -25,7 +25,7 @@ struct Probe {
 };
 
 Probe Look(std::u16string_view path, int access) {
-  const std::string native = qx::text::to_utf8(path);
+  const std::string native = qx::text::to_host(path);
   // Non-blocking, so a FIFO in the file's place is refused instead of waiting for a peer.
   FileHandle h(::open(native.c_str(), access | O_CLOEXEC | O_NONBLOCK));
   if (!h.is_open()) {

@@ -53,7 +53,7 @@ void FillList(Hovak& h) {
 // a dictionary that cannot be used has shown its box and ends the program.
 void Open(Hovak& h) {
   const std::u16string path =
-      DictCommandLine(h.command_line, qx::text::from_utf8(h.folder.string()));
+      DictCommandLine(h.command_line, qx::text::from_host(h.folder.native()));
   if (h.dictionary.OpenFile(path) != qx::apps::rfDone) fm::End();
   h.deleted_line = -1;
   h.form.get<fm::MenuItem>(u"MN_EisuujiE").Enabled(false);

@@ -2,8 +2,6 @@
 // the help lie in the program's own folder. DICTIONARY, the first argument taken whole, names the
 // dictionary: a file ending in ".dct" (any case), or a folder holding Hovak.Dct; without it the
 // program folder's Hovak.Dct is edited.
-#include <QCoreApplication>
-#include <QStringList>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +13,9 @@
 int main(int argc, char** argv) {
   return qx::qt::run_program(argc, argv, [](qx::forms::Session& s) {
     const auto folder = qx::apps::UseProgramFolder(s.app(), std::nullopt);
-    // As left once Qt has taken its own options.
-    const QStringList args = QCoreApplication::arguments();
-    std::u16string command_line;
-    if (args.size() > 1) command_line = args[1].toStdU16String();
+    // As left once Qt has taken its own options, with its bytes: a folder "d\xFF" is not "d\uFFFD".
+    const auto& args = s.app().Arguments;
+    std::u16string command_line = args.empty() ? std::u16string() : args.front();
     auto hovak = std::make_shared<qx::item_dictionary::Hovak>(s, folder, std::move(command_line));
     hovak->Show();
     return hovak;

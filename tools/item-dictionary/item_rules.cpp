@@ -100,7 +100,7 @@ void CodeRule(Hovak& h) {
     return Taken(h, c.pp, Of::kCode, value, 602);
   });
   h.hooks.on(kCodeItem, I::Open, [&h](sc::ItemCall&) {
-    h.keywords.OpenFile(KeywordPath(qx::text::from_utf8(h.folder.string())));
+    h.keywords.OpenFile(KeywordPath(qx::text::from_host(h.folder.native())));
     return ItemValue();
   });
   h.hooks.on(kCodeItem, I::Close, [&h](sc::ItemCall&) -> ItemValue {

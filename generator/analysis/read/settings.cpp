@@ -165,7 +165,7 @@ bool IniPut(StartSettings& settings, ustring_view key, ustring_view value, ustri
   for (const std::string& line : *lines) bytes += line + "\r\n";
 
   const fs::path dir = ini->parent_path();
-  const std::string name = text::to_utf8(stem);
+  const std::string name = text::to_host(stem);
   const fs::path fresh = dir / (name + ".I~I"), backup = dir / (name + ".I@I");
   struct stat st{};
   const mode_t mode = ::stat(ini->c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;

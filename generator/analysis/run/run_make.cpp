@@ -106,9 +106,9 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
   // log.
   winapi::InstanceLock lock;
   if (ustring no_lock; !lock.Take(tool.ProgramHost, kToolLockName, &no_lock)) {
-    errors << text::to_utf8(no_lock.empty()
+    errors << text::to_utf8(text::escaped(no_lock.empty()
                                 ? tool.ProductName + u" は、既に起動されています。重複して起動することはできません。"
-                                : no_lock)
+                                : no_lock))
            << '\n';
     return kMakeOtherCopy;
   }

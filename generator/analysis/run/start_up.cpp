@@ -25,7 +25,7 @@ void ConnectStandIns(Tool& tool, OpenFiles& files, MainScreenPort* screen) {
     ustring reason;
     // The program ends right after; standard error is the one place left to say why.
     if (winapi::ShowLogFile(log, viewer, &reason) == 0)
-      std::cerr << "log viewer: " << text::to_utf8(reason) << '\n';
+      std::cerr << "log viewer: " << text::to_utf8(text::escaped(reason)) << '\n';
   };
 }
 

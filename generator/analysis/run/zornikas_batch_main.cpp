@@ -12,13 +12,8 @@
 #include "platform/text/text.h"
 
 int main(int argc, char** argv) {
-  std::vector<qx::text::ustring> args;
-  try {
-    for (int i = 1; i < argc; ++i) args.push_back(qx::text::from_utf8(argv[i]));
-  } catch (const std::exception&) {
-    std::cerr << "zornikas_batch: the arguments are not UTF-8\n";
-    return qx::analysis::kMakeNoProject;
-  }
+  // Every argument keeps its bytes: a project in "d\xFF" is not the one in "d\uFFFD".
+  const std::vector<qx::text::ustring> args = qx::forms::HostArguments(argc, argv);
   try {
     return qx::analysis::RunMake(qx::analysis::CommandFromArguments(args), qx::analysis::ProgramFolderHost(), std::cerr);
   } catch (const std::exception& e) {

@@ -25,7 +25,7 @@ using winapi::set_reason;
 using winapi::system_reason;
 using winapi::write_all;
 
-ustring name_of(const fs::path& p) { return text::from_utf8(p.string()); }
+ustring name_of(const fs::path& p) { return text::from_host(p.native()); }
 
 // A temporary name beside `file`, hidden, unlikely to be taken; O_EXCL settles the rest.
 fs::path temp_name(const fs::path& file) {

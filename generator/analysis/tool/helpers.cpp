@@ -118,14 +118,14 @@ bool IsWindowsText(ustring_view path) {
 ustring IncomingPath(const winapi::PathRules& rules, ustring_view path) {
   if (path.empty() || IsWindowsText(path)) return ustring(path);
   const ustring host = text::Replace(path, u"\\", u"/");
-  return winapi::WindowsPath(std::filesystem::path(text::to_utf8(host)), rules);
+  return winapi::WindowsPath(std::filesystem::path(text::to_host(host)), rules);
 }
 
 ustring ShownPath(const StartSettings& settings, ustring_view path) {
   const bool root_drive = path.size() >= 2 && (path[0] == u'Z' || path[0] == u'z') && path[1] == u':' &&
                           (path.size() == 2 || path[2] == u'\\' || path[2] == u'/');
   if (!root_drive) return ustring(path);
-  if (const auto host = winapi::HostPath(path, settings.Paths)) return text::from_utf8(host->string());
+  if (const auto host = winapi::HostPath(path, settings.Paths)) return text::from_host(host->native());
   const ustring rest = text::Replace(path.substr(2), u"\\", u"/");
   return rest.empty() ? ustring(u"/") : rest;
 }

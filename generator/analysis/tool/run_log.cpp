@@ -89,7 +89,8 @@ void LogWrite(RunLog& log, ustring_view text) {
     const auto file = LogFile(log.Settings);
     if (!file || !log.Log.Open(*file, log.Settings.BatchMode)) log.Log.MarkFailed();
   }
-  log.Log.Write(text::to_cp932_lossy(ustring(text) + u"\r\n"));
+  // A name's bytes that are no character are written as their escapes ("<FF>"), not as "?".
+  log.Log.Write(text::to_cp932_lossy(text::escaped(ustring(text) + u"\r\n")));
 }
 
 ustring ReporterLine(ustring_view text, int style) {

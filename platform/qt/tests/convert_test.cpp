@@ -9,7 +9,12 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTemporaryDir>
+#include <optional>
+#include <string>
 #include <utility>
+
+#include "platform/testing/odd_names.h"
+#include "platform/testing/tests/support.h"
 
 namespace qx::qt {
 namespace {
@@ -172,6 +177,35 @@ TEST(Convert, FileDialogOpensInInitDirUnlessTheNameCarriesItsOwnFolder) {
   EXPECT_EQ(start(u"/srv/p", u"/home/u/A.VBP"), "/home/u/A.VBP");
   EXPECT_EQ(start(u"", u"A.VBP"), "A.VBP");  // where the front end opens by itself
 }
+
+}  // namespace
+}  // namespace qx::qt
+
+namespace qx::qt {
+namespace {
+
+// What a window draws of a name's bytes that are no character, and which file a dialog's answer
+// names when Qt read such a name as U+FFFD.
+class OddNameInQt : public ::testing::TestWithParam<qx::testing::OddName> {};
+
+TEST_P(OddNameInQt, IsDrawnByItsEscapeAndADialogsAnswerNamesItOrNothing) {
+  const qx::testing::OddName& n = GetParam();
+  EXPECT_EQ(qstr(text::from_host(n.bytes) + u".vbp"), qstr(n.shown + u".vbp"));
+  qx::testing::TempFolder dir("qx-qt-names");
+  const std::string named = (dir / (n.bytes + ".vbp")).native();
+  qx::testing::WriteBytes(named, "named");
+  // As Qt hands the name back from its dialog.
+  const QString answered = QFile::decodeName(QByteArray::fromStdString(named));
+  EXPECT_EQ(host_path_of(answered), std::optional<std::string>(named));
+  // Its twin beside it, the name Qt writes back for what it read: Qt shows both alike, so the
+  // answer names neither.
+  const std::string twin = QFile::encodeName(answered).toStdString();
+  if (twin == named) return;
+  qx::testing::WriteBytes(twin, "twin");
+  EXPECT_EQ(host_path_of(answered), std::nullopt);
+}
+INSTANTIATE_TEST_SUITE_P(Names, OddNameInQt, ::testing::ValuesIn(qx::testing::OddNames()),
+                         qx::testing::OddNameCase());
 
 }  // namespace
 }  // namespace qx::qt

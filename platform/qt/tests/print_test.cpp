@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <filesystem>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -118,11 +119,27 @@ TEST_F(HardCopyTest, AFolderThatCannotBeWrittenIsAnErrorAndLeavesNoFile) {
   EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// A program folder named by bytes that are not UTF-8, beside the folder Qt's reading of the name
+// would make of it: the copy goes to the program's folder, is shown by the name's escape, and the
+// other folder gets nothing.
+TEST_F(HardCopyTest, AProgramFolderWhoseNameIsNotUtf8GetsTheCopyAndItsTwinNothing) {
+  const std::filesystem::path base(QFile::encodeName(folder.path()).toStdString());
+  const std::filesystem::path named = base / "d\xFF", twin = base / "d\xEF\xBF\xBD";
+  std::filesystem::create_directory(named);
+  std::filesystem::create_directory(twin);
+  s.app().Path = text::from_host(named.native());
+  const PrintResult r = PrintForm();
+  ASSERT_TRUE(r.printed()) << qstr(r.error).toStdString();
+  EXPECT_TRUE(qstr(r.saved_to).startsWith(folder.path() + QStringLiteral("/d<FF>/hardcopy-"))) << qstr(r.saved_to).toStdString();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(named), {}), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(twin));
+}
+
 TEST_F(HardCopyTest, CopiesOfTheSameSecondKeepEachOther) {
   const QDateTime when(QDate(2026, 12, 15), QTime(9, 5, 7));
   const QPixmap shot = w->grab();
-  const PrintResult first = save_picture(shot, QStringLiteral("デモ"), folder.path(), when);
-  const PrintResult second = save_picture(shot, QStringLiteral("デモ"), folder.path(), when);
+  const PrintResult first = save_picture(shot, QStringLiteral("デモ"), QFile::encodeName(folder.path()).toStdString(), when);
+  const PrintResult second = save_picture(shot, QStringLiteral("デモ"), QFile::encodeName(folder.path()).toStdString(), when);
   EXPECT_EQ(QFileInfo(qstr(first.saved_to)).fileName(), QStringLiteral("hardcopy-20261215-090507.pdf"));
   EXPECT_EQ(QFileInfo(qstr(second.saved_to)).fileName(), QStringLiteral("hardcopy-20261215-090507-2.pdf"));
   EXPECT_TRUE(shows_window(qstr(first.saved_to), shot.toImage()));

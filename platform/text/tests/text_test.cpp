@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <set>
+
+#include "platform/testing/odd_names.h"
 
 using namespace qx::text;
 
@@ -169,3 +173,59 @@ TEST(StableByteOrder, SortsBytesUnsignedPrefixFirstAndKeepsEqualKeysInOrder) {
 }
 
 }  // namespace
+
+TEST(Utf8, IllFormedBytesNeverReadAsAnotherCharacter) {
+  // An overlong "/" would turn one name into a path of two.
+  EXPECT_EQ(from_utf8("a\xC0\xAF" "b"), u"a\uFFFD\uFFFDb");
+  EXPECT_EQ(from_utf8("\xE0\x80\xAF"), u"\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(from_utf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // a surrogate's bytes
+  EXPECT_EQ(from_utf8("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");  // above U+10FFFF
+  EXPECT_EQ(from_utf8("\xE3\x81"), u"\uFFFD\uFFFD");
+  EXPECT_EQ(from_utf8("\xE3\x81\x82\xF0\x9F\x98\x80"), u"あ\U0001F600");
+}
+
+TEST(HostBytes, EveryByteStringComesBackAsItWas) {
+  std::vector<std::string> names = {"", "plain", "\xEF\xBF\xBD", "\xED\xA0\x80", "\xED\xB3\xBF",
+                                    "\xF0\x9F\x98\x80\xFF", "\xC0\xAF", "\xE3\x81", "\x8A\xBF\x8E\x9A"};
+  for (int b = 0; b < 256; ++b) names.push_back(std::string(1, static_cast<char>(b)) + "x");
+  std::uint32_t seed = 12345;
+  for (int n = 0; n < 2000; ++n) {
+    std::string s;
+    const int len = static_cast<int>((seed = seed * 1103515245u + 12345u) >> 16) % 9;
+    for (int k = 0; k < len; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      // Bias towards the bytes UTF-8 cares about.
+      static const unsigned char kPick[] = {0x61, 0x2F, 0x80, 0xBF, 0xC0, 0xC2, 0xE3, 0xED, 0xEF, 0xF0, 0xF4, 0xFF, 0x81, 0xA0};
+      s += static_cast<char>(kPick[(seed >> 16) % sizeof kPick]);
+    }
+    names.push_back(s);
+  }
+  std::set<ustring> texts;
+  for (const std::string& b : names) {
+    const ustring t = from_host(b);
+    EXPECT_EQ(hex(to_host(t)), hex(b));
+    texts.insert(t);
+  }
+  // Different bytes are different texts.
+  std::set<std::string> distinct(names.begin(), names.end());
+  EXPECT_EQ(texts.size(), distinct.size());
+}
+
+TEST(HostBytes, WellFormedNamesReadAsTheirCharactersAndOddBytesAreEscapedWhenShown) {
+  for (const qx::testing::OddName& n : qx::testing::OddNames()) {
+    const ustring t = from_host(n.bytes);
+    EXPECT_EQ(escaped(t), n.shown) << n.what;
+    if (!n.twin.empty()) {
+      EXPECT_NE(t, from_host(n.twin)) << n.what;
+      EXPECT_TRUE(carries_bytes(t)) << n.what;
+    } else {
+      EXPECT_FALSE(carries_bytes(t)) << n.what;
+    }
+  }
+  EXPECT_EQ(from_host("\xE6\x97\xA5\xF0\x9F\x98\x80"), u"日\U0001F600");
+  EXPECT_EQ(escaped(u"\U0001F600"), u"\U0001F600");
+  // A lone surrogate no host name gives shows as the bytes it is written as.
+  EXPECT_EQ(escaped(u"a\xD800"), u"a<ED A0 80>");
+  EXPECT_EQ(escaped(from_host("\xFF" "\xE6\x97\xA5\xC0\xAF")), u"<FF>日<C0 AF>");
+  EXPECT_EQ(to_host(u"a\xD800"), "a\xED\xA0\x80");
+}

@@ -1,9 +1,11 @@
 // Hovak2 as a whole: which dictionary it opens, what it does when the files are not there, one
 // copy at a time, and the form's own keys and list clicks.
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 
+#include "platform/testing/odd_names.h"
 #include "tools/item-dictionary/tests/hovak_fixture.h"
 
 namespace qx::item_dictionary::test {
@@ -45,6 +47,57 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"AFolderWithItsSlash", "data", "Hovak.Dct", "data/"},
                       PlaceCase{"AFileOfAnyCase", "data", "MY.dct", "data/MY.dct"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A dictionary folder whose name is not UTF-8, beside the folder a UTF-8 reading with replacement
+// makes of it ("d\xFF" and "d\uFFFD"): the one the command line names is edited, or its
+// absence told with the name's escape; the other is never touched.
+class OddDictionaryFolder : public HovakOnFiles, public ::testing::WithParamInterface<qx::testing::OddName> {
+ protected:
+  void SetUp() override {
+    const qx::testing::OddName& n = GetParam();
+    named = folder / n.bytes;
+    fs::create_directories(named);
+    if (!n.twin.empty()) {
+      fs::create_directories(folder / n.twin);
+      WriteRaw(folder / n.twin / "Hovak.Dct", {Stored({"twin", "双子", "ﾌﾀｺﾞ"})});
+      twin_top = folder / *fs::path(n.twin).begin();
+    }
+    twin_before = qx::testing::TreeBytes(twin_top);
+    WriteKeywords({"Name"});
+    qx::testing::GiveArguments(session.app(), {named.native() + "/"});
+  }
+  void StartFromCommandLine() { Start(session.app().Arguments.front()); }
+  void ExpectTwinUntouched() {
+    if (!GetParam().twin.empty()) EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  }
+  fs::path named, twin_top;
+  std::map<std::string, std::string> twin_before;
+};
+
+TEST_P(OddDictionaryFolder, TheNamedDictionaryIsEditedAndItsTwinNever) {
+  WriteRaw(named / "Hovak.Dct", {Stored({"mine", "項目", "ｺｳﾓｸ"})});
+  StartFromCommandLine();
+  EXPECT_TRUE(Prompts().empty());
+  EXPECT_EQ(shown().code, "mine");
+  driver.click(box(u"HD_Nihongo"));
+  EnterHere(u"項目改");
+  driver.key(fm::VK_F12);
+  EXPECT_EQ(Records(named / "Hovak.Dct", DictEntry::kLength), Lines{Stored({"mine", "項目改", "ｺｳﾓｸ"})});
+  ExpectTwinUntouched();
+}
+
+TEST_P(OddDictionaryFolder, AMissingDictionaryIsToldByTheNamesEscapeAndTheTwinIsNotOpened) {
+  driver.answer_box(fm::vbOK);
+  StartFromCommandLine();
+  EXPECT_EQ(Prompts(), Lines{"項目辞書ファイル " + P(folder) + "/" + u8(GetParam().shown) +
+                             "/Hovak.Dct が存在しません。"});
+  EXPECT_TRUE(driver.ended());
+  EXPECT_FALSE(fs::exists(named / "Hovak.Dct"));
+  ExpectTwinUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OddDictionaryFolder, ::testing::ValuesIn(qx::testing::OddNames()),
+                         qx::testing::OddNameCase());
 
 TEST_F(HovakOnFiles, AMissingDictionaryEndsTheProgramAndNoFileIsMade) {
   WriteKeywords({"Name"});

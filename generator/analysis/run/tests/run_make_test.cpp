@@ -16,6 +16,7 @@
 
 #include "generator/analysis/run/run_make.h"
 #include "generator/analysis/testing/project_folder.h"
+#include "platform/testing/odd_names.h"
 #include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
 #include "platform/winapi/system.h"
@@ -126,6 +127,38 @@ TEST_F(RunMakeTest, AProjectThatGeneratesEndsWithZeroAndBothFilesEachTimeTheLogG
   EXPECT_TRUE(log.ends_with(kRule + u"\r\n"));
   ExpectNothingShown();
 }
+
+// A project folder whose name is not UTF-8, beside the folder a UTF-8 reading with replacement
+// makes of it ("d\xFF" and "d\uFFFD"), each holding the project: the run named on the command
+// line analyses and writes the one named, logs it by the name's escape, and leaves the other be.
+struct OddProjectFolder : RunMakeTest, ::testing::WithParamInterface<qx::testing::OddName> {};
+
+TEST_P(OddProjectFolder, MakesTheNamedProjectAndNeverItsTwin) {
+  const qx::testing::OddName& n = GetParam();
+  const auto fixture = ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES) / "make");
+  const std::filesystem::path named = dir / n.bytes;
+  WriteProject(named, fixture);
+  std::filesystem::remove(named / "FR_MINI.PSI");
+  std::filesystem::path twin_top;
+  if (!n.twin.empty()) {
+    WriteProject(dir / n.twin, fixture);
+    std::filesystem::remove(dir / n.twin / "FR_MINI.PSI");
+    twin_top = dir / *std::filesystem::path(n.twin).begin();
+  }
+  const auto twin_before = qx::testing::TreeBytes(twin_top);
+
+  const Outcome out = Run({"/make", (named / "MINI.VBP").native()});
+  EXPECT_EQ(out.status, kMakeDone) << out.errors;
+  EXPECT_TRUE(std::filesystem::exists(named / "FR_MINI.PSI"));
+  if (!n.twin.empty()) EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  // Drive C: is the test's folder.
+  const ustring project = u"C:\\" + n.shown + u"\\MINI.VBP";
+  EXPECT_EQ(Count(Log(), u"◎ " + project + u" の構成要素の解析処理を開始します。"), 1) << text::to_utf8(Log());
+  ExpectNothingShown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OddProjectFolder, ::testing::ValuesIn(qx::testing::OddNames()),
+                         qx::testing::OddNameCase());
 
 TEST_F(RunMakeTest, AFormWithoutSummaryTableEndsWithOneAndTheAbortLine) {
   Write("make");
