@@ -11,10 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string u16(const fs::path& p) {
-  const std::u8string s = p.u8string();
-  return qx::text::from_utf8(std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
-}
+std::u16string u16(const fs::path& p) { return qx::text::from_host(p.native()); }
 
 }  // namespace
 
@@ -29,7 +26,7 @@ bool MakeSampleFolder(const fs::path& folder, std::vector<std::u16string>& probl
 
 void WriteSampleFile(const fs::path& folder, std::u16string_view name, const RecordLayout& layout,
                      const std::vector<SampleRecord>& records, std::vector<std::u16string>& problems) {
-  const fs::path target = folder / qx::text::to_utf8(name);
+  const fs::path target = folder / qx::text::to_host(name);
   const std::u16string cannot =
       std::u16string(u"「").append(u16(target)).append(u"」を作成できません。");
   std::error_code ec;
@@ -40,7 +37,7 @@ void WriteSampleFile(const fs::path& folder, std::u16string_view name, const Rec
     problems.push_back(cannot);
     return;
   }
-  const fs::path part = folder / (qx::text::to_utf8(name) + ".part");
+  const fs::path part = folder / (qx::text::to_host(name) + ".part");
   fs::remove(part, ec);
   RecordFile file(layout);
   file.on_report = [&problems](const std::u16string& m) { problems.push_back(m); };

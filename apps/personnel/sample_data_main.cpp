@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto problems = qx::personnel::WriteSampleData(argv[1]);
-  for (const auto& p : problems) std::cerr << qx::text::to_utf8(p) << '\n';
+  for (const auto& p : problems) std::cerr << qx::text::to_utf8(qx::text::escaped(p)) << '\n';
   return problems.empty() ? 0 : 1;
 }

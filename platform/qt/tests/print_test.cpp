@@ -127,6 +127,14 @@ TEST_F(HardCopyTest, AProgramFolderWhoseNameIsNotUtf8GetsTheCopyAndItsTwinNothin
   const std::filesystem::path named = base / "d\xFF", twin = base / "d\xEF\xBF\xBD";
   std::filesystem::create_directory(named);
   std::filesystem::create_directory(twin);
+  // Qt's own clean-up cannot name the first folder.
+  struct Gone {
+    std::filesystem::path p;
+    ~Gone() {
+      std::error_code ignored;
+      std::filesystem::remove_all(p, ignored);
+    }
+  } gone{named};
   s.app().Path = text::from_host(named.native());
   const PrintResult r = PrintForm();
   ASSERT_TRUE(r.printed()) << qstr(r.error).toStdString();
