@@ -26,11 +26,7 @@ std::u16string FirstLine(const std::u16string& text) { return text.substr(0, tex
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string folder = [] {
-    std::string templ = qx::fuzz::ScratchBase() + "/qx_help_fuzz_XXXXXX";
-    FUZZ_CHECK(::mkdtemp(templ.data()) != nullptr);
-    return templ;
-  }();
+  static const std::string folder = qx::fuzz::ScratchFolder("qx_help_fuzz");
   std::ofstream(folder + "/Fuzz-7.txt", std::ios::binary | std::ios::trunc) << qx::fuzz::Input(data, size);
 
   Session s;

@@ -65,11 +65,7 @@ std::vector<UndoJournal::OldBytes> Places(std::string_view in, long long& old_si
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string folder = [] {
-    std::string templ = qx::fuzz::ScratchBase() + "/qx_journal_fuzz_XXXXXX";
-    FUZZ_CHECK(::mkdtemp(templ.data()) != nullptr);
-    return templ;
-  }();
+  static const std::string folder = qx::fuzz::ScratchFolder("qx_journal_fuzz");
   const std::string path = folder + "/Slip.Fil";
   std::string_view in = qx::fuzz::Input(data, size);
   const long long data_size = in.empty() ? 0 : static_cast<unsigned char>(in[0]) * 7LL;

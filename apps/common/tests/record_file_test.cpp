@@ -965,13 +965,18 @@ class JournalTest : public UnitTest {
   using UnitTest::append_slip_c;
   fs::path journal() const { return dir_ / ".Test.Fil.undo"; }
   // Rewrites slip B's first line and appends a line of slip C, as one unit.
-  void rewrite_b_and_append_c() {
-    ASSERT_EQ(file_.FindKey(u"B"), rfDone);
-    file_.BeginUnit();
-    file_.set_field(5, 5, u"new");
-    ASSERT_EQ(file_.RewriteRec(), rfDone);
-    file_.set_field(1, 4, u"C");
-    ASSERT_EQ(file_.AppendRec(), rfDone);
+  void rewrite_b_and_append_c() { rewrite_b_and_append_c(file_); }
+  static void rewrite_b_and_append_c(RecordFile& file) {
+    ASSERT_EQ(file.FindKey(u"B"), rfDone);
+    file.BeginUnit();
+    file.set_field(5, 5, u"new");
+    ASSERT_EQ(file.RewriteRec(), rfDone);
+    file.set_field(1, 4, u"C");
+    ASSERT_EQ(file.AppendRec(), rfDone);
+  }
+  // The file `before` (slips A and B and a torn tail) once that unit is written.
+  static std::string with_the_unit(const std::string& before) {
+    return before.substr(0, 24) + rec('1', "B", "new") + before.substr(36, 24) + rec('1', "C", "new");
   }
 };
 
@@ -1014,7 +1019,7 @@ TEST_P(FailingDisk, LeavesNothingOfTheUnitAndSaysWhy) {
   ASSERT_EQ(file_.CommitUnit(), rfDone);
   EXPECT_TRUE(file_.reports().empty());
   EXPECT_FALSE(fs::exists(journal()));
-  EXPECT_EQ(ReadBytes(path_), before.substr(0, 24) + rec('1', "B", "new") + before.substr(36, 24) + rec('1', "C", "new"));
+  EXPECT_EQ(ReadBytes(path_), with_the_unit(before));
 }
 
 const char* const kWriteFailed = "Test.Fil に書き込めません。";
@@ -1053,21 +1058,16 @@ class EveryCallFailing : public JournalTest, public ::testing::WithParamInterfac
 
 TEST_P(EveryCallFailing, TheAnswerMatchesTheFile) {
   const CallsFailing& c = GetParam();
-  WriteBytes(path_, rec('1', "A", "a1") + rec('1', "A", "a2") + rec('1', "B", "b1") + rec('1', "B", "b2") +
-                        rec('1', "B", "b3") + "1K3 ");
+  open_slips("1K3 ");
+  file_.CloseFile();
   const std::string before = ReadBytes(path_);
-  const std::string whole_unit = before.substr(0, 24) + rec('1', "B", "new") + before.substr(36, 24) + rec('1', "C", "new");
+  const std::string whole_unit = with_the_unit(before);
   for (int n = 1;; ++n) {
     SCOPED_TRACE("call " + std::to_string(n));
     WriteBytes(path_, before);
     RecordFile file(kLayout);
     ASSERT_EQ(file.OpenFile(upath()), rfDone);
-    ASSERT_EQ(file.FindKey(u"B"), rfDone);
-    file.BeginUnit();
-    file.set_field(5, 5, u"new");
-    ASSERT_EQ(file.RewriteRec(), rfDone);
-    file.set_field(1, 4, u"C");
-    ASSERT_EQ(file.AppendRec(), rfDone);
+    rewrite_b_and_append_c(file);
     int answer;
     bool reached;
     {
