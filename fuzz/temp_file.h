@@ -19,6 +19,13 @@ namespace qx::fuzz {
 // Where scratch files go: memory where there is one.
 inline std::string ScratchBase() { return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir; }
 
+// A scratch folder for a whole fuzz run, for files that must lie side by side.
+inline std::string ScratchFolder(std::string_view prefix) {
+  std::string templ = ScratchBase() + "/" + std::string(prefix) + "_XXXXXX";
+  FUZZ_CHECK(::mkdtemp(templ.data()) != nullptr);
+  return templ;
+}
+
 // An input cut to a size the files read have: the programs' files are small, and a longer input
 // adds nothing but time.
 inline std::string_view Input(const std::uint8_t* data, std::size_t size) {

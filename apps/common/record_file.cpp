@@ -67,9 +67,27 @@ u16string undo_failed_text(const u16string& path, const u16string& reason) {
   return u"ファイル " + path + u" を書き込みの前の状態に戻せませんでした。途中まで書かれたレコードが残っている可能性があります。\r\n\r\n" +
          reason;
 }
+u16string undo_pending_text(const u16string& path, const u16string& reason) {
+  return u"ファイル " + path +
+         u" に書き込めず、書き込みの前の状態にもまだ戻せていません。次にこのファイルを開くときに、書き込みの前の状態に戻します。\r\n\r\n" +
+         reason;
+}
 u16string rolled_back_text(const u16string& path) {
   return u"ファイル " + path +
          u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書き込みの前の状態に戻しました。";
+}
+u16string rolled_back_after_error_text(const u16string& path, const u16string& reason) {
+  return u"ファイル " + path + u" への前回の書き込みはディスクのエラーで失敗し、その場では元に戻せませんでした。その書き込みの前の状態に戻しました。\r\n\r\n" +
+         reason;
+}
+u16string journal_not_a_file_text(const u16string& path, const u16string& journal, const u16string& what) {
+  return u"ファイル " + path + u" を書き込むときの控え " + journal + u" の場所に" + what +
+         u"があるため、このファイルには書き込めません（読むことはできます）。" + journal +
+         u" を消すか別の場所へ移してから、プログラムを起動し直してください。";
+}
+u16string journal_foreign_text(const u16string& path, const u16string& journal) {
+  return u"ファイル " + path + u" の書き込みの控え " + journal +
+         u" はこのファイルに合わないため、使わずに消しました。ファイルには手を加えていません。";
 }
 u16string shifted_append_text(const u16string& path) {
   return u"ファイル " + path +
@@ -98,6 +116,13 @@ bool read_all(int fd, char* dest, size_t bytes, off_t at, ssize_t& got) {
     if (r == 0) break;
     got += r;
   }
+  return true;
+}
+
+// Writes each run of bytes at its place. False on an error (errno).
+bool write_places(int fd, const std::vector<UndoJournal::OldBytes>& places) {
+  for (const auto& [at, bytes] : places)
+    if (!WriteAllAt(fd, bytes.data(), bytes.size(), at)) return false;
   return true;
 }
 
@@ -309,7 +334,8 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   // module is writing right now holds the lock, and its journal is left alone.
   if (!read_only_) {
     UnitLock lock;
-    if (lock.Take(h.get(), false) && !roll_back_leftover(h.get())) return rfFailed;
+    // Something else in the journal's place leaves the file readable; its writes are refused.
+    if (lock.Take(h.get(), false) && roll_back_leftover(h.get()) == Leftover::NotPutBack) return rfFailed;
     if (::fstat(h.get(), &st) != 0) {
       report(open_failed_text(path_, system_reason(errno)));
       return rfFailed;
@@ -569,7 +595,7 @@ int RecordFile::write_unit() {
   const int fd = handle_.get();
   // Held until the journal is gone, so no other module takes this unit's journal for a leftover.
   UnitLock lock;
-  if (!lock.Take(fd, true) || !roll_back_leftover(fd)) {
+  if (!lock.Take(fd, true) || roll_back_leftover(fd) != Leftover::Clear) {
     if (!lock.held()) report(write_failed_text(path_, system_reason(errno)));
     return rfFailed;
   }
@@ -618,28 +644,23 @@ int RecordFile::write_unit() {
     report(write_failed_text(path_, system_reason(errno)));
     return rfFailed;
   }
-  bool ok = true;
-  // Adjoining records go out in one write.
-  for (size_t i = 0; ok && i < overwrites.size();) {
+  // Adjoining records go out in one write, the appended ones in one after them.
+  std::vector<UndoJournal::OldBytes> writes;
+  for (size_t i = 0; i < overwrites.size();) {
     std::string run = overwrites[i]->bytes;
     size_t j = i + 1;
     for (; j < overwrites.size() && overwrites[j]->n == overwrites[j - 1]->n + 1; ++j) run += overwrites[j]->bytes;
-    ok = WriteAllAt(fd, run.data(), run.size(), static_cast<off_t>(overwrites[i]->n - 1) * L);
+    writes.emplace_back(static_cast<off_t>(overwrites[i]->n - 1) * L, std::move(run));
     i = j;
   }
-  if (ok && !appended.empty()) ok = WriteAllAt(fd, appended.data(), appended.size(), append_at);
+  const size_t appended_bytes = appended.size();
+  if (!appended.empty()) writes.emplace_back(append_at, std::move(appended));
+  bool ok = write_places(fd, writes) && file_calls().fsync(fd) == 0;
   // Only once the unit is on disk may its journal go; until the removal is on disk too, a crash
   // rolls the unit back, so a failure there undoes it here as well.
-  if (ok) ok = file_calls().fsync(fd) == 0 && journal.Remove();
-  if (!ok) {
-    report(write_failed_text(path_, system_reason(errno)));
-    // When the file cannot be put back the journal stays, and the next open rolls the unit back.
-    if (UndoJournal::PutBack(fd, old_size, old_bytes))
-      journal.Remove();
-    else
-      report(undo_failed_text(path_, system_reason(errno)));
-    return rfFailed;
-  }
+  bool journal_gone = false;
+  if (ok) ok = (journal_gone = journal.Unlink()) && SyncFolderOf(journal.path());
+  if (!ok && !stands_after_failure(fd, journal, errno, old_size, old_bytes, writes, journal_gone)) return rfFailed;
 
   if (index_follows) {
     auto next = static_cast<int32_t>(whole);  // appended records follow the last whole one
@@ -648,8 +669,8 @@ int RecordFile::write_unit() {
   } else {
     index_.clear();
   }
-  if (!appended.empty()) {
-    count_ = static_cast<int32_t>(whole + static_cast<long long>(appended.size()) / L);
+  if (appended_bytes > 0) {
+    count_ = static_cast<int32_t>(whole + static_cast<long long>(appended_bytes) / L);
     torn_tail_ = false;
     position_ = count_;
     search_missed_ = false;
@@ -658,20 +679,58 @@ int RecordFile::write_unit() {
   return rfDone;
 }
 
-// Rolls back a unit cut off by a crash, whose journal lies beside the file; the caller holds the
-// file's unit lock. False when the file could not be put back (reported).
-bool RecordFile::roll_back_leftover(int fd) {
-  switch (UndoJournal(path_native_).RollBack(fd)) {
+// A unit that failed with `err` once its journal was on disk. The old bytes go back from memory
+// before the failure is told, so a failure reported leaves the file as it was; where they cannot,
+// the journal stays on disk, noting the error, and the next open puts them back. True when the
+// file holds the whole unit after all: it was on disk when only its journal's removal failed, and
+// neither the old bytes nor a new journal could be written then; the caller reports it written.
+bool RecordFile::stands_after_failure(int fd, UndoJournal& journal, int err, long long old_size,
+                                      const std::vector<UndoJournal::OldBytes>& old_bytes,
+                                      const std::vector<UndoJournal::OldBytes>& writes, bool journal_gone) {
+  bool touched = false;
+  if (UndoJournal::PutBack(fd, old_size, old_bytes, &touched)) {
+    journal.Remove();  // should it stay, it puts back only what is there already
+    report(write_failed_text(path_, system_reason(err)));
+    return false;
+  }
+  if (!journal_gone || journal.Write(old_size, old_bytes)) {
+    journal.NoteFailure(err);
+    report(undo_pending_text(path_, system_reason(err)));
+    return false;
+  }
+  // What the put-back changed is written again, so the file is the whole unit as it was on disk.
+  if (!touched || write_places(fd, writes)) {
+    file_calls().fsync(fd);
+    return true;
+  }
+  report(undo_failed_text(path_, system_reason(err)));
+  return false;
+}
+
+// Rolls back a unit cut off by a crash or a failing disk, whose journal lies beside the file; the
+// caller holds the file's unit lock. Each outcome but a clear one is reported.
+RecordFile::Leftover RecordFile::roll_back_leftover(int fd) {
+  UndoJournal journal(path_native_);
+  const UndoJournal::Outcome outcome = journal.RollBack(fd);
+  const int err = errno;
+  switch (outcome.found) {
     case UndoJournal::Found::Nothing:
-      return true;
+      return Leftover::Clear;
     case UndoJournal::Found::RolledBack:
-      report(rolled_back_text(path_));
-      return true;
+      report(outcome.failure ? rolled_back_after_error_text(path_, system_reason(outcome.failure))
+                             : rolled_back_text(path_));
+      return Leftover::Clear;
+    case UndoJournal::Found::Foreign:
+      report(journal_foreign_text(path_, from_utf8(journal.path())));
+      return Leftover::Clear;
+    case UndoJournal::Found::NotAFile:
+      report(journal_not_a_file_text(path_, from_utf8(journal.path()), journal.NotAFileThere()));
+      return Leftover::NotAFile;
     case UndoJournal::Found::Failed:
       break;
   }
-  report(undo_failed_text(path_, system_reason(errno)));
-  return false;
+  report(undo_failed_text(path_, system_reason(err)));
+  return Leftover::NotPutBack;
 }
 
 void RecordFile::set_position(int32_t n) {

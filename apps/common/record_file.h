@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "apps/common/key_index.h"
+#include "apps/common/undo_journal.h"
 
 namespace qx::apps {
 
@@ -208,7 +209,11 @@ class RecordFile {
   void blank_buffer();
   int stage(int32_t n, std::string old_bytes);
   int write_unit();
-  bool roll_back_leftover(int fd);
+  bool stands_after_failure(int fd, UndoJournal& journal, int err, long long old_size,
+                            const std::vector<UndoJournal::OldBytes>& old_bytes,
+                            const std::vector<UndoJournal::OldBytes>& writes, bool journal_gone);
+  enum class Leftover { Clear, NotAFile, NotPutBack };
+  Leftover roll_back_leftover(int fd);
   void end_unit();
 
   // A record collected by a unit: its number (0: appended) and, when overwritten, its bytes

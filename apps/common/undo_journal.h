@@ -9,6 +9,10 @@
 // A writer holds an exclusive flock on the data file from before the journal is written until it
 // is removed; a journal whose file is locked by someone else is a unit in progress, never rolled
 // back.
+//
+// A journal is read as outside input: it is read only up to the size a journal of the data file
+// can have, and every number in it must fit the data file as it is before anything is done, so a
+// stray or crafted file never grows the data file nor writes outside it.
 #pragma once
 
 #include <sys/types.h>
@@ -23,14 +27,16 @@ namespace qx::apps {
 // The file calls that put a unit on disk. A test replaces one to make a write or fsync fail;
 // the program leaves them as they are.
 struct FileCalls {
+  ssize_t (*pread)(int fd, void* bytes, size_t count, off_t at) = ::pread;  // the journal's reads
   ssize_t (*pwrite)(int fd, const void* bytes, size_t count, off_t at) = ::pwrite;
   int (*fsync)(int fd) = ::fsync;
   int (*ftruncate)(int fd, off_t length) = ::ftruncate;
 };
 FileCalls& file_calls();
 
-// Writes all of `bytes` at `at` through file_calls(). False on an error (errno).
-bool WriteAllAt(int fd, const char* bytes, size_t count, off_t at);
+// Writes all of `bytes` at `at` through file_calls(). False on an error (errno); `written` (when
+// given) counts the bytes that went out before it.
+bool WriteAllAt(int fd, const char* bytes, size_t count, off_t at, size_t* written = nullptr);
 // Puts the folder entry of `path` on disk, so a file made or removed there survives a crash.
 // False on an error (errno).
 bool SyncFolderOf(const std::string& path);
@@ -62,18 +68,35 @@ class UndoJournal {
   // Makes the journal of a unit on a file of `old_size` bytes and puts it on disk. False (errno)
   // when that failed; nothing is then left behind and the unit must not start.
   bool Write(long long old_size, const std::vector<OldBytes>& old_bytes);
+  // Notes in the journal that its unit failed with `err` and could not be put back at once, so
+  // the next open tells an error of the disk from a crash. Nothing when the note cannot be made.
+  void NoteFailure(int err);
+  // Takes the journal out of its folder. False (errno) when that failed.
+  bool Unlink();
   // Removes the journal and puts its removal on disk. False (errno) when that failed.
   bool Remove();
 
-  enum class Found { Nothing, RolledBack, Failed };
+  enum class Found {
+    Nothing,
+    RolledBack,
+    Failed,    // the file could not be put back (errno); the journal stays for the next try
+    NotAFile,  // something else stands in the journal's place (a folder, a FIFO, a link)
+    Foreign,   // a journal this file cannot have written: dropped, the file untouched
+  };
+  struct Outcome {
+    Found found = Found::Nothing;
+    int failure = 0;  // RolledBack: the error its unit failed with, when it noted one
+  };
   // Rolls back the unit of a journal left beside the file through `fd` (open for writing, locked
-  // by the caller) and removes the journal. Failed (errno) when the file could not be put back;
-  // the journal then stays for the next try.
-  Found RollBack(int fd);
+  // by the caller) and removes the journal.
+  Outcome RollBack(int fd);
   // Puts the file through `fd` back as it was before a unit: cut to `old_size` when longer, the
   // old bytes written back, then on disk. It goes on past a failure, to put back what it can;
-  // false (errno of the first failure) when any of it failed.
-  static bool PutBack(int fd, long long old_size, const std::vector<OldBytes>& old_bytes);
+  // false (errno of the first failure) when any of it failed. `touched` (when given) says
+  // whether any of it reached the file.
+  static bool PutBack(int fd, long long old_size, const std::vector<OldBytes>& old_bytes, bool* touched = nullptr);
+  // What stands in the journal's place when it is no regular file ("" for a file, or nothing).
+  std::u16string NotAFileThere() const;
 
  private:
   std::string path_;

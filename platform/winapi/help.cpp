@@ -1,9 +1,12 @@
 // The help engine's own window. No engine for the original help format exists here, so a help
 // context is kept as a text file beside the help file and shown in a form of the toolkit model,
 // which every front end draws: the text, a scroll bar and a close button.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -135,9 +138,21 @@ ustring help_text_file(ustring_view help_file, long context) {
 }
 
 std::optional<ustring> read_help_text(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Without waiting: a FIFO in the text's place must not hold the program.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::string bytes;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  for (char block[65536]; ok;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n >= 0;
+    if (n <= 0) break;
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   return text::from_utf8(bytes);
 }

@@ -109,7 +109,8 @@ std::optional<fs::path> HostPath(ustring_view windows, const PathRules& rules, u
     } else if (auto it = rules.drives.find(letter); it != rules.drives.end()) {
       base = it->second;
     } else {
-      set_reason(reason, ustring(u"ドライブ ") + letter + u": が割り当てられていません (設定 Drives)。");
+      set_reason(reason, ustring(u"ドライブ ") + letter + u": が割り当てられていません (" +
+                             (rules.unread_setting.empty() ? ustring(u"設定 Drives") : rules.unread_setting) + u")。");
       return std::nullopt;
     }
     // No drive keeps a folder of its own: "C:name" is read from the drive's root.

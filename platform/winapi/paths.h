@@ -18,6 +18,9 @@ namespace qx::winapi {
 struct PathRules {
   std::map<char16_t, std::filesystem::path> drives;  // upper-case letter -> host folder
   std::filesystem::path start_folder;                // relative host paths are made absolute here
+  // Why the setting that maps the drives could not be read ("" when it was, or is not there): an
+  // unmapped drive is then put down to that, not to the setting.
+  text::ustring unread_setting;
 };
 
 // The "Drives" setting's text as rules: entries "<letter>=<host folder>" between ";" (entries

@@ -79,19 +79,55 @@ void InstanceLock::Release() {
 
 namespace {
 
-// Opens `file` (made when missing) and locks it: the descriptor, or -1 with errno EWOULDBLOCK when
-// another holds it, another errno when it cannot be opened or locked.
+// Readable by every user who may run the program in the folder: flock needs no more.
+constexpr mode_t kLockMode = 0644;
+
+// What stands in the lock's place when it is not a file one can lock; "" for anything else.
+ustring not_a_lock_file(const fs::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  if (S_ISLNK(st.st_mode)) return u"シンボリックリンクです";
+  if (S_ISDIR(st.st_mode)) return u"フォルダです";
+  if (S_ISFIFO(st.st_mode)) return u"名前付きパイプです";
+  return u"通常のファイルではありません";
+}
+
+// Makes the lock file whole before anyone can open it: under a name of this start's own, open
+// to every user whatever the umask, then linked into place, where a file another start made
+// first stays. The name of its own also proves that the folder takes new files, as the data
+// files' journals and the tool's log need. False (errno) when the folder takes none.
+bool make_lock_file(const fs::path& file) {
+  const fs::path fresh = file.string() + "." + std::to_string(::getpid()) + ".new";
+  ::unlink(fresh.c_str());  // left by a start that was killed here and whose number came back
+  const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kLockMode);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, kLockMode) == 0;
+  ::close(fd);
+  if (ok && ::link(fresh.c_str(), file.c_str()) != 0 && errno != EEXIST) ok = false;
+  const int err = errno;
+  ::unlink(fresh.c_str());
+  errno = err;
+  return ok;
+}
+
+// Opens the lock file and locks it: the descriptor, or -1 with errno EWOULDBLOCK when another
+// holds it, another errno when it cannot be opened or locked. Never through a link, never
+// waiting for a FIFO's peer; only a regular file counts.
 int lock_file(const fs::path& file) {
-  // Never through a link put in the lock's place.
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  // A lock file that is there already locks through a read-only open as well; when there is none,
-  // the refused write is the reason.
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    const int refused = errno;
-    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) errno = refused;
-  }
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = ::open(file.c_str(), O_RDWR | kFlags);
+  // Another user's lock file is readable, and that is all flock needs.
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(file.c_str(), O_RDONLY | kFlags);
   if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = errno;
+    ::close(fd);
+    errno = S_ISREG(st.st_mode) ? err : EINVAL;
+    return -1;
+  }
+  // A lock file made under a narrow umask before: open it to the other users again.
+  if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != kLockMode) ::fchmod(fd, kLockMode);
   // flock, not fcntl locks: two opens in one process conflict too, so a second holder is refused
   // even when it is this process.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -103,20 +139,7 @@ int lock_file(const fs::path& file) {
   return fd;
 }
 
-// The lock of a folder that cannot hold one, in the user's runtime folder. None (errno) when the
-// folder or the runtime folder cannot be found.
-std::optional<fs::path> runtime_lock_file(const fs::path& folder, std::string_view program) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || runtime[0] != '/') {
-    errno = ENOENT;
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
-  std::string name = "qx-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + "-";
-  name.append(program).append(".lock");
-  return fs::path(runtime) / name;
-}
+ustring folder_text(const fs::path& folder) { return text::from_host(folder.native()); }
 
 }  // namespace
 
@@ -129,24 +152,25 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program, ustrin
   std::string name = ".";
   name.append(program).append(".lock");
   const fs::path file = folder / name;
-  int fd = lock_file(file);
-  const int folder_err = errno;
-  std::optional<fs::path> fallback;
-  if (fd < 0 && folder_err != EWOULDBLOCK && (fallback = runtime_lock_file(folder, program))) fd = lock_file(*fallback);
+  if (!make_lock_file(file)) {
+    set_reason(reason, u"プログラムのフォルダ " + folder_text(folder) +
+                           u" にファイルを作れないため、終了します。このフォルダには二重起動を防ぐロックファイルと、"
+                           u"データファイルを書き込むときの控えを置きます。フォルダに書き込めるようにしてから、もう一度起動してください。"
+                           u"\r\n\r\n" +
+                           system_reason(errno));
+    return false;
+  }
+  const int fd = lock_file(file);
   if (fd >= 0) {
     fd_ = fd;
     return true;
   }
   const int err = errno;
   if (err == EWOULDBLOCK) return false;
-  if (reason) {
-    *reason = u"二重起動を防ぐロックを取れないため、終了します。\r\n\r\nロックファイル " +
-              text::from_host(file.native()) + u": " + system_reason(folder_err);
-    if (fallback)
-      *reason += u"\r\nロックファイル " + text::from_host(fallback->native()) + u": " + system_reason(err);
-    else
-      *reason += u"\r\n(XDG_RUNTIME_DIR のフォルダも使えません)";
-  }
+  const ustring what = not_a_lock_file(file);
+  set_reason(reason, u"二重起動を防ぐロックを取れないため、終了します。\r\n\r\nロックファイル " + folder_text(file) + u": " +
+                         (what.empty() ? system_reason(err) : what) +
+                         u"\r\n\r\nこのロックファイルを消すか、すべての利用者が読めるようにしてから、もう一度起動してください。");
   return false;
 }
 

@@ -29,11 +29,12 @@ std::optional<std::filesystem::path> WindowsFolder(text::ustring* reason = nullp
 // as the original answers 0.
 text::ustring GetWindowsDirectoryA();
 
-// One running copy of a program per folder: the file ".<program>.lock" in the folder, held with
-// an exclusive lock for as long as this object lives. Programs of other names lock their own files
-// in the same folder. A folder where that file cannot be made (not writable, read-only disk) is
-// locked by a file in the user's runtime folder ($XDG_RUNTIME_DIR) named by the folder's device
-// and inode instead, so a second copy is refused there too.
+// One running copy of a program per folder, whoever runs it: the file ".<program>.lock" in the
+// folder, held with an exclusive lock for as long as this object lives. The file is made readable
+// by every user whatever the umask, so another user's start finds it held. Programs of other
+// names lock their own files in the same folder. There is no lock elsewhere: a folder that takes
+// no new file (read-only, missing), or anything but a regular file in the lock's place (a link, a
+// folder, a FIFO, a file the user cannot read), stops the start with the reason.
 class InstanceLock {
  public:
   InstanceLock() = default;
@@ -44,8 +45,8 @@ class InstanceLock {
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   // False when another holder has the program's lock for that folder, and when no lock can be
-  // taken at all: a program never runs unguarded. In the second case `reason` (when given) says
-  // why; it is left empty for another holder. `program` is a plain name: one with a "/" or a
+  // taken at all: a program never runs unguarded. In the second case `reason` (when given) names
+  // the folder or the lock file, why, and what to do; it is left empty for another holder. `program` is a plain name: one with a "/" or a
   // ".." is refused with std::invalid_argument.
   bool Take(const std::filesystem::path& folder, std::string_view program, text::ustring* reason = nullptr);
   bool held() const { return fd_ >= 0; }

@@ -90,13 +90,10 @@ TEST(OneCopy, ASecondCopyInTheSameFolderEndsAndAnotherProgramRuns) {
   EXPECT_NO_THROW(EndIfAnotherCopyRuns(second, temp.path(), "mefra"));
 }
 
-// Where no lock can be taken (the folder is gone and there is no runtime folder), the program
-// says why and ends rather than run unguarded.
+// Where no lock can be taken (the folder is gone), the program says why, naming the folder, and
+// ends rather than run unguarded.
 TEST(OneCopy, WithoutAnyLockTheProgramSaysWhyAndEnds) {
   qx::testing::TempFolder temp{"one-copy"};
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::optional<std::string> saved = runtime ? std::optional<std::string>(runtime) : std::nullopt;
-  ::unsetenv("XDG_RUNTIME_DIR");
   qx::forms::Session session;
   qx::testing::Driver d{session};
   d.answer_box(qx::forms::vbOK);
@@ -109,11 +106,10 @@ TEST(OneCopy, WithoutAnyLockTheProgramSaysWhyAndEnds) {
       ended = true;
     }
   });
-  if (saved) ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
   EXPECT_TRUE(ended);
   EXPECT_FALSE(lock.held());
   ASSERT_EQ(d.boxes().size(), 1u);
-  EXPECT_NE(d.boxes()[0].box.prompt.find(u"二重起動を防ぐロックを取れない"), std::u16string::npos);
+  EXPECT_NE(d.boxes()[0].box.prompt.find(from_utf8((temp.path() / "gone").string())), std::u16string::npos);
   // Why, in the box's language: the folder is gone.
   EXPECT_NE(d.boxes()[0].box.prompt.find(qx::winapi::system_reason(ENOENT)), std::u16string::npos);
   EXPECT_EQ(d.boxes()[0].box.prompt.find(from_utf8(std::strerror(ENOENT))), std::u16string::npos);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -964,13 +965,18 @@ class JournalTest : public UnitTest {
   using UnitTest::append_slip_c;
   fs::path journal() const { return dir_ / ".Test.Fil.undo"; }
   // Rewrites slip B's first line and appends a line of slip C, as one unit.
-  void rewrite_b_and_append_c() {
-    ASSERT_EQ(file_.FindKey(u"B"), rfDone);
-    file_.BeginUnit();
-    file_.set_field(5, 5, u"new");
-    ASSERT_EQ(file_.RewriteRec(), rfDone);
-    file_.set_field(1, 4, u"C");
-    ASSERT_EQ(file_.AppendRec(), rfDone);
+  void rewrite_b_and_append_c() { rewrite_b_and_append_c(file_); }
+  static void rewrite_b_and_append_c(RecordFile& file) {
+    ASSERT_EQ(file.FindKey(u"B"), rfDone);
+    file.BeginUnit();
+    file.set_field(5, 5, u"new");
+    ASSERT_EQ(file.RewriteRec(), rfDone);
+    file.set_field(1, 4, u"C");
+    ASSERT_EQ(file.AppendRec(), rfDone);
+  }
+  // The file `before` (slips A and B and a torn tail) once that unit is written.
+  static std::string with_the_unit(const std::string& before) {
+    return before.substr(0, 24) + rec('1', "B", "new") + before.substr(36, 24) + rec('1', "C", "new");
   }
 };
 
@@ -1013,7 +1019,7 @@ TEST_P(FailingDisk, LeavesNothingOfTheUnitAndSaysWhy) {
   ASSERT_EQ(file_.CommitUnit(), rfDone);
   EXPECT_TRUE(file_.reports().empty());
   EXPECT_FALSE(fs::exists(journal()));
-  EXPECT_EQ(ReadBytes(path_), before.substr(0, 24) + rec('1', "B", "new") + before.substr(36, 24) + rec('1', "C", "new"));
+  EXPECT_EQ(ReadBytes(path_), with_the_unit(before));
 }
 
 const char* const kWriteFailed = "Test.Fil に書き込めません。";
@@ -1028,13 +1034,72 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskFailure{"AppendWrite", FailingCalls::Write, 3, false, {kWriteFailed}},
                       DiskFailure{"FileFsync", FailingCalls::Fsync, 3, false, {kWriteFailed}},
                       DiskFailure{"JournalRemovalFsync", FailingCalls::Fsync, 4, false, {kWriteFailed}},
-                      // The undo cannot be put on disk either: the journal stays for the next open.
+                      // The undo cannot be put on disk either: the journal stays for the next open,
+                      // which tells the disk's error rather than a crash.
                       DiskFailure{"FsyncForGood",
                                   FailingCalls::Fsync,
                                   3,
                                   true,
-                                  {kWriteFailed, "を書き込みの前の状態に戻せませんでした", "途中で止まっていました"}}),
+                                  {"に書き込めず、書き込みの前の状態にもまだ戻せていません", "ディスクのエラーで失敗"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every call of a unit fails in turn, once or from then on, alone or with the other calls: the
+// unit's answer always tells what the file holds. A failure leaves the file as it was (at once,
+// or, when even the put-back failed, as the next open finds it), and a unit answered written is
+// there whole.
+struct CallsFailing {
+  const char* name;
+  FailingCalls::Call calls;
+  bool for_good;
+};
+void PrintTo(const CallsFailing& c, std::ostream* os) { *os << c.name; }
+
+class EveryCallFailing : public JournalTest, public ::testing::WithParamInterface<CallsFailing> {};
+
+TEST_P(EveryCallFailing, TheAnswerMatchesTheFile) {
+  const CallsFailing& c = GetParam();
+  open_slips("1K3 ");
+  file_.CloseFile();
+  const std::string before = ReadBytes(path_);
+  const std::string whole_unit = with_the_unit(before);
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    WriteBytes(path_, before);
+    RecordFile file(kLayout);
+    ASSERT_EQ(file.OpenFile(upath()), rfDone);
+    rewrite_b_and_append_c(file);
+    int answer;
+    bool reached;
+    {
+      FailingCalls disk(c.calls, n, c.for_good);
+      answer = file.CommitUnit();
+      reached = FailingCalls::used() >= n;
+    }
+    if (answer == rfDone) {
+      EXPECT_EQ(ReadBytes(path_), whole_unit);
+      EXPECT_FALSE(fs::exists(journal()));
+      EXPECT_EQ(file.count(), 6);
+      if (!reached) break;  // no call failed: every one has had its turn
+      continue;
+    }
+    ASSERT_EQ(answer, rfFailed);
+    ASSERT_TRUE(reached);
+    EXPECT_FALSE(UnitReports(file).empty());
+    EXPECT_EQ(file.count(), 5);
+    if (!c.for_good) EXPECT_EQ(ReadBytes(path_), before) << "a failure once is put back at once";
+    RecordFile next(kLayout);
+    EXPECT_EQ(next.OpenFile(upath()), rfDone);
+    EXPECT_EQ(ReadBytes(path_), before);
+    EXPECT_FALSE(fs::exists(journal()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, EveryCallFailing,
+                         ::testing::Values(CallsFailing{"AnyOnce", FailingCalls::Any, false},
+                                           CallsFailing{"AnyForGood", FailingCalls::Any, true},
+                                           CallsFailing{"WritesForGood", FailingCalls::Write, true},
+                                           CallsFailing{"FsyncsForGood", FailingCalls::Fsync, true}),
+                         qx::testing::ByName());
 
 struct Cut {
   const char* name;
@@ -1148,6 +1213,169 @@ TEST_F(JournalTest, AUnitAnotherModuleIsWritingIsLeftAlone) {
   EXPECT_EQ(ReadBytes(path_), before);
   EXPECT_EQ(reader.reports().size(), 1u);
 }
+
+// A journal is outside input: whatever file lies in its place, the open reads no more of it than
+// a journal of the data file can hold, acts only on numbers that fit the file as it is, and never
+// grows or changes the file for one that does not.
+struct Crafted {
+  const char* name;
+  // Makes the journal beside a data file of `size` bytes.
+  std::function<void(const fs::path& journal, long long size)> make;
+  bool told;  // a whole journal that is not this file's is told; a stray one is only dropped
+};
+void PrintTo(const Crafted& c, std::ostream* os) { *os << c.name; }
+
+class CraftedJournal : public JournalTest, public ::testing::WithParamInterface<Crafted> {
+ protected:
+  static long long& bytes_read() {
+    static long long n = 0;
+    return n;
+  }
+  static ssize_t counted_pread(int fd, void* bytes, size_t count, off_t at) {
+    const ssize_t r = ::pread(fd, bytes, count, at);
+    if (r > 0) bytes_read() += r;
+    return r;
+  }
+};
+
+// A file of `size` bytes holding nothing but what `head` says, the rest a hole.
+void Sparse(const fs::path& file, std::string_view head, long long size) {
+  WriteBytes(file, head);
+  fs::resize_file(file, static_cast<std::uintmax_t>(size));
+}
+
+// A journal written whole, with its checksum, of whatever numbers it is given.
+void Whole(const fs::path& journal, long long old_size, std::vector<UndoJournal::OldBytes> places) {
+  const fs::path data = journal.parent_path() / journal.filename().string().substr(1, journal.filename().string().size() - 6);
+  ASSERT_TRUE(UndoJournal(data.string()).Write(old_size, places));
+}
+
+constexpr long long kGigabyte = 1LL << 30;
+
+TEST_P(CraftedJournal, NeverChangesTheFileAndReadsABoundedAmount) {
+  open_slips();
+  file_.CloseFile();
+  const std::string before = ReadBytes(path_);
+  GetParam().make(journal(), static_cast<long long>(before.size()));
+  const FileCalls saved = file_calls();
+  bytes_read() = 0;
+  file_calls().pread = counted_pread;
+  RecordFile opened(kLayout);
+  const int answer = opened.OpenFile(upath());
+  file_calls() = saved;
+  EXPECT_EQ(answer, rfDone);
+  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_EQ(opened.count(), 5);
+  EXPECT_LE(bytes_read(), 64 * 1024);
+  EXPECT_FALSE(fs::exists(journal()));
+  const std::vector<std::u16string> reports = UnitReports(opened);
+  if (GetParam().told) {
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(mentions(reports[0], journal().string() + " はこのファイルに合わないため、使わずに消しました"));
+  } else {
+    EXPECT_TRUE(reports.empty());
+  }
+  // The file takes its next unit as usual.
+  opened.set_field(1, 4, u"C");
+  EXPECT_EQ(opened.AppendRec(), rfDone);
+  EXPECT_EQ(ReadBytes(path_), before + rec('1', "C", ""));
+}
+
+const std::string kTwelve = "1Z   zzzzz\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, CraftedJournal,
+    ::testing::Values(
+        Crafted{"StrayGigabyte", [](const fs::path& j, long long) { Sparse(j, "", kGigabyte); }, true},
+        Crafted{"GigabyteWithAJournalsHead",
+                [](const fs::path& j, long long size) {
+                  Sparse(j, "QXUNDO1\nsize " + std::to_string(size) + "\n", kGigabyte);
+                },
+                true},
+        Crafted{"StrayBesideTheFile", [](const fs::path& j, long long) { WriteBytes(j, "stray bytes\n"); }, false},
+        Crafted{"OffsetTenToTheTwelve",
+                [](const fs::path& j, long long size) { Whole(j, size, {{1000000000000LL, kTwelve}}); }, true},
+        Crafted{"OldSizeBeyondTheFile",
+                [](const fs::path& j, long long) { Whole(j, 1000000000012LL, {{1000000000000LL, kTwelve}}); }, true},
+        Crafted{"PlaceOverflowing",
+                [](const fs::path& j, long long size) {
+                  Whole(j, size, {{std::numeric_limits<off_t>::max() - 4, kTwelve}});
+                },
+                true},
+        Crafted{"PlacesOverlapping",
+                [](const fs::path& j, long long size) {
+                  std::vector<UndoJournal::OldBytes> places;
+                  for (int i = 0; i < 6; ++i) places.emplace_back(12, kTwelve);
+                  Whole(j, size, places);
+                },
+                true},
+        Crafted{"NumbersPastEveryInteger",
+                [](const fs::path& j, long long) {
+                  WriteBytes(j, "QXUNDO1\nsize 99999999999999999999999\nat 99999999999999999999 12\n" + kTwelve +
+                                    "\nend 0000000000000000\n");
+                },
+                false},
+        Crafted{"CountPastItsBytes",
+                [](const fs::path& j, long long size) {
+                  WriteBytes(j, "QXUNDO1\nsize " + std::to_string(size) + "\nat 0 9223372036854775807\n" + kTwelve +
+                                    "\nend 0000000000000000\n");
+                },
+                false}),
+    qx::testing::ByName());
+
+// Something other than a file in the journal's place: no unit could have left it, so the file
+// is read as it is; every write is refused, and the box names the journal and what to do, with
+// no word of records half written.
+struct JournalPlace {
+  const char* name;
+  std::function<void(const fs::path& journal)> make;
+  const char* what;
+};
+void PrintTo(const JournalPlace& c, std::ostream* os) { *os << c.name; }
+
+class NotAFileInTheJournalsPlace : public JournalTest, public ::testing::WithParamInterface<JournalPlace> {};
+
+TEST_P(NotAFileInTheJournalsPlace, TheFileIsReadAndEveryWriteRefusedNamingTheJournal) {
+  open_slips();
+  file_.CloseFile();
+  const std::string before = ReadBytes(path_);
+  GetParam().make(journal());
+  const auto there = fs::symlink_status(journal()).type();
+  const auto says_what_to_do = [&](const std::u16string& r) {
+    return mentions(r, path_.string()) && mentions(r, journal().string() + " の場所に" + GetParam().what) &&
+           mentions(r, "を消すか別の場所へ移して") && !mentions(r, "途中まで書かれた");
+  };
+  RecordFile opened(kLayout);
+  EXPECT_EQ(opened.OpenFile(upath()), rfDone);
+  EXPECT_EQ(opened.count(), 5);
+  EXPECT_EQ(opened.FindKey(u"B"), rfDone);
+  ASSERT_EQ(opened.reports().size(), 1u);
+  EXPECT_TRUE(says_what_to_do(opened.reports()[0])) << text::to_utf8(opened.reports()[0]);
+
+  opened.set_field(5, 5, u"new");
+  EXPECT_EQ(opened.RewriteRec(), rfFailed);
+  opened.set_field(1, 4, u"C");
+  EXPECT_EQ(opened.AppendRec(), rfFailed);
+  ASSERT_EQ(opened.reports().size(), 3u);
+  EXPECT_TRUE(says_what_to_do(opened.reports()[2]));
+  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_EQ(fs::symlink_status(journal()).type(), there);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, NotAFileInTheJournalsPlace,
+    ::testing::Values(JournalPlace{"Folder", [](const fs::path& j) { fs::create_directory(j); }, "フォルダ"},
+                      JournalPlace{"Fifo", [](const fs::path& j) { ::mkfifo(j.c_str(), 0666); }, "名前付きパイプ"},
+                      JournalPlace{"DanglingLink",
+                                   [](const fs::path& j) { fs::create_symlink(j.parent_path() / "nowhere", j); },
+                                   "シンボリックリンク"},
+                      JournalPlace{"LinkToAFile",
+                                   [](const fs::path& j) {
+                                     WriteBytes(j.parent_path() / "elsewhere", "QXUNDO1\n");
+                                     fs::create_symlink(j.parent_path() / "elsewhere", j);
+                                   },
+                                   "シンボリックリンク"}),
+    qx::testing::ByName());
 
 // ---- opening ----
 

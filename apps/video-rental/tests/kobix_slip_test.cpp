@@ -280,6 +280,35 @@ TEST_F(SlipTest, ASecondCopyOnTheSameFilesEndsAtOnce) {
   EXPECT_EQ(SlipRecords(), (Lines{kLine1, kLine2}));
 }
 
+// A program folder that takes no new file holds neither the lock nor the slip file's journal:
+// the start says so, naming the folder, before the screen shows and anything can be typed,
+// though the data files themselves are writable. Root writes anywhere, so the start runs as
+// another user.
+TEST_F(SlipTest, AReadOnlyProgramFolderIsSaidAtStartBeforeAnyTyping) {
+  namespace fs = std::filesystem;
+  qx::testing::WriteBytes(folder / "KobixCd.Fil", "");
+  for (const auto& e : fs::directory_iterator(folder)) fs::permissions(e.path(), fs::perms::all);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  qx::testing::ChildAs clerk(qx::testing::kOtherUser, 022, [&] {
+    fm::Session other;
+    qx::testing::Driver other_driver{other};
+    other_driver.answer_box(fm::vbOK);
+    Kobix kobix(other, folder);
+    other_driver.run([&] { kobix.Show(); });
+    if (!other_driver.ended() || kobix.form.Visible()) return 1;
+    if (other_driver.boxes().size() != 1) return 2;
+    const std::u16string& box = other_driver.boxes()[0].box.prompt;
+    if (box.find(u"プログラムのフォルダ " + qx::text::from_utf8(folder.string())) == std::u16string::npos) return 3;
+    return 0;
+  });
+  const int code = clerk.wait();
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+  QX_SKIP_UNLESS_OTHER_USERS(code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(SlipRecords(), Lines{});
+}
+
 }  // namespace
 }  // namespace qx::video_rental::test
 

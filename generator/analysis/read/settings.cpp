@@ -30,11 +30,16 @@ std::optional<fs::path> SettingsPath(const StartSettings& settings, ustring_view
   return winapi::HostPath(windows, settings.Paths);
 }
 
+// `unread` says why when the file is there but cannot be read (a FIFO, a folder, no right to it).
 std::optional<std::vector<ustring>> ReadSettings(const StartSettings& settings, ustring_view folder,
-                                                 ustring_view stem) {
+                                                 ustring_view stem, ustring& unread) {
   const auto ini = SettingsPath(settings, folder, stem, u".INI");
   if (!ini) return std::nullopt;
-  if (auto lines = ReadTextLines(*ini)) return lines;
+  ustring reason;
+  if (auto lines = ReadTextLines(*ini, &reason)) return lines;
+  struct stat there;
+  if (unread.empty() && ::lstat(ini->c_str(), &there) == 0)
+    unread = u"設定ファイル " + text::from_utf8(ini->string()) + u" が読めません: " + reason;
   // An update cut short left only the old file, under its backup name.
   const auto backup = SettingsPath(settings, folder, stem, u".I@I");
   const int fd = backup ? OpenForReading(*backup) : -1;
@@ -95,16 +100,19 @@ bool WriteNew(const fs::path& file, std::string_view bytes, mode_t mode) {
 
 ustring IniGet(StartSettings& settings, ustring_view key, ustring_view default_value, ustring_view folder) {
   ustring stem = settings.SettingsStem.empty() ? ustring(u"ZORNIKA") : settings.SettingsStem;
-  std::optional<std::vector<ustring>> lines = ReadSettings(settings, folder, stem);
+  ustring& unread = settings.SettingsUnread;
+  unread.clear();
+  std::optional<std::vector<ustring>> lines = ReadSettings(settings, folder, stem, unread);
   if (!lines) {
     if (!settings.SettingsStem.empty() || stem == u"QUELLOR") {
       settings.SettingsStem.clear();
       return ustring(default_value);
     }
     stem = u"QUELLOR";
-    lines = ReadSettings(settings, folder, stem);
+    lines = ReadSettings(settings, folder, stem, unread);
     if (!lines) return ustring(default_value);
   }
+  unread.clear();
   settings.SettingsStem = stem;
   bool inside = false;
   for (const ustring& raw : *lines) {

@@ -59,7 +59,9 @@ void ReadToolSettings(Tool& tool, const std::filesystem::path& program_folder) {
   if (ec) tool.ProgramHost = program_folder;
   tool.ProgramFolder = WithoutBackslash(winapi::WindowsPath(tool.ProgramHost, tool.Paths));
   // Z: needs no mapping, so the program folder's file can name the other drives.
-  tool.Paths = winapi::ParseDrives(IniGet(tool, u"Drives", u"", tool.ProgramFolder), start);
+  const ustring drives = IniGet(tool, u"Drives", u"", tool.ProgramFolder);
+  tool.Paths = winapi::ParseDrives(drives, start);
+  tool.Paths.unread_setting = tool.SettingsUnread;
 
   tool.Edition = LCase(Left(IniGet(tool, u"Spec", u"", tool.ProgramFolder), 3));
   const bool ukz = tool.Edition == u"ukz" || tool.Edition == u"hhh";

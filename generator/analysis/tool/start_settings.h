@@ -31,6 +31,7 @@ struct StartSettings {
   ustring VersionLine = u"ZORNIKA バージョン 5.49";
   ustring LogFolder;                   // with a trailing "\"
   ustring SettingsStem;                // of the last successful settings read; empty: none
+  ustring SettingsUnread;              // why the last read found a settings file it could not read
 
   ustring AnalysisMode;        // "", "Msg", "MsgLess" or "hhh"
 

@@ -1,8 +1,12 @@
 // Helpers every test program may share: case names, a folder of its own, whole-file reads.
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,5 +67,45 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// A forked child run as another user: `body`'s answer is its exit code. Only root can change
+// user, so elsewhere the child answers kCannotChangeUser and the test skips with a message. Two
+// users given different numbers never share a group.
+inline constexpr int kCannotChangeUser = 254;
+inline constexpr uid_t kOtherUser = 61001, kThirdUser = 61002;
+
+class ChildAs {
+ public:
+  template <class Body>
+  ChildAs(uid_t user, mode_t umask, Body body) : pid_(::fork()) {
+    if (pid_ != 0) return;
+    ::umask(umask);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0 || ::geteuid() != user)
+      ::_exit(kCannotChangeUser);
+    ::_exit(body());
+  }
+  ChildAs(const ChildAs&) = delete;
+  ChildAs& operator=(const ChildAs&) = delete;
+  ~ChildAs() { wait(); }
+
+  // The child's exit code; -1 when it did not exit (a signal, or no child at all).
+  int wait() {
+    if (pid_ > 0) {
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      pid_ = 0;
+    }
+    return code_;
+  }
+
+ private:
+  pid_t pid_;
+  int code_ = -1;
+};
+
+// Skips the test where the machine cannot run a child as another user.
+#define QX_SKIP_UNLESS_OTHER_USERS(code) \
+  if ((code) == ::qx::testing::kCannotChangeUser) GTEST_SKIP() << "only root can run a child as another user"
 
 }  // namespace qx::testing

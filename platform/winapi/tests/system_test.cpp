@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,69 +120,178 @@ TEST(InstanceLock, ABadProgramNameIsRefused) {
     EXPECT_THROW(lock.Take(temp.path(), bad), std::invalid_argument) << bad;
 }
 
-// A folder the program cannot write: the lock moves to the runtime folder, or, with none, the
-// program is told it cannot run guarded.
+// Two users of one shared folder, each under umask 077: while the first copy runs, the second
+// user's start ends as a second copy does, saying nothing of its own; once the first ended, the
+// second user's copy runs.
+TEST(InstanceLock, OneCopyPerFolderWhoeverStartsIt) {
+  TempFolder temp("qx_lock");
+  fs::permissions(temp.path(), fs::perms::all);
+  const fs::path folder = temp.path();
+  // Any other lock would let the second user run: there must be none to fall back on.
+  TempFolder runtime("qx_runtime");
+  fs::permissions(runtime.path(), fs::perms::all);
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
+
+  int held[2], done[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  qx::testing::ChildAs first(qx::testing::kOtherUser, 077, [&] {
+    ::close(held[0]);
+    ::close(done[1]);
+    InstanceLock lock;
+    if (!lock.Take(folder, "kobix")) return 1;
+    if (::write(held[1], "x", 1) != 1) return 2;
+    char c;
+    while (::read(done[0], &c, 1) > 0) {
+    }
+    return 0;
+  });
+  ::close(held[1]);
+  ::close(done[0]);
+  char c = 0;
+  const bool first_runs = ::read(held[0], &c, 1) == 1;
+  ::close(held[0]);
+  if (!first_runs) {
+    ::close(done[1]);
+    QX_SKIP_UNLESS_OTHER_USERS(first.wait());
+    FAIL() << "the first user's copy did not start: " << first.wait();
+  }
+  // Readable by everyone though made under umask 077.
+  EXPECT_EQ(fs::status(temp / ".kobix.lock").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  const auto second_start = [&] {
+    qx::testing::ChildAs second(qx::testing::kThirdUser, 077, [&] {
+      InstanceLock lock;
+      ustring reason;
+      if (lock.Take(folder, "kobix", &reason)) return 10;
+      return reason.empty() ? 0 : 11;
+    });
+    return second.wait();
+  };
+  EXPECT_EQ(second_start(), 0) << "the second user's copy runs beside the first";
+  ::close(done[1]);
+  EXPECT_EQ(first.wait(), 0);
+  // The first copy ended: the second user now runs, on the first user's lock file.
+  qx::testing::ChildAs later(qx::testing::kThirdUser, 077, [&] {
+    InstanceLock lock;
+    return lock.Take(folder, "kobix") ? 0 : 1;
+  });
+  EXPECT_EQ(later.wait(), 0);
+  EXPECT_TRUE(fs::is_empty(runtime.path()));
+}
+
+// Whatever stands in the lock file's place and cannot be locked stops every start with the
+// reason and what to do, never hangs on it, and leaves it as it was.
+struct InThePlace {
+  const char* name;
+  void (*make)(const fs::path& lock, const fs::path& elsewhere);
+  const char16_t* what;  // how the box names it; nullptr: the system's reason
+};
+void PrintTo(const InThePlace& c, std::ostream* os) { *os << c.name; }
+
+class LockFileInThePlace : public ::testing::TestWithParam<InThePlace> {};
+
+TEST_P(LockFileInThePlace, StopsEveryStartWithTheReason) {
+  const InThePlace& c = GetParam();
+  TempFolder temp("qx_lock"), runtime("qx_runtime");
+  fs::permissions(temp.path(), fs::perms::all);
+  fs::permissions(runtime.path(), fs::perms::all);
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  const fs::path lock_file = temp / ".kobix.lock";
+  c.make(lock_file, temp / "elsewhere");
+  const auto before = fs::symlink_status(lock_file).type();
+  qx::testing::ChildAs child(qx::testing::kOtherUser, 022, [&] {
+    InstanceLock first, second;
+    ustring reason;
+    if (first.Take(temp.path(), "kobix", &reason) || first.held()) return 1;
+    if (reason.find(u"ロックを取れない") == ustring::npos) return 2;
+    if (reason.find(text::from_utf8(lock_file.string())) == ustring::npos) return 3;
+    if (c.what && reason.find(c.what) == ustring::npos) return 4;
+    if (reason.find(u"消す") == ustring::npos) return 5;
+    if (second.Take(temp.path(), "kobix", &reason)) return 6;
+    return 0;
+  });
+  const int code = child.wait();
+  QX_SKIP_UNLESS_OTHER_USERS(code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(fs::symlink_status(lock_file).type(), before);
+  EXPECT_TRUE(fs::is_empty(runtime.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InstanceLock, LockFileInThePlace,
+    ::testing::Values(
+        InThePlace{"LinkToAFile",
+                   [](const fs::path& lock, const fs::path& elsewhere) {
+                     qx::testing::WriteBytes(elsewhere, "");
+                     fs::permissions(elsewhere, fs::perms::all);
+                     fs::create_symlink(elsewhere, lock);
+                   },
+                   u"シンボリックリンク"},
+        InThePlace{"DanglingLink",
+                   [](const fs::path& lock, const fs::path& elsewhere) { fs::create_symlink(elsewhere, lock); },
+                   u"シンボリックリンク"},
+        InThePlace{"Folder",
+                   [](const fs::path& lock, const fs::path&) {
+                     fs::create_directory(lock);
+                     fs::permissions(lock, fs::perms::all);
+                   },
+                   u"フォルダ"},
+        InThePlace{"Fifo", [](const fs::path& lock, const fs::path&) { ::mkfifo(lock.c_str(), 0666); },
+                   u"名前付きパイプ"},
+        InThePlace{"AnotherUsersClosedFile",
+                   [](const fs::path& lock, const fs::path&) {
+                     qx::testing::WriteBytes(lock, "");
+                     fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
+                   },
+                   nullptr}),
+    qx::testing::ByName());
+
+// A folder that takes no new file cannot hold the lock or the data files' journals: the start
+// ends naming the folder and why, with or without a lock file there, and makes nothing.
 struct NoRoom {
   const char* name;
   bool lock_file_there;  // made before the folder became read-only
-  bool runtime_folder;
   bool folder_missing;
-  bool first_runs;
-  int err;  // why no lock could be taken, told in the box's words
+  int err;  // why, told in the box's words
 };
 void PrintTo(const NoRoom& c, std::ostream* os) { *os << c.name; }
 
 class FolderWithoutRoom : public ::testing::TestWithParam<NoRoom> {};
 
-// Root writes anywhere, so the two starts run in a child dropped to an unprivileged user. Its exit
-// code is the first broken step; 254 means the privileges could not be dropped.
-TEST_P(FolderWithoutRoom, ASecondStartEndsAndNoStartRunsUnguarded) {
+TEST_P(FolderWithoutRoom, TheStartEndsNamingTheFolder) {
   const NoRoom& c = GetParam();
   TempFolder temp("qx_lock"), runtime("qx_runtime");
   fs::permissions(runtime.path(), fs::perms::all);
   if (c.lock_file_there) temp.write(".kobix.lock", "");
-  // Read-only for everyone, its owner included (root is dropped below).
   fs::permissions(temp.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                    fs::perms::others_exec);
+  if (c.lock_file_there) fs::permissions(temp / ".kobix.lock", fs::perms::all);
   const fs::path folder = c.folder_missing ? temp / "missing" : temp.path();
-  ScopedEnv env("XDG_RUNTIME_DIR", c.runtime_folder ? runtime.path().c_str() : nullptr);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
-    if (::access(temp.path().c_str(), W_OK) == 0) ::_exit(253);
-    InstanceLock first, second, other;
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  qx::testing::ChildAs child(qx::testing::kOtherUser, 022, [&] {
+    InstanceLock lock;
     ustring reason;
-    if (first.Take(folder, "kobix", &reason) != c.first_runs) ::_exit(1);
-    if (!c.first_runs) {
-      if (reason.find(u"ロックを取れない") == ustring::npos) ::_exit(2);
-      // The system's reason in Japanese, as every other box gives it.
-      if (reason.find(system_reason(c.err)) == ustring::npos) ::_exit(7);
-      if (reason.find(text::from_utf8(std::strerror(c.err))) != ustring::npos) ::_exit(8);
-      ::_exit(0);
-    }
-    if (!reason.empty() || !first.held()) ::_exit(3);
-    if (second.Take(folder, "kobix", &reason) || !reason.empty() || second.held()) ::_exit(4);
-    if (!other.Take(folder, "mefra", &reason)) ::_exit(5);
-    first.Release();
-    if (!second.Take(folder, "kobix", &reason)) ::_exit(6);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+    if (lock.Take(folder, "kobix", &reason) || lock.held()) return 1;
+    if (reason.find(u"プログラムのフォルダ " + text::from_utf8(folder.string())) == ustring::npos) return 2;
+    // The system's reason in Japanese, as every other box gives it.
+    if (reason.find(system_reason(c.err)) == ustring::npos) return 3;
+    if (reason.find(text::from_utf8(std::strerror(c.err))) != ustring::npos) return 4;
+    return 0;
+  });
+  const int code = child.wait();
   fs::permissions(temp.path(), fs::perms::owner_all, fs::perm_options::add);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 254) GTEST_SKIP() << "cannot drop privileges here";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  // Nothing was made in the folder.
+  QX_SKIP_UNLESS_OTHER_USERS(code);
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), c.lock_file_there ? 1 : 0);
+  EXPECT_TRUE(fs::is_empty(runtime.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(InstanceLock, FolderWithoutRoom,
-                         ::testing::Values(NoRoom{"ReadOnly", false, true, false, true, 0},
-                                           NoRoom{"ReadOnlyWithItsLockFile", true, true, false, true, 0},
-                                           NoRoom{"ReadOnlyWithoutARuntimeFolder", false, false, false, false, EACCES},
-                                           NoRoom{"Missing", false, true, true, false, ENOENT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(NoRoom{"ReadOnly", false, false, EACCES},
+                                           NoRoom{"ReadOnlyWithItsLockFile", true, false, EACCES},
+                                           NoRoom{"Missing", false, true, ENOENT}),
+                         qx::testing::ByName());
 
 }  // namespace
 }  // namespace qx::winapi

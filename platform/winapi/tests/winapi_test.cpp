@@ -1,6 +1,7 @@
 #include "platform/winapi/winapi.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 
 #include <filesystem>
@@ -157,6 +158,17 @@ TEST_F(WinApi, HelpShowsTheEnginesFileOrTheContextsTextOrSaysPlainlyThatNoneIsIn
   EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（None.hlp）");
   EXPECT_EQ(d.boxes()[0].box.title, u"T");
   EXPECT_EQ(d.boxes()[0].box.style, vbOKOnly);
+}
+
+// A FIFO in place of a context's text would wait for a writer for ever: it is no text.
+TEST_F(WinApi, AFifoInPlaceOfTheHelpTextIsNoTextAndNeverWaits) {
+  HelpFolder folder;
+  ASSERT_EQ(::mkfifo((folder.dir / "Fifo-9.txt").c_str(), 0600), 0);
+  d.answer_box(vbOK);
+  d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("Fifo.hlp"), HELP_CONTEXT, 9), 0); });
+  ASSERT_EQ(d.boxes().size(), 1u);
+  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（Fifo.hlp）");
+  EXPECT_EQ(s.form(kHelpFormName), nullptr);
 }
 
 TEST_F(WinApi, HelpFilesAreFoundByThePathRuleWithFoldersMatchedWithoutCase) {

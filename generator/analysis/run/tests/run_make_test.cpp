@@ -488,6 +488,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FifoCase{"Log", "prog/ZORNIKA.LOG", kMakeDone}),
     qx::testing::ByName());
 
+// Without its settings the tool maps no drive, and a project on another drive is refused for
+// the settings file it could not read, not for a setting that may well be right in it.
+TEST_F(RunMakeTest, ASettingsFileThatCannotBeReadIsBlamedForAnUnmappedDrive) {
+  Write("make");
+  const std::filesystem::path ini = dir / "prog/ZORNIKA.INI";
+  std::filesystem::remove(ini);
+  ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+  const Outcome out = Run({"/make", kMini});
+  EXPECT_EQ(out.status, kMakeAborted);
+  const ustring told = Log() + text::from_utf8(out.errors);
+  EXPECT_NE(told.find(u"ドライブ C: が割り当てられていません (設定ファイル " + text::from_utf8(ini.string()) + u" が読めません"),
+            ustring::npos)
+      << text::to_utf8(told);
+  EXPECT_EQ(told.find(u"Drives"), ustring::npos) << text::to_utf8(told);
+}
+
 // Without its settings the tool maps no drive: the project is given by its host path.
 TEST_F(RunMakeTest, AFifoInPlaceOfTheSettingsFileIsPassedOverWithoutWaiting) {
   Write("make");
