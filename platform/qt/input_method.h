@@ -5,9 +5,11 @@
 
 namespace qx::qt {
 
-// Asks the input method that runs, through its D-Bus control interface (fcitx5's controller), to
-// turn itself on or off for the focused window. The calls do not wait for an answer; when no
-// such input method runs (or there is no session bus), the switch does nothing.
+// Asks the input method that runs to turn itself on or off for the focused window: fcitx5 through
+// its controller on the session bus, ibus through the focused context's input-mode property
+// (mozc's) on its own bus. The calls do not wait for an answer; the state is looked at again
+// for a few seconds and told again where the window's context had not taken it yet. When no
+// such input method runs (or there is no bus), the switch does nothing.
 std::function<void(bool on)> desktop_input_method_switch();
 
 }  // namespace qx::qt
