@@ -20,6 +20,8 @@
 #include "apps/customer/walnu.h"
 #include "platform/qt/qt.h"
 #include "platform/qt/tests/support.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/view.h"
 #include "platform/text/text.h"
 
 namespace qx::customer {
@@ -29,7 +31,7 @@ namespace fm = qx::forms;
 
 // One thing the input method sends or lets through.
 struct Step {
-  enum Kind { Compose, Commit, Press, Release, Key } kind;
+  enum Kind { Compose, Commit, Press, Release, Key, ClickName } kind;
   const char16_t* text = u"";
   Qt::Key key = Qt::Key_unknown;
 };
@@ -38,6 +40,7 @@ Step Commit(const char16_t* t) { return {Step::Commit, t}; }
 Step Press(Qt::Key k) { return {Step::Press, u"", k}; }
 Step Release(Qt::Key k) { return {Step::Release, u"", k}; }
 Step Key(Qt::Key k) { return {Step::Key, u"", k}; }  // a key the input method passes on whole
+Step ClickName() { return {Step::ClickName}; }  // a click into the name box itself
 
 // How the input method answers the front end's request to commit: fcitx5 commits once, ibus's
 // module commits and its engine commits the same text again a moment later.
@@ -83,6 +86,12 @@ class QtWalnuInputMethod : public qx::apps::test::ProgramWindowTest<Walnu> {
       case Step::Press: QTest::keyPress(w, step.key); break;
       case Step::Release: QTest::keyRelease(w, step.key); break;
       case Step::Key: QTest::keyClick(w, step.key); break;
+      case Step::ClickName: {
+        const fm::TextBox& b = form().get<fm::TextBox>(u"HD_WalnuNm");
+        const QPoint at(qx::qt::px(b.Left()) + 4, qx::qt::px(b.Top()) + qx::qt::menu_bar_height(form()) + 4);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+        break;
+      }
     }
     settle();
   }
@@ -157,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                    Commits::Twice,
                    {Compose(u"かんじ"), Key(Qt::Key_Return)},
                    "かんじ", "ｶﾝｼﾞ", 1},
+        TypingCase{"AClickInTheBoxCommitsItsCompositionOnce",
+                   Commits::Twice,
+                   {Compose(u"かんじ"), ClickName(), Compose(u"き"), Commit(u"木")},
+                   "木んじ", "ｶﾝｼﾞｷ", 1},  // the caret stands where it was clicked, typing over
         // The reading takes each commit once.
         TypingCase{"LatinCommittedIsItsOwnReadingOnce",
                    Commits::Once,
