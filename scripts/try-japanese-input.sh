@@ -136,16 +136,27 @@ has_fcitx5() {
 wait_for 100 has_fcitx5 || fail "fcitx5 did not come up (see fcitx5.log)"
 }
 
-# ibus with mozc as its one engine; its own bus is found by the programs through the file ibus
-# writes for this display.
+# ibus with mozc as its engine. ibus offers the programs no way to turn mozc on or off (its input
+# contexts take no call from another connection): mozc is set to start on in each window, and a
+# box with IMEMode 3 keeps the input method out by itself.
 start_ibus() {
+  mkdir -p "$XDG_CONFIG_HOME/mozc"
+  cat >"$XDG_CONFIG_HOME/mozc/ibus_config.textproto" <<'EOF2'
+engines {
+  name : "mozc-jp"
+  longname : "Mozc"
+  layout : "default"
+  layout_variant : ""
+  layout_option : ""
+  rank : 80
+}
+active_on_launch: True
+EOF2
   export QT_IM_MODULE=ibus XMODIFIERS=@im=ibus GTK_IM_MODULE=ibus
   ibus-daemon --xim --replace --panel=disable >"$work/ibus.log" 2>&1 &
   pids+=($!)
   wait_for 100 ibus engine || fail "ibus did not come up (see ibus.log)"
   ibus engine mozc-jp || fail "ibus has no mozc engine"
-  # mozc starts in direct input; its engine turns hiragana on whenever it takes a context.
-  mkdir -p "$XDG_CONFIG_HOME/mozc"
 }
 
 case "$im" in
@@ -208,11 +219,12 @@ shot demo-shift-in-composition
 xdotool key Return
 sleep 1
 
-# A bare Shift tapped inside a composition leaves it to be converted.
+# A bare Shift tapped inside a composition leaves it to be converted. The right one: fcitx5 takes
+# the left Shift alone as its own key for the keyboard layout.
 click_box 200 72
 xdotool type --delay 80 kanji
 sleep 0.3
-xdotool key shift
+xdotool key Shift_R
 sleep 0.3
 xdotool key --delay 300 space
 shot demo-converting-after-shift
