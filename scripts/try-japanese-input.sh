@@ -338,7 +338,7 @@ field() {
 }
 name_of() { field "$1" 6-37; }
 reading_of() { field "$1" 38-61; }
-address_of() { field "$1" 70-105; }
+address_of() { field "$1" 116-147; }
 # Taken now: the customer picked below may be one of them.
 name1=$(name_of 9001) reading1=$(reading_of 9001)
 name2=$(name_of 9002) reading2=$(reading_of 9002)
@@ -404,10 +404,9 @@ start hovak2 "$folder/hovak2"
 hovak=$program
 expect_input_method 2 "Hovak2's first box (IMEMode 6) did not turn the input method on at its start"
 typed ka
-keys Return        # commits: the box takes か as ｶ and moves on
+keys Return        # mozc commits: the box takes か as ｶ
 shot hovak2-start
-keys shift+Tab
-keys Home shift+End ctrl+c
+keys shift+Home ctrl+c
 got=$(xclip -o -selection clipboard 2>/dev/null | sed 's/ *$//')
 if [ "$got" = ｶ ]; then
   echo "ok   Hovak2's first box holds ｶ (copied out through the desktop's clipboard)"
