@@ -155,8 +155,12 @@ EOF2
   export QT_IM_MODULE=ibus XMODIFIERS=@im=ibus GTK_IM_MODULE=ibus
   ibus-daemon --xim --replace --panel=disable >"$work/ibus.log" 2>&1 &
   pids+=($!)
-  wait_for 100 ibus engine || fail "ibus did not come up (see ibus.log)"
-  ibus engine mozc-jp || fail "ibus has no mozc engine"
+  # Set once ibus is up; `ibus engine NAME` answers failure even when it did set it.
+  has_mozc() {
+    ibus engine mozc-jp >/dev/null 2>&1 || true
+    [ "$(ibus engine 2>/dev/null)" = mozc-jp ]
+  }
+  wait_for 300 has_mozc || fail "ibus did not come up with mozc (see ibus.log)"
 }
 
 case "$im" in
