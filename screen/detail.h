@@ -1,6 +1,7 @@
 // Shared by the library's own files only.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "screen/screen.h"
@@ -56,5 +57,25 @@ EditEntries EditRules(Screen& s);
 bool SlistAllowed(Screen& s);
 // A command refused where its entry would be disabled: a beep; true then.
 bool Refused(bool allowed);
+
+// Whether control index `ctl` is a control of the shown rows of the lines.
+bool IsBodyCtl(const ScreenBlock& pp, int ctl);
+// What a control shows: a text box's or combo box's text, else its caption.
+std::u16string TextOf(const qx::forms::Control& c);
+// The last step of an arrival at an item: its pick list opens, or a pick made meanwhile is taken.
+void TakePick(Screen& s, int pos, qx::forms::Control& c);
+
+// A busy flag raised for the life of a scope and lowered on every way out of it, an error
+// included.
+class RaisedWhile {
+ public:
+  explicit RaisedWhile(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RaisedWhile() { flag_ = false; }
+  RaisedWhile(const RaisedWhile&) = delete;
+  RaisedWhile& operator=(const RaisedWhile&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 }  // namespace qx::screen

@@ -18,12 +18,6 @@ namespace rt = qx::runtime;
 
 namespace {
 
-// A guard flag released on every way out of the step that set it, an error included.
-struct ClearOnExit {
-  bool& flag;
-  ~ClearOnExit() { flag = false; }
-};
-
 // An APPEND or UPDATE answer: 1000 .. 1005 set the keep flag.
 int DecodeResult(ScreenBlock& pp, int answer) {
   if (answer >= 1000 && answer <= 1005) {
@@ -120,13 +114,12 @@ int QX_Execute(Screen& s) {
 int QX_ExecuteSafe(Screen& s) {
   ScreenBlock& pp = s.pp;
   if (pp.ExecBusy) return 0;
-  pp.ExecBusy = true;
-  const ClearOnExit release{pp.ExecBusy};
+  const RaisedWhile busy(pp.ExecBusy);
   return QX_Execute(s);
 }
 
 int RunHeldCommand(Screen& s, const std::function<int()>& command) {
-  const ClearOnExit release{s.pp.CmdPressed};
+  const RaisedWhile held(s.pp.CmdPressed);
   return command();
 }
 

@@ -36,16 +36,6 @@ namespace {
 constexpr fm::Color kPromptBlue = 0xFF0000;
 constexpr fm::Color kErrorRed = 0xFF;
 
-bool IsBodyCtl(const ScreenBlock& pp, int ctl) {
-  return pp.RowCtls1 > 0 && ctl >= pp.Body1Ctl && ctl < pp.TailCtl;
-}
-
-u16string TextOf(const fm::Control& c) {
-  if (c.kind() == fm::Kind::TextBox) return static_cast<const fm::TextBox&>(c).Text();
-  if (c.kind() == fm::Kind::ComboBox) return static_cast<const fm::ComboBox&>(c).Text();
-  return c.Caption();
-}
-
 // The hook of the item at `pos` for the event, with the item's value; nothing when it has none.
 std::optional<ItemValue> ItemHookAt(Screen& s, int pos, ItemEvent event) {
   const int name = NameIndexAt(s, pos);
@@ -62,67 +52,18 @@ bool MessageEmpty(const Screen& s) {
   return !s.form.TX_Message || qx::text::Trim(TextOf(*s.form.TX_Message)).empty();
 }
 
-// The text box holding the focus on the screen's form; null for any other control.
-fm::TextBox* ActiveTextBox(Screen& s) {
-  fm::Control* c = s.form.form->ActiveControl();
-  if (!c || c->kind() != fm::Kind::TextBox) return nullptr;
-  return static_cast<fm::TextBox*>(c);
-}
-
-// The entry-control index of a control of the form; -1 for any other control.
-int EntryIndex(Screen& s, const fm::Control* c) {
-  for (int i = 0; i < s.pp.CtlCount; ++i)
-    if (rt::ControlAt(s.pp, i) == c) return i;
-  return -1;
-}
-
-bool InItem(const ScreenBlock& pp) { return pp.InEntry && pp.CurCtl >= 0 && pp.CurCtl < pp.CtlCount; }
-
-bool SlistOnArrival(const Screen& s, int name) {
-  const std::u16string& item = s.names.at(At(name));
-  const CaseBlindLess less;
-  return std::any_of(s.def.slist_on_arrival.begin(), s.def.slist_on_arrival.end(),
-                     [&](const std::u16string& n) { return !less(n, item) && !less(item, n); });
-}
-
-// The last step of an arrival at an item with a pick list. After a pick-list command its list
-// opens now; otherwise a pick made meanwhile in a modeless list waits in SlistResult. Either is
-// taken only by the item it was made for, and then as if typed.
-void TakePick(Screen& s, int pos, fm::Control& c) {
-  ScreenBlock& pp = s.pp;
-  const int name = NameIndexAt(s, pos);
-  const bool has_list = s.hooks.find(s.names.at(At(name)), ItemEvent::Slist) != nullptr;
-  ItemValue v = pp.SlistResult;
-  if (pp.SlistBack && SlistOnArrival(s, name)) {
-    pp.SlistBack = false;
-    pp.SlistPos = pp.CurPos;
-    // As before every list: a pick still waiting for another item must not come back as this
-    // list's answer when it closes without a choice.
-    pp.SlistResult = ItemValue::null();
-    v = ItemValue::null();
-    if (has_list) {
-      ItemValue value = s.items.at(At(pos)).Value;
-      const int line = SectionOf(s, name) == Section::Body ? pp.CurLine : -1;
-      v = CallItem(s, name, ItemEvent::Slist, value, line).value_or(ItemValue());
-    }
-  } else if (!has_list) {
-    return;
-  }
-  // Empty is no pick either: the runtime's arrival does not count it as one waiting.
-  if (v.is_null() || v.is_empty() || pp.CurPos != pp.SlistPos || pos != pp.CurPos) return;
-  pp.SlistPos = -1;
-  pp.MoveDir = 1;
-  pp.MoveKind = 9;
-  pp.SlistArrive = true;
-  pp.SlistResult = ItemValue::null();
-  ItemDef& item = s.items.at(At(pos));
-  item.Text = qx::basic::CStr(v);
-  item.ChangeState = 2;
-  ShowText(c, item.Text);
-  PreCheck(s, pos, rt::QX_TextValue(item, TextOf(c)), 6, true);
-}
 
 }  // namespace
+
+bool IsBodyCtl(const ScreenBlock& pp, int ctl) {
+  return pp.RowCtls1 > 0 && ctl >= pp.Body1Ctl && ctl < pp.TailCtl;
+}
+
+u16string TextOf(const fm::Control& c) {
+  if (c.kind() == fm::Kind::TextBox) return static_cast<const fm::TextBox&>(c).Text();
+  if (c.kind() == fm::Kind::ComboBox) return static_cast<const fm::ComboBox&>(c).Text();
+  return c.Caption();
+}
 
 bool InputItem(const Screen& s, int pos) {
   const ScreenBlock& pp = s.pp;
@@ -295,133 +236,13 @@ void OnEntryMouseUp(Screen& s, int ctl) {
   rt::QX_MouseUp(pp, s.items.at(At(rt::QX_Px(pp, ctl))), *c);
 }
 
-// ---- the cursor-rest box -------------------------------------------------------------------------
-
-void OnRestGotFocus(Screen& s) {
-  ScreenBlock& pp = s.pp;
-  fm::TextBox* rest = s.form.TX_CursorRest;
-  if (!rest) return;
-  pp.EntryLine = -1;
-  // Only a control that can take the cursor, showing an item that is not output or option.
-  const auto takes = [&](int ctl) {
-    if (ctl < 0 || ctl >= pp.CtlCount) return false;
-    const ItemDef& item = s.items.at(At(rt::QX_Px(pp, ctl)));
-    if (item.ObjType == rt::kLabel || item.ObjType == rt::kOptionGroup ||
-        item.ObjType == rt::kOptionGroup2)
-      return false;
-    const fm::Control* c = rt::ControlAt(pp, ctl);
-    return c && c->Visible() && c->Enabled() && c->TabStop();
-  };
-  if (pp.PendingFocus == rt::kNoFocus) {
-    pp.CurCtl = -1;
-    const int target = pp.RestTarget;
-    if (target < 0) {
-      pp.FocusMode = pp.OperationMode;
-      return;
-    }
-    if (target == rt::kNoFocus) {
-      if (pp.OperationMode != rt::kDisplay) {
-        pp.MoveDir = 1;
-        if (QX_CursorForward(s, -1)) rest->TabStop(false);
-      }
-    } else if (pp.OperationMode != rt::kDisplay && takes(target)) {
-      pp.PendingFocus = target;
-      rt::ControlAt(pp, target)->SetFocus();
-      rest->TabStop(false);
-    }
-    pp.RestTarget = -1;
-    return;
-  }
-  if (takes(pp.CurCtl)) {
-    rt::ControlAt(pp, pp.CurCtl)->SetFocus();
-    rest->TabStop(false);
-  } else {
-    rest->TabStop(true);
-    pp.CurCtl = -1;
-    pp.RestTarget = -1;
-  }
-}
-
-void OnRestKeyDown(Screen& s, int& key, int shift) {
-  ScreenBlock& pp = s.pp;
-  const bool display = pp.OperationMode == rt::kDisplay;
-  if (key >= fm::VK_F1 && key <= fm::VK_F12) {
-    const bool end = key == fm::VK_F10 && shift == 0;
-    QX_ScreenKeys(s, key, shift);
-    if (!end) key = 0;
-    return;
-  }
-  if (key == fm::VK_SHIFT || key == fm::VK_CONTROL || key == fm::VK_MENU) {
-    key = 0;
-    return;
-  }
-  const auto other = [&] {
-    if (shift != 4) fm::Beep();
-  };
-  if (shift != 0) {
-    other();
-    key = 0;
-    return;
-  }
-  switch (key) {
-    case fm::VK_UP:
-      if (display) QX_VScroll(s, pp.TopLine1 - pp.PageStep, false);
-      else { pp.MoveDir = 4; QX_CursorUp(s, pp.CtlCount); }
-      break;
-    case fm::VK_DOWN:
-      if (display) QX_VScroll(s, pp.TopLine1 + pp.PageStep, false);
-      else { pp.MoveDir = 3; QX_CursorDown(s, -1); }
-      break;
-    case fm::VK_RIGHT:
-      if (display) QX_VScroll(s, pp.TopLine1 + 1, false);
-      else { pp.MoveDir = 1; QX_CursorForward(s, -1); }
-      break;
-    case fm::VK_LEFT:
-      if (display) QX_VScroll(s, pp.TopLine1 - 1, false);
-      else { pp.MoveDir = 2; QX_CursorBackward(s, pp.CtlCount); }
-      break;
-    case fm::VK_RETURN:
-    case fm::VK_EXECUTE:
-      if (display && s.form.TM_StartUp) {
-        pp.TimerStep = 9;
-        s.form.TM_StartUp->Interval(10);
-        s.form.TM_StartUp->Enabled(true);
-      }
-      break;
-    case fm::VK_END:
-      pp.MoveDir = 2;
-      if (display) QX_VScroll(s, pp.LastLine1, false);
-      else QX_CursorPrev(s, pp.CtlCount);
-      break;
-    case fm::VK_HOME:
-      pp.MoveDir = 1;
-      if (display) QX_VScroll(s, 0, false);
-      else QX_CursorNext(s, -1);
-      break;
-    case fm::VK_NEXT:
-      if (pp.KeyFlags & 1) QX_VScroll(s, pp.TopLine1 + pp.PageStep, !display);
-      break;
-    case fm::VK_PRIOR:
-      if (pp.KeyFlags & 1) QX_VScroll(s, pp.TopLine1 - pp.PageStep, !display);
-      break;
-    default:
-      other();
-  }
-  key = 0;
-}
-
-void OnRestKeyPress(Screen& s, char16_t& key) {
-  key = 0;
-  if (s.pp.OperationMode != rt::kDisplay) QX_AfterCommand(s);
-}
-
 // ---- command buttons -----------------------------------------------------------------------------
 
 void OnButtonGotFocus(Screen& s) { s.pp.BtnClicked = false; }
 void OnButtonMouseDown(Screen& s) { s.pp.CmdPressed = true; }
 void OnButtonMouseUp(Screen& s) { s.pp.CmdPressed = false; }
 void OnButtonKeyUp(Screen& s, int key) {
-  if (!s.pp.BtnClicked && key == 41) QX_CursorReturn(s);
+  if (!s.pp.BtnClicked && key == fm::VK_SELECT) QX_CursorReturn(s);
 }
 
 // ---- menu entries --------------------------------------------------------------------------------
@@ -429,26 +250,24 @@ void OnButtonKeyUp(Screen& s, int key) {
 void OnExecuteMenu(Screen& s) {
   ScreenBlock& pp = s.pp;
   if (!pp.Ready || pp.ExecBusy) return;
-  pp.ExecBusy = true;
+  const RaisedWhile busy(pp.ExecBusy);
   pp.NoExecQuery = true;
   const int r = QX_Execute(s);
   pp.NoExecQuery = false;
   if (r == 1) pp.FocusBounce = 1;
   if (r != 0) QX_CmdResult(s, r);
-  pp.ExecBusy = false;
 }
 
 void OnExecuteButton(Screen& s) {
   ScreenBlock& pp = s.pp;
   pp.BtnClicked = true;
   if (!pp.Ready || pp.ExecBusy) return;
-  pp.ExecBusy = true;
+  const RaisedWhile busy(pp.ExecBusy);
   pp.NoExecQuery = true;
   const int r = QX_Execute(s);
   pp.NoExecQuery = false;
   pp.CmdPressed = false;
   QX_CmdResult(s, r);
-  pp.ExecBusy = false;
 }
 
 void OnCancelMenu(Screen& s) {
@@ -473,122 +292,6 @@ void OnEndMenu(Screen& s) {
   if (!s.pp.Ready) return;
   s.pp.EndReason = 1;
   QX_EndCm(s);
-}
-
-void OnCopy(Screen& s) {
-  if (!s.pp.Ready || Refused(EditRules(s).copy)) return;
-  fm::clipboard().Clear();
-  if (fm::TextBox* box = ActiveTextBox(s)) fm::clipboard().SetText(box->SelText());
-}
-
-void OnCut(Screen& s) {
-  if (!s.pp.Ready || Refused(EditRules(s).cut)) return;
-  fm::TextBox* box = ActiveTextBox(s);
-  if (!box || box->SelLength() <= 0) return;
-  fm::clipboard().SetText(box->SelText());
-  const u16string text = box->Text();
-  const auto start = static_cast<size_t>(box->SelStart());
-  const auto length = static_cast<size_t>(box->SelLength());
-  box->Text(text.substr(0, start) + text.substr(start + length));
-  if (qx::text::Trim(box->Text()).empty()) QX_ClearItm(s, 0);
-}
-
-void OnPaste(Screen& s) {
-  if (s.pp.Ready && !Refused(EditRules(s).paste)) QX_Paste(s);
-}
-
-void QX_Paste(Screen& s) {
-  ScreenBlock& pp = s.pp;
-  fm::TextBox* box = ActiveTextBox(s);
-  if (!box) return;
-  const u16string pasted = fm::clipboard().GetText();
-  const int w0 = box->MaxLength();
-  if (w0 == 0) return;
-  const int ctl = EntryIndex(s, box);
-  if (ctl < 0 || box->TabIndex() >= pp.CtlCount) {
-    box->SelText(pasted);
-    return;
-  }
-  const int pos = rt::QX_Px(pp, ctl);
-  ItemDef& item = s.items.at(At(pos));
-  u16string built;
-  for (char16_t ch : pasted) {
-    u16string one(1, ch);
-    if (!rt::QX_CharOk(pp, one, item.Class)) {
-      fm::Beep();
-      return;
-    }
-    built += one;
-  }
-  const long w = w0 - 4;
-  if (box->Alignment() != 1) {
-    u16string t = rt::LeftWid(built, w);
-    t += qx::text::Space(static_cast<int>(w - rt::LenWid(ItemValue(t))));
-    item.ChangeState = 2;
-    box->Text(t);
-  } else {
-    u16string t = rt::RightWid(built, w);
-    t = qx::text::Space(static_cast<int>(w - rt::LenWid(ItemValue(t)))) + t;
-    item.ChangeState = 2;
-    box->Text(t);
-    box->SelStart(static_cast<int>(box->Text().size()));
-    box->SelLength(pp.SelLen);
-  }
-}
-
-EditEntries EditRules(Screen& s) {
-  ScreenBlock& pp = s.pp;
-  const bool in_item = InItem(pp);
-  const bool open = in_item && InputItem(s, pp.CurPos);
-  const ItemDef* item =
-      in_item && pp.CurPos >= 0 && pp.CurPos < pp.ItemCount ? &s.items.at(At(pp.CurPos)) : nullptr;
-  const bool display = pp.OperationMode == rt::kDisplay;
-  const bool body = in_item && pp.CurCtl > pp.HeadCtls - 1 && pp.CurCtl < pp.TailCtl;
-  const bool line_in_use =
-      body && pp.RowCtls1 > 0 && (pp.CurCtl - pp.Body1Ctl) / pp.RowCtls1 + pp.TopLine1 < pp.UsedLines1;
-  fm::Control* c = in_item ? rt::ControlAt(pp, pp.CurCtl) : nullptr;
-  fm::TextBox* box = c && c->kind() == fm::Kind::TextBox ? static_cast<fm::TextBox*>(c) : nullptr;
-  const bool copyable = item && item->ObjType == rt::kTextBox && box && box->SelLength() > 0 &&
-                        !rt::QX_TextValueOnly(*item, box->Text()).is_null();
-  const bool fixed = item && item->Fixed != 0;
-  const auto differ = [](const ItemValue& a, const ItemValue& b) {
-    return !qx::basic::same_value(a, b);
-  };
-  EditEntries e;
-  e.cancel = pp.CleanMode != pp.OperationMode;
-  e.clear_item = open && item->Status < 8;
-  e.clear_de = body && !display && line_in_use && !QX_LineEmpty(s, pp.CurLine);
-  e.undo_de = UndoDeAllowed(s);
-  e.delete_de = e.insert_de = body && !display && line_in_use;
-  e.copy = copyable;
-  e.cut = copyable && open && !fixed;
-  e.paste =
-      in_item && ActiveTextBox(s) && fm::clipboard().GetFormat(fm::vbCFText) && open && !fixed;
-  e.undo_item = open && (item->Status <= 2 ||
-                         (item->PrevStatus != 0 && (differ(item->Value, item->PrevValue) ||
-                                                    item->PrevStatus != item->SetStatus)));
-  return e;
-}
-
-void OnEditMenu(Screen& s) {
-  ScreenBlock& pp = s.pp;
-  if (!pp.Ready) return;
-  const EditEntries e = EditRules(s);
-  EnableEntry(s, u"MN_Cancel", e.cancel);
-  EnableEntry(s, u"MN_ClearItm", e.clear_item);
-  EnableEntry(s, u"MN_ClearDe", e.clear_de);
-  EnableEntry(s, u"MN_UnDoDe", e.undo_de);
-  EnableEntry(s, u"MN_DeleteDe", e.delete_de);
-  EnableEntry(s, u"MN_InsertDe", e.insert_de);
-  EnableEntry(s, u"MN_Copy", e.copy);
-  EnableEntry(s, u"MN_Cut", e.cut);
-  EnableEntry(s, u"MN_Paste", e.paste);
-  EnableEntry(s, u"MN_UnDoItem", e.undo_item);
-  // The screen's hooks may take entries back; they see where the call comes from.
-  if (s.hooks.find_command(u"EditMn") || s.hooks.find(FormEvent::EachItem))
-    pp.ChangedItem = u"MN_EDITMN";
-  QX_EditMenuHook(s, ItemValue(std::int16_t{0}));
-  QX_FormEachItem(s, 0, -1, -1);
 }
 
 // ---- command hooks -------------------------------------------------------------------------------
@@ -616,63 +319,6 @@ void OnHookButton(Screen& s, std::u16string_view command) {
   QX_CursorReturn(s);
 }
 
-// ---- pick list and help --------------------------------------------------------------------------
-
-void QX_Slist(Screen& s) {
-  ScreenBlock& pp = s.pp;
-  const int ctl = pp.CurCtl;
-  if (ctl < 0 || ctl >= pp.CtlCount || s.items.empty()) {
-    fm::Beep();
-    return;
-  }
-  const int pos = rt::QX_Px(pp, ctl);
-  const int name = NameIndexAt(s, pos);
-  if (!s.hooks.find(s.names.at(At(name)), ItemEvent::Slist)) {
-    fm::Beep();
-    return;
-  }
-  const bool body = IsBodyCtl(pp, ctl);
-  if (body && (ctl - pp.Body1Ctl) / pp.RowCtls1 != pp.CurLine - pp.TopLine1)
-    rt::QX_SysError(u"QX_Slist に", 600);
-  pp.SlistResult = ItemValue::null();
-  pp.SlistPos = pp.CurPos;
-  pp.CmdPressed = true;
-  ItemValue value = s.items.at(At(pp.CurPos)).Value;
-  ItemValue v = CallItem(s, name, ItemEvent::Slist, value, body ? pp.CurLine : -1)
-                    .value_or(ItemValue());
-  pp.CmdPressed = false;
-  if (v.is_empty()) v = ItemValue::null();
-  pp.MoveDir = 1;
-  if (v.is_null()) {
-    pp.MoveKind = 0;
-    pp.PendingFocus = pp.CurCtl;
-    return;
-  }
-  pp.MoveKind = 9;
-  pp.SlistPos = -1;
-  pp.SlistArrive = true;
-  pp.SlistResult = ItemValue::null();
-  ItemDef& item = s.items.at(At(pp.CurPos));
-  item.Text = qx::basic::CStr(v);
-  item.ChangeState = 2;
-  fm::Control* c = rt::ControlAt(pp, ctl);
-  if (c) ShowText(*c, item.Text);
-  const u16string shown = c ? TextOf(*c) : item.Text;
-  PreCheck(s, pp.CurPos, rt::QX_TextValue(item, shown), 6, true);
-}
-
-bool SlistAllowed(Screen& s) {
-  const ScreenBlock& pp = s.pp;
-  if (pp.CurCtl < 0 || pp.CurCtl >= pp.CtlCount || !InputItem(s, pp.CurPos)) return false;
-  return s.hooks.find(s.names.at(At(NameIndexAt(s, pp.CurPos))), ItemEvent::Slist) != nullptr;
-}
-
-void OnSlistMenu(Screen& s) {
-  if (!s.pp.Ready || Refused(SlistAllowed(s))) return;
-  s.pp.SlistMenu = true;
-  QX_Slist(s);
-}
-
 void QX_ItemHelp(Screen& s) {
   ScreenBlock& pp = s.pp;
   if (pp.CurCtl >= 0 && pp.CurCtl < pp.CtlCount && !s.items.empty()) {
@@ -681,29 +327,6 @@ void QX_ItemHelp(Screen& s) {
   }
   fm::Beep();
   rt::QX_ShowMsg(pp, u"この項目にヘルプはありません。", kErrorRed);
-}
-
-void OnSlistButton(Screen& s, int ctl) {
-  ScreenBlock& pp = s.pp;
-  pp.BtnClicked = true;
-  if (!pp.Ready) return;
-  if (CanTakeCursor(s, ctl)) {
-    pp.SlistBack = true;
-    pp.MoveDir = 1;
-    QX_FocusControl(s, ctl);
-  } else {
-    fm::Beep();
-    QX_CursorReturn(s);
-  }
-  pp.MoveDir = 0;
-}
-
-int SlistRowControl(const Screen& s, int column) {
-  const ScreenBlock& pp = s.pp;
-  if (pp.RowCtls1 <= 0 || column < 0 || column >= pp.RowCtls1) return -1;
-  const int row = pp.EntryLine >= 0 ? pp.CurLine - pp.TopLine1 : 0;
-  if (row < 0) return -1;
-  return pp.Body1Ctl + row * pp.RowCtls1 + column;
 }
 
 // ---- wiring --------------------------------------------------------------------------------------

@@ -1,10 +1,14 @@
-// The form's event handlers that only route: the entry controls' Change, GotFocus, LostFocus,
-// KeyPress and mouse events, the cursor-rest box, the command buttons, and the menu entries for
-// execute, the clipboard, the pick list and item help. WireForm attaches them; a handler for the
-// control index `ctl` stands for the item that control shows now.
+// The form's event handlers: the entry controls' Change, GotFocus, LostFocus, KeyPress and mouse
+// events, the command buttons, and the menu entries for execute, end, cancel and item help. The
+// cursor-rest box (rest_box.h), the edit menu and clipboard (edit_menu.h) and the pick list
+// (slist.h) are units of their own. WireForm attaches them all; a handler for the control index
+// `ctl` stands for the item that control shows now.
 #pragma once
 
+#include "screen/edit_menu.h"
+#include "screen/rest_box.h"
 #include "screen/screen.h"
+#include "screen/slist.h"
 
 namespace qx::screen {
 
@@ -17,16 +21,10 @@ void OnEntryKeyPress(Screen& s, int ctl, char16_t& key);
 void OnEntryMouseDown(Screen& s, int ctl);
 void OnEntryMouseUp(Screen& s, int ctl);
 
-// ---- the cursor-rest box -------------------------------------------------------------------------
-
-void OnRestGotFocus(Screen& s);
-void OnRestKeyDown(Screen& s, int& key, int shift);
-void OnRestKeyPress(Screen& s, char16_t& key);
-
 // ---- command buttons -----------------------------------------------------------------------------
 
 // Every command button of the form: held down, a LostFocus takes no value; a focus that came by
-// key and leaves by key code 41 returns the cursor to the current item.
+// key and leaves by the Select key returns the cursor to the current item.
 void OnButtonGotFocus(Screen& s);
 void OnButtonMouseDown(Screen& s);
 void OnButtonMouseUp(Screen& s);
@@ -44,16 +42,6 @@ void OnEndMenu(Screen& s);
 void OnCancelMenu(Screen& s);
 // The screen's "Cancel" command hook lets the restore go on (true without one).
 bool CancelAllowed(Screen& s);
-// The clipboard entries; each beeps where the edit menu would not offer it.
-void OnCut(Screen& s);
-void OnCopy(Screen& s);
-void OnPaste(Screen& s);
-// The standard paste step: into an entry control as the item's class and width allow, into any
-// other text box as it is.
-void QX_Paste(Screen& s);
-// The edit menu opens: its entries enabled by where the cursor is.
-void OnEditMenu(Screen& s);
-
 // ---- command hooks -------------------------------------------------------------------------------
 
 // A menu entry that only asks the command hook `command` (its GETEVENT, e.g. "VerInf"): nothing
@@ -64,24 +52,10 @@ void OnHookMenu(Screen& s, std::u16string_view command);
 // cursor goes back to the current item.
 void OnHookButton(Screen& s, std::u16string_view command);
 
-// ---- pick list and help --------------------------------------------------------------------------
+// ---- help ---------------------------------------------------------------------------------------
 
-// Opens the current item's pick list (SLIST hook); a picked value is taken as if typed.
-void QX_Slist(Screen& s);
-// The pick-list menu entry: the LostFocus the list causes takes no value. An item that has no
-// list or takes no input now beeps.
-void OnSlistMenu(Screen& s);
 // The current item's HELP hook, or the no-help message.
 void QX_ItemHelp(Screen& s);
-
-// A button that opens the pick list of the item shown by control `ctl` (one named in the
-// description's slist_on_arrival): the click is noted (BtnClicked); once the screen is ready the
-// cursor goes to that control, whose arrival then opens the list, or, when the control cannot
-// take the cursor, a beep and the cursor returns.
-void OnSlistButton(Screen& s, int ctl);
-// The control of line column `column` in the row of the current line while the cursor stands on
-// a line, else in the top shown row; -1 on a screen without lines.
-int SlistRowControl(const Screen& s, int column);
 
 // Attaches the handlers above to the entry controls, the box, the buttons and the menu entries
 // the form has (MN_Execute, MN_EndCm, MN_Cancel, MN_Cut, MN_Copy, MN_Paste, MN_EditMn, MN_ClearItm, MN_UnDoItem, MN_Slist,

@@ -249,6 +249,7 @@ bool QX_KeyDown(Screen& s, fm::Control& control, int& key, int shift, u16string&
   ScreenBlock& pp = s.pp;
   // Every key ends what the input method's last commit may add to a reading; key 229 starts it.
   pp.ImeKey = key == fm::VK_PROCESSKEY;
+  s.ime_typing = pp.ImeKey;
   s.typed_key = 0;
   pp.MoveKind = 0;
   if (!pp.Ready) {

@@ -38,6 +38,10 @@ std::u16string CommittedReading(const ScreenBlock& pp) {
   return qx::text::from_cp932(buf);
 }
 
+// A commit's reading that its Change adds: one that is there and more than the single blank a
+// double-byte blank reads as (that blank comes as the character's own piece).
+bool Counts(const std::u16string& reading) { return !reading.empty() && reading != u" "; }
+
 }  // namespace
 
 bool IsReadingSource(const Screen& s, int ctl) {
@@ -63,7 +67,11 @@ void ReadingLostFocus(Screen& s) {
 }
 
 void ReadingKeyPress(Screen& s, char16_t key) {
-  s.typed_key = (key >= 32 && key <= 126) || key == kFullBlank ? key : 0;
+  const bool single = (key >= 32 && key <= 126) || key == kFullBlank;
+  // The characters of a commit with a reading add nothing of their own: its reading stands for
+  // them all, once (Latin converted from kana reads as the kana).
+  const bool read_whole = s.ime_typing && Counts(CommittedReading(s.pp));
+  s.typed_key = single && !read_whole ? key : 0;
 }
 
 void ReadingChange(Screen& s, int ctl) {
@@ -77,7 +85,7 @@ void ReadingChange(Screen& s, int ctl) {
   }
   if (pp.WriteGuard) return;
   const std::u16string reading = CommittedReading(pp);
-  if (reading != u" " && pp.ImeKey) {
+  if (Counts(reading) && pp.ImeKey) {
     pp.ImeKey = false;
     DeriveReading(s, reading);
   }

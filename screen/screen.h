@@ -71,6 +71,9 @@ struct Screen {
   // A character the reading's name item took (0: none): its piece is added once it stands in
   // the name.
   char16_t typed_key = 0;
+  // The characters arriving come from an input-method commit (the last key was 229): the
+  // commit's reading stands for all of them, so none adds a piece of its own.
+  bool ime_typing = false;
 };
 
 // ---- the screens of the process -----------------------------------------------------------------

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Tries Japanese input for real, with no desktop needed: fcitx5 with mozc on a virtual display
-# (Xvfb) and a D-Bus session of their own, the demo program's window typed into with xdotool as
-# a person types. Not part of the tests: it needs the packages below and a few seconds of real time.
-#   yamada, Space, Return into the name box (HD_Name, which turns the input method on) -> 山田
-#   tanaka, then a click into the memo box: the composition stays in the name box  -> 山田たなか
-#   123-4, Return into the memo box (HD_Memo)  -> １２３－４ (mozc's minus sign, as CP932 holds it)
-#   a click into the code box (IMEMode 3) turns the input method off
-# then Walnu, the customer master, on a copy of its sample data, two customers appended with their
-# names typed through mozc and one picked from its list and renamed:
-#   1ban, Space, Return into the name -> the reading 1ﾊﾞﾝ (digits single-byte, not lost)
-#   yama/da, Space, Return (mozc writes the / as ・)      -> the reading ﾔﾏ･ﾀﾞ
-#   F2, Return (the list's first customer), then ka in the name box: mozc is on there, the name
-#   gets か and no Latin ka reaches the name or its reading
+# Tries Japanese input for real, with no desktop needed: an input method with mozc (fcitx5, the
+# default, or ibus: `try-japanese-input.sh ibus`) on a virtual display (Xvfb) and a D-Bus session
+# of their own, the programs' windows typed into with xdotool as a person types. Not part of the
+# tests: it needs the packages below and a minute or two of real time. BUILD names the build
+# folder (default: build). Screenshots of each step are kept in SHOTS (default: a folder of the
+# run, printed at the end).
+#   the demo: yamada, Space, Return into the name box (HD_Name, which turns the input method on)
+#     -> 山田; tanaka, then a click into the memo box: the composition stays in the name box
+#     -> 山田たなか; kanji with a bare Shift tapped inside the composition, Space, Return -> 漢字
+#     (a Shift lets nothing commit); 123-4, (kabu)yamada! (Shift for each bracket and the !),
+#     Return into the memo box -> １２３－４（かぶ）やまだ！; a click into the code box (IMEMode 3)
+#     turns the input method off
+# then Walnu, the customer master, on a copy of its sample data:
+#   1ban, Space, Return into a new customer's name -> the reading 1ﾊﾞﾝ (digits single-byte)
+#   yama/da, Space, Return (mozc writes the / as ・)  -> the reading ﾔﾏ･ﾀﾞ
+#   a third customer's address pasted from the desktop's clipboard (put there with xclip)
+#   ten times: F2, Return (the list's first customer), then at once ka, Return in the name box:
+#     mozc is on there every time, the name gets か and no Latin ka reaches it or its reading
+# then Hovak2, the item dictionary: ka, Return into its first box (IMEMode 6) right at its start
+#   -> ｶ, read back through the desktop's clipboard (Ctrl+C, then xclip)
 # Run it from a normal account (with sudo rights the first time): mozc does not run as root.
 set -euo pipefail
 self=$(realpath "$0")
@@ -23,19 +30,29 @@ if [ "${1:-}" != --in-session ]; then
     echo "(the account needs sudo rights the first time, to install the packages)." >&2
     exit 1
   fi
-  bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic xvfb xdotool dbus-bin \
-    fcitx5 fcitx5-mozc fcitx5-frontend-qt6
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_QT=ON >/dev/null
-  cmake --build build -j "$(nproc)" --target qx_demo walnu walnu_sample_data
-  # fcitx5 and the demo find each other on the session bus: a bus of this run only.
-  exec dbus-run-session -- bash "$self" --in-session
+  im=${1:-fcitx5}
+  case "$im" in
+    fcitx5) im_packages=(fcitx5 fcitx5-mozc fcitx5-frontend-qt6) ;;
+    ibus) im_packages=(ibus ibus-mozc) ;;
+    *) echo "usage: $0 [fcitx5|ibus]" >&2; exit 2 ;;
+  esac
+  bash scripts/deps.sh qt6-base-dev fonts-ipafont-gothic xvfb xdotool xclip dbus-bin imagemagick \
+    "${im_packages[@]}"
+  build=${BUILD:-build}
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_QT=ON >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target qx_demo walnu walnu_sample_data hovak2 hovak2_sample_data
+  # The input method and the programs find each other on the session bus: a bus of this run only.
+  exec dbus-run-session -- env BUILD="$build" bash "$self" --in-session "$im"
 fi
+im=$2
+build=$BUILD
 
 work=$(mktemp -d)
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  # mozc's server outlives fcitx5; the one of this run is known by the settings folder it was given.
+  # mozc's server outlives its input method; the one of this run is known by the settings folder
+  # it was given.
   for p in $(pgrep -u "$(id -u)" -x mozc_server); do
     if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "XDG_CONFIG_HOME=$work/config"; then
       kill "$p" 2>/dev/null || true
@@ -45,6 +62,12 @@ cleanup() {
   [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
+shots=${SHOTS:-}
+# A picture of the whole screen for a person to look at: $1 names it.
+shot() {
+  [ -n "$shots" ] || return 0
+  import -window root "$shots/$1.png" 2>/dev/null || true
+}
 fail() {
   echo "FAILED: $*" >&2
   # What the screen showed then, when imagemagick is there to take it.
@@ -71,9 +94,16 @@ pids+=($!)
 wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-# A configuration of this run only (the account's own fcitx5 and mozc settings stay as they are):
-# mozc in the input method list, after the keyboard it falls back to when turned off.
+if [ -z "$shots" ]; then
+  shots="$work/shots"
+  KEEP=1
+fi
+mkdir -p "$shots"
+
+# A configuration of this run only (the account's own input method and mozc settings stay as they
+# are): mozc in the input method list, after the keyboard it falls back to when turned off.
 export XDG_CONFIG_HOME="$work/config"
+start_fcitx5() {
 mkdir -p "$XDG_CONFIG_HOME/fcitx5"
 cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'EOF'
 [Groups/0]
@@ -104,6 +134,40 @@ has_fcitx5() {
     org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 | grep -q 'boolean true'
 }
 wait_for 100 has_fcitx5 || fail "fcitx5 did not come up (see fcitx5.log)"
+}
+
+# ibus with mozc as its engine. ibus offers the programs no way to turn mozc on or off (its input
+# contexts take no call from another connection): mozc is set to start on in each window, and a
+# box with IMEMode 3 keeps the input method out by itself.
+start_ibus() {
+  mkdir -p "$XDG_CONFIG_HOME/mozc"
+  cat >"$XDG_CONFIG_HOME/mozc/ibus_config.textproto" <<'EOF2'
+engines {
+  name : "mozc-jp"
+  longname : "Mozc"
+  layout : "default"
+  layout_variant : ""
+  layout_option : ""
+  rank : 80
+}
+active_on_launch: True
+EOF2
+  export QT_IM_MODULE=ibus XMODIFIERS=@im=ibus GTK_IM_MODULE=ibus
+  ibus-daemon --xim --replace --panel=disable >"$work/ibus.log" 2>&1 &
+  pids+=($!)
+  # Set once ibus is up; `ibus engine NAME` answers failure even when it did set it.
+  has_mozc() {
+    ibus engine mozc-jp >/dev/null 2>&1 || true
+    [ "$(ibus engine 2>/dev/null)" = mozc-jp ]
+  }
+  wait_for 300 has_mozc || fail "ibus did not come up with mozc (see ibus.log)"
+}
+
+case "$im" in
+  fcitx5) start_fcitx5 ;;
+  ibus) start_ibus ;;
+esac
+echo "input method: $im"
 
 # Starts a program (its log in the run's folder) and gives its window the keyboard: no window
 # manager runs. Sets `program` to its process and `win` to its window.
@@ -119,7 +183,7 @@ start() {
   sleep 1
 }
 
-exe=$(find build -name qx_demo -type f -perm -u+x -print | head -n 1)
+exe=$(find "$build" -name qx_demo -type f -perm -u+x -print | head -n 1)
 [ -n "$exe" ] || fail "qx_demo was not built"
 export QX_DEMO_DUMP="$work/boxes.txt"
 start demo "$exe"
@@ -130,15 +194,16 @@ click_box() {
   xdotool mousemove --window "$win" "$1" "$2" click 1
   sleep 0.5
 }
-# fcitx5-remote answers 2 while the input method is on, 1 while it is off.
+# fcitx5-remote answers 2 while the input method is on, 1 while it is off. ibus has no such
+# question: there what the boxes hold tells.
 expect_input_method() {
+  [ "$im" = fcitx5 ] || return 0
   wait_for 30 bash -c "[ \"\$(fcitx5-remote)\" = $1 ]" || fail "$2"
 }
 
 # The name box (IMEMode 4) turns mozc on by itself when it takes the focus.
 click_box 200 72   # HD_Name: 1380, 600, 3315 x 360 twips
 expect_input_method 2 "the name box (IMEMode 4) did not turn the input method on"
-echo "input method: $(fcitx5-remote -n)"
 xdotool type --delay 80 yamada
 sleep 0.5
 xdotool key --delay 300 space Return
@@ -146,10 +211,27 @@ sleep 1
 # Still being composed when the memo box is clicked: what was composed stays in the name box.
 xdotool type --delay 80 tanaka
 sleep 0.5
+shot demo-composing
 
 click_box 130 250  # HD_Memo: 240, 3060, 3675 x 735 twips
 xdotool type --delay 80 123-4
 sleep 0.5
+# A Shift for each bracket and the !, let through while mozc composes.
+xdotool type --delay 80 '(kabu)yamada!'
+sleep 0.5
+shot demo-shift-in-composition
+xdotool key Return
+sleep 1
+
+# A bare Shift tapped inside a composition leaves it to be converted. The right one: fcitx5 takes
+# the left Shift alone as its own key for the keyboard layout.
+click_box 200 72
+xdotool type --delay 80 kanji
+sleep 0.3
+xdotool key Shift_R
+sleep 0.3
+xdotool key --delay 300 space
+shot demo-converting-after-shift
 xdotool key Return
 sleep 1
 
@@ -178,8 +260,13 @@ check() {
     ok=0
   fi
 }
-check HD_Name 山田たなか
-check HD_Memo １２３－４
+name=$(box HD_Name)
+case "$name" in
+  山田たなか*かんじ*) echo "FAIL HD_Name holds '$name': the Shift committed かんじ unconverted" >&2; ok=0 ;;
+  山田たなか?*) echo "ok   HD_Name holds $name (かんじ converted after the Shift)" ;;
+  *) echo "FAIL HD_Name holds '$name', expected 山田たなか and the conversion of kanji" >&2; ok=0 ;;
+esac
+check HD_Memo １２３－４（かぶ）やまだ！
 check HD_Code ""
 if ((ok)); then
   echo "Japanese input works: mozc's text reached the demo's boxes."
@@ -190,9 +277,9 @@ fi
 # Walnu in a folder of its own: the program, its help text and the sample customers.
 folder="$work/walnu"
 mkdir -p "$folder"
-cp build/apps/customer/walnu "$folder/"
-cp build/apps/customer/AppOprtH-300.txt "$folder/" 2>/dev/null || cp apps/customer/AppOprtH-300.txt "$folder/"
-build/apps/customer/walnu_sample_data "$folder" >/dev/null
+cp "$build/apps/customer/walnu" "$folder/"
+cp "$build/apps/customer/AppOprtH-300.txt" "$folder/" 2>/dev/null || cp apps/customer/AppOprtH-300.txt "$folder/"
+"$build/apps/customer/walnu_sample_data" "$folder" >/dev/null
 start walnu "$folder/walnu"
 walnu=$program
 sleep 0.5  # the start-up tick opens the file and puts the cursor in the code box
@@ -215,7 +302,8 @@ answer_box() {
   sleep 0.5
 }
 # Appends a customer: code, the name typed through mozc (the keys given, converted and committed),
-# then the other items, each required one with something in it.
+# then the other items, each required one with something in it; the address typed, or pasted
+# from the desktop's clipboard when a third argument gives it.
 append_customer() {
   typed "$1"  # four characters fill the code and move on to the name
   expect_input_method 2 "Walnu's name box (IMEMode 4) did not turn the input method on"
@@ -224,8 +312,15 @@ append_customer() {
   keys Return        # the name is done; the reading derived from it
   keys Return        # the reading is kept as derived
   typed 1234567      # the postal code fills itself
-  typed juusho
-  keys Return Return # the address committed, then done
+  if [ -n "${3:-}" ]; then
+    printf %s "$3" | xclip -selection clipboard
+    keys ctrl+v
+    shot "walnu-pasted-$1"
+    keys Return
+  else
+    typed juusho
+    keys Return Return # the address committed, then done
+  fi
   keys Return        # no second address line
   typed tantou
   keys Return Return
@@ -236,6 +331,7 @@ append_customer() {
 }
 append_customer 9001 1ban
 append_customer 9002 yama/da
+append_customer 9003 yamada 東京都港区芝公園４－２－８
 
 file="$folder/WalnuCd.Fil"
 [ -s "$file" ] || fail "Walnu wrote no customer file"
@@ -246,30 +342,48 @@ field() {
 }
 name_of() { field "$1" 6-37; }
 reading_of() { field "$1" 38-61; }
+address_of() { field "$1" 116-147; }
 # Taken now: the customer picked below may be one of them.
 name1=$(name_of 9001) reading1=$(reading_of 9001)
 name2=$(name_of 9002) reading2=$(reading_of 9002)
+address3=$(address_of 9003)
 
 # A customer picked from the list: the name box takes the focus with the input method on. The
 # list's first line is the customer whose reading (then name) comes first, upper-cased, by bytes.
-code=$(LC_ALL=C tr -d '\r' <"$file" |
-  LC_ALL=C awk '/^1/ { print toupper(substr($0, 38, 24) substr($0, 6, 32)) substr($0, 2, 4) }' |
-  LC_ALL=C sort | head -n 1 | LC_ALL=C cut -b 57-60)
-keys F2
-sleep 1
-keys Return        # the first customer of the list, in the order of the readings
-sleep 1
-expect_input_method 2 "Walnu's name box after the list did not turn the input method on"
-typed ka
-keys Return        # commits か
-keys F12
-answer_box         # 次のレコードに移ります。
-sleep 0.5
+first_code() {
+  LC_ALL=C tr -d '\r' <"$file" |
+    LC_ALL=C awk '/^1/ { print toupper(substr($0, 38, 24) substr($0, 6, 32)) substr($0, 2, 4) }' |
+    LC_ALL=C sort | head -n 1 | LC_ALL=C cut -b 57-60
+}
+# Picked from the list, then typed into at once, as a clerk does: no step gives the window the
+# keyboard, whatever the list did with it.
+for round in 1 2 3 4 5 6 7 8 9 10; do
+  code=$(first_code)
+  keys F2
+  sleep 1
+  shot "walnu-list-$round"
+  keys Return      # the first customer of the list, in the order of the readings
+  typed ka
+  keys Return      # commits か
+  shot "walnu-picked-$round"
+  expect_input_method 2 "Walnu's name box after pick $round from the list did not turn the input method on"
+  keys F12
+  answer_box       # 次のレコードに移ります。
+  sleep 0.5
+  n=$(name_of "$code") r=$(reading_of "$code")
+  case "$n$r" in
+    *ka* | *KA*) echo "FAIL pick $round: the name took ka literally: '$n', reading '$r'" >&2; ok=0 ;;
+  esac
+  case "$n" in
+    *か*) echo "ok   pick $round ($code): the name holds か: $n ($r)" ;;
+    *) echo "FAIL pick $round: the name is '$n' (reading '$r'), expected it to hold か" >&2; ok=0 ;;
+  esac
+done
 
 # Every write is on disk when its message shows: the file is read as it stands.
 kill "$walnu" 2>/dev/null || true
 echo "customers written (status, code, name, reading):"
-LC_ALL=C tr -d '\r' <"$file" | LC_ALL=C grep -a "^1\(9001\|9002\|$code\)" | LC_ALL=C cut -b 1-61 |
+LC_ALL=C tr -d '\r' <"$file" | LC_ALL=C grep -a "^1\(9001\|9002\|9003\|$code\)" | LC_ALL=C cut -b 1-61 |
   iconv -f CP932 -t UTF-8
 check_field() {
   local got=$1 want=$2 what=$3
@@ -282,15 +396,29 @@ check_field() {
 }
 check_field "$reading1" 1ﾊﾞﾝ "the reading of 1ban ($name1)"
 check_field "$reading2" ﾔﾏ･ﾀﾞ "the reading of yama/da ($name2)"
-echo "picked from the list: $code"
-name=$(name_of "$code")
-reading=$(reading_of "$code")
-case "$name$reading" in
-  *ka* | *KA*) echo "FAIL the name after the list took ka literally: '$name', reading '$reading'" >&2; ok=0 ;;
-esac
-case "$name" in
-  *か*) echo "ok   the name after the list holds か: $name ($reading)" ;;
-  *) echo "FAIL the name after the list is '$name' (reading '$reading'), expected it to hold か" >&2; ok=0 ;;
-esac
+check_field "$address3" 東京都港区芝公園４－２－８ "the address pasted from the clipboard"
+
+# Hovak2 on its sample dictionary: its first box (the reading, IMEMode 6) has the cursor at the
+# start, and mozc must be on there without any click.
+folder="$work/hovak2"
+mkdir -p "$folder"
+cp "$build/tools/item-dictionary/hovak2" "$folder/"
+"$build/tools/item-dictionary/hovak2_sample_data" "$folder" >/dev/null
+start hovak2 "$folder/hovak2"
+hovak=$program
+expect_input_method 2 "Hovak2's first box (IMEMode 6) did not turn the input method on at its start"
+typed ka
+keys Return        # mozc commits: the box takes か as ｶ
+shot hovak2-start
+keys shift+Home ctrl+c
+got=$(xclip -o -selection clipboard 2>/dev/null | sed 's/ *$//')
+if [ "$got" = ｶ ]; then
+  echo "ok   Hovak2's first box holds ｶ (copied out through the desktop's clipboard)"
+else
+  echo "FAIL Hovak2's first box holds '$got' (through the clipboard), expected ｶ" >&2
+  ok=0
+fi
+kill "$hovak" 2>/dev/null || true
+
 ((ok)) || fail "a box, a name or a reading does not hold what was typed (see above)"
-echo "Walnu's readings hold what mozc converted."
+echo "Walnu's and Hovak2's boxes hold what mozc converted; screenshots: $shots"

@@ -119,7 +119,7 @@ namespace qx::forms {
 
 using text::ustring;
 using text::ustring_view;
-using Color = long;  // stored as the original BGR value 0x00BBGGRR (system colours 0x800000xx)
+using Color = long;  // as the programs write it: BGR 0x00BBGGRR (system colours 0x800000xx)
 
 // ---- key codes and masks ----------------------------------------------------------------------
 
@@ -253,7 +253,7 @@ class Control {
   bool TabStop() const { return tab_stop_; }
   void TabStop(bool v) { tab_stop_ = v; }
   // Position in the form's tab order. Setting it moves the control there and renumbers the
-  // others, as the original toolkit does.
+  // others, so the order stays 0 .. n - 1 without gaps.
   int TabIndex() const;
   void TabIndex(int v);
 
@@ -290,7 +290,7 @@ class Control {
   const ustring& ToolTipText() const { return tool_tip_; }
   void ToolTipText(ustring_view v) { tool_tip_ = ustring(v); }
   // Moves the control to the front (0) or the back (1) of its layer: graphical controls (labels,
-  // lines, images) always lie under the others, as in the original toolkit. A later control
+  // lines, images) always lie under the others. A later control
   // starts in front of the earlier ones. Form::z_order tells the order.
   void ZOrder(int position = 0);
 
@@ -1021,15 +1021,34 @@ class UiHost {
 // The program end (the Basic `End`): thrown by End(), caught at the outermost event boundary.
 struct ProgramEnd {};
 
+// Where the clipboard's text is kept: the desktop's clipboard, which a front end puts in, so that
+// text copied in one program is pasted in any other.
+class ClipboardStore {
+ public:
+  virtual ~ClipboardStore() = default;
+  virtual std::optional<ustring> text() const = 0;  // none: the clipboard holds no text
+  virtual void text(std::optional<ustring> t) = 0;
+};
+
+// The Basic `Clipboard`. Without a store of the desktop's (the headless driver, a program
+// without windows) it keeps its text itself, for this session alone.
 class Clipboard {
  public:
-  void Clear() { text_.reset(); }
-  void SetText(ustring_view t) { text_ = std::make_unique<ustring>(t); }
-  ustring GetText() const { return text_ ? *text_ : ustring(); }
-  bool GetFormat(int format) const { return format == vbCFText && text_ != nullptr; }
+  void Clear() { put(std::nullopt); }
+  void SetText(ustring_view t) { put(ustring(t)); }
+  ustring GetText() const { return get().value_or(ustring()); }
+  bool GetFormat(int format) const { return format == vbCFText && get().has_value(); }
+  // The desktop's clipboard from now on (null: the session's own again).
+  void store(std::shared_ptr<ClipboardStore> desktop) { desktop_ = std::move(desktop); }
 
  private:
-  std::unique_ptr<ustring> text_;
+  std::optional<ustring> get() const { return desktop_ ? desktop_->text() : own_; }
+  void put(std::optional<ustring> t) {
+    if (desktop_) desktop_->text(std::move(t));
+    else own_ = std::move(t);
+  }
+  std::optional<ustring> own_;
+  std::shared_ptr<ClipboardStore> desktop_;
 };
 
 struct AppInfo {
@@ -1045,7 +1064,7 @@ struct AppInfo {
 // The arguments argv[1] ... argv[argc - 1] as texts that keep their bytes (text::from_host).
 std::vector<ustring> HostArguments(int argc, const char* const* argv);
 
-// The arguments after the program as one command line, as Windows handed it to the programs:
+// The arguments after the program as one command line, as the programs read their `Command`:
 // joined by one blank, an argument holding a blank put in double quotes.
 ustring JoinCommand(const std::vector<ustring>& args);
 

@@ -30,8 +30,8 @@ QFont font(const forms::Font& f);
 // The font of menus and message boxes.
 QFont ui_font();
 // `f` narrowed (never below half its width) so that one line of `text` fits `width` pixels: the
-// original's Japanese faces at their fixed sizes ran narrower than the faces found here, and a
-// caption cut at a control's edge cannot be read. Unchanged when the text fits.
+// forms were laid out for Japanese faces narrower than IPAGothic at the same size, and a caption
+// cut at a control's edge cannot be read. Unchanged when the text fits.
 QFont fitted(const QFont& f, const QString& text, int width);
 
 // The picture a model property names: one the program carries in its Qt resources under
@@ -60,18 +60,18 @@ inline QString mnemonic_text(forms::ustring_view caption) { return qstr(caption)
 
 // ---- keys ----
 
-// The key code the original toolkit gives for a Qt key (0: none).
+// The model's key code (VK_...) for a Qt key (0: none).
 int key_code(const QKeyEvent& e);
 // ShiftMask / CtrlMask / AltMask of the event's modifiers.
 int shift_state(Qt::KeyboardModifiers m);
-// The character a key press types (0: none), as the original keyboard driver gives it: control
+// The character a key press types (0: none), as the model's KeyPress takes it: control
 // characters for Ctrl+letter, Enter, Backspace and Esc; nothing while Alt is held.
 char16_t typed_char(const QKeyEvent& e, int key, int shift);
 // How a menu shows its entry's shortcut ("Ctrl+I", "F11", "Shift+F2").
 QString shortcut_text(forms::Shortcut s);
 
 // A file dialog's filter "Text (*.txt)|*.txt|All|*.*" as Qt's "Text (*.txt) (*.txt *.TXT);;All (*.*)":
-// names match without regard to case, as they did on the original file system.
+// names match without regard to case, since the programs write their file names in any case.
 QString file_filters(forms::ustring_view filter);
 
 // Where a file dialog opens: the request's file name, in its InitDir when it has one and the

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -39,7 +41,7 @@ using namespace forms;
 
 namespace {
 
-// A message box that, like the original, also takes a button's access letter without Alt.
+// A message box whose buttons also answer to their access letter alone, without Alt (はい(Y): Y).
 class Box : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
@@ -84,6 +86,24 @@ bool dialog_open() {
   QWidget* m = QApplication::activeModalWidget();
   return m && !dynamic_cast<FormWindow*>(m);
 }
+
+// The desktop's clipboard: what the program copies reaches other programs, and it pastes what
+// they copied. Text comes composed (a kana and a combining mark as one character).
+class DesktopClipboard : public ClipboardStore {
+ public:
+  std::optional<ustring> text() const override {
+    const QClipboard* clip = QGuiApplication::clipboard();
+    const QMimeData* data = clip ? clip->mimeData() : nullptr;
+    if (!data || !data->hasText()) return std::nullopt;
+    return ustr(data->text().normalized(QString::NormalizationForm_C));
+  }
+  void text(std::optional<ustring> t) override {
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (!clip) return;
+    if (t) clip->setText(qstr(*t));
+    else clip->clear();
+  }
+};
 
 // ---- the termination signals -------------------------------------------------------------------
 
@@ -154,6 +174,13 @@ class SignalWatch {
 
 Host::Host(FrontEnd& fe, Session& s) : fe(fe), s(s), switch_input_method(desktop_input_method_switch()) {
   has_printer = [] { return !QPrinterInfo::defaultPrinter().isNull(); };
+  commit_input_method = [this] {
+    // Input methods differ in which call commits: most commit inside commit(), fcitx5 inside
+    // reset() and ignores commit(); an asynchronous one's text comes later, to `committing`.
+    QInputMethod* im = QGuiApplication::inputMethod();
+    im->commit();
+    if (committing && !preedit.isEmpty()) im->reset();
+  };
   elapsed.start();
   base = s.now();
 }
@@ -257,25 +284,32 @@ void Host::refresh() {
     preedit_spans.clear();
   }
   // Told only on a change: an input method answers with events that would wake the idle loop.
-  if (!drawn && focus_hwnd == told_focus) return;
-  const bool moved = focus_hwnd != told_focus;
+  if (drawn || focus_hwnd != updated_focus) {
+    updated_focus = focus_hwnd;
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints | Qt::ImCursorRectangle |
+                                           Qt::ImSurroundingText | Qt::ImCursorPosition);
+  }
+  // The input method keeps a state per window and switches the one holding the keyboard: the
+  // box's mode is told once its window has it (told earlier, it would reach a list just closed,
+  // or no window at all at a start), and again whenever the window gets it back.
+  if (focus_hwnd == told_focus || !holds_keyboard(focus)) return;
   told_focus = focus_hwnd;
-  QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints | Qt::ImCursorRectangle |
-                                         Qt::ImSurroundingText | Qt::ImCursorPosition);
-  if (moved && focus && focus->kind() == Kind::TextBox && switch_input_method) {
+  if (focus && focus->kind() == Kind::TextBox && switch_input_method) {
     const int mode = static_cast<TextBox*>(focus)->IMEMode();
     if (mode == 3 || mode == 4 || mode == 6) switch_input_method(mode != 3);
   }
 }
 
+bool Host::holds_keyboard(const Control* c) const {
+  if (!c) return true;  // no box: nothing to tell, whoever has the keyboard
+  const FormWindow* w = window_of(c->form().hwnd());
+  return w && w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle();
+}
+
 void Host::settle_composition() {
   if (preedit.isEmpty() || committing) return;
   committing = preedit_control;
-  // Input methods differ in which call commits: most commit inside commit(), fcitx5 inside
-  // reset() and ignores commit(); an asynchronous one's text comes later, to `committing`.
-  QInputMethod* im = QGuiApplication::inputMethod();
-  im->commit();
-  if (committing && !preedit.isEmpty()) im->reset();
+  if (commit_input_method) commit_input_method();
 }
 
 void Host::request_menu(MenuItem& title, bool by_keyboard) {
@@ -467,6 +501,7 @@ FrontEnd::FrontEnd(Session& session) : host_(std::make_unique<Host>(*this, sessi
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
   QApplication::setFont(ui_font());
   session.host(this);
+  session.clipboard().store(std::make_shared<DesktopClipboard>());
 #ifndef QT_NO_SESSIONMANAGER
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager& m) {
     // The program may ask before it lets its work go, when the desktop lets it show a box.
@@ -481,6 +516,7 @@ FrontEnd::FrontEnd(Session& session) : host_(std::make_unique<Host>(*this, sessi
 
 FrontEnd::~FrontEnd() {
   signals_.reset();
+  host_->s.clipboard().store(nullptr);
   if (host_->s.host() == this) host_->s.host(nullptr);
 }
 
@@ -519,6 +555,10 @@ bool FrontEnd::idle() { return host_->idle(); }
 QWidget* FrontEnd::window(const Form& f) const { return host_->window_of(f.hwnd()); }
 
 void FrontEnd::clock(std::function<std::int64_t()> now_ms) { host_->clock = std::move(now_ms); }
+
+void FrontEnd::input_method_commit(std::function<void()> commit) {
+  host_->commit_input_method = std::move(commit);
+}
 
 void FrontEnd::input_method_switch(std::function<void(bool on)> turn) {
   host_->switch_input_method = std::move(turn);
@@ -581,7 +621,7 @@ void FrontEnd::idle_in_do_events() {
 }
 
 void FrontEnd::show_help(const ustring& file, long context) {
-  // No viewer for the original help format exists here: say so rather than stay silent.
+  // No viewer for compiled help files exists here: say so rather than stay silent.
   Form* active = host_->s.ActiveForm();
   const QString name = qstr(file).section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
   QMessageBox::information(active ? host_->window_of(active->hwnd()) : nullptr, qstr(host_->s.app().Title),

@@ -3,30 +3,107 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QString>
+#include <QTimer>
+#include <array>
+#include <memory>
 
 namespace qx::qt {
 
+namespace {
+
+// The input method's context of a window takes the focus on a bus of its own, after the window
+// has it: a switch told at once may reach the context that had the focus before. So it is looked
+// at again after these delays (ms) and told again where it has not taken.
+constexpr std::array<int, 5> kRecheckMs = {100, 250, 500, 1000, 2000};
+
+// fcitx5's controller: State() answers 2 while the input method is on for the focused context,
+// 1 while it is off, 0 with no context focused.
+class Fcitx5 {
+ public:
+  static bool running() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kService).value();
+  }
+  static void tell(bool on) {
+    QDBusConnection::sessionBus().asyncCall(call(on ? QStringLiteral("Activate") : QStringLiteral("Deactivate")));
+  }
+  // Calls `answer` with the state of the focused context (-1 when none came).
+  template <class F>
+  static void state(F answer) {
+    auto* watch = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("State"))));
+    QObject::connect(watch, &QDBusPendingCallWatcher::finished, [watch, answer](QDBusPendingCallWatcher*) {
+      const QDBusPendingReply<int> reply = *watch;
+      answer(reply.isError() ? -1 : reply.value());
+      watch->deleteLater();
+    });
+  }
+
+ private:
+  static inline const QString kService = QStringLiteral("org.fcitx.Fcitx5");
+  static QDBusMessage call(const QString& method) {
+    QDBusMessage m = QDBusMessage::createMethodCall(kService, QStringLiteral("/controller"),
+                                                    QStringLiteral("org.fcitx.Fcitx.Controller1"), method);
+    m.setAutoStartService(false);
+    return m;
+  }
+};
+
+struct State {
+  InputMethodControl control;
+  unsigned request = 0;  // the newest switch; a check of an older one gives up
+};
+
+// Looks again after the n-th delay, while no newer switch was asked and the program still holds
+// the keyboard (another program's context is none of its business).
+void recheck(const std::shared_ptr<State>& st, unsigned request, bool on, size_t n) {
+  if (n >= kRecheckMs.size()) return;
+  QTimer::singleShot(kRecheckMs[n], [st, request, on, n] {
+    if (st->request != request || QGuiApplication::applicationState() != Qt::ApplicationActive) return;
+    if (!st->control.state) {
+      // No state to ask: telling again what holds changes nothing.
+      st->control.tell(on);
+      recheck(st, request, on, n + 1);
+      return;
+    }
+    st->control.state([st, request, on, n](int state) {
+      if (st->request != request) return;
+      if (state != (on ? 1 : 0)) st->control.tell(on);
+      recheck(st, request, on, n + 1);
+    });
+  });
+}
+
+}  // namespace
+
+std::function<void(bool on)> input_method_switch(InputMethodControl control) {
+  auto st = std::make_shared<State>();
+  st->control = std::move(control);
+  return [st](bool on) {
+    const unsigned request = ++st->request;
+    st->control.tell(on);
+    recheck(st, request, on, 0);
+  };
+}
+
 std::function<void(bool on)> desktop_input_method_switch() {
   // Asked once, lazily: a program that never meets an IMEMode box never talks to the bus.
-  struct State {
-    bool asked = false;
-    bool present = false;
-  };
-  return [state = State{}](bool on) mutable {
-    static const QString service = QStringLiteral("org.fcitx.Fcitx5");
-    if (!state.asked) {
-      state.asked = true;
-      QDBusConnection bus = QDBusConnection::sessionBus();
-      state.present = bus.isConnected() && bus.interface() &&
-                      bus.interface()->isServiceRegistered(service).value();
+  std::function<void(bool)> chosen;
+  bool asked = false;
+  return [chosen, asked](bool on) mutable {
+    if (!asked) {
+      asked = true;
+      if (Fcitx5::running()) {
+        chosen = input_method_switch({Fcitx5::tell, [](std::function<void(int)> answer) {
+                                        // 2: on, 1: off, 0: no context focused.
+                                        Fcitx5::state([answer](int s) { answer(s == 2 ? 1 : s == 1 ? 0 : -1); });
+                                      }});
+      }
     }
-    if (!state.present) return;
-    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/controller"),
-                                                       QStringLiteral("org.fcitx.Fcitx.Controller1"),
-                                                       on ? QStringLiteral("Activate") : QStringLiteral("Deactivate"));
-    call.setAutoStartService(false);
-    QDBusConnection::sessionBus().asyncCall(call);
+    if (chosen) chosen(on);
   };
 }
 

@@ -6,8 +6,20 @@
 namespace qx::qt {
 
 // Asks the input method that runs, through its D-Bus control interface (fcitx5's controller), to
-// turn itself on or off for the focused window. The calls do not wait for an answer; when no
-// such input method runs (or there is no session bus), the switch does nothing.
+// turn itself on or off for the focused window. The calls do not wait for an answer; the state is
+// looked at again for two seconds and told again where the window's context had not taken it
+// yet. When no such input method runs (ibus offers no such interface), the switch does nothing.
 std::function<void(bool on)> desktop_input_method_switch();
+
+// What a switch talks to: `tell` turns the focused context's input method on or off; `state`, when
+// there is one, answers (asynchronously) 1 while it is on, 0 while off, -1 when it cannot say.
+struct InputMethodControl {
+  std::function<void(bool on)> tell;
+  std::function<void(std::function<void(int)> answer)> state;
+};
+// A switch that tells the control at once, then looks again over the next two seconds (while the
+// program holds the keyboard and no newer switch was asked) and tells again where the state is not
+// as asked; without a state to ask it tells again each time.
+std::function<void(bool on)> input_method_switch(InputMethodControl control);
 
 }  // namespace qx::qt

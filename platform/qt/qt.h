@@ -74,6 +74,9 @@ class FrontEnd : public forms::UiHost {
   // What turns the desktop's input method on or off when a box with IMEMode 4 or 3 takes the
   // focus (default: the running input method's D-Bus control interface).
   void input_method_switch(std::function<void(bool on)> turn);
+  // What asks the input method to commit its composition before a key or click that may move the
+  // focus reaches the model (default: Qt's input method, commit() then reset()).
+  void input_method_commit(std::function<void()> commit);
   // Whether a default printer exists for the hard copy (default: asks the desktop's print
   // system). Without one the copy is saved as a PDF file in the program folder (AppInfo::Path).
   void default_printer(std::function<bool()> exists);

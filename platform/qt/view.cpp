@@ -119,8 +119,8 @@ QFont caption_font(const QFont& f, const QRect& r, forms::ustring_view text, int
 }
 
 // The step from line to line of a caption of several lines in `r`, set apart by its own line
-// breaks: the original's Japanese faces are one em high, ours a little higher, so a caption laid
-// out for them would lose its last lines here. Where it overflows at our spacing and no line needs
+// breaks: the forms were laid out for Japanese faces one em high, IPAGothic's lines stand a
+// little higher, so such a caption would lose its last lines. Where it overflows at our spacing and no line needs
 // a wrap, its lines stand one em apart; 0 where it is drawn as it comes.
 int japanese_line_step(const QFont& f, const QRect& r, const QString& text) {
   if (!text.contains(u'\n') || !f.families().value(0).startsWith(QStringLiteral("IPA"))) return 0;

@@ -64,6 +64,31 @@ MenuItem* title_for(const Form& f, const ustring& chars) {
   return nullptr;
 }
 
+// A key that only modifies others (or locks them): while a composition is open the input method
+// lets it through (a Shift for a capital or a symbol, a Shift or Ctrl held for an arrow that
+// re-cuts a segment), and it is still part of what is being composed.
+bool modifier_alone(int qt_key) {
+  switch (qt_key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock: return true;
+    default: return false;
+  }
+}
+
+bool holds_kana(ustring_view s) {
+  return std::any_of(s.begin(), s.end(), [](char16_t c) { return text::is_kana(ustring_view(&c, 1)); });
+}
+
 int mouse_button(Qt::MouseButton b) {
   switch (b) {
     case Qt::RightButton: return RightButton;
@@ -104,7 +129,7 @@ bool FormWindow::sync() {
     // The first picture a form brings is the program's own, which the desktop shows for it.
     if (QGuiApplication::windowIcon().isNull()) QGuiApplication::setWindowIcon(icon);
   }
-  // Without a control box the original window has no system menu and no buttons on its caption.
+  // A form without a control box has no system menu and no buttons on its caption.
   // A tool window is what desktops leave out of their task bars.
   Qt::WindowFlags flags = (f->ShowInTaskbar() ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint;
@@ -295,6 +320,9 @@ bool FormWindow::event(QEvent* e) {
       // one, which now has the keyboard (a list or dialog closed over it had it).
       host_.told_focus = -1;
       break;
+    case QEvent::FocusIn:  // back from a popup list, which takes the keyboard but not the activation
+      host_.told_focus = -1;
+      break;
     case QEvent::WindowDeactivate:
       alt_alone_ = false;
       break;
@@ -311,7 +339,7 @@ void FormWindow::tool_tip(QHelpEvent* e) {
   const int bar = f ? menu_bar_height(*f) : 0;
   const auto placed = f ? stacking(*f) : std::vector<Placed>{};
   const Placed* hit = e->pos().y() >= bar ? control_at(placed, e->pos() - QPoint(0, bar)) : nullptr;
-  // A disabled control takes no pointer, so it shows no tip, as in the original toolkit.
+  // A disabled control takes no pointer, so it shows no tip.
   if (!hit || !hit->control->Enabled() || hit->control->ToolTipText().empty()) {
     QToolTip::hideText();
     e->ignore();
@@ -387,7 +415,11 @@ void FormWindow::key_press(QKeyEvent* e) {
   Form* f = form();
   if (!f || host_.s.ended()) return;
   // A key the input method lets through may move the focus: what was composed goes in first.
-  host_.settle_composition();
+  // A modifier alone moves nothing and belongs to the composition.
+  if (!modifier_alone(e->key())) {
+    host_.settled.clear();
+    host_.settle_composition();
+  }
   if (hot_title >= 0) {
     menu_mode_key(e);
     return;
@@ -675,34 +707,25 @@ void FormWindow::inputMethodEvent(QInputMethodEvent* e) {
   Session& s = host_.s;
   Control* c = s.ActiveControl();
   const long active = c ? c->hwnd() : 0;
+  // Composed text may arrive decomposed (a kana and a combining voicing mark): one character each.
+  QString commit = e->commitString().normalized(QString::NormalizationForm_C);
+  const QString preedit = e->preeditString();
   // The text goes to the box it was composed in, even when the focus has left it since.
   const bool was_composing = !host_.preedit.isEmpty();
   const long own = host_.committing ? host_.committing : was_composing ? host_.preedit_control : active;
-  // A box whose input method is off (IMEMode 3) takes none of its text, however it arrives.
-  Control* owner = s.from_hwnd(own);
-  const bool refused = owner && owner->kind() == Kind::TextBox && static_cast<TextBox*>(owner)->IMEMode() == 3;
-  if (!e->commitString().isEmpty() && !s.ended() && !refused) {
-    ustring committed = text::normalize_input(ustr(e->commitString()));
-    const ustring reading = text::to_reading(ustr(host_.reading));
-    // A half-width katakana box (IMEMode 6) takes what the input method gives in that mode: the
-    // kana as typed, half-width, whatever the input method was left converting to.
-    if (owner && owner->kind() == Kind::TextBox && static_cast<TextBox*>(owner)->IMEMode() == 6)
-      committed = text::is_typed_reading(committed) ? text::to_reading(committed) : reading;
-    if (!committed.empty()) s.post_ime_commit(committed, reading, own);
-  }
+  // An input method asked to commit may commit twice: ibus's module commits the composition it
+  // holds and resets the engine, which commits it again. The same text once more, with nothing
+  // composed or typed in between, is that echo.
+  if (!commit.isEmpty() && !was_composing && !host_.committing && commit == host_.settled) commit.clear();
+  else if (!commit.isEmpty() && host_.committing) host_.settled = commit;
+  if (!preedit.isEmpty()) host_.settled.clear();
+  if (!commit.isEmpty()) take_commit(ustr(commit), own);
   // A commit uses the reading up, a composition given up leaves none; a composition of what was
   // typed (kana, digits, letters: no kanji yet) is the reading of what it will be converted to.
-  if (!e->commitString().isEmpty() || e->preeditString().isEmpty()) host_.reading.clear();
-  if (text::is_typed_reading(ustr(e->preeditString()))) {
-    host_.reading = e->preeditString();
-    // An n typed after kana waits for its vowel; a conversion or commit makes it ん.
-    const qsizetype n = host_.reading.size();
-    if (n >= 2 && (host_.reading[n - 1] == u'n' || host_.reading[n - 1] == u'ｎ') &&
-        text::is_kana(ustr(host_.reading.mid(n - 2, 1))))
-      host_.reading[n - 1] = u'ん';
-  }
+  if (!e->commitString().isEmpty() || preedit.isEmpty()) host_.reading.clear();
+  note_reading(ustr(preedit));
   host_.committing = 0;
-  host_.preedit = e->preeditString();
+  host_.preedit = preedit;
   host_.preedit_cursor = static_cast<int>(host_.preedit.size());
   host_.preedit_spans.clear();
   for (const auto& a : e->attributes()) {
@@ -722,6 +745,35 @@ void FormWindow::inputMethodEvent(QInputMethodEvent* e) {
     host_.preedit_control = active;
   e->accept();
   update();
+}
+
+void FormWindow::take_commit(const ustring& text, long own) {
+  Session& s = host_.s;
+  if (s.ended()) return;
+  Control* owner = s.from_hwnd(own);
+  const int mode = owner && owner->kind() == Kind::TextBox ? static_cast<TextBox*>(owner)->IMEMode() : 0;
+  // A box whose input method is off (IMEMode 3) takes none of its text, however it arrives.
+  if (mode == 3) return;
+  ustring committed = text::normalize_input(text);
+  ustring reading = text::to_reading(ustr(host_.reading));
+  // Text committed as it was typed (kana, letters, digits) is its own reading.
+  if (reading.empty() && text::is_typed_reading(committed)) reading = text::to_reading(committed);
+  // A half-width katakana box (IMEMode 6) takes what the input method gives in that mode: the
+  // kana as typed, half-width, whatever the input method was left converting to.
+  if (mode == 6) committed = text::is_typed_reading(committed) ? text::to_reading(committed) : reading;
+  if (!committed.empty()) s.post_ime_commit(committed, reading, own);
+}
+
+void FormWindow::note_reading(const ustring& preedit) {
+  if (!text::is_typed_reading(preedit)) return;
+  // Kana turned into Latin letters as a whole (F9, F10) keep the kana's reading.
+  if (!holds_kana(preedit) && holds_kana(ustr(host_.reading))) return;
+  host_.reading = qstr(preedit);
+  // An n typed after kana waits for its vowel; a conversion or commit makes it ん.
+  const qsizetype n = host_.reading.size();
+  if (n >= 2 && (host_.reading[n - 1] == u'n' || host_.reading[n - 1] == u'ｎ') &&
+      text::is_kana(ustr(host_.reading.mid(n - 2, 1))))
+    host_.reading[n - 1] = u'ん';
 }
 
 QVariant FormWindow::inputMethodQuery(Qt::InputMethodQuery q) const {

@@ -51,6 +51,11 @@ class Host {
   std::vector<PreeditSpan> preedit_spans;
   long preedit_control = 0;  // the box it is composed in
   long committing = 0;       // a box whose composition was asked to commit and has not yet
+  // What the last request to commit brought: the same text again, before anything more was
+  // composed or typed, is the input method committing twice.
+  QString settled;
+  // Asks the input method to commit what it composes (a test puts a fake in its place).
+  std::function<void()> commit_input_method;
   // The last composition made only of kana (what was typed before conversion): the reading its
   // commit passes to the program. The input method gives none of its own.
   QString reading;
@@ -58,7 +63,8 @@ class Host {
   std::function<void(bool on)> switch_input_method;
   // Whether the desktop has a default printer for the hard copy (else it goes to a PDF file).
   std::function<bool()> has_printer;
-  long told_focus = -1;   // the control the input method was last told of
+  long updated_focus = -1;  // the control the input method last asked about
+  long told_focus = -1;     // the box whose mode was last told, its window holding the keyboard
   // What a session end met inside a handler threw (the program's end): thrown again once Qt's
   // loop has returned to the model, never through Qt.
   std::exception_ptr pending;
@@ -70,6 +76,8 @@ class Host {
   // hears of anything that may move the focus. A late commit still finds that box.
   void settle_composition();
   FormWindow* window_of(long form_hwnd) const;
+  // Whether the window of control `c` holds the keyboard (the desktop's focus window).
+  bool holds_keyboard(const forms::Control* c) const;
   void refresh();
   bool idle();
   // The user opens a menu title: its Click goes through the model, then its list shows.
@@ -127,6 +135,10 @@ class FormWindow : public QWidget {
   void window_manager_hints(const forms::Form& f);
   // Shows the tip of the control under the pointer (none: hides any tip shown).
   void tool_tip(QHelpEvent* e);
+  // Passes committed text to the box `own` it was composed in, with its reading.
+  void take_commit(const forms::ustring& text, long own);
+  // A composition of what was typed (no kanji yet) becomes the reading of its commit.
+  void note_reading(const forms::ustring& preedit);
   void key_press(QKeyEvent* e);
   void key_release(QKeyEvent* e);
   void menu_mode_key(QKeyEvent* e);
@@ -192,8 +204,8 @@ class FormWindow : public QWidget {
   std::map<long, ListView> looked_lists_;
 };
 
-// A menu list that knows both access keys of every entry and steps to the next title on Left and
-// Right, as the original menus do.
+// A menu list that knows both access keys of every entry and steps to the neighbouring title on
+// Left and Right, so the keyboard walks the whole menu bar.
 class MenuPopup : public QMenu {
  public:
   explicit MenuPopup(QWidget* parent) : QMenu(parent) {}

@@ -110,6 +110,13 @@ char16_t normalize_input(char16_t c) {
     case u'\u00A2': return u'\uFFE0';
     case u'\u00A3': return u'\uFFE1';
     case u'\u00AC': return u'\uFFE2';
+    // Kana the code page has only in katakana, and the marks only in their spacing forms.
+    case u'\u3094': return u'\u30F4';  // ゔ -> ヴ
+    case u'\u3095': return u'\u30F5';  // ゕ -> ヵ
+    case u'\u3096': return u'\u30F6';  // ゖ -> ヶ
+    case u'\u3099': return u'\u309B';  // combining voiced sound mark -> ゛
+    case u'\u309A': return u'\u309C';  // combining semi-voiced sound mark -> ゜
+    case u'\u30A0': return u'\uFF1D';  // ゠ -> ＝
     default: return c;
   }
 }

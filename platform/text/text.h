@@ -39,7 +39,9 @@ bool is_cp932(ustring_view s);
 // becomes "\"; the forms Linux input methods and UTF-8 text give some symbols become the ones
 // CP932 reads its codes as: wave dash U+301C to ～ U+FF5E, minus U+2212 to － U+FF0D, U+2016 to
 // ∥ U+2225, em dash U+2014 to ― U+2015, ¢ £ ¬ (U+00A2, U+00A3, U+00AC) to their full-width
-// forms U+FFE0, U+FFE1, U+FFE2. Other characters are returned unchanged.
+// forms U+FFE0, U+FFE1, U+FFE2; the kana the code page holds only in katakana become their
+// katakana twins (ゔ ゕ ゖ to ヴ ヵ ヶ), the combining voicing marks the spacing ゛ ゜, and ゠ ＝.
+// Other characters are returned unchanged.
 char16_t normalize_input(char16_t c);
 ustring normalize_input(ustring_view s);
 

@@ -172,6 +172,17 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Kﾔﾏﾀﾞ2"},
         ReadingCase{"a commit without a reading adds nothing",
                     [](auto& d, auto&) { d.type(u"A").ime(u"山田"); }, u"A"},
+        // The characters of a commit arrive as typed ones: its reading stands for them all.
+        ReadingCase{"a commit of single-byte text adds its reading once",
+                    [](auto& d, auto&) { d.ime(u"ABC", u"ABC"); }, u"ABC"},
+        ReadingCase{"Latin converted from kana adds the kana's reading",
+                    [](auto& d, auto&) { d.ime(u"toyota", u"ﾄﾖﾀ"); }, u"ﾄﾖﾀ"},
+        ReadingCase{"typed, committed Latin, typed",
+                    [](auto& d, auto&) { d.type(u"K").ime(u"AB", u"AB").type(u"2"); }, u"KAB2"},
+        ReadingCase{"a commit with blanks adds its reading once",
+                    [](auto& d, auto&) { d.ime(u"A　B", u"A B"); }, u"A B"},
+        ReadingCase{"a double-byte blank committed adds one blank",
+                    [](auto& d, auto&) { d.type(u"A").ime(u"　", u" ").type(u"B"); }, u"A B"},
         ReadingCase{"cursor keys add nothing",
                     [](auto& d, auto&) {
                       d.type(u"AB").key(fm::VK_LEFT).key(fm::VK_RIGHT).key(fm::VK_HOME).key(

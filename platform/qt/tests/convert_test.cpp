@@ -63,7 +63,7 @@ TEST(Convert, FontsMapToInstalledJapaneseFaces) {
   EXPECT_TRUE(QFontMetrics(q).inFont(QChar(u'伝')));
   EXPECT_TRUE(QFontMetrics(q).inFont(QChar(u'ｼ')));
 
-  // The message line's "System": full-width digits and stops two cells wide, as on the original.
+  // The message line's "System": full-width digits and stops two cells wide.
   Font system{u"System", 13.5};
   const QFont s = font(system);
   EXPECT_EQ(s.pixelSize(), 18);
@@ -104,7 +104,7 @@ QKeyEvent key(int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& te
   return QKeyEvent(QEvent::KeyPress, k, m, text);
 }
 
-TEST(Convert, KeyCodesAreTheOriginalOnes) {
+TEST(Convert, KeyCodesAreTheModelsOnes) {
   struct Case {
     int qt;
     Qt::KeyboardModifiers mods;

@@ -1,5 +1,5 @@
 // Texts wider than their control at its twip size: narrowed so that they show whole, as the
-// original's narrower Japanese faces showed them; texts that fit keep their face.
+// narrower Japanese faces the forms were laid out for show them; texts that fit keep their face.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>

@@ -229,17 +229,23 @@ TEST_F(FrontEndTest, ABoxsModeIsToldAgainWhenItsWindowGetsTheKeyboardBack) {
   d.name->IMEMode(6);
   click(*d.name);
   EXPECT_EQ(turned, (std::vector<bool>{true}));
-  Script script;
-  script.on_box([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
-  s.call([&] { MsgBox(u"確認", vbOKOnly); });
-  settle();
-  EXPECT_TRUE(script.done());
-  EXPECT_EQ(s.ActiveControl(), d.name);
-  turned.clear();
-  QEvent activate(QEvent::WindowActivate);  // the window system gives the window the keyboard back
-  QCoreApplication::sendEvent(w, &activate);
-  settle();
-  EXPECT_EQ(turned, (std::vector<bool>{true}));
+  // Told only while the window holds the keyboard, every time it gets it back.
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    Script script;
+    script.on_box([&](QMessageBox& box) {
+      turned.clear();
+      QTest::keyClick(&box, Qt::Key_Return);
+    });
+    s.call([&] { MsgBox(u"確認", vbOKOnly); });
+    settle();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(s.ActiveControl(), d.name);
+    w->activateWindow();  // the window system gives the window the keyboard back
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    settle();
+    EXPECT_EQ(turned, (std::vector<bool>{true}));
+  }
 }
 
 TEST_F(FrontEndTest, TheSegmentBeingConvertedIsDrawnAsTheInputMethodAsks) {
@@ -656,7 +662,7 @@ TEST_F(FrontEndTest, MessageBoxShowsStandardIconButtonsAndLines) {
     EXPECT_TRUE(buttons.contains("いいえ(&N)"));
     EXPECT_EQ(buttons.size(), 2);
     save(&box, "demo-message-box");
-    QTest::keyClick(&box, Qt::Key_N);  // the access letter alone, as in the original box
+    QTest::keyClick(&box, Qt::Key_N);  // the access letter alone answers
   });
   s.clear_log();
   key(Qt::Key_F5);

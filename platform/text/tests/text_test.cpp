@@ -56,6 +56,9 @@ TEST(Cp932, InputFormsOfSymbolsBecomeTheCodePagesCharacters) {
       {u'\u00A5', u'\\', "5C"},     {u'\u301C', u'\uFF5E', "8160"}, {u'\u2212', u'\uFF0D', "817C"},
       {u'\u2016', u'\u2225', "8161"}, {u'\u2014', u'\u2015', "815C"}, {u'\u00A2', u'\uFFE0', "8191"},
       {u'\u00A3', u'\uFFE1', "8192"}, {u'\u00AC', u'\uFFE2', "81CA"},
+      // Kana an input method gives that the code page holds only as their katakana twins.
+      {u'\u3094', u'\u30F4', "8394"}, {u'\u3095', u'\u30F5', "8395"}, {u'\u3096', u'\u30F6', "8396"},
+      {u'\u3099', u'\u309B', "814A"}, {u'\u309A', u'\u309C', "814B"}, {u'\u30A0', u'\uFF1D', "8181"},
   };
   ustring typed = u"a", held = u"a";
   for (const Case& c : cases) {
@@ -70,6 +73,15 @@ TEST(Cp932, InputFormsOfSymbolsBecomeTheCodePagesCharacters) {
     held += c.out;
   }
   EXPECT_EQ(normalize_input(typed + u"漢ｱ"), held + u"漢ｱ");
+}
+
+// Every kana of the hiragana and katakana blocks is held by the code page itself or by its twin,
+// but for the few with no form of one character (ヷ ヸ ヹ ヺ, the ligatures ゟ ヿ, and the
+// unassigned U+3097, U+3098): those are refused at input, never written as something else.
+TEST(Cp932, EveryKanaHasAFormOrIsOneOfTheFewWithout) {
+  const ustring without = u"\u3097\u3098\u309F\u30F7\u30F8\u30F9\u30FA\u30FF";
+  for (char16_t c = u'\u3041'; c <= u'\u30FF'; ++c)
+    EXPECT_EQ(has_cp932(c), without.find(c) == ustring::npos) << "U+" << std::hex << int(c);
 }
 
 TEST(Cp932, DamagedBytesDecodeWithTheirWidthKept) {
