@@ -127,7 +127,6 @@ namespace {
 // A move over the slip file (First, Last, Next, Prev): the lines loaded, or 0 when there is no
 // slip there; then none is current.
 ItemValue Move(Mefra& m, std::optional<int> (qx::apps::SlipFile::*move)()) {
-  m.note.Moved(m.screen->pp);
   if (!m.SlipFileUsable()) {
     m.current_slip = ItemValue::null();
     m.shown.Clear();
@@ -135,21 +134,27 @@ ItemValue Move(Mefra& m, std::optional<int> (qx::apps::SlipFile::*move)()) {
   }
   TakeShown(m);
   qx::apps::SlipFile file = SlipFile(m);
-  return Int((file.*move)().value_or(0));
+  const std::optional<int> lines = (file.*move)();
+  if (!lines) return Int(0);
+  m.note.Moved(m.screen->pp);
+  return Int(*lines);
 }
 
 // The slip a choice or a typed number found, or else the slip shown, loaded again. One no longer
 // stored is told in a box: nothing is loaded in its place.
 ItemValue Current(Mefra& m) {
-  m.note.Moved(m.screen->pp);
   const std::int32_t picked = m.picked;
   m.picked = 0;
   if (m.current_slip.is_null()) return Int(0);
   if (!m.SlipFileUsable()) return Int(0);
   qx::apps::SlipFile file = SlipFile(m);
   const std::optional<int> lines = picked != 0 ? file.LoadAt(picked) : file.Reload();
-  if (!lines) file.SayGone();
-  return Int(lines.value_or(0));
+  if (!lines) {
+    file.SayGone();
+    return Int(0);
+  }
+  m.note.Moved(m.screen->pp);
+  return Int(*lines);
 }
 
 // A number wider than its record field would be stored cut: the slip is not written.

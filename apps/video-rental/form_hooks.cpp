@@ -199,23 +199,28 @@ qx::apps::SlipFile Shown(Kobix& k) {
 
 // A move's answer: the lines loaded, or False when there was no slip there.
 ItemValue Moved(Kobix& k, std::optional<int> (qx::apps::SlipFile::*move)()) {
-  k.note.Moved(k.screen->pp);
   qx::apps::SlipFile file = Shown(k);
   const std::optional<int> lines = (file.*move)();
-  return lines ? Int(*lines) : Variant(false);
+  if (!lines) return Variant(false);
+  k.note.Moved(k.screen->pp);
+  return Int(*lines);
 }
 
 // The slip a choice or a typed number found, or else the slip shown, loaded again.
 ItemValue Current(Kobix& k) {
-  k.note.Moved(k.screen->pp);
   const std::int32_t picked = k.picked;
   k.picked = 0;
   if (k.current_slip.is_null() || !k.SlipFileUsable()) return Int(0);
   qx::apps::SlipFile file = SlipFile(k);
   const std::optional<int> lines = picked != 0 ? file.LoadAt(picked) : file.Reload();
   // Nothing is loaded in place of a slip stored no more.
-  if (!lines) ErrorBox();
-  return Int(lines.value_or(0));
+  if (!lines) {
+    k.note.Drop(k.screen->pp);
+    ErrorBox();
+    return Int(0);
+  }
+  k.note.Moved(k.screen->pp);
+  return Int(*lines);
 }
 
 // An amount wider than its field would be stored cut: the slip is not written.
