@@ -102,10 +102,43 @@ void PickList::ShowModal() { form_.Show(fm::vbModal); }
 
 void PickList::ShowModeless() { form_.Show(fm::vbModeless); }
 
+namespace {
+
+// The places of lines given in file order, in the order a sorted list shows the lines: the list
+// keeps lines of one order key in the order given.
+std::vector<std::int32_t> InListOrder(const std::vector<std::u16string>& lines,
+                                      const std::vector<std::int32_t>& places) {
+  std::string bytes;
+  std::vector<size_t> ends;
+  ends.reserve(lines.size());
+  for (const std::u16string& line : lines) {
+    fm::AppendListKey(bytes, line);
+    ends.push_back(bytes.size());
+  }
+  std::vector<std::string_view> keys;
+  keys.reserve(lines.size());
+  for (size_t k = 0, from = 0; k < ends.size(); from = ends[k++])
+    keys.emplace_back(bytes.data() + from, ends[k] - from);
+  std::vector<std::int32_t> ordered;
+  ordered.reserve(places.size());
+  for (size_t at : qx::text::StableByteOrder(keys)) ordered.push_back(at < places.size() ? places[at] : 0);
+  return ordered;
+}
+
+}  // namespace
+
 void PickList::Fill() {
   if (layout_.filled_height > 0) list_.Height(layout_.filled_height);
   list_.Clear();
-  list_.AddItems(rules_.lines());
+  places_.clear();
+  std::vector<std::u16string> lines;
+  if (rules_.placed_lines) {
+    lines = rules_.placed_lines(places_);
+    if (layout_.sorted) places_ = InListOrder(lines, places_);
+  } else {
+    lines = rules_.lines();
+  }
+  list_.AddItems(std::move(lines));
   if (list_.ListCount() > 0) list_.ListIndex(0);
   fill_count_ = rules_.write_count();
 }
@@ -119,6 +152,8 @@ void PickList::Choose() {
   screen_.SlistResult =
       qx::runtime::ItemValue(qx::runtime::QX_MidWid(screen_, list_.Text(), layout_.code_start,
                                                     layout_.code_bytes));
+  const int index = list_.ListIndex();
+  chosen_place_ = index >= 0 && static_cast<size_t>(index) < places_.size() ? places_[static_cast<size_t>(index)] : 0;
   chosen_ = true;
 }
 

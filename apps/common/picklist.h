@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/forms/forms.h"
@@ -61,7 +62,10 @@ enum class AfterChoice {
 
 struct PickListRules {
   std::function<std::int32_t()> write_count;                   // of the list's file
-  std::function<std::vector<std::u16string>()> lines;          // the list's lines, from the file
+  std::function<std::vector<std::u16string>()> lines = {};     // the list's lines, from the file
+  // In place of `lines`: the lines and, in the same order, the record each stands for (its
+  // place in the file), so that a choice names the very record and not the first with its code.
+  std::function<std::vector<std::u16string>(std::vector<std::int32_t>& places)> placed_lines = {};
   std::function<bool(const qx::runtime::ScreenBlock&)> valid;  // empty: every choice is valid
   AfterChoice after = AfterChoice::Hide;
   // Both buttons are disabled as soon as either is clicked, and enabled again at the next
@@ -90,6 +94,8 @@ class PickList {
   qx::forms::ListBox& list() { return list_; }
   // Set by a valid choice, cleared at each activation; lives as long as the list.
   const bool& chosen() const { return chosen_; }
+  // The place of the record of the line chosen last; 0 without a choice or without places.
+  std::int32_t chosen_place() const { return chosen_place_; }
 
  private:
   void Fill();
@@ -108,30 +114,42 @@ class PickList {
   qx::forms::CommandButton& no_select_;
   std::int32_t fill_count_ = 0;  // the file's write counter when the list was last filled
   bool chosen_ = false;
+  std::vector<std::int32_t> places_;  // of the lines, in the list's order
+  std::int32_t chosen_place_ = 0;
 };
 
 // Runs `line` with each active record of the file in the module's buffer, in file order (the
 // list's own scan cursor, from 0).
+// `line` may take the record's place in the file.
 template <class File, class Fn>
 void ForEachActive(File& file, Fn line) {
   std::int32_t cursor = 0;
   for (;;) {
     file.ScanRec(cursor);
     if (cursor <= 0) return;
-    line();
+    if constexpr (std::is_invocable_v<Fn, std::int32_t>)
+      line(cursor);
+    else
+      line();
   }
 }
 
-// A line for each active record of the file for which `make(line)`, writing the line into a
-// buffer kept from one record to the next, gives true; in file order, one string a line.
+// A line for each active record of the file for which `make(line)` (or `make(line, place)`),
+// writing the line into a buffer kept from one record to the next, gives true; in file order,
+// one string a line.
 template <class File, class Make>
 std::vector<std::u16string> ActiveLines(File& file, Make make) {
   std::vector<std::u16string> lines;
   lines.reserve(static_cast<size_t>(std::max(file.count(), 0)));
   std::u16string line;
-  ForEachActive(file, [&] {
+  ForEachActive(file, [&](std::int32_t place) {
     line.clear();
-    if (make(line)) lines.push_back(line);
+    bool made;
+    if constexpr (std::is_invocable_v<Make, std::u16string&, std::int32_t>)
+      made = make(line, place);
+    else
+      made = make(line);
+    if (made) lines.push_back(line);
   });
   return lines;
 }

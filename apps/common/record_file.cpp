@@ -515,12 +515,13 @@ bool RecordFile::names_open_file() const {
   return open_st.st_dev == named_st.st_dev && open_st.st_ino == named_st.st_ino;
 }
 
-int RecordFile::overwrite_current(char status, int refused) {
+int RecordFile::refuse(int code) {
   // Inside a unit the first refusal is kept, so the unit is never written in part.
-  const auto refuse = [this](int code) {
-    if (in_unit_ && unit_refusal_ == rfDone) unit_refusal_ = code;
-    return code;
-  };
+  if (in_unit_ && unit_refusal_ == rfDone) unit_refusal_ = code;
+  return code;
+}
+
+int RecordFile::overwrite_current(char status, int refused) {
   if (!has_current() || search_missed_) return refuse(refused);
   if (!handle_.is_open()) {
     report(write_failed_text(path_, kNotOpen));
@@ -539,6 +540,52 @@ int RecordFile::overwrite_current(char status, int refused) {
 int RecordFile::RewriteRec() { return overwrite_current(kLive, rfNoCurrentRewrite); }
 
 int RecordFile::DeleteRec() { return overwrite_current(kDeleted, rfNoCurrentDelete); }
+
+int RecordFile::overwrite_as_read(int32_t n, std::string_view as_read, char status) {
+  const int L = layout_.length;
+  // A record read deleted, or never read whole, is no record to write over.
+  if (n < 1 || n > count_ || static_cast<int>(as_read.size()) != L || as_read[0] != kLive)
+    return refuse(rfChanged);
+  if (!handle_.is_open()) {
+    report(write_failed_text(path_, kNotOpen));
+    return refuse(rfFailed);
+  }
+  std::string on_disk(L, ' ');
+  if (!load(n, on_disk.data())) return refuse(rfFailed);
+  // A damaged record is never written over (reported by load).
+  if (is_damaged(on_disk.data())) return refuse(status == kLive ? rfNoCurrentRewrite : rfNoCurrentDelete);
+  if (on_disk != as_read) return refuse(rfChanged);
+  position_ = n;
+  search_missed_ = false;
+  if (status == kDeleted) buffer_.assign(as_read);
+  buffer_[0] = status;
+  return stage(n, std::move(on_disk));
+}
+
+int RecordFile::RewriteRecAt(int32_t n, std::string_view as_read) {
+  return overwrite_as_read(n, as_read, kLive);
+}
+
+int RecordFile::DeleteRecAt(int32_t n, std::string_view as_read) {
+  return overwrite_as_read(n, as_read, kDeleted);
+}
+
+// Every record the unit writes over still holds the bytes it had when the write was collected:
+// another program's write in between is neither lost nor put back by an undo.
+int RecordFile::holds_old_bytes(int fd) {
+  const int L = layout_.length;
+  std::string on_disk(static_cast<size_t>(L), '\0');
+  for (const Staged& s : staged_) {
+    if (s.n == 0) continue;
+    ssize_t got = 0;
+    if (!read_all(fd, on_disk.data(), on_disk.size(), static_cast<off_t>(s.n - 1) * L, got)) {
+      report(write_failed_text(path_, system_reason(errno)));
+      return rfFailed;
+    }
+    if (got != L || on_disk != s.old_bytes) return rfChanged;
+  }
+  return rfDone;
+}
 
 int RecordFile::AppendRec() {
   buffer_[0] = kLive;
@@ -611,6 +658,7 @@ int RecordFile::write_unit() {
     report(write_failed_text(path_, kShrunk));
     return rfFailed;
   }
+  if (const int held = holds_old_bytes(fd); held != rfDone) return held;
 
   std::string appended;
   std::vector<const Staged*> overwrites;
@@ -741,6 +789,11 @@ void RecordFile::set_position(int32_t n) {
 std::u16string RecordFile::field(int offset, int width) const {
   require_inside(offset, width, layout_.length);
   return qx::text::from_cp932(std::string_view(buffer_).substr(offset, width));
+}
+
+void RecordFile::set_record(std::string_view bytes) {
+  if (static_cast<int>(bytes.size()) != layout_.length) throw std::invalid_argument("record of another length");
+  buffer_.assign(bytes);
 }
 
 void RecordFile::set_field(int offset, int width, std::u16string_view text, bool right_align) {

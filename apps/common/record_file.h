@@ -40,6 +40,7 @@ enum RecFileResult : int {
   rfNoPrev = 30,
   rfEmpty = 40,  // no whole record, or not opened
   rfFailed = 50,  // the file could not be opened or written; a report says why
+  rfChanged = 60,  // the record no longer holds the bytes it was read with
   rfNoCurrentRewrite = 80,
   rfNoCurrentDelete = 90,
 };
@@ -130,6 +131,14 @@ class RecordFile {
   // live again); rfFailed when the write failed.
   int RewriteRec();
   int DeleteRec();
+  // Write over record n only while it holds `as_read`, the bytes it was read with (status and
+  // CR LF included): RewriteRecAt writes the buffer with status "1", DeleteRecAt `as_read` with
+  // status "0". The record is compared when the write is collected and again under the unit's
+  // lock at the commit; rfChanged, nothing written, when it was deleted, changed or replaced
+  // meanwhile (by this module or another); rfNoCurrentRewrite / rfNoCurrentDelete when it is
+  // damaged. Record n becomes current.
+  int RewriteRecAt(int32_t n, std::string_view as_read);
+  int DeleteRecAt(int32_t n, std::string_view as_read);
   // Writes the buffer with status "1" as a new record after the last whole one, on disk before
   // it returns; the new record becomes current. rfFailed when the file is not open or the write
   // failed. Records another module appended since the open are counted first, never written over.
@@ -169,6 +178,8 @@ class RecordFile {
   // a double-byte character cut at the edge becomes a blank.
   void set_field(int offset, int width, std::u16string_view text, bool right_align = false);
   std::string_view record() const { return buffer_; }
+  // Puts a whole record's bytes (as `record()` gave them) into the buffer.
+  void set_record(std::string_view bytes);
 
   // ---- state ----
   int32_t count() const { return count_; }
@@ -205,6 +216,9 @@ class RecordFile {
   void report(std::u16string message);
   bool has_current() const { return position_ >= 1 && position_ <= count_; }
   int overwrite_current(char status, int refused);
+  int refuse(int code);
+  int overwrite_as_read(int32_t n, std::string_view as_read, char status);
+  int holds_old_bytes(int fd);
   bool names_open_file() const;
   void blank_buffer();
   int stage(int32_t n, std::string old_bytes);

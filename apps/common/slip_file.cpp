@@ -1,5 +1,6 @@
 #include "apps/common/slip_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "apps/common/slip_number.h"
@@ -27,11 +28,35 @@ bool SlipFileUsable(const RecordFile& records, const std::u16string& problem,
   return false;
 }
 
-SlipFile::SlipFile(RecordFile& records, KeyField key, ItemValue& current,
+void WriteNote::Show(qx::runtime::ScreenBlock& pp, std::u16string text, qx::forms::Color colour) {
+  qx::runtime::QX_ShowMsg(pp, text, colour);
+  text_ = std::move(text);
+  keep_ = true;
+}
+
+void WriteNote::Moved(qx::runtime::ScreenBlock& pp) {
+  if (keep_) {
+    keep_ = false;
+    return;
+  }
+  if (text_.empty()) return;
+  const auto& lines = qx::runtime::ScreenObjects.Message;
+  const size_t slot = static_cast<size_t>(pp.ScreenSlot);
+  qx::forms::Control* line = slot < lines.size() ? lines[slot] : nullptr;
+  std::u16string shown;
+  if (line && line->kind() == qx::forms::Kind::Label) shown = static_cast<qx::forms::Label*>(line)->Caption();
+  if (line && line->kind() == qx::forms::Kind::TextBox) shown = static_cast<qx::forms::TextBox*>(line)->Text();
+  // Another message since stays.
+  if (qx::text::Trim(shown) == qx::text::Trim(text_)) qx::runtime::QX_ClearMsg(pp, -1);
+  text_.clear();
+}
+
+SlipFile::SlipFile(RecordFile& records, KeyField key, ItemValue& current, ShownRecords& shown,
                    qx::runtime::ScreenBlock& pp, std::function<void(int)> from_db, Warn warn)
     : records_(records),
       key_(key),
       current_(current),
+      shown_(shown),
       pp_(pp),
       from_db_(std::move(from_db)),
       warn_(std::move(warn)) {}
@@ -43,8 +68,10 @@ bool SlipFile::InCurrent() const {
 }
 
 int SlipFile::Load() {
+  shown_.Clear();
   int n = 0;
   do {
+    shown_.Add(records_.position(), records_.record());
     // A slip longer than the screen (never written by these programs) shows its first lines.
     if (n <= pp_.LastLine1) from_db_(n++);
   } while (records_.NextRec() == rfDone && InCurrent());
@@ -60,6 +87,7 @@ bool SlipFile::BackOver() {
 
 std::optional<int> SlipFile::None() {
   current_ = ItemValue::null();
+  shown_.Clear();
   return std::nullopt;
 }
 
@@ -83,33 +111,58 @@ std::optional<int> SlipFile::Last() {
 }
 
 std::optional<int> SlipFile::Next() {
-  records_.PrevRec();
+  // From the slip shown's last record, whatever was read or found since.
+  if (!shown_.empty()) records_.set_position(shown_.last());
+  else records_.PrevRec();
   if (records_.NextRec() != rfDone) return None();
   current_ = Key();
   return Load();
 }
 
 std::optional<int> SlipFile::Prev() {
-  int r = records_.PrevRec();
-  // Back over the slip shown; one deleted meanwhile has no records left to pass.
-  if (r == rfDone && !current_.is_null() && InCurrent()) r = BackOver() ? rfDone : rfNoPrev;
+  int r;
+  if (!shown_.empty()) {
+    records_.set_position(shown_.first());
+    r = records_.PrevRec();
+  } else {
+    r = records_.PrevRec();
+    // Back over the slip shown; one deleted meanwhile has no records left to pass.
+    if (r == rfDone && !current_.is_null() && InCurrent()) r = BackOver() ? rfDone : rfNoPrev;
+  }
   if (r != rfDone) return None();
   return LoadFromStart();
 }
 
-void SlipFile::TakeShown(const ItemValue& shown) {
-  const int mode = pp_.OperationMode;
-  if (mode != qx::runtime::kDisplay && mode != qx::runtime::kUpdate) return;
-  if (!qx::text::RTrim(qx::basic::Format(shown)).empty()) current_ = shown;
+std::optional<int> SlipFile::LoadAt(int32_t place) {
+  if (place < 1 || place > records_.count()) return std::nullopt;
+  records_.ReadRec(place);
+  if (records_.record().substr(0, 1) != "1" || !InCurrent()) return std::nullopt;
+  records_.set_position(place);
+  return Load();
 }
 
-bool SlipFile::FindShown(const ItemValue& shown) {
-  const std::u16string key = qx::text::RTrim(qx::basic::Format(shown));
-  if (!key.empty() && records_.FindKey(key) == rfDone) {
-    current_ = Key();
-    return true;
-  }
-  warn_(ShownNotFoundText(SlipNumberText(shown)));
+void SlipFile::SayGone() {
+  if (note) note->Drop(pp_);
+  warn_(ShownNotFoundText(SlipNumberText(current_)));
+}
+
+std::optional<int> SlipFile::Reload() {
+  if (shown_.empty() || shown_.Look(records_) == ShownRecords::State::Gone) return std::nullopt;
+  records_.ReadRec(shown_.first());
+  if (!InCurrent()) return std::nullopt;
+  records_.set_position(shown_.first());
+  return Load();
+}
+
+void SlipFile::BackToShown() {
+  if (shown_.empty()) return;
+  current_ = ItemValue(qx::text::from_cp932(
+      std::string_view(shown_[0].bytes).substr(static_cast<size_t>(key_.offset), static_cast<size_t>(key_.width))));
+}
+
+bool SlipFile::ShownThere() {
+  if (!shown_.empty() && shown_.Look(records_) != ShownRecords::State::Gone) return true;
+  SayGone();
   return false;
 }
 
@@ -122,9 +175,22 @@ bool SlipFile::Write(std::u16string_view what, const ItemValue& slip,
   } catch (...) {
     // A step that failed half way leaves nothing collected for the next write.
     records_.CancelUnit();
+    shown_.NotWritten();
     throw;
   }
-  if (records_.CommitUnit() == rfDone) return true;
+  const int r = records_.CommitUnit();
+  if (r == rfDone) {
+    shown_.Written();
+    return true;
+  }
+  shown_.NotWritten();
+  if (r == rfChanged) {
+    if (shown_.Look(records_) == ShownRecords::State::Gone)
+      SayGone();
+    else
+      warn_(ShownChangedText(SlipNumberText(slip), what));
+    return false;
+  }
   if (records_.reports().size() == reports)
     warn_(u"伝票を" + std::u16string(what) + u"できませんでした。（伝票番号 " + SlipNumberText(slip) +
           u"）");
@@ -144,17 +210,35 @@ bool SlipFile::Append(const ItemValue& slip, const std::function<void(int)>& to_
   });
 }
 
+bool SlipFile::Rewrite(const std::function<void(int)>& to_db) {
+  if (!ShownThere()) return false;
+  const bool written = Write(u"更新", current_, [&] {
+    for (size_t i = 0; i < shown_.size(); ++i) {
+      const int line = static_cast<int>(i);
+      if (line < pp_.UsedLines1) {
+        shown_.Begin(records_, i);
+        to_db(line);
+        shown_.Rewrite(records_, i);
+      } else {
+        shown_.Delete(records_, i);
+      }
+    }
+  });
+  // The records deleted beyond the lines are no part of the slip the screen shows any more.
+  if (written) shown_.Keep(static_cast<size_t>(std::max(pp_.UsedLines1, 0)));
+  return written;
+}
+
 bool SlipFile::Delete() {
+  if (!ShownThere()) return false;
   const ItemValue deleted = current_;
-  int r = rfDone;
   if (!Write(u"削除", deleted, [&] {
-        do {
-          records_.DeleteRec();
-        } while ((r = records_.NextRec()) == rfDone && InCurrent());
+        for (size_t i = 0; i < shown_.size(); ++i) shown_.Delete(records_, i);
       }))
     return false;
-  if (r == rfDone)
-    qx::runtime::QX_ShowMsg(pp_, u"伝票を削除しました。（伝票番号 " + SlipNumberText(deleted) + u"）", 0);
+  records_.set_position(shown_.last());
+  if (records_.NextRec() == rfDone && note)
+    note->Show(pp_, u"伝票を削除しました。（伝票番号 " + SlipNumberText(deleted) + u"）", 0);
   return true;
 }
 

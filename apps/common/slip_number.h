@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "runtime/runtime.h"
 
@@ -21,5 +22,8 @@ bool SlipNumberLeft(const qx::runtime::ItemValue& next);
 std::u16string NoSlipNumberLeftText();
 // The box when what the screen shows is stored no more; `number` as shown there, or empty.
 std::u16string ShownNotFoundText(const std::u16string& number);
+// The box when the slip shown was changed by someone else since it was read: nothing is
+// written (`what`: "更新", "削除").
+std::u16string ShownChangedText(const std::u16string& number, std::u16string_view what);
 
 }  // namespace qx::apps

@@ -117,23 +117,88 @@ void WriteMessage(Walnu& w, std::u16string_view done, const ItemValue& code) {
                  kBlack);
 }
 
-// Next and previous go on from the customer last shown, while it is still stored.
+// The customer's code as the boxes name it, from a record's bytes.
+std::u16string CodeOf(std::string_view bytes) {
+  return qx::text::RTrim(qx::text::from_cp932(
+      bytes.substr(static_cast<size_t>(R::kCode.offset), static_cast<size_t>(R::kCode.width))));
+}
+
+std::u16string GoneText(const std::u16string& code) {
+  return u"得意先が見つかりません。（得意先コード " + code + u"）";
+}
+
+// The customer shown is told gone, or changed by someone else (`what`: the write refused); the
+// note of a delete goes with it.
+void SayNotAsRead(Walnu& w, std::u16string_view what) {
+  const std::u16string code = CodeOf(w.shown[0].bytes);
+  if (w.shown.Look(w.customers) == qx::apps::ShownRecords::State::Gone) {
+    w.note.Drop(w.screen->pp);
+    w.Warn(GoneText(code));
+    return;
+  }
+  w.Warn(u"得意先がほかで変更されたため、" + std::u16string(what) + u"できません。（得意先コード " + code + u"）");
+}
+
+// The record in the buffer, at the file's position, is shown; a note of a write goes once the
+// write's own step has shown what followed it.
+void ShowRead(Walnu& w) {
+  w.note.Moved(w.screen->pp);
+  w.shown.Clear();
+  w.shown.Add(w.customers.position(), w.customers.record());
+  w.FromDB();
+}
+
+// Next and previous go on from the customer shown, whatever was read or found since.
 std::int32_t FromShown(Walnu& w) {
-  if (!w.shown_code.empty() && w.customers.FindKey(w.shown_code) == qx::apps::rfDone)
-    w.page = LivePlace(w.customers, w.customers.position());
+  w.picked = 0;
+  if (!w.shown.empty()) {
+    w.customers.set_position(w.shown.first());
+    w.page = LivePlace(w.customers, w.shown.first());
+    w.customers.set_position(w.shown.first());
+  }
   return w.page;
 }
 
 // A move over the customer file: the customer reached is shown with its place.
 ItemValue Moved(Walnu& w, int result, std::int32_t page) {
   if (result != qx::apps::rfDone) return Int(0);
-  w.FromDB();
+  ShowRead(w);
   w.page = page;
   w.ShowPage();
   return Int(1);
 }
 
+// Record n, when it is still a live record of `code`, is shown.
+bool ShowAt(Walnu& w, std::int32_t n, const std::u16string& code) {
+  if (n < 1 || n > w.customers.count()) return false;
+  w.customers.ReadRec(n);
+  if (w.customers.record().substr(0, 1) != "1" || CodeOf(w.customers.record()) != code) return false;
+  w.customers.set_position(n);
+  ShowRead(w);
+  return true;
+}
+
+// The customer a choice or a code check found, or else the customer shown, read again from its
+// own record. One gone is told in a box: no other is shown in its place.
+ItemValue Current(Walnu& w) {
+  const std::int32_t picked = w.picked;
+  w.picked = 0;
+  if (picked == 0 && w.shown.empty()) {
+    if (w.customers.CurrentRec() != qx::apps::rfDone) return Int(0);
+    ShowRead(w);
+    return Int(1);
+  }
+  const std::int32_t n = picked != 0 ? picked : w.shown.first();
+  const std::u16string code = picked != 0 ? qx::text::RTrim(qx::basic::Format(w.chosen_code))
+                                          : CodeOf(w.shown[0].bytes);
+  if (ShowAt(w, n, code)) return Int(1);
+  w.note.Drop(w.screen->pp);
+  w.Warn(GoneText(code));
+  return Int(0);
+}
+
 ItemValue Select(Walnu& w, sc::FormCall& c) {
+  FromShown(w);
   w.List().ShowModal();
   const ItemValue picked = c.pp.SlistResult;
   c.pp.SlistResult = ItemValue::null();
@@ -142,35 +207,54 @@ ItemValue Select(Walnu& w, sc::FormCall& c) {
     return Int(0);
   }
   w.chosen_code = picked;
-  // A customer deleted meanwhile (or a line of an empty list) names no record: the screen stays
-  // rather than show whatever the old position holds.
-  if (w.customers.FindKey(qx::basic::CStr(picked)) != qx::apps::rfDone) return Int(0);
+  // The line chosen names its record; a customer deleted meanwhile (or a line of an empty list)
+  // names none: the screen stays rather than show whatever the old position holds.
+  std::int32_t n = w.List().chosen_place();
+  if (n == 0 && w.customers.FindKey(qx::basic::CStr(picked)) == qx::apps::rfDone) n = w.customers.position();
+  if (n < 1 || n > w.customers.count()) return Int(0);
+  w.customers.ReadRec(n);
+  if (w.customers.record().substr(0, 1) != "1") return Int(0);
+  w.customers.set_position(n);
+  w.picked = n;
   // Counted as browsing counts: deleted records before it do not count.
-  w.page = LivePlace(w.customers, w.customers.position());
+  w.page = LivePlace(w.customers, n);
   w.ShowPage();
   return Int(4);
 }
 
-// The customer the screen shows, found again by its code for a write. False, after a box naming
-// the code, when no live record has it any more: deleted in this run or by another program, it is
-// neither written over another customer nor brought back.
-bool FindShown(Walnu& w) {
-  const std::u16string code =
-      qx::text::Trim(qx::basic::Format(sc::ItemOf(*w.screen, u"HD_WalnuCd").Value));
-  if (!code.empty() && w.customers.FindKey(code) == qx::apps::rfDone) return true;
-  w.Warn(qx::apps::ShownNotFoundText(code));
-  return false;
+// The customer shown, rewritten from the screen or marked deleted: its own record, and only
+// while it is as read; else a box, and nothing is written. The write's answer.
+int WriteShown(Walnu& w, bool remove, std::u16string_view what) {
+  w.picked = 0;
+  if (w.shown.empty()) {
+    w.Warn(GoneText(qx::text::Trim(qx::basic::Format(sc::ItemOf(*w.screen, u"HD_WalnuCd").Value))));
+    return qx::apps::rfChanged;
+  }
+  int r;
+  if (remove) {
+    r = w.shown.Delete(w.customers, 0);
+  } else {
+    w.shown.Begin(w.customers, 0);
+    w.ToDB();
+    r = w.shown.Rewrite(w.customers, 0);
+  }
+  if (r == qx::apps::rfDone) {
+    w.shown.Written();
+    return r;
+  }
+  w.shown.NotWritten();
+  if (r == qx::apps::rfChanged) SayNotAsRead(w, what);
+  return r;
 }
 
 ItemValue Update(Walnu& w) {
-  if (!FindShown(w)) return Int(0);
-  w.ToDB();
-  if (w.customers.RewriteRec() != qx::apps::rfDone) return Int(0);
+  if (WriteShown(w, false, u"更新") != qx::apps::rfDone) return Int(0);
   WriteMessage(w, u"更新", w.chosen_code);
   return Int(4);
 }
 
 ItemValue Append(Walnu& w) {
+  w.picked = 0;
   w.ToDB();
   // A failure has been reported by the file; the customer stays on the screen to be written
   // again.
@@ -183,14 +267,16 @@ ItemValue Append(Walnu& w) {
 }
 
 ItemValue Delete(Walnu& w) {
-  if (!FindShown(w) || w.customers.DeleteRec() != qx::apps::rfDone) {
+  if (WriteShown(w, true, u"削除") != qx::apps::rfDone) {
     w.chosen_code = ItemValue::null();
     return Int(0);
   }
   // The message names the customer deleted, whichever code was chosen last.
   const std::u16string code = w.customers.field(R::kCode.offset, R::kCode.width);
   w.chosen_code = Variant(code);
-  WriteMessage(w, u"削除", Variant(qx::text::RTrim(code)));
+  w.note.Show(w.screen->pp,
+              u"伝票を削除しました。(伝票番号" + qx::basic::Format(Variant(qx::text::RTrim(code)), u"0") + u")",
+              kBlack);
   --w.count;
   --w.page;
   w.ShowPage();
@@ -210,7 +296,6 @@ void Walnu::ToDB() {
 }
 
 void Walnu::FromDB() {
-  shown_code = qx::text::RTrim(customers.field(R::kCode.offset, R::kCode.width));
   for (const Copied& c : kCopied)
     sc::Set_(*screen, c.item, customers.field(c.field.offset, c.field.width));
 }
@@ -242,6 +327,7 @@ void AddFormHooks(Walnu& w) {
     return True();
   });
   h.on(E::AppendC, [&w](sc::FormCall&) {
+    w.picked = 0;
     ModeColour(w, 0xC0C0C0);
     w.form.get<fm::Label>(u"PageIndi").Caption(u"");
     return True();
@@ -254,13 +340,15 @@ void AddFormHooks(Walnu& w) {
     ModeColour(w, 0xFFC0C0);
     return True();
   });
-  h.on(E::Current, [&w](sc::FormCall&) {
-    if (w.customers.CurrentRec() != qx::apps::rfDone) return Int(0);
-    w.FromDB();
-    return Int(1);
+  h.on(E::Current, [&w](sc::FormCall&) { return Current(w); });
+  h.on(E::First, [&w](sc::FormCall&) {
+    w.picked = 0;
+    return Moved(w, w.customers.FirstRec(), 1);
   });
-  h.on(E::First, [&w](sc::FormCall&) { return Moved(w, w.customers.FirstRec(), 1); });
-  h.on(E::Last, [&w](sc::FormCall&) { return Moved(w, w.customers.LastRec(), w.count); });
+  h.on(E::Last, [&w](sc::FormCall&) {
+    w.picked = 0;
+    return Moved(w, w.customers.LastRec(), w.count);
+  });
   h.on(E::Prev, [&w](sc::FormCall&) {
     const std::int32_t page = FromShown(w);
     return Moved(w, w.customers.PrevRec(), page - 1);

@@ -51,6 +51,7 @@ void CodeRules(Walnu& w) {
       case rt::kSelect:
         if (w.customers.FindKey(key) != qx::apps::rfDone) return Code(601);
         w.chosen_code = c.value;
+        w.picked = w.customers.position();
         return Code(0);
       default:
         return Code(0);

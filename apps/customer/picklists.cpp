@@ -1,6 +1,7 @@
 #include "apps/customer/picklists.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,16 +28,18 @@ constexpr fm::Color kLightYellow = 0x00E0FFFF;
 // CP932 bytes, the order of the file's own code page; equal lines stay in file order. A run of
 // records of one code is one customer rewritten in a row, listed once. Each line shows the name,
 // a blank and the code.
-std::vector<ustring> CustomerLines(qx::apps::RecordFile& file) {
+std::vector<ustring> CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32_t>& places) {
   using R = CustomerRecord;
   std::string key_bytes;  // each line's upper-cased reading, name and code in CP932, in a row
   std::vector<size_t> key_ends;
   ustring last_code, key;
   bool first = true;
-  std::vector<ustring> lines = qx::apps::ActiveLines(file, [&](ustring& line) {
+  std::vector<std::int32_t> in_file_order;
+  std::vector<ustring> lines = qx::apps::ActiveLines(file, [&](ustring& line, std::int32_t place) {
     ustring code = file.field(R::kCode.offset, R::kCode.width);
     if (!first && code == last_code) return false;
     first = false;
+    in_file_order.push_back(place);
     last_code = std::move(code);
     AppendColumn(line, file, R::kName);
     line += u" ";
@@ -54,7 +57,12 @@ std::vector<ustring> CustomerLines(qx::apps::RecordFile& file) {
     keys.emplace_back(key_bytes.data() + from, key_ends[k] - from);
   std::vector<ustring> shown;
   shown.reserve(lines.size());
-  for (size_t at : qx::text::StableByteOrder(keys)) shown.push_back(std::move(lines[at]));
+  places.clear();
+  places.reserve(lines.size());
+  for (size_t at : qx::text::StableByteOrder(keys)) {
+    shown.push_back(std::move(lines[at]));
+    places.push_back(in_file_order[at]);
+  }
   return shown;
 }
 
@@ -83,7 +91,7 @@ std::unique_ptr<PickList> MakeCustomerList(fm::Session& session, qx::runtime::Sc
   };
   PickListRules rules{
       .write_count = [&file] { return file.write_count(); },
-      .lines = [&file] { return CustomerLines(file); },
+      .placed_lines = [&file](std::vector<std::int32_t>& places) { return CustomerLines(file, places); },
       .valid = {},  // any line may be taken, whatever item the cursor is on
       .after = qx::apps::AfterChoice::Hide,
   };

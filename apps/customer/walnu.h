@@ -13,6 +13,8 @@
 
 #include "apps/common/picklist.h"
 #include "apps/common/record_file.h"
+#include "apps/common/shown_records.h"
+#include "apps/common/slip_file.h"
 #include "apps/customer/data_files.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/system.h"
@@ -47,9 +49,15 @@ class Walnu {
   std::int32_t page = 0;
   std::int32_t count = 0;  // live customers
   qx::runtime::ItemValue chosen_code{};
-  // The code of the customer last shown: the next and previous customers are counted from it,
-  // whatever a choice declined since moved the file to.
-  std::u16string shown_code;
+  // The customer the screen shows, its place and bytes as read: what an update or delete writes,
+  // and where the next and previous customers are counted from, whatever a choice declined since
+  // moved the file to.
+  qx::apps::ShownRecords shown;
+  // The customer a choice or a code check found, for the showing that follows it (0: none);
+  // any other step drops it.
+  std::int32_t picked = 0;
+  // The message line's note of the last delete.
+  qx::apps::WriteNote note;
 
   // Read by the screen at every call: a hook added here before the first timer tick is used.
   qx::screen::Hooks hooks;

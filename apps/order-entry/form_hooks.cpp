@@ -1,5 +1,6 @@
 // The form's hooks: the slip file read and written by whole slips, the striped lines, the mode
 // colours and buttons, messages and help; and the copies between a slip record and the screen.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,14 +108,19 @@ bool Mefra::SlipFileUsable() const {
 namespace {
 
 qx::apps::SlipFile SlipFile(Mefra& m) {
-  return qx::apps::SlipFile(
-      m.slips, {R::kSlipNumber.offset, R::kSlipNumber.width}, m.current_slip, m.screen->pp,
+  qx::apps::SlipFile file(
+      m.slips, {R::kSlipNumber.offset, R::kSlipNumber.width}, m.current_slip, m.shown, m.screen->pp,
       [&m](int n) { m.FromDB(n); }, [&m](std::u16string_view text) { m.Warn(text); });
+  file.note = &m.note;
+  return file;
 }
 
 }  // namespace
 
-void TakeShown(Mefra& m) { SlipFile(m).TakeShown(sc::ItemOf(*m.screen, u"HD_受注コード").Value); }
+void TakeShown(Mefra& m) {
+  m.picked = 0;
+  SlipFile(m).BackToShown();
+}
 
 namespace {
 
@@ -123,25 +129,32 @@ namespace {
 ItemValue Move(Mefra& m, std::optional<int> (qx::apps::SlipFile::*move)()) {
   if (!m.SlipFileUsable()) {
     m.current_slip = ItemValue::null();
+    m.shown.Clear();
     return Int(0);
   }
   TakeShown(m);
   qx::apps::SlipFile file = SlipFile(m);
-  return Int((file.*move)().value_or(0));
+  const std::optional<int> lines = (file.*move)();
+  if (!lines) return Int(0);
+  m.note.Moved(m.screen->pp);
+  return Int(*lines);
 }
 
-// Makes the current slip's first record current. A miss is told in a box: the buffer would then
-// hold another slip's record, so nothing may be loaded from it or written over it.
-bool FindCurrent(Mefra& m) {
-  if (m.slips.FindKey(qx::basic::Format(m.current_slip)) == qx::apps::rfDone) return true;
-  m.Warn(u"伝票が見つかりません。（伝票番号 " + SlipNumberText(m.current_slip) + u"）");
-  return false;
-}
-
+// The slip a choice or a typed number found, or else the slip shown, loaded again. One no longer
+// stored is told in a box: nothing is loaded in its place.
 ItemValue Current(Mefra& m) {
+  const std::int32_t picked = m.picked;
+  m.picked = 0;
   if (m.current_slip.is_null()) return Int(0);
-  if (!m.SlipFileUsable() || !FindCurrent(m)) return Int(0);
-  return Int(SlipFile(m).Load());
+  if (!m.SlipFileUsable()) return Int(0);
+  qx::apps::SlipFile file = SlipFile(m);
+  const std::optional<int> lines = picked != 0 ? file.LoadAt(picked) : file.Reload();
+  if (!lines) {
+    file.SayGone();
+    return Int(0);
+  }
+  m.note.Moved(m.screen->pp);
+  return Int(*lines);
 }
 
 // A number wider than its record field would be stored cut: the slip is not written.
@@ -167,6 +180,7 @@ bool NumbersFit(Mefra& m) {
 
 ItemValue Append(Mefra& m) {
   sc::Screen& s = *m.screen;
+  m.picked = 0;
   if (!m.SlipFileUsable()) return Int(0);
   if (!NumbersFit(m)) return Int(0);
   const ItemValue slip = sc::ItemOf(s, u"HD_受注コード").Value;
@@ -181,48 +195,25 @@ ItemValue Append(Mefra& m) {
   return Int(5);
 }
 
-// The slip the screen shows, found again for a write: its first record current, and it the current
-// slip. A slip no longer stored is named in a box and not written.
-bool FindShown(Mefra& m) {
-  return SlipFile(m).FindShown(sc::ItemOf(*m.screen, u"HD_受注コード").Value);
-}
-
-// The records of the current slip from its first one (which FindShown made current).
-int StoredRecords(Mefra& m) {
-  const qx::apps::SlipFile file = SlipFile(m);
-  int stored = 0;
-  do {
-    ++stored;
-  } while (m.slips.NextRec() == qx::apps::rfDone && file.InCurrent());
-  return stored;
-}
-
+// The slip shown rewritten from the screen: its own records, and only while they are as read.
 ItemValue Update(Mefra& m) {
   sc::Screen& s = *m.screen;
-  if (!m.SlipFileUsable() || !FindShown(m)) return Int(0);
+  TakeShown(m);
+  if (!m.SlipFileUsable()) return Int(0);
+  qx::apps::SlipFile file = SlipFile(m);
+  if (!file.ShownThere()) return Int(0);
   // Records are never moved, so a slip cannot grow: rather than lose the lines beyond its
   // records, nothing is written and the slip stays on the screen.
-  if (StoredRecords(m) < s.pp.UsedLines1) {
+  if (m.shown.size() < static_cast<size_t>(std::max(s.pp.UsedLines1, 0))) {
     m.Warn(u"このファイルシステムでは、更新の中でレコードの追加ができません。");
     return Int(0);
   }
-  if (!NumbersFit(m) || !FindShown(m)) return Int(0);
-  qx::apps::SlipFile file = SlipFile(m);
-  int line = 0;
-  // Records beyond the lines on the screen are deleted.
-  if (!file.Write(u"更新", m.current_slip, [&] {
-        do {
-          if (line < s.pp.UsedLines1) {
-            // The slip keeps its number whatever the screen shows by now.
-            const std::u16string key = file.Key();
-            m.ToDB(line);
-            m.slips.set_field(R::kSlipNumber.offset, R::kSlipNumber.width, key);
-            m.slips.RewriteRec();
-          } else {
-            m.slips.DeleteRec();
-          }
-          ++line;
-        } while (m.slips.NextRec() == qx::apps::rfDone && file.InCurrent());
+  if (!NumbersFit(m)) return Int(0);
+  if (!file.Rewrite([&](int line) {
+        // The slip keeps its number whatever the screen shows by now.
+        const std::u16string key = file.Key();
+        m.ToDB(line);
+        m.slips.set_field(R::kSlipNumber.offset, R::kSlipNumber.width, key);
       }))
     return Int(0);
   rt::QX_ShowMsg(s.pp, u"伝票を更新しました。(伝票番号" + qx::basic::Format(m.current_slip, u"0") + u")",
@@ -231,21 +222,26 @@ ItemValue Update(Mefra& m) {
 }
 
 ItemValue Delete(Mefra& m) {
-  if (!m.SlipFileUsable() || !FindShown(m)) return Int(0);
+  TakeShown(m);
+  if (!m.SlipFileUsable()) return Int(0);
   return Int(SlipFile(m).Delete() ? 2 : 0);
 }
 
 ItemValue Select(Mefra& m, sc::FormCall& c) {
+  TakeShown(m);
   if (!m.SlipFileUsable()) return Int(0);
   m.SlipList().ShowModal();
   const ItemValue picked = c.pp.SlistResult;
   c.pp.SlistResult = ItemValue::null();
   if (picked.is_null() || picked.is_empty()) return Int(0);
-  // The list shows numbers zero-filled; the slip is the one that number finds, as stored.
+  // The line chosen names its slip's first record; its number as stored is the current slip.
   const ItemValue key = qx::apps::SlipKey(picked);
-  m.current_slip = m.slips.KeyExists(qx::basic::Format(key)) == qx::apps::rfDone
-                       ? ItemValue(SlipFile(m).Key())
-                       : key;
+  m.picked = m.SlipList().chosen_place();
+  if (m.picked == 0) m.picked = m.slips.FindKeyRecord(qx::basic::Format(key));
+  if (m.picked > 0) m.slips.ReadRec(m.picked);
+  m.current_slip = m.picked > 0 ? ItemValue(SlipFile(m).Key()) : key;
+  // A choice of a slip stored no more shows none, not the slip shown before.
+  if (m.picked == 0) m.picked = -1;
   return Int(2);
 }
 
@@ -307,6 +303,7 @@ void AddFormHooks(Mefra& m) {
     return True();
   });
   h.on(E::AppendC, [&m](sc::FormCall& c) {
+    m.picked = 0;
     // No new slip without a number for it. At the start the screen stays for stored slips to be
     // looked up; the slip number then holds the cursor.
     if (!qx::apps::SlipNumberLeft(Proposal(m))) {

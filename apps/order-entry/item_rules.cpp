@@ -163,6 +163,7 @@ void SlipNumberRules(Mefra& m) {
     if (!m.SlipFileUsable()) return Code(600);
     if (m.slips.FindKey(basic::Format(c.value)) != qx::apps::rfDone) return Code(600);
     m.current_slip = ItemValue(FieldText(m.slips, OrderSlipRecord::kSlipNumber));
+    m.picked = m.slips.position();
     if (mode == rt::kSelect) return Code(0);
     if (rt::QX_ChOprtLater(c.pp, rt::kDisplay)) return Code(0);
     c.value = c.item.PrevValue;
@@ -190,7 +191,8 @@ void SlipNumberRules(Mefra& m) {
   // Back at the start screen the cursor passes over the proposal again.
   h.on_command(u"Cancel", [&m](sc::FormCall&) {
     m.slip_skipped = false;
-    // Restored, the screen shows its own slip again, not one chosen and declined meanwhile.
+    // Restored, the screen shows its own slip again, not one chosen or found and declined
+    // meanwhile.
     TakeShown(m);
     return Bool(true);
   });

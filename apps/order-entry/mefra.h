@@ -12,6 +12,8 @@
 
 #include "apps/common/picklist.h"
 #include "apps/common/record_file.h"
+#include "apps/common/shown_records.h"
+#include "apps/common/slip_file.h"
 #include "apps/order-entry/data_files.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/system.h"
@@ -46,6 +48,13 @@ class Mefra {
   // ---- state of the rules ----
   // The slip the screen shows or last showed (its number as stored); Null: none.
   qx::runtime::ItemValue current_slip = qx::runtime::ItemValue::null();
+  // Its records, as the screen was filled from them: what an update or delete writes.
+  qx::apps::ShownRecords shown;
+  // The first record of the slip a choice or a typed number found, for the load that follows
+  // it (0: none; -1: a choice that names no stored slip); any other step drops it.
+  std::int32_t picked = 0;
+  // The message line's note of the last delete.
+  qx::apps::WriteNote note;
   // The number the next new slip gets; Empty until first needed.
   qx::runtime::ItemValue next_number;
   // Set once the cursor passed over the proposed number.
@@ -86,7 +95,8 @@ class Mefra {
   friend void AddFormHooks(Mefra& m);
 };
 
-// The slip the screen shows in display or update mode becomes the hooks' current slip again.
+// The slip the screen shows becomes the hooks' current slip again, and a choice left pending is
+// dropped.
 void TakeShown(Mefra& m);
 // The number the next new slip gets (Null while the slip file is not open).
 qx::runtime::ItemValue Proposal(Mefra& m);

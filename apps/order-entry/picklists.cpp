@@ -139,8 +139,8 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
   };
   PickListRules rules{
       .write_count = [&m] { return m.slips.write_count(); },
-      .lines =
-          [&m] {
+      .placed_lines =
+          [&m](std::vector<std::int32_t>& places) {
             using S = OrderSlipRecord;
             using O = OrdererRecord;
             OrdererNames names(m.orderers);
@@ -153,10 +153,11 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             // A slip is a run of records with one number: only its first active record makes a
             // line.
             std::string last_number;
-            ForEachActive(m.slips, [&] {
+            ForEachActive(m.slips, [&](std::int32_t place) {
               const std::string_view number = Bytes(m.slips.record(), S::kSlipNumber);
               if (!ends.empty() && SameText(number, last_number)) return;
               last_number = number;
+              places.push_back(place);
               // Zero-filled, the sorted list keeps the slips in number order, numbered as the
               // messages number them.
               AppendSlipNumber(heads, number);

@@ -14,6 +14,7 @@
 
 #include "apps/common/picklist.h"
 #include "apps/common/record_file.h"
+#include "apps/common/shown_records.h"
 #include "apps/personnel/data_files.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/system.h"
@@ -64,9 +65,13 @@ class Dervalt {
   // ---- state of the rules ----
   // Armed by each clear of the screen: the after code's first empty entry stays empty.
   std::array<bool, 4> empty_entry{};
-  // The number of the change record the screen shows (0: none): updates and deletes write it and
-  // no other, and the moves go on from it, whatever a step declined since moved the file to.
-  std::int32_t shown_record = 0;
+  // The change record the screen shows, its place and bytes as read: updates and deletes write it
+  // and no other, only while it is as read, and the moves go on from it, whatever a step declined
+  // since moved the file to.
+  qx::apps::ShownRecords shown;
+  // Where the record to show next is looked for from, set by the start's select step (0: none):
+  // the load that follows it takes it, any other step drops it.
+  std::int32_t picked = 0;
   // The appointment line that last took the focus, "A" or "B"; the sheet hands back its reason.
   std::u16string asking_line;
 

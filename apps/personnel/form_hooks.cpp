@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "apps/common/entry_program.h"
-#include "apps/common/slip_number.h"
 #include "apps/personnel/dervalt.h"
 #include "platform/basic/date.h"
 #include "platform/basic/format.h"
@@ -95,41 +94,81 @@ void ResultBox(const Dervalt& d, std::u16string_view done) {
              fm::vbOKOnly);
 }
 
+// The staff number of a record's bytes, as the boxes name it.
+std::u16string StaffNumberOf(std::string_view bytes) {
+  return qx::text::RTrim(qx::text::from_cp932(bytes.substr(static_cast<size_t>(R::kSyokuban.offset),
+                                                           static_cast<size_t>(R::kSyokuban.width))));
+}
+
+std::u16string GoneText(const std::u16string& number) {
+  return u"異動情報が見つかりません。（行員番号 " + number + u"）";
+}
+
 // A move over the change file: the record reached is shown.
 ItemValue Shown(Dervalt& d, int result) {
+  d.picked = 0;
   if (result != qx::apps::rfDone) {
-    d.shown_record = 0;
+    d.shown.Clear();
     return False();
   }
-  d.shown_record = d.changes.position();
+  d.shown.Clear();
+  d.shown.Add(d.changes.position(), d.changes.record());
   d.FromDB();
   return True();
 }
 
 // Next and previous go on from the record shown.
 ItemValue Step(Dervalt& d, int (qx::apps::RecordFile::*move)()) {
-  if (d.shown_record > 0) d.changes.set_position(d.shown_record);
+  if (!d.shown.empty()) d.changes.set_position(d.shown.first());
   return Shown(d, (d.changes.*move)());
 }
 
-// The record the screen shows, read again and made current for a write. False, after a box
-// naming its staff number, when it is not live any more: deleted in this run or by another
-// program, it is neither written over nor brought back.
-bool FindShown(Dervalt& d) {
-  const std::int32_t n = d.shown_record;
-  if (n >= 1 && n <= d.changes.count()) {
-    d.changes.ReadRec(n);
-    if (d.changes.record().substr(0, 1) == "1") {
-      d.changes.set_position(n);
-      return true;
-    }
+// The record the start's select step points at, or else the record shown read again from its own
+// place (the next live one when it is gone, as browsing goes on): what is shown is what was read.
+ItemValue Current(Dervalt& d) {
+  if (d.picked != 0)
+    d.changes.set_position(d.picked);
+  else if (!d.shown.empty())
+    d.changes.set_position(d.shown.first());
+  return Shown(d, d.changes.CurrentRec());
+}
+
+// The record shown, rewritten from the screen or marked deleted: its own place, and only while
+// it is as read; else a box naming its staff number, and nothing is written.
+bool WriteShown(Dervalt& d, bool remove, std::u16string_view what) {
+  d.picked = 0;
+  if (d.shown.empty()) {
+    d.Warn(GoneText(qx::text::Trim(qx::basic::Format(sc::ItemOf(*d.screen, u"HD_Syokuban").Value))));
+    return false;
   }
-  d.Warn(qx::apps::ShownNotFoundText(
-      qx::text::Trim(qx::basic::Format(sc::ItemOf(*d.screen, u"HD_Syokuban").Value))));
+  int r;
+  if (remove) {
+    r = d.shown.Delete(d.changes, 0);
+  } else {
+    d.shown.Begin(d.changes, 0);
+    d.ToDB();
+    // The record keeps its own dates; a blank one takes the date shown for it.
+    for (const Copied& date : kDates)
+      if (Blank(FieldText(d.changes, date.field))) WriteDate(d, date);
+    r = d.shown.Rewrite(d.changes, 0);
+  }
+  if (r == qx::apps::rfDone) {
+    d.shown.Written();
+    return true;
+  }
+  d.shown.NotWritten();
+  if (r != qx::apps::rfChanged) return false;
+  const std::u16string number = StaffNumberOf(d.shown[0].bytes);
+  if (d.shown.Look(d.changes) == qx::apps::ShownRecords::State::Gone)
+    d.Warn(GoneText(number));
+  else
+    d.Warn(u"異動情報がほかで変更されたため、" + std::u16string(what) + u"できません。（行員番号 " + number +
+           u"）");
   return false;
 }
 
 ItemValue Append(Dervalt& d) {
+  d.picked = 0;
   d.ToDB();
   for (const Copied& date : kDates) WriteDate(d, date);
   // A failure has been reported by the file; the screen keeps the record to be written again.
@@ -139,19 +178,13 @@ ItemValue Append(Dervalt& d) {
 }
 
 ItemValue Update(Dervalt& d) {
-  if (!FindShown(d)) return False();
-  d.ToDB();
-  // The record keeps its own dates; a blank one takes the date shown for it.
-  for (const Copied& date : kDates)
-    if (Blank(FieldText(d.changes, date.field))) WriteDate(d, date);
-  if (d.changes.RewriteRec() != qx::apps::rfDone) return False();
+  if (!WriteShown(d, false, u"更新")) return False();
   ResultBox(d, u"更新");
   return Int(4);
 }
 
 ItemValue Delete(Dervalt& d) {
-  if (!FindShown(d)) return False();
-  if (d.changes.DeleteRec() != qx::apps::rfDone) return False();
+  if (!WriteShown(d, true, u"削除")) return False();
   ResultBox(d, u"削除");
   return True();
 }
@@ -267,13 +300,13 @@ void AddFormHooks(Dervalt& d) {
   h.on(E::UpdateC, [](sc::FormCall&) { return True(); });
   // No choice by key: the screen starts on the first live record, in update mode.
   h.on(E::Select, [&d](sc::FormCall&) {
-    d.changes.set_position(1);
+    d.picked = 1;
     return Int(4);
   });
-  h.on(E::Current, [&d](sc::FormCall&) { return Shown(d, d.changes.CurrentRec()); });
+  h.on(E::Current, [&d](sc::FormCall&) { return Current(d); });
   // Restored, the screen shows its own record again, not the one the select step moved to.
   h.on_command(u"Cancel", [&d](sc::FormCall&) {
-    if (d.shown_record > 0) d.changes.set_position(d.shown_record);
+    d.picked = 0;
     return True();
   });
   h.on(E::First, [&d](sc::FormCall&) { return Shown(d, d.changes.FirstRec()); });

@@ -1,5 +1,6 @@
 // The form's hooks: the slip file read and written by whole slips, the mode colours, messages
 // and help; and the copies between a slip record and the screen.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -180,29 +181,46 @@ bool Kobix::SlipFileUsable() const {
 namespace {
 
 qx::apps::SlipFile SlipFile(Kobix& k) {
-  return qx::apps::SlipFile(
-      k.slips, {R::kSlipNumber.offset, R::kSlipNumber.width}, k.current_slip, k.screen->pp,
+  qx::apps::SlipFile file(
+      k.slips, {R::kSlipNumber.offset, R::kSlipNumber.width}, k.current_slip, k.shown, k.screen->pp,
       [&k](int n) { k.FromDB(n); }, [&k](std::u16string_view text) { k.Warn(text); });
+  file.note = &k.note;
+  return file;
 }
 
-// The slip file with the slip the screen shows as the current one: the moves go on from it.
+// The slip file with the slip the screen shows as the current one, a choice left pending
+// dropped: the moves and writes go on from it.
 qx::apps::SlipFile Shown(Kobix& k) {
+  k.picked = 0;
   qx::apps::SlipFile file = SlipFile(k);
-  file.TakeShown(sc::ItemOf(*k.screen, u"HD_ビデオ貸出コード").Value);
+  file.BackToShown();
   return file;
 }
 
 // A move's answer: the lines loaded, or False when there was no slip there.
-ItemValue Moved(const std::optional<int>& lines) { return lines ? Int(*lines) : Variant(false); }
+ItemValue Moved(Kobix& k, std::optional<int> (qx::apps::SlipFile::*move)()) {
+  qx::apps::SlipFile file = Shown(k);
+  const std::optional<int> lines = (file.*move)();
+  if (!lines) return Variant(false);
+  k.note.Moved(k.screen->pp);
+  return Int(*lines);
+}
 
+// The slip a choice or a typed number found, or else the slip shown, loaded again.
 ItemValue Current(Kobix& k) {
+  const std::int32_t picked = k.picked;
+  k.picked = 0;
   if (k.current_slip.is_null() || !k.SlipFileUsable()) return Int(0);
-  // The buffer would hold another slip's record: nothing is loaded from it.
-  if (k.slips.FindKey(qx::basic::Format(k.current_slip)) != qx::apps::rfDone) {
+  qx::apps::SlipFile file = SlipFile(k);
+  const std::optional<int> lines = picked != 0 ? file.LoadAt(picked) : file.Reload();
+  // Nothing is loaded in place of a slip stored no more.
+  if (!lines) {
+    k.note.Drop(k.screen->pp);
     ErrorBox();
     return Int(0);
   }
-  return Int(SlipFile(k).Load());
+  k.note.Moved(k.screen->pp);
+  return Int(*lines);
 }
 
 // An amount wider than its field would be stored cut: the slip is not written.
@@ -218,6 +236,7 @@ bool AmountsFit(Kobix& k) {
 
 ItemValue Append(Kobix& k) {
   sc::Screen& s = *k.screen;
+  k.picked = 0;
   if (!k.SlipFileUsable()) return Int(0);
   if (!AmountsFit(k)) return Int(0);
   const ItemValue slip = sc::ItemOf(s, u"HD_ビデオ貸出コード").Value;
@@ -231,31 +250,16 @@ ItemValue Append(Kobix& k) {
   return True();
 }
 
-// The slip the screen shows, found again for a write: its first record current, and it the current
-// slip. A slip no longer stored is named in a box and not written.
-bool FindShown(Kobix& k) {
-  return SlipFile(k).FindShown(sc::ItemOf(*k.screen, u"HD_ビデオ貸出コード").Value);
-}
-
+// The returns marked on the screen written into the slip shown: its own records, and only while
+// they are as read.
 ItemValue Update(Kobix& k) {
   sc::Screen& s = *k.screen;
-  if (!k.SlipFileUsable() || !AmountsFit(k) || !FindShown(k)) return Int(0);
-  qx::apps::SlipFile file = SlipFile(k);
-  int stored = 0;
+  qx::apps::SlipFile file = Shown(k);
+  if (!k.SlipFileUsable() || !AmountsFit(k)) return Int(0);
+  const size_t stored = k.shown.size();
   // Lines beyond those on the screen are deleted; the unit keeps the first refusal of any line.
-  if (!file.Write(u"更新", k.current_slip, [&] {
-        do {
-          if (stored < s.pp.UsedLines1) {
-            k.ToDB(stored);
-            k.slips.RewriteRec();
-          } else {
-            k.slips.DeleteRec();
-          }
-          ++stored;
-        } while (k.slips.NextRec() == qx::apps::rfDone && file.InCurrent());
-      }))
-    return Int(0);
-  if (stored < s.pp.UsedLines1)
+  if (!file.Rewrite([&k](int line) { k.ToDB(line); })) return Int(0);
+  if (stored < static_cast<size_t>(std::max(s.pp.UsedLines1, 0)))
     fm::MsgBox(u"このファイルシステムでは、更新の中でレコードの追加ができません。", fm::vbOKOnly);
   rt::QX_ShowMsg(s.pp, u"伝票を更新しました。（伝票番号 " + SlipNumberText(k.current_slip) + u"）",
                  kBlack);
@@ -264,6 +268,7 @@ ItemValue Update(Kobix& k) {
 
 ItemValue Delete(Kobix& k) {
   sc::Screen& s = *k.screen;
+  qx::apps::SlipFile file = Shown(k);
   if (!k.SlipFileUsable()) return Int(0);
   for (int n = 0; n < s.pp.UsedLines1; ++n) {
     const ItemValue mark = sc::Get_(s, u"BD_返却チェック", n);
@@ -273,8 +278,7 @@ ItemValue Delete(Kobix& k) {
       return Int(0);
     }
   }
-  if (!FindShown(k)) return Int(0);
-  return Int(SlipFile(k).Delete() ? 4 : 0);
+  return Int(file.Delete() ? 4 : 0);
 }
 
 std::u16string CheckText(int code) {
@@ -325,6 +329,7 @@ void AddFormHooks(Kobix& k) {
     return ItemValue();
   });
   h.on(E::AppendC, [&k](sc::FormCall& c) {
+    k.picked = 0;
     // No new slip without a number for it. At the start the screen stays for stored slips to be
     // looked up; the slip number then holds the cursor.
     if (!qx::apps::SlipNumberLeft(Proposal(k))) {
@@ -342,6 +347,7 @@ void AddFormHooks(Kobix& k) {
     return True();
   });
   h.on(E::Select, [&k](sc::FormCall& c) {
+    Shown(k);
     // Without the slip file the list would be empty and the slip never found: say why instead.
     if (!k.SlipFileUsable()) return Int(0);
     k.SlipList().ShowModal();
@@ -349,12 +355,15 @@ void AddFormHooks(Kobix& k) {
     c.pp.SlistResult = ItemValue::null();
     if (picked.is_null() || picked.is_empty()) return Int(0);
     k.current_slip = picked;
+    // The line chosen names its slip's first record.
+    k.picked = k.SlipList().chosen_place();
+    if (k.picked == 0) k.picked = -1;
     return Int(4);
   });
-  h.on(E::First, [&k](sc::FormCall&) { return Moved(SlipFile(k).First()); });
-  h.on(E::Last, [&k](sc::FormCall&) { return Moved(SlipFile(k).Last()); });
-  h.on(E::Next, [&k](sc::FormCall&) { return Moved(Shown(k).Next()); });
-  h.on(E::Prev, [&k](sc::FormCall&) { return Moved(Shown(k).Prev()); });
+  h.on(E::First, [&k](sc::FormCall&) { return Moved(k, &qx::apps::SlipFile::First); });
+  h.on(E::Last, [&k](sc::FormCall&) { return Moved(k, &qx::apps::SlipFile::Last); });
+  h.on(E::Next, [&k](sc::FormCall&) { return Moved(k, &qx::apps::SlipFile::Next); });
+  h.on(E::Prev, [&k](sc::FormCall&) { return Moved(k, &qx::apps::SlipFile::Prev); });
   // Restored, the screen shows its own slip again, not one chosen and declined meanwhile.
   h.on_command(u"Cancel", [&k](sc::FormCall&) {
     Shown(k);

@@ -148,6 +148,7 @@ void SlipNumberRules(Kobix& k) {
     if (c.pp.OperationMode != rt::kAppend) return Code(0);
     if (k.slips.FindKey(basic::Format(c.value)) != qx::apps::rfDone) return Code(600);
     k.current_slip = c.value;
+    k.picked = k.slips.position();
     if (rt::QX_ChOprtLater(c.pp, rt::kUpdate)) return Code(0);
     c.value = c.item.PrevValue;
     return Code(601);

@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "apps/common/record_file.h"
+#include "apps/common/shown_records.h"
+#include "apps/common/slip_file.h"
 #include "apps/video-rental/data_files.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/system.h"
@@ -50,6 +52,13 @@ class Kobix {
   // ---- state of the rules ----
   // The slip the screen shows or last showed (its number as typed or stored); Null: none.
   qx::runtime::ItemValue current_slip = qx::runtime::ItemValue::null();
+  // Its records, as the screen was filled from them: what a return or a delete writes.
+  qx::apps::ShownRecords shown;
+  // The first record of the slip a choice or a typed number found, for the load that follows
+  // it (0: none; -1: a choice that names no stored slip); any other step drops it.
+  std::int32_t picked = 0;
+  // The message line's note of the last delete.
+  qx::apps::WriteNote note;
   // The number the next new slip gets; Empty until first needed.
   qx::runtime::ItemValue proposal;
   // The open's report when the slip file could not be opened.

@@ -158,17 +158,18 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
   };
   PickListRules rules{
       .write_count = [&slips] { return slips.write_count(); },
-      .lines =
-          [&slips, &customers] {
+      .placed_lines =
+          [&slips, &customers](std::vector<std::int32_t>& places) {
             using S = RentalSlipRecord;
             using R = RenterRecord;
             qx::apps::ColumnByKey names = NamesByKey(customers);
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a line.
             std::optional<ustring> last_number;
-            return qx::apps::ActiveLines(slips, [&](ustring& line) {
+            return qx::apps::ActiveLines(slips, [&](ustring& line, std::int32_t place) {
               ustring number = Column(slips, S::kSlipNumber);
               if (number == last_number) return false;
+              places.push_back(place);
               line += number;
               last_number = std::move(number);
               line += u"  ";

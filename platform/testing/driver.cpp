@@ -259,6 +259,7 @@ Lines Driver::log_of(std::initializer_list<std::string> events) const {
 int Driver::beeps() const { return static_cast<int>(log_of({"Beep"}).size()); }
 
 int Driver::message_box(const MsgBoxRequest& box) {
+  if (answers_.empty() && box_fallback_) answers_.push_back(box_fallback_(box));
   if (answers_.empty())
     throw std::logic_error("message box with no queued answer: " + text::to_utf8(box.prompt));
   int a = answers_.front();
@@ -268,6 +269,7 @@ int Driver::message_box(const MsgBoxRequest& box) {
 }
 
 bool Driver::wait_for_input(Form* modal) {
+  if (modal && scripts_.empty() && modal_fallback_) scripts_.push_back(modal_fallback_);
   if (!modal || scripts_.empty())
     throw std::logic_error("form " + (modal ? text::to_utf8(modal->Name()) : std::string("?")) +
                            " waits for input and no script is queued");

@@ -125,6 +125,14 @@ class Driver : public forms::UiHost {
   void print_result(forms::PrintResult r) { print_result_ = std::move(r); }
   // A script run when a modal form waits for input (first queued, first used).
   Driver& in_modal(std::function<void(Driver&)> script);
+  // Answers every message box for which no answer is queued, and runs `script` for every modal
+  // form for which no script is queued: a walk of random commands cannot know its boxes ahead.
+  // Empty functions make a box or a modal form without its answer an error again.
+  void answer_unqueued(std::function<int(const forms::MsgBoxRequest&)> box,
+                       std::function<void(Driver&)> modal) {
+    box_fallback_ = std::move(box);
+    modal_fallback_ = std::move(modal);
+  }
   size_t boxes_pending() const { return answers_.size(); }
   size_t modals_pending() const { return scripts_.size(); }
 
@@ -157,6 +165,8 @@ class Driver : public forms::UiHost {
   forms::Session& s_;
   forms::UiHost* previous_;
   std::deque<int> answers_;
+  std::function<int(const forms::MsgBoxRequest&)> box_fallback_;
+  std::function<void(Driver&)> modal_fallback_;
   std::deque<std::optional<text::ustring>> files_;
   std::vector<forms::FileDialogRequest> dialogs_;
   std::vector<text::ustring> fonts_;

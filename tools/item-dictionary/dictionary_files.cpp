@@ -144,6 +144,7 @@ int DictionaryFile::FindReading(std::u16string_view key, int32_t* number) {
 }
 
 int DictionaryFile::MakeCurrent(int32_t n) {
+  shown_.Clear();
   if (n < 1 || n > file_.count()) {
     file_.set_position(0);
     return qx::apps::rfNotFound;
@@ -154,17 +155,39 @@ int DictionaryFile::MakeCurrent(int32_t n) {
     return qx::apps::rfNotFound;
   }
   file_.set_position(n);
+  shown_.Add(n, file_.record());
   return qx::apps::rfDone;
 }
 
-int DictionaryFile::RewriteRec() { return file_.RewriteRec(); }
+qx::apps::ShownRecords::State DictionaryFile::ShownState() {
+  if (shown_.empty()) return qx::apps::ShownRecords::State::Gone;
+  return shown_.Look(file_);
+}
+
+void DictionaryFile::TakeShown() {
+  if (!shown_.empty()) shown_.Begin(file_, 0);
+}
+
+u16string DictionaryFile::shown_text(Field f) const {
+  if (shown_.empty()) return {};
+  return qx::text::from_cp932(
+      std::string_view(shown_[0].bytes).substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
+}
+
+int DictionaryFile::RewriteRec() {
+  if (shown_.empty()) return qx::apps::rfNoCurrentRewrite;
+  const int r = shown_.Rewrite(file_, 0);
+  if (r == qx::apps::rfDone) shown_.Written();
+  shown_.NotWritten();
+  return r;
+}
 
 int DictionaryFile::DeleteRec() {
-  const int32_t n = file_.position();
-  if (n < 1 || n > file_.count()) return qx::apps::rfNoCurrentDelete;
-  // A check's find may have left another entry in the buffer: the shown entry keeps its bytes.
-  file_.ReadRec(n);
-  return file_.DeleteRec();
+  if (shown_.empty()) return qx::apps::rfNoCurrentDelete;
+  const int r = shown_.Delete(file_, 0);
+  if (r == qx::apps::rfDone) shown_.Written();
+  shown_.NotWritten();
+  return r;
 }
 
 int DictionaryFile::AppendRec() { return file_.AppendRec(); }

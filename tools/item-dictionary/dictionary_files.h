@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "apps/common/record_file.h"
+#include "apps/common/shown_records.h"
 
 namespace qx::item_dictionary {
 
@@ -86,13 +87,22 @@ class DictionaryFile {
   int FindReading(std::u16string_view key, int32_t* number = nullptr);
 
   // Makes record n the current one and reads it: rfDone when it is a live entry, rfNotFound (no
-  // current record) else.
+  // current record) else. The entry read is the one shown: the writes go to it as read.
   int MakeCurrent(int32_t n);
 
-  // Writes the buffer over the current entry: rfDone; rfNoCurrentRewrite without one.
+  // The entry shown: whether it still holds the bytes it was read with (Held), was changed or
+  // replaced since (Changed), or is gone; its bytes as read put back in the buffer for the
+  // screen's copy to go over.
+  qx::apps::ShownRecords::State ShownState();
+  void TakeShown();
+  // A field of the entry shown, as read (empty without one).
+  std::u16string shown_text(Field f) const;
+
+  // Writes the buffer over the entry shown while it is as read: rfDone; rfNoCurrentRewrite
+  // without one; rfChanged, nothing written, when it was changed, replaced or deleted meanwhile.
   int RewriteRec();
-  // Marks the current entry deleted with its own bytes, whatever a find left in the buffer:
-  // rfDone; rfNoCurrentDelete without one.
+  // Marks the entry shown deleted with its bytes as read, whatever a find left in the buffer, on
+  // the same terms: rfDone; rfNoCurrentDelete without one; rfChanged.
   int DeleteRec();
   // Writes the buffer as a new entry after the last one, which becomes current: rfDone.
   int AppendRec();
@@ -121,6 +131,7 @@ class DictionaryFile {
   void box(const std::u16string& text, int icon);
 
   qx::apps::RecordFile file_;
+  qx::apps::ShownRecords shown_;
   std::u16string path_;
 };
 

@@ -90,10 +90,7 @@ int LineOf(const Hovak& h, std::u16string_view key) {
 int ShownLine(Hovak& h) {
   const int selected = h.list.ListIndex();
   if (selected >= 0) return selected;
-  if (h.dictionary.current() < 1 ||
-      h.dictionary.MakeCurrent(h.dictionary.current()) != qx::apps::rfDone)
-    return -1;
-  return LineOf(h, KeyField(h));
+  return LineOf(h, h.dictionary.shown_text(h.view == kReadingView ? DictEntry::kReading : DictEntry::kCode));
 }
 
 // Adds the line of `key` and walks the selection down to it, stopping on every tenth line before
@@ -157,17 +154,32 @@ ItemValue Append(Hovak& h) {
   return Bool(true);
 }
 
-// The entry the screen shows, read again and made current for a write. False, after a box naming
+// The code the screen shows, as the boxes name it.
+std::u16string ShownCode(Hovak& h) {
+  return qx::text::Trim(qx::basic::Format(sc::ItemOf(*h.screen, u"HD_EISUUJI").Value));
+}
+
+// The entry the screen shows, as read, back in the buffer for a write. False, after a box naming
 // the code shown, when it is not live any more: deleted in this run or by another program, it is
 // neither brought back nor written over another entry.
 bool FindShown(Hovak& h) {
-  if (h.dictionary.current() >= 1 &&
-      h.dictionary.MakeCurrent(h.dictionary.current()) == qx::apps::rfDone)
+  if (h.dictionary.ShownState() != qx::apps::ShownRecords::State::Gone) {
+    h.dictionary.TakeShown();
     return true;
-  const std::u16string code =
-      qx::text::Trim(qx::basic::Format(sc::ItemOf(*h.screen, u"HD_EISUUJI").Value));
-  h.Box(u"辞書に見つかりません。（コード " + code + u"）", kExclamationIcon);
+  }
+  h.Box(u"辞書に見つかりません。（コード " + ShownCode(h) + u"）", kExclamationIcon);
   return false;
+}
+
+// A write refused because the entry shown is not as read: gone, or changed by someone else.
+void SayNotAsRead(Hovak& h, std::u16string_view what) {
+  if (h.dictionary.ShownState() == qx::apps::ShownRecords::State::Gone) {
+    h.Box(u"辞書に見つかりません。（コード " + ShownCode(h) + u"）", kExclamationIcon);
+    return;
+  }
+  h.Box(u"辞書の項目がほかで変更されたため、" + std::u16string(what) + u"できません。（コード " + ShownCode(h) +
+            u"）",
+        kExclamationIcon);
 }
 
 ItemValue Update(Hovak& h) {
@@ -175,8 +187,11 @@ ItemValue Update(Hovak& h) {
   // The line of the entry as it was, before the write changes its key.
   const int old_line = ShownLine(h);
   h.ToDB();
-  if (h.dictionary.RewriteRec() != qx::apps::rfDone) {
-    h.Box(u"辞書が更新できません。", kExclamationIcon);
+  if (const int r = h.dictionary.RewriteRec(); r != qx::apps::rfDone) {
+    if (r == qx::apps::rfChanged)
+      SayNotAsRead(h, u"更新");
+    else
+      h.Box(u"辞書が更新できません。", kExclamationIcon);
     return Bool(false);
   }
   const std::u16string key = qx::text::RTrim(KeyField(h));
@@ -193,8 +208,11 @@ ItemValue Update(Hovak& h) {
 ItemValue Delete(Hovak& h) {
   if (!FindShown(h)) return Int(0);
   const int line = ShownLine(h);
-  if (h.dictionary.DeleteRec() != qx::apps::rfDone) {
-    h.Box(u"辞書から削除できません。", kExclamationIcon);
+  if (const int r = h.dictionary.DeleteRec(); r != qx::apps::rfDone) {
+    if (r == qx::apps::rfChanged)
+      SayNotAsRead(h, u"削除");
+    else
+      h.Box(u"辞書から削除できません。", kExclamationIcon);
     return Int(0);
   }
   if (line >= 0) h.list.RemoveItem(line);

@@ -106,7 +106,7 @@ TEST_F(ShownCustomer, ACustomerDeletedMeanwhileIsNamedAndNotBroughtBack) {
   EnterHere(u"加藤物産本店");
   WriteCustomers({kAoki, kKato, kSato}, {false, true});
   Press(fm::VK_F12, {OK});
-  EXPECT_EQ(Prompts().back(), "伝票が見つかりません。（伝票番号 0200）");
+  EXPECT_EQ(Prompts().back(), "得意先が見つかりません。（得意先コード 0200）");
   EXPECT_EQ(CustomerRecords(), (Lines{Stored(kAoki), Stored(kKato, true), Stored(kSato)}));
   EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
 }

@@ -68,7 +68,7 @@ TEST_P(DeclinedDelete, NeitherRevivesTheRecordNorWritesAnother) {
 using S = ShownRecord;
 constexpr int OK = fm::vbOK;
 constexpr int NO = fm::vbCancel;
-constexpr const char* kGone = "伝票が見つかりません。（伝票番号 0012345）";
+constexpr const char* kGone = "異動情報が見つかりません。（行員番号 0012345）";
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, DeclinedDelete,

@@ -537,6 +537,8 @@ TEST_F(HovakHooks, AnEntryAppendedInTheReadingViewIsListedByItsReading) {
 
 // Another program renames the shown entry's code behind the tool: the switch to the readings finds
 // no line for the selected code, and no line is selected while the entry stays on the screen.
+// The entry is no longer what the screen was filled from: neither written over with the screen's
+// old code nor deleted, and a box says so.
 class NoLineSelected : public HovakHooks {
  protected:
   void SetUp() override {
@@ -549,19 +551,25 @@ class NoLineSelected : public HovakHooks {
     ASSERT_EQ(selected(), -1);
     ASSERT_EQ(shown(), kBeta);
   }
+  const Lines renamed_ = {Stored(kAlpha), Stored({"beta2", "ベータ", "ﾍﾞｰﾀ"})};
 };
 
-TEST_F(NoLineSelected, AnUpdateFindsTheEntrysLineByItsKeyAndAddsNoSecondLine) {
+TEST_F(NoLineSelected, AnUpdateLeavesTheEntryAnotherProgramChanged) {
+  driver.answer_box(fm::vbOK);
   ChangeName("ベータ改");
-  EXPECT_EQ(EntryRecords()[1], Stored({"beta", "ベータ改", "ﾍﾞｰﾀ"}));
-  EXPECT_EQ(lines(), (std::vector<std::string>{"ｱﾙﾌｧ", "ﾍﾞｰﾀ"}));
+  EXPECT_EQ(EntryRecords(), renamed_);
+  EXPECT_EQ(Prompts().back(),
+            "辞書の項目がほかで変更されたため、更新できません。（コード beta）");
+  EXPECT_EQ(driver.boxes_pending(), 0u);
 }
 
-TEST_F(NoLineSelected, ADeleteRemovesTheEntrysLineFoundByItsKey) {
+TEST_F(NoLineSelected, ADeleteLeavesTheEntryAnotherProgramChanged) {
+  driver.answer_box(fm::vbOK);
   DeleteShown();
-  EXPECT_EQ(EntryRecords(), (Lines{Stored(kAlpha), Stored({"beta2", "ベータ", "ﾍﾞｰﾀ"}, true)}));
-  EXPECT_EQ(lines(), std::vector<std::string>{"ｱﾙﾌｧ"});
-  EXPECT_EQ(shown(), kAlpha);
+  EXPECT_EQ(EntryRecords(), renamed_);
+  EXPECT_EQ(Prompts().back(),
+            "辞書の項目がほかで変更されたため、削除できません。（コード beta）");
+  EXPECT_EQ(driver.boxes_pending(), 0u);
 }
 
 // ---- menu states -------------------------------------------------------------------------------

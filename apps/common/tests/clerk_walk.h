@@ -1,0 +1,129 @@
+// A clerk's random walk over a writing program's data file, and the rule every step is checked
+// against: a record the clerk did not confirm stays byte for byte as it was. The records the
+// clerk may write are those the screen was filled from (found by the program's test from what the
+// screen shows), and none of them once another writer changed or deleted one since they were shown.
+// Every box is answered at random (OK, Cancel, Yes, No as its buttons allow), every list chose from
+// or cancelled; the seed makes a walk reproducible.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/forms/forms.h"
+#include "platform/testing/driver.h"
+#include "platform/testing/tests/support.h"
+
+namespace qx::apps::test {
+
+struct WalkStep {
+  const char* name;
+  std::function<void()> run;
+};
+
+class ClerkWalk {
+ public:
+  ClerkWalk(qx::testing::Driver& driver, std::filesystem::path file, int length, std::uint32_t seed)
+      : driver_(driver), file_(std::move(file)), length_(length), rng_(seed) {
+    driver_.answer_unqueued([this](const qx::forms::MsgBoxRequest& box) { return Answer(box); },
+                            [this](qx::testing::Driver& d) {
+                              if (on_list) on_list(d);
+                            });
+  }
+  ~ClerkWalk() { driver_.answer_unqueued({}, {}); }
+
+  std::mt19937& rng() { return rng_; }
+  int Below(int n) { return n <= 0 ? 0 : static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+
+  // The places (from 1) of the records the screen shows, when what it shows is what those live
+  // records hold; none otherwise (a record typed over, one changed or deleted by another writer).
+  std::function<std::optional<std::set<std::int32_t>>()> shown;
+  // What a list shown modally does: choose a line or cancel.
+  std::function<void(qx::testing::Driver&)> on_list;
+
+  // Another writer changed or deleted record `place`: what the screen shows of it is stale.
+  void Touched(std::int32_t place) { touched_.insert(place); }
+
+  // The clerk's steps, each drawn at random, and another writer's, drawn at `other_every`.
+  void Run(const std::vector<WalkStep>& clerk, const std::vector<WalkStep>& other, int steps,
+           int other_every) {
+    Look();
+    for (int i = 0; i < steps; ++i) {
+      const bool by_other = !other.empty() && Below(other_every) == 0;
+      const WalkStep& step = by_other ? other[static_cast<size_t>(Below(static_cast<int>(other.size())))]
+                                      : clerk[static_cast<size_t>(Below(static_cast<int>(clerk.size())))];
+      trail_ += std::string(trail_.empty() ? "" : " ") + step.name;
+      if (by_other) {
+        step.run();
+        continue;
+      }
+      const std::vector<std::string> before = Chunks();
+      step.run();
+      const std::vector<std::string> after = Chunks();
+      Check(before, after);
+      if (::testing::Test::HasFatalFailure()) return;
+      Look();
+    }
+  }
+  const std::string& trail() const { return trail_; }
+
+ private:
+  int Answer(const qx::forms::MsgBoxRequest& box) {
+    switch (box.style & 7) {
+      case qx::forms::vbOKCancel: return Below(2) ? qx::forms::vbOK : qx::forms::vbCancel;
+      case qx::forms::vbYesNo:
+      case qx::forms::vbYesNoCancel: return Below(2) ? qx::forms::vbYes : qx::forms::vbNo;
+      default: return qx::forms::vbOK;
+    }
+  }
+
+  // The file's whole records, raw; a tail is a chunk of its own.
+  std::vector<std::string> Chunks() const {
+    const std::string bytes = qx::testing::ReadBytes(file_);
+    std::vector<std::string> out;
+    for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(length_))
+      out.push_back(bytes.substr(at, static_cast<size_t>(length_)));
+    return out;
+  }
+
+  void Look() {
+    if (const auto places = shown()) {
+      loaded_ = *places;
+      touched_.clear();
+    }
+  }
+
+  void Check(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    ASSERT_GE(after.size(), before.size()) << trail_;
+    bool stale = false;
+    for (std::int32_t p : loaded_) stale = stale || touched_.count(p) > 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+      if (after[i] == before[i]) continue;
+      const auto place = static_cast<std::int32_t>(i + 1);
+      // A torn tail may be written over by an append; a whole record only as the clerk saw it.
+      if (before[i].size() < static_cast<size_t>(length_)) continue;
+      ASSERT_TRUE(loaded_.count(place) && !stale)
+          << "record " << place << " written though the clerk did not confirm it\n  before: "
+          << before[i] << "\n  after:  " << after[i] << "\n  steps: " << trail_;
+    }
+    // What the clerk deleted is shown no more as it is stored: written again only after a load.
+    for (std::int32_t p : loaded_)
+      if (static_cast<size_t>(p) <= after.size() && after[p - 1][0] != '1') touched_.insert(p);
+  }
+
+  qx::testing::Driver& driver_;
+  std::filesystem::path file_;
+  int length_;
+  std::mt19937 rng_;
+  std::set<std::int32_t> loaded_, touched_;
+  std::string trail_;
+};
+
+}  // namespace qx::apps::test

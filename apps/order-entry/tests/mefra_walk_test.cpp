@@ -1,0 +1,261 @@
+// Random walks of a clerk's commands over slip files that hold a number twice, deleted lines, a
+// second writer's changes and a shifted or torn tail: every record the clerk did not confirm stays
+// as it was. And the walks' known faults as rows of their own: the later of two slips numbered 2
+// updated, deleted and reloaded.
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apps/common/tests/clerk_walk.h"
+#include "apps/order-entry/tests/slip_fixture.h"
+
+namespace qx::order_entry::test {
+namespace {
+
+using qx::apps::test::ClerkWalk;
+using qx::apps::test::WalkStep;
+
+struct Product {
+  const char* code;
+  int price;
+};
+constexpr Product kProducts[] = {{"BP-00001", 120}, {"NB-00001", 150}, {"PA-00001", 450}, {"ST-00001", 980}};
+
+// A line whose quantity no other line has: the quantity names its record.
+std::string Line(std::string_view status, const std::string& number, int line, int quantity, int product) {
+  const Product& p = kProducts[product];
+  return SlipLine(status, number, line, "2026/12/0" + std::to_string(1 + quantity % 9), "tk-001", p.code,
+                  p.price, quantity, static_cast<long long>(p.price) * quantity);
+}
+
+enum class Tail { kWhole, kShifted, kTorn };
+
+struct WalkRow {
+  const char* name;
+  std::uint32_t seed;
+  Tail tail;
+};
+void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
+
+class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow> {
+ public:
+  std::filesystem::path File() const { return folder / "MefraCd.Fil"; }
+
+  // Slips numbered from a few numbers, so that numbers repeat; some lines deleted.
+  void Generate(std::mt19937& rng, Tail tail) {
+    Lines records;
+    const int slips = 6 + static_cast<int>(rng() % 5);
+    for (int s = 0; s < slips; ++s) {
+      const std::string number = std::to_string(1 + rng() % 3);
+      const int lines = 1 + static_cast<int>(rng() % 3);
+      for (int l = 1; l <= lines; ++l)
+        records.push_back(Line(rng() % 7 == 0 ? "0" : "1", number, l, ++quantity_, static_cast<int>(rng() % 4)));
+    }
+    std::string bytes = qx::apps::test::FileBytes(records);
+    const size_t L = OrderSlipRecord::kLength;
+    if (tail == Tail::kShifted) bytes.erase(bytes.size() - L - 40, 1);  // a byte lost in the last but one
+    if (tail == Tail::kTorn) bytes += bytes.substr(0, 50);
+    std::ofstream(File(), std::ios::binary) << bytes;
+  }
+
+  // The places of the live records whose quantities the screen's lines show.
+  std::optional<std::set<std::int32_t>> ShownPlaces() {
+    const int used = pp().UsedLines1;
+    if (used <= 0) return std::nullopt;
+    const std::string bytes = qx::testing::ReadBytes(File());
+    const size_t L = OrderSlipRecord::kLength;
+    std::set<std::int32_t> places;
+    for (int n = 0; n < used; ++n) {
+      const rt::ItemValue q = qx::screen::Get_(s(), u"BD_受注個数", n);
+      if (q.is_null() || q.is_empty()) return std::nullopt;
+      const long want = qx::basic::CLng(q);
+      std::int32_t found = 0;
+      for (size_t at = 0; at + L <= bytes.size(); at += L) {
+        const std::string rec = bytes.substr(at, L);
+        const auto field = qx::apps::FieldNumber(std::string_view(rec).substr(40, 4));
+        if (rec[0] == '1' && rec.substr(104, 2) == "\r\n" && field && *field == want)
+          found = static_cast<std::int32_t>(at / L + 1);
+      }
+      if (found == 0) return std::nullopt;
+      places.insert(found);
+    }
+    return places;
+  }
+
+  void Key(int key, int mask = 0) { driver.key(key, mask); }
+
+  // Line 0's quantity typed over with one no line has.
+  void TypeQuantity() {
+    if (pp().OperationMode != rt::kUpdate || pp().UsedLines1 <= 0) return;
+    driver.click(box(u"BD_受注個数", 0));
+    if (driver.focus() != &box(u"BD_受注個数", 0)) return;
+    SelectAll();
+    Enter(qx::text::from_utf8(std::to_string(5000 + ++typed_)));
+  }
+
+  // A slip number typed as the clerk looks one up.
+  void TypeNumber(ClerkWalk& walk) {
+    driver.click(box(u"HD_受注コード"));
+    if (driver.focus() != &box(u"HD_受注コード")) return;
+    SelectAll();
+    Enter(qx::text::from_utf8(std::to_string(1 + walk.Below(3))));
+  }
+
+  // Another program changes a line's quantity, or deletes it.
+  void OtherWriter(ClerkWalk& walk, bool remove) {
+    qx::apps::RecordFile other(OrderSlipRecord::kLayout);
+    ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
+    const std::int32_t n = 1 + walk.Below(other.count());
+    other.ReadRec(n);
+    if (other.record()[0] != '1') return;
+    other.set_position(n);
+    if (remove) {
+      other.DeleteRec();
+    } else {
+      const Field f = OrderSlipRecord::kQuantity;
+      other.set_field(f.offset, f.width, qx::text::from_utf8(std::to_string(3000 + ++changed_)), true);
+      other.RewriteRec();
+    }
+    other.CloseFile();
+    walk.Touched(n);
+  }
+
+  int quantity_ = 0, typed_ = 0, changed_ = 0;
+};
+
+TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
+  const WalkRow& row = GetParam();
+  std::mt19937 gen(row.seed);
+  Generate(gen, row.tail);
+  ClerkWalk walk(driver, File(), OrderSlipRecord::kLength, row.seed);
+  walk.shown = [this] { return ShownPlaces(); };
+  walk.on_list = [this, &walk](qx::testing::Driver& d) {
+    fm::ListBox& list = mefra->SlipList().list();
+    if (list.ListCount() == 0 || walk.Below(4) == 0)
+      d.key(fm::VK_ESCAPE);
+    else
+      d.dbl_pick(list, walk.Below(list.ListCount()));
+  };
+  Start();
+  const std::vector<WalkStep> clerk = {
+      {"First", [this] { Key(fm::VK_F1); }},
+      {"Prev", [this] { Key(fm::VK_F2); }},
+      {"Next", [this] { Key(fm::VK_F3); }},
+      {"Last", [this] { Key(fm::VK_F4); }},
+      {"List", [this] { Key(fm::VK_F5); }},
+      {"Append", [this] { Key(fm::VK_F7); }},
+      {"Display", [this] { Key(fm::VK_F8); }},
+      {"Update", [this] { Key(fm::VK_F9); }},
+      {"Restore", [this] { Key(fm::VK_F11); }},
+      {"Execute", [this] { Key(fm::VK_F12); }},
+      {"Execute", [this] { Key(fm::VK_F12); }},
+      {"Delete", [this] { Key('D', fm::CtrlMask); }},
+      {"Quantity", [this] { TypeQuantity(); }},
+      {"Quantity", [this] { TypeQuantity(); }},
+      {"Number", [this, &walk] { TypeNumber(walk); }},
+  };
+  const std::vector<WalkStep> other = {
+      {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
+      {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
+  };
+  walk.Run(clerk, other, 300, 12);
+  SCOPED_TRACE(walk.trail());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MefraWalk,
+                         ::testing::Values(WalkRow{"Seed1", 1, Tail::kWhole}, WalkRow{"Seed2", 2, Tail::kWhole},
+                                           WalkRow{"Seed3", 3, Tail::kWhole}, WalkRow{"Seed4", 4, Tail::kWhole},
+                                           WalkRow{"Shifted5", 5, Tail::kShifted},
+                                           WalkRow{"Torn6", 6, Tail::kTorn}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the later of two slips numbered 2 -----------------------------------------------------------
+
+// Slip 2 of orderer tk-001, slip 3, and another slip 2 (another orderer's).
+const Lines kTwice = {
+    SlipLine("1", "2", 1, "2026/12/01", "tk-001", "BP-00001", 120, 1, 120),
+    SlipLine("1", "3", 1, "2026/12/02", "tk-002", "NB-00001", 150, 2, 300),
+    SlipLine("1", "2", 1, "2026/12/03", "NG-001", "PA-00001", 450, 3, 1350),
+    SlipLine("1", "2", 2, "2026/12/03", "NG-001", "ST-00001", 980, 4, 3920),
+};
+
+class LaterSlipTwo : public SlipTest {
+ public:
+  // Every question answered OK.
+  void SetUp() override {
+    WriteRaw(folder / "MefraCd.Fil", kTwice);
+    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+    Start();
+    driver.click(box(u"HD_受注コード"));
+    Enter(u"2");  // found by its number: the earlier slip 2
+    ASSERT_EQ(pp().OperationMode, rt::kDisplay);
+    ASSERT_EQ(text(u"HD_発注元コード"), "tk-001");
+    driver.key(fm::VK_F3);
+    driver.key(fm::VK_F3);  // past slip 3: the later slip 2
+    ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");
+  }
+};
+
+TEST_F(LaterSlipTwo, AnUpdateWritesItAndNotTheEarlierOne) {
+  driver.key(fm::VK_F9);
+  ASSERT_EQ(pp().OperationMode, rt::kUpdate);
+  ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");  // reloaded from its own records
+  driver.click(box(u"BD_受注個数", 0));
+  SelectAll();
+  Enter(u"7");
+  driver.key(fm::VK_F12);
+  Lines expected = kTwice;
+  expected[2] = SlipLine("1", "2", 1, "2026/12/03", "NG-001", "PA-00001", 450, 7, 3150);
+  EXPECT_EQ(SlipRecords(), expected);
+}
+
+TEST_F(LaterSlipTwo, ADeleteDeletesItAndNotTheEarlierOne) {
+  driver.key(fm::VK_F9);
+  driver.key('D', fm::CtrlMask);
+  Lines expected = kTwice;
+  expected[2][0] = expected[3][0] = '0';
+  EXPECT_EQ(SlipRecords(), expected);
+}
+
+TEST_F(LaterSlipTwo, ChangedByAnotherProgramItIsNotWrittenAndTheBoxSaysSo) {
+  driver.key(fm::VK_F9);
+  Lines changed = kTwice;
+  changed[3] = SlipLine("1", "2", 2, "2026/12/03", "NG-001", "ST-00001", 980, 5, 4900);
+  WriteRaw(folder / "MefraCd.Fil", changed);
+  driver.click(box(u"BD_受注個数", 0));
+  SelectAll();
+  Enter(u"7");
+  driver.key(fm::VK_F12);
+  EXPECT_EQ(SlipRecords(), changed);
+  EXPECT_THAT(Prompts(), ::testing::Contains("伝票がほかで変更されたため、更新できません。（伝票番号 000002）"));
+}
+
+TEST_F(LaterSlipTwo, TheListShowsTheSlipChosenNotTheFirstOfItsNumber) {
+  driver.key(fm::VK_F1);
+  ASSERT_EQ(text(u"HD_発注元コード"), "tk-001");
+  // Sorted by number, date and orderer: the later slip 2 is the list's second line.
+  driver.in_modal([this](qx::testing::Driver& d) { d.dbl_pick(mefra->SlipList().list(), 1); });
+  driver.key(fm::VK_F5);
+  EXPECT_EQ(text(u"HD_発注元コード"), "NG-001");
+  EXPECT_EQ(text(u"BD_商品コード", 1), "ST-00001");
+}
+
+// Deleted, the slip's note goes once the screen moves on from the slip shown after it.
+TEST_F(LaterSlipTwo, TheDeleteNoteGoesWithTheNextMove) {
+  driver.key(fm::VK_F1);
+  driver.key(fm::VK_F9);
+  driver.key('D', fm::CtrlMask);
+  ASSERT_EQ(text(u"HD_受注コード"), "3");
+  EXPECT_EQ(message(), "伝票を削除しました。（伝票番号 000002）");
+  driver.key(fm::VK_F3);
+  EXPECT_EQ(text(u"HD_受注コード"), "2");
+  EXPECT_EQ(message(), "");
+}
+
+}  // namespace
+}  // namespace qx::order_entry::test

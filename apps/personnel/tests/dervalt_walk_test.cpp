@@ -1,0 +1,139 @@
+// Random walks of a clerk's commands over change files with deleted records and a second writer's
+// changes: every record the clerk did not confirm stays as it was. And the known fault as a row
+// of its own: another program's change to the record shown is not written over.
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apps/common/tests/clerk_walk.h"
+#include "apps/personnel/tests/program_fixture.h"
+
+namespace qx::personnel::test {
+namespace {
+
+using qx::apps::test::ClerkWalk;
+using qx::apps::test::WalkStep;
+using R = PersonnelRecord;
+
+// A change whose staff member's name no other has, with its own ability pay.
+Change Numbered(int n, int pay) {
+  Change c = n % 2 ? kTransfer : kPromotion;
+  c.simei = "職員" + std::to_string(n);
+  c.syokunou = std::to_string(pay);
+  c.mongon_b = "以上";
+  return c;
+}
+
+class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<std::uint32_t> {
+ public:
+  std::filesystem::path File() const { return folder / "Dervalt.Fil"; }
+
+  // The live record of the name and pay the screen shows.
+  std::optional<std::set<std::int32_t>> ShownPlaces() {
+    const std::string name = text(u"HD_Simei");
+    const rt::ItemValue pay = qx::screen::ItemOf(s(), u"HD_Syokunou").Value;
+    if (name.empty() || pay.is_null() || pay.is_empty()) return std::nullopt;
+    const std::string bytes = qx::testing::ReadBytes(File());
+    const size_t L = R::kLength;
+    for (size_t at = 0; at + L <= bytes.size(); at += L) {
+      const std::string rec = bytes.substr(at, L);
+      const std::string stored = u8(qx::text::Trim(qx::text::from_cp932(rec.substr(R::kSimei.offset, R::kSimei.width))));
+      const auto stored_pay = qx::apps::FieldNumber(std::string_view(rec).substr(R::kSyokunou.offset, R::kSyokunou.width));
+      if (rec[0] == '1' && stored == name && stored_pay && *stored_pay == qx::basic::CLng(pay))
+        return std::set<std::int32_t>{static_cast<std::int32_t>(at / L + 1)};
+    }
+    return std::nullopt;
+  }
+
+  void TypePay() {
+    driver.run([&] { box(u"HD_Syokunou").SetFocus(); });
+    if (driver.focus() != &box(u"HD_Syokunou")) return;
+    SelectAll();
+    Enter(qx::text::from_utf8(std::to_string(200000 + ++typed_)));
+  }
+
+  void OtherWriter(ClerkWalk& walk, bool remove) {
+    qx::apps::RecordFile other(R::kLayout);
+    ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
+    const std::int32_t n = 1 + walk.Below(other.count());
+    other.ReadRec(n);
+    if (other.record()[0] != '1') return;
+    other.set_position(n);
+    if (remove) {
+      other.DeleteRec();
+    } else {
+      other.set_field(R::kSyokunou.offset, R::kSyokunou.width,
+                      qx::text::from_utf8(std::to_string(150000 + ++changed_)), true);
+      other.RewriteRec();
+    }
+    other.CloseFile();
+    walk.Touched(n);
+  }
+
+  int typed_ = 0, changed_ = 0;
+};
+
+TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
+  std::mt19937 gen(GetParam());
+  std::vector<Change> changes;
+  std::vector<bool> deleted;
+  const int count = 4 + static_cast<int>(gen() % 5);
+  for (int i = 0; i < count; ++i) {
+    changes.push_back(Numbered(i, 250000 + i));
+    deleted.push_back(gen() % 5 == 0);
+  }
+  WriteChanges(changes, deleted);
+  ClerkWalk walk(driver, File(), R::kLength, GetParam());
+  walk.shown = [this] { return ShownPlaces(); };
+  Start();
+  const std::vector<WalkStep> clerk = {
+      {"First", [this] { driver.key(fm::VK_F5); }},
+      {"Prev", [this] { driver.key(fm::VK_F6); }},
+      {"Next", [this] { driver.key(fm::VK_F7); }},
+      {"Last", [this] { driver.key(fm::VK_F8); }},
+      {"Restore", [this] { driver.key(fm::VK_F11); }},
+      {"Execute", [this] { driver.key(fm::VK_F12); }},
+      {"Delete", [this] { driver.key('D', fm::CtrlMask); }},
+      {"Append", [this] { driver.key('A', fm::CtrlMask); }},
+      {"Display", [this] { driver.key('J', fm::CtrlMask); }},
+      {"Select", [this] { driver.key('S', fm::CtrlMask); }},
+      {"Pay", [this] { TypePay(); }},
+      {"Pay", [this] { TypePay(); }},
+  };
+  const std::vector<WalkStep> other = {
+      {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
+      {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
+  };
+  walk.Run(clerk, other, 300, 10);
+  SCOPED_TRACE(walk.trail());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DervaltWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+// Another program changes the record the screen shows: the clerk's update does not write the
+// screen's old values over it, and a box says so.
+TEST_F(DervaltOnFiles, AnotherProgramsChangeToTheRecordShownIsNotWrittenOver) {
+  const Change first = Numbered(1, 250001), second = Numbered(2, 250002);
+  WriteChanges({first, second});
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  Start();
+  ASSERT_EQ(text(u"HD_Simei"), "職員1");
+  Change changed = first;
+  changed.honnin = "190000";
+  WriteChanges({changed, second});
+  driver.run([&] { box(u"HD_Syokunou").SetFocus(); });
+  SelectAll();
+  Enter(u"260000");
+  driver.key(fm::VK_F12);
+  driver.key('D', fm::CtrlMask);
+  EXPECT_EQ(ChangeRecords(), (Lines{ChangeLine(changed), ChangeLine(second)}));
+  EXPECT_THAT(Prompts(), ::testing::Contains("異動情報がほかで変更されたため、更新できません。（行員番号 1234567）"));
+  EXPECT_THAT(Prompts(), ::testing::Contains("異動情報がほかで変更されたため、削除できません。（行員番号 1234567）"));
+}
+
+}  // namespace
+}  // namespace qx::personnel::test

@@ -1,0 +1,192 @@
+// Random walks of a clerk's commands over rental-slip files that hold a number twice, deleted
+// lines, a second writer's changes and a shifted tail: every record the clerk did not confirm
+// stays as it was. And the walks' known faults as rows of their own: the later of two slips 40.
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apps/common/picklist.h"
+#include "apps/common/tests/clerk_walk.h"
+#include "apps/video-rental/tests/kobix_fixture.h"
+#include "platform/basic/format.h"
+
+namespace qx::video_rental::test {
+namespace {
+
+using qx::apps::test::ClerkWalk;
+using qx::apps::test::WalkStep;
+using R = RentalSlipRecord;
+namespace rt = qx::runtime;
+
+// A line of slip `number` rented on `day` of November, video AC-00001 for three days.
+std::string RentalLine(std::string_view status, int number, int day, int line, int lines) {
+  char date[11];
+  std::snprintf(date, sizeof date, "2026/11/%02d", day);
+  const auto right = [](long n, size_t w) {
+    const std::string t = std::to_string(n);
+    return std::string(w - t.size(), ' ') + t;
+  };
+  return std::string(status) + std::to_string(number) + "    100001A" + date + right(line, 3) +
+         "AC-00001 3  800 2026/11/30      " + right(800L * lines, 6) + "      ";
+}
+
+class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::uint32_t> {
+ public:
+  std::filesystem::path File() const { return folder / "KobixCd.Fil"; }
+
+  // The live records of the rental date and line numbers the screen shows.
+  std::optional<std::set<std::int32_t>> ShownPlaces() {
+    const int used = pp().UsedLines1;
+    const rt::ItemValue date = qx::screen::ItemOf(s(), u"HD_貸出日付").Value;
+    if (used <= 0 || date.is_null() || date.is_empty()) return std::nullopt;
+    const std::string day = u8(qx::basic::Format(date, u"yyyy/mm/dd"));
+    const Lines records = SlipRecords();
+    std::set<std::int32_t> places;
+    for (int n = 0; n < used; ++n) {
+      const rt::ItemValue line = qx::screen::ItemOf(s(), u"BD_明細番号", n).Value;
+      if (line.is_null() || line.is_empty()) return std::nullopt;
+      std::int32_t found = 0;
+      for (size_t i = 0; i < records.size(); ++i)
+        if (records[i][0] == '1' && records[i].substr(14, 10) == day &&
+            qx::apps::FieldNumber(records[i].substr(24, 3)) == qx::basic::CLng(line))
+          found = static_cast<std::int32_t>(i + 1);
+      if (found == 0) return std::nullopt;
+      places.insert(found);
+    }
+    return places;
+  }
+
+  void MarkReturn(ClerkWalk& walk) {
+    if (pp().OperationMode != rt::kUpdate || pp().UsedLines1 <= 0) return;
+    const int row = walk.Below(std::min(pp().UsedLines1, 3));
+    driver.click(box(u"BD_返却チェック", row));
+    if (driver.focus() != &box(u"BD_返却チェック", row)) return;
+    driver.type(u"1");
+  }
+
+  void OtherWriter(ClerkWalk& walk, bool remove) {
+    qx::apps::RecordFile other(R::kLayout);
+    ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
+    const std::int32_t n = 1 + walk.Below(other.count());
+    other.ReadRec(n);
+    if (other.record()[0] != '1') return;
+    other.set_position(n);
+    if (remove) {
+      other.DeleteRec();
+    } else {
+      other.set_field(R::kPeriod.offset, R::kPeriod.width, u"5", true);
+      other.RewriteRec();
+    }
+    other.CloseFile();
+    walk.Touched(n);
+  }
+};
+
+TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
+  std::mt19937 gen(GetParam());
+  Lines records;
+  const int slips = 5 + static_cast<int>(gen() % 4);
+  // A number used again further on, never by the slip just before: one slip, one rental date.
+  for (int s = 0, number = 40; s < slips; ++s) {
+    number = 40 + (number - 40 + 1 + static_cast<int>(gen() % 2)) % 3;
+    const int lines = 1 + static_cast<int>(gen() % 3);
+    for (int l = 1; l <= lines; ++l) records.push_back(RentalLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines));
+  }
+  std::string bytes = qx::apps::test::FileBytes(records);
+  // Odd seeds lose a byte in the last record: a shifted tail.
+  if (GetParam() % 2) bytes.erase(bytes.size() - 30, 1);
+  std::ofstream(File(), std::ios::binary) << bytes;
+  ClerkWalk walk(driver, File(), R::kLength, GetParam());
+  walk.shown = [this] { return ShownPlaces(); };
+  walk.on_list = [this, &walk](qx::testing::Driver& d) {
+    fm::ListBox& list = kobix->SlipList().list();
+    if (list.ListCount() == 0 || walk.Below(4) == 0)
+      d.key(fm::VK_ESCAPE);
+    else
+      d.dbl_pick(list, walk.Below(list.ListCount()));
+  };
+  Start();
+  const std::vector<WalkStep> clerk = {
+      {"First", [this] { driver.key(fm::VK_F1); }},
+      {"Prev", [this] { driver.key(fm::VK_F2); }},
+      {"Next", [this] { driver.key(fm::VK_F3); }},
+      {"Last", [this] { driver.key(fm::VK_F4); }},
+      {"List", [this] { driver.key(fm::VK_F5); }},
+      {"Append", [this] { driver.key(fm::VK_F7); }},
+      {"Display", [this] { driver.key(fm::VK_F8); }},
+      {"Update", [this] { driver.key(fm::VK_F9); }},
+      {"Restore", [this] { driver.key(fm::VK_F11); }},
+      {"Execute", [this] { driver.key(fm::VK_F12); }},
+      {"Delete", [this] { driver.key('D', fm::CtrlMask); }},
+      {"Return", [this, &walk] { MarkReturn(walk); }},
+      {"Return", [this, &walk] { MarkReturn(walk); }},
+  };
+  const std::vector<WalkStep> other = {
+      {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
+      {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
+  };
+  walk.Run(clerk, other, 300, 12);
+  SCOPED_TRACE(walk.trail());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+// ---- the later of two slips 40 -------------------------------------------------------------------
+
+const Lines kTwice = {RentalLine("1", 40, 1, 1, 1), RentalLine("1", 41, 2, 1, 1), RentalLine("1", 40, 3, 1, 2),
+                      RentalLine("1", 40, 3, 2, 2)};
+
+class LaterSlip40 : public KobixTest {
+ public:
+  // Every question answered OK; the later slip 40 in update mode.
+  void SetUp() override {
+    WriteRaw(folder / "KobixCd.Fil", kTwice);
+    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+    Start();
+    OpenSlip(u"40");  // found by its number: the earlier slip 40
+    ASSERT_EQ(pp().OperationMode, rt::kUpdate);
+    ASSERT_EQ(pp().UsedLines1, 1);
+    driver.key(fm::VK_F3);
+    driver.key(fm::VK_F3);  // past slip 41: the later slip 40
+    ASSERT_EQ(text(u"HD_ビデオ貸出コード"), "40");
+    ASSERT_EQ(pp().UsedLines1, 2);
+  }
+};
+
+TEST_F(LaterSlip40, AReturnIsWrittenIntoItAndNotIntoTheEarlierOne) {
+  driver.click(box(u"BD_返却チェック", 0));
+  driver.type(u"1");
+  driver.key(fm::VK_F12);
+  const Lines after = SlipRecords();
+  EXPECT_EQ(after[0], kTwice[0]);
+  EXPECT_EQ(after[1], kTwice[1]);
+  EXPECT_NE(after[2], kTwice[2]);
+  EXPECT_EQ(after[2][42], 'P');
+}
+
+TEST_F(LaterSlip40, ADeleteDeletesItAndNotTheEarlierOne) {
+  for (int row = 0; row < 2; ++row) {
+    driver.click(box(u"BD_返却チェック", row));
+    driver.type(u"1");
+  }
+  driver.key(fm::VK_F12);  // returned; then on to a new slip
+  const Lines returned = SlipRecords();
+  OpenSlip(u"40");
+  driver.key(fm::VK_F3);
+  driver.key(fm::VK_F3);
+  ASSERT_EQ(pp().UsedLines1, 2);
+  driver.key('D', fm::CtrlMask);
+  Lines expected = returned;
+  expected[2][0] = expected[3][0] = '0';
+  EXPECT_EQ(SlipRecords(), expected);
+  EXPECT_EQ(SlipRecords()[0], kTwice[0]);
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test

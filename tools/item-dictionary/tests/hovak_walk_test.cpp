@@ -1,0 +1,95 @@
+// Random walks of a clerk's commands over dictionaries with deleted entries and a second writer's
+// changes: every record the clerk did not confirm stays as it was.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apps/common/tests/clerk_walk.h"
+#include "tools/item-dictionary/tests/hovak_fixture.h"
+
+namespace qx::item_dictionary::test {
+namespace {
+
+using qx::apps::test::ClerkWalk;
+using qx::apps::test::WalkStep;
+
+class HovakWalk : public HovakOnFiles, public ::testing::WithParamInterface<std::uint32_t> {
+ public:
+  // The live entry of the code and name the screen shows.
+  std::optional<std::set<std::int32_t>> ShownPlaces() {
+    const Entry e = shown();
+    if (e.code.empty() || e.name.empty()) return std::nullopt;
+    const Lines records = EntryRecords();
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i][0] == '1' && records[i].substr(0, 41) == Stored(e).substr(0, 41) &&
+          u8(qx::text::Trim(u16(records[i]).substr(41, 30))) == e.name)
+        return std::set<std::int32_t>{static_cast<std::int32_t>(i + 1)};
+    return std::nullopt;
+  }
+
+  void TypeName() {
+    driver.click(box(u"HD_Nihongo"));
+    if (driver.focus() != &box(u"HD_Nihongo")) return;
+    EnterHere(u16("名前" + std::to_string(++typed_)));
+  }
+
+  void OtherWriter(ClerkWalk& walk, bool remove) {
+    qx::apps::RecordFile other(DictEntry::kLayout);
+    ASSERT_NE(other.OpenFile(qx::text::from_utf8(DictPath().string())), qx::apps::rfFailed);
+    const std::int32_t n = 1 + walk.Below(other.count());
+    other.ReadRec(n);
+    if (other.record()[0] != '1') return;
+    other.set_position(n);
+    if (remove) {
+      other.DeleteRec();
+    } else {
+      other.set_field(DictEntry::kName.offset, DictEntry::kName.width, u16("他名" + std::to_string(++changed_)));
+      other.RewriteRec();
+    }
+    other.CloseFile();
+    walk.Touched(n);
+  }
+
+  int typed_ = 0, changed_ = 0;
+};
+
+TEST_P(HovakWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
+  std::mt19937 gen(GetParam());
+  const std::vector<Entry> entries = Numbered(6 + static_cast<int>(gen() % 6));
+  std::vector<bool> deleted;
+  for (size_t i = 0; i < entries.size(); ++i) deleted.push_back(i > 0 && gen() % 5 == 0);
+  WriteKeywords({"IF", "THEN"});
+  WriteEntries(entries, deleted);
+  ClerkWalk walk(driver, DictPath(), DictEntry::kLength, GetParam());
+  walk.shown = [this] { return ShownPlaces(); };
+  Start();
+  const std::vector<WalkStep> clerk = {
+      {"Append", [this] { driver.key(fm::VK_F3); }},
+      {"TenBack", [this] { driver.key(fm::VK_F5); }},
+      {"Prev", [this] { driver.key(fm::VK_F6); }},
+      {"Next", [this] { driver.key(fm::VK_F7); }},
+      {"TenOn", [this] { driver.key(fm::VK_F8); }},
+      {"Execute", [this] { driver.key(fm::VK_F12); }},
+      {"Delete", [this] { driver.key('D', fm::CtrlMask); }},
+      {"Pick", [this, &walk] {
+         if (list().ListCount() > 0) driver.pick(list(), walk.Below(list().ListCount()));
+       }},
+      {"Name", [this] { TypeName(); }},
+      {"Name", [this] { TypeName(); }},
+  };
+  const std::vector<WalkStep> other = {
+      {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
+      {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
+  };
+  walk.Run(clerk, other, 300, 10);
+  SCOPED_TRACE(walk.trail());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HovakWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+}  // namespace
+}  // namespace qx::item_dictionary::test
