@@ -93,6 +93,16 @@ struct RunMakeTest : ::testing::Test {
     return out;
   }
 
+  // The make project, its form taking the example of BD_Qty from FR_MINI.frx, so that the binary
+  // file is read too.
+  void WriteWithExampleInBinaryFile() {
+    Write("make");
+    std::string form = dir.read("make/FR_MINI.FRM");
+    const std::string example = "Text            =   \"999\"";
+    form.replace(form.find(example), example.size(), "Text            =   \"FR_MINI.frx\":0000");
+    dir.write("make/FR_MINI.FRM", form);
+  }
+
   bool Has(const std::string& name) const { return dir.exists(name); }
   ustring Log() const { return text::from_cp932(dir.read("prog/ZORNIKA.LOG")); }
   static int Count(const ustring& text, const ustring& what) {
@@ -431,12 +441,7 @@ struct FifoTest : RunMakeTest, ::testing::WithParamInterface<FifoCase> {};
 // module that cannot be read is reported and passed over; a binary form file that cannot be read
 // gives no example, and the row without one stops the generation.
 TEST_P(FifoTest, InPlaceOfAFileTheToolReadsEndsTheRunWithoutWaiting) {
-  Write("make");
-  // The form takes its example from a binary file, so that one is read too.
-  std::string form = dir.read("make/FR_MINI.FRM");
-  const std::string example = "Text            =   \"999\"";
-  form.replace(form.find(example), example.size(), "Text            =   \"FR_MINI.frx\":0000");
-  dir.write("make/FR_MINI.FRM", form);
+  WriteWithExampleInBinaryFile();
   dir.write("make/FR_MINI.frx", std::string("\x03" "999", 4));
   const std::filesystem::path file = dir / GetParam().file;
   std::filesystem::remove(file);
@@ -513,11 +518,7 @@ struct UnreadableFrxTest : RunMakeTest, ::testing::WithParamInterface<FrxCase> {
 // The form takes an example from its binary file, which cannot be read: the log names that file
 // with the reason, and the item without an example is refused as showing nothing.
 TEST_P(UnreadableFrxTest, ABinaryFormFileThatCannotBeReadIsNamedWithItsReason) {
-  Write("make");
-  std::string form = dir.read("make/FR_MINI.FRM");
-  const std::string example = "Text            =   \"999\"";
-  form.replace(form.find(example), example.size(), "Text            =   \"FR_MINI.frx\":0000");
-  dir.write("make/FR_MINI.FRM", form);
+  WriteWithExampleInBinaryFile();
   GetParam().make(dir);
   const auto table_before = dir.read("make/FR_MINI.SMR");
   EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
