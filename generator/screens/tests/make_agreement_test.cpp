@@ -187,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "項目 HV_Me の 名前 の値 Me にエラーが検出されました。"},
         TableCase{"NameOfAControl", "HV_Memo", "HV_Code",
                   "項目 HV_Code の 名前 の値 Code にエラーが検出されました。"},
-        // Long names are refused when typed, never when re-checked.
-        TableCase{"NameLongerThanEight", "HV_Memo", "HV_Memorandum", nullptr}),
+        // Without the long-name option a name wider than 8 bytes is refused when typed, never
+        // when re-checked.
+        TableCase{"NameLongerThanEight", "VObj = HV_Memo", "LongItemN = 0\nVObj = HV_Memorandum", nullptr}),
     qx::testing::ByName());
 
 }  // namespace
