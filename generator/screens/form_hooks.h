@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "generator/analysis/analyse/item_checks.h"
 #include "generator/analysis/tool/tool.h"
 #include "generator/screens/main_form.h"
 #include "generator/screens/messages.h"
@@ -15,8 +16,7 @@
 
 namespace qx::tool_screens {
 
-// The text of a check code; a code without one gives the system-error text naming it.
-std::u16string CheckMessage(int code);
+using analysis::CheckMessage;
 
 // Registers CURRENT, LAST, NEXT, UPDATEC, UPDATEE, ERRORMSG, INIT, BATCH and the unload query.
 // `tool`, `main` and `notes` must outlive the screen.

@@ -21,6 +21,7 @@ FuncDefForm::FuncDefForm(Session& session) : form(session, std::u16string(kFuncD
   Form& f = form;
   f.Caption(kFuncDefTitle);
   f.Move(2400, 2100, 3390, 4410);
+  f.StartUpPosition(vbStartUpOwner);  // over the main window that opens it
   f.BackColor(kGrey);
   f.font() = Font{u"ＭＳ ゴシック", 9};
   // A fixed window without control box: only its own buttons end it.

@@ -46,10 +46,6 @@ ustring BaseType(const ItemValue& v) {
   return t;
 }
 
-// Whole rows from a count that may be fractional: halves go to the even number, so a quotient
-// shown as 3.5 gives back the 7 rows it came from.
-int RoundRows(double v) { return static_cast<int>(std::nearbyint(v)); }
-
 // ---- the form's controls ----------------------------------------------------------------------
 
 bool BodyItems(const Tool& tool) { return tool.FormBodyCount > 0; }
@@ -86,78 +82,13 @@ void Advise(Tool& tool, ustring_view text) {
 
 // ---- head checks --------------------------------------------------------------------------------
 
-ItemValue AppTypeN_Check(const ItemValue& v) {
-  if (IsNull(v)) return Code(140);
-  return OneOf(Trimmed(v), {u"ﾃﾞｰﾀｴﾝﾄﾘ", u"ﾃﾞｰﾀｴﾝﾄﾘ更新", u"ﾃﾞｰﾀ更新", u"ﾃﾞｰﾀ照会"}) ? kAccepted
-                                                                                 : Code(140);
-}
-
-ItemValue DataC_Check(Tool& tool, sc::ItemCall& call) {
-  ItemValue& v = call.value;
-  if (!BodyItems(tool)) {
-    v = ItemValue(std::int16_t{0});
-    return kAccepted;
-  }
-  const double rows = Number(v);
-  if (IsNull(v) || rows == 0) return Code(160);
-  if (rows >= 10000) return Code(161);
-  analysis::SmrDetails& d = tool.Details;
-  if (!ScreenSizeFits(UsedLines(call.screen), tool.Items.Body, rows, tool.Items.EBody,
-                      d.EDataC + 1))
-    return Code(162);
-  d.DataC = static_cast<int>(rows) - 1;
-  if (UniScroll(tool)) {
-    d.EDataC = d.DataC;
-    tool.ProjectChanged = true;
-  }
-  return kAccepted;
-}
-
-ItemValue DenbunC_Check(Tool& tool, sc::ItemCall& call) {
-  ItemValue& v = call.value;
-  const ItemValue data = call.get(u"HD_DataC");
-  if (!BodyItems(tool) || (!IsNull(v) && (Number(v) == 0 || Number(v) == Number(data))))
-    v = ItemValue::null();
-  analysis::SmrDetails& d = tool.Details;
-  d.DenbunC = static_cast<int>(IsNull(v) ? Number(data) : Number(v)) - 1;
-  if (UniScroll(tool)) {
-    // The options dialog shows the stored count at its next activation.
-    d.EDenbunC = d.DenbunC;
-    tool.ProjectChanged = true;
-  }
-  return kAccepted;
-}
-
-int Columns(const analysis::SmrDetails& d) { return d.BodyB < 0 ? 1 : d.BodyB + 1; }
-
-ItemValue BodyC_Check(Tool& tool, sc::ItemCall& call) {
-  ItemValue& v = call.value;
-  analysis::SmrDetails& d = tool.Details;
-  if (!BodyItems(tool)) {
-    d.BodyC = -1;
-    v = ItemValue(std::int16_t{0});
-    return kAccepted;
-  }
-  if (IsNull(v) || Number(v) == 0) return Code(150);
-  d.BodyC = RoundRows(Number(v) * Columns(d)) - 1;
-  if (UniScroll(tool)) {
-    d.EBodyC = d.BodyC;
-    tool.ProjectChanged = true;
-  }
-  return kAccepted;
-}
-
-ItemValue BodyB_Check(Tool& tool, const ItemValue& v) {
-  if (!BodyItems(tool)) return kAccepted;
-  if (IsNull(v) || Number(v) == 0) return Code(470);
-  analysis::SmrDetails& d = tool.Details;
-  const int columns = static_cast<int>(Number(v));
-  // The same columns again (a re-check) keep the rows: 7 rows in 2 columns are not 4 rows.
-  if (columns == Columns(d) && d.BodyB >= 0) return kAccepted;
-  const int rows = RoundRows(static_cast<double>(d.BodyC + 1) / Columns(d));
-  d.BodyB = columns - 1;
-  d.BodyC = rows * columns - 1;
-  return kAccepted;
+analysis::HeadView HeadViewOf(sc::ItemCall& call) {
+  analysis::HeadView view;
+  view.lines = UsedLines(call.screen);
+  view.at = [&call](analysis::HeadItem item) {
+    return call.get(kMainHeadControls[static_cast<size_t>(item)]);
+  };
+  return view;
 }
 
 // ---- line checks --------------------------------------------------------------------------------
@@ -381,25 +312,18 @@ ItemValue RecordL_Derived(const Tool& tool, sc::ItemCall& call) {
 
 }  // namespace
 
-bool ScreenSizeFits(int rows_in_use, int body_items, double data_rows, int extended_items,
-                    double extended_data_rows) {
-  const double size = 2.0 * rows_in_use + extended_items * (extended_data_rows - 1) +
-                      body_items * (data_rows - 1);
-  return size <= kScreenSizeLimit;
-}
-
 void AddItemRules(sc::Hooks& hooks, Tool& tool) {
   using E = sc::ItemEvent;
   using Call = sc::ItemCall;
   using Form = sc::FormCall;
 
   // ---- checks ----
-  hooks.on(u"HD_AppTypeN", E::Check, [](Call& c) { return AppTypeN_Check(c.value); });
-  hooks.on(u"HD_DataC", E::Check, [&tool](Call& c) { return DataC_Check(tool, c); });
-  hooks.on(u"HD_DenbunC", E::Check, [&tool](Call& c) { return DenbunC_Check(tool, c); });
-  hooks.on(u"HD_BodyC", E::Check, [&tool](Call& c) { return BodyC_Check(tool, c); });
-  hooks.on(u"HD_BodyB", E::Check, [&tool](Call& c) { return BodyB_Check(tool, c.value); });
-  // The line columns: the checks shared with the headless run; the block number does more.
+  // The head and the line columns: the checks shared with the headless run; the block number
+  // does more.
+  for (const analysis::HeadItem item : analysis::kCheckedHeadItems)
+    hooks.on(kMainHeadControls[static_cast<size_t>(item)], E::Check, [&tool, item](Call& c) {
+      return analysis::CheckHead(tool, tool.ProjectChanged, item, c.value, HeadViewOf(c));
+    });
   for (const analysis::Column column : analysis::kCheckedColumns)
     if (column != analysis::kBlockNo)
       hooks.on(kMainBodyColumns[static_cast<size_t>(column)], E::Check,

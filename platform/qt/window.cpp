@@ -429,6 +429,12 @@ void FormWindow::key_press(QKeyEvent* e) {
   if (e->key() == Qt::Key_Backtab) shift |= ShiftMask;
   if (key != VK_MENU) alt_alone_ = false;
   else if (!e->isAutoRepeat()) alt_alone_ = true;
+  // A popup holds the keyboard, so no window manager sees Alt+F4 to close it: it is the
+  // desktop's close all the same.
+  if (key == VK_F4 && shift == AltMask && windowType() == Qt::Popup) {
+    host_.s.post_close(*f, vbFormControlMenu);
+    return;
+  }
   // Alt with an access key of a menu title opens that menu.
   if ((shift & AltMask) && !(shift & CtrlMask) && key != VK_MENU) {
     Form* input = host_.s.ActiveForm();

@@ -1,5 +1,6 @@
 #include "generator/analysis/analyse/fill_rows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
@@ -250,7 +251,7 @@ int FillRows(RunLog& log, FormInHand& form) {
 
   SmrDetails& d = form.Details;
   if (form.FormBodyCount > 0) {
-    if (d.DataC < 0 || d.BodyB < 0) {
+    if (d.DataC < 0) {
       // The table will hold what the screen shows: one row in one column, not none.
       d.DataC = d.BodyC = d.DenbunC = 0;
       d.BodyB = 0;
@@ -258,7 +259,9 @@ int FillRows(RunLog& log, FormInHand& form) {
       screen.Head(kDataC, CountValue(1));
       screen.Head(kDenbunC, CountValue(1));
     } else {
-      screen.Head(kBodyC, SingleQuotient(d.BodyC + 1, d.BodyB + 1));
+      // Columns of none are shown as they stand, for the check to refuse; the rows stay the
+      // table's, over one column.
+      screen.Head(kBodyC, SingleQuotient(d.BodyC + 1, std::max(d.BodyB + 1, 1)));
       screen.Head(kDataC, CountValue(d.DataC + 1));
       screen.Head(kDenbunC, d.DenbunC == d.DataC ? ItemValue::null() : CountValue(d.DenbunC + 1));
     }

@@ -20,9 +20,10 @@ inline constexpr int kRowCapacity = 300;
 // rows. Answers the number of rows.
 //
 // Columns are texts, Null when empty; the head counts are numbers (Currency), HD_DenbunC Null
-// when it equals the data rows. Counts of none on a form with body items are shown, and kept for
-// the summary table, as one row in one column. A faulty statement is reported column by column (style 48) and
-// its row filled with what was read. More items than kRowCapacity rows: the critical report, the
+// when it equals the data rows. Data rows of none on a form with body items are shown, and kept for
+// the summary table, as one row in one column; detail columns of none are shown as 0 (the check
+// refuses them) beside the table's rows. A faulty statement is reported column by column (style
+// 48) and its row filled with what was read. More items than kRowCapacity rows: the critical report, the
 // run ended (FinishRun) and the program ended, with nothing written to the screen. An item-list
 // entry of another prefix ends the program with system error 300.
 int FillRows(RunLog& log, FormInHand& form);

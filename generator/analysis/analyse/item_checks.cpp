@@ -1,6 +1,8 @@
 #include "generator/analysis/analyse/item_checks.h"
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "generator/analysis/read/ctl_table.h"
 #include "generator/analysis/tool/helpers.h"
@@ -31,6 +33,58 @@ namespace {
 using namespace column_values;
 
 const ItemValue kAccepted = Code(0);
+
+struct CodeText {
+  int code;
+  std::u16string_view text;
+};
+
+constexpr CodeText kCheckTexts[] = {
+    {140, u"アプリの型に誤りがあります。メニュー「操作」の候補の一覧を参照してください。"},
+    {150, u"ボディ部の明細行数は、1 以上にしてください。"},
+    {160, u"ボディ部のデータ行数は、1 以上にしてください。"},
+    {161, u"ボディ部のデータ行数は、9999 以下にしてください。"},
+    {162, u"取り扱える範囲を越えるので、ボディ部のデータ行数を少なくしてください。"},
+    {170, u"ボディ部のデータ行数は、明細行数 (×明細列数) 以上にしてください。"},
+    {220, u"ヘッド、ボディ、テールの種別 (種) が指定されていません。"},
+    {221, u"ヘッド、ボディ、テールの種別 (種) の指定に誤りがあります。"},
+    {222, u"ここにバーチャルコントロールを挿入することはできません。"},
+    {230, u"コントロール略称が指定されていません。"},
+    {231, u"コントロールの名前の先頭の文字は英字にしてください。"},
+    {232, u"コントロールの名前が短すぎます。3 文字以上にしてください。"},
+    {233, u"コントロール略称が重複しています。"},
+    {234, u"名前を８文字以下にするか、ﾌﾟﾛｼﾞｪｸﾄの各画面の設定で「37文字の長い名前」にしてください。"},
+    {250, u"4 文字の指定をしてください。"},
+    {251, u"0 1 2 3 以外の文字は指定できません。"},
+    {252, u"3 桁目の文字は 0 にしてください。"},
+    {253, u"ラベルコントロールは表示専用ですから、0 1 以外の文字を指定できません。"},
+    {260, u"データの型に誤りがあります。メニュー「操作」の候補の一覧を参照してください。"},
+    {261, u"このコントロールには、日付型を指定することはできません。"},
+    {262, u"このコントロールには、時刻型を指定することはできません。"},
+    {310, u"項目長の左欄には、画面上のバイト数を指定してください。"},
+    {331, u"符数の場合、項目長の左欄には　2 以上の数を指定してください。"},
+    {410, u"エンタ(Enter)の指定には、A (Auto) か M (Manual) が指定できます。"},
+    {420, u"右詰め左詰め(Alignment)には、R (Right) か L (Left) が指定できます。"},
+    {425, u"右詰め (Alignment=R) の項目は、固定カラム項目 (Fixed=Y) にできません。"},
+    {426, u"数値項目は、固定カラム項目 (Fixed=Y) にできません。"},
+    {427, u"日付項目は、文字セット (C 欄) に 0 または Z を指定してください。"},
+    {428, u"日付項目には、フォーマット文字の指定してください。"},
+    {429, u"日付項目には、項目長の右欄を指定できません。"},
+    {430, u"固定カラム項目(Fixed)には、Y (Yes) か N (No)が指定できます。"},
+    {437, u"時刻項目は、文字セット (C 欄) に 0 または Z を指定してください。"},
+    {438, u"時刻項目には、フォーマット文字の指定してください。"},
+    {439, u"時刻項目には、項目長の右欄を指定できません。"},
+    {440, u"入力可文字セットには、0 1 A B C K L M N S T U W Z - が指定できます。"},
+    {450, u"バーチャル項目には、Format 文字の指定ができません。"},
+    {460, u"選択リストの指定には、S (Standard) か F (Floating)が指定できます。"},
+    {461, u"バーチャル項目には、選択リストの指定ができません。"},
+    {470, u"ボディ部の明細列数は、1 以上にしてください。"},
+    {480, u"ブロック番号(Block No)は、1 以上にしてください。"},
+    {481, u"ブロック番号(Block No)として数字以外のインプットは禁止です。"},
+    {510, u"入力可文字セットが M の場合データ長を偶数 (文字数の２倍) にしてください。"},
+    {520, u"入力チェック前処理としては、F I N が指定できます。"},
+};
+
 
 // Where InStr finds `value` in `letters` (1-based; 0 not found).
 size_t Position(ustring_view letters, ustring_view value) {
@@ -140,6 +194,14 @@ ItemValue PreCheckCheck(const FormInHand& form, ItemValue& v, const LineView& vi
   return Position(u"FINX", Text(v)) ? kAccepted : Code(520);
 }
 
+// The display length is the item's width on the screen in bytes: a width of none, or anything
+// but a whole number of bytes ("-" where the table wants a number), shows nothing.
+ItemValue Length1Check(const ItemValue& v) {
+  if (IsNull(v) || !basic::IsNumeric(v)) return Code(310);
+  const double bytes = basic::CDbl(v);
+  return bytes >= 1 && bytes == std::floor(bytes) ? kAccepted : Code(310);
+}
+
 ItemValue BlockNoCheck(const FormInHand& form, const ItemValue& v) {
   if (IsNull(v) || Text(v) == u"0") return Code(480);
   const ustring block = Text(v);
@@ -163,7 +225,7 @@ ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Col
     case kObjAbbr: return ObjAbbrCheck(form, value, view);
     case kInOutM: return InOutMCheck(form, value, view);
     case kTypeNm: return TypeNmCheck(form, value, view);
-    case kLength1: return IsNull(value) ? Code(310) : kAccepted;
+    case kLength1: return Length1Check(value);
     case kLength2:
       if (Number(value) == 0 || Number(value) == Number(view.at(view.line, kLength1))) value = ItemValue::null();
       return kAccepted;
@@ -178,15 +240,154 @@ ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Col
   }
 }
 
-void EndBatchRun(RunLog& log) {
-  MsgReport(log, u"バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。",
-            forms::vbCritical);
-  FinishRun(log, true);
-  forms::End();
+ustring CheckMessage(int code) {
+  for (const CodeText& c : kCheckTexts)
+    if (c.code == code) return ustring(c.text);
+  return u"システムエラー!!! (登録されていないメッセージ " + text::from_utf8(std::to_string(code)) + u")";
 }
 
-int RecheckRows(const StartSettings& settings, const FormInHand& form, std::vector<Row>& rows) {
-  int refused = 0;
+bool ScreenSizeFits(int rows_in_use, int body_items, double data_rows, int extended_items,
+                    double extended_data_rows) {
+  const double size = 2.0 * rows_in_use + extended_items * (extended_data_rows - 1) +
+                      body_items * (data_rows - 1);
+  return size <= kScreenSizeLimit;
+}
+
+namespace {
+
+// Whole rows from a count that may be fractional: halves go to the even number, so a quotient
+// shown as 3.5 gives back the 7 rows it came from.
+int RoundRows(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+int Columns(const SmrDetails& d) { return d.BodyB < 0 ? 1 : d.BodyB + 1; }
+
+ItemValue AppTypeNCheck(const ItemValue& v) {
+  if (IsNull(v)) return Code(140);
+  return OneOf(Trimmed(v), {u"ﾃﾞｰﾀｴﾝﾄﾘ", u"ﾃﾞｰﾀｴﾝﾄﾘ更新", u"ﾃﾞｰﾀ更新", u"ﾃﾞｰﾀ照会"}) ? kAccepted : Code(140);
+}
+
+ItemValue DataCCheck(FormInHand& form, bool& changed, ItemValue& v, const HeadView& view) {
+  if (form.FormBodyCount <= 0) {
+    v = ItemValue(std::int16_t{0});
+    return kAccepted;
+  }
+  const double rows = Number(v);
+  if (IsNull(v) || rows == 0) return Code(160);
+  if (rows >= 10000) return Code(161);
+  SmrDetails& d = form.Details;
+  if (!ScreenSizeFits(view.lines, form.Items.Body, rows, form.Items.EBody, d.EDataC + 1)) return Code(162);
+  d.DataC = static_cast<int>(rows) - 1;
+  if (form.Smr.UniScrl == u"1") {
+    d.EDataC = d.DataC;
+    changed = true;
+  }
+  return kAccepted;
+}
+
+ItemValue DenbunCCheck(FormInHand& form, bool& changed, ItemValue& v, const HeadView& view) {
+  const ItemValue data = view.at(kDataC);
+  if (form.FormBodyCount <= 0 || (!IsNull(v) && (Number(v) == 0 || Number(v) == Number(data))))
+    v = ItemValue::null();
+  SmrDetails& d = form.Details;
+  d.DenbunC = static_cast<int>(IsNull(v) ? Number(data) : Number(v)) - 1;
+  if (form.Smr.UniScrl == u"1") {
+    // The options dialog shows the stored count at its next activation.
+    d.EDenbunC = d.DenbunC;
+    changed = true;
+  }
+  return kAccepted;
+}
+
+ItemValue BodyCCheck(FormInHand& form, bool& changed, ItemValue& v) {
+  SmrDetails& d = form.Details;
+  if (form.FormBodyCount <= 0) {
+    d.BodyC = -1;
+    v = ItemValue(std::int16_t{0});
+    return kAccepted;
+  }
+  if (IsNull(v) || Number(v) == 0) return Code(150);
+  d.BodyC = RoundRows(Number(v) * Columns(d)) - 1;
+  if (form.Smr.UniScrl == u"1") {
+    d.EBodyC = d.BodyC;
+    changed = true;
+  }
+  return kAccepted;
+}
+
+ItemValue BodyBCheck(FormInHand& form, const ItemValue& v) {
+  if (form.FormBodyCount <= 0) return kAccepted;
+  if (IsNull(v) || Number(v) == 0) return Code(470);
+  SmrDetails& d = form.Details;
+  const int columns = static_cast<int>(Number(v));
+  // The same columns again (a re-check) keep the rows: 7 rows in 2 columns are not 4 rows.
+  if (columns == Columns(d) && d.BodyB >= 0) return kAccepted;
+  const int rows = RoundRows(static_cast<double>(d.BodyC + 1) / Columns(d));
+  d.BodyB = columns - 1;
+  d.BodyC = rows * columns - 1;
+  return kAccepted;
+}
+
+bool Refused(const ItemValue& answer) { return !answer.is_empty() && basic::CLng(answer) != 0; }
+
+// The screen's words for the head items and the line columns: their labels and headings.
+ustring HeadCaption(int item) {
+  switch (item) {
+    case kAppTypeN: return u"ｱﾌﾟﾘの型";
+    case kDataC: return u"ﾃﾞｰﾀ行数";
+    case kBodyC: return u"明細行数";
+    case kBodyB: return u"明細列数";
+    default: return u"項目";
+  }
+}
+ustring ColumnCaption(int column) {
+  switch (column) {
+    case kObjAbbr: return u"名前";
+    case kInOutM: return u"入出";
+    case kTypeNm: return u"型";
+    case kLength1: return u"項目長の左欄";
+    case kLength2: return u"項目長の右欄";
+    case kAutoEnt: return u"E";
+    case kAlign: return u"A";
+    case kFixed: return u"F";
+    case kClass: return u"C";
+    case kPreCheck: return u"P";
+    case kBlockNo: return u"B";
+    case kFormatCh: return u"フォーマット";
+    case kSlistPrm: return u"S";
+    default: return u"種";
+  }
+}
+
+}  // namespace
+
+ItemValue CheckHead(FormInHand& form, bool& project_changed, HeadItem item, ItemValue& value,
+                    const HeadView& view) {
+  switch (item) {
+    case kAppTypeN: return AppTypeNCheck(value);
+    case kDataC: return DataCCheck(form, project_changed, value, view);
+    case kDenbunC: return DenbunCCheck(form, project_changed, value, view);
+    case kBodyC: return BodyCCheck(form, project_changed, value);
+    case kBodyB: return BodyBCheck(form, value);
+    default: return kAccepted;
+  }
+}
+
+std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& form,
+                                   bool& project_changed, std::array<ItemValue, kHeadItems>& head,
+                                   std::vector<Row>& rows) {
+  std::vector<Refusal> refusals;
+  HeadView head_view;
+  head_view.at = [&head](HeadItem item) { return head[item]; };
+  head_view.lines = static_cast<int>(rows.size());
+  for (const HeadItem item : kCheckedHeadItems) {
+    ItemValue value = head[item];
+    const ItemValue answer = CheckHead(form, project_changed, item, value, head_view);
+    if (Refused(answer))
+      refusals.push_back({-1, item, head[item], static_cast<int>(basic::CLng(answer))});
+    else
+      head[item] = value;
+  }
+
   LineView view;
   view.at = [&rows](int line, Column column) { return rows[static_cast<size_t>(line)][column]; };
   view.lines = static_cast<int>(rows.size());
@@ -196,18 +397,37 @@ int RecheckRows(const StartSettings& settings, const FormInHand& form, std::vect
     // A control's line shows its name without taking it as input.
     const bool control = OneOf(Text(rows[i][kPrefix]), {u"HD", u"BD", u"ED", u"TL"});
     for (const Column column : kCheckedColumns) {
-      // An empty column was never entered: the re-check passes it by.
-      if (IsNull(rows[i][column]) || (column == kObjAbbr && control)) continue;
+      if (column == kObjAbbr && control) continue;
       ItemValue value = rows[i][column];
       const ItemValue answer = CheckColumn(settings, form, column, value, view);
-      if (basic::CLng(answer.is_empty() ? kAccepted : answer) != 0) {
-        ++refused;
-        continue;
-      }
-      rows[i][column] = value;
+      if (Refused(answer))
+        refusals.push_back({view.line, column, rows[i][column], static_cast<int>(basic::CLng(answer))});
+      else
+        rows[i][column] = value;
     }
   }
-  return refused;
+  return refusals;
+}
+
+ustring RefusalText(const Refusal& r, const std::vector<Row>& rows) {
+  const ustring value = IsNull(r.value) ? ustring(u"(空欄)") : Text(r.value);
+  ustring where;
+  if (r.line < 0) {
+    where = u"ヘッド項目 " + HeadCaption(r.field);
+  } else {
+    const Row& row = rows[static_cast<size_t>(r.line)];
+    where = u"項目 " + Text(row[kPrefix]) + u"_" + Text(row[kObjAbbr]) + u" の " + ColumnCaption(r.field);
+  }
+  return where + u" の値 " + value + u" にエラーが検出されました。\r\n" + CheckMessage(r.code);
+}
+
+void EndBatchRun(RunLog& log, const std::vector<Refusal>& refusals, const std::vector<Row>& rows) {
+  for (const Refusal& r : refusals) MsgReport(log, RefusalText(r, rows), forms::vbExclamation);
+  MsgReport(log, u"バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。",
+            forms::vbCritical);
+  LogWrite(log, AbortLine(log));
+  FinishRun(log, true);
+  forms::End();
 }
 
 }  // namespace qx::analysis

@@ -1,8 +1,10 @@
-// The input checks of the main screen's line columns: the screen's CHECK hooks answer with them,
-// and the headless run puts every row through them before it generates, so that a value the
-// screen refuses is refused there too.
+// The input checks of the main screen's head and line items: the screen's CHECK hooks answer with
+// them, and the headless run re-checks the head and every row through them before it generates,
+// as the screen re-checks what it was filled with, so that the window and the batch run refuse the
+// same values.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -23,9 +25,33 @@ ItemValue Code(int code);
 using analysis::OneOf;
 }  // namespace column_values
 
-// The completion check's end of a batch run: nobody is there to answer a box, so the fault is
-// logged (style 16), the run finished and the program ended.
-[[noreturn]] void EndBatchRun(RunLog& log);
+// The text the screen shows for a check code; a code without one gives the system-error text
+// naming it.
+ustring CheckMessage(int code);
+
+// The largest size of the generated screen (items times data rows, see ScreenSizeFits).
+inline constexpr double kScreenSizeLimit = 32765;
+
+// Whether a generated screen of this shape stays within its size: 2 × rows in use + extended items
+// × (extended data rows − 1) + body items × (data rows − 1), at most kScreenSizeLimit. Row counts
+// are counts, not indexes.
+bool ScreenSizeFits(int rows_in_use, int body_items, double data_rows, int extended_items,
+                    double extended_data_rows);
+
+// The head as the checks read it.
+struct HeadView {
+  std::function<ItemValue(HeadItem item)> at;  // another head item's value
+  int lines = 0;                               // the main screen's lines in use
+};
+
+// The head items the screen checks, in position order.
+inline constexpr HeadItem kCheckedHeadItems[] = {kAppTypeN, kDataC, kDenbunC, kBodyC, kBodyB};
+
+// Checks `value` for the head item: 0 (accepted, `value` possibly rewritten) or the refusal's
+// code. An accepted count becomes the form's detail-line count (`form.Details`); with the
+// option UniScrl "1" the extended body's count follows and `project_changed` is set.
+ItemValue CheckHead(FormInHand& form, bool& project_changed, HeadItem item, ItemValue& value,
+                    const HeadView& view);
 
 // The line being checked among the lines in use.
 struct LineView {
@@ -46,8 +72,28 @@ inline constexpr Column kCheckedColumns[] = {kObjAbbr, kInOutM, kTypeNm,   kLeng
 ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Column column,
                       ItemValue& value, const LineView& view);
 
-// Puts every row through the checks as the screen's re-check does, rewriting accepted values to
-// their form; answers the number of refused values.
-int RecheckRows(const StartSettings& settings, const FormInHand& form, std::vector<Row>& rows);
+// A value the re-check refused: a head item (line -1) or a column of a row.
+struct Refusal {
+  int line = -1;
+  int field = 0;  // the HeadItem, or the Column of the line
+  ItemValue value;
+  int code = 0;
+};
+
+// Re-checks the head and every row as the screen re-checks them once it was filled (every item
+// that takes input, empty ones too, the abbreviation of a control's line excepted), rewriting
+// accepted values to their form; answers the refusals in screen order.
+std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& form,
+                                   bool& project_changed, std::array<ItemValue, kHeadItems>& head,
+                                   std::vector<Row>& rows);
+
+// What the log says of a refusal: the item or head field, the column and the value, in the words
+// of the screen's re-check report, then the check's own text.
+ustring RefusalText(const Refusal& refusal, const std::vector<Row>& rows);
+
+// The completion check's end of a batch run: nobody is there to answer a box, so each refusal is
+// logged, then the fault (style 16) and the abort line; the run is finished and the program ended.
+[[noreturn]] void EndBatchRun(RunLog& log, const std::vector<Refusal>& refusals = {},
+                              const std::vector<Row>& rows = {});
 
 }  // namespace qx::analysis

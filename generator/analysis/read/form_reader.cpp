@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/basic/variant.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/paths.h"
+#include "platform/winapi/posix_io.h"
 
 namespace qx::analysis {
 
@@ -264,6 +266,7 @@ class FormWalk {
   float client_height_ = 0;
   bool stop_ = false;  // a begin line without a name ends the reading
   bool closed_ = false;  // the form's own block was closed by its End
+  std::set<ustring> unread_frx_;  // binary files reported as unreadable
 };
 
 bool FormWalk::Run(const std::vector<ustring>& lines) {
@@ -522,7 +525,15 @@ void FormWalk::DisplayExample(ustring_view value, bool text_property) {
   if (text_property) ref = ParseFrxRef(v);
   ustring example;
   if (ref) {
-    example = FrxRead(log_.Settings, project_.FormFolder + ref->file, ref->offset, dollar);
+    const ustring frx = project_.FormFolder + ref->file;
+    ustring reason;
+    example = FrxRead(log_.Settings, frx, ref->offset, dollar, &reason);
+    // Every control that takes its example from the file would say the same: said once.
+    if (!reason.empty() && unread_frx_.insert(UCase(frx)).second)
+      MsgReport(log_, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log_.Settings, project_.FormPath) +
+                          u" のバイナリファイル " + ShownPath(log_.Settings, frx) +
+                          u" が読めません。\r\n(" + reason + u")",
+                48);
     long width = byte_width(example);
     if (!dollar && Len(example) >= 3) {
       example.resize(example.size() - 2);
@@ -659,11 +670,12 @@ ustring FrmPeek(RunLog& log, ScreenState& state, const ustring& path) {
   return {};
 }
 
-ustring FrxRead(const StartSettings& settings, const ustring& path, long offset, bool dollar) {
+ustring FrxRead(const StartSettings& settings, const ustring& path, long offset, bool dollar,
+                ustring* reason) {
   if (offset < 0) return {};
-  const auto host = winapi::HostPath(path, settings.Paths);
+  const auto host = winapi::HostPath(path, settings.Paths, reason);
   if (!host) return {};
-  const int fd = OpenForReading(*host);
+  const int fd = OpenForReading(*host, reason);
   if (fd < 0) return {};
   off_t at = offset;
   // The bytes at `at` on, as many as there are up to `n`.
@@ -698,7 +710,11 @@ ustring FrxRead(const StartSettings& settings, const ustring& path, long offset,
   std::string bytes(static_cast<size_t>(std::max(length, 0L)), '\0');
   const bool read = length >= 0 && (length == 0 || read_at(bytes.data(), bytes.size()));
   ::close(fd);
-  if (!read) return {};
+  if (!read) {
+    winapi::set_reason(reason, u"オフセット " + text::from_utf8(std::to_string(offset)) +
+                                   u" の値が途中で切れています。");
+    return {};
+  }
   return text::from_cp932(bytes);
 }
 

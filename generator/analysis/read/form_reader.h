@@ -24,8 +24,10 @@ ustring FrmPeek(RunLog& log, ScreenState& state, const ustring& path);
 
 // The text a form file keeps at `offset` of its binary companion `path` (a Windows text): a
 // plain value (a length byte, or 255 and two length bytes) or, with `dollar`, a "$" value (two
-// length bytes and two unused). "" when the file cannot be read or the value is cut short.
-ustring FrxRead(const StartSettings& settings, const ustring& path, long offset, bool dollar);
+// length bytes and two unused). "" when the file cannot be read or the value is cut short, and
+// then `reason` says why.
+ustring FrxRead(const StartSettings& settings, const ustring& path, long offset, bool dollar,
+                ustring* reason = nullptr);
 
 // A numeric format picture for a display example ("1,234" gives "#,##0"), or "" when the
 // example is no number of the kinds a picture describes.

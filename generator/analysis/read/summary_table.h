@@ -17,11 +17,13 @@ namespace qx::analysis {
 inline constexpr int kSummaryTableMissing = 16585;
 
 // Every stored option value to the default of the tool's edition, the title from the project's
-// when it is still empty, the form's own ID (`SpecId`) through SpecIdSet, the detail-line counts
+// when it is still empty, the specification ID (`SpecId`: the edition's variant name, ZORNIKA,
+// ukz, hhh, Kadeon ...) through SpecIdSet, the detail-line counts
 // to none with one detail column, and CM_DetailF captioned "名前".
 void SmrDefaults(RunLog& log, FormInHand& form);
 
-// Stores the form's own ID (`SpecId`) unchanged; the Kadeon flag follows its upper-cased form.
+// Stores the specification ID (`SpecId`, the variant of the system the form is made for: ZORNIKA,
+// ukz, hhh, Kadeon ...) unchanged; the Kadeon flag follows its upper-cased form.
 void SpecIdSet(FormInHand& form, ustring_view spec_id);
 
 // Reads the table at SummaryTablePath: option values, detail-line counts (corrected to the form's

@@ -121,6 +121,17 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
 
   const auto log = LogFile(tool);
   const std::uintmax_t log_before = SizeOf(log);
+  // A build script reads the outcome from the log: a run whose log cannot be written is no run.
+  const auto log_failed = [&] {
+    errors << text::to_utf8(u"ログファイル " + ShownPath(tool, tool.LogFolder + LogName(tool)) +
+                            u" に書き込めません。(" + tool.Log.failure() + u")")
+           << '\n';
+    return kMakeAborted;
+  };
+  if (!log || !tool.Log.Open(*log, true)) {
+    if (!log) tool.Log.MarkFailed(u"ホストのパスになりません。");
+    return log_failed();
+  }
   FileMark table_before, module_before;
   bool updated = false;
 
@@ -129,7 +140,11 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
     // The rows go through the screen's checks first: a value the screen would refuse stops the
     // run as the completion check does, before anything is written.
     std::vector<Row> rows = screen.Rows();
-    if (RecheckRows(tool, tool, rows) > 0) EndBatchRun(tool);
+    std::array<ItemValue, kHeadItems> head;
+    for (int item = 0; item < kHeadItems; ++item) head[item] = screen.Head(static_cast<HeadItem>(item));
+    const std::vector<Refusal> refusals = RecheckScreen(tool, tool, tool.ProjectChanged, head, rows);
+    if (!refusals.empty()) EndBatchRun(tool, refusals, rows);
+    for (int item = 0; item < kHeadItems; ++item) screen.Head(static_cast<HeadItem>(item), head[item]);
     screen.Rows(std::move(rows));
     // The execute step in update mode is the generation command.
     const Outputs out = OutputsOf(tool, tool);
@@ -153,6 +168,7 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
     AbortRun(tool);
   });
 
+  if (!tool.Log.failure().empty()) return log_failed();
   if (!session.ended() || !updated) return kMakeAborted;
   const Outputs out = OutputsOf(tool, tool);
   const FileMark table_after = MarkOf(out.table), module_after = MarkOf(out.module);

@@ -1,5 +1,6 @@
 #include "generator/analysis/testing/project_folder.h"
 
+#include <cctype>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -47,6 +48,18 @@ void WriteBinary(const fs::path& file, std::string_view bytes) {
 std::vector<fs::path> WriteProject(const fs::path& root, const std::vector<ProjectFile>& files) {
   std::vector<fs::path> paths;
   for (const ProjectFile& f : files) {
+    // A binary companion (a form's .frx) is kept as hexadecimal text.
+    if (f.name.ends_with(".hex")) {
+      paths.push_back(root / f.name.substr(0, f.name.size() - 4));
+      std::string bytes;
+      std::string digits;
+      for (const char c : f.text)
+        if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+      for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+      WriteBinary(paths.back(), bytes);
+      continue;
+    }
     paths.push_back(root / f.name);
     WriteBinary(paths.back(), ProjectText(f.text));
   }

@@ -26,6 +26,7 @@ struct ProjectFile {
 // std::invalid_argument: a test must not pass by a "?".
 std::string ProjectText(std::string_view utf8);
 // Writes each file below `root`, making the folders it names; answers the host paths in order.
+// A file named "<name>.hex" is the binary file <name> (a form's .frx) as hexadecimal digits.
 std::vector<std::filesystem::path> WriteProject(const std::filesystem::path& root,
                                                 const std::vector<ProjectFile>& files);
 // The fixture texts kept in the source tree below `folder` (UTF-8, any line ends), every file of

@@ -15,7 +15,8 @@ using text::ustring;
 
 struct FormInHand {
   // ---- summary table and item list ----
-  SmrOptions Smr;      // the stored option values, title and own ID (`SpecId`)
+  SmrOptions Smr;      // the stored option values, title and specification ID (`SpecId`: the
+                       // variant of the system the form is made for, ZORNIKA, ukz, Kadeon ...)
   SmrDetails Details;  // the detail-line counts of MaxDetails
   ustring AppType;     // one of the four kinds of application, or ""
   // Event names bound to F1..F12 (entries 1 to 12) and SF1..SF12 (13 to 24); entry k at [k - 1].

@@ -20,13 +20,25 @@ RunLogFile::~RunLogFile() {
 
 namespace {
 
-// The log file open for writing; -1 when it is no regular file. Opened without waiting, so that
-// a FIFO in its place never holds the run.
-int OpenLog(const std::filesystem::path& file, int flags) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags, 0666);
-  if (fd < 0) return -1;
+// The log file open for writing; -1, with `reason`, when it cannot be or is no regular file.
+// Opened without waiting, so that a FIFO in its place never holds the run.
+int OpenLog(const std::filesystem::path& file, int flags, ustring& reason) {
   struct stat st;
+  if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(file.c_str(), &st) != 0) {
+    reason = u"リンク先がありません。(" + winapi::system_reason(errno) + u")";
+    return -1;
+  }
+  const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    // A folder, or a FIFO without a reader, says so plainly.
+    reason = ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ustring(u"ファイルではなくフォルダです。")
+             : err == ENXIO                                        ? ustring(u"ファイルではなく FIFO です。")
+                                                                   : winapi::system_reason(err);
+    return -1;
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = S_ISFIFO(st.st_mode) ? u"ファイルではなく FIFO です。" : u"通常のファイルではありません。";
     ::close(fd);
     return -1;
   }
@@ -37,22 +49,30 @@ int OpenLog(const std::filesystem::path& file, int flags) {
 
 bool RunLogFile::Open(const std::filesystem::path& file, bool append) {
   path_ = file;
+  ustring reason;
   // Not truncated before it is known to be a regular file.
-  fd_ = OpenLog(file, O_CREAT | (append ? O_APPEND : 0));
+  fd_ = OpenLog(file, O_CREAT | (append ? O_APPEND : 0), reason);
   if (fd_ >= 0 && !append && ::ftruncate(fd_, 0) != 0) {
+    reason = winapi::system_reason(errno);
     ::close(fd_);
     fd_ = -1;
   }
-  state_ = fd_ >= 0 ? State::Open : State::Failed;
-  return fd_ >= 0;
+  if (fd_ < 0) {
+    MarkFailed(reason);
+    return false;
+  }
+  state_ = State::Open;
+  return true;
 }
 
 void RunLogFile::Write(std::string_view bytes) {
   if (state_ == State::Open) {
-    (void)winapi::write_all(fd_, bytes);  // log errors never stop the tool
+    // Log errors never stop the tool; the first is kept for a run without a window to say.
+    if (!winapi::write_all(fd_, bytes) && failure_.empty()) failure_ = winapi::system_reason(errno);
   } else if (state_ == State::Closed) {
     // A line after the end of the run joins the log; a log removed meanwhile stays removed.
-    const int fd = OpenLog(path_, O_APPEND);
+    ustring reason;
+    const int fd = OpenLog(path_, O_APPEND, reason);
     if (fd < 0) return;
     (void)winapi::write_all(fd, bytes);
     ::close(fd);
@@ -87,7 +107,11 @@ std::optional<std::filesystem::path> IdeTranscriptFile(const StartSettings& sett
 void LogWrite(RunLog& log, ustring_view text) {
   if (log.Log.state() == RunLogFile::State::NotOpened) {
     const auto file = LogFile(log.Settings);
-    if (!file || !log.Log.Open(*file, log.Settings.BatchMode)) log.Log.MarkFailed();
+    if (!file)
+      log.Log.MarkFailed(u"ログのフォルダ " + ShownPath(log.Settings, log.Settings.LogFolder) +
+                         u" がありません。");
+    else
+      log.Log.Open(*file, log.Settings.BatchMode);
   }
   // A name's bytes that are no character are written as their escapes ("<FF>"), not as "?".
   log.Log.Write(text::to_cp932_lossy(text::escaped(ustring(text) + u"\r\n")));

@@ -24,16 +24,24 @@ class RunLogFile {
   RunLogFile& operator=(const RunLogFile&) = delete;
 
   State state() const { return state_; }
-  // Opens the file at the run's first line; true when it is open now.
+  // Opens the file at the run's first line; true when it is open now. A link that leads nowhere
+  // is not followed: the log would be made wherever it points.
   bool Open(const std::filesystem::path& file, bool append);
-  void MarkFailed() { state_ = State::Failed; }
+  void MarkFailed(ustring reason) {
+    state_ = State::Failed;
+    if (failure_.empty()) failure_ = std::move(reason);
+  }
   void Write(std::string_view bytes);
   void Close();
+  // Why the log could not be opened or a line not written; "" while nothing failed. The run goes
+  // on regardless; only a run without a window says it.
+  const ustring& failure() const { return failure_; }
 
  private:
   State state_ = State::NotOpened;
   int fd_ = -1;
   std::filesystem::path path_;
+  ustring failure_;
 };
 
 // The run log and what a report and the end of a run go through: the settings that name the log
@@ -70,7 +78,7 @@ std::optional<std::filesystem::path> IdeTranscriptFile(const StartSettings& sett
 
 // One line of the log, in CP932 with CR LF ("?" for a character with no CP932 form). The run's
 // first line opens the log: appending in batch mode, else anew. After FinishRun closed it a line
-// is appended. Failures are never reported.
+// is appended. Failures are never reported; the log file keeps the first one's reason.
 void LogWrite(RunLog& log, ustring_view text);
 // The log line of a report: severity mark, button digit, a blank and the text.
 ustring ReporterLine(ustring_view text, int style);

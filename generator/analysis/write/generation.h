@@ -1,4 +1,4 @@
-// The generation command, the refusal of control arrays, the close hook, the close hook.
+// The generation command, the refusal of control arrays, and the close hook.
 #pragma once
 
 #include "generator/analysis/tool/run_log.h"

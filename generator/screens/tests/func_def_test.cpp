@@ -202,6 +202,23 @@ TEST_F(FuncDefTest, F8ShowsTheKeysAndTheTablesNamesModallyInUpdateMode) {
   EXPECT_EQ(sc::FindScreen(kFuncDefScreenName), nullptr);
 }
 
+// The screen opens over the main window wherever that stands, not at a place of the desktop.
+TEST_F(FuncDefTest, F8OpensTheScreenOverTheMainWindow) {
+  for (const auto& [left, top] : {std::pair{0, 0}, std::pair{6000, 4500}}) {
+    SCOPED_TRACE(left);
+    d.run([&] { program->main.form.Move(left, top); });
+    const fm::Form& main = program->main.form;
+    int centre_x = -1, centre_y = -1;
+    F8([&] {
+      centre_x = form().Left() + form().Width() / 2;
+      centre_y = form().Top() + form().Height() / 2;
+      d.click(get<fm::CommandButton>(u"CM_Exit"));
+    });
+    EXPECT_EQ(centre_x, main.Left() + main.Width() / 2);
+    EXPECT_EQ(centre_y, main.Top() + main.Height() / 2);
+  }
+}
+
 // Until its start-up tick has made it ready, the screen's buttons, menu and list do nothing.
 TEST_F(FuncDefTest, CommandsBeforeTheScreenIsReadyAreIgnored) {
   FuncKeyFile(Record('1', "Cancel"));
@@ -338,6 +355,45 @@ TEST_F(FuncDefTest, ClearingANameKeepsEveryKeyOnItsLine) {
   expected[22] = "Exit";
   expected[23] = "Cancel";
   EXPECT_EQ(names, expected);
+}
+
+// The function-key screen's lines are its keys: the last key's line is within the floor, so
+// emptying it by any of the clerk's ways keeps all 24 lines in use, and key 24 still takes a name.
+TEST_F(FuncDefTest, ClearingTheLastKeysLineKeepsEveryLineInUse) {
+  const struct {
+    const char* name;
+    std::function<void()> clear;
+  } ways[] = {
+      {"TypedEmpty", [&] { Type(23, u""); }},
+      {"ItemClearMenu",
+       [&] {
+         Retype(23, u"Cancel");
+         d.key(fm::VK_RETURN);
+         d.click(get<fm::TextBox>(kEventNmItem, 23 - funcdef().pp.TopLine1));
+         d.menu(get<fm::MenuItem>(u"MN_ClearItm"));
+       }},
+      {"DeleteKey",
+       [&] {
+         Type(23, u"Cancel");
+         d.click(get<fm::TextBox>(kEventNmItem, 23 - funcdef().pp.TopLine1));
+         d.key(fm::VK_DELETE);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::vector<std::string> names;
+    int used = 0;
+    F8([&] {
+      way.clear();
+      used = funcdef().pp.UsedLines1;
+      Type(23, u"Exit");
+      names = Names();
+      d.key(fm::VK_ESCAPE);
+    });
+    EXPECT_EQ(used, 24);
+    ASSERT_EQ(names.size(), 24u);
+    EXPECT_EQ(names[23], "Exit");
+  }
 }
 
 // ---- the event-name rule -----------------------------------------------------------------------

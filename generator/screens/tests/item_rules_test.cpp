@@ -247,14 +247,17 @@ TEST_F(ItemRules, MoreColumnsKeepTheRowsAndMultiplyTheDetailRows) {
   EXPECT_EQ(tool().Details.BodyC, 14);
 }
 
-TEST_F(ItemRules, ColumnsFromATableWithoutColumnsCountAsOne) {
+TEST_F(ItemRules, ColumnsOfNoneInTheTableAreRefusedBesideTheTablesRows) {
   StartWithTable("MaxDetails = 12 6 3 2 2 1 12 3 0 0", "MaxDetails = 20 10 3 2 0 1 20 3 48 0");
-  // Such a table shows one row and no columns; the clerk gives the columns.
-  ASSERT_EQ(Shown(u"HD_BodyC"), "1");
+  // The rows stay the table's: the columns are refused until the clerk gives them.
+  EXPECT_EQ(Shown(u"HD_DataC"), "20");
+  EXPECT_EQ(Shown(u"HD_BodyC"), "10");
+  EXPECT_EQ(Shown(u"HD_BodyB"), "0");
+  EXPECT_EQ(screen::ItemOf(screen(), u"HD_BodyB").Status, 2);
   Enter(u"HD_BodyB", -1, u"1");
   EXPECT_FALSE(AnyRefusal()) << Message().text;
   EXPECT_EQ(tool().Details.BodyB, 0);
-  EXPECT_EQ(tool().Details.BodyC, 0);
+  EXPECT_EQ(tool().Details.BodyC, 9);
 }
 
 TEST_F(ItemRules, AFractionalDetailCountKeepsTheRowsOfTheTable) {

@@ -261,8 +261,8 @@ TEST_F(ToolMessageTest, ABatchRunStoppedByAnIncompleteScreenIsFinishedAndClosedI
   EXPECT_TRUE(driver.ended());
   EXPECT_TRUE(tool.BatchMode);
   EXPECT_EQ(tool.Log.state(), analysis::RunLogFile::State::Closed);
-  EXPECT_EQ(u8(Log()), u8(analysis::ReporterLine(kBatchStop, 16) + u"\r\n" + u16string(80, u'-') +
-                          u"\r\n"));
+  EXPECT_EQ(u8(Log()), u8(analysis::ReporterLine(kBatchStop, 16) + u"\r\n" + analysis::AbortLine(tool) +
+                          u"\r\n" + u16string(80, u'-') + u"\r\n"));
 }
 
 TEST_F(ToolMessageTest, CancelSendsTheFocusThroughTheBoxAndBackWhateverTheAnswer) {

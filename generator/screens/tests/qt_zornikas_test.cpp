@@ -193,6 +193,23 @@ TEST_F(QtZornikasTest, TheTypeListTakesTheMouseAndLeavesNothingBehind) {
   EXPECT_EQ(s.ActiveForm(), &program->main.form);
 }
 
+// The popup holds the keyboard, so the window manager never sees Alt+F4: the list closes as its
+// cancel button closes it, handing back nothing.
+TEST_F(QtZornikasTest, AltF4ClosesTheTypeListAsItsCancelButtonDoes) {
+  StartShowingTheBody();
+  fm::Form& list = program->type_list->form();
+  script.step([&] { return fe.window(list) && fe.window(list)->isVisible(); },
+              [&] { QTest::keyClick(fe.window(list), Qt::Key_F4, Qt::AltModifier); });
+  basic::ItemValue answer(std::u16string(u"?"));
+  s.call([&] { answer = program->type_list->TypeNm_SList(); });
+  qx::qt::test::settle(s, fe);
+  EXPECT_TRUE(script.done());
+  EXPECT_TRUE(answer.is_null());
+  EXPECT_FALSE(list.Visible());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(s.ActiveForm(), &program->main.form);
+}
+
 // An untitled help text comes up beside the main window, not at the screen's corner; kept on the
 // screen when the main window stands at its right edge.
 TEST_F(QtZornikasTest, AHelpTextStandsBesideTheMainWindow) {

@@ -220,13 +220,14 @@ const FillCase kFillCases[] = {
       "TL Sum ~ 2202 数値 3 ~ A R N 0 N 1 ~ ~"},
      {"Order", "~", "ﾃﾞｰﾀｴﾝﾄﾘ", "=1", "=1", "=1", "=1"},
      "1 1 1 1 4"},
-    {"NoDetailColumnsGiveCountsOf1InOneColumn",
+    // Shown as they stand for the check of the detail columns to refuse: not one row in one column.
+    {"NoDetailColumnsAreShownAsZeroBesideTheTablesRows",
      Ctl("VB.TextBox", "BD_Qty", 300, 100, {"Text            =   \"999\""}),
      "MaxDetails = 5 3 0 0 0 0 0 0 0 0\n"
      "Obj = BD_Qty 3333 numb 5 - M R N 0 - - - 1\n",
      {},
      {"BD Qty ~ 3333 数値 5 ~ M R N 0 N 1 ~ ~"},
-     {"Order", "~", "ﾃﾞｰﾀｴﾝﾄﾘ", "=1", "=1", "=1", "=1"},
+     {"Order", "~", "ﾃﾞｰﾀｴﾝﾄﾘ", "=5", "~", "=3", "=0"},
      "0 1 0 0 1"},
     {"ADenbunCountOtherThanTheDataRowsIsShownAndKadeonMeansUpdate",
      Ctl("VB.TextBox", "HD_Code", 100, 100) + Ctl("VB.TextBox", "BD_Qty", 300, 100, {"Text            =   \"999\""}),

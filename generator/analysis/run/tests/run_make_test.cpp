@@ -94,6 +94,16 @@ struct RunMakeTest : ::testing::Test {
     return out;
   }
 
+  // The make project, its form taking the example of BD_Qty from FR_MINI.frx, so that the binary
+  // file is read too.
+  void WriteWithExampleInBinaryFile() {
+    Write("make");
+    std::string form = dir.read("make/FR_MINI.FRM");
+    const std::string example = "Text            =   \"999\"";
+    form.replace(form.find(example), example.size(), "Text            =   \"FR_MINI.frx\":0000");
+    dir.write("make/FR_MINI.FRM", form);
+  }
+
   bool Has(const std::string& name) const { return dir.exists(name); }
   ustring Log() const { return text::from_cp932(dir.read("prog/ZORNIKA.LOG")); }
   static int Count(const ustring& text, const ustring& what) {
@@ -238,7 +248,7 @@ TEST_F(RunMakeTest, ASecondCopyEndsWithThreeAndOneLineLeavingTheRunningCopysLogA
 }
 
 
-// ---- projects the team never saw ------------------------------------------------------------
+// ---- projects laid out other than the tool lays them out ----------------------------------------
 
 // The form of the make project with its table's line of HD_Code as given.
 std::string TableWithCodeLine(const std::string& line) {
@@ -389,8 +399,8 @@ TEST_F(RunMakeTest, ATableValueTheScreenRefusesEndsTheRunWithoutWriting) {
       {"VObj = HV_Code 3101 code 6 6 A L N A - - - -", kMemo}, // abbreviation: a control's
       // block number: a letter in a Kadeon table (0 and "-" are read as block 1)
       {"SpecID = \"Kadeon\"\nObj = HD_Code 3101 code 6 6 A L N A - - - A", kKadeon},
-      // no display length: the re-check passes an empty value by, the generation refuses it
-      {"Obj = HD_Code 3101 code", kCode, "項目 HD_Code の表示の長さが指定されていません。"},
+      // no display length: the re-check refuses the empty value as the screen's does
+      {"Obj = HD_Code 3101 code", kCode, "項目 HD_Code の 項目長の左欄 の値 (空欄) にエラーが検出されました。"},
   };
   const auto prepare = [&](const char* line) {
     Write("make");
@@ -464,12 +474,7 @@ struct FifoTest : RunMakeTest, ::testing::WithParamInterface<FifoCase> {};
 // module that cannot be read is reported and passed over; a binary form file that cannot be read
 // gives no example, and the row without one stops the generation.
 TEST_P(FifoTest, InPlaceOfAFileTheToolReadsEndsTheRunWithoutWaiting) {
-  Write("make");
-  // The form takes its example from a binary file, so that one is read too.
-  std::string form = dir.read("make/FR_MINI.FRM");
-  const std::string example = "Text            =   \"999\"";
-  form.replace(form.find(example), example.size(), "Text            =   \"FR_MINI.frx\":0000");
-  dir.write("make/FR_MINI.FRM", form);
+  WriteWithExampleInBinaryFile();
   dir.write("make/FR_MINI.frx", std::string("\x03" "999", 4));
   const std::filesystem::path file = dir / GetParam().file;
   std::filesystem::remove(file);
@@ -485,7 +490,88 @@ INSTANTIATE_TEST_SUITE_P(
                       FifoCase{"BinaryForm", "make/FR_MINI.frx", kMakeAborted},
                       FifoCase{"Module", "make/MINI01.BAS", kMakeDone},
                       FifoCase{"SummaryTable", "make/FR_MINI.SMR", kMakeAborted},
-                      FifoCase{"Log", "prog/ZORNIKA.LOG", kMakeDone}),
+                      FifoCase{"Log", "prog/ZORNIKA.LOG", kMakeAborted}),
+    qx::testing::ByName());
+
+struct LogPlaceCase {
+  const char* name;
+  std::function<void(const std::filesystem::path& log)> make;  // what stands where the log goes
+  const char* reason;                                           // what stderr says of it (UTF-8)
+};
+void PrintTo(const LogPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+struct LogPlaceTest : RunMakeTest, ::testing::WithParamInterface<LogPlaceCase> {};
+
+// A build script learns the outcome from the status and reads the log: a run that cannot write
+// its log says so on stderr with the reason, ends non-zero and does nothing else.
+TEST_P(LogPlaceTest, ALogThatCannotBeWrittenEndsTheRunAtOnceSayingWhy) {
+  Write("make");
+  std::filesystem::remove(dir / "make/FR_MINI.PSI");
+  const auto table_before = dir.read("make/FR_MINI.SMR");
+  GetParam().make(dir / "prog/ZORNIKA.LOG");
+  const Outcome out = Run({"/make", kMini});
+  EXPECT_EQ(out.status, kMakeAborted);
+  EXPECT_NE(out.errors.find("ログファイル " + (dir / "prog/ZORNIKA.LOG").string() + " に書き込めません。"),
+            std::string::npos)
+      << out.errors;
+  EXPECT_NE(out.errors.find(GetParam().reason), std::string::npos) << out.errors;
+  EXPECT_EQ(dir.read("make/FR_MINI.SMR"), table_before);
+  EXPECT_FALSE(Has("make/FR_MINI.PSI"));
+  ExpectNothingShown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, LogPlaceTest,
+    ::testing::Values(
+        LogPlaceCase{"AFolder", [](const std::filesystem::path& log) { std::filesystem::create_directory(log); },
+                     "フォルダです"},
+        LogPlaceCase{"AFifo", [](const std::filesystem::path& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); },
+                     "FIFO"},
+        LogPlaceCase{"ADanglingLink",
+                     [](const std::filesystem::path& log) {
+                       std::filesystem::create_symlink(log.parent_path() / "gone" / "ZORNIKA.LOG", log);
+                     },
+                     "リンク先がありません"},
+        LogPlaceCase{"ALinkToAFolderThatIsNoFolder",
+                     [](const std::filesystem::path& log) {
+                       std::filesystem::create_symlink(log.parent_path() / "ZORNIKA.INI" / "x", log);
+                     },
+                     "リンク先がありません"}),
+    qx::testing::ByName());
+
+struct FrxCase {
+  const char* name;
+  std::function<void(qx::testing::TempFolder& dir)> make;  // the binary file as it stands
+  const char* reason;                                       // what the log says of it (UTF-8)
+};
+void PrintTo(const FrxCase& c, std::ostream* os) { *os << c.name; }
+
+struct UnreadableFrxTest : RunMakeTest, ::testing::WithParamInterface<FrxCase> {};
+
+// The form takes an example from its binary file, which cannot be read: the log names that file
+// with the reason, and the item without an example is refused as showing nothing.
+TEST_P(UnreadableFrxTest, ABinaryFormFileThatCannotBeReadIsNamedWithItsReason) {
+  WriteWithExampleInBinaryFile();
+  GetParam().make(dir);
+  const auto table_before = dir.read("make/FR_MINI.SMR");
+  EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
+  const ustring log = Log();
+  EXPECT_EQ(Count(log, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\make\\FR_MINI.FRM のバイナリファイル C:\\make\\FR_MINI.frx が読めません。\r\n(" +
+                           text::from_utf8(GetParam().reason)),
+            1)
+      << text::to_utf8(log);
+  EXPECT_EQ(dir.read("make/FR_MINI.SMR"), table_before);
+  EXPECT_FALSE(Has("make/FR_MINI.PSI"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableFrxTest,
+    ::testing::Values(
+        FrxCase{"Missing", [](qx::testing::TempFolder&) {}, "ファイルまたはフォルダがありません"},
+        FrxCase{"AFolder", [](qx::testing::TempFolder& d) { std::filesystem::create_directory(d / "make/FR_MINI.frx"); },
+                "ファイルではなくフォルダです。"},
+        FrxCase{"CutShort", [](qx::testing::TempFolder& d) { d.write("make/FR_MINI.frx", std::string("\x05" "99", 3)); },
+                "オフセット 0 の値が途中で切れています。"}),
     qx::testing::ByName());
 
 // Without its settings the tool maps no drive, and a project on another drive is refused for

@@ -1,5 +1,5 @@
 // The menu replacement: the form's menus replaced by a template's, the form left as it was on
-// every failure, the command around it; and the help command of the main screen.
+// every failure, and the command around it.
 #include "generator/analysis/write/menu_replace.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "generator/analysis/run/help_command.h"
 #include "generator/analysis/tests/project_tool.h"
 #include "platform/winapi/winapi.h"
 #include "platform/winapi/posix_io.h"
@@ -294,34 +293,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, MenuCommand,
                                            CommandCase{"CancelLeavesTheFormUnanalysed", std::nullopt, 0,
                                                        false, false}),
                          ByName());
-
-// ---- help ---------------------------------------------------------------------------------------
-
-TEST(HelpCommand, OpensContext500OfTheToolsHelpFileAndAnswersFalse) {
-  ProjectTool t;
-  t.screen.form_hwnd = 42;
-  t.tool.ProgramFolder = u"C:\\ZORNIKA";
-  winapi::RecordingApi rec;
-  winapi::ScopedApi use(rec);
-  EXPECT_FALSE(Help_GetEvent(t.tool));
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"WinHelpA 42 C:\\ZORNIKA\\AppOprtH.hlp 1 500"}));
-}
-
-TEST(HelpCommand, TheHelpFileIsShownOrTheStandInSaysNoneIsInstalled) {
-  ProjectTool t;
-  t.tool.ProgramFolder = winapi::WindowsPath(t.dir.path(), winapi::PathRulesInUse());
-  t.driver.answer_box(forms::vbOK);
-  t.driver.run([&] { EXPECT_FALSE(Help_GetEvent(t.tool)); });
-  ASSERT_EQ(t.driver.boxes().size(), 1u);
-  EXPECT_EQ(t.driver.boxes()[0].box.prompt, winapi::no_help_file_text(u"AppOprtH.hlp"));
-  EXPECT_TRUE(t.driver.helps().empty());
-
-  t.dir.write("AppOprtH.hlp", "help");
-  t.driver.run([&] { EXPECT_FALSE(Help_GetEvent(t.tool)); });
-  ASSERT_EQ(t.driver.helps().size(), 1u);
-  EXPECT_EQ(t.driver.helps()[0].second, 500);
-  EXPECT_EQ(t.driver.boxes().size(), 1u);
-}
 
 }  // namespace
 }  // namespace qx::analysis

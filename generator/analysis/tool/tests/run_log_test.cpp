@@ -1,13 +1,10 @@
 // The run log, the reporter and the end of a run.
 #include <gtest/gtest.h>
 
-#include "generator/analysis/run/start_up.h"
-#include "generator/analysis/tool/files.h"
 #include "generator/analysis/tool/run_log.h"
 #include "generator/analysis/tool/tool.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
-#include "platform/winapi/shell.h"
 
 namespace qx::analysis {
 namespace {
@@ -187,39 +184,6 @@ TEST_F(FinishRunTest, ShowsTheLogOnlyForEndsOtherThanAGenerationOutsideBatchMode
       EXPECT_EQ(shown[0], dir / "ZORNIKA.LOG");
     }
     EXPECT_EQ(run.Log.state(), RunLogFile::State::Closed);
-  }
-}
-
-TEST_F(FinishRunTest, TheStandInsShowTheLogThroughTheViewerAndCloseTheRunsFiles) {
-  struct Case {
-    std::string settings;  // ZORNIKA.INI; empty: none
-    bool show_log, batch;
-    std::vector<std::string> calls;
-  };
-  const std::string log = (dir / "ZORNIKA.LOG").string();
-  const Case cases[] = {
-      {"[ZORNIKA]\r\nLogViewer=\"/opt/my viewer/view\"\r\n", true, false, {"StartProgram /opt/my viewer/view " + log}},
-      {"[ZORNIKA]\r\nLogViewer=\"\"\r\n", true, false, {"StartProgram xdg-open " + log}},
-      {"", true, false, {"StartProgram xdg-open " + log}},
-      {"[ZORNIKA]\r\nLogViewer=\"view\"\r\n", true, true, {}},
-      {"[ZORNIKA]\r\nLogViewer=\"view\"\r\n", false, false, {}},
-  };
-  for (const Case& c : cases) {
-    std::filesystem::remove(dir / "ZORNIKA.INI");
-    if (!c.settings.empty()) dir.write("ZORNIKA.INI", c.settings);
-    winapi::RecordingShell viewer;
-    winapi::ScopedShell use(viewer);
-    OpenFiles files;
-    Tool run;
-    run.Paths = tool.Paths;
-    run.ProgramFolder = winapi::WindowsPath(dir.path(), run.Paths);
-    run.LogFolder = tool.LogFolder;
-    run.BatchMode = c.batch;
-    ConnectStandIns(run, files, nullptr);
-    ASSERT_EQ(files.Open(dir / "held.txt", OpenFiles::Mode::Output, 1), 0);
-    FinishRun(run, c.show_log);
-    EXPECT_EQ(viewer.calls, c.calls) << c.settings << c.show_log << c.batch;
-    EXPECT_EQ(files.Count(), 0);
   }
 }
 

@@ -1,12 +1,18 @@
-// The start-up settings of the tool, read from the settings file in the program folder.
+// The start-up of the tool: its settings, read from the settings file in the program folder, and
+// the stand-ins connected for the end of a run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "generator/analysis/run/start_up.h"
+#include "generator/analysis/tool/files.h"
 #include "generator/analysis/tool/run_log.h"
 #include "generator/analysis/tool/tool.h"
+#include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
+#include "platform/winapi/shell.h"
 
 namespace qx::analysis {
 namespace {
@@ -90,6 +96,46 @@ TEST(ProgramFolderHost, IsZornikasHomeWhenSetElseTheExecutablesFolder) {
   ::unsetenv("ZORNIKAS_HOME");
   EXPECT_EQ(ProgramFolderHost(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
   if (old) ::setenv("ZORNIKAS_HOME", saved.c_str(), 1);
+}
+
+// The end of a run with the stand-ins connected: the log shown through the viewer the settings
+// name, the run's files closed.
+TEST(ConnectStandIns, ShowTheLogThroughTheViewerAndCloseTheRunsFilesAtTheEnd) {
+  TempFolder dir;
+  forms::Session s;
+  qx::testing::Driver d{s};
+  winapi::PathRules paths;
+  paths.start_folder = dir.path();
+  struct Case {
+    std::string settings;  // ZORNIKA.INI; empty: none
+    bool show_log, batch;
+    std::vector<std::string> calls;
+  };
+  const std::string log = (dir / "ZORNIKA.LOG").string();
+  const Case cases[] = {
+      {"[ZORNIKA]\r\nLogViewer=\"/opt/my viewer/view\"\r\n", true, false, {"StartProgram /opt/my viewer/view " + log}},
+      {"[ZORNIKA]\r\nLogViewer=\"\"\r\n", true, false, {"StartProgram xdg-open " + log}},
+      {"", true, false, {"StartProgram xdg-open " + log}},
+      {"[ZORNIKA]\r\nLogViewer=\"view\"\r\n", true, true, {}},
+      {"[ZORNIKA]\r\nLogViewer=\"view\"\r\n", false, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "ZORNIKA.INI");
+    if (!c.settings.empty()) dir.write("ZORNIKA.INI", c.settings);
+    winapi::RecordingShell viewer;
+    winapi::ScopedShell use(viewer);
+    OpenFiles files;
+    Tool run;
+    run.Paths = paths;
+    run.ProgramFolder = winapi::WindowsPath(dir.path(), run.Paths);
+    run.LogFolder = run.ProgramFolder + u"\\";
+    run.BatchMode = c.batch;
+    ConnectStandIns(run, files, nullptr);
+    ASSERT_EQ(files.Open(dir / "held.txt", OpenFiles::Mode::Output, 1), 0);
+    FinishRun(run, c.show_log);
+    EXPECT_EQ(viewer.calls, c.calls) << c.settings << c.show_log << c.batch;
+    EXPECT_EQ(files.Count(), 0);
+  }
 }
 
 }  // namespace
