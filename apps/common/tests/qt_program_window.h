@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -74,6 +76,20 @@ class ProgramWindowTest : public ::testing::Test {
     QTest::keyClick(w, k, m);
     settle();
   }
+
+  // Records what the input method is told from now on: each mode, and whether the program's
+  // window held the keyboard then (told elsewhere, it reaches another window's state).
+  struct ModeTold {
+    bool on;
+    bool in_window;
+  };
+  void RecordModes() {
+    fe.input_method_switch([this](bool on) {
+      QWidget* pw = program ? fe.window(program->form) : nullptr;
+      modes_told.push_back({on, pw && pw->windowHandle() && QGuiApplication::focusWindow() == pw->windowHandle()});
+    });
+  }
+  std::vector<ModeTold> modes_told;
 
   qx::forms::Form& form() { return program->form; }
   // A text box's text without its blanks; `row` for a body cell.

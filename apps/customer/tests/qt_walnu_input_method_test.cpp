@@ -224,27 +224,20 @@ TEST_F(QtWalnuInputMethod, ANameCopiedInAnotherProgramIsPastedAndACopyReachesOth
 // The name box (IMEMode 4) turns the input method on for its window, once that window holds the
 // keyboard again: a pick from the list, then typing at once, many times over.
 TEST_F(QtWalnuInputMethod, AfterEveryPickFromTheListTheNameBoxTurnsTheInputMethodOnInItsWindow) {
-  struct Told {
-    bool on;
-    bool in_window;  // the program's window held the keyboard when it was told
-  };
-  std::vector<Told> told;
-  fe.input_method_switch([&](bool on) {
-    told.push_back({on, w && w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle()});
-  });
+  RecordModes();
   Start();
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);
-    told.clear();
+    modes_told.clear();
     script.step([&] { return program->list && fe.window(program->list->form()) &&
                              fe.window(program->list->form())->isVisible(); },
                 [&] { QTest::keyClick(fe.window(program->list->form()), Qt::Key_Return); });
     key(Qt::Key_F2);
     ASSERT_TRUE(script.done());
     ASSERT_EQ(focus_name(), "HD_WalnuNm");
-    ASSERT_FALSE(told.empty());
-    EXPECT_TRUE(told.back().on);
-    EXPECT_TRUE(told.back().in_window);
+    ASSERT_FALSE(modes_told.empty());
+    EXPECT_TRUE(modes_told.back().on);
+    EXPECT_TRUE(modes_told.back().in_window);
   }
 }
 

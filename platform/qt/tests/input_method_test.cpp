@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "platform/qt/input_method.h"
 
@@ -14,13 +15,14 @@ namespace qx::qt {
 namespace {
 
 // Two contexts: the one focused before, and the window's own, which takes the focus `late` ms
-// after the switch is asked.
-struct Contexts {
+// after the switch is asked. Kept alive by the switch's checks, which may outlast a test's step.
+struct Contexts : std::enable_shared_from_this<Contexts> {
   explicit Contexts(int late) : late(late) { since.start(); }
   bool& focused() { return since.elapsed() >= late ? own : before; }
   InputMethodControl control() {
-    return {[this](bool on) { focused() = on; },
-            [this](std::function<void(int)> answer) { answer(focused() ? 1 : 0); }};
+    auto self = shared_from_this();
+    return {[self](bool on) { self->focused() = on; },
+            [self](std::function<void(int)> answer) { answer(self->focused() ? 1 : 0); }};
   }
   int late;
   QElapsedTimer since;
@@ -34,14 +36,14 @@ TEST(InputMethodSwitch, TheWindowsOwnContextGetsTheModeHoweverLateItTakesTheFocu
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   for (const int late : {0, 30, 150, 400, 900}) {
     SCOPED_TRACE(late);
-    Contexts on(late);
-    input_method_switch(on.control())(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return on.own; }, 5000));
+    auto on = std::make_shared<Contexts>(late);
+    input_method_switch(on->control())(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return on->own; }, 5000));
     // And off again, the context holding the focus by now.
-    Contexts off(late);
-    off.own = off.before = true;
-    input_method_switch(off.control())(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !off.own; }, 5000));
+    auto off = std::make_shared<Contexts>(late);
+    off->own = off->before = true;
+    input_method_switch(off->control())(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !off->own; }, 5000));
   }
 }
 
@@ -51,12 +53,12 @@ TEST(InputMethodSwitch, ANewerModeIsNotUndoneByTheChecksOfAnOlderOne) {
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  Contexts c(200);
-  auto turn = input_method_switch(c.control());
+  auto c = std::make_shared<Contexts>(200);
+  auto turn = input_method_switch(c->control());
   turn(true);
   turn(false);
   QTest::qWait(2500);  // every check of both has run
-  EXPECT_FALSE(c.own);
+  EXPECT_FALSE(c->own);
 }
 
 }  // namespace

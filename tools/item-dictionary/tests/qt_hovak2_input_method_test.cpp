@@ -2,11 +2,7 @@
 // told once the program's window holds the keyboard, at every start.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QWidget>
-#include <QWindow>
 #include <filesystem>
-#include <vector>
 
 #include "apps/common/tests/qt_program_window.h"
 #include "platform/qt/qt.h"
@@ -29,21 +25,13 @@ class QtHovak2Start : public qx::apps::test::ProgramWindowTest<HovakInFolder>,
 };
 
 TEST_P(QtHovak2Start, TheFirstBoxTurnsTheInputMethodOnInTheProgramsWindow) {
-  struct Told {
-    bool on;
-    bool in_window;  // the program's window held the keyboard when it was told
-  };
-  std::vector<Told> told;
-  fe.input_method_switch([&](bool on) {
-    QWidget* pw = program ? fe.window(program->form) : nullptr;
-    told.push_back({on, pw && pw->windowHandle() && QGuiApplication::focusWindow() == pw->windowHandle()});
-  });
+  RecordModes();
   Start();
   ASSERT_EQ(focus_name(), "HD_Yomikata");
   ASSERT_EQ(form().get<fm::TextBox>(u"HD_Yomikata").IMEMode(), 6);
-  ASSERT_FALSE(told.empty());
-  EXPECT_TRUE(told.back().on);
-  EXPECT_TRUE(told.back().in_window);
+  ASSERT_FALSE(modes_told.empty());
+  EXPECT_TRUE(modes_told.back().on);
+  EXPECT_TRUE(modes_told.back().in_window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, QtHovak2Start, ::testing::Range(0, 6));
