@@ -54,7 +54,7 @@ class WalnuWalk : public WalnuOnFiles, public ::testing::WithParamInterface<std:
   void OtherWriter(ClerkWalk& walk, bool remove) {
     qx::apps::RecordFile other(R::kLayout);
     ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
-    const std::int32_t n = 1 + walk.Below(other.count());
+    const std::int32_t n = walk.PlaceToTouch(other.count());
     other.ReadRec(n);
     if (other.record()[0] != '1') return;
     other.set_position(n);
@@ -111,10 +111,11 @@ TEST_P(WalnuWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
   walk.Run(clerk, other, 300, 12);
-  SCOPED_TRACE(walk.trail());
+  EXPECT_GT(walk.writes(), 0) << walk.trail();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, WalnuWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+// Seeds whose walks write (a walk that never writes proves nothing).
+INSTANTIATE_TEST_SUITE_P(Seeds, WalnuWalk, ::testing::Values(1u, 2u, 3u, 4u, 7u, 9u));
 
 // ---- the second of two customers 1001 ----------------------------------------------------------
 
