@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/record_file.h"
 #include "platform/forms/forms.h"
+#include "platform/text/text.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
 
@@ -58,6 +60,25 @@ class ClerkWalk {
       if (*it <= count) return *it;
     }
     return 1 + Below(count);
+  }
+  // Another program writes the file: a live record (one the screen shows half the time) gets the
+  // field at `offset` of `width` bytes set to `text`, or is deleted.
+  void OtherWrites(const RecordLayout& layout, int offset, int width, bool right_align,
+                   const std::u16string& text, bool remove) {
+    RecordFile other(layout);
+    ASSERT_NE(other.OpenFile(qx::text::from_utf8(file_.string())), rfFailed);
+    const std::int32_t n = PlaceToTouch(other.count());
+    other.ReadRec(n);
+    if (other.record()[0] != '1') return;
+    other.set_position(n);
+    if (remove) {
+      other.DeleteRec();
+    } else {
+      other.set_field(offset, width, text, right_align);
+      other.RewriteRec();
+    }
+    other.CloseFile();
+    Touched(n);
   }
   // Another writer changed or deleted record `place`: what the screen shows of it is stale.
   void Touched(std::int32_t place) { touched_.insert(place); }

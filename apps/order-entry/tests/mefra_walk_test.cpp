@@ -108,21 +108,9 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
 
   // Another program changes a line's quantity, or deletes it.
   void OtherWriter(ClerkWalk& walk, bool remove) {
-    qx::apps::RecordFile other(OrderSlipRecord::kLayout);
-    ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
-    const std::int32_t n = walk.PlaceToTouch(other.count());
-    other.ReadRec(n);
-    if (other.record()[0] != '1') return;
-    other.set_position(n);
-    if (remove) {
-      other.DeleteRec();
-    } else {
-      const Field f = OrderSlipRecord::kQuantity;
-      other.set_field(f.offset, f.width, qx::text::from_utf8(std::to_string(3000 + ++changed_)), true);
-      other.RewriteRec();
-    }
-    other.CloseFile();
-    walk.Touched(n);
+    const Field f = OrderSlipRecord::kQuantity;
+    walk.OtherWrites(OrderSlipRecord::kLayout, f.offset, f.width, true,
+                     qx::text::from_utf8(std::to_string(3000 + ++changed_)), remove);
   }
 
   int quantity_ = 0, typed_ = 0, changed_ = 0;

@@ -57,21 +57,8 @@ class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<
   }
 
   void OtherWriter(ClerkWalk& walk, bool remove) {
-    qx::apps::RecordFile other(R::kLayout);
-    ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
-    const std::int32_t n = walk.PlaceToTouch(other.count());
-    other.ReadRec(n);
-    if (other.record()[0] != '1') return;
-    other.set_position(n);
-    if (remove) {
-      other.DeleteRec();
-    } else {
-      other.set_field(R::kSyokunou.offset, R::kSyokunou.width,
-                      qx::text::from_utf8(std::to_string(150000 + ++changed_)), true);
-      other.RewriteRec();
-    }
-    other.CloseFile();
-    walk.Touched(n);
+    walk.OtherWrites(R::kLayout, R::kSyokunou.offset, R::kSyokunou.width, true,
+                     qx::text::from_utf8(std::to_string(150000 + ++changed_)), remove);
   }
 
   int typed_ = 0, changed_ = 0;

@@ -68,20 +68,8 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::ui
   }
 
   void OtherWriter(ClerkWalk& walk, bool remove) {
-    qx::apps::RecordFile other(R::kLayout);
-    ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
-    const std::int32_t n = walk.PlaceToTouch(other.count());
-    other.ReadRec(n);
-    if (other.record()[0] != '1') return;
-    other.set_position(n);
-    if (remove) {
-      other.DeleteRec();
-    } else {
-      other.set_field(R::kPeriod.offset, R::kPeriod.width, qx::text::from_utf8(std::to_string(30 + ++changed_)), true);
-      other.RewriteRec();
-    }
-    other.CloseFile();
-    walk.Touched(n);
+    walk.OtherWrites(R::kLayout, R::kPeriod.offset, R::kPeriod.width, true,
+                     qx::text::from_utf8(std::to_string(30 + ++changed_)), remove);
   }
   int changed_ = 0;
 };

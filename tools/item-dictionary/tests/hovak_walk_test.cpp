@@ -38,20 +38,8 @@ class HovakWalk : public HovakOnFiles, public ::testing::WithParamInterface<std:
   }
 
   void OtherWriter(ClerkWalk& walk, bool remove) {
-    qx::apps::RecordFile other(DictEntry::kLayout);
-    ASSERT_NE(other.OpenFile(qx::text::from_utf8(DictPath().string())), qx::apps::rfFailed);
-    const std::int32_t n = walk.PlaceToTouch(other.count());
-    other.ReadRec(n);
-    if (other.record()[0] != '1') return;
-    other.set_position(n);
-    if (remove) {
-      other.DeleteRec();
-    } else {
-      other.set_field(DictEntry::kName.offset, DictEntry::kName.width, u16("他名" + std::to_string(++changed_)));
-      other.RewriteRec();
-    }
-    other.CloseFile();
-    walk.Touched(n);
+    walk.OtherWrites(DictEntry::kLayout, DictEntry::kName.offset, DictEntry::kName.width, false,
+                     u16("他名" + std::to_string(++changed_)), remove);
   }
 
   int typed_ = 0, changed_ = 0;
