@@ -11,13 +11,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "apps/common/record_file.h"
 #include "platform/forms/forms.h"
+#include "platform/text/text.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
 
@@ -48,6 +51,35 @@ class ClerkWalk {
   // What a list shown modally does: choose a line or cancel.
   std::function<void(qx::testing::Driver&)> on_list;
 
+  // The record another writer takes of `count`: half the time one the screen shows, the case that
+  // matters.
+  std::int32_t PlaceToTouch(std::int32_t count) {
+    if (!loaded_.empty() && Below(2) == 0) {
+      auto it = loaded_.begin();
+      std::advance(it, Below(static_cast<int>(loaded_.size())));
+      if (*it <= count) return *it;
+    }
+    return 1 + Below(count);
+  }
+  // Another program writes the file: a live record (one the screen shows half the time) gets the
+  // field at `offset` of `width` bytes set to `text`, or is deleted.
+  void OtherWrites(const RecordLayout& layout, int offset, int width, bool right_align,
+                   const std::u16string& text, bool remove) {
+    RecordFile other(layout);
+    ASSERT_NE(other.OpenFile(qx::text::from_utf8(file_.string())), rfFailed);
+    const std::int32_t n = PlaceToTouch(other.count());
+    other.ReadRec(n);
+    if (other.record()[0] != '1') return;
+    other.set_position(n);
+    if (remove) {
+      other.DeleteRec();
+    } else {
+      other.set_field(offset, width, text, right_align);
+      other.RewriteRec();
+    }
+    other.CloseFile();
+    Touched(n);
+  }
   // Another writer changed or deleted record `place`: what the screen shows of it is stale.
   void Touched(std::int32_t place) { touched_.insert(place); }
 
@@ -73,6 +105,8 @@ class ClerkWalk {
     }
   }
   const std::string& trail() const { return trail_; }
+  // Steps that wrote over a stored record: a walk that never writes proves nothing.
+  int writes() const { return writes_; }
 
  private:
   int Answer(const qx::forms::MsgBoxRequest& box) {
@@ -102,6 +136,11 @@ class ClerkWalk {
 
   void Check(const std::vector<std::string>& before, const std::vector<std::string>& after) {
     ASSERT_GE(after.size(), before.size()) << trail_;
+    for (size_t i = 0; i < before.size(); ++i)
+      if (after[i] != before[i]) {
+        ++writes_;
+        break;
+      }
     bool stale = false;
     for (std::int32_t p : loaded_) stale = stale || touched_.count(p) > 0;
     for (size_t i = 0; i < before.size(); ++i) {
@@ -124,6 +163,7 @@ class ClerkWalk {
   std::mt19937 rng_;
   std::set<std::int32_t> loaded_, touched_;
   std::string trail_;
+  int writes_ = 0;
 };
 
 }  // namespace qx::apps::test

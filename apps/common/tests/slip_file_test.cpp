@@ -30,10 +30,11 @@ class SlipFileTest : public ::testing::Test {
 
   SlipFile file() {
     return SlipFile(
-        records, kLayout.key, current, pp,
+        records, kLayout.key, current, shown_records, pp,
         [this](int n) { shown.push_back(std::to_string(n) + ":" + Key() + Line()); },
         [this](std::u16string_view text) { warnings.push_back(qx::text::to_utf8(text)); });
   }
+  ShownRecords shown_records;
   std::string Key() { return qx::text::to_utf8(records.field(1, 2)); }
   std::string Line() { return qx::text::to_utf8(qx::text::RTrim(records.field(3, 2))); }
   std::string Current() {

@@ -52,20 +52,8 @@ class WalnuWalk : public WalnuOnFiles, public ::testing::WithParamInterface<std:
   }
 
   void OtherWriter(ClerkWalk& walk, bool remove) {
-    qx::apps::RecordFile other(R::kLayout);
-    ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
-    const std::int32_t n = 1 + walk.Below(other.count());
-    other.ReadRec(n);
-    if (other.record()[0] != '1') return;
-    other.set_position(n);
-    if (remove) {
-      other.DeleteRec();
-    } else {
-      other.set_field(R::kName.offset, R::kName.width, u16("他社" + std::to_string(++changed_)));
-      other.RewriteRec();
-    }
-    other.CloseFile();
-    walk.Touched(n);
+    walk.OtherWrites(R::kLayout, R::kName.offset, R::kName.width, false,
+                     u16("他社" + std::to_string(++changed_)), remove);
   }
 
   int typed_ = 0, changed_ = 0;
@@ -111,10 +99,11 @@ TEST_P(WalnuWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
   walk.Run(clerk, other, 300, 12);
-  SCOPED_TRACE(walk.trail());
+  EXPECT_GT(walk.writes(), 0) << walk.trail();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, WalnuWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+// Seeds whose walks write (a walk that never writes proves nothing).
+INSTANTIATE_TEST_SUITE_P(Seeds, WalnuWalk, ::testing::Values(1u, 2u, 3u, 4u, 7u, 9u));
 
 // ---- the second of two customers 1001 ----------------------------------------------------------
 

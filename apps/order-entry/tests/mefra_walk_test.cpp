@@ -51,7 +51,7 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
     Lines records;
     const int slips = 6 + static_cast<int>(rng() % 5);
     for (int s = 0; s < slips; ++s) {
-      const std::string number = std::to_string(1 + rng() % 3);
+      const std::string number = std::to_string(1 + rng() % 2);
       const int lines = 1 + static_cast<int>(rng() % 3);
       for (int l = 1; l <= lines; ++l)
         records.push_back(Line(rng() % 7 == 0 ? "0" : "1", number, l, ++quantity_, static_cast<int>(rng() % 4)));
@@ -108,21 +108,9 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
 
   // Another program changes a line's quantity, or deletes it.
   void OtherWriter(ClerkWalk& walk, bool remove) {
-    qx::apps::RecordFile other(OrderSlipRecord::kLayout);
-    ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
-    const std::int32_t n = 1 + walk.Below(other.count());
-    other.ReadRec(n);
-    if (other.record()[0] != '1') return;
-    other.set_position(n);
-    if (remove) {
-      other.DeleteRec();
-    } else {
-      const Field f = OrderSlipRecord::kQuantity;
-      other.set_field(f.offset, f.width, qx::text::from_utf8(std::to_string(3000 + ++changed_)), true);
-      other.RewriteRec();
-    }
-    other.CloseFile();
-    walk.Touched(n);
+    const Field f = OrderSlipRecord::kQuantity;
+    walk.OtherWrites(OrderSlipRecord::kLayout, f.offset, f.width, true,
+                     qx::text::from_utf8(std::to_string(3000 + ++changed_)), remove);
   }
 
   int quantity_ = 0, typed_ = 0, changed_ = 0;
@@ -163,15 +151,16 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
-  walk.Run(clerk, other, 300, 12);
-  SCOPED_TRACE(walk.trail());
+  walk.Run(clerk, other, 400, 12);
+  EXPECT_GT(walk.writes(), 0) << walk.trail();
 }
 
+// Seeds whose walks write (a walk that never writes proves nothing).
 INSTANTIATE_TEST_SUITE_P(Seeds, MefraWalk,
-                         ::testing::Values(WalkRow{"Seed1", 1, Tail::kWhole}, WalkRow{"Seed2", 2, Tail::kWhole},
-                                           WalkRow{"Seed3", 3, Tail::kWhole}, WalkRow{"Seed4", 4, Tail::kWhole},
-                                           WalkRow{"Shifted5", 5, Tail::kShifted},
-                                           WalkRow{"Torn6", 6, Tail::kTorn}),
+                         ::testing::Values(WalkRow{"Whole2", 2, Tail::kWhole}, WalkRow{"Whole3", 3, Tail::kWhole},
+                                           WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole},
+                                           WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Shifted2", 2, Tail::kShifted},
+                                           WalkRow{"Torn2", 2, Tail::kTorn}, WalkRow{"Torn3", 3, Tail::kTorn}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the later of two slips numbered 2 -----------------------------------------------------------

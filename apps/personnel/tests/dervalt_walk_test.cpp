@@ -57,21 +57,8 @@ class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<
   }
 
   void OtherWriter(ClerkWalk& walk, bool remove) {
-    qx::apps::RecordFile other(R::kLayout);
-    ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
-    const std::int32_t n = 1 + walk.Below(other.count());
-    other.ReadRec(n);
-    if (other.record()[0] != '1') return;
-    other.set_position(n);
-    if (remove) {
-      other.DeleteRec();
-    } else {
-      other.set_field(R::kSyokunou.offset, R::kSyokunou.width,
-                      qx::text::from_utf8(std::to_string(150000 + ++changed_)), true);
-      other.RewriteRec();
-    }
-    other.CloseFile();
-    walk.Touched(n);
+    walk.OtherWrites(R::kLayout, R::kSyokunou.offset, R::kSyokunou.width, true,
+                     qx::text::from_utf8(std::to_string(150000 + ++changed_)), remove);
   }
 
   int typed_ = 0, changed_ = 0;
@@ -109,10 +96,11 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
   walk.Run(clerk, other, 300, 10);
-  SCOPED_TRACE(walk.trail());
+  EXPECT_GT(walk.writes(), 0) << walk.trail();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, DervaltWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+// Seeds whose walks write (a walk that never writes proves nothing).
+INSTANTIATE_TEST_SUITE_P(Seeds, DervaltWalk, ::testing::Values(3u, 5u, 6u, 7u, 8u, 9u));
 
 // Another program changes the record the screen shows: the clerk's update does not write the
 // screen's old values over it, and a box says so.

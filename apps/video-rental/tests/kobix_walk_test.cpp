@@ -24,8 +24,8 @@ using qx::apps::test::WalkStep;
 using R = RentalSlipRecord;
 namespace rt = qx::runtime;
 
-// A line of slip `number` rented on `day` of November, video AC-00001 for three days.
-std::string RentalLine(std::string_view status, int number, int day, int line, int lines) {
+// A line of slip `number` rented on `day` of November, video AC-00001 for `period` days.
+std::string RentalLine(std::string_view status, int number, int day, int line, int lines, int period = 3) {
   char date[11];
   std::snprintf(date, sizeof date, "2026/11/%02d", day);
   const auto right = [](long n, size_t w) {
@@ -33,28 +33,25 @@ std::string RentalLine(std::string_view status, int number, int day, int line, i
     return std::string(w - t.size(), ' ') + t;
   };
   return std::string(status) + std::to_string(number) + "    100001A" + date + right(line, 3) +
-         "AC-00001 3  800 2026/11/30      " + right(800L * lines, 6) + "      ";
+         "AC-00001" + right(period, 2) + "  800 2026/11/30      " + right(800L * lines, 6) + "      ";
 }
 
 class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::uint32_t> {
  public:
   std::filesystem::path File() const { return folder / "KobixCd.Fil"; }
 
-  // The live records of the rental date and line numbers the screen shows.
+  // The live records of the periods the screen's lines show: each line's period is its own.
   std::optional<std::set<std::int32_t>> ShownPlaces() {
     const int used = pp().UsedLines1;
-    const rt::ItemValue date = qx::screen::ItemOf(s(), u"HD_貸出日付").Value;
-    if (used <= 0 || date.is_null() || date.is_empty()) return std::nullopt;
-    const std::string day = u8(qx::basic::Format(date, u"yyyy/mm/dd"));
+    if (used <= 0) return std::nullopt;
     const Lines records = SlipRecords();
     std::set<std::int32_t> places;
     for (int n = 0; n < used; ++n) {
-      const rt::ItemValue line = qx::screen::ItemOf(s(), u"BD_明細番号", n).Value;
-      if (line.is_null() || line.is_empty()) return std::nullopt;
+      const rt::ItemValue period = qx::screen::ItemOf(s(), u"BD_予定期間", n).Value;
+      if (period.is_null() || period.is_empty()) return std::nullopt;
       std::int32_t found = 0;
       for (size_t i = 0; i < records.size(); ++i)
-        if (records[i][0] == '1' && records[i].substr(14, 10) == day &&
-            qx::apps::FieldNumber(records[i].substr(24, 3)) == qx::basic::CLng(line))
+        if (records[i][0] == '1' && qx::apps::FieldNumber(records[i].substr(35, 2)) == qx::basic::CLng(period))
           found = static_cast<std::int32_t>(i + 1);
       if (found == 0) return std::nullopt;
       places.insert(found);
@@ -71,32 +68,22 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::ui
   }
 
   void OtherWriter(ClerkWalk& walk, bool remove) {
-    qx::apps::RecordFile other(R::kLayout);
-    ASSERT_NE(other.OpenFile(qx::text::from_utf8(File().string())), qx::apps::rfFailed);
-    const std::int32_t n = 1 + walk.Below(other.count());
-    other.ReadRec(n);
-    if (other.record()[0] != '1') return;
-    other.set_position(n);
-    if (remove) {
-      other.DeleteRec();
-    } else {
-      other.set_field(R::kPeriod.offset, R::kPeriod.width, u"5", true);
-      other.RewriteRec();
-    }
-    other.CloseFile();
-    walk.Touched(n);
+    walk.OtherWrites(R::kLayout, R::kPeriod.offset, R::kPeriod.width, true,
+                     qx::text::from_utf8(std::to_string(30 + ++changed_)), remove);
   }
+  int changed_ = 0;
 };
 
 TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   std::mt19937 gen(GetParam());
   Lines records;
-  const int slips = 5 + static_cast<int>(gen() % 4);
+  const int slips = 4 + static_cast<int>(gen() % 3);
+  int period = 0;
   // A number used again further on, never by the slip just before: one slip, one rental date.
   for (int s = 0, number = 40; s < slips; ++s) {
     number = 40 + (number - 40 + 1 + static_cast<int>(gen() % 2)) % 3;
     const int lines = 1 + static_cast<int>(gen() % 3);
-    for (int l = 1; l <= lines; ++l) records.push_back(RentalLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines));
+    for (int l = 1; l <= lines; ++l) records.push_back(RentalLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines, ++period));
   }
   std::string bytes = qx::apps::test::FileBytes(records);
   // Odd seeds lose a byte in the last record: a shifted tail.
@@ -132,9 +119,10 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
   walk.Run(clerk, other, 300, 12);
-  SCOPED_TRACE(walk.trail());
+  EXPECT_GT(walk.writes(), 0) << walk.trail();
 }
 
+// Seeds whose walks write (a walk that never writes proves nothing).
 INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 // ---- the later of two slips 40 -------------------------------------------------------------------

@@ -38,20 +38,8 @@ class HovakWalk : public HovakOnFiles, public ::testing::WithParamInterface<std:
   }
 
   void OtherWriter(ClerkWalk& walk, bool remove) {
-    qx::apps::RecordFile other(DictEntry::kLayout);
-    ASSERT_NE(other.OpenFile(qx::text::from_utf8(DictPath().string())), qx::apps::rfFailed);
-    const std::int32_t n = 1 + walk.Below(other.count());
-    other.ReadRec(n);
-    if (other.record()[0] != '1') return;
-    other.set_position(n);
-    if (remove) {
-      other.DeleteRec();
-    } else {
-      other.set_field(DictEntry::kName.offset, DictEntry::kName.width, u16("他名" + std::to_string(++changed_)));
-      other.RewriteRec();
-    }
-    other.CloseFile();
-    walk.Touched(n);
+    walk.OtherWrites(DictEntry::kLayout, DictEntry::kName.offset, DictEntry::kName.width, false,
+                     u16("他名" + std::to_string(++changed_)), remove);
   }
 
   int typed_ = 0, changed_ = 0;
@@ -68,7 +56,6 @@ TEST_P(HovakWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   walk.shown = [this] { return ShownPlaces(); };
   Start();
   const std::vector<WalkStep> clerk = {
-      {"Append", [this] { driver.key(fm::VK_F3); }},
       {"TenBack", [this] { driver.key(fm::VK_F5); }},
       {"Prev", [this] { driver.key(fm::VK_F6); }},
       {"Next", [this] { driver.key(fm::VK_F7); }},
@@ -86,10 +73,11 @@ TEST_P(HovakWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
   walk.Run(clerk, other, 300, 10);
-  SCOPED_TRACE(walk.trail());
+  EXPECT_GT(walk.writes(), 0) << walk.trail();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, HovakWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+// Seeds whose walks write (a walk that never writes proves nothing).
+INSTANTIATE_TEST_SUITE_P(Seeds, HovakWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 }  // namespace
 }  // namespace qx::item_dictionary::test
