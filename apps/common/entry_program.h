@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "apps/common/record_file.h"
-
 #include "platform/forms/forms.h"
 #include "platform/winapi/system.h"
 
