@@ -2,6 +2,7 @@
 
 #include "platform/text/text.h"
 #include "platform/winapi/winapi.h"
+#include "runtime/runtime.h"
 
 namespace qx::apps {
 
@@ -27,6 +28,13 @@ void ShowHelp(const fm::Form& form, const std::filesystem::path& folder, long co
 
 void QuitHelp(const fm::Form& form) {
   qx::winapi::WinHelpA(form.hwnd(), u"Dummy", qx::winapi::HELP_QUIT, 0);
+}
+
+bool AppendModeAllowed(const RecordFile& file, int mode,
+                       const std::function<void(std::u16string_view)>& warn) {
+  if (file.takes_new_records() || mode == qx::runtime::kAppend) return true;
+  warn(file.new_records_refused());
+  return false;
 }
 
 void ReportBox(std::u16string_view message, std::u16string_view title) {

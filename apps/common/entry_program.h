@@ -3,9 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "apps/common/record_file.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/system.h"
 
@@ -25,6 +27,14 @@ std::u16string PathIn(const std::filesystem::path& folder, std::u16string_view f
 void ShowHelp(const qx::forms::Form& form, const std::filesystem::path& folder, long context);
 // At the end: closes the help window the program opened over `form`.
 void QuitHelp(const qx::forms::Form& form);
+
+// The append-mode command of a program that appends to `file`: true when append mode may go on.
+// A file that takes no new record refuses the command, `warn` saying why, before anything is
+// typed. At the start (`mode` is append already), where a refusal would end the program, append
+// mode stays without a second box, the open's report having said it once: the program's key item
+// then takes no new record, so stored ones are still looked up and shown.
+bool AppendModeAllowed(const RecordFile& file, int mode,
+                       const std::function<void(std::u16string_view)>& warn);
 
 // A box with the warning sign and the screen's title: a file's report, or a refusal.
 void ReportBox(std::u16string_view message, std::u16string_view title);

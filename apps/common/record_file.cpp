@@ -58,10 +58,13 @@ u16string damaged_field_text(const u16string& path, int32_t n, std::u16string_vi
   return u"ファイル " + path + u" の " + number_text(n) + u" 番目のレコードが壊れています（" +
          u16string(field) + u" が数値として読めません）。";
 }
-u16string misaligned_text(const u16string& path, int32_t n, long long offset) {
-  return u"ファイル " + path + u" は " + number_text(n) + u" 番目のレコードから位置がずれています（先頭から " +
-         number_text(offset) +
-         u" バイトの位置に行末の CR LF がありません）。途中のバイトが欠けたか増えたため、以降のレコードは正しく読めません。";
+u16string misaligned_text(const u16string& path, int32_t n, long long offset, bool takes_records) {
+  u16string text = u"ファイル " + path + u" は " + number_text(n) + u" 番目のレコードから位置がずれています（先頭から " +
+                   number_text(offset) +
+                   u" バイトの位置に行末の CR LF がありません）。途中のバイトが欠けたか増えたため、以降のレコードは正しく読めません。";
+  // Said once, before anything is typed that could not be stored.
+  if (takes_records) text += u"ファイルを直すまで、新しいレコードは追加できません（今あるレコードは読めます）。";
+  return text;
 }
 u16string undo_failed_text(const u16string& path, const u16string& reason) {
   return u"ファイル " + path + u" を書き込みの前の状態に戻せませんでした。途中まで書かれたレコードが残っている可能性があります。\r\n\r\n" +
@@ -256,10 +259,28 @@ bool RecordFile::report_if_shifted(int32_t n) {
   if (!shifted) return false;
   int32_t first = n;
   while (first > 1 && !line_end_in_place(first - 1)) --first;
+  report_shift_from(first);
+  return true;
+}
+
+void RecordFile::report_shift_from(int32_t first) {
   misaligned_ = true;
   misaligned_from_ = first;
-  report(misaligned_text(path_, first, static_cast<long long>(first) * L - 2));
-  return true;
+  report(misaligned_text(path_, first, static_cast<long long>(first) * layout_.length - 2, !read_only_));
+}
+
+// A tail one byte short of a record that ends in CR LF is the last record with a byte lost, not
+// a write cut short: the next append would overwrite all that is left of it.
+bool RecordFile::tail_lost_a_byte(long long tail) const {
+  if (tail != layout_.length - 1) return false;
+  char end[2] = {};
+  ssize_t got = 0;
+  const off_t at = static_cast<off_t>(count_) * layout_.length + tail - 2;
+  return read_all(handle_.get(), end, 2, at, got) && got == 2 && end[0] == '\r' && end[1] == '\n';
+}
+
+std::u16string RecordFile::new_records_refused() const {
+  return misaligned_ ? shifted_append_text(path_) : u16string();
 }
 
 bool RecordFile::is_damaged(const char* rec) const {
@@ -347,8 +368,12 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   torn_tail_ = tail != 0;
   handle_ = std::move(h);
   // A tail left by a torn append follows a whole last record; after a shift it is only a symptom.
-  if (torn_tail_ && !(count_ > 0 && !line_end_in_place(count_) && report_if_shifted(count_)))
-    report(torn_tail_text(path_, tail));
+  if (torn_tail_ && !(count_ > 0 && !line_end_in_place(count_) && report_if_shifted(count_))) {
+    if (tail_lost_a_byte(tail))
+      report_shift_from(count_ + 1);
+    else
+      report(torn_tail_text(path_, tail));
+  }
   return count_ > 0 ? rfDone : rfEmpty;
 }
 

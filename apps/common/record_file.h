@@ -192,6 +192,11 @@ class RecordFile {
   const RecordLayout& layout() const { return layout_; }
   // The first record of a shift found in this open (reported), 0 while none is known.
   int32_t shifted_from() const { return misaligned_ ? misaligned_from_ : 0; }
+  // Why the file takes no new record (its box): a shift found in this open, where an append
+  // would land among shifted records and a next number would be read from one. Empty while it
+  // takes them.
+  std::u16string new_records_refused() const;
+  bool takes_new_records() const { return !misaligned_; }
 
   // ---- reports ----
   std::function<void(const std::u16string&)> on_report;
@@ -213,6 +218,8 @@ class RecordFile {
   void report_damaged(int32_t n, const char* rec);
   bool line_end_in_place(int32_t n) const;
   bool report_if_shifted(int32_t n);
+  void report_shift_from(int32_t first);
+  bool tail_lost_a_byte(long long tail) const;
   void report(std::u16string message);
   bool has_current() const { return position_ >= 1 && position_ <= count_; }
   int overwrite_current(char status, int refused);

@@ -70,6 +70,7 @@ std::u16string CheckText(const ItemValue& code) {
       {600, u"この得意先コードは既に登録されています。"},
       {601, u"得意先コードは見つかりません。"},
       {602, u"得意先コードが指定されていません。"},
+      {603, u"得意先ファイルのレコードの位置がずれているため、得意先を登録できません。"},
       {700, u"郵便番号の形をしていません。"},
       {800, u"電話番号の形をしていません。"},
       {801, u"電話番号が指定されていません。"},
@@ -326,7 +327,10 @@ void AddFormHooks(Walnu& w) {
     w.customers.CloseFile();
     return True();
   });
-  h.on(E::AppendC, [&w](sc::FormCall&) {
+  h.on(E::AppendC, [&w](sc::FormCall& c) {
+    if (!qx::apps::AppendModeAllowed(w.customers, c.pp.OperationMode,
+                                     [&w](std::u16string_view text) { w.Warn(text); }))
+      return ItemValue(Variant(false));
     w.picked = 0;
     ModeColour(w, 0xC0C0C0);
     w.form.get<fm::Label>(u"PageIndi").Caption(u"");

@@ -47,6 +47,9 @@ void CodeRules(Walnu& w) {
     const std::u16string key = basic::CStr(c.value);
     switch (c.pp.OperationMode) {
       case rt::kAppend:
+        // A file that takes no new customer refuses the code before the rest is typed; the
+        // commands still show the stored ones.
+        if (!w.customers.takes_new_records()) return Code(603);
         return Code(w.customers.FindKey(key) == qx::apps::rfDone ? 600 : 0);
       case rt::kSelect:
         if (w.customers.FindKey(key) != qx::apps::rfDone) return Code(601);

@@ -73,9 +73,10 @@ ItemValue MasterPrice(Mefra& m, const ItemValue& code) {
 // The number the next new slip gets: read once, from the last physical record of the slip file
 // (deleted or not), then counted up by each append. A record whose number cannot be read is
 // reported and passed over; the first slip of an empty file is number 1. Nothing is proposed while
-// the slip file is not open.
+// the slip file is not open, nor while it takes no new slip (shifted: the last record would give
+// a number already used).
 ItemValue Proposal(Mefra& m) {
-  if (!m.slips.is_open()) return Null();
+  if (!m.slips.is_open() || !m.slips.takes_new_records()) return Null();
   if (m.next_number.is_empty()) {
     std::int64_t last = 0;
     for (std::int32_t n = m.slips.count(); n >= 1; --n) {
@@ -92,6 +93,13 @@ ItemValue Proposal(Mefra& m) {
 }
 
 namespace {
+
+// Whether a new slip gets a number: none once the numbers have run out, nor while the slip file
+// takes no new slip.
+bool NewSlipNumbered(Mefra& m) {
+  const ItemValue next = Proposal(m);
+  return !IsNull(next) && qx::apps::SlipNumberLeft(next);
+}
 
 // Asks for a mode change that the screen makes once the check is over: 0, or 601 when the clerk
 // declined it.
@@ -135,7 +143,7 @@ void SlipNumberRules(Mefra& m) {
   });
   h.on(item, I::Skip, [&m](sc::ItemCall& c) {
     // Without a proposed number the cursor stays on the item.
-    if (m.slip_skipped || !m.slips.is_open() || !qx::apps::SlipNumberLeft(Proposal(m)))
+    if (m.slip_skipped || !NewSlipNumbered(m))
       return Bool(false);
     m.slip_skipped = true;
     c.pp.MoveDir = kMoveForward;
@@ -143,10 +151,11 @@ void SlipNumberRules(Mefra& m) {
   });
   h.on(item, I::Check, [&m](sc::ItemCall& c) -> ItemValue {
     const int mode = c.pp.OperationMode;
-    // No new slip once the numbers have run out: only a stored one can be looked up.
+    // No new slip once the numbers have run out or the file takes none: only a stored one can be
+    // looked up.
     const bool new_slip =
         IsNull(c.value) || basic::Format(SlipKey(c.value)) == basic::Format(Proposal(m));
-    if (new_slip && mode == rt::kAppend && !qx::apps::SlipNumberLeft(Proposal(m))) {
+    if (new_slip && mode == rt::kAppend && !NewSlipNumbered(m)) {
       c.value = Null();
       return Code(600);
     }

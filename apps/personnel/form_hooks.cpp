@@ -297,6 +297,10 @@ void AddFormHooks(Dervalt& d) {
     qx::apps::QuitHelp(d.form);
     return True();
   });
+  h.on(E::AppendC, [&d](sc::FormCall& c) {
+    return ItemValue(Variant(qx::apps::AppendModeAllowed(
+        d.changes, c.pp.OperationMode, [&d](std::u16string_view text) { d.Warn(text); })));
+  });
   h.on(E::UpdateC, [](sc::FormCall&) { return True(); });
   // No choice by key: the screen starts on the first live record, in update mode.
   h.on(E::Select, [&d](sc::FormCall&) {

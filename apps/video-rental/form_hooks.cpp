@@ -124,8 +124,16 @@ void Kobix::OpenSlipFile() {
   if (qx::apps::OpenSlipFile(slips, PathOf(R::kFile), slip_file_problem)) FindShortSlips();
 }
 
+namespace {
+
+// How many of the slips that do not add up the box names: the count says the rest.
+constexpr size_t kShortSlipsNamed = 10;
+
+}  // namespace
+
 // Every line carries its slip's totals: lines that do not add up to them are what is left of a
-// slip whose write was cut short, or of a damaged one. Fields that are no numbers are left to be reported when shown.
+// slip whose write was cut short, or of a damaged one. One box gives their count and the first
+// of them, however many there are. Fields that are no numbers are left to be reported when shown.
 void Kobix::FindShortSlips() {
   struct Sums {
     std::int64_t deposit = 0, settlement = 0, deposit_total = 0, settlement_total = 0;
@@ -133,13 +141,15 @@ void Kobix::FindShortSlips() {
   };
   std::string slip;  // the number field's bytes of the slip being added up
   Sums sums;
-  std::vector<std::u16string> found;
+  std::int64_t found = 0;
+  std::vector<std::u16string> named;
   const auto close_slip = [&] {
     if (slip.empty() || !sums.readable) return;
     if (sums.deposit == sums.deposit_total && sums.settlement == sums.settlement_total) return;
     const std::optional<std::int64_t> number = qx::apps::FieldNumber(slip);
     if (number) short_slips.insert(static_cast<std::int32_t>(*number));
-    found.push_back(SlipNumberText(qx::text::from_cp932(slip)));
+    if (++found <= static_cast<std::int64_t>(kShortSlipsNamed))
+      named.push_back(SlipNumberText(qx::text::from_cp932(slip)));
   };
   const auto number = [&](Field f) {
     const std::string_view bytes = slips.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
@@ -163,12 +173,21 @@ void Kobix::FindShortSlips() {
     sums.deposit_total = number(R::kDepositTotal);
     sums.settlement_total = number(R::kSettlementTotal);
   }
-  close_slip();
-  if (found.empty()) return;
+  // The check stops where a shift starts: the slip it cuts lost its lines to the shift, not to
+  // a write cut short, and the shift's own report says so.
+  if (slips.shifted_from() == 0) close_slip();
+  if (found == 0) return;
   std::u16string list;
-  for (const std::u16string& n : found) list += (list.empty() ? u"" : u"、") + n;
-  Warn(u"ファイル " + PathOf(R::kFile) + u" の伝票 " + list +
-       u" は、明細が伝票の合計と合いません。書き込みが途中で止まったか、明細が壊れています。この番号は新しい伝票に使いません。");
+  for (const std::u16string& n : named) list += (list.empty() ? u"" : u"、") + n;
+  const std::u16string file = u"ファイル " + PathOf(R::kFile);
+  const std::u16string why = u"、明細が伝票の合計と合いません。書き込みが途中で止まったか、明細が壊れています。";
+  if (found == 1) {
+    Warn(file + u" の伝票 " + list + u" は" + why + u"この番号は新しい伝票に使いません。");
+    return;
+  }
+  if (found > static_cast<std::int64_t>(named.size())) list += u" ほか";
+  Warn(file + u" の " + qx::text::from_utf8(std::to_string(found)) + u" 件の伝票（" + list + u"）は" + why +
+       u"これらの番号は新しい伝票に使いません。");
 }
 
 bool Kobix::SlipFileUsable() const {
@@ -329,6 +348,9 @@ void AddFormHooks(Kobix& k) {
     return ItemValue();
   });
   h.on(E::AppendC, [&k](sc::FormCall& c) {
+    if (!qx::apps::AppendModeAllowed(k.slips, c.pp.OperationMode,
+                                     [&k](std::u16string_view text) { k.Warn(text); }))
+      return False();
     k.picked = 0;
     // No new slip without a number for it. At the start the screen stays for stored slips to be
     // looked up; the slip number then holds the cursor.

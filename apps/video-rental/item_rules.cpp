@@ -79,9 +79,10 @@ std::int32_t FreeNumber(const Kobix& k, std::int32_t n) {
 }  // namespace
 
 // The proposed number, read from the last record of the slip file (deleted or not) once.
-// Nothing is proposed while the slip file is not open.
+// Nothing is proposed while the slip file is not open, nor while it takes no new slip (shifted:
+// the last record would give a number already used).
 ItemValue Proposal(Kobix& k) {
-  if (!k.slips.is_open()) return Null();
+  if (!k.slips.is_open() || !k.slips.takes_new_records()) return Null();
   if (k.proposal.is_empty()) {
     // A damaged number and a slip cut short are skipped: the last whole slip follows on.
     std::int32_t last = 0;
@@ -99,6 +100,13 @@ ItemValue Proposal(Kobix& k) {
 }
 
 namespace {
+
+// Whether a new slip gets a number: none once the numbers have run out, nor while the slip file
+// is not open or takes no new slip.
+bool NewSlipNumbered(Kobix& k) {
+  const ItemValue next = Proposal(k);
+  return !IsNull(next) && qx::apps::SlipNumberLeft(next);
+}
 
 // The master file read by a code item: opened at the start (a missing file reads as empty) and
 // closed at the end.
@@ -126,7 +134,7 @@ void SlipNumberRules(Kobix& k) {
   });
   h.on(item, I::Skip, [&k](sc::ItemCall&) {
     // Without a proposed number the cursor stays on the item.
-    if (k.slip_skipped || !k.slips.is_open() || !qx::apps::SlipNumberLeft(Proposal(k)))
+    if (k.slip_skipped || !NewSlipNumbered(k))
       return ItemValue(Variant(false));
     k.slip_skipped = true;
     return ItemValue(Variant(true));

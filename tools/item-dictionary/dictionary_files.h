@@ -119,6 +119,8 @@ class DictionaryFile {
   int32_t current() const { return file_.position(); }
   int32_t write_count() const { return file_.write_count(); }
   bool is_open() const { return file_.is_open(); }
+  // The record file itself, for the steps every appending program shares.
+  const qx::apps::RecordFile& records() const { return file_; }
   // The path as given to OpenFile, for the messages.
   const std::u16string& path() const { return path_; }
 

@@ -305,7 +305,10 @@ void AddFormHooks(Hovak& h) {
     return Int(rt::kUpdate);
   });
   k.on(E::Current, [&h](sc::FormCall&) { return Bool(h.ShowEntry(h.list_key)); });
-  k.on(E::AppendC, [&h](sc::FormCall&) {
+  k.on(E::AppendC, [&h](sc::FormCall& c) {
+    if (!qx::apps::AppendModeAllowed(h.dictionary.records(), c.pp.OperationMode,
+                                     [&h](std::u16string_view text) { h.Box(text, kExclamationIcon); }))
+      return Bool(false);
     ModeColour(h, kAppendColour);
     return Bool(true);
   });

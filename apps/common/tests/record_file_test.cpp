@@ -581,7 +581,15 @@ INSTANTIATE_TEST_SUITE_P(
                  b.replace(19 * 12 + 10, 2, "xx");
                },
                {" 10 番目のレコードが壊れて", " 20 番目のレコードが壊れて"}},
-        Damage{"TornAppendAfterWholeRecords", [](std::string& b) { b += "1K31 "; }, {"（5 バイト）"}}),
+        Damage{"TornAppendAfterWholeRecords", [](std::string& b) { b += "1K31 "; }, {"（5 バイト）"}},
+        // The last record a byte short, its CR LF kept: no write cut short, and no append may
+        // take its place.
+        Damage{"ByteLostInTheLastRecord", [](std::string& b) { b.erase(29 * 12 + 6, 1); },
+               {"は 30 番目のレコードから位置がずれています（先頭から 358 バイトの位置"}},
+        Damage{"ByteAddedInTheLastRecord", [](std::string& b) { b.insert(29 * 12 + 6, "x"); },
+               {"は 30 番目のレコードから位置がずれています（先頭から 358 バイトの位置"}},
+        Damage{"TornAppendOfARecordWithoutItsLineFeed", [](std::string& b) { b += "1K31 name \r"; },
+               {"（11 バイト）"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One byte lost in the third of 2,000 records: however many records and fields the program

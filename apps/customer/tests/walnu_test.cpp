@@ -253,5 +253,69 @@ TEST_F(WalnuProgram, HelpOpensContext300AndTheEndClosesTheFileLeavingNoHelpToQui
   EXPECT_FALSE(walnu->customers.is_open());
 }
 
+// A byte lost or added shifts every later customer: one box at the start says so and that none
+// can be added. The screen starts in append mode, where the code of a new customer is refused
+// before the rest is typed; the stored customers are still shown, and append mode is refused
+// from there with a box.
+TEST_F(WalnuProgram, AShiftedFileIsOneBoxAtTheStartAndTakesNoNewCustomer) {
+  constexpr int L = CustomerRecord::kLength;
+  const struct {
+    const char* name;
+    void (*edit)(std::string&);
+    int from;
+  } cases[] = {
+      {"lost", [](std::string& b) { b.erase(2 * L + 30, 1); }, 3},
+      {"added", [](std::string& b) { b.insert(2 * L + 30, "x"); }, 3},
+      {"lost in the last", [](std::string& b) { b.erase(5 * L - 10, 1); }, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Customer> customers;
+    for (int n = 1; n <= 5; ++n) {
+      Customer k = kAoki;
+      k.code = "0" + std::to_string(n) + "00";
+      customers.push_back(k);
+    }
+    WriteCustomers(customers);
+    std::string bytes = qx::testing::ReadBytes(folder / "WalnuCd.Fil");
+    c.edit(bytes);
+    qx::testing::WriteBytes(folder / "WalnuCd.Fil", bytes);
+    const size_t boxes = Prompts().size();
+    driver.answer_box(fm::vbOK);  // the shift
+    Start();
+    ASSERT_EQ(Prompts().size(), boxes + 1);
+    EXPECT_NE(Prompts().back().find("WalnuCd.Fil は " + std::to_string(c.from) + " 番目のレコードから位置がずれています"),
+              std::string::npos)
+        << Prompts().back();
+    EXPECT_NE(Prompts().back().find("新しいレコードは追加できません"), std::string::npos) << Prompts().back();
+
+    EnterHere(u"0900");
+    EXPECT_EQ(focus_name(), "HD_WalnuCd");
+    EXPECT_EQ(message(), "得意先ファイルのレコードの位置がずれているため、得意先を登録できません。");
+    EXPECT_EQ(Prompts().size(), boxes + 1);
+
+    EXPECT_EQ(qx::testing::ReadBytes(folder / "WalnuCd.Fil"), bytes);
+    walnu.reset();
+
+    // Over again: a stored customer is chosen and shown; append mode is refused from there.
+    driver.answer_box(fm::vbOK);  // the shift
+    Start();
+    Choose(u"0100");
+    EXPECT_EQ(text(u"HD_WalnuCd"), "0100");
+    const int mode = pp().OperationMode;
+    EXPECT_NE(mode, rt::kAppend);
+    driver.answer_box(fm::vbOK);  // the refusal
+    driver.key(fm::VK_F1);
+    ASSERT_EQ(Prompts().size(), boxes + 3);
+    EXPECT_NE(Prompts().back().find("WalnuCd.Fil はレコードの位置がずれているため、レコードを追加できません"),
+              std::string::npos)
+        << Prompts().back();
+    EXPECT_EQ(pp().OperationMode, mode);
+    EXPECT_EQ(text(u"HD_WalnuCd"), "0100");
+    EXPECT_EQ(qx::testing::ReadBytes(folder / "WalnuCd.Fil"), bytes);
+    walnu.reset();
+  }
+}
+
 }  // namespace
 }  // namespace qx::customer::test

@@ -461,44 +461,75 @@ TEST_F(DaysWork, ASlipTheDiskCannotFlushIsRolledBackAndStaysOnTheScreen) {
   EXPECT_EQ(SlipRecords().size(), 2u);
 }
 
-// A byte lost or added in the third of 2,000 records shifts every later one: one box says so,
-// however many of them the program reads, and no slip is added (a box says why), so no number is
-// issued twice.
-TEST_F(DaysWork, AShiftedSlipFileIsReportedOnceAndTakesNoSlip) {
-  const struct {
-    const char* name;
-    void (*shift)(std::string&);
-  } cases[] = {
-      {"byte lost", [](std::string& b) { b.erase(2 * OrderSlipRecord::kLength + 30, 1); }},
-      {"byte added", [](std::string& b) { b.insert(2 * OrderSlipRecord::kLength + 30, "x"); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Lines slips;
-    for (int n = 1; n <= 1000; ++n)
-      for (int line = 1; line <= 2; ++line)
-        slips.push_back(SlipLine("1", std::to_string(n), line, "2026/12/01", "tk-001", line == 1 ? "BP-00001" : "NB-00001",
-                                 line == 1 ? 120 : 150, 1, line == 1 ? 120 : 150));
-    std::string bytes = FileBytes(slips);
-    c.shift(bytes);
-    qx::testing::WriteBytes(folder / "MefraCd.Fil", bytes);
-    const size_t boxes = Prompts().size();
-    driver.answer_box(fm::vbOK);  // the shift
-    Start();
-    ASSERT_EQ(Prompts().size(), boxes + 1);
-    EXPECT_NE(Prompts().back().find("MefraCd.Fil は 3 番目のレコードから位置がずれています"), std::string::npos)
-        << Prompts().back();
+// A byte lost or added shifts every later record: one box at the start says so and that no slip
+// can be added, however many records the program reads. The clerk cannot begin a slip that could
+// never be stored (the slip number proposes nothing and takes no new one, so the orderer typed
+// next never reaches a slip); stored slips are still shown, and append mode is refused from there
+// with a box.
+struct MefraShift {
+  const char* name;
+  void (*edit)(std::string&);
+  int from;  // the first shifted record the box names
+};
+void PrintTo(const MefraShift& c, std::ostream* os) { *os << c.name; }
 
-    driver.answer_box(fm::vbOK);  // the refusal
-    IssueOneLineSlip(u"BP-00001");
-    ASSERT_EQ(Prompts().size(), boxes + 2);
-    EXPECT_NE(Prompts().back().find("追加できません"), std::string::npos) << Prompts().back();
-    EXPECT_EQ(SlipBytes(), bytes);
-    EXPECT_EQ(message().find("発行しました"), std::string::npos) << message();
+class ShiftedSlipFile : public SlipTest, public ::testing::WithParamInterface<MefraShift> {};
 
-    mefra.reset();
-  }
+TEST_P(ShiftedSlipFile, IsOneBoxAtTheStartAndTakesNoKeysForANewSlip) {
+  Lines slips;
+  for (int n = 1; n <= 1000; ++n)
+    for (int line = 1; line <= 2; ++line)
+      slips.push_back(SlipLine("1", std::to_string(n), line, "2026/12/01", "tk-001", line == 1 ? "BP-00001" : "NB-00001",
+                               line == 1 ? 120 : 150, 1, line == 1 ? 120 : 150));
+  std::string bytes = FileBytes(slips);
+  GetParam().edit(bytes);
+  qx::testing::WriteBytes(folder / "MefraCd.Fil", bytes);
+  driver.answer_box(fm::vbOK);  // the shift
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u);
+  const std::string shift_box = Prompts()[0];
+  EXPECT_NE(shift_box.find("MefraCd.Fil は " + std::to_string(GetParam().from) + " 番目のレコードから位置がずれています"),
+            std::string::npos)
+      << shift_box;
+  EXPECT_NE(shift_box.find("新しいレコードは追加できません"), std::string::npos) << shift_box;
+  EXPECT_EQ(text(u"HD_受注コード"), "");
+
+  Enter(u"");
+  TypeHead();
+  EXPECT_EQ(focus_name(), "HD_受注コード");
+  EXPECT_EQ(text(u"HD_発注元コード"), "");
+  EXPECT_EQ(message(), "受注コードに誤りがあります。");
+  EXPECT_EQ(Prompts().size(), 1u);
+  EXPECT_EQ(SlipBytes(), bytes);
+
+  // Over again: the first slip, whole before the shift, is called up by its number and shown;
+  // append mode is refused from there.
+  mefra.reset();
+  driver.answer_box(fm::vbOK);  // the shift
+  Start();
+  driver.answer_box(fm::vbOK);  // to display mode
+  Enter(u"1");
+  ASSERT_EQ(pp().OperationMode, rt::kDisplay);
+  EXPECT_EQ(text(u"HD_発注元コード"), "tk-001");
+  const size_t boxes = Prompts().size();
+  driver.answer_box(fm::vbOK);  // the refusal
+  driver.key(fm::VK_F7);
+  ASSERT_EQ(Prompts().size(), boxes + 1);
+  EXPECT_NE(Prompts().back().find("MefraCd.Fil はレコードの位置がずれているため、レコードを追加できません"), std::string::npos)
+      << Prompts().back();
+  EXPECT_EQ(pp().OperationMode, rt::kDisplay);
+  EXPECT_EQ(text(u"HD_発注元コード"), "tk-001");
+  EXPECT_EQ(SlipBytes(), bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Mefra, ShiftedSlipFile,
+    ::testing::Values(MefraShift{"LostInTheThirdRecord", [](std::string& b) { b.erase(2 * OrderSlipRecord::kLength + 30, 1); }, 3},
+                      MefraShift{"AddedInTheThirdRecord", [](std::string& b) { b.insert(2 * OrderSlipRecord::kLength + 30, "x"); }, 3},
+                      MefraShift{"LostFromALineEnd", [](std::string& b) { b.erase(500 * OrderSlipRecord::kLength - 1, 1); }, 500},
+                      MefraShift{"LostInTheLastRecord", [](std::string& b) { b.erase(1999 * OrderSlipRecord::kLength + 20, 1); }, 2000},
+                      MefraShift{"AddedInTheLastRecord", [](std::string& b) { b.insert(1999 * OrderSlipRecord::kLength + 20, "x"); }, 2000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qx::order_entry::test

@@ -344,5 +344,31 @@ TEST_F(FormHooks, ASecondCopyInTheFolderEndsBeforeItOpensAFile) {
   EXPECT_FALSE(second.changes.is_open());
 }
 
+// A byte lost or added shifts every later change: one box at the start says so and that none can
+// be added. The stored changes are still shown, and append mode is refused with a box before a
+// change is typed.
+TEST_F(FormHooks, AShiftedFileIsOneBoxAtTheStartAndRefusesAppendModeBeforeAChangeIsTyped) {
+  WriteChanges({kFirst, kSecond, Third()});
+  std::string bytes = qx::testing::ReadBytes(folder / "Dervalt.Fil");
+  bytes.erase(PersonnelRecord::kLength + 40, 1);
+  qx::testing::WriteBytes(folder / "Dervalt.Fil", bytes);
+  driver.answer_box(fm::vbOK);  // the shift
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_NE(Prompts()[0].find("Dervalt.Fil は 2 番目のレコードから位置がずれています"), std::string::npos) << Prompts()[0];
+  EXPECT_NE(Prompts()[0].find("新しいレコードは追加できません"), std::string::npos) << Prompts()[0];
+  EXPECT_EQ(pp().OperationMode, rt::kUpdate);
+  EXPECT_EQ(text(u"HD_Syokuban"), "0012345");
+
+  driver.answer_box(fm::vbOK);  // the refusal
+  driver.key('A', fm::CtrlMask);
+  ASSERT_EQ(Prompts().size(), 2u);
+  EXPECT_NE(Prompts()[1].find("Dervalt.Fil はレコードの位置がずれているため、レコードを追加できません"), std::string::npos)
+      << Prompts()[1];
+  EXPECT_EQ(pp().OperationMode, rt::kUpdate);
+  EXPECT_EQ(text(u"HD_Syokuban"), "0012345");
+  EXPECT_EQ(qx::testing::ReadBytes(folder / "Dervalt.Fil"), bytes);
+}
+
 }  // namespace
 }  // namespace qx::personnel::test

@@ -2,12 +2,14 @@
 // proposed) and a video code typed into a slip line with everything it derives.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "apps/common/bench/run_program.h"
@@ -48,10 +50,11 @@ void BM_KobixStart(benchmark::State& state) {
 BENCHMARK(BM_KobixStart)->Unit(benchmark::kMillisecond);
 
 // A slip file of `count` records, two lines a slip, each carrying its slip's totals, beside the
-// sample customers and videos: the start reads it once to find slips cut short.
+// sample customers and videos: the start reads it once to find slips cut short. With
+// `unbalanced`, every second slip's lines do not add up to its totals.
 class SlipFolder {
  public:
-  explicit SlipFolder(long count) {
+  explicit SlipFolder(long count, bool unbalanced = false) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "bench-kobix-slips-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     path = tmpl;
@@ -66,7 +69,7 @@ class SlipFolder {
       put(S::kSlipNumber, std::to_string(1 + n / 2));
       put(S::kLineNumber, std::to_string(1 + n % 2));
       put(S::kDeposit, "500");
-      put(S::kDepositTotal, "1000");
+      put(S::kDepositTotal, unbalanced && n / 2 % 2 == 1 ? "900" : "1000");
       std::string bytes(record.record());
       bytes[0] = '1';
       out << bytes;
@@ -77,12 +80,52 @@ class SlipFolder {
   std::filesystem::path path;
 };
 
-const SlipFolder& SlipsOf(long count) {
-  static std::map<long, std::unique_ptr<SlipFolder>> made;
-  auto& folder = made[count];
-  if (!folder) folder = std::make_unique<SlipFolder>(count);
+const SlipFolder& SlipsOf(long count, bool unbalanced = false) {
+  static std::map<std::pair<long, bool>, std::unique_ptr<SlipFolder>> made;
+  auto& folder = made[{count, unbalanced}];
+  if (!folder) folder = std::make_unique<SlipFolder>(count, unbalanced);
   return *folder;
 }
+
+// The start as the clerk waits for it, until the screen is ready for the first slip, the start's
+// boxes answered; false when it did not get there or showed another number of boxes.
+bool StartOver(const std::filesystem::path& folder, size_t boxes) {
+  fm::Session session;
+  qx::testing::Driver driver(session);
+  session.logging(false);
+  for (size_t i = 0; i < boxes; ++i) driver.answer_box(fm::vbOK);
+  Kobix kobix(session, folder);
+  driver.run([&] { kobix.Show(); });
+  driver.tick(1);
+  return kobix.screen->pp.Ready && driver.boxes().size() == boxes && driver.boxes_pending() == 0;
+}
+
+// The start over a file where every second slip does not add up (one box names their count and
+// the first of them), beside the start over a file of as many slips that all add up, in the same
+// iteration: `ratio` is the first over the second.
+void BM_KobixStartUnbalancedBesideBalanced(benchmark::State& state) {
+  qx::winapi::ModelApi api;
+  qx::winapi::ScopedApi scoped(api);
+  const SlipFolder& unbalanced = SlipsOf(state.range(0), true);
+  const SlipFolder& balanced = SlipsOf(state.range(0));
+  std::chrono::steady_clock::duration ours{}, peer{};
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!StartOver(unbalanced.path, 1)) state.SkipWithError("the start did not show one box");
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!StartOver(balanced.path, 0)) state.SkipWithError("the balanced start showed a box");
+    const auto t2 = std::chrono::steady_clock::now();
+    ours += t1 - t0;
+    peer += t2 - t1;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  if (state.iterations() == 0) return;
+  state.counters["balanced_ms"] =
+      std::chrono::duration<double, std::milli>(peer).count() / static_cast<double>(state.iterations());
+  state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(peer).count();
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_KobixStartUnbalancedBesideBalanced)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_KobixStartOverSlips(benchmark::State& state) {
   qx::winapi::ModelApi api;

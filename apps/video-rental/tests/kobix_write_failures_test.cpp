@@ -175,43 +175,5 @@ INSTANTIATE_TEST_SUITE_P(
                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A byte lost or added in the third of 2,000 records shifts every later one: one box says so,
-// however many of them the program reads, and no slip is added (a box says why), so no number is
-// issued twice.
-TEST_F(WriteFailureTest, AShiftedSlipFileIsReportedOnceAndTakesNoSlip) {
-  const struct {
-    const char* name;
-    void (*shift)(std::string&);
-  } cases[] = {
-      {"byte lost", [](std::string& b) { b.erase(2 * RentalSlipRecord::kLength + 30, 1); }},
-      {"byte added", [](std::string& b) { b.insert(2 * RentalSlipRecord::kLength + 30, "x"); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Lines slips;
-    for (int n = 1; n <= 1000; ++n)
-      for (int line = 0; line < 2; ++line)
-        slips.push_back("1" + qx::apps::test::Pad(std::to_string(n), 6) + kStoredSlips[line].substr(7));
-    std::string shifted = qx::apps::test::FileBytes(slips);
-    c.shift(shifted);
-    qx::testing::WriteBytes(slip_file(), shifted);
-    const size_t boxes = Prompts().size();
-    driver.answer_box(fm::vbOK);  // the shift
-    Start();
-    ASSERT_EQ(Prompts().size(), boxes + 1);
-    EXPECT_TRUE(Mentions(Prompts().back(), "KobixCd.Fil は 3 番目のレコードから位置がずれています")) << Prompts().back();
-
-    TypeThreeVideoSlip();
-    driver.answer_box(fm::vbOK);  // the append question
-    driver.answer_box(fm::vbOK);  // the refusal
-    driver.key(fm::VK_RETURN);
-    ASSERT_EQ(Prompts().size(), boxes + 3);
-    EXPECT_TRUE(Mentions(Prompts().back(), "追加できません")) << Prompts().back();
-    EXPECT_EQ(bytes(), shifted);
-    EXPECT_EQ(message().find("発行しました"), std::string::npos) << message();
-    kobix.reset();
-  }
-}
-
 }  // namespace
 }  // namespace qx::video_rental::test

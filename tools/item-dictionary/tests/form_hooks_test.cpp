@@ -673,5 +673,32 @@ TEST_F(HovakHooks, TheEndClosesTheDictionaryAndTheHelpWindow) {
   })) << ::testing::PrintToString(api.calls);
 }
 
+// A byte lost or added shifts every later entry: one box at the start says so and that none can be
+// added. The stored entries are still shown, and append mode is refused with a box before an
+// entry is typed.
+TEST_F(HovakOnFiles, AShiftedDictionaryIsOneBoxAtTheStartAndRefusesAppendModeBeforeAnEntryIsTyped) {
+  WriteEntries(Numbered(5));
+  WriteKeywords({"Dim"});
+  std::string bytes = qx::testing::ReadBytes(DictPath());
+  bytes.erase(3 * DictEntry::kLength + 50, 1);
+  qx::testing::WriteBytes(DictPath(), bytes);
+  driver.answer_box(fm::vbOK);  // the shift
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_NE(Prompts()[0].find("Hovak.Dct は 4 番目のレコードから位置がずれています"), std::string::npos) << Prompts()[0];
+  EXPECT_NE(Prompts()[0].find("新しいレコードは追加できません"), std::string::npos) << Prompts()[0];
+  EXPECT_EQ(pp().OperationMode, rt::kUpdate);
+  EXPECT_EQ(shown().code, "item00");
+
+  driver.answer_box(fm::vbOK);  // the refusal
+  driver.key(fm::VK_F3);
+  ASSERT_EQ(Prompts().size(), 2u);
+  EXPECT_NE(Prompts()[1].find("Hovak.Dct はレコードの位置がずれているため、レコードを追加できません"), std::string::npos)
+      << Prompts()[1];
+  EXPECT_EQ(pp().OperationMode, rt::kUpdate);
+  EXPECT_EQ(shown().code, "item00");
+  EXPECT_EQ(qx::testing::ReadBytes(DictPath()), bytes);
+}
+
 }  // namespace
 }  // namespace qx::item_dictionary::test

@@ -1,0 +1,186 @@
+// What the start tells the clerk about the slip file: slips whose lines do not add up to their
+// totals, in one box however many; a file shifted by a lost or added byte, in one box, with no
+// second box for the slip the shift cuts; and on a shifted file no new slip can be begun, while
+// stored slips are still looked up.
+#include <functional>
+
+#include "apps/video-rental/tests/kobix_fixture.h"
+
+namespace qx::video_rental::test {
+namespace {
+
+using qx::apps::test::Pad;
+
+constexpr int L = RentalSlipRecord::kLength;
+constexpr int kSlips = 60;  // two lines each: records 2n - 1 and 2n are slip n
+
+std::string Right(const std::string& s, size_t bytes) { return std::string(bytes - s.size(), ' ') + s; }
+
+// Slip `n`'s lines: deposits 500 and 300, whose total 800 each line carries; an unbalanced slip
+// carries 900.
+Lines SlipLines(int n, bool balanced) {
+  Lines out;
+  for (int line = 1; line <= 2; ++line)
+    out.push_back("1" + Pad(std::to_string(n), 6) + "100001A2026/12/01" + Right(std::to_string(line), 3) +
+                  "AC-00001 3" + Right(line == 1 ? "500" : "300", 5) + " 2026/12/04" + std::string(6, ' ') +
+                  Right(balanced ? "800" : "900", 6) + std::string(6, ' '));
+  return out;
+}
+
+// The slip file's bytes: slips 1 to kSlips, those for which `unbalanced` holds not adding up.
+std::string SlipFileBytes(const std::function<bool(int)>& unbalanced) {
+  Lines records;
+  for (int n = 1; n <= kSlips; ++n)
+    for (const std::string& r : SlipLines(n, !unbalanced(n))) records.push_back(r);
+  return qx::apps::test::FileBytes(records);
+}
+
+bool Mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class KobixStartChecks : public KobixTest {
+ protected:
+  std::filesystem::path slip_file() const { return folder / "KobixCd.Fil"; }
+  // Starts on these bytes, `boxes` answers queued for the start's boxes.
+  void StartOn(const std::string& bytes, int boxes) {
+    qx::testing::WriteBytes(slip_file(), bytes);
+    for (int i = 0; i < boxes; ++i) driver.answer_box(fm::vbOK);
+    Start();
+  }
+};
+
+// ---- slips that do not add up ----
+
+TEST_F(KobixStartChecks, ABalancedFileStartsWithoutABox) {
+  StartOn(SlipFileBytes([](int) { return false; }), 0);
+  EXPECT_TRUE(Prompts().empty());
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), std::to_string(kSlips + 1));
+}
+
+// Thousands of such slips made a box taller than the screen that took seconds to lay out: one
+// box gives their count and the first of them.
+TEST_F(KobixStartChecks, ManySlipsThatDoNotAddUpAreOneBoxWithTheirCountAndTheFirstOfThem) {
+  StartOn(SlipFileBytes([](int n) { return n % 2 == 0; }), 1);
+  ASSERT_EQ(Prompts().size(), 1u);
+  const std::string box = Prompts()[0];
+  EXPECT_TRUE(Mentions(box, "KobixCd.Fil の 30 件の伝票（000002、000004、000006、000008、000010、000012、"
+                            "000014、000016、000018、000020 ほか）は、明細が伝票の合計と合いません。"))
+      << box;
+  EXPECT_FALSE(Mentions(box, "000022")) << box;
+  // No new slip takes the number of one of them: 60 is one, so the next is 61.
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "61");
+}
+
+TEST_F(KobixStartChecks, FewSlipsThatDoNotAddUpAreAllNamed) {
+  StartOn(SlipFileBytes([](int n) { return n == 7 || n == 33; }), 1);
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_TRUE(Mentions(Prompts()[0], "の 2 件の伝票（000007、000033）は、明細が伝票の合計と合いません。"))
+      << Prompts()[0];
+}
+
+// ---- shifted files ----
+
+struct Shift {
+  const char* name;
+  std::function<void(std::string&)> edit;
+  int from;         // the first shifted record the box names
+  int stored_slip;  // a slip before the shift, looked up by its number; 0: none is whole
+};
+void PrintTo(const Shift& c, std::ostream* os) { *os << c.name; }
+
+const Shift kShifts[] = {
+    {"LostInTheFirstRecord", [](std::string& b) { b.erase(5, 1); }, 1, 0},
+    {"AddedInTheFirstRecord", [](std::string& b) { b.insert(5, "x"); }, 1, 0},
+    // Slip 20's second line: the slip keeps one line of two, which is no slip cut short.
+    {"LostInASlipsSecondLine", [](std::string& b) { b.erase(39 * L + 30, 1); }, 40, 10},
+    {"AddedInASlipsSecondLine", [](std::string& b) { b.insert(39 * L + 30, "x"); }, 40, 10},
+    {"AddedBeforeASlip", [](std::string& b) { b.insert(40 * L, "x"); }, 41, 20},
+    {"LostFromALineEnd", [](std::string& b) { b.erase(30 * L - 1, 1); }, 30, 14},
+    {"LostInTheLastRecord", [](std::string& b) { b.erase(119 * L + 20, 1); }, 120, 59},
+    {"AddedInTheLastRecord", [](std::string& b) { b.insert(119 * L + 20, "x"); }, 120, 59},
+};
+
+class KobixShiftedFile : public KobixStartChecks, public ::testing::WithParamInterface<Shift> {
+ protected:
+  std::string ShiftBox() const {
+    return "KobixCd.Fil は " + std::to_string(GetParam().from) + " 番目のレコードから位置がずれています";
+  }
+  // Starts on the shifted file; `unbalanced` slips do not add up.
+  std::string StartShifted(const std::function<bool(int)>& unbalanced, int boxes) {
+    std::string bytes = SlipFileBytes(unbalanced);
+    GetParam().edit(bytes);
+    StartOn(bytes, boxes);
+    return bytes;
+  }
+};
+
+// One box at the start says what happened and that no new slip can be added; the slip the shift
+// cuts is not reported besides.
+TEST_P(KobixShiftedFile, IsOneBoxAtTheStartSayingNoSlipCanBeAdded) {
+  StartShifted([](int) { return false; }, 1);
+  ASSERT_EQ(Prompts().size(), 1u) << Prompts().back();
+  EXPECT_TRUE(Mentions(Prompts()[0], ShiftBox())) << Prompts()[0];
+  EXPECT_TRUE(Mentions(Prompts()[0], "新しいレコードは追加できません")) << Prompts()[0];
+}
+
+// Slips that do not add up before the shift are still counted, in a box of their own; the slip
+// the shift cuts is not among them.
+TEST_P(KobixShiftedFile, StopsTheTotalsCheckWhereTheShiftStarts) {
+  if (GetParam().from < 20) GTEST_SKIP() << "no whole slip before the shift";
+  StartShifted([](int n) { return n % 3 == 0; }, 2);
+  ASSERT_EQ(Prompts().size(), 2u) << Prompts().back();
+  EXPECT_TRUE(Mentions(Prompts()[0], ShiftBox())) << Prompts()[0];
+  const std::string totals = Prompts()[1];
+  const int whole_slips = (GetParam().from - 1) / 2;  // before the slip the shift cuts
+  std::string named;
+  int count = 0;
+  for (int n = 3; n <= whole_slips; n += 3, ++count)
+    if (count < 10) named += (named.empty() ? "" : "、") + std::string(6 - std::to_string(n).size(), '0') + std::to_string(n);
+  EXPECT_TRUE(Mentions(totals, "の " + std::to_string(count) + " 件の伝票（" + named)) << totals;
+}
+
+// The clerk cannot begin a slip that could never be stored: the slip number proposes nothing and
+// takes no new number, so the customer typed next never reaches a slip.
+TEST_P(KobixShiftedFile, TakesNoKeysForANewSlip) {
+  const std::string bytes = StartShifted([](int) { return false; }, 1);
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "");
+  EXPECT_EQ(focus_name(), "HD_ビデオ貸出コード");
+
+  driver.key(fm::VK_RETURN);
+  Enter(u"100004");
+  EXPECT_EQ(focus_name(), "HD_ビデオ貸出コード");
+  EXPECT_EQ(text(u"HD_顧客コード"), "");
+  EXPECT_EQ(message(), "伝票番号に誤りがあります。");
+  EXPECT_EQ(pp().UsedLines1, 0);
+  EXPECT_EQ(Prompts().size(), 1u);
+  EXPECT_EQ(qx::testing::ReadBytes(slip_file()), bytes);
+}
+
+// Stored slips before the shift are still looked up by their number; append mode is refused from
+// there with a box, and the slip stays shown.
+TEST_P(KobixShiftedFile, StillShowsStoredSlipsAndRefusesAppendModeFromThere) {
+  const int stored = GetParam().stored_slip;
+  if (stored == 0) GTEST_SKIP() << "no whole slip before the shift";
+  const std::string bytes = StartShifted([](int) { return false; }, 1);
+  driver.answer_box(fm::vbOK);  // to update mode
+  Enter(qx::text::from_utf8(std::to_string(stored)));
+  ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  EXPECT_EQ(text(u"HD_顧客コード"), "100001");
+  EXPECT_EQ(pp().UsedLines1, 2);
+
+  driver.answer_box(fm::vbOK);  // the refusal
+  driver.key(fm::VK_F7);
+  ASSERT_EQ(Prompts().size(), 3u);
+  EXPECT_TRUE(Mentions(Prompts()[2], "KobixCd.Fil はレコードの位置がずれているため、レコードを追加できません"))
+      << Prompts()[2];
+  EXPECT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  EXPECT_EQ(text(u"HD_顧客コード"), "100001");
+  EXPECT_EQ(driver.boxes_pending(), 0u);
+  EXPECT_EQ(qx::testing::ReadBytes(slip_file()), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kobix, KobixShiftedFile, ::testing::ValuesIn(kShifts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qx::video_rental::test
