@@ -320,6 +320,7 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   const long long tail = st.st_size % layout_.length;
   torn_tail_ = tail != 0;
   handle_ = std::move(h);
+  index_.build(handle_.get());
   // A tail left by a torn append follows a whole last record; after a shift it is only a symptom.
   if (torn_tail_ && !(count_ > 0 && !line_end_in_place(count_) && report_if_shifted(count_)))
     report(torn_tail_text(path_, tail));
@@ -446,6 +447,7 @@ std::optional<int32_t> RecordFile::indexed_find(std::u16string_view key) {
     const int32_t whole = index_.refresh(handle_.get());
     if (whole < 0) return std::nullopt;
     count_ = std::max(count_, whole);  // records another program appended since the open
+    if (!index_.ready()) return std::nullopt;  // still being built: this search scans
     bool stale = false;
     for (int32_t n : index_.candidates(key)) {
       const bool read = load(n, buffer_.data());
@@ -457,7 +459,7 @@ std::optional<int32_t> RecordFile::indexed_find(std::u16string_view key) {
       if (count_ > 0) load(count_, buffer_.data());
       return 0;
     }
-    index_.clear();  // changed since the index was read, in the same clock tick
+    index_.clear();  // changed since the index was read, with its times as they were
   }
   return std::nullopt;
 }
