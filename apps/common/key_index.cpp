@@ -32,11 +32,24 @@ bool before_time(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
-// The folded text's UTF-16 units as bytes, zero-padded: equal slots for equal folded texts.
-std::string units_slot(const std::u16string& folded, size_t slot_width) {
-  std::string slot(slot_width, '\0');
-  std::memcpy(slot.data(), folded.data(), std::min(slot_width, folded.size() * sizeof(char16_t)));
+// A slot is a hash of the field's bytes (or of its folded text's UTF-16 units): eight bytes a
+// record whatever the field's width, so an index of a wide field stays small. Equal fields give
+// equal slot_bytes; records whose slot_bytes merely collide are weeded out by the caller's compare.
+constexpr size_t kSlotBytes = sizeof(std::uint64_t);
+
+std::string hash_slot(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a, then mixed, so the slot_bytes spread evenly
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  std::string slot(kSlotBytes, '\0');
+  for (size_t i = 0; i < kSlotBytes; ++i) slot[i] = static_cast<char>(h >> (8 * (kSlotBytes - 1 - i)));
   return slot;
+}
+
+std::string units_slot(const std::u16string& folded) {
+  return hash_slot(std::string_view(reinterpret_cast<const char*>(folded.data()), folded.size() * sizeof(char16_t)));
 }
 
 }  // namespace
@@ -54,7 +67,7 @@ KeyIndex::KeyIndex(const KeyField& key, int record_length)
       width_(key.width),
       ignore_case_(key.ignore_case),
       length_(record_length),
-      slot_width_(key.ignore_case ? 2 * static_cast<size_t>(key.width) : static_cast<size_t>(key.width)) {}
+      slot_width_(kSlotBytes) {}
 
 KeyIndex::~KeyIndex() { stop_build(); }
 
@@ -106,7 +119,7 @@ void KeyIndex::take_build() {
 
 // The same fold as the scan's: blanks at the end dropped, letters lowered when case is ignored.
 std::string KeyIndex::slot_of(const char* field) const {
-  if (!ignore_case_) return std::string(field, width_);
+  if (!ignore_case_) return hash_slot(std::string_view(field, width_));
   std::u16string folded;
   const bool plain = std::all_of(field, field + width_, [](char c) { return c >= 0x20 && c <= 0x7e; });
   if (plain) {  // most keys: no conversion needed
@@ -120,15 +133,19 @@ std::string KeyIndex::slot_of(const char* field) const {
   } else {
     folded = qx::text::LCase(qx::text::RTrim(qx::text::from_cp932(std::string_view(field, width_))));
   }
-  return units_slot(folded, slot_width_);
+  return units_slot(folded);
 }
 
 std::optional<std::string> KeyIndex::slot_of_key(std::u16string_view key) const {
-  if (!ignore_case_) return KeyBytes(KeyField{offset_, width_, false}, key);
+  if (!ignore_case_) {
+    const std::optional<std::string> bytes = KeyBytes(KeyField{offset_, width_, false}, key);
+    if (!bytes) return std::nullopt;
+    return hash_slot(*bytes);
+  }
   const std::u16string folded = qx::text::LCase(qx::text::RTrim(key));
   // A field of w bytes reads as at most w characters.
   if (folded.size() > static_cast<size_t>(width_)) return std::nullopt;
-  return units_slot(folded, slot_width_);
+  return units_slot(folded);
 }
 
 bool KeyIndex::before(int32_t a, int32_t b) const {
@@ -136,8 +153,7 @@ bool KeyIndex::before(int32_t a, int32_t b) const {
   return c != 0 ? c < 0 : a < b;
 }
 
-// Sorted by each slot's first eight bytes held as a number, so most comparisons touch no slot;
-// the rest of the slot and the record number decide between equal heads.
+// Sorted by each slot held as a number, then by record number.
 void KeyIndex::sort_live(Table& t) const {
   struct Entry {
     std::uint64_t head;
@@ -158,7 +174,6 @@ void KeyIndex::sort_live(Table& t) const {
     const int c = std::memcmp(slot(t, a.n) + head_bytes, slot(t, b.n) + head_bytes, slot_width_ - head_bytes);
     return c != 0 ? c < 0 : a.n < b.n;
   };
-  // Codes are mostly written in order: a sorted file costs one pass.
   if (!std::is_sorted(entries.begin(), entries.end(), cmp)) std::sort(entries.begin(), entries.end(), cmp);
   t.sorted.clear();
   t.sorted.reserve(entries.size());
@@ -172,7 +187,7 @@ bool KeyIndex::read(int fd, Table& into) const {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
   const int32_t whole = static_cast<int32_t>(std::min<long long>(st.st_size / length_, INT32_MAX - 1));
-  into.slots.reserve(static_cast<size_t>(whole) * slot_width_);
+  into.slot_bytes.reserve(static_cast<size_t>(whole) * slot_width_);
   into.live.reserve(whole);
   std::string block;
   for (int32_t first = 1; first <= whole;) {
@@ -189,10 +204,7 @@ bool KeyIndex::read(int fd, Table& into) const {
     }
     for (int32_t i = 0; i < want; ++i) {
       const char* rec = block.data() + static_cast<size_t>(i) * length_;
-      if (ignore_case_)
-        into.slots += slot_of(rec + offset_);
-      else
-        into.slots.append(rec + offset_, width_);
+      into.slot_bytes += slot_of(rec + offset_);
       into.live.push_back(rec[0] == kLive);
     }
     first += want;
@@ -275,9 +287,9 @@ void KeyIndex::put(int32_t n, const char* rec) {
       }
       table_.sorted.erase(at);
     }
-    table_.slots.replace(static_cast<size_t>(n - 1) * slot_width_, slot_width_, slot_of(rec + offset_));
+    table_.slot_bytes.replace(static_cast<size_t>(n - 1) * slot_width_, slot_width_, slot_of(rec + offset_));
   } else {
-    table_.slots += slot_of(rec + offset_);
+    table_.slot_bytes += slot_of(rec + offset_);
     table_.live.push_back(false);
   }
   table_.live[n - 1] = rec[0] == kLive;

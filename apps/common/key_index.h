@@ -1,5 +1,5 @@
-// The key field of a record file kept sorted, so a code check reads one record instead of the
-// whole file.
+// The key field of a record file kept sorted (by a hash of each record's key), so a code check
+// reads one record instead of the whole file.
 //
 // The index is built on a thread of its own from the open on (over a duplicate of the file's
 // descriptor), so no key waits for it: until it is handed over, a search scans, which costs what
@@ -67,7 +67,7 @@ class KeyIndex {
   // What a build makes: each record's slot by record number, the live ones sorted by slot.
   struct Table {
     Seen seen;
-    std::string slots;
+    std::string slot_bytes;
     std::vector<bool> live;  // by record number - 1
     std::vector<int32_t> sorted;
   };
@@ -75,7 +75,7 @@ class KeyIndex {
   std::string slot_of(const char* field) const;
   std::optional<std::string> slot_of_key(std::u16string_view key) const;
   const char* slot(const Table& t, int32_t n) const {
-    return t.slots.data() + static_cast<size_t>(n - 1) * slot_width_;
+    return t.slot_bytes.data() + static_cast<size_t>(n - 1) * slot_width_;
   }
   const char* slot(int32_t n) const { return slot(table_, n); }
   bool before(int32_t a, int32_t b) const;
@@ -91,7 +91,7 @@ class KeyIndex {
   const int width_;
   const bool ignore_case_;
   const int length_;
-  const size_t slot_width_;  // the field's bytes; its folded text's UTF-16 units when case is ignored
+  const size_t slot_width_;  // a hash of the field's bytes, or of its folded text when case is ignored
 
   bool built_ = false;
   Table table_;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/text/lines.h"
 #include "platform/text/text.h"
 #include "runtime/bytewidth.h"
 #include "runtime/runtime.h"
@@ -61,7 +62,7 @@ enum class AfterChoice {
 
 struct PickListRules {
   std::function<std::int32_t()> write_count;                   // of the list's file
-  std::function<std::vector<std::u16string>()> lines;          // the list's lines, from the file
+  std::function<qx::text::Lines()> lines;                      // the list's lines, from the file
   std::function<bool(const qx::runtime::ScreenBlock&)> valid;  // empty: every choice is valid
   AfterChoice after = AfterChoice::Hide;
   // Both buttons are disabled as soon as either is clicked, and enabled again at the next
@@ -123,15 +124,18 @@ void ForEachActive(File& file, Fn line) {
 }
 
 // A line for each active record of the file for which `make(line)`, writing the line into a
-// buffer kept from one record to the next, gives true; in file order, one string a line.
+// buffer kept from one record to the next, gives true; in file order, in one buffer.
 template <class File, class Make>
-std::vector<std::u16string> ActiveLines(File& file, Make make) {
-  std::vector<std::u16string> lines;
-  lines.reserve(static_cast<size_t>(std::max(file.count(), 0)));
+qx::text::Lines ActiveLines(File& file, Make make) {
+  qx::text::Lines lines;
+  const size_t records = static_cast<size_t>(std::max(file.count(), 0));
   std::u16string line;
   ForEachActive(file, [&] {
     line.clear();
-    if (make(line)) lines.push_back(line);
+    if (!make(line)) return;
+    // Lines of one list are mostly as long as each other: the first tells the buffer's size.
+    if (lines.empty()) lines.reserve(records, records * (line.size() + 1));
+    lines.push_back(line);
   });
   return lines;
 }

@@ -27,13 +27,13 @@ constexpr fm::Color kLightYellow = 0x00E0FFFF;
 // CP932 bytes, the order of the file's own code page; equal lines stay in file order. A run of
 // records of one code is one customer rewritten in a row, listed once. Each line shows the name,
 // a blank and the code.
-std::vector<ustring> CustomerLines(qx::apps::RecordFile& file) {
+qx::text::Lines CustomerLines(qx::apps::RecordFile& file) {
   using R = CustomerRecord;
   std::string key_bytes;  // each line's upper-cased reading, name and code in CP932, in a row
   std::vector<size_t> key_ends;
   ustring last_code, key;
   bool first = true;
-  std::vector<ustring> lines = qx::apps::ActiveLines(file, [&](ustring& line) {
+  const qx::text::Lines lines = qx::apps::ActiveLines(file, [&](ustring& line) {
     ustring code = file.field(R::kCode.offset, R::kCode.width);
     if (!first && code == last_code) return false;
     first = false;
@@ -52,10 +52,7 @@ std::vector<ustring> CustomerLines(qx::apps::RecordFile& file) {
   keys.reserve(lines.size());
   for (size_t k = 0, from = 0; k < key_ends.size(); from = key_ends[k++])
     keys.emplace_back(key_bytes.data() + from, key_ends[k] - from);
-  std::vector<ustring> shown;
-  shown.reserve(lines.size());
-  for (size_t at : qx::text::StableByteOrder(keys)) shown.push_back(std::move(lines[at]));
-  return shown;
+  return lines.reordered(qx::text::StableByteOrder(keys));
 }
 
 }  // namespace

@@ -278,7 +278,7 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
   }
   std::string random_record() {
     static const char kStatus[] = {'1', '1', '1', '0', 'X'};
-    std::string r = rec(kStatus[std::uniform_int_distribution<int>(0, 4)(rng_)], random_key(), "n");
+    std::string r = rec(kStatus[std::uniform_int_distribution<int>(0, 4)(rng_)], random_key(), random_key());
     if (std::uniform_int_distribution<int>(0, 30)(rng_) == 0) r[11] = 'x';  // a damaged line end
     return r;
   }
@@ -288,7 +288,11 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
     if (std::uniform_int_distribution<int>(0, 4)(rng_) == 0) key = qx::text::RTrim(key);
     return key;
   }
+  // Each probe through the key index and through the index of the name field, against a scan of
+  // the same field by a module that keeps no index of it.
   void check_probes(RecordFile& file, int probes) {
+    RecordFile plain(GetParam().layout);
+    ASSERT_NE(plain.OpenFile(upath()), rfFailed);
     for (int i = 0; i < probes; ++i) {
       const std::u16string key = random_probe();
       const int found = file.FindKey(key);
@@ -297,6 +301,12 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
       const int32_t scanned = file.FindField(GetParam().layout.key, key);
       ASSERT_EQ(found == rfDone ? position : 0, scanned) << qx::text::to_utf8(key);
       ASSERT_EQ(after_index, std::string(file.record()));
+
+      const KeyField name{5, 5, GetParam().layout.key.ignore_case};
+      const int32_t by_name = file.FindField(name, key);
+      const std::string after_name(file.record());
+      ASSERT_EQ(by_name, plain.FindField(name, key)) << qx::text::to_utf8(key);
+      ASSERT_EQ(after_name, std::string(plain.record()));
     }
   }
 
@@ -313,7 +323,10 @@ TEST_P(IndexAgainstScan, EveryKeyFindsTheRecordAScanFindsAfterEveryWrite) {
   WriteBytes(path_, bytes);
   after_last_change(path_);
   RecordFile file(layout);
+  file.IndexField({5, 5, layout.key.ignore_case});
   ASSERT_EQ(file.OpenFile(upath()), rfDone);
+  check_probes(file, 300);
+  ASSERT_TRUE(IndexInUse(file, static_cast<long long>(bytes.size())));
   check_probes(file, 300);
 
   for (int step = 0; step < 60; ++step) {
@@ -343,11 +356,13 @@ TEST_P(IndexAgainstScan, EveryKeyFindsTheRecordAScanFindsAfterEveryWrite) {
         file.set_field(1, 4, key);
         file.set_field(5, 5, name);
         ASSERT_EQ(file.AppendRec(), rfDone);
+        file.set_field(5, 5, qx::text::from_cp932(random_key()));
         file.set_field(1, 4, qx::text::from_cp932(random_key()));
         ASSERT_EQ(file.AppendRec(), rfDone);
         ASSERT_EQ(file.CommitUnit(), rfDone);
       } else if (file.FindKey(random_probe()) == rfDone) {
         file.set_field(1, 4, key);
+        file.set_field(5, 5, name);
         what == 1 ? file.RewriteRec() : file.DeleteRec();
       }
     }
