@@ -5,8 +5,13 @@
 # `walnu` the customer-master program and `hovak2` the item-name dictionary editor, each on its
 # sample data.
 set -euo pipefail
+# Relative file names among the arguments name files of the caller's folder: the program is
+# started there.
+caller=$PWD
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh qt6-base-dev libxcb1-dev fonts-ipafont-gothic
+root=$PWD
+# xdg-utils: the desktop's viewer of Zornikas's log (xdg-open).
+bash scripts/deps.sh qt6-base-dev libxcb1-dev fonts-ipafont-gothic xdg-utils
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_QT=ON >/dev/null
 cmake --build build -j "$(nproc)"
 
@@ -61,6 +66,7 @@ for file in generator/sample/project/*; do lay_out "$file" "$tool/sample/${file#
 
 program=${1:-zornikas}
 (($#)) && shift
+folder=$root/$folder mefra=$root/$mefra dervalt=$root/$dervalt walnu=$root/$walnu hovak2=$root/$hovak2 tool=$root/$tool
 # Without a desktop Qt can only abort; say plainly what is missing instead.
 if [ -z "${DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
   echo "$program needs a desktop display, and DISPLAY is not set: the build is done; run this" >&2
@@ -68,18 +74,23 @@ if [ -z "${DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
   exit 1
 fi
 if [ "$program" = kobix ]; then
+  cd "$caller"
   exec "$folder/kobix" "$@"
 fi
 if [ "$program" = mefra ]; then
+  cd "$caller"
   exec "$mefra/mefra" "$@"
 fi
 if [ "$program" = dervalt ]; then
+  cd "$caller"
   exec "$dervalt/dervalt" "$@"
 fi
 if [ "$program" = walnu ]; then
+  cd "$caller"
   exec "$walnu/walnu" "$@"
 fi
 if [ "$program" = hovak2 ]; then
+  cd "$caller"
   exec "$hovak2/hovak2" "$@"
 fi
 # Gorvina removes an installed copy: it works on a sample remade under build/gorvina each time,
@@ -88,16 +99,19 @@ fi
 if [ "$program" = gorvina ]; then
   rm -rf build/gorvina
   mkdir -p build/gorvina/data
-  export XDG_DATA_HOME="$PWD/build/gorvina/data"
-  build/removal/gorvina_sample "$PWD/build/gorvina/install" >/dev/null
-  (($#)) || set -- "$PWD/build/gorvina/install"
-  exec build/removal/gorvina "$@"
+  export XDG_DATA_HOME="$root/build/gorvina/data"
+  build/removal/gorvina_sample "$root/build/gorvina/install" >/dev/null
+  (($#)) || set -- "$root/build/gorvina/install"
+  cd "$caller"
+  exec "$root/build/removal/gorvina" "$@"
 fi
 # "/tool ": the project is analysed at once, without the file dialog.
 if [ "$program" = zornikas ]; then
-  (($#)) || set -- /tool "$PWD/$tool/sample/QUOTE.VBP"
+  (($#)) || set -- /tool "$tool/sample/QUOTE.VBP"
+  cd "$caller"
   exec "$tool/zornikas" "$@"
 fi
 exe=$(find build -path build/kobix -prune -o -path build/mefra -prune -o -path build/dervalt -prune -o -path build/walnu -prune -o -path build/hovak2 -prune -o -path build/zornikas -prune -o -path build/gorvina -prune -o -name "$program" -type f -perm -u+x -print | head -n 1)
 [ -n "$exe" ] || { echo "no program named $program was built" >&2; exit 1; }
-exec "$exe" "$@"
+cd "$caller"
+exec "$root/$exe" "$@"

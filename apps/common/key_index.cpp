@@ -1,5 +1,6 @@
 #include "apps/common/key_index.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <system_error>
+#include <utility>
 
 #include "apps/common/record_file.h"
 #include "platform/text/text.h"
@@ -18,6 +21,8 @@ namespace {
 constexpr char kLive = '1';
 // Records read at a time while the index is built.
 constexpr int32_t kReadBlockRecords = 8192;
+// Reads of a file that keeps changing in the tick of each read before its last one is taken.
+constexpr int kSettleReads = 4;
 
 bool same_time(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -27,40 +32,94 @@ bool before_time(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
-// The folded text's UTF-16 units as bytes, zero-padded: equal slots for equal folded texts.
-std::string units_slot(const std::u16string& folded, size_t slot_width) {
-  std::string slot(slot_width, '\0');
-  std::memcpy(slot.data(), folded.data(), std::min(slot_width, folded.size() * sizeof(char16_t)));
+// A slot is a hash of the field's bytes (or of its folded text's UTF-16 units): eight bytes a
+// record whatever the field's width, so an index of a wide field stays small. Equal fields give
+// equal slot_bytes; records whose slot_bytes merely collide are weeded out by the caller's compare.
+constexpr size_t kSlotBytes = sizeof(std::uint64_t);
+
+std::string hash_slot(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a, then mixed, so the slot_bytes spread evenly
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  std::string slot(kSlotBytes, '\0');
+  for (size_t i = 0; i < kSlotBytes; ++i) slot[i] = static_cast<char>(h >> (8 * (kSlotBytes - 1 - i)));
   return slot;
+}
+
+std::string units_slot(const std::u16string& folded) {
+  return hash_slot(std::string_view(reinterpret_cast<const char*>(folded.data()), folded.size() * sizeof(char16_t)));
 }
 
 }  // namespace
 
 bool KeyIndex::Seen::operator==(const Seen& o) const {
-  return size == o.size && same_time(mtime, o.mtime) && same_time(ctime, o.ctime);
+  return dev == o.dev && ino == o.ino && size == o.size && same_time(mtime, o.mtime) && same_time(ctime, o.ctime);
 }
 
-KeyIndex::Seen KeyIndex::seen_of(const struct stat& st) { return {st.st_size, st.st_mtim, st.st_ctim}; }
+KeyIndex::Seen KeyIndex::seen_of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
 
 KeyIndex::KeyIndex(const KeyField& key, int record_length)
     : offset_(key.offset),
       width_(key.width),
       ignore_case_(key.ignore_case),
       length_(record_length),
-      slot_width_(key.ignore_case ? 2 * static_cast<size_t>(key.width) : static_cast<size_t>(key.width)) {}
+      slot_width_(kSlotBytes) {}
+
+KeyIndex::~KeyIndex() { stop_build(); }
 
 void KeyIndex::clear() {
+  stop_build();
   built_ = false;
-  trusted_ = false;
-  seen_ = {};
-  slots_.clear();
-  live_.clear();
-  sorted_.clear();
+  table_ = {};
+}
+
+void KeyIndex::stop_build() {
+  if (!builder_.joinable()) return;
+  stop_.store(true);
+  builder_.join();
+  stop_.store(false);
+  done_.store(false);
+  pending_ = {};
+  pending_ok_ = false;
+}
+
+void KeyIndex::build(int fd) {
+  clear();
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return;  // searches scan; the next refresh tries again
+  try {
+    builder_ = std::thread([this, own] {
+      Table t;
+      const bool ok = read_settled(own, t);
+      ::close(own);
+      pending_ = std::move(t);
+      pending_ok_ = ok;
+      done_.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    ::close(own);
+  }
+}
+
+void KeyIndex::take_build() {
+  if (!builder_.joinable() || !done_.load(std::memory_order_acquire)) return;
+  builder_.join();
+  done_.store(false);
+  if (pending_ok_) {
+    table_ = std::move(pending_);
+    built_ = true;
+  }
+  pending_ = {};
+  pending_ok_ = false;
 }
 
 // The same fold as the scan's: blanks at the end dropped, letters lowered when case is ignored.
 std::string KeyIndex::slot_of(const char* field) const {
-  if (!ignore_case_) return std::string(field, width_);
+  if (!ignore_case_) return hash_slot(std::string_view(field, width_));
   std::u16string folded;
   const bool plain = std::all_of(field, field + width_, [](char c) { return c >= 0x20 && c <= 0x7e; });
   if (plain) {  // most keys: no conversion needed
@@ -74,15 +133,19 @@ std::string KeyIndex::slot_of(const char* field) const {
   } else {
     folded = qx::text::LCase(qx::text::RTrim(qx::text::from_cp932(std::string_view(field, width_))));
   }
-  return units_slot(folded, slot_width_);
+  return units_slot(folded);
 }
 
 std::optional<std::string> KeyIndex::slot_of_key(std::u16string_view key) const {
-  if (!ignore_case_) return KeyBytes(KeyField{offset_, width_, false}, key);
+  if (!ignore_case_) {
+    const std::optional<std::string> bytes = KeyBytes(KeyField{offset_, width_, false}, key);
+    if (!bytes) return std::nullopt;
+    return hash_slot(*bytes);
+  }
   const std::u16string folded = qx::text::LCase(qx::text::RTrim(key));
   // A field of w bytes reads as at most w characters.
   if (folded.size() > static_cast<size_t>(width_)) return std::nullopt;
-  return units_slot(folded, slot_width_);
+  return units_slot(folded);
 }
 
 bool KeyIndex::before(int32_t a, int32_t b) const {
@@ -90,47 +153,45 @@ bool KeyIndex::before(int32_t a, int32_t b) const {
   return c != 0 ? c < 0 : a < b;
 }
 
-// Sorted by each slot's first eight bytes held as a number, so most comparisons touch no slot;
-// the rest of the slot and the record number decide between equal heads.
-void KeyIndex::sort_live() {
+// Sorted by each slot held as a number, then by record number.
+void KeyIndex::sort_live(Table& t) const {
   struct Entry {
     std::uint64_t head;
     int32_t n;
   };
   std::vector<Entry> entries;
-  entries.reserve(live_.size());
+  entries.reserve(t.live.size());
   const size_t head_bytes = std::min<size_t>(slot_width_, 8);
-  for (int32_t n = 1; n <= static_cast<int32_t>(live_.size()); ++n) {
-    if (!live_[n - 1]) continue;
+  for (int32_t n = 1; n <= static_cast<int32_t>(t.live.size()); ++n) {
+    if (!t.live[n - 1]) continue;
     std::uint64_t head = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(slot(n));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(slot(t, n));
     for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < head_bytes ? bytes[i] : 0);
     entries.push_back({head, n});
   }
-  const auto cmp = [this, head_bytes](const Entry& a, const Entry& b) {
+  const auto cmp = [this, &t, head_bytes](const Entry& a, const Entry& b) {
     if (a.head != b.head) return a.head < b.head;
-    const int c = std::memcmp(slot(a.n) + head_bytes, slot(b.n) + head_bytes, slot_width_ - head_bytes);
+    const int c = std::memcmp(slot(t, a.n) + head_bytes, slot(t, b.n) + head_bytes, slot_width_ - head_bytes);
     return c != 0 ? c < 0 : a.n < b.n;
   };
-  // Codes are mostly written in order: a sorted file costs one pass.
   if (!std::is_sorted(entries.begin(), entries.end(), cmp)) std::sort(entries.begin(), entries.end(), cmp);
-  sorted_.clear();
-  sorted_.reserve(entries.size());
-  for (const Entry& e : entries) sorted_.push_back(e.n);
+  t.sorted.clear();
+  t.sorted.reserve(entries.size());
+  for (const Entry& e : entries) t.sorted.push_back(e.n);
 }
 
-bool KeyIndex::read(int fd) {
-  clear();
-  // Taken before the file's state: a change after it gets a later time, at least this tick's.
-  struct timespec read_at {};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
+// The file's state first, then its records: a change after that state shows at the next refresh
+// as long as its times differ.
+bool KeyIndex::read(int fd, Table& into) const {
+  into = {};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
   const int32_t whole = static_cast<int32_t>(std::min<long long>(st.st_size / length_, INT32_MAX - 1));
-  slots_.reserve(static_cast<size_t>(whole) * slot_width_);
-  live_.reserve(whole);
+  into.slot_bytes.reserve(static_cast<size_t>(whole) * slot_width_);
+  into.live.reserve(whole);
   std::string block;
   for (int32_t first = 1; first <= whole;) {
+    if (stop_.load(std::memory_order_relaxed)) return false;
     const int32_t want = std::min(kReadBlockRecords, whole - first + 1);
     block.resize(static_cast<size_t>(want) * length_);
     const off_t at = static_cast<off_t>(first - 1) * length_;
@@ -138,89 +199,112 @@ bool KeyIndex::read(int fd) {
     while (got < block.size()) {
       const ssize_t r = ::pread(fd, block.data() + got, block.size() - got, at + static_cast<off_t>(got));
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;  // an error, or the file shrank while read: the caller scans
+      if (r <= 0) return false;  // an error, or the file shrank while read: searches scan
       got += static_cast<size_t>(r);
     }
     for (int32_t i = 0; i < want; ++i) {
       const char* rec = block.data() + static_cast<size_t>(i) * length_;
-      if (ignore_case_)
-        slots_ += slot_of(rec + offset_);
-      else
-        slots_.append(rec + offset_, width_);
-      live_.push_back(rec[0] == kLive);
+      into.slot_bytes += slot_of(rec + offset_);
+      into.live.push_back(rec[0] == kLive);
     }
     first += want;
   }
-  sort_live();
-  seen_ = seen_of(st);
-  trusted_ = before_time(st.st_ctim, read_at) && before_time(st.st_mtim, read_at);
-  built_ = true;
+  sort_live(into);
+  into.seen = seen_of(st);
   return true;
 }
 
+// A change in the clock tick of the file's last status change leaves its times as they were. Any
+// change sets the status-change time from this machine's clock, so a read begun in a later tick
+// than that time sees every change that could go unnoticed; otherwise the file is read again a
+// tick later, and a second read that finds the same state is taken (the time is then ahead of the
+// clock, as a file server's may be, and waiting would not help).
+bool KeyIndex::read_settled(int fd, Table& into) const {
+  Seen last;
+  for (int i = 0; i < kSettleReads; ++i) {
+    struct timespec read_at {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
+    if (!read(fd, into)) return false;
+    if (before_time(into.seen.ctime, read_at) || (i > 0 && into.seen == last)) return true;
+    last = into.seen;
+    for (struct timespec now = read_at; !before_time(read_at, now);) {
+      if (stop_.load(std::memory_order_relaxed)) return false;
+      ::usleep(1000);
+      ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    }
+  }
+  return true;  // still changing: the next refresh compares its times all the same
+}
+
 int32_t KeyIndex::refresh(int fd) {
+  take_build();
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return -1;
-  if (!follows(st) && !read(fd)) {
+  if (::fstat(fd, &st) != 0) {
     clear();
     return -1;
   }
-  return static_cast<int32_t>(live_.size());
+  if (built_ && table_.seen == seen_of(st)) return static_cast<int32_t>(table_.live.size());
+  if (built_) {
+    built_ = false;
+    table_ = {};
+  }
+  if (!builder_.joinable()) build(fd);
+  return static_cast<int32_t>(std::min<long long>(st.st_size / length_, INT32_MAX - 1));
 }
 
 std::vector<int32_t> KeyIndex::candidates(std::u16string_view key) const {
   std::vector<int32_t> found;
   const std::optional<std::string> want = slot_of_key(key);
   if (!want || !built_) return found;
-  auto it = std::partition_point(sorted_.begin(), sorted_.end(), [&](int32_t n) {
+  auto it = std::partition_point(table_.sorted.begin(), table_.sorted.end(), [&](int32_t n) {
     return std::memcmp(slot(n), want->data(), slot_width_) < 0;
   });
-  for (; it != sorted_.end() && std::memcmp(slot(*it), want->data(), slot_width_) == 0; ++it) found.push_back(*it);
+  for (; it != table_.sorted.end() && std::memcmp(slot(*it), want->data(), slot_width_) == 0; ++it) found.push_back(*it);
   return found;
 }
 
 bool KeyIndex::holds(int32_t n, const char* rec) const {
-  return built_ && n >= 1 && static_cast<size_t>(n) <= live_.size() && live_[n - 1] == (rec[0] == kLive) &&
+  return built_ && n >= 1 && static_cast<size_t>(n) <= table_.live.size() && table_.live[n - 1] == (rec[0] == kLive) &&
          std::memcmp(slot(n), slot_of(rec + offset_).data(), slot_width_) == 0;
 }
 
-bool KeyIndex::follows(const struct stat& before) const { return built_ && trusted_ && seen_ == seen_of(before); }
+bool KeyIndex::follows(const struct stat& before) const { return built_ && table_.seen == seen_of(before); }
 
 void KeyIndex::put(int32_t n, const char* rec) {
   if (!built_) return;
-  const size_t count = live_.size();
+  const size_t count = table_.live.size();
   if (n < 1 || static_cast<size_t>(n) > count + 1) {
     clear();
     return;
   }
   const auto cmp = [this](int32_t a, int32_t b) { return before(a, b); };
   if (static_cast<size_t>(n) <= count) {
-    if (live_[n - 1]) {
-      const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), n, cmp);
-      if (at == sorted_.end() || *at != n) {
+    if (table_.live[n - 1]) {
+      const auto at = std::lower_bound(table_.sorted.begin(), table_.sorted.end(), n, cmp);
+      if (at == table_.sorted.end() || *at != n) {
         clear();
         return;
       }
-      sorted_.erase(at);
+      table_.sorted.erase(at);
     }
-    slots_.replace(static_cast<size_t>(n - 1) * slot_width_, slot_width_, slot_of(rec + offset_));
+    table_.slot_bytes.replace(static_cast<size_t>(n - 1) * slot_width_, slot_width_, slot_of(rec + offset_));
   } else {
-    slots_ += slot_of(rec + offset_);
-    live_.push_back(false);
+    table_.slot_bytes += slot_of(rec + offset_);
+    table_.live.push_back(false);
   }
-  live_[n - 1] = rec[0] == kLive;
-  if (live_[n - 1]) sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), n, cmp), n);
+  table_.live[n - 1] = rec[0] == kLive;
+  if (table_.live[n - 1]) table_.sorted.insert(std::upper_bound(table_.sorted.begin(), table_.sorted.end(), n, cmp), n);
 }
 
 // The times are now those of this module's write. A foreign write in the same tick after it would
 // go unseen, as one racing the write itself would: record files take no locks between programs.
 void KeyIndex::written(int fd) {
   struct stat st {};
-  if (!built_ || ::fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size / length_) != live_.size()) {
+  if (!built_ || ::fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size / length_) != table_.live.size()) {
     clear();
     return;
   }
-  seen_ = seen_of(st);
+  table_.seen = seen_of(st);
 }
 
 }  // namespace qx::apps

@@ -1,20 +1,26 @@
-// The key field of a record file kept sorted, so a code check reads one record instead of the
-// whole file.
+// The key field of a record file kept sorted (by a hash of each record's key), so a code check
+// reads one record instead of the whole file.
 //
-// The index is read from the file at its first use after an open and follows the module's own
-// writes. Before each use the file's size and change times are compared with those the index was
-// read at: another program's change reads the file again. A change within the clock tick of the
-// read would leave the times as they were, so an index read in the tick of the file's last change
-// is read again at its next use. It only names candidates: the caller reads the record and
-// compares it with the key as a scan would.
+// The index is built on a thread of its own from the open on (over a duplicate of the file's
+// descriptor), so no key waits for it: until it is handed over, a search scans, which costs what
+// the index's own read would. It follows the module's own writes. Before each use the file's
+// identity, size and change times are compared with those it was read at; another program's change
+// has it built again, and searches scan until then. A change within the clock tick of the read
+// could leave the times as they were: an index read in the tick of the file's last status change
+// is read once more a tick later before it is handed over. Only that read looks at the clock, so
+// a modification time ahead of it (a file server's, a restored copy's) costs one read, not one a
+// check. The index only names candidates: the caller reads the record and compares it with the
+// key as a scan would.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace qx::apps {
@@ -24,48 +30,79 @@ struct KeyField;
 class KeyIndex {
  public:
   KeyIndex(const KeyField& key, int record_length);
+  ~KeyIndex();
+  KeyIndex(const KeyIndex&) = delete;
+  KeyIndex& operator=(const KeyIndex&) = delete;
 
-  // Forgets the file: the next refresh reads it.
+  // Starts building the index of the file behind fd, forgetting any other. fd may be closed at
+  // once: the build reads a duplicate of it.
+  void build(int fd);
+  // Forgets the file and stops a build.
   void clear();
-  // Brings the index up to the file behind fd. The number of whole records the file holds, or -1
-  // when it could not be read (the caller then scans).
+  // The number of whole records the file behind fd holds, or -1 when it could not be looked at.
+  // Takes over a finished build; an index that no longer follows the file is built again.
   int32_t refresh(int fd);
+  // Whether the last refresh left an index that follows the file; else the caller scans.
+  bool ready() const { return built_; }
   // Live records whose key may equal `key`, in record order.
   std::vector<int32_t> candidates(std::u16string_view key) const;
   // Whether the index holds record `rec` (number n) as it is.
   bool holds(int32_t n, const char* rec) const;
 
   // The module's own writes. Whether the index still follows the file as it was before the write
-  // (its size and times `before`); then, after the write, each record written and the file's state.
+  // (its identity, size and times `before`); then, after the write, each record written and the
+  // file's state.
   bool follows(const struct stat& before) const;
   void put(int32_t n, const char* rec);
   void written(int fd);
 
  private:
   struct Seen {
+    dev_t dev = 0;
+    ino_t ino = 0;
     off_t size = -1;
     struct timespec mtime {}, ctime {};
     bool operator==(const Seen&) const;
   };
+  // What a build makes: each record's slot by record number, the live ones sorted by slot.
+  struct Table {
+    Seen seen;
+    std::string slot_bytes;
+    std::vector<bool> live;  // by record number - 1
+    std::vector<int32_t> sorted;
+  };
   static Seen seen_of(const struct stat& st);
   std::string slot_of(const char* field) const;
   std::optional<std::string> slot_of_key(std::u16string_view key) const;
-  const char* slot(int32_t n) const { return slots_.data() + static_cast<size_t>(n - 1) * slot_width_; }
+  const char* slot(const Table& t, int32_t n) const {
+    return t.slot_bytes.data() + static_cast<size_t>(n - 1) * slot_width_;
+  }
+  const char* slot(int32_t n) const { return slot(table_, n); }
   bool before(int32_t a, int32_t b) const;
-  bool read(int fd);
-  void sort_live();
+  // The builder's side: only the shape fields above are shared, and they never change.
+  bool read(int fd, Table& into) const;
+  bool read_settled(int fd, Table& into) const;
+  void sort_live(Table& t) const;
+  void take_build();
+  void stop_build();
 
-  int offset_;
-  int width_;
-  bool ignore_case_;
-  int length_;
-  size_t slot_width_;  // the field's bytes; its folded text's UTF-16 units when case is ignored
+  // The key's shape, fixed at construction.
+  const int offset_;
+  const int width_;
+  const bool ignore_case_;
+  const int length_;
+  const size_t slot_width_;  // a hash of the field's bytes, or of its folded text when case is ignored
+
   bool built_ = false;
-  bool trusted_ = false;  // read after the tick of the file's last change
-  Seen seen_;
-  std::string slots_;            // each record's slot, by record number
-  std::vector<bool> live_;       // by record number - 1
-  std::vector<int32_t> sorted_;  // live records by slot, then number
+  Table table_;
+
+  // The build: its thread writes `pending_` and `pending_ok_`, then sets `done_`; this side reads
+  // them only after the thread is joined.
+  std::thread builder_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> done_{false};
+  Table pending_;
+  bool pending_ok_ = false;
 };
 
 }  // namespace qx::apps

@@ -106,13 +106,13 @@ namespace {
 
 // The places of lines given in file order, in the order a sorted list shows the lines: the list
 // keeps lines of one order key in the order given.
-std::vector<std::int32_t> InListOrder(const std::vector<std::u16string>& lines,
+std::vector<std::int32_t> InListOrder(const qx::text::Lines& lines,
                                       const std::vector<std::int32_t>& places) {
   std::string bytes;
   std::vector<size_t> ends;
   ends.reserve(lines.size());
-  for (const std::u16string& line : lines) {
-    fm::AppendListKey(bytes, line);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    fm::AppendListKey(bytes, lines[k]);
     ends.push_back(bytes.size());
   }
   std::vector<std::string_view> keys;
@@ -131,14 +131,14 @@ void PickList::Fill() {
   if (layout_.filled_height > 0) list_.Height(layout_.filled_height);
   list_.Clear();
   places_.clear();
-  std::vector<std::u16string> lines;
+  qx::text::Lines lines;
   if (rules_.placed_lines) {
     lines = rules_.placed_lines(places_);
     if (layout_.sorted) places_ = InListOrder(lines, places_);
   } else {
     lines = rules_.lines();
   }
-  list_.AddItems(std::move(lines));
+  list_.AddItems(lines);
   if (list_.ListCount() > 0) list_.ListIndex(0);
   fill_count_ = rules_.write_count();
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/forms/forms.h"
+#include "platform/text/lines.h"
 #include "platform/text/text.h"
 #include "runtime/bytewidth.h"
 #include "runtime/runtime.h"
@@ -62,10 +63,10 @@ enum class AfterChoice {
 
 struct PickListRules {
   std::function<std::int32_t()> write_count;                   // of the list's file
-  std::function<std::vector<std::u16string>()> lines = {};     // the list's lines, from the file
+  std::function<qx::text::Lines()> lines = {};                 // the list's lines, from the file
   // In place of `lines`: the lines and, in the same order, the record each stands for (its
   // place in the file), so that a choice names the very record and not the first with its code.
-  std::function<std::vector<std::u16string>(std::vector<std::int32_t>& places)> placed_lines = {};
+  std::function<qx::text::Lines(std::vector<std::int32_t>& places)> placed_lines = {};
   std::function<bool(const qx::runtime::ScreenBlock&)> valid;  // empty: every choice is valid
   AfterChoice after = AfterChoice::Hide;
   // Both buttons are disabled as soon as either is clicked, and enabled again at the next
@@ -136,11 +137,11 @@ void ForEachActive(File& file, Fn line) {
 
 // A line for each active record of the file for which `make(line)` (or `make(line, place)`),
 // writing the line into a buffer kept from one record to the next, gives true; in file order,
-// one string a line.
+// in one buffer.
 template <class File, class Make>
-std::vector<std::u16string> ActiveLines(File& file, Make make) {
-  std::vector<std::u16string> lines;
-  lines.reserve(static_cast<size_t>(std::max(file.count(), 0)));
+qx::text::Lines ActiveLines(File& file, Make make) {
+  qx::text::Lines lines;
+  const size_t records = static_cast<size_t>(std::max(file.count(), 0));
   std::u16string line;
   ForEachActive(file, [&](std::int32_t place) {
     line.clear();
@@ -149,7 +150,10 @@ std::vector<std::u16string> ActiveLines(File& file, Make make) {
       made = make(line, place);
     else
       made = make(line);
-    if (made) lines.push_back(line);
+    if (!made) return;
+    // Lines of one list are mostly as long as each other: the first tells the buffer's size.
+    if (lines.empty()) lines.reserve(records, records * (line.size() + 1));
+    lines.push_back(line);
   });
   return lines;
 }

@@ -320,7 +320,7 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   damaged_fields_reported_.clear();
   misaligned_ = false;
   torn_tail_ = false;
-  index_.clear();
+  for (KeyIndex* index : indexes()) index->clear();
   buffer_[layout_.length - 2] = '\r';
   buffer_[layout_.length - 1] = '\n';
 
@@ -367,6 +367,7 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   const long long tail = st.st_size % layout_.length;
   torn_tail_ = tail != 0;
   handle_ = std::move(h);
+  for (KeyIndex* index : indexes()) index->build(handle_.get());
   // A tail left by a torn append follows a whole last record; after a shift it is only a symptom.
   if (torn_tail_ && !(count_ > 0 && !line_end_in_place(count_) && report_if_shifted(count_))) {
     if (tail_lost_a_byte(tail))
@@ -380,7 +381,25 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
 void RecordFile::CloseFile() {
   handle_.close();
   drop_block();
-  index_.clear();
+  for (KeyIndex* index : indexes()) index->clear();
+}
+
+void RecordFile::IndexField(const KeyField& field) {
+  require_inside(field.offset, field.width, layout_.length);
+  if (index_of(field)) return;
+  field_indexes_.emplace_back(field, std::make_unique<KeyIndex>(field, layout_.length));
+}
+
+KeyIndex* RecordFile::index_of(const KeyField& field) {
+  for (auto& [f, index] : field_indexes_)
+    if (f.offset == field.offset && f.width == field.width && f.ignore_case == field.ignore_case) return index.get();
+  return nullptr;
+}
+
+std::vector<KeyIndex*> RecordFile::indexes() {
+  std::vector<KeyIndex*> all{&index_};
+  for (auto& [f, index] : field_indexes_) all.push_back(index.get());
+  return all;
 }
 
 void RecordFile::ReadRec(int32_t n) {
@@ -472,6 +491,8 @@ void RecordFile::ScanRec(int32_t& cursor) {
 
 int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
   require_inside(field.offset, field.width, layout_.length);
+  if (KeyIndex* index = index_of(field))
+    if (const std::optional<int32_t> n = indexed_find(*index, field, key)) return *n;
   const KeyMatcher matches(field, key);
   drop_block();
   const char* rec = nullptr;
@@ -487,34 +508,35 @@ int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
   return 0;
 }
 
-// The key field through the index: the candidates' records are read and compared as a scan
-// would. None when the file cannot be indexed; the caller then scans.
-std::optional<int32_t> RecordFile::indexed_find(std::u16string_view key) {
+// A field through its index: the candidates' records are read and compared as a scan would.
+// None when the file cannot be indexed now; the caller then scans.
+std::optional<int32_t> RecordFile::indexed_find(KeyIndex& index, const KeyField& field, std::u16string_view key) {
   if (!handle_.is_open()) return std::nullopt;
   drop_block();
-  const KeyMatcher matches(layout_.key, key);
+  const KeyMatcher matches(field, key);
   for (int pass = 0; pass < 2; ++pass) {
-    const int32_t whole = index_.refresh(handle_.get());
+    const int32_t whole = index.refresh(handle_.get());
     if (whole < 0) return std::nullopt;
     count_ = std::max(count_, whole);  // records another program appended since the open
+    if (!index.ready()) return std::nullopt;  // still being built: this search scans
     bool stale = false;
-    for (int32_t n : index_.candidates(key)) {
+    for (int32_t n : index.candidates(key)) {
       const bool read = load(n, buffer_.data());
       if (read && buffer_[0] == kLive && matches(buffer_.data())) return n;
-      if (!read || !index_.holds(n, buffer_.data())) stale = true;
+      if (!read || !index.holds(n, buffer_.data())) stale = true;
     }
     if (!stale) {
       // A miss leaves the last record in the buffer.
       if (count_ > 0) load(count_, buffer_.data());
       return 0;
     }
-    index_.clear();  // changed since the index was read, in the same clock tick
+    index.clear();  // changed since the index was read, with its times as they were
   }
   return std::nullopt;
 }
 
 int32_t RecordFile::FindKeyRecord(std::u16string_view key) {
-  const std::optional<int32_t> n = indexed_find(key);
+  const std::optional<int32_t> n = indexed_find(index_, layout_.key, key);
   return n ? *n : FindField(layout_.key, key);
 }
 
@@ -678,7 +700,9 @@ int RecordFile::write_unit() {
   }
   const long long old_size = st.st_size;
   const long long whole = old_size / L;
-  const bool index_follows = index_.follows(st);
+  std::vector<KeyIndex*> all_indexes = indexes();
+  std::vector<bool> index_follows;
+  for (KeyIndex* index : all_indexes) index_follows.push_back(index->follows(st));
   if (whole < count_) {
     report(write_failed_text(path_, kShrunk));
     return rfFailed;
@@ -735,12 +759,15 @@ int RecordFile::write_unit() {
   if (ok) ok = (journal_gone = journal.Unlink()) && SyncFolderOf(journal.path());
   if (!ok && !stands_after_failure(fd, journal, errno, old_size, old_bytes, writes, journal_gone)) return rfFailed;
 
-  if (index_follows) {
-    auto next = static_cast<int32_t>(whole);  // appended records follow the last whole one
-    for (const Staged& s : staged_) index_.put(s.n > 0 ? s.n : ++next, s.bytes.data());
-    index_.written(fd);
-  } else {
-    index_.clear();
+  for (size_t i = 0; i < all_indexes.size(); ++i) {
+    KeyIndex& index = *all_indexes[i];
+    if (index_follows[i]) {
+      auto next = static_cast<int32_t>(whole);  // appended records follow the last whole one
+      for (const Staged& s : staged_) index.put(s.n > 0 ? s.n : ++next, s.bytes.data());
+      index.written(fd);
+    } else {
+      index.clear();
+    }
   }
   if (appended_bytes > 0) {
     count_ = static_cast<int32_t>(whole + static_cast<long long>(appended_bytes) / L);

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -168,6 +169,9 @@ class RecordFile {
   // Number of the first active record whose field matches `key`, 0 when none. Reads into the
   // buffer like FindKey (the hit, or after a miss the last record); the position does not move.
   int32_t FindField(const KeyField& field, std::u16string_view key);
+  // Keeps an index of another field as of the key (made from each open on, following the writes),
+  // so that FindField of that field reads only the records it names. Before the open.
+  void IndexField(const KeyField& field);
   // The same for the key field, through the key index as KeyExists.
   int32_t FindKeyRecord(std::u16string_view key);
 
@@ -211,7 +215,9 @@ class RecordFile {
 
  private:
   bool load(int32_t n, char* dest);
-  std::optional<int32_t> indexed_find(std::u16string_view key);
+  std::optional<int32_t> indexed_find(KeyIndex& index, const KeyField& field, std::u16string_view key);
+  KeyIndex* index_of(const KeyField& field);
+  std::vector<KeyIndex*> indexes();
   const char* fetch(int32_t n);
   void drop_block() { block_whole_ = 0; }
   bool is_damaged(const char* rec) const;
@@ -268,6 +274,8 @@ class RecordFile {
   int unit_refusal_ = rfDone;
   std::vector<Staged> staged_;
   KeyIndex index_;
+  // Indexes of other fields, by field.
+  std::vector<std::pair<KeyField, std::unique_ptr<KeyIndex>>> field_indexes_;
   std::vector<std::u16string> reports_;
 };
 

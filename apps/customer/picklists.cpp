@@ -28,14 +28,14 @@ constexpr fm::Color kLightYellow = 0x00E0FFFF;
 // CP932 bytes, the order of the file's own code page; equal lines stay in file order. A run of
 // records of one code is one customer rewritten in a row, listed once. Each line shows the name,
 // a blank and the code.
-std::vector<ustring> CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32_t>& places) {
+qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32_t>& places) {
   using R = CustomerRecord;
   std::string key_bytes;  // each line's upper-cased reading, name and code in CP932, in a row
   std::vector<size_t> key_ends;
   ustring last_code, key;
   bool first = true;
   std::vector<std::int32_t> in_file_order;
-  std::vector<ustring> lines = qx::apps::ActiveLines(file, [&](ustring& line, std::int32_t place) {
+  const qx::text::Lines lines = qx::apps::ActiveLines(file, [&](ustring& line, std::int32_t place) {
     ustring code = file.field(R::kCode.offset, R::kCode.width);
     if (!first && code == last_code) return false;
     first = false;
@@ -55,15 +55,11 @@ std::vector<ustring> CustomerLines(qx::apps::RecordFile& file, std::vector<std::
   keys.reserve(lines.size());
   for (size_t k = 0, from = 0; k < key_ends.size(); from = key_ends[k++])
     keys.emplace_back(key_bytes.data() + from, key_ends[k] - from);
-  std::vector<ustring> shown;
-  shown.reserve(lines.size());
+  const std::vector<size_t> order = qx::text::StableByteOrder(keys);
   places.clear();
-  places.reserve(lines.size());
-  for (size_t at : qx::text::StableByteOrder(keys)) {
-    shown.push_back(std::move(lines[at]));
-    places.push_back(in_file_order[at]);
-  }
-  return shown;
+  places.reserve(order.size());
+  for (size_t at : order) places.push_back(in_file_order[at]);
+  return lines.reordered(order);
 }
 
 }  // namespace

@@ -173,8 +173,8 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             const auto code = [&codes](size_t n) {
               return std::string_view(codes).substr(n * S::kOrdererCode.width, S::kOrdererCode.width);
             };
-            std::vector<ustring> lines;
-            lines.reserve(ends.size());
+            qx::text::Lines lines;
+            lines.reserve(ends.size(), heads.size() + ends.size() * O::kName.width);
             ustring line;
             for (size_t n = 0, from = 0; n < ends.size(); from = ends[n++]) {
               if (n + kAhead < ends.size()) names.Prefetch(code(n + kAhead));

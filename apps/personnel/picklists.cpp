@@ -35,13 +35,14 @@ constexpr int kSyokucBCtl = 19;
 constexpr int kYakucBCtl = 21;
 
 // Lines "code + blanks + name" of the file's active records, in file order.
-std::function<std::vector<ustring>()> CodeLines(qx::apps::MasterFile& file, Field code, int blanks,
-                                                Field name) {
+std::function<qx::text::Lines()> CodeLines(qx::apps::MasterFile& file, Field code, int blanks, Field name) {
   return [&file, code, blanks, name] {
-    std::vector<ustring> lines;
-    const ustring gap(static_cast<size_t>(blanks), u' ');
-    ForEachActive(file, [&] { lines.push_back(Column(file, code) + gap + Column(file, name)); });
-    return lines;
+    return qx::apps::ActiveLines(file, [&](ustring& line) {
+      AppendColumn(line, file, code);
+      line.append(static_cast<size_t>(blanks), u' ');
+      AppendColumn(line, file, name);
+      return true;
+    });
   };
 }
 

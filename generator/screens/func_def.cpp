@@ -272,7 +272,7 @@ void FuncDefScreen::OnListPick() {
     return;
   }
   // The picked name as if typed over the whole text and confirmed.
-  const u16string name = ui.EventNam->List(index);
+  const u16string name(ui.EventNam->List(index));
   rt::ItemDef& item = screen.items.at(static_cast<size_t>(pp.CurPos));
   {
     rt::WriteGuardOn guard(pp);

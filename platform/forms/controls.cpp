@@ -354,23 +354,36 @@ void ListControl::AddItem(ustring_view item, int index) {
     // The keys are made as the search reads them: a list of a million items keeps no second copy.
     std::string key, probe;
     list_key(key, item);
-    at = static_cast<int>(std::upper_bound(items_.begin(), items_.end(), key,
-                                           [&probe](const std::string& k, const ustring& it) {
-                                             return k < list_key(probe, it);
-                                           }) -
-                          items_.begin());
+    size_t lo = 0, hi = items_.size();
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (key < list_key(probe, items_[mid]))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    at = static_cast<int>(lo);
   } else {
     if (index > n) throw std::out_of_range("AddItem: index beyond the list");
     at = index < 0 ? n : index;
   }
-  items_.insert(items_.begin() + at, ustring(item));
+  items_.insert(static_cast<size_t>(at), item);
   selected_.insert(selected_.begin() + at, false);
   if (list_index_ >= at) ++list_index_;
   if (anchor_ >= at) ++anchor_;
   new_index_ = at;
 }
 
-void ListControl::AddItems(std::vector<ustring> items) {
+void ListControl::AddItems(const std::vector<ustring>& items) {
+  text::Lines lines;
+  size_t units = 0;
+  for (const ustring& item : items) units += item.size();
+  lines.reserve(items.size(), units);
+  for (const ustring& item : items) lines.push_back(item);
+  AddItems(lines);
+}
+
+void ListControl::AddItems(const text::Lines& items) {
   if (items.empty()) return;
   changed();
   const size_t old_count = items_.size();
@@ -381,7 +394,7 @@ void ListControl::AddItems(std::vector<ustring> items) {
   for (size_t i = 1; in_order && i < old_count; ++i)
     in_order = !(list_key(probe, items_[i]) < list_key(old_key, items_[i - 1]));
   if (!in_order) {
-    for (const ustring& item : items) AddItem(item);
+    for (size_t k = 0; k < items.size(); ++k) AddItem(items[k]);
     return;
   }
   // The new keys, made in parts side by side, each part's keys in one buffer.
@@ -406,39 +419,26 @@ void ListControl::AddItems(std::vector<ustring> items) {
     given_in_order = !(added_keys[k] < added_keys[k - 1]);
   if (given_in_order) {
     new_index_ = static_cast<int>(old_count + items.size() - 1);
-    items_.insert(items_.end(), std::make_move_iterator(items.begin()),
-                  std::make_move_iterator(items.end()));
+    items_.append(items);
     selected_.resize(items_.size(), false);
     return;
   }
   const std::vector<size_t> order = text::StableByteOrder(added_keys);
   const size_t last_added = items.size() - 1;
-  // The new items are read in key order, scattered in memory: those a few steps on are fetched ahead.
-  const auto fetch_ahead = [&](size_t j, size_t to) {
-    if (j + 16 < to) __builtin_prefetch(&items[order[j + 16]]);
-    if (j + 8 < to) __builtin_prefetch(items[order[j + 8]].data());
-  };
 
-  // Into an empty list the items are copied in order in parts side by side.
+  // Into an empty list the items are laid out in order in parts side by side.
   if (old_count == 0) {
-    std::vector<ustring> ordered(items.size());
-    text::SideBySide(order.size(), parts, [&](size_t, size_t from, size_t to) {
-      for (size_t j = from; j < to; ++j) {
-        fetch_ahead(j, to);
-        ordered[j] = items[order[j]];
-      }
-    });
     new_index_ = static_cast<int>(std::find(order.begin(), order.end(), last_added) - order.begin());
-    items_ = std::move(ordered);
+    items_ = items.reordered(order);
     selected_.assign(items_.size(), false);
     return;
   }
 
   // Merge: among equal keys the items already there come first, then the new ones in the order
   // given, as one insertion after another at the upper bound leaves them.
-  std::vector<ustring> merged_items;
+  text::Lines merged_items;
   std::vector<bool> merged_selected;
-  merged_items.reserve(old_count + items.size());
+  merged_items.reserve(old_count + items.size(), 0);
   merged_selected.reserve(old_count + items.size());
   const int focused = list_index_, anchor = anchor_;
   size_t i = 0;
@@ -447,17 +447,14 @@ void ListControl::AddItems(std::vector<ustring> items) {
     const int to = static_cast<int>(merged_items.size());
     if (static_cast<int>(i) == focused) list_index_ = to;
     if (static_cast<int>(i) == anchor) anchor_ = to;
-    merged_items.push_back(std::move(items_[i]));
+    merged_items.push_back(items_[i]);
     merged_selected.push_back(selected_[i]);
     if (++i < old_count) list_key(old_key, items_[i]);
   };
   for (size_t j = 0; j < order.size(); ++j) {
     const size_t k = order[j];
-    fetch_ahead(j, order.size());
     while (i < old_count && !(added_keys[k] < std::string_view(old_key))) take_old();
     if (k == last_added) new_index_ = static_cast<int>(merged_items.size());
-    // Copied rather than moved, so that the items lie in memory in the list's order: a million
-    // strings freed in another order than they were made cost more than the copy.
     merged_items.push_back(items[k]);
     merged_selected.push_back(false);
   }
@@ -469,7 +466,7 @@ void ListControl::AddItems(std::vector<ustring> items) {
 void ListControl::RemoveItem(int index) {
   if (index < 0 || index >= ListCount()) throw std::out_of_range("RemoveItem: no such entry");
   changed();
-  items_.erase(items_.begin() + index);
+  items_.erase(static_cast<size_t>(index));
   selected_.erase(selected_.begin() + index);
   if (list_index_ == index) list_index_ = -1;
   else if (list_index_ > index) --list_index_;
@@ -486,9 +483,8 @@ void ListControl::Clear() {
   anchor_ = -1;
 }
 
-const ustring& ListControl::List(int index) const {
-  static const ustring empty;
-  if (index < 0 || index >= ListCount()) return empty;
+ustring_view ListControl::List(int index) const {
+  if (index < 0 || index >= ListCount()) return {};
   return items_[index];
 }
 
@@ -497,7 +493,7 @@ void ListControl::ListIndex(int v) {
   session().impl_->list_step(*this, v, false);
 }
 
-ustring ListControl::Text() const { return list_index_ >= 0 ? items_[list_index_] : ustring(); }
+ustring ListControl::Text() const { return list_index_ >= 0 ? ustring(items_[list_index_]) : ustring(); }
 
 void ListControl::copy_from(const Control& model) {
   Control::copy_from(model);

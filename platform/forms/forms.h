@@ -113,6 +113,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/text/lines.h"
 #include "platform/text/text.h"
 
 namespace qx::forms {
@@ -518,11 +519,13 @@ class ListControl : public Control {
  public:
   void AddItem(ustring_view item, int index = -1);  // a sorted list puts it in text order
   // As AddItem of each in turn (NewIndex: where the last one landed), sorting once.
-  void AddItems(std::vector<ustring> items);
+  void AddItems(const text::Lines& items);
+  void AddItems(const std::vector<ustring>& items);
   void RemoveItem(int index);
   void Clear();
   int ListCount() const { return static_cast<int>(items_.size()); }
-  const ustring& List(int index) const;
+  // The entry's text (empty outside the list), valid until the list next changes.
+  ustring_view List(int index) const;
   int ListIndex() const { return list_index_; }
   void ListIndex(int v);  // -1 .. ListCount-1; raises Click when it changes
   int NewIndex() const { return new_index_; }
@@ -538,7 +541,7 @@ class ListControl : public Control {
  private:
   friend class Session;
   friend class ListBox;
-  std::vector<ustring> items_;
+  text::Lines items_;            // in one buffer: a list of a million lines is two allocations
   std::vector<bool> selected_;  // a multi-select list box's flag of each item, beside it
   int list_index_ = -1, new_index_ = -1;
   int anchor_ = -1;  // where a Shift extension of a multi-select list box starts

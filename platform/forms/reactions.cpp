@@ -113,7 +113,7 @@ void Session::Impl::char_reaction(Control& c, char16_t ch) {
   const char16_t want = text::UCase(ustring(1, ch))[0];
   for (int step = 1; step <= n; ++step) {
     const int i = (std::max(l.ListIndex(), -1) + step) % n;
-    const ustring& item = l.List(i);
+    const ustring_view item = l.List(i);
     if (item.empty() || text::UCase(item.substr(0, 1))[0] != want) continue;
     if (multi) return multi_move(*multi, i, 0);
     return list_step(l, i, false);
@@ -169,7 +169,7 @@ void Session::Impl::list_step(ListControl& l, int to, bool user) {
   l.changed();
   if (l.kind() == Kind::ComboBox) {
     auto& cb = static_cast<ComboBox&>(l);
-    if (cb.style_ != vbComboDropdownList && to >= 0) cb.edit_ = cb.items_[to];
+    if (cb.style_ != vbComboDropdownList && to >= 0) cb.edit_ = ustring(cb.items_[to]);
   }
   click(l);
 }

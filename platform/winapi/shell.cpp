@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -27,6 +29,23 @@ Shell*& current_shell() {
   static ModelShell model;
   static Shell* in_use = &model;
   return in_use;
+}
+
+// Whether a folder of PATH holds an executable file of that name, as the spawn's search finds it.
+bool InPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t from = 0;
+  for (;;) {
+    const size_t to = folders.find(':', from);
+    std::string folder = folders.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    if (folder.empty()) folder = ".";
+    const std::string file = folder + "/" + name;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0) return true;
+    if (to == std::string::npos) return false;
+    from = to + 1;
+  }
 }
 
 }  // namespace
@@ -76,6 +95,13 @@ long ModelShell::StartProgram(const std::vector<std::string>& argv, ustring* rea
   });
   if (argv.empty() || argv[0].empty()) {
     set_reason(reason, u"起動するプログラムがありません。");
+    return 0;
+  }
+  // The search's own error names whatever it met last (a folder it could not read gives "access
+  // denied"): a program in no folder of PATH is said to be missing.
+  if (argv[0].find('/') == std::string::npos && !InPath(argv[0])) {
+    set_reason(reason, u"プログラム " + from_utf8(argv[0]) +
+                           u" が見つかりません (インストールされていないか、PATH のどのフォルダにもありません)。");
     return 0;
   }
   std::vector<char*> args;

@@ -82,7 +82,11 @@ u16string KeywordPath(std::u16string_view program_folder) {
 
 // ---- the dictionary ----
 
-DictionaryFile::DictionaryFile() : file_(DictEntry::kLayout) {}
+// The checks look each entry up by its reading and its item name as well as by its code.
+DictionaryFile::DictionaryFile() : file_(DictEntry::kLayout) {
+  file_.IndexField({DictEntry::kName.offset, DictEntry::kName.width, true});
+  file_.IndexField({DictEntry::kReading.offset, DictEntry::kReading.width, true});
+}
 
 void DictionaryFile::box(const u16string& text, int icon) {
   if (on_box) on_box(text, icon);

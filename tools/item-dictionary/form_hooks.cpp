@@ -38,7 +38,7 @@ void ModeColour(Hovak& h, fm::Color colour) {
 
 // Fills List1 with the key field of the shown view of every live entry.
 void FillList(Hovak& h) {
-  std::vector<std::u16string> lines;
+  qx::text::Lines lines;
   int32_t cursor = 0;
   for (;;) {
     h.dictionary.ScanRec(cursor);
@@ -46,7 +46,7 @@ void FillList(Hovak& h) {
     lines.push_back(h.view == kReadingView ? h.dictionary.reading() : h.dictionary.code());
   }
   h.list.Clear();
-  h.list.AddItems(std::move(lines));
+  h.list.AddItems(lines);
 }
 
 // The dictionary named on the command line opened into the code view, its first line selected;
@@ -102,7 +102,7 @@ void AddAndWalkTo(Hovak& h, const std::u16string& key) {
   const std::u16string want = Folded(key);
   const std::string order = ListOrder(key);
   for (int i = 0; i < h.list.ListCount(); ++i) {
-    const std::u16string& line = h.list.List(i);
+    const std::u16string_view line = h.list.List(i);
     // Folding keeps the length: only a line as long as the key without its blanks can be it.
     if (line.find_last_not_of(u' ') + 1 == want.size() && Folded(line) == want) {
       h.SelectLine(i);

@@ -1,6 +1,9 @@
 // Key search and full scan over a slip file of 100,000 records (73 bytes each, key 1:6), each
-// beside the grep a user would otherwise run over the same file; and a code check through the key
-// index beside the scan of the key field it replaces, at 100,000 and 1,000,000 records.
+// beside the grep a user would otherwise run over the same file; a code check through the key
+// index beside the scan of the key field it replaces, at 100,000 and 1,000,000 records; the first
+// check after the open and a one-off search as a process beside `grep -F -c`; and the first check
+// once the program has been up a second beside the later ones, also with a modification time
+// ahead of the clock.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,7 +15,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "apps/common/bench/beside.h"
 #include "apps/common/bench/run_program.h"
 #include "apps/common/record_file.h"
 #include "platform/text/text.h"
@@ -64,7 +72,7 @@ double Micros(std::chrono::steady_clock::duration d) { return std::chrono::durat
 // A code check (FindKey) through the key index beside today's scan of the key field for the same
 // codes, in the same iteration: kChecks codes spread over the file through the index, the last
 // code by a scan. The iteration's time is one check's; `ratio` is a check's time over the scan's,
-// `first_check_ms` the first check after the open, which reads the index.
+// `first_check_ms` the first check right after the open, which scans while the index is made.
 void BM_CodeCheckBesideScan(benchmark::State& state) {
   constexpr int kChecks = 1000;
   const int records = static_cast<int>(state.range(0));
@@ -78,6 +86,7 @@ void BM_CodeCheckBesideScan(benchmark::State& state) {
   const auto t_open = std::chrono::steady_clock::now();
   if (file.FindKey(last) != qx::apps::rfDone) state.SkipWithError("the last code was not found");
   const double first_us = Micros(std::chrono::steady_clock::now() - t_open);
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the index made meanwhile
   double index_us = 0, scan_us = 0;
   int found = 0;
   for (auto _ : state) {
@@ -153,5 +162,86 @@ void BM_GrepFixedLastKeyProcess(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_GrepFixedLastKeyProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first code check after a start, as the clerk waits for it: the file opened and the last
+// live code searched at once (before the index is made, so the search scans), beside `grep -F -c`
+// of that code over the same file in the same iteration (`ratio`).
+void BM_FirstCheckAfterOpenBesideGrep(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  const std::string code = std::to_string(records - 1);
+  const std::u16string ucode = qx::text::from_utf8(code);
+  qx::bench::BesideProgram(state, {"grep", "-F", "-c", code, slips(records).path_utf8()},
+                           [&](qx::bench::Clock&) {
+                             RecordFile file(kSlip);
+                             return file.OpenFile(slips(records).path()) == qx::apps::rfDone &&
+                                    file.FindKey(ucode) == qx::apps::rfDone;
+                           });
+}
+BENCHMARK(BM_FirstCheckAfterOpenBesideGrep)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A code check once the program has been up a second: the first one then (`first_us`) beside the
+// later ones (`later_us`, 1,000 codes spread over the file), in each iteration; `ratio` first over
+// later. With `future` the file's modification time lies a day ahead of the clock.
+void CheckAfterASecond(benchmark::State& state, bool future) {
+  const int records = static_cast<int>(state.range(0));
+  const std::string path = slips(records).path_utf8();
+  struct timespec times[2] {};
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[1] = times[0];
+  if (future) times[1].tv_sec += 86400;
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) state.SkipWithError("the file's times");
+  std::mt19937 rng(1);
+  std::vector<std::u16string> codes;
+  for (int i = 0; i < 1000; ++i)
+    codes.push_back(qx::text::from_utf8(std::to_string(std::uniform_int_distribution<int>(1, records - 1)(rng))));
+  double first_us = 0, later_us = 0;
+  int found = 0;
+  for (auto _ : state) {
+    RecordFile file(kSlip);
+    file.OpenFile(slips(records).path());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto t0 = std::chrono::steady_clock::now();
+    found += file.FindKey(codes[0]) == qx::apps::rfDone;
+    const auto t1 = std::chrono::steady_clock::now();
+    for (size_t i = 1; i < codes.size(); ++i) found += file.FindKey(codes[i]) == qx::apps::rfDone;
+    const auto t2 = std::chrono::steady_clock::now();
+    first_us += Micros(t1 - t0);
+    later_us += Micros(t2 - t1) / static_cast<double>(codes.size() - 1);
+    state.SetIterationTime(Micros(t1 - t0) / 1e6);
+  }
+  benchmark::DoNotOptimize(found);
+  times[1] = times[0];
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["first_us"] = first_us / n;
+  state.counters["later_us"] = later_us / n;
+  state.counters["ratio"] = first_us / later_us;
+}
+void BM_CheckOneSecondAfterOpen(benchmark::State& state) { CheckAfterASecond(state, false); }
+void BM_CheckWithFutureTimeAfterASecond(benchmark::State& state) { CheckAfterASecond(state, true); }
+BENCHMARK(BM_CheckOneSecondAfterOpen)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckWithFutureTimeAfterASecond)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A one-off key search as a whole process (start, open, search, exit) beside `grep -F -c` of the
+// same key over the same file, in the same iteration (`ratio`).
+void BM_FindKeyProcessBesideGrep(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  const std::string code = std::to_string(records - 1);
+  const std::string path = slips(records).path_utf8();
+  qx::bench::BesideProgram(state, {"grep", "-F", "-c", code, path}, [&](qx::bench::Clock&) {
+    return qx::bench::RunProgram({QX_FIND_KEY_PROGRAM, path, "73", "1", "6", code}) == 0;
+  });
+}
+BENCHMARK(BM_FindKeyProcessBesideGrep)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -49,9 +52,41 @@ void after_last_change(const fs::path& p) {
 
 std::string name_of(MasterFile& m) { return qx::text::to_utf8(m.field(5, 5)); }
 
+// Bytes this thread has read from files so far (the index is built on a thread of its own).
+long long ThreadReadBytes() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value)
+    if (name == "rchar:") return value;
+  ADD_FAILURE() << "no read count for this thread";
+  return 0;
+}
+
+// What a key search of `file` reads, in bytes.
+template <class File>
+long long BytesOfSearch(File& file, std::u16string_view key, int* found = nullptr) {
+  const long long before = ThreadReadBytes();
+  const int r = file.FindKey(key);
+  if (found) *found = r;
+  return ThreadReadBytes() - before;
+}
+
+// A search through the index reads its candidates, not the file. Waits until the searches of
+// `file` go through it; false when they never do.
+template <class File>
+bool IndexInUse(File& file, long long file_bytes) {
+  for (int i = 0; i < 2000; ++i) {
+    if (BytesOfSearch(file, u"A") < file_bytes / 4) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
 struct Timing {
   const char* name;
-  bool later_tick;  // each change comes a clock tick after the last one; else within it
+  bool later_tick;   // each change comes a clock tick after the last one; else within it
+  bool index_first;  // each change comes once the searches go through the index
 };
 void PrintTo(const Timing& c, std::ostream* os) { *os << c.name; }
 
@@ -60,7 +95,10 @@ class AnotherProgram : public ::testing::TestWithParam<Timing> {
   std::u16string upath() const { return from_utf8(path_.string()); }
   // Another program's change, a tick after the file's last change when the case says so.
   template <class Change>
-  void change(Change c) {
+  void change(MasterFile& master, Change c) {
+    if (GetParam().index_first) {
+      ASSERT_TRUE(IndexInUse(master, fs::file_size(path_)));
+    }
     if (GetParam().later_tick) after_last_change(path_);
     RecordFile other(kLayout);
     ASSERT_EQ(other.OpenFile(upath()), rfDone);
@@ -73,23 +111,26 @@ class AnotherProgram : public ::testing::TestWithParam<Timing> {
 };
 
 TEST_P(AnotherProgram, WritesAfterTheOpenAreSeenByTheNextSearch) {
-  WriteBytes(path_, rec('1', "A", "a") + rec('1', "B", "b") + rec('0', "C", "c") + rec('1', "D", "d"));
+  std::string bytes = rec('1', "A", "a") + rec('1', "B", "b") + rec('0', "C", "c") + rec('1', "D", "d");
+  // Enough records that a search through the index reads less than a scan.
+  for (int n = 0; n < 60; ++n) bytes += rec('0', "Z", "z");
+  WriteBytes(path_, bytes);
   if (GetParam().later_tick) after_last_change(path_);
   MasterFile master(kLayout);
   ASSERT_EQ(master.OpenFile(upath()), rfDone);
   ASSERT_EQ(master.FindKey(u"B"), rfDone);
 
-  change([](RecordFile& f) {
+  change(master, [](RecordFile& f) {
     f.set_field(1, 4, u"N");
     f.set_field(5, 5, u"new");
     ASSERT_EQ(f.AppendRec(), rfDone);
   });
   EXPECT_EQ(master.FindKey(u"N"), rfDone);
-  EXPECT_EQ(master.position(), 5);
-  EXPECT_EQ(master.count(), 5);
+  EXPECT_EQ(master.position(), 65);
+  EXPECT_EQ(master.count(), 65);
   EXPECT_EQ(name_of(master), "new  ");
 
-  change([](RecordFile& f) {
+  change(master, [](RecordFile& f) {
     ASSERT_EQ(f.FindKey(u"B"), rfDone);
     ASSERT_EQ(f.DeleteRec(), rfDone);
   });
@@ -98,6 +139,9 @@ TEST_P(AnotherProgram, WritesAfterTheOpenAreSeenByTheNextSearch) {
 
   // In place: the file keeps its size. The record layer never revives a deleted record, but a
   // program of another kind may put its status byte back.
+  if (GetParam().index_first) {
+    ASSERT_TRUE(IndexInUse(master, fs::file_size(path_)));
+  }
   if (GetParam().later_tick) after_last_change(path_);
   {
     std::FILE* other = std::fopen(path_.c_str(), "r+b");
@@ -109,7 +153,7 @@ TEST_P(AnotherProgram, WritesAfterTheOpenAreSeenByTheNextSearch) {
   EXPECT_EQ(master.FindKey(u"C"), rfDone);
   EXPECT_EQ(master.position(), 3);
 
-  change([](RecordFile& f) {
+  change(master, [](RecordFile& f) {
     ASSERT_EQ(f.FindKey(u"D"), rfDone);
     f.set_field(1, 4, u"Q");
     ASSERT_EQ(f.RewriteRec(), rfDone);
@@ -121,9 +165,93 @@ TEST_P(AnotherProgram, WritesAfterTheOpenAreSeenByTheNextSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyIndex, AnotherProgram,
-                         ::testing::Values(Timing{"WithinTheTickOfTheLastChange", false},
-                                           Timing{"ATickAfterTheLastChange", true}),
+                         ::testing::Values(Timing{"WithinTheTickOfTheLastChange", false, false},
+                                           Timing{"ATickAfterTheLastChange", true, false},
+                                           Timing{"WithTheIndexInUse", false, true}),
                          qx::testing::ByName());
+
+// ---- the index trusted while the file's identity and times stay ----
+
+struct Times {
+  const char* name;
+  long long mtime_from_now;  // seconds
+};
+void PrintTo(const Times& c, std::ostream* os) { *os << c.name; }
+
+class FileTimes : public ::testing::TestWithParam<Times> {
+ protected:
+  std::u16string upath() const { return from_utf8(path_.string()); }
+  qx::testing::TempFolder temp_{"keyindex"};
+  fs::path path_ = temp_ / "Kyaku.Fil";
+};
+
+// A file restored with its old times, or written by a machine whose clock is ahead: whatever its
+// modification time, the index is read once and then trusted until the file changes.
+TEST_P(FileTimes, ChecksGoThroughTheIndexOnceItIsRead) {
+  constexpr int kRecords = 4000;
+  std::string bytes;
+  for (int n = 0; n < kRecords; ++n) bytes += rec(n % 5 ? '1' : '0', std::to_string(n), "n");
+  WriteBytes(path_, bytes);
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const struct timespec times[2] = {now, {now.tv_sec + GetParam().mtime_from_now, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+
+  MasterFile master(kLayout);
+  ASSERT_EQ(master.OpenFile(upath()), rfDone);
+  ASSERT_TRUE(IndexInUse(master, bytes.size()));
+  for (int n = 1; n < kRecords; n += 97) {
+    int found = 0;
+    // A few records and the read of the count itself, not the file's 48,000 bytes.
+    EXPECT_LT(BytesOfSearch(master, from_utf8(std::to_string(n)), &found), 1024) << n;
+    EXPECT_EQ(found, n % 5 ? rfDone : rfNotFound) << n;
+    if (n % 5) {
+      EXPECT_EQ(master.position(), n + 1);
+    }
+  }
+  EXPECT_EQ(master.FindKey(u"4000"), rfNotFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyIndex, FileTimes,
+                         ::testing::Values(Times{"ModifiedNow", 0}, Times{"ModifiedLongAgo", -86400 * 365},
+                                           Times{"ModifiedAheadOfTheClock", 86400}),
+                         qx::testing::ByName());
+
+// Another file moved into the name with the same size and times: a new open searches the new
+// file, and the module still open on the old one keeps searching the file it opened.
+TEST(KeyIndexFile, AFileReplacedUnderTheSameNameIsAnotherFile) {
+  qx::testing::TempFolder temp("keyindex");
+  const fs::path path = temp / "Kyaku.Fil";
+  std::string old_bytes, new_bytes;
+  for (int n = 0; n < 200; ++n) {
+    old_bytes += rec('1', "o" + std::to_string(n), "old");
+    new_bytes += rec('1', "n" + std::to_string(n), "new");
+  }
+  WriteBytes(path, old_bytes);
+  MasterFile before(kLayout);
+  ASSERT_EQ(before.OpenFile(from_utf8(path.string())), rfDone);
+  ASSERT_TRUE(IndexInUse(before, old_bytes.size()));
+
+  WriteBytes(temp / "new", new_bytes);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (temp / "new").c_str(), times, 0), 0);
+  fs::rename(temp / "new", path);
+
+  EXPECT_EQ(before.FindKey(u"o7"), rfDone);  // the file it opened
+  MasterFile after(kLayout);
+  ASSERT_EQ(after.OpenFile(from_utf8(path.string())), rfDone);
+  for (bool index_first : {false, true}) {
+    if (index_first) {
+      ASSERT_TRUE(IndexInUse(after, new_bytes.size()));
+    }
+    EXPECT_EQ(after.FindKey(u"o7"), rfNotFound);
+    ASSERT_EQ(after.FindKey(u"n7"), rfDone);
+    EXPECT_EQ(after.position(), 8);
+    EXPECT_EQ(name_of(after), "new  ");
+  }
+}
 
 // ---- the same answers as a scan ----
 
@@ -150,7 +278,7 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
   }
   std::string random_record() {
     static const char kStatus[] = {'1', '1', '1', '0', 'X'};
-    std::string r = rec(kStatus[std::uniform_int_distribution<int>(0, 4)(rng_)], random_key(), "n");
+    std::string r = rec(kStatus[std::uniform_int_distribution<int>(0, 4)(rng_)], random_key(), random_key());
     if (std::uniform_int_distribution<int>(0, 30)(rng_) == 0) r[11] = 'x';  // a damaged line end
     return r;
   }
@@ -160,7 +288,11 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
     if (std::uniform_int_distribution<int>(0, 4)(rng_) == 0) key = qx::text::RTrim(key);
     return key;
   }
+  // Each probe through the key index and through the index of the name field, against a scan of
+  // the same field by a module that keeps no index of it.
   void check_probes(RecordFile& file, int probes) {
+    RecordFile plain(GetParam().layout);
+    ASSERT_NE(plain.OpenFile(upath()), rfFailed);
     for (int i = 0; i < probes; ++i) {
       const std::u16string key = random_probe();
       const int found = file.FindKey(key);
@@ -169,6 +301,12 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
       const int32_t scanned = file.FindField(GetParam().layout.key, key);
       ASSERT_EQ(found == rfDone ? position : 0, scanned) << qx::text::to_utf8(key);
       ASSERT_EQ(after_index, std::string(file.record()));
+
+      const KeyField name{5, 5, GetParam().layout.key.ignore_case};
+      const int32_t by_name = file.FindField(name, key);
+      const std::string after_name(file.record());
+      ASSERT_EQ(by_name, plain.FindField(name, key)) << qx::text::to_utf8(key);
+      ASSERT_EQ(after_name, std::string(plain.record()));
     }
   }
 
@@ -185,7 +323,10 @@ TEST_P(IndexAgainstScan, EveryKeyFindsTheRecordAScanFindsAfterEveryWrite) {
   WriteBytes(path_, bytes);
   after_last_change(path_);
   RecordFile file(layout);
+  file.IndexField({5, 5, layout.key.ignore_case});
   ASSERT_EQ(file.OpenFile(upath()), rfDone);
+  check_probes(file, 300);
+  ASSERT_TRUE(IndexInUse(file, static_cast<long long>(bytes.size())));
   check_probes(file, 300);
 
   for (int step = 0; step < 60; ++step) {
@@ -215,11 +356,13 @@ TEST_P(IndexAgainstScan, EveryKeyFindsTheRecordAScanFindsAfterEveryWrite) {
         file.set_field(1, 4, key);
         file.set_field(5, 5, name);
         ASSERT_EQ(file.AppendRec(), rfDone);
+        file.set_field(5, 5, qx::text::from_cp932(random_key()));
         file.set_field(1, 4, qx::text::from_cp932(random_key()));
         ASSERT_EQ(file.AppendRec(), rfDone);
         ASSERT_EQ(file.CommitUnit(), rfDone);
       } else if (file.FindKey(random_probe()) == rfDone) {
         file.set_field(1, 4, key);
+        file.set_field(5, 5, name);
         what == 1 ? file.RewriteRec() : file.DeleteRec();
       }
     }

@@ -28,7 +28,11 @@ class ListFixture : public ::testing::Test {
 
   std::unique_ptr<PickList> Make(PickListRules rules) {
     rules.write_count = [this] { return writes; };
-    rules.lines = [this] { return lines; };
+    rules.lines = [this] {
+      qx::text::Lines held;
+      for (const std::u16string& line : lines) held.push_back(line);
+      return held;
+    };
     PickListLayout layout{.name = u"frmList",
                           .caption = u"一覧",
                           .area = {0, 0, 4000, 3000},

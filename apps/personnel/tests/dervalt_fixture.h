@@ -239,7 +239,13 @@ class DervaltTest : public ::testing::Test {
                                       .code_bytes = 3};
       qx::apps::PickListRules rules{
           .write_count = [] { return 0; },
-          .lines = [] { return std::vector<std::u16string>{u"101   岡山  ", u"205   新宿  "}; },
+          .lines =
+              [] {
+                qx::text::Lines lines;
+                lines.push_back(u"101   岡山  ");
+                lines.push_back(u"205   新宿  ");
+                return lines;
+              },
           .valid = qx::apps::CursorOn(kButencB)};
       branch_list = std::make_unique<qx::apps::PickList>(session, pp(), form(), layout, rules);
     }

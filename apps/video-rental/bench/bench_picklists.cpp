@@ -1,7 +1,8 @@
 // The pick lists as the clerk opens them: the customer list (sorted by name) and the slip list
 // (one line per slip, with its customer's name) filled from files of 1,000 to 100,000 records,
 // each beside what a user would otherwise run over the same files (sort, awk); and the customer
-// list at 100,000 and 1,000,000 records beside sort in the same iteration.
+// list at 100,000 and 1,000,000 records and the video list at 1,000,000 beside sort in the same
+// iteration.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -64,6 +65,7 @@ class Files {
     std::string tmpl = (fs::temp_directory_path() / "bench-picklists-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     dir_ = tmpl;
+    count_ = count;
     std::uint32_t seed = 12345;
     auto draw = [&seed](std::uint32_t n) {
       seed = seed * 1664525u + 1013904223u;
@@ -95,11 +97,34 @@ class Files {
     });
   }
   ~Files() { fs::remove_all(dir_); }
+  // The videos, made at their first use: titles drawn as the names are.
+  fs::path videos() const {
+    const fs::path path = dir_ / qx::text::to_utf8(vr::VideoRecord::kFile);
+    if (fs::exists(path)) return path;
+    using V = vr::VideoRecord;
+    constexpr const char16_t* kWords[] = {u"夏の", u"遠い", u"青い", u"最後の", u"空と", u"海の"};
+    constexpr const char16_t* kThings[] = {u"約束", u"記憶", u"物語", u"旅人", u"時間", u"扉"};
+    std::uint32_t seed = 54321;
+    auto draw = [&seed](std::uint32_t n) {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) % n;
+    };
+    WriteRecords(path, V::kLayout, count_, [&](RecordFile& f, long n) {
+      f.set_field(V::kCode.offset, V::kCode.width, u"AC-" + Digits(n, 5));
+      f.set_field(V::kTitle.offset, V::kTitle.width,
+                  std::u16string(kWords[draw(std::size(kWords))]) + kThings[draw(std::size(kThings))]);
+      f.set_field(V::kFee1.offset, V::kFee1.width, u"300");
+      f.set_field(V::kFee2.offset, V::kFee2.width, u"200");
+      f.set_field(V::kRestriction.offset, V::kRestriction.width, n % 7 ? u" " : u"A");
+    });
+    return path;
+  }
   fs::path customers() const { return dir_ / qx::text::to_utf8(vr::RenterRecord::kFile); }
   fs::path slips() const { return dir_ / qx::text::to_utf8(vr::RentalSlipRecord::kFile); }
 
  private:
   fs::path dir_;
+  long count_ = 0;
 };
 
 const Files& FilesOf(long count) {
@@ -165,7 +190,25 @@ void BM_CustomerListBesideSort(benchmark::State& state) {
       });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_CustomerListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CustomerListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The video list (file order) of a million videos beside `sort` of the same file, in the same
+// iteration (`ratio`).
+void BM_VideoListBesideSort(benchmark::State& state) {
+  const Files& files = FilesOf(state.range(0));
+  const fs::path videos_path = files.videos();
+  MasterFile videos(vr::VideoRecord::kLayout);
+  videos.OpenFile(U16(videos_path));
+  qx::bench::BesideProgram(state, {"env", "LC_ALL=C", "sort", "-s", videos_path.string()},
+                           [&](qx::bench::Clock&) {
+                             OpenAndClose(state, [&](fm::Session& s, qx::runtime::ScreenBlock& pp, fm::Form& entry) {
+                               return vr::MakeVideoList(s, pp, entry, videos);
+                             });
+                             return true;
+                           });
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_VideoListBesideSort)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_SlipListFill(benchmark::State& state) {
   const Files& files = FilesOf(state.range(0));

@@ -324,7 +324,7 @@ TEST_F(Controls, AddingItemsAtOnceLandsThemWhereAddingThemOneByOneWould) {
     batch.AddItems(k.added);
     for (const auto& item : k.added) single.AddItem(item);
     Items got;
-    for (int i = 0; i < batch.ListCount(); ++i) got.push_back(batch.List(i));
+    for (int i = 0; i < batch.ListCount(); ++i) got.emplace_back(batch.List(i));
     EXPECT_EQ(got, k.expect) << k.name;
     EXPECT_EQ(batch.NewIndex(), k.new_index) << k.name;
     EXPECT_EQ(batch.Text(), was_selected) << k.name;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -110,6 +111,27 @@ TEST(Shell, AMissingViewerIsAFailureWithItsReason) {
     EXPECT_NE(reason.find(viewer), ustring::npos) << to_utf8(reason);
   }
   EXPECT_EQ(StartProgram({}), 0);
+}
+
+// The default viewer, xdg-open, on a machine without it: the reason says the program is not
+// there, whatever the search met on its way (a folder of PATH this account cannot read).
+TEST(Shell, AProgramInNoFolderOfThePathIsSaidToBeMissing) {
+  TempFolder temp("qx_viewer");
+  fs::create_directories(temp / "empty");
+  fs::create_directories(temp / "closed");
+  fs::permissions(temp / "closed", fs::perms::none);
+  const char* old = std::getenv("PATH");
+  const std::string saved = old ? old : "";
+  for (const std::string& path : {(temp / "empty").string(), (temp / "closed").string() + ":" + (temp / "empty").string()}) {
+    ::setenv("PATH", path.c_str(), 1);
+    ustring reason;
+    const long pid = ShowLogFile(temp / "ZORNIKA.LOG", u"", &reason);
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(pid, 0) << path;
+    EXPECT_EQ(reason, u"プログラム xdg-open が見つかりません (インストールされていないか、PATH のどのフォルダにもありません)。")
+        << path << ": " << to_utf8(reason);
+  }
+  fs::permissions(temp / "closed", fs::perms::owner_all);
 }
 
 TEST(Shell, RecordingDoubleNotesEachCallAndPassesItOn) {

@@ -1,0 +1,85 @@
+#include "platform/text/lines.h"
+
+#include <stdexcept>
+
+#include "platform/text/text.h"
+
+namespace qx::text {
+
+namespace {
+
+std::uint32_t line_size(std::u16string_view line) {
+  if (line.size() > UINT32_MAX) throw std::length_error("a line of more than 4G characters");
+  return static_cast<std::uint32_t>(line.size());
+}
+
+}  // namespace
+
+void Lines::reserve(size_t lines, size_t units) {
+  spans_.reserve(lines);
+  text_.reserve(units);
+}
+
+void Lines::push_back(std::u16string_view line) {
+  const std::uint32_t n = line_size(line);
+  spans_.push_back({text_.size(), n});
+  text_.append(line);
+}
+
+void Lines::insert(size_t at, std::u16string_view line) {
+  const std::uint32_t n = line_size(line);
+  spans_.insert(spans_.begin() + static_cast<std::ptrdiff_t>(at), Span{text_.size(), n});
+  text_.append(line);
+}
+
+// The buffer is laid out again once removed lines take more than half of it, so removals one by
+// one stay cheap and the buffer never grows without bound.
+void Lines::erase(size_t at) {
+  unused_ += spans_[at].size;
+  spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(at));
+  if (unused_ > 4096 && unused_ > text_.size() / 2) {
+    std::u16string kept;
+    kept.reserve(text_.size() - unused_);
+    for (Span& s : spans_) {
+      const size_t from = s.at;
+      s.at = kept.size();
+      kept.append(text_, from, s.size);
+    }
+    text_ = std::move(kept);
+    unused_ = 0;
+  }
+}
+
+void Lines::clear() {
+  text_.clear();
+  spans_.clear();
+  unused_ = 0;
+}
+
+void Lines::append(const Lines& other) {
+  spans_.reserve(spans_.size() + other.size());
+  text_.reserve(text_.size() + other.text_.size() - other.unused_);
+  for (size_t i = 0; i < other.size(); ++i) push_back(other[i]);
+}
+
+Lines Lines::reordered(const std::vector<size_t>& order) const {
+  Lines out;
+  out.spans_.resize(order.size());
+  size_t units = 0;
+  for (size_t j = 0; j < order.size(); ++j) {
+    const std::uint32_t n = spans_[order[j]].size;
+    out.spans_[j] = {units, n};
+    units += n;
+  }
+  out.text_.resize(units);
+  SideBySide(order.size(), PartsFor(order.size()), [&](size_t, size_t from, size_t to) {
+    for (size_t j = from; j < to; ++j) {
+      if (j + 8 < to) __builtin_prefetch(text_.data() + spans_[order[j + 8]].at);
+      const Span& s = spans_[order[j]];
+      text_.copy(out.text_.data() + out.spans_[j].at, s.size, s.at);
+    }
+  });
+  return out;
+}
+
+}  // namespace qx::text

@@ -1,0 +1,41 @@
+// Lines of text kept in one buffer: a list of a million lines holds a few allocations, not one
+// string a line made and freed on one processor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx::text {
+
+class Lines {
+ public:
+  size_t size() const { return spans_.size(); }
+  bool empty() const { return spans_.empty(); }
+  std::u16string_view operator[](size_t i) const { return {text_.data() + spans_[i].at, spans_[i].size}; }
+  std::u16string_view back() const { return (*this)[size() - 1]; }
+
+  void reserve(size_t lines, size_t units);
+  void push_back(std::u16string_view line);
+  void insert(size_t at, std::u16string_view line);
+  void erase(size_t at);
+  void clear();
+  // The other's lines after these.
+  void append(const Lines& other);
+  // Line order[j] of these as line j, in a buffer of their own laid out in that order; copied in
+  // parts side by side for a long list.
+  Lines reordered(const std::vector<size_t>& order) const;
+
+ private:
+  struct Span {
+    size_t at;
+    std::uint32_t size;
+  };
+  std::u16string text_;
+  std::vector<Span> spans_;
+  size_t unused_ = 0;  // units of removed lines still in the buffer
+};
+
+}  // namespace qx::text
