@@ -50,6 +50,17 @@ class ClerkWalk {
   std::function<std::optional<std::set<std::int32_t>>()> shown;
   // What a list shown modally does: choose a line or cancel.
   std::function<void(qx::testing::Driver&)> on_list;
+  // The usual list: a line double-clicked at random, or Esc a quarter of the time and always on an
+  // empty list.
+  void PickOrCancel(std::function<qx::forms::ListBox&()> list) {
+    on_list = [this, list = std::move(list)](qx::testing::Driver& d) {
+      qx::forms::ListBox& box = list();
+      if (box.ListCount() == 0 || Below(4) == 0)
+        d.key(qx::forms::VK_ESCAPE);
+      else
+        d.dbl_pick(box, Below(box.ListCount()));
+    };
+  }
 
   // The record another writer takes of `count`: half the time one the screen shows, the case that
   // matters.

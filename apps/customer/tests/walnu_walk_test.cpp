@@ -71,13 +71,7 @@ TEST_P(WalnuWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   WriteCustomers(customers, deleted);
   ClerkWalk walk(driver, File(), R::kLength, GetParam());
   walk.shown = [this] { return ShownPlaces(); };
-  walk.on_list = [this, &walk](qx::testing::Driver& d) {
-    fm::ListBox& list = walnu->List().list();
-    if (list.ListCount() == 0 || walk.Below(4) == 0)
-      d.key(fm::VK_ESCAPE);
-    else
-      d.dbl_pick(list, walk.Below(list.ListCount()));
-  };
+  walk.PickOrCancel([this]() -> fm::ListBox& { return walnu->List().list(); });
   Start();
   const std::vector<WalkStep> clerk = {
       {"Append", [this] { driver.key(fm::VK_F1); }},

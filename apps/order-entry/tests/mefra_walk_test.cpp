@@ -122,13 +122,7 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   Generate(gen, row.tail);
   ClerkWalk walk(driver, File(), OrderSlipRecord::kLength, row.seed);
   walk.shown = [this] { return ShownPlaces(); };
-  walk.on_list = [this, &walk](qx::testing::Driver& d) {
-    fm::ListBox& list = mefra->SlipList().list();
-    if (list.ListCount() == 0 || walk.Below(4) == 0)
-      d.key(fm::VK_ESCAPE);
-    else
-      d.dbl_pick(list, walk.Below(list.ListCount()));
-  };
+  walk.PickOrCancel([this]() -> fm::ListBox& { return mefra->SlipList().list(); });
   Start();
   const std::vector<WalkStep> clerk = {
       {"First", [this] { Key(fm::VK_F1); }},

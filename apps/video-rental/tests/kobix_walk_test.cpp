@@ -91,13 +91,7 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   std::ofstream(File(), std::ios::binary) << bytes;
   ClerkWalk walk(driver, File(), R::kLength, GetParam());
   walk.shown = [this] { return ShownPlaces(); };
-  walk.on_list = [this, &walk](qx::testing::Driver& d) {
-    fm::ListBox& list = kobix->SlipList().list();
-    if (list.ListCount() == 0 || walk.Below(4) == 0)
-      d.key(fm::VK_ESCAPE);
-    else
-      d.dbl_pick(list, walk.Below(list.ListCount()));
-  };
+  walk.PickOrCancel([this]() -> fm::ListBox& { return kobix->SlipList().list(); });
   Start();
   const std::vector<WalkStep> clerk = {
       {"First", [this] { driver.key(fm::VK_F1); }},
