@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <ctime>
 #include <system_error>
 #include <utility>
@@ -19,8 +20,8 @@ namespace qx::apps {
 namespace {
 
 constexpr char kLive = '1';
-// Records read at a time while the index is built.
-constexpr int32_t kReadBlockRecords = 8192;
+// Bytes read at a time while the index is built: small enough that a hold or a stop waits little.
+constexpr size_t kReadBlockBytes = 64 * 1024;
 // Reads of a file that keeps changing in the tick of each read before its last one is taken.
 constexpr int kSettleReads = 4;
 
@@ -79,9 +80,10 @@ void KeyIndex::clear() {
 
 void KeyIndex::stop_build() {
   if (!builder_.joinable()) return;
-  stop_.store(true);
+  run_.store(kStop);
+  run_.notify_all();
   builder_.join();
-  stop_.store(false);
+  run_.store(kGo);
   done_.store(false);
   pending_ = {};
   pending_ok_ = false;
@@ -91,6 +93,7 @@ void KeyIndex::build(int fd) {
   clear();
   const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (own < 0) return;  // searches scan; the next refresh tries again
+  run_.store(holds_ > 0 ? kHold : kGo);
   try {
     builder_ = std::thread([this, own] {
       Table t;
@@ -102,6 +105,25 @@ void KeyIndex::build(int fd) {
     });
   } catch (const std::system_error&) {
     ::close(own);
+  }
+}
+
+void KeyIndex::hold() {
+  if (holds_++ == 0 && run_.load() == kGo) run_.store(kHold);
+}
+
+void KeyIndex::release() {
+  if (holds_ == 0 || --holds_ > 0 || run_.load() != kHold) return;
+  run_.store(kGo);
+  run_.notify_all();
+}
+
+bool KeyIndex::go_on() const {
+  for (;;) {
+    const int run = run_.load(std::memory_order_acquire);
+    if (run == kGo) return true;
+    if (run == kStop) return false;
+    run_.wait(kHold);
   }
 }
 
@@ -189,21 +211,22 @@ bool KeyIndex::read(int fd, Table& into) const {
   const int32_t whole = static_cast<int32_t>(std::min<long long>(st.st_size / length_, INT32_MAX - 1));
   into.slot_bytes.reserve(static_cast<size_t>(whole) * slot_width_);
   into.live.reserve(whole);
-  std::string block;
+  const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadBlockBytes / length_));
+  const auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length_);
   for (int32_t first = 1; first <= whole;) {
-    if (stop_.load(std::memory_order_relaxed)) return false;
-    const int32_t want = std::min(kReadBlockRecords, whole - first + 1);
-    block.resize(static_cast<size_t>(want) * length_);
+    if (!go_on()) return false;
+    const int32_t want = std::min(block_records, whole - first + 1);
+    const size_t bytes = static_cast<size_t>(want) * length_;
     const off_t at = static_cast<off_t>(first - 1) * length_;
     size_t got = 0;
-    while (got < block.size()) {
-      const ssize_t r = ::pread(fd, block.data() + got, block.size() - got, at + static_cast<off_t>(got));
+    while (got < bytes) {
+      const ssize_t r = ::pread(fd, block.get() + got, bytes - got, at + static_cast<off_t>(got));
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) return false;  // an error, or the file shrank while read: searches scan
       got += static_cast<size_t>(r);
     }
     for (int32_t i = 0; i < want; ++i) {
-      const char* rec = block.data() + static_cast<size_t>(i) * length_;
+      const char* rec = block.get() + static_cast<size_t>(i) * length_;
       into.slot_bytes += slot_of(rec + offset_);
       into.live.push_back(rec[0] == kLive);
     }
@@ -228,7 +251,7 @@ bool KeyIndex::read_settled(int fd, Table& into) const {
     if (before_time(into.seen.ctime, read_at) || (i > 0 && into.seen == last)) return true;
     last = into.seen;
     for (struct timespec now = read_at; !before_time(read_at, now);) {
-      if (stop_.load(std::memory_order_relaxed)) return false;
+      if (run_.load(std::memory_order_relaxed) == kStop) return false;
       ::usleep(1000);
       ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     }

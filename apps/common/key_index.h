@@ -10,7 +10,9 @@
 // is read once more a tick later before it is handed over. Only that read looks at the clock, so
 // a modification time ahead of it (a file server's, a restored copy's) costs one read, not one a
 // check. The index only names candidates: the caller reads the record and compares it with the
-// key as a scan would.
+// key as a scan would. While the caller scans the file itself (a search before the index is
+// ready), it holds the build, which then waits between its reads: the scan runs alone and costs
+// what a scan costs.
 #pragma once
 
 #include <sys/stat.h>
@@ -39,6 +41,9 @@ class KeyIndex {
   void build(int fd);
   // Forgets the file and stops a build.
   void clear();
+  // A build waits between its reads from hold() until the matching release().
+  void hold();
+  void release();
   // The number of whole records the file behind fd holds, or -1 when it could not be looked at.
   // Takes over a finished build; an index that no longer follows the file is built again.
   int32_t refresh(int fd);
@@ -82,6 +87,8 @@ class KeyIndex {
   // The builder's side: only the shape fields above are shared, and they never change.
   bool read(int fd, Table& into) const;
   bool read_settled(int fd, Table& into) const;
+  // The builder's check between reads: waits while held; false once the build is to stop.
+  bool go_on() const;
   void sort_live(Table& t) const;
   void take_build();
   void stop_build();
@@ -97,9 +104,11 @@ class KeyIndex {
   Table table_;
 
   // The build: its thread writes `pending_` and `pending_ok_`, then sets `done_`; this side reads
-  // them only after the thread is joined.
+  // them only after the thread is joined. `run_` is what this side asks of it.
+  enum Run : int { kGo, kHold, kStop };
   std::thread builder_;
-  std::atomic<bool> stop_{false};
+  std::atomic<int> run_{kGo};
+  int holds_ = 0;
   std::atomic<bool> done_{false};
   Table pending_;
   bool pending_ok_ = false;

@@ -26,8 +26,8 @@ using std::u16string;
 constexpr char kLive = '1';
 constexpr char kDeleted = '0';
 
-// Records fetched at a time by a search or a scan pass; one call per record would dominate.
-constexpr int32_t kSearchBlockRecords = 512;
+// Bytes fetched at a time by a search or a scan pass; one call per record would dominate.
+constexpr size_t kReadAheadBytes = 128 * 1024;
 
 void require_inside(int offset, int width, int length) {
   if (offset < 0 || width < 0 || offset + width > length) throw std::out_of_range("field outside the record");
@@ -128,6 +128,22 @@ bool write_places(int fd, const std::vector<UndoJournal::OldBytes>& places) {
     if (!WriteAllAt(fd, bytes.data(), bytes.size(), at)) return false;
   return true;
 }
+
+// Holds the builds of these indexes while it lives.
+class BuildsHeld {
+ public:
+  explicit BuildsHeld(std::vector<KeyIndex*> indexes) : indexes_(std::move(indexes)) {
+    for (KeyIndex* index : indexes_) index->hold();
+  }
+  ~BuildsHeld() {
+    for (KeyIndex* index : indexes_) index->release();
+  }
+  BuildsHeld(const BuildsHeld&) = delete;
+  BuildsHeld& operator=(const BuildsHeld&) = delete;
+
+ private:
+  std::vector<KeyIndex*> indexes_;
+};
 
 class KeyMatcher {
  public:
@@ -458,7 +474,8 @@ int RecordFile::CurrentRec() {
 const char* RecordFile::fetch(int32_t n) {
   const int L = layout_.length;
   if (n < block_first_ || n >= block_first_ + block_whole_) {
-    const int32_t want = std::min(kSearchBlockRecords, count_ - n + 1);
+    const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadAheadBytes / L));
+    const int32_t want = std::min(block_records, count_ - n + 1);
     block_.resize(static_cast<size_t>(want) * L);
     ssize_t got = 0;
     const bool ok = handle_.is_open() &&
@@ -495,6 +512,8 @@ int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
     if (const std::optional<int32_t> n = indexed_find(*index, field, key)) return *n;
   const KeyMatcher matches(field, key);
   drop_block();
+  // The index builds wait meanwhile: the scan reads the file alone.
+  const BuildsHeld held(indexes());
   const char* rec = nullptr;
   for (int32_t n = 1; n <= count_; ++n) {
     rec = fetch(n);
