@@ -121,7 +121,37 @@ std::u16string Kobix::FieldsTooWide(int n) {
 void Kobix::OpenSlipFile() {
   short_slips.clear();
   proposal = ItemValue();
-  if (qx::apps::OpenSlipFile(slips, PathOf(R::kFile), slip_file_problem)) FindShortSlips();
+  slip_check.reset();
+  slip_check_timer_->Enabled(false);
+  if (!qx::apps::OpenSlipFile(slips, PathOf(R::kFile), slip_file_problem)) return;
+  slip_check = std::make_unique<SlipCheck>();
+  using Part = SlipCheck::Part;
+  const std::int32_t count = slips.count();
+  // A shifted file is checked up to the shift, and takes no new slip.
+  if (count <= kSlipsCheckedAtOnce || slips.shifted_from() > 0) {
+    slip_check->parts = {Part{0, count, SlipCheck::kEnd}};
+    CheckSlips(kSlipsCheckedAtOnce + 1);
+  } else {
+    // The last slips first, from the first record of a slip that starts among the last records
+    // on: the number proposed follows them. The part before ends with the slip that record
+    // closes.
+    const std::string kept(slips.record());
+    std::int32_t cursor = count - kLastSlipsCheckedAtOnce;
+    slips.ScanRec(cursor);
+    const std::string first_key(slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width));
+    while (cursor > 0 && slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width) == first_key)
+      slips.ScanRec(cursor);
+    slips.set_record(kept);
+    const std::int32_t from = cursor > 0 ? cursor : count + 1;
+    slip_check->parts = {Part{from - 1, SlipCheck::kEnd, SlipCheck::kEnd},
+                         Part{0, from - 1, from <= count ? from : SlipCheck::kEnd}};
+    CheckSlips(count - from + 2);
+  }
+  if (slip_check) slip_check_timer_->Enabled(true);
+}
+
+void Kobix::FinishSlipCheck() {
+  if (slip_check) CheckSlips(INT32_MAX);
 }
 
 namespace {
@@ -134,59 +164,90 @@ constexpr size_t kShortSlipsNamed = 10;
 // Every line carries its slip's totals: lines that do not add up to them are what is left of a
 // slip whose write was cut short, or of a damaged one. One box gives their count and the first
 // of them, however many there are. Fields that are no numbers are left to be reported when shown.
-void Kobix::FindShortSlips() {
-  struct Sums {
-    std::int64_t deposit = 0, settlement = 0, deposit_total = 0, settlement_total = 0;
-    bool readable = true;
-  };
-  std::string slip;  // the number field's bytes of the slip being added up
-  Sums sums;
-  std::int64_t found = 0;
-  std::vector<std::u16string> named;
-  const auto close_slip = [&] {
-    if (slip.empty() || !sums.readable) return;
-    if (sums.deposit == sums.deposit_total && sums.settlement == sums.settlement_total) return;
-    const std::optional<std::int64_t> number = qx::apps::FieldNumber(slip);
-    if (number) short_slips.insert(static_cast<std::int32_t>(*number));
-    if (++found <= static_cast<std::int64_t>(kShortSlipsNamed))
-      named.push_back(SlipNumberText(qx::text::from_cp932(slip)));
-  };
+void Kobix::CheckSlips(std::int32_t records) {
+  if (!slip_check) {
+    slip_check_timer_->Enabled(false);
+    return;
+  }
+  SlipCheck& c = *slip_check;
   const auto number = [&](Field f) {
     const std::string_view bytes = slips.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
     if (bytes.find_first_not_of(' ') == std::string_view::npos) return std::int64_t{0};
     const std::optional<std::int64_t> v = qx::apps::FieldNumber(bytes);
-    if (!v) sums.readable = false;
+    if (!v) c.readable = false;
     return v.value_or(0);
   };
-  for (std::int32_t cursor = 0;;) {
-    slips.ScanRec(cursor);
-    // Shifted records add up to nothing; the shift itself is reported.
-    if (cursor < 0 || (slips.shifted_from() > 0 && cursor >= slips.shifted_from())) break;
-    const std::string key(slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width));
-    if (key != slip) {
-      close_slip();
-      slip = key;
-      sums = Sums{};
+  const auto close_slip = [&](std::int32_t closed_by) {
+    if (!c.slip.empty() && c.readable &&
+        (c.deposit != c.deposit_total || c.settlement != c.settlement_total)) {
+      c.found.push_back({c.first, closed_by, c.slip});
+      // Known at once, so no number is proposed from it.
+      if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(c.slip)) short_slips.insert(static_cast<std::int32_t>(*n));
     }
-    sums.deposit += number(R::kDeposit);
-    sums.settlement += number(R::kSettlement);
-    sums.deposit_total = number(R::kDepositTotal);
-    sums.settlement_total = number(R::kSettlementTotal);
+    c.slip.clear();
+  };
+  // The program's own reads go on from its record buffer as it was.
+  const std::string kept(slips.record());
+  bool shifted = false;
+  while (!c.parts.empty() && !shifted && records > 0) {
+    SlipCheck::Part& part = c.parts.front();
+    bool part_done = false;
+    for (; records > 0; --records) {
+      slips.ScanRec(part.cursor);
+      // Shifted records add up to nothing; the shift itself is reported.
+      if (part.cursor > 0 && slips.shifted_from() > 0 && part.cursor >= slips.shifted_from()) {
+        shifted = true;
+        break;
+      }
+      if (part.cursor < 0 || part.cursor > part.last) {
+        part_done = true;
+        break;
+      }
+      const std::string key(slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width));
+      if (key != c.slip) {
+        close_slip(part.cursor);
+        c.slip = key;
+        c.first = part.cursor;
+        c.deposit = c.settlement = 0;
+        c.readable = true;
+      }
+      c.deposit += number(R::kDeposit);
+      c.settlement += number(R::kSettlement);
+      c.deposit_total = number(R::kDepositTotal);
+      c.settlement_total = number(R::kSettlementTotal);
+    }
+    if (part_done) {
+      close_slip(part.closed_by);
+      c.parts.erase(c.parts.begin());
+    }
   }
+  slips.set_record(kept);
   // The check stops where a shift starts: the slip it cuts lost its lines to the shift, not to
   // a write cut short, and the shift's own report says so.
-  if (slips.shifted_from() == 0) close_slip();
-  if (found == 0) return;
+  if (!shifted && !c.parts.empty()) return;
+  slip_check_timer_->Enabled(false);
+  const std::unique_ptr<SlipCheck> done = std::move(slip_check);
+  std::vector<SlipCheck::Short> found;
+  const std::int32_t shift = slips.shifted_from();
+  for (SlipCheck::Short& f : done->found)
+    if (shift == 0 || f.closed_by < shift) found.push_back(std::move(f));
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  short_slips.clear();
+  for (const SlipCheck::Short& f : found)
+    if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(f.number)) short_slips.insert(static_cast<std::int32_t>(*n));
+  FollowShortSlips(*this);
+  if (found.empty()) return;
   std::u16string list;
-  for (const std::u16string& n : named) list += (list.empty() ? u"" : u"、") + n;
+  for (size_t i = 0; i < found.size() && i < kShortSlipsNamed; ++i)
+    list += (list.empty() ? u"" : u"、") + SlipNumberText(qx::text::from_cp932(found[i].number));
   const std::u16string file = u"ファイル " + PathOf(R::kFile);
   const std::u16string why = u"、明細が伝票の合計と合いません。書き込みが途中で止まったか、明細が壊れています。";
-  if (found == 1) {
+  if (found.size() == 1) {
     Warn(file + u" の伝票 " + list + u" は" + why + u"この番号は新しい伝票に使いません。");
     return;
   }
-  if (found > static_cast<std::int64_t>(named.size())) list += u" ほか";
-  Warn(file + u" の " + qx::text::from_utf8(std::to_string(found)) + u" 件の伝票（" + list + u"）は" + why +
+  if (found.size() > kShortSlipsNamed) list += u" ほか";
+  Warn(file + u" の " + qx::text::from_utf8(std::to_string(found.size())) + u" 件の伝票（" + list + u"）は" + why +
        u"これらの番号は新しい伝票に使いません。");
 }
 
@@ -256,6 +317,8 @@ bool AmountsFit(Kobix& k) {
 ItemValue Append(Kobix& k) {
   sc::Screen& s = *k.screen;
   k.picked = 0;
+  // No slip is issued before the totals check has said which numbers are taken.
+  k.FinishSlipCheck();
   if (!k.SlipFileUsable()) return Int(0);
   if (!AmountsFit(k)) return Int(0);
   const ItemValue slip = sc::ItemOf(s, u"HD_ビデオ貸出コード").Value;
@@ -339,6 +402,7 @@ void AddFormHooks(Kobix& k) {
     return ItemValue();
   });
   h.on(E::Close, [&k](sc::FormCall&) {
+    k.slip_check.reset();
     k.slips.CloseFile();
     qx::apps::QuitHelp(k.form);
     return True();

@@ -99,6 +99,18 @@ ItemValue Proposal(Kobix& k) {
   return k.proposal;
 }
 
+void FollowShortSlips(Kobix& k) {
+  if (k.proposal.is_empty() || IsNull(k.proposal) || !k.short_slips.count(static_cast<std::int32_t>(basic::CLng(k.proposal))))
+    return;
+  const ItemValue was = k.proposal;
+  k.proposal = ItemValue();
+  const ItemValue next = Proposal(k);
+  sc::Screen& s = *k.screen;
+  const ItemValue shown = sc::ItemOf(s, u"HD_ビデオ貸出コード").Value;
+  if (s.pp.OperationMode == rt::kAppend && !IsNull(shown) && basic::Format(shown) == basic::Format(was))
+    sc::Set_(s, u"HD_ビデオ貸出コード", qx::apps::SlipNumberLeft(next) ? basic::Format(next) : u"");
+}
+
 namespace {
 
 // Whether a new slip gets a number: none once the numbers have run out, nor while the slip file

@@ -18,6 +18,10 @@ Kobix::Kobix(fm::Session& s, std::filesystem::path f)
       window_(std::make_unique<fm::Form>(s, std::u16string(kFormName))),
       form(*window_) {
   BuildForm(form);
+  slip_check_timer_ = &form.add<fm::Timer>(u"TM_SlipCheck");
+  slip_check_timer_->Interval(1);
+  slip_check_timer_->Enabled(false);
+  slip_check_timer_->on_timer = [this] { CheckSlips(kSlipsCheckedPerTick); };
   // What a file module cannot say in a result code (a damaged record, a file that cannot be
   // opened or written) is shown to the clerk.
   const auto show = [this](const std::u16string& m) { Warn(m); };

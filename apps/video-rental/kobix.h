@@ -6,11 +6,13 @@
 #pragma once
 
 #include <filesystem>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "apps/common/record_file.h"
 #include "apps/common/shown_records.h"
@@ -66,6 +68,36 @@ class Kobix {
   // Slips found cut short at the open (their lines do not add up to their totals); no new slip
   // takes their numbers.
   std::set<std::int32_t> short_slips;
+  // The totals check begun at the open. A file of up to kSlipsCheckedAtOnce records is checked
+  // at once. Of a larger one only the last slips are (the next number follows them); the rest is
+  // checked a part at each tick of its timer, so the window is up and takes keys meanwhile, and
+  // the box comes when it is done. A slip is issued only once it is done.
+  static constexpr std::int32_t kSlipsCheckedAtOnce = 20000;
+  // Records a tick of the timer checks: a few milliseconds.
+  static constexpr std::int32_t kSlipsCheckedPerTick = 16384;
+  // Records from the end of a larger file checked at once.
+  static constexpr std::int32_t kLastSlipsCheckedAtOnce = 4096;
+  struct SlipCheck {
+    // A part of the file: the records after `cursor` up to `last`; the slip it ends with is
+    // closed by record `closed_by` (kEnd: by the end of the file).
+    struct Part {
+      std::int32_t cursor = 0, last = 0, closed_by = 0;
+    };
+    static constexpr std::int32_t kEnd = INT32_MAX;
+    // A slip that does not add up: its first record, the record that closed it, its number.
+    struct Short {
+      std::int32_t first = 0, closed_by = 0;
+      std::string number;
+    };
+    std::vector<Part> parts;  // still to check, the first one under way
+    std::vector<Short> found;
+    // The slip being added up: its number field's bytes and first record, its sums.
+    std::string slip;
+    std::int32_t first = 0;
+    std::int64_t deposit = 0, settlement = 0, deposit_total = 0, settlement_total = 0;
+    bool readable = true;
+  };
+  std::unique_ptr<SlipCheck> slip_check;
   // Set once the cursor passed over the proposed number.
   bool slip_skipped = false;
   // The rental date of the last slip issued, until the next append-mode command.
@@ -92,15 +124,20 @@ class Kobix {
   // The message when line `n` holds an amount wider than its record field; empty when it fits.
   std::u16string FieldsTooWide(int n);
 
-  // Opens the slip file and reports, once, the slips cut short in it.
+  // Opens the slip file and begins the totals check, which reports, once, the slips cut short
+  // in it.
   void OpenSlipFile();
+  // Ends the totals check now, when it is still going on.
+  void FinishSlipCheck();
   // False, after a box with the open's reason, when the slip file could not be opened.
   bool SlipFileUsable() const;
 
  private:
   qx::winapi::InstanceLock instance_lock_;
+  qx::forms::Timer* slip_check_timer_ = nullptr;
   friend void AddFormHooks(Kobix& k);
-  void FindShortSlips();
+  // Goes on with the totals check for at most `records` records; its box once it is done.
+  void CheckSlips(std::int32_t records);
 };
 
 // The hook tables: the form's hooks and the items' rules.
@@ -108,5 +145,8 @@ void AddFormHooks(Kobix& k);
 void AddItemRules(Kobix& k);
 // The number the next new slip gets (Null while the slip file is not open).
 qx::runtime::ItemValue Proposal(Kobix& k);
+// Once the totals check is done: a number proposed that a slip cut short holds is proposed no
+// more, nor shown when the screen still shows it.
+void FollowShortSlips(Kobix& k);
 
 }  // namespace qx::video_rental

@@ -27,11 +27,14 @@ Lines SlipLines(int n, bool balanced) {
   return out;
 }
 
-// The slip file's bytes: slips 1 to kSlips, those for which `unbalanced` holds not adding up.
-std::string SlipFileBytes(const std::function<bool(int)>& unbalanced) {
+// The slip file's bytes: slips 1 to `slips`, those for which `unbalanced` holds not adding up;
+// slip n is numbered `number(n)`.
+std::string SlipFileBytes(
+    const std::function<bool(int)>& unbalanced, int slips = kSlips,
+    const std::function<int(int)>& number = [](int n) { return n; }) {
   Lines records;
-  for (int n = 1; n <= kSlips; ++n)
-    for (const std::string& r : SlipLines(n, !unbalanced(n))) records.push_back(r);
+  for (int n = 1; n <= slips; ++n)
+    for (const std::string& r : SlipLines(number(n), !unbalanced(n))) records.push_back(r);
   return qx::apps::test::FileBytes(records);
 }
 
@@ -75,6 +78,79 @@ TEST_F(KobixStartChecks, FewSlipsThatDoNotAddUpAreAllNamed) {
   ASSERT_EQ(Prompts().size(), 1u);
   EXPECT_TRUE(Mentions(Prompts()[0], "の 2 件の伝票（000007、000033）は、明細が伝票の合計と合いません。"))
       << Prompts()[0];
+}
+
+// ---- a file too large to check before the window takes keys ----
+
+// Twice as many records as are checked at once.
+constexpr int kManySlips = Kobix::kSlipsCheckedAtOnce;
+
+// The window is ready for the first slip, its number proposed, before the whole file is checked;
+// the slips the check finds come in one box once it is done, named in the file's order.
+TEST_F(KobixStartChecks, ALargeFileIsCheckedWhileTheWindowTakesKeys) {
+  StartOn(SlipFileBytes([](int n) { return n == 3 || n == kManySlips; }, kManySlips), 1);
+  EXPECT_TRUE(Prompts().empty());
+  // The last slip does not add up: its number is not proposed.
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), std::to_string(kManySlips + 1));
+  EXPECT_EQ(focus_name(), "HD_顧客コード");
+  Enter(u"100001");
+  EXPECT_EQ(u8(qx::text::Trim(form().get<fm::Label>(u"HD_顧客氏名").Caption())), "山田　太郎");
+  EXPECT_EQ(focus_name(), "BD_ビデオコード(0)");
+
+  driver.tick(1000);
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_TRUE(Mentions(Prompts()[0], "の 2 件の伝票（000003、0" + std::to_string(kManySlips) + "）は、明細が伝票の合計と合いません。"))
+      << Prompts()[0];
+  EXPECT_EQ(text(u"HD_顧客コード"), "100001");
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), std::to_string(kManySlips + 1));
+}
+
+// Slip numbers out of order: a slip early in the file that does not add up carries the number
+// that follows the last slip. It is proposed at the start, but no slip is issued under it: the
+// check is finished first, and the slip takes the next free number.
+TEST_F(KobixStartChecks, NoSlipIsIssuedUnderANumberTheCheckHasStillToReach) {
+  const int taken = kManySlips + 1;
+  StartOn(SlipFileBytes([](int n) { return n == 5; }, kManySlips, [](int n) { return n == 5 ? taken : n; }), 0);
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), std::to_string(taken));
+  driver.type(u"100004");
+  driver.key(fm::VK_RETURN);  // today's date
+  driver.type(u"AC-00001");
+  driver.key(fm::VK_RETURN);  // three days
+  driver.answer_box(fm::vbOK);  // the append question
+  driver.answer_box(fm::vbOK);  // the check's box
+  driver.key(fm::VK_RETURN);
+  ASSERT_EQ(Prompts().size(), 2u);
+  EXPECT_TRUE(Mentions(Prompts()[1], "の伝票 0" + std::to_string(taken) + " は、明細が伝票の合計と合いません。")) << Prompts()[1];
+  const std::vector<std::string> records = qx::apps::test::Records(slip_file(), L);
+  ASSERT_EQ(records.size(), 2u * kManySlips + 1);
+  EXPECT_EQ(records.back().substr(1, 6), Pad(std::to_string(taken + 1), 6));
+  EXPECT_EQ(message(), "伝票を発行しました．（伝票番号 0" + std::to_string(taken + 1) + "）");
+}
+
+// Left to its timer, the check moves the number shown on to the next free one.
+TEST_F(KobixStartChecks, TheNumberShownMovesOnWhenTheCheckFindsItTaken) {
+  const int taken = kManySlips + 1;
+  StartOn(SlipFileBytes([](int n) { return n == 5; }, kManySlips, [](int n) { return n == 5 ? taken : n; }), 1);
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), std::to_string(taken));
+  driver.tick(1000);
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), std::to_string(taken + 1));
+}
+
+// A byte lost in slip 1001 and one added in slip 3001 leave the file's length whole, so the shift
+// is found only as the check reads it: it stops there, and the slip after it that was checked at
+// once (among the last ones) is not named.
+TEST_F(KobixStartChecks, ALargeFilesCheckStopsWhereAShiftFoundOnTheWayStarts) {
+  std::string bytes = SlipFileBytes([](int n) { return n == 5 || n == kManySlips - 1; }, kManySlips);
+  bytes.erase(2000 * L + 30, 1);
+  bytes.insert(6000 * L + 30, "x");
+  StartOn(bytes, 2);
+  EXPECT_TRUE(Prompts().empty());
+  driver.tick(1000);
+  ASSERT_EQ(Prompts().size(), 2u);
+  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil は 2001 番目のレコードから位置がずれています")) << Prompts()[0];
+  EXPECT_TRUE(Mentions(Prompts()[1], "の伝票 000005 は、明細が伝票の合計と合いません。")) << Prompts()[1];
+  EXPECT_EQ(qx::testing::ReadBytes(slip_file()), bytes);
 }
 
 // ---- shifted files ----
