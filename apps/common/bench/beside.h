@@ -1,10 +1,12 @@
 // Benchmarks only: our step and what a user would otherwise run (grep, sort), timed one after the
 // other in each iteration, so the two figures share the machine's state. The iteration's time is
-// ours; `ratio` is our time over theirs, `theirs_ms` their time an iteration.
+// ours; `ratio` is our time over theirs, `median_ratio` the median of the iterations' ratios,
+// `theirs_ms` their time an iteration.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -30,10 +32,19 @@ inline double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// The median of the pairs' ratios: one slow pair on a shared machine does not move it.
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // Runs `ours(clock)` (false: the step did not complete) and then `theirs` in each iteration.
 template <typename Ours>
 void BesideProgram(benchmark::State& state, const std::vector<std::string>& theirs, Ours ours) {
   std::chrono::steady_clock::duration our_time{}, their_time{};
+  std::vector<double> ratios;
   for (auto _ : state) {
     Clock clock;
     const auto t0 = std::chrono::steady_clock::now();
@@ -44,12 +55,14 @@ void BesideProgram(benchmark::State& state, const std::vector<std::string>& thei
     const auto mine = clock.whole ? t1 - t0 : clock.counted;
     our_time += mine;
     their_time += t2 - t1;
+    ratios.push_back(Seconds(mine) / Seconds(t2 - t1));
     state.SetIterationTime(Seconds(mine));
   }
   const double n = static_cast<double>(state.iterations());
   if (n == 0) return;
   state.counters["theirs_ms"] = Seconds(their_time) * 1000 / n;
   state.counters["ratio"] = Seconds(our_time) / Seconds(their_time);
+  state.counters["median_ratio"] = Median(ratios);
 }
 
 }  // namespace qx::bench

@@ -1,5 +1,8 @@
-// Kobix as the clerk feels it: the window's start (load, first tick, files opened, first slip
-// proposed) and a video code typed into a slip line with everything it derives.
+// Kobix as the clerk feels it: the start in the real window (offscreen), from the program made
+// until the window is drawn ready for the first slip, its number proposed, beside `grep -c` of
+// the slip file, and over a million slips beside a thousand; the start on a file of slips that do
+// not add up, its box answered, beside one whose slips all do (headless); and a video code typed
+// into a slip line with everything it derives.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,8 +13,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 #include <unistd.h>
 
+#include "apps/common/bench/beside.h"
 #include "apps/common/bench/run_program.h"
 #include "apps/common/record_file.h"
 #include "apps/video-rental/bench/sample_folder.h"
@@ -23,6 +28,16 @@
 #include "platform/winapi/winapi.h"
 #include "runtime/runtime.h"
 
+#ifdef QX_KOBIX_WINDOW
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <optional>
+
+#include "apps/common/bench/qt_window.h"
+#include "platform/qt/qt.h"
+#endif
+
 namespace {
 
 namespace fm = qx::forms;
@@ -33,21 +48,6 @@ const std::filesystem::path& Folder() {
   static const qx::video_rental::bench::SampleFolder folder("bench-kobix-");
   return folder.path;
 }
-
-void BM_KobixStart(benchmark::State& state) {
-  qx::winapi::ModelApi api;
-  qx::winapi::ScopedApi scoped(api);
-  for (auto _ : state) {
-    fm::Session session;
-    qx::testing::Driver driver(session);
-    session.logging(false);
-    Kobix kobix(session, Folder());
-    driver.run([&] { kobix.Show(); });
-    driver.tick(1);
-    if (!kobix.screen->pp.Ready) state.SkipWithError("the screen did not start");
-  }
-}
-BENCHMARK(BM_KobixStart)->Unit(benchmark::kMillisecond);
 
 // A slip file of `count` records, two lines a slip, each carrying its slip's totals, beside the
 // sample customers and videos: the start reads it once to find slips cut short. With
@@ -97,6 +97,8 @@ bool StartOver(const std::filesystem::path& folder, size_t boxes) {
   Kobix kobix(session, folder);
   driver.run([&] { kobix.Show(); });
   driver.tick(1);
+  // A large file's check goes on a part a tick after the window is up; its box comes at its end.
+  for (int tick = 0; tick < 1000 && kobix.slip_check; ++tick) driver.tick(1);
   return kobix.screen->pp.Ready && driver.boxes().size() == boxes && driver.boxes_pending() == 0;
 }
 
@@ -127,31 +129,86 @@ void BM_KobixStartUnbalancedBesideBalanced(benchmark::State& state) {
 }
 BENCHMARK(BM_KobixStartUnbalancedBesideBalanced)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_KobixStartOverSlips(benchmark::State& state) {
-  qx::winapi::ModelApi api;
-  qx::winapi::ScopedApi scoped(api);
-  const SlipFolder& folder = SlipsOf(state.range(0));
-  for (auto _ : state) {
-    fm::Session session;
-    qx::testing::Driver driver(session);
-    session.logging(false);
-    Kobix kobix(session, folder.path);
-    driver.run([&] { kobix.Show(); });
-    driver.tick(1);
-    if (!kobix.screen->pp.Ready || !driver.boxes().empty()) state.SkipWithError("the screen did not start cleanly");
+#ifdef QX_KOBIX_WINDOW
+// The start in the real window as the clerk waits for it: from the program made until its window
+// is drawn ready for the first slip (the screen ready, the slip number proposed, the window painted
+// after that). False when it did not get there within a minute.
+bool StartInWindow(const std::filesystem::path& folder) {
+  qx::bench::QtApp();
+  fm::Session s;
+  qx::qt::FrontEnd fe(s);
+  auto kobix = std::make_unique<Kobix>(s, folder);
+  s.call([&] { kobix->Show(); });
+  std::optional<qx::bench::PaintCounter> paints;
+  long paints_when_ready = -1;
+  QElapsedTimer since;
+  since.start();
+  bool drawn = false;
+  while (!drawn && !s.ended() && since.elapsed() < 60000) {
+    if (s.pump_one()) continue;
+    if (QWidget* w = fe.window(kobix->form); w && !paints) paints.emplace(w);
+    const bool ready = kobix->screen->pp.Ready &&
+                       !qx::text::Trim(kobix->form.get<fm::TextBox>(u"HD_ビデオ貸出コード").Text()).empty();
+    if (ready && paints && paints_when_ready < 0) paints_when_ready = paints->paints;
+    fe.idle();
+    QCoreApplication::processEvents();
+    drawn = paints_when_ready >= 0 && paints->paints > paints_when_ready;
+    if (!ready) fe.wait_for_input(nullptr);
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  kobix.reset();
+  return drawn;
 }
-BENCHMARK(BM_KobixStartOverSlips)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What a user would run over the same file: grep counting its live records.
-void BM_GrepCountSlips(benchmark::State& state) {
+// The start over slip files of 1,000 to 1,000,000 records beside `grep -c` of the same file, in
+// the same iteration (`ratio`); `first_ms` is the process's first start (Qt's first window).
+void BM_KobixStartBesideGrep(benchmark::State& state) {
   const SlipFolder& folder = SlipsOf(state.range(0));
-  for (auto _ : state)
-    if (qx::bench::RunProgram({"grep", "-c", "^1", folder.slips()}) != 0) state.SkipWithError("grep failed");
+  static bool first = true;
+  if (first) {
+    first = false;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!StartInWindow(folder.path)) state.SkipWithError("the window was not drawn ready");
+    state.counters["first_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  }
+  qx::bench::BesideProgram(state, {"grep", "-c", "^1", folder.slips()},
+                           [&](qx::bench::Clock&) { return StartInWindow(folder.path); });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_GrepCountSlips)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KobixStartBesideGrep)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The start over 1,000,000 slips beside the start over 1,000, in the same iteration (`ratio`,
+// `median_ratio`).
+void BM_KobixStartMillionBesideThousand(benchmark::State& state) {
+  const SlipFolder& million = SlipsOf(1000000);
+  const SlipFolder& thousand = SlipsOf(1000);
+  StartInWindow(thousand.path);  // Qt's first window is not the program's start
+  std::chrono::steady_clock::duration ours{}, peer{};
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!StartInWindow(million.path)) state.SkipWithError("the window was not drawn ready");
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!StartInWindow(thousand.path)) state.SkipWithError("the window was not drawn ready");
+    const auto t2 = std::chrono::steady_clock::now();
+    ours += t1 - t0;
+    peer += t2 - t1;
+    ratios.push_back(qx::bench::Seconds(t1 - t0) / qx::bench::Seconds(t2 - t1));
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  if (state.iterations() == 0) return;
+  state.counters["thousand_ms"] =
+      std::chrono::duration<double, std::milli>(peer).count() / static_cast<double>(state.iterations());
+  state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(peer).count();
+  state.counters["median_ratio"] = qx::bench::Median(ratios);
+}
+BENCHMARK(BM_KobixStartMillionBesideThousand)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_KobixVideoCode(benchmark::State& state) {
   qx::winapi::ModelApi api;
