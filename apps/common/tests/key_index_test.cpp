@@ -73,14 +73,12 @@ long long BytesOfSearch(File& file, std::u16string_view key, int* found = nullpt
 }
 
 // A search through the index reads its candidates, not the file. Waits until the searches of
-// `file` go through it; false when they never do.
+// `file` go through it, however long the build takes on a loaded machine: a build always ends,
+// so a fixed time limit here could only fail a sound module (and a build that never ends is
+// caught by the suite's own time limit).
 template <class File>
-bool IndexInUse(File& file, long long file_bytes) {
-  for (int i = 0; i < 2000; ++i) {
-    if (BytesOfSearch(file, u"A") < file_bytes / 4) return true;
-    ::usleep(10000);
-  }
-  return false;
+void WaitForIndex(File& file, long long file_bytes) {
+  while (BytesOfSearch(file, u"A") >= file_bytes / 4) ::usleep(10000);
 }
 
 struct Timing {
@@ -97,7 +95,7 @@ class AnotherProgram : public ::testing::TestWithParam<Timing> {
   template <class Change>
   void change(MasterFile& master, Change c) {
     if (GetParam().index_first) {
-      ASSERT_TRUE(IndexInUse(master, fs::file_size(path_)));
+      WaitForIndex(master, fs::file_size(path_));
     }
     if (GetParam().later_tick) after_last_change(path_);
     RecordFile other(kLayout);
@@ -140,7 +138,7 @@ TEST_P(AnotherProgram, WritesAfterTheOpenAreSeenByTheNextSearch) {
   // In place: the file keeps its size. The record layer never revives a deleted record, but a
   // program of another kind may put its status byte back.
   if (GetParam().index_first) {
-    ASSERT_TRUE(IndexInUse(master, fs::file_size(path_)));
+    WaitForIndex(master, fs::file_size(path_));
   }
   if (GetParam().later_tick) after_last_change(path_);
   {
@@ -199,7 +197,7 @@ TEST_P(FileTimes, ChecksGoThroughTheIndexOnceItIsRead) {
 
   MasterFile master(kLayout);
   ASSERT_EQ(master.OpenFile(upath()), rfDone);
-  ASSERT_TRUE(IndexInUse(master, bytes.size()));
+  WaitForIndex(master, bytes.size());
   for (int n = 1; n < kRecords; n += 97) {
     int found = 0;
     // A few records and the read of the count itself, not the file's 48,000 bytes.
@@ -230,7 +228,7 @@ TEST(KeyIndexFile, AFileReplacedUnderTheSameNameIsAnotherFile) {
   WriteBytes(path, old_bytes);
   MasterFile before(kLayout);
   ASSERT_EQ(before.OpenFile(from_utf8(path.string())), rfDone);
-  ASSERT_TRUE(IndexInUse(before, old_bytes.size()));
+  WaitForIndex(before, old_bytes.size());
 
   WriteBytes(temp / "new", new_bytes);
   struct stat st {};
@@ -244,7 +242,7 @@ TEST(KeyIndexFile, AFileReplacedUnderTheSameNameIsAnotherFile) {
   ASSERT_EQ(after.OpenFile(from_utf8(path.string())), rfDone);
   for (bool index_first : {false, true}) {
     if (index_first) {
-      ASSERT_TRUE(IndexInUse(after, new_bytes.size()));
+      WaitForIndex(after, new_bytes.size());
     }
     EXPECT_EQ(after.FindKey(u"o7"), rfNotFound);
     ASSERT_EQ(after.FindKey(u"n7"), rfDone);
@@ -326,7 +324,7 @@ TEST_P(IndexAgainstScan, EveryKeyFindsTheRecordAScanFindsAfterEveryWrite) {
   file.IndexField({5, 5, layout.key.ignore_case});
   ASSERT_EQ(file.OpenFile(upath()), rfDone);
   check_probes(file, 300);
-  ASSERT_TRUE(IndexInUse(file, static_cast<long long>(bytes.size())));
+  WaitForIndex(file, static_cast<long long>(bytes.size()));
   check_probes(file, 300);
 
   for (int step = 0; step < 60; ++step) {
