@@ -231,10 +231,13 @@ void Kobix::CheckSlips(std::int32_t records) {
   const std::int32_t shift = slips.shifted_from();
   for (SlipCheck::Short& f : done->found)
     if (shift == 0 || f.closed_by < shift) found.push_back(std::move(f));
+  // The last slips were checked first.
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  short_slips.clear();
-  for (const SlipCheck::Short& f : found)
-    if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(f.number)) short_slips.insert(static_cast<std::int32_t>(*n));
+  if (shift > 0) {
+    short_slips.clear();
+    for (const SlipCheck::Short& f : found)
+      if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(f.number)) short_slips.insert(static_cast<std::int32_t>(*n));
+  }
   FollowShortSlips(*this);
   if (found.empty()) return;
   std::u16string list;
