@@ -8,6 +8,7 @@
 #include <string>
 
 #include "apps/common/entry_program.h"
+#include "apps/common/found_list.h"
 #include "apps/common/picklist.h"
 #include "apps/common/slip_file.h"
 #include "apps/common/slip_number.h"
@@ -36,8 +37,6 @@ constexpr fm::Color kBlack = 0, kRed = 255;
 ItemValue True() { return Variant(true); }
 ItemValue False() { return Variant(false); }
 ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
-
-void ErrorBox() { fm::MsgBox(u"Error", fm::vbOKOnly); }
 
 }  // namespace
 
@@ -141,15 +140,13 @@ void Kobix::FindShortSlips() {
   };
   std::string slip;  // the number field's bytes of the slip being added up
   Sums sums;
-  std::int64_t found = 0;
-  std::vector<std::u16string> named;
+  qx::apps::FoundList found(kShortSlipsNamed);
   const auto close_slip = [&] {
     if (slip.empty() || !sums.readable) return;
     if (sums.deposit == sums.deposit_total && sums.settlement == sums.settlement_total) return;
     const std::optional<std::int64_t> number = qx::apps::FieldNumber(slip);
     if (number) short_slips.insert(static_cast<std::int32_t>(*number));
-    if (++found <= static_cast<std::int64_t>(kShortSlipsNamed))
-      named.push_back(SlipNumberText(qx::text::from_cp932(slip)));
+    found.Add(SlipNumberText(qx::text::from_cp932(slip)));
   };
   const auto number = [&](Field f) {
     const std::string_view bytes = slips.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
@@ -158,36 +155,37 @@ void Kobix::FindShortSlips() {
     if (!v) sums.readable = false;
     return v.value_or(0);
   };
-  for (std::int32_t cursor = 0;;) {
-    slips.ScanRec(cursor);
-    // Shifted records add up to nothing; the shift itself is reported.
-    if (cursor < 0 || (slips.shifted_from() > 0 && cursor >= slips.shifted_from())) break;
-    const std::string key(slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width));
-    if (key != slip) {
-      close_slip();
-      slip = key;
-      sums = Sums{};
+  {
+    // Records damaged in place are told in one box once the pass is over, however many.
+    const qx::apps::DamageTold told(slips);
+    for (std::int32_t cursor = 0;;) {
+      slips.ScanRec(cursor);
+      // Shifted records add up to nothing; the shift itself is reported.
+      if (cursor < 0 || (slips.shifted_from() > 0 && cursor >= slips.shifted_from())) break;
+      const std::string key(slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width));
+      if (key != slip) {
+        close_slip();
+        slip = key;
+        sums = Sums{};
+      }
+      sums.deposit += number(R::kDeposit);
+      sums.settlement += number(R::kSettlement);
+      sums.deposit_total = number(R::kDepositTotal);
+      sums.settlement_total = number(R::kSettlementTotal);
     }
-    sums.deposit += number(R::kDeposit);
-    sums.settlement += number(R::kSettlement);
-    sums.deposit_total = number(R::kDepositTotal);
-    sums.settlement_total = number(R::kSettlementTotal);
   }
   // The check stops where a shift starts: the slip it cuts lost its lines to the shift, not to
   // a write cut short, and the shift's own report says so.
   if (slips.shifted_from() == 0) close_slip();
-  if (found == 0) return;
-  std::u16string list;
-  for (const std::u16string& n : named) list += (list.empty() ? u"" : u"、") + n;
+  if (found.empty()) return;
   const std::u16string file = u"ファイル " + PathOf(R::kFile);
   const std::u16string why = u"、明細が伝票の合計と合いません。書き込みが途中で止まったか、明細が壊れています。";
-  if (found == 1) {
-    Warn(file + u" の伝票 " + list + u" は" + why + u"この番号は新しい伝票に使いません。");
+  if (found.count() == 1) {
+    Warn(file + u" の伝票 " + found.Names() + u" は" + why + u"この番号は新しい伝票に使いません。");
     return;
   }
-  if (found > static_cast<std::int64_t>(named.size())) list += u" ほか";
-  Warn(file + u" の " + qx::text::from_utf8(std::to_string(found)) + u" 件の伝票（" + list + u"）は" + why +
-       u"これらの番号は新しい伝票に使いません。");
+  Warn(file + u" の " + qx::text::from_utf8(std::to_string(found.count())) + u" 件の伝票（" + found.Names() +
+       u"）は" + why + u"これらの番号は新しい伝票に使いません。");
 }
 
 bool Kobix::SlipFileUsable() const {
@@ -225,17 +223,19 @@ ItemValue Moved(Kobix& k, std::optional<int> (qx::apps::SlipFile::*move)()) {
   return Int(*lines);
 }
 
-// The slip a choice or a typed number found, or else the slip shown, loaded again.
-ItemValue Current(Kobix& k) {
+// The slip a choice or a typed number found, when the screen loads what was chosen; or else the
+// slip shown, loaded again.
+ItemValue Current(Kobix& k, bool choice) {
+  // A choice whose change of mode was declined is dropped by any later one.
+  if (!choice) Shown(k);
   const std::int32_t picked = k.picked;
   k.picked = 0;
   if (k.current_slip.is_null() || !k.SlipFileUsable()) return Int(0);
   qx::apps::SlipFile file = SlipFile(k);
   const std::optional<int> lines = picked != 0 ? file.LoadAt(picked) : file.Reload();
-  // Nothing is loaded in place of a slip stored no more.
+  // Nothing is loaded in place of a slip stored no more, and the box names it.
   if (!lines) {
-    k.note.Drop(k.screen->pp);
-    ErrorBox();
+    file.SayGone();
     return Int(0);
   }
   k.note.Moved(k.screen->pp);
@@ -391,7 +391,7 @@ void AddFormHooks(Kobix& k) {
     Shown(k);
     return True();
   });
-  h.on(E::Current, [&k](sc::FormCall&) { return Current(k); });
+  h.on(E::Current, [&k](sc::FormCall& c) { return Current(k, c.screen.loading_choice); });
   h.on(E::Append, [&k](sc::FormCall&) { return Append(k); });
   h.on(E::Update, [&k](sc::FormCall&) { return Update(k); });
   h.on(E::Delete, [&k](sc::FormCall&) { return Delete(k); });
