@@ -198,20 +198,22 @@ class LaterSlipTwo : public SlipTest {
     driver.key(fm::VK_F3);  // past slip 3: the later slip 2
     ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");
   }
+  // To update mode, its first quantity made 7 and written: only its own first record changes.
+  void UpdateIt() {
+    driver.key(fm::VK_F9);
+    ASSERT_EQ(pp().OperationMode, rt::kUpdate);
+    ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");  // reloaded from its own records
+    driver.click(box(u"BD_受注個数", 0));
+    SelectAll();
+    Enter(u"7");
+    driver.key(fm::VK_F12);
+    Lines expected = kTwice;
+    expected[2] = SlipLine("1", "2", 1, "2026/12/03", "NG-001", "PA-00001", 450, 7, 3150);
+    EXPECT_EQ(SlipRecords(), expected);
+  }
 };
 
-TEST_F(LaterSlipTwo, AnUpdateWritesItAndNotTheEarlierOne) {
-  driver.key(fm::VK_F9);
-  ASSERT_EQ(pp().OperationMode, rt::kUpdate);
-  ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");  // reloaded from its own records
-  driver.click(box(u"BD_受注個数", 0));
-  SelectAll();
-  Enter(u"7");
-  driver.key(fm::VK_F12);
-  Lines expected = kTwice;
-  expected[2] = SlipLine("1", "2", 1, "2026/12/03", "NG-001", "PA-00001", 450, 7, 3150);
-  EXPECT_EQ(SlipRecords(), expected);
-}
+TEST_F(LaterSlipTwo, AnUpdateWritesItAndNotTheEarlierOne) { UpdateIt(); }
 
 TEST_F(LaterSlipTwo, ADeleteDeletesItAndNotTheEarlierOne) {
   driver.key(fm::VK_F9);
@@ -245,26 +247,22 @@ TEST_F(LaterSlipTwo, TheListShowsTheSlipChosenNotTheFirstOfItsNumber) {
 }
 
 // The later slip 2 chosen from the slip number's own list (F6 on the number, not the slip list of
-// F5): shown, and an update written into it, not into the earlier slip 2.
-TEST_F(SlipTest, TheNumbersListShowsTheLaterSlipTwoAndAnUpdateWritesIt) {
-  WriteRaw(folder / "MefraCd.Fil", kTwice);
-  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
-  Start();
-  driver.click(box(u"HD_受注コード"));
-  driver.in_modal([this](qx::testing::Driver& d) { d.dbl_pick(mefra->SlipList().list(), 1); });
-  driver.key(fm::VK_F6);
-  ASSERT_EQ(pp().OperationMode, rt::kDisplay);
-  ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");
-  driver.key(fm::VK_F9);
-  ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");
-  driver.click(box(u"BD_受注個数", 0));
-  SelectAll();
-  Enter(u"7");
-  driver.key(fm::VK_F12);
-  Lines expected = kTwice;
-  expected[2] = SlipLine("1", "2", 1, "2026/12/03", "NG-001", "PA-00001", 450, 7, 3150);
-  EXPECT_EQ(SlipRecords(), expected);
-}
+// F5) on the start screen: shown, and an update written into it, not into the earlier slip 2.
+class LaterSlipTwoFromTheNumbersList : public LaterSlipTwo {
+ public:
+  void SetUp() override {
+    WriteRaw(folder / "MefraCd.Fil", kTwice);
+    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+    Start();
+    driver.click(box(u"HD_受注コード"));
+    driver.in_modal([this](qx::testing::Driver& d) { d.dbl_pick(mefra->SlipList().list(), 1); });
+    driver.key(fm::VK_F6);
+    ASSERT_EQ(pp().OperationMode, rt::kDisplay);
+    ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");
+  }
+};
+
+TEST_F(LaterSlipTwoFromTheNumbersList, AnUpdateWritesItAndNotTheEarlierOne) { UpdateIt(); }
 
 // Deleted, the slip's note goes once the screen moves on from the slip shown after it.
 TEST_F(LaterSlipTwo, TheDeleteNoteGoesWithTheNextMove) {

@@ -154,18 +154,20 @@ class LaterSlip40 : public KobixTest {
     ASSERT_EQ(text(u"HD_ビデオ貸出コード"), "40");
     ASSERT_EQ(pp().UsedLines1, 2);
   }
+  // Its first video marked back and written: only its own first record changes.
+  void ReturnTheFirstLine() {
+    driver.click(box(u"BD_返却チェック", 0));
+    driver.type(u"1");
+    driver.key(fm::VK_F12);
+    const Lines after = SlipRecords();
+    EXPECT_EQ(after[0], kTwice[0]);
+    EXPECT_EQ(after[1], kTwice[1]);
+    EXPECT_NE(after[2], kTwice[2]);
+    EXPECT_EQ(after[2][42], 'P');
+  }
 };
 
-TEST_F(LaterSlip40, AReturnIsWrittenIntoItAndNotIntoTheEarlierOne) {
-  driver.click(box(u"BD_返却チェック", 0));
-  driver.type(u"1");
-  driver.key(fm::VK_F12);
-  const Lines after = SlipRecords();
-  EXPECT_EQ(after[0], kTwice[0]);
-  EXPECT_EQ(after[1], kTwice[1]);
-  EXPECT_NE(after[2], kTwice[2]);
-  EXPECT_EQ(after[2][42], 'P');
-}
+TEST_F(LaterSlip40, AReturnIsWrittenIntoItAndNotIntoTheEarlierOne) { ReturnTheFirstLine(); }
 
 TEST_F(LaterSlip40, ADeleteDeletesItAndNotTheEarlierOne) {
   for (int row = 0; row < 2; ++row) {
@@ -186,29 +188,27 @@ TEST_F(LaterSlip40, ADeleteDeletesItAndNotTheEarlierOne) {
 }
 
 // The later slip 40 chosen from the slip number's own list (F6 on the number, not the slip list
-// of F5): shown, and its return written into it, not into the earlier slip 40.
-TEST_F(KobixTest, TheNumbersListShowsTheLaterSlip40AndAReturnIsWrittenIntoIt) {
-  WriteRaw(folder / "KobixCd.Fil", kTwice);
-  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
-  Start();
-  driver.click(box(u"HD_ビデオ貸出コード"));
-  // Sorted by number and date: the later slip 40 is the list's second line.
-  driver.in_modal([this](qx::testing::Driver& d) {
-    fm::ListBox& list = kobix->SlipList().list();
-    ASSERT_THAT(u8(std::u16string(list.List(1))), ::testing::HasSubstr("2026-11-03"));
-    d.dbl_pick(list, 1);
-  });
-  driver.key(fm::VK_F6);
-  ASSERT_EQ(pp().OperationMode, rt::kUpdate);
-  ASSERT_EQ(pp().UsedLines1, 2);
-  driver.click(box(u"BD_返却チェック", 0));
-  driver.type(u"1");
-  driver.key(fm::VK_F12);
-  const Lines after = SlipRecords();
-  EXPECT_EQ(after[0], kTwice[0]);
-  EXPECT_EQ(after[1], kTwice[1]);
-  EXPECT_EQ(after[2][42], 'P');
-}
+// of F5) on the start screen: shown, and its return written into it, not into the earlier one.
+class LaterSlip40FromTheNumbersList : public LaterSlip40 {
+ public:
+  void SetUp() override {
+    WriteRaw(folder / "KobixCd.Fil", kTwice);
+    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+    Start();
+    driver.click(box(u"HD_ビデオ貸出コード"));
+    // Sorted by number and date: the later slip 40 is the list's second line.
+    driver.in_modal([this](qx::testing::Driver& d) {
+      fm::ListBox& list = kobix->SlipList().list();
+      ASSERT_THAT(u8(std::u16string(list.List(1))), ::testing::HasSubstr("2026-11-03"));
+      d.dbl_pick(list, 1);
+    });
+    driver.key(fm::VK_F6);
+    ASSERT_EQ(pp().OperationMode, rt::kUpdate);
+    ASSERT_EQ(pp().UsedLines1, 2);
+  }
+};
+
+TEST_F(LaterSlip40FromTheNumbersList, AReturnIsWrittenIntoItAndNotIntoTheEarlierOne) { ReturnTheFirstLine(); }
 
 }  // namespace
 }  // namespace qx::video_rental::test
