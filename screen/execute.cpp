@@ -226,6 +226,7 @@ void QX_AfterCommand(Screen& s) {
 void QX_DoOprtLater(Screen& s) {
   ScreenBlock& pp = s.pp;
   const int mode = pp.OperationMode;
+  const ChoiceLoad choice(s, pp.PendingMode != 0);
   switch (pp.PendingMode) {
     case rt::kAppend:
       if (mode != rt::kAppend) QX_AppendC(s, mode);

@@ -37,6 +37,7 @@ void CallUpdateE(Screen& s, int target) {
 // QX_Indicate and QX_UpdateC.
 int ToMode(Screen& s, int previous_mode, int keep, int target) {
   ScreenBlock& pp = s.pp;
+  const ChoiceLoad choice(s, pp.OperationMode == rt::kSelect);
   const bool display = target == rt::kDisplay;
   if (pp.OperationMode != rt::kSelect && Changed(pp) && keep != 1000 && pp.PendingMode == 0 &&
       rt::QX_Message(pp, display ? u"Indicate" : u"UpdateC"))
@@ -96,6 +97,7 @@ void QX_InOutAll(Screen& s, std::optional<int> first, std::optional<int> last, b
 
 int QX_AppendC(Screen& s, int previous_mode, bool keep) {
   ScreenBlock& pp = s.pp;
+  const ChoiceLoad choice(s, pp.OperationMode == rt::kSelect);
   if (pp.OperationMode == rt::kUpdate && Changed(pp) && pp.PendingMode == 0 &&
       rt::QX_Message(pp, u"AppendC"))
     return 0;
@@ -119,6 +121,7 @@ int QX_SelectCm(Screen& s, int previous_mode) {
   if (pp.OperationMode == rt::kSelect) return 0;
   if (Changed(pp) && pp.PendingMode == 0 && rt::QX_Message(pp, u"SelectCm")) return 0;
   const auto answer = CallForm(s, FormEvent::Select);
+  const ChoiceLoad choice(s);
   int r = 0;
   if (!answer) {
     pp.PendingMode = rt::kSelect;

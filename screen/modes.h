@@ -29,6 +29,21 @@ void QX_InOutAll(Screen& s, std::optional<int> first, std::optional<int> last, b
 // item, and re-applies its shown controls.
 void QX_InOutModeM(Screen& s, std::u16string_view item_name, std::u16string_view digits);
 
+// Screen::loading_choice raised while it lives (and put back as it was after).
+class ChoiceLoad {
+ public:
+  explicit ChoiceLoad(Screen& s, bool raise = true) : flag_(s.loading_choice), was_(flag_) {
+    flag_ = flag_ || raise;
+  }
+  ~ChoiceLoad() { flag_ = was_; }
+  ChoiceLoad(const ChoiceLoad&) = delete;
+  ChoiceLoad& operator=(const ChoiceLoad&) = delete;
+
+ private:
+  bool& flag_;
+  bool was_;
+};
+
 // The mode-box text of a mode.
 std::u16string_view ModeText(int mode);
 

@@ -74,6 +74,12 @@ struct Screen {
   // The characters arriving come from an input-method commit (the last key was 229): the
   // commit's reading stands for all of them, so none adds a piece of its own.
   bool ime_typing = false;
+  // On while a mode change carries out a choice: the one the select step's answer asks for, the
+  // one a check asked for (QX_ChOprtLater), or a change out of select mode, whose key is the
+  // choice. Its CURRENT hook then shows the record chosen; every other CURRENT (a mode command, a
+  // restore) shows the record shown again, so that a choice whose change was declined or refused
+  // is never shown by a later one.
+  bool loading_choice = false;
 };
 
 // ---- the screens of the process -----------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "apps/common/record_file.h"
 #include "platform/forms/forms.h"
 #include "platform/text/lines.h"
 #include "platform/text/text.h"
@@ -124,6 +125,8 @@ class PickList {
 // `line` may take the record's place in the file.
 template <class File, class Fn>
 void ForEachActive(File& file, Fn line) {
+  // A list reads the whole file: its damaged records are one box, however many.
+  const DamageTold told(file);
   std::int32_t cursor = 0;
   for (;;) {
     file.ScanRec(cursor);

@@ -239,14 +239,36 @@ void RecordFile::report_damaged(int32_t n, const char* rec) {
   const int L = layout_.length;
   if ((rec[L - 2] != '\r' || rec[L - 1] != '\n') && report_if_shifted(n)) return;
   damaged_reported_.insert(n);
-  report(damaged_text(path_, n));
+  tell_damage(n, damaged_text(path_, n));
 }
 
 void RecordFile::report_damaged_field(int32_t n, std::u16string_view field_name) {
   // Fields of shifted records are unreadable for the reason already reported.
   if (misaligned_ && n >= misaligned_from_) return;
   if (!damaged_fields_reported_.emplace(n, u16string(field_name)).second) return;
-  report(damaged_field_text(path_, n, field_name));
+  tell_damage(n, damaged_field_text(path_, n, field_name));
+}
+
+void RecordFile::tell_damage(int32_t n, u16string text) {
+  if (damage_held_ == 0) {
+    report(std::move(text));
+    return;
+  }
+  if (held_damage_.empty()) held_first_ = std::move(text);
+  if (!held_damage_.empty() && n == held_last_) return;
+  held_last_ = n;
+  held_damage_.Add(number_text(n) + u" 番目");
+}
+
+void RecordFile::TellHeldDamage() {
+  if (damage_held_ == 0 || --damage_held_ > 0) return;
+  if (held_damage_.count() == 1) report(held_first_);
+  if (held_damage_.count() > 1)
+    report(u"ファイル " + path_ + u" の " + number_text(held_damage_.count()) + u" 件のレコード（" +
+           held_damage_.Names() +
+           u"）が壊れています（状態、行末の CR LF または数値の欄が正しくありません）。壊れたレコードは書き換えません。");
+  held_damage_.Clear();
+  held_first_.clear();
 }
 
 bool RecordFile::line_end_in_place(int32_t n) const {
@@ -334,6 +356,10 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   read_error_reported_ = false;
   damaged_reported_.clear();
   damaged_fields_reported_.clear();
+  // A pass over the file before held its damage reports; none is under way over this one.
+  damage_held_ = 0;
+  held_damage_.Clear();
+  held_first_.clear();
   misaligned_ = false;
   torn_tail_ = false;
   for (KeyIndex* index : indexes()) index->clear();

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/common/found_list.h"
 #include "apps/common/key_index.h"
 #include "apps/common/undo_journal.h"
 
@@ -209,6 +210,11 @@ class RecordFile {
   // For a field of record n that the program cannot read as it should (a number that is not
   // one): reported once per record and field in this open.
   void report_damaged_field(int32_t n, std::u16string_view field_name);
+  // Between the two (they nest), damage found in place (records and fields) is held, and then
+  // told as one report with the count and the first records: a pass over a file of thousands of
+  // damaged records is one box, not thousands. A shift is still told when found.
+  void HoldDamageReports() { ++damage_held_; }
+  void TellHeldDamage();
 
  protected:
   RecordFile(RecordLayout layout, bool read_only);
@@ -222,6 +228,7 @@ class RecordFile {
   void drop_block() { block_whole_ = 0; }
   bool is_damaged(const char* rec) const;
   void report_damaged(int32_t n, const char* rec);
+  void tell_damage(int32_t n, std::u16string text);
   bool line_end_in_place(int32_t n) const;
   bool report_if_shifted(int32_t n);
   void report_shift_from(int32_t first);
@@ -277,6 +284,10 @@ class RecordFile {
   // Indexes of other fields, by field.
   std::vector<std::pair<KeyField, std::unique_ptr<KeyIndex>>> field_indexes_;
   std::vector<std::u16string> reports_;
+  int damage_held_ = 0;
+  FoundList held_damage_;
+  std::u16string held_first_;  // the report of the first damage held, told as it is when alone
+  int32_t held_last_ = 0;       // the record last held: its fields count with it
 };
 
 // The master-file form: the same module over a file the program only reads.
@@ -303,6 +314,21 @@ class MasterFile : private RecordFile {
   using RecordFile::reports;
   using RecordFile::clear_reports;
   using RecordFile::report_damaged_field;
+  using RecordFile::HoldDamageReports;
+  using RecordFile::TellHeldDamage;
+};
+
+// The damage found in place while it lives told as one report when it goes (HoldDamageReports).
+template <class File>
+class DamageTold {
+ public:
+  explicit DamageTold(File& file) : file_(file) { file_.HoldDamageReports(); }
+  ~DamageTold() { file_.TellHeldDamage(); }
+  DamageTold(const DamageTold&) = delete;
+  DamageTold& operator=(const DamageTold&) = delete;
+
+ private:
+  File& file_;
 };
 
 }  // namespace qx::apps

@@ -1,6 +1,8 @@
 #include "apps/common/slip_file.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "apps/common/slip_number.h"
@@ -26,6 +28,20 @@ bool SlipFileUsable(const RecordFile& records, const std::u16string& problem,
   if (records.is_open()) return true;
   warn(problem.empty() ? u"伝票ファイルが開かれていません。" : problem);
   return false;
+}
+
+int32_t FindSlip(RecordFile& records, std::u16string_view number, int32_t listed) {
+  if (listed == 0) return records.FindKey(number) == rfDone ? records.position() : 0;
+  // The line chosen names its record: another slip of the same number is never taken for it.
+  if (listed < 1 || listed > records.count()) return 0;
+  records.ReadRec(listed);
+  const KeyField& key = records.layout().key;
+  const std::optional<std::string> bytes = KeyBytes(key, number);
+  const std::string_view held =
+      records.record().substr(static_cast<size_t>(key.offset), static_cast<size_t>(key.width));
+  if (!bytes || records.record().substr(0, 1) != "1" || held != *bytes) return 0;
+  records.set_position(listed);
+  return listed;
 }
 
 void WriteNote::Show(qx::runtime::ScreenBlock& pp, std::u16string text, qx::forms::Color colour) {
@@ -155,7 +171,11 @@ std::optional<int> SlipFile::Reload() {
 }
 
 void SlipFile::BackToShown() {
-  if (shown_.empty()) return;
+  // Nothing shown, nothing current: a choice declined before any slip was shown is no slip.
+  if (shown_.empty()) {
+    current_ = ItemValue::null();
+    return;
+  }
   current_ = ItemValue(qx::text::from_cp932(
       std::string_view(shown_[0].bytes).substr(static_cast<size_t>(key_.offset), static_cast<size_t>(key_.width))));
 }

@@ -30,6 +30,11 @@ bool OpenSlipFile(RecordFile& records, std::u16string_view path, std::u16string&
 bool SlipFileUsable(const RecordFile& records, const std::u16string& problem,
                     const std::function<void(std::u16string_view)>& warn);
 
+// The first record of the slip numbered `number`, left in the buffer and current: the record
+// `listed` (the line chosen from the slip list for the number) while it is still a live line of
+// that number, and then no other; without one, the first record with the number. 0: none.
+int32_t FindSlip(RecordFile& records, std::u16string_view number, int32_t listed);
+
 // A note in the message line about a write ("伝票を削除しました。…"): it stays while the screen
 // shows what the write's own step showed after it, and goes with the next record shown, or when
 // the record shown is found gone.
@@ -83,8 +88,8 @@ class SlipFile {
   // The slip shown loaded again from its own records (a change of mode, a restore); none when any
   // of them is gone or holds another slip by now.
   std::optional<int> Reload();
-  // The slip shown becomes the current one again: a choice whose question was declined, or a
-  // number found and left, leaves the screen on its slip.
+  // The slip shown becomes the current one again (none when none is shown): a choice whose
+  // question was declined, or a number found and left, leaves the screen on its slip.
   void BackToShown();
   // False, after a box naming the slip, when a record of the slip shown is gone.
   bool ShownThere();

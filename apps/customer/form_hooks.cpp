@@ -102,6 +102,8 @@ std::int32_t LivePlace(qx::apps::RecordFile& file, std::int32_t n) {
 }
 
 std::int32_t LiveCount(qx::apps::RecordFile& file) {
+  // The whole file is read at the start: its damaged records are one box, however many.
+  const qx::apps::DamageTold told(file);
   std::int32_t live = 0;
   qx::apps::ForEachActive(file, [&live] { ++live; });
   return live;
@@ -181,8 +183,9 @@ bool ShowAt(Walnu& w, std::int32_t n, const std::u16string& code) {
 
 // The customer a choice or a code check found, or else the customer shown, read again from its
 // own record. One gone is told in a box: no other is shown in its place.
-ItemValue Current(Walnu& w) {
-  const std::int32_t picked = w.picked;
+ItemValue Current(Walnu& w, bool choice) {
+  // A choice is shown only by the change of mode it asked for: declined, it is dropped.
+  const std::int32_t picked = choice ? w.picked : 0;
   w.picked = 0;
   if (picked == 0 && w.shown.empty()) {
     if (w.customers.CurrentRec() != qx::apps::rfDone) return Int(0);
@@ -190,9 +193,17 @@ ItemValue Current(Walnu& w) {
     return Int(1);
   }
   const std::int32_t n = picked != 0 ? picked : w.shown.first();
-  const std::u16string code = picked != 0 ? qx::text::RTrim(qx::basic::Format(w.chosen_code))
+  const std::u16string code = picked != 0 ? qx::text::RTrim(qx::basic::Format(w.picked_code))
                                           : CodeOf(w.shown[0].bytes);
-  if (ShowAt(w, n, code)) return Int(1);
+  if (ShowAt(w, n, code)) {
+    if (picked == 0) return Int(1);
+    // Taken: the chosen code names the customer in the write messages, and the label counts it
+    // as browsing counts (deleted records before it do not count).
+    w.chosen_code = w.picked_code;
+    w.page = LivePlace(w.customers, n);
+    w.ShowPage();
+    return Int(1);
+  }
   w.note.Drop(w.screen->pp);
   w.Warn(GoneText(code));
   return Int(0);
@@ -207,19 +218,16 @@ ItemValue Select(Walnu& w, sc::FormCall& c) {
     w.chosen_code = ItemValue::null();
     return Int(0);
   }
-  w.chosen_code = picked;
   // The line chosen names its record; a customer deleted meanwhile (or a line of an empty list)
-  // names none: the screen stays rather than show whatever the old position holds.
+  // names none: the screen stays rather than show whatever the old position holds. Nothing of
+  // the choice (the code, the label) counts until the change of mode shows it.
   std::int32_t n = w.List().chosen_place();
-  if (n == 0 && w.customers.FindKey(qx::basic::CStr(picked)) == qx::apps::rfDone) n = w.customers.position();
+  if (n == 0) n = w.customers.FindKeyRecord(qx::basic::CStr(picked));
   if (n < 1 || n > w.customers.count()) return Int(0);
   w.customers.ReadRec(n);
   if (w.customers.record().substr(0, 1) != "1") return Int(0);
-  w.customers.set_position(n);
   w.picked = n;
-  // Counted as browsing counts: deleted records before it do not count.
-  w.page = LivePlace(w.customers, n);
-  w.ShowPage();
+  w.picked_code = picked;
   return Int(4);
 }
 
@@ -344,7 +352,7 @@ void AddFormHooks(Walnu& w) {
     ModeColour(w, 0xFFC0C0);
     return True();
   });
-  h.on(E::Current, [&w](sc::FormCall&) { return Current(w); });
+  h.on(E::Current, [&w](sc::FormCall& c) { return Current(w, c.screen.loading_choice); });
   h.on(E::First, [&w](sc::FormCall&) {
     w.picked = 0;
     return Moved(w, w.customers.FirstRec(), 1);

@@ -55,6 +55,7 @@ void CodeRules(Walnu& w) {
         if (w.customers.FindKey(key) != qx::apps::rfDone) return Code(601);
         w.chosen_code = c.value;
         w.picked = w.customers.position();
+        w.picked_code = c.value;
         return Code(0);
       default:
         return Code(0);

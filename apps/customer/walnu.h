@@ -56,6 +56,8 @@ class Walnu {
   // The customer a choice or a code check found, for the showing that follows it (0: none);
   // any other step drops it.
   std::int32_t picked = 0;
+  // Its code as chosen or typed: the chosen code once the customer is shown.
+  qx::runtime::ItemValue picked_code{};
   // The message line's note of the last delete.
   qx::apps::WriteNote note;
 

@@ -142,7 +142,9 @@ ItemValue Move(Mefra& m, std::optional<int> (qx::apps::SlipFile::*move)()) {
 
 // The slip a choice or a typed number found, or else the slip shown, loaded again. One no longer
 // stored is told in a box: nothing is loaded in its place.
-ItemValue Current(Mefra& m) {
+ItemValue Current(Mefra& m, bool choice) {
+  // A choice whose change of mode was declined is dropped by any later one.
+  if (!choice) TakeShown(m);
   const std::int32_t picked = m.picked;
   m.picked = 0;
   if (m.current_slip.is_null()) return Int(0);
@@ -331,7 +333,7 @@ void AddFormHooks(Mefra& m) {
   h.on(E::Last, [&m](sc::FormCall&) { return Move(m, &qx::apps::SlipFile::Last); });
   h.on(E::Next, [&m](sc::FormCall&) { return Move(m, &qx::apps::SlipFile::Next); });
   h.on(E::Prev, [&m](sc::FormCall&) { return Move(m, &qx::apps::SlipFile::Prev); });
-  h.on(E::Current, [&m](sc::FormCall&) { return Current(m); });
+  h.on(E::Current, [&m](sc::FormCall& c) { return Current(m, c.screen.loading_choice); });
   h.on(E::Append, [&m](sc::FormCall&) { return Append(m); });
   h.on(E::Update, [&m](sc::FormCall&) { return Update(m); });
   h.on(E::Delete, [&m](sc::FormCall&) { return Delete(m); });

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "apps/common/master_record.h"
 #include "apps/common/picklist.h"
+#include "apps/common/slip_file.h"
 #include "apps/common/slip_number.h"
 #include "apps/order-entry/mefra.h"
 #include "platform/basic/date.h"
@@ -78,6 +80,8 @@ ItemValue MasterPrice(Mefra& m, const ItemValue& code) {
 ItemValue Proposal(Mefra& m) {
   if (!m.slips.is_open() || !m.slips.takes_new_records()) return Null();
   if (m.next_number.is_empty()) {
+    // The damaged numbers passed over are told in one box, however many.
+    const qx::apps::DamageTold told(m.slips);
     std::int64_t last = 0;
     for (std::int32_t n = m.slips.count(); n >= 1; --n) {
       m.slips.ReadRec(n);
@@ -150,6 +154,8 @@ void SlipNumberRules(Mefra& m) {
     return Bool(true);
   });
   h.on(item, I::Check, [&m](sc::ItemCall& c) -> ItemValue {
+    // A choice from the list is taken by this check only.
+    const std::int32_t listed = std::exchange(m.listed, 0);
     const int mode = c.pp.OperationMode;
     // No new slip once the numbers have run out or the file takes none: only a stored one can be
     // looked up.
@@ -170,11 +176,16 @@ void SlipNumberRules(Mefra& m) {
     if (mode != rt::kAppend && mode != rt::kSelect) return Code(0);
     // A slip file that could not be opened is named in a box, not taken for one without the slip.
     if (!m.SlipFileUsable()) return Code(600);
-    if (m.slips.FindKey(basic::Format(c.value)) != qx::apps::rfDone) return Code(600);
+    const std::int32_t place = qx::apps::FindSlip(m.slips, basic::Format(c.value), listed);
+    if (place == 0) return Code(600);
+    const ItemValue before = m.current_slip;
     m.current_slip = ItemValue(FieldText(m.slips, OrderSlipRecord::kSlipNumber));
-    m.picked = m.slips.position();
+    m.picked = place;
     if (mode == rt::kSelect) return Code(0);
     if (rt::QX_ChOprtLater(c.pp, rt::kDisplay)) return Code(0);
+    // Declined: nothing was chosen.
+    m.current_slip = before;
+    m.picked = 0;
     c.value = c.item.PrevValue;
     return Code(601);
   });
@@ -195,6 +206,8 @@ void SlipNumberRules(Mefra& m) {
   });
   h.on(item, I::Slist, [&m](sc::ItemCall& c) {
     m.SlipList().ShowModal();
+    // The line chosen names its slip's first record, not the first slip with its number.
+    m.listed = IsNull(c.pp.SlistResult) ? 0 : m.SlipList().chosen_place();
     return c.pp.SlistResult;
   });
   // Back at the start screen the cursor passes over the proposal again.

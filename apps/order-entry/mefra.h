@@ -53,6 +53,9 @@ class Mefra {
   // The first record of the slip a choice or a typed number found, for the load that follows
   // it (0: none; -1: a choice that names no stored slip); any other step drops it.
   std::int32_t picked = 0;
+  // The record of the line chosen from the slip number's own list, for the check of the number
+  // that follows the choice (0: none).
+  std::int32_t listed = 0;
   // The message line's note of the last delete.
   qx::apps::WriteNote note;
   // The number the next new slip gets; Empty until first needed.

@@ -125,7 +125,9 @@ ItemValue Step(Dervalt& d, int (qx::apps::RecordFile::*move)()) {
 
 // The record the start's select step points at, or else the record shown read again from its own
 // place (the next live one when it is gone, as browsing goes on): what is shown is what was read.
-ItemValue Current(Dervalt& d) {
+ItemValue Current(Dervalt& d, bool choice) {
+  // The select step's record is shown only by the change of mode it asked for.
+  if (!choice) d.picked = 0;
   if (d.picked != 0)
     d.changes.set_position(d.picked);
   else if (!d.shown.empty())
@@ -307,7 +309,7 @@ void AddFormHooks(Dervalt& d) {
     d.picked = 1;
     return Int(4);
   });
-  h.on(E::Current, [&d](sc::FormCall&) { return Current(d); });
+  h.on(E::Current, [&d](sc::FormCall& c) { return Current(d, c.screen.loading_choice); });
   // Restored, the screen shows its own record again, not the one the select step moved to.
   h.on_command(u"Cancel", [&d](sc::FormCall&) {
     d.picked = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "apps/common/entry_program.h"
+#include "apps/common/found_list.h"
 #include "apps/common/picklist.h"
 #include "apps/common/slip_file.h"
 #include "apps/common/slip_number.h"
@@ -36,8 +37,6 @@ constexpr fm::Color kBlack = 0, kRed = 255;
 ItemValue True() { return Variant(true); }
 ItemValue False() { return Variant(false); }
 ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
-
-void ErrorBox() { fm::MsgBox(u"Error", fm::vbOKOnly); }
 
 }  // namespace
 
@@ -125,6 +124,9 @@ void Kobix::OpenSlipFile() {
   slip_check_timer_->Enabled(false);
   if (!qx::apps::OpenSlipFile(slips, PathOf(R::kFile), slip_file_problem)) return;
   slip_check = std::make_unique<SlipCheck>();
+  // However long the check takes, the records it finds damaged in place make one box at its end
+  // (a new open forgets what was held).
+  slips.HoldDamageReports();
   using Part = SlipCheck::Part;
   const std::int32_t count = slips.count();
   // A shifted file is checked up to the shift, and takes no new slip.
@@ -239,19 +241,19 @@ void Kobix::CheckSlips(std::int32_t records) {
       if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(f.number)) short_slips.insert(static_cast<std::int32_t>(*n));
   }
   FollowShortSlips(*this);
+  // Records damaged in place, held since the check began, are told in one box.
+  slips.TellHeldDamage();
   if (found.empty()) return;
-  std::u16string list;
-  for (size_t i = 0; i < found.size() && i < kShortSlipsNamed; ++i)
-    list += (list.empty() ? u"" : u"、") + SlipNumberText(qx::text::from_cp932(found[i].number));
+  qx::apps::FoundList named(kShortSlipsNamed);
+  for (const SlipCheck::Short& f : found) named.Add(SlipNumberText(qx::text::from_cp932(f.number)));
   const std::u16string file = u"ファイル " + PathOf(R::kFile);
   const std::u16string why = u"、明細が伝票の合計と合いません。書き込みが途中で止まったか、明細が壊れています。";
-  if (found.size() == 1) {
-    Warn(file + u" の伝票 " + list + u" は" + why + u"この番号は新しい伝票に使いません。");
+  if (named.count() == 1) {
+    Warn(file + u" の伝票 " + named.Names() + u" は" + why + u"この番号は新しい伝票に使いません。");
     return;
   }
-  if (found.size() > kShortSlipsNamed) list += u" ほか";
-  Warn(file + u" の " + qx::text::from_utf8(std::to_string(found.size())) + u" 件の伝票（" + list + u"）は" + why +
-       u"これらの番号は新しい伝票に使いません。");
+  Warn(file + u" の " + qx::text::from_utf8(std::to_string(named.count())) + u" 件の伝票（" + named.Names() +
+       u"）は" + why + u"これらの番号は新しい伝票に使いません。");
 }
 
 bool Kobix::SlipFileUsable() const {
@@ -289,17 +291,19 @@ ItemValue Moved(Kobix& k, std::optional<int> (qx::apps::SlipFile::*move)()) {
   return Int(*lines);
 }
 
-// The slip a choice or a typed number found, or else the slip shown, loaded again.
-ItemValue Current(Kobix& k) {
+// The slip a choice or a typed number found, when the screen loads what was chosen; or else the
+// slip shown, loaded again.
+ItemValue Current(Kobix& k, bool choice) {
+  // A choice whose change of mode was declined is dropped by any later one.
+  if (!choice) Shown(k);
   const std::int32_t picked = k.picked;
   k.picked = 0;
   if (k.current_slip.is_null() || !k.SlipFileUsable()) return Int(0);
   qx::apps::SlipFile file = SlipFile(k);
   const std::optional<int> lines = picked != 0 ? file.LoadAt(picked) : file.Reload();
-  // Nothing is loaded in place of a slip stored no more.
+  // Nothing is loaded in place of a slip stored no more, and the box names it.
   if (!lines) {
-    k.note.Drop(k.screen->pp);
-    ErrorBox();
+    file.SayGone();
     return Int(0);
   }
   k.note.Moved(k.screen->pp);
@@ -458,7 +462,7 @@ void AddFormHooks(Kobix& k) {
     Shown(k);
     return True();
   });
-  h.on(E::Current, [&k](sc::FormCall&) { return Current(k); });
+  h.on(E::Current, [&k](sc::FormCall& c) { return Current(k, c.screen.loading_choice); });
   h.on(E::Append, [&k](sc::FormCall&) { return Append(k); });
   h.on(E::Update, [&k](sc::FormCall&) { return Update(k); });
   h.on(E::Delete, [&k](sc::FormCall&) { return Delete(k); });

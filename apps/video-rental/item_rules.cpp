@@ -9,6 +9,7 @@
 
 #include "apps/common/master_record.h"
 #include "apps/common/picklist.h"
+#include "apps/common/slip_file.h"
 #include "apps/common/slip_number.h"
 #include "apps/video-rental/kobix.h"
 #include "platform/basic/date.h"
@@ -84,7 +85,9 @@ std::int32_t FreeNumber(const Kobix& k, std::int32_t n) {
 ItemValue Proposal(Kobix& k) {
   if (!k.slips.is_open() || !k.slips.takes_new_records()) return Null();
   if (k.proposal.is_empty()) {
-    // A damaged number and a slip cut short are skipped: the last whole slip follows on.
+    // A damaged number and a slip cut short are skipped: the last whole slip follows on. The
+    // damaged ones are told in one box, however many.
+    const qx::apps::DamageTold told(k.slips);
     std::int32_t last = 0;
     for (std::int32_t n = k.slips.count(); n >= 1; --n) {
       k.slips.ReadRec(n);
@@ -152,6 +155,8 @@ void SlipNumberRules(Kobix& k) {
     return ItemValue(Variant(true));
   });
   h.on(item, I::Check, [&k](sc::ItemCall& c) {
+    // A choice from the list is taken by this check only.
+    const std::int32_t listed = std::exchange(k.listed, 0);
     // The open's box was shown at the start; the message line says why at every Enter.
     if (!k.slips.is_open()) return Code(602);
     if (IsNull(c.value)) return Code(600);
@@ -166,10 +171,15 @@ void SlipNumberRules(Kobix& k) {
       return Code(0);
     }
     if (c.pp.OperationMode != rt::kAppend) return Code(0);
-    if (k.slips.FindKey(basic::Format(c.value)) != qx::apps::rfDone) return Code(600);
+    const std::int32_t place = qx::apps::FindSlip(k.slips, basic::Format(c.value), listed);
+    if (place == 0) return Code(600);
+    const ItemValue before = k.current_slip;
     k.current_slip = c.value;
-    k.picked = k.slips.position();
+    k.picked = place;
     if (rt::QX_ChOprtLater(c.pp, rt::kUpdate)) return Code(0);
+    // Declined: nothing was chosen.
+    k.current_slip = before;
+    k.picked = 0;
     c.value = c.item.PrevValue;
     return Code(601);
   });
@@ -184,6 +194,8 @@ void SlipNumberRules(Kobix& k) {
   });
   h.on(item, I::Slist, [&k](sc::ItemCall& c) {
     k.SlipList().ShowModal();
+    // The line chosen names its slip's first record, not the first slip with its number.
+    k.listed = IsNull(c.pp.SlistResult) ? 0 : k.SlipList().chosen_place();
     return c.pp.SlistResult;
   });
 }

@@ -592,6 +592,77 @@ INSTANTIATE_TEST_SUITE_P(
                {"（11 バイト）"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Damage in place held over a pass is told once it is over: one report with the count and the
+// first ten records, however many; alone, a damaged record keeps its own report; a shift found
+// on the way is told at once, and stops the counting (what follows is its consequence).
+struct HeldDamage {
+  const char* name;
+  int records;
+  std::function<void(std::string&)> edit;
+  std::vector<std::string> reports;
+};
+void PrintTo(const HeldDamage& d, std::ostream* os) { *os << d.name; }
+
+class HeldDamageReports : public RecordFileTest, public ::testing::WithParamInterface<HeldDamage> {};
+
+TEST_P(HeldDamageReports, AreOneReportForAPass) {
+  const HeldDamage& d = GetParam();
+  std::string bytes;
+  for (int k = 1; k <= d.records; ++k) bytes += rec('1', std::to_string(k), "name");
+  d.edit(bytes);
+  WriteBytes(path_, bytes);
+  ASSERT_NE(file_.OpenFile(upath()), rfFailed);
+  for (int pass = 0; pass < 2; ++pass) {
+    const DamageTold told(file_);
+    const DamageTold nested(file_);
+    int32_t cursor = 0;
+    do file_.ScanRec(cursor);
+    while (cursor > 0);
+    // The fields the program reads too, as a proposal's walk back does.
+    for (int32_t n = file_.count(); n >= 1; --n) {
+      file_.ReadRec(n);
+      if (!FieldNumber(file_.record().substr(1, 4))) file_.report_damaged_field(n, u"番号");
+    }
+  }
+  ASSERT_EQ(file_.reports().size(), d.reports.size()) << qx::text::to_utf8(file_.reports().back());
+  for (size_t i = 0; i < d.reports.size(); ++i)
+    EXPECT_TRUE(mentions(file_.reports()[i], d.reports[i])) << qx::text::to_utf8(file_.reports()[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, HeldDamageReports,
+    ::testing::Values(
+        HeldDamage{"ThousandsOfStatusesAndLineEnds", 5000,
+                   [](std::string& b) {
+                     for (int k = 3; k <= 5000; k += 2) {
+                       if (k % 4 == 1) b[static_cast<size_t>(k - 1) * 12] = 'X';
+                       else b.replace(static_cast<size_t>(k) * 12 - 2, 2, "xx");
+                     }
+                   },
+                   {" の 2499 件のレコード（3 番目、5 番目、7 番目、9 番目、11 番目、13 番目、15 番目、17 番目、"
+                    "19 番目、21 番目 ほか）が壊れています"}},
+        HeldDamage{"ThousandsOfNumbersNotNumbers", 5000,
+                   [](std::string& b) {
+                     for (int k = 4001; k <= 5000; ++k) b[static_cast<size_t>(k - 1) * 12 + 1] = 'A';
+                   },
+                   {" の 1000 件のレコード（5000 番目、4999 番目"}},
+        HeldDamage{"OneAlone", 30, [](std::string& b) { b[9 * 12] = 'X'; }, {" 10 番目のレコードが壊れて"}},
+        HeldDamage{"ARecordAndItsField", 30,
+                   [](std::string& b) {
+                     b[9 * 12] = 'X';
+                     b[9 * 12 + 1] = 'A';
+                   },
+                   {" 10 番目のレコードが壊れて"}},
+        HeldDamage{"DamageThenAShift", 30,
+                   [](std::string& b) {
+                     b[2 * 12] = 'X';
+                     b[4 * 12] = 'X';
+                     b.erase(14 * 12 + 6, 1);
+                     b.insert(24 * 12 + 6, "x");  // the length stays whole: found only by a read
+                   },
+                   {"は 15 番目のレコードから位置がずれています", " の 2 件のレコード（3 番目、5 番目）が壊れています"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // One byte lost in the third of 2,000 records: however many records and fields the program
 // reads, the shift is one report; no record is added after it, so no number is issued twice, and
 // the records before it are still read and rewritten.

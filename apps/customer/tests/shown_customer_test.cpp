@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "renamed", "0200"},
         Row{"AppendMode", [](S& t) { t.Press(fm::VK_F1, {OK}); }, "kept", ""},
-        // The change of mode shows the customer the select step made current, as it always has.
-        Row{"DisplayMode", [](S& t) { t.Press(fm::VK_F3, {OK}); }, "kept", "0300"},
+        // The change of mode shows the customer shown, not the choice declined before it.
+        Row{"DisplayMode", [](S& t) { t.Press(fm::VK_F3, {OK}); }, "kept", "0100"},
         Row{"DisplayModeDeclinedThenDelete",
             [](S& t) {
               t.Press(fm::VK_F3, {NO});
@@ -110,6 +110,45 @@ TEST_F(ShownCustomer, ACustomerDeletedMeanwhileIsNamedAndNotBroughtBack) {
   EXPECT_EQ(CustomerRecords(), (Lines{Stored(kAoki), Stored(kKato, true), Stored(kSato)}));
   EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
 }
+
+// Deleted or changed by another program meanwhile, the customer shown is neither rewritten nor
+// deleted, and the box names it by its customer code.
+struct GoneOrChanged {
+  const char* name;
+  bool remove_here;   // the clerk deletes, else updates
+  bool remove_there;  // the other program deletes, else changes the customer
+  const char* box;
+};
+void PrintTo(const GoneOrChanged& r, std::ostream* os) { *os << r.name; }
+
+class ShownGoneOrChanged : public ShownCustomer, public ::testing::WithParamInterface<GoneOrChanged> {};
+
+TEST_P(ShownGoneOrChanged, WritesNothingAndNamesTheCustomer) {
+  const GoneOrChanged& r = GetParam();
+  WriteCustomers({kAoki, kKato, kSato});
+  Start();
+  Choose(u"0200");
+  if (!r.remove_here) EnterHere(u"加藤物産本店");
+  Customer changed = kKato;
+  changed.tantou = "山田";
+  if (r.remove_there) WriteCustomers({kAoki, kKato, kSato}, {false, true});
+  else WriteCustomers({kAoki, changed, kSato});
+  const Lines before = CustomerRecords();
+  if (r.remove_here) Press('D', {OK, OK}, fm::CtrlMask);
+  else Press(fm::VK_F12, {OK});
+  EXPECT_EQ(Prompts().back(), r.box);
+  EXPECT_EQ(CustomerRecords(), before);
+  EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walnu, ShownGoneOrChanged,
+    ::testing::Values(
+        GoneOrChanged{"UpdateGone", false, true, "得意先が見つかりません。（得意先コード 0200）"},
+        GoneOrChanged{"UpdateChanged", false, false, "得意先がほかで変更されたため、更新できません。（得意先コード 0200）"},
+        GoneOrChanged{"DeleteGone", true, true, "得意先が見つかりません。（得意先コード 0200）"},
+        GoneOrChanged{"DeleteChanged", true, false, "得意先がほかで変更されたため、削除できません。（得意先コード 0200）"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qx::customer::test

@@ -253,6 +253,33 @@ TEST_F(WalnuProgram, HelpOpensContext300AndTheEndClosesTheFileLeavingNoHelpToQui
   EXPECT_FALSE(walnu->customers.is_open());
 }
 
+// The start counts the live customers, reading every record: thousands damaged in place (a
+// status that is neither, a line end lost where it stood) were a box each. One box gives their
+// count and the first of them.
+TEST_F(WalnuProgram, ThousandsOfRecordsDamagedInPlaceAreOneBoxAtTheStart) {
+  constexpr size_t L = CustomerRecord::kLength;
+  std::vector<Customer> customers;
+  for (int n = 1; n <= 6000; ++n) {
+    Customer k = kAoki;
+    k.code = std::to_string(1000 + n).substr(0, 4);
+    customers.push_back(k);
+  }
+  WriteCustomers(customers);
+  std::string bytes = qx::testing::ReadBytes(folder / "WalnuCd.Fil");
+  for (size_t n = 1; n <= 5000; ++n) {
+    if (n % 2) bytes[(n - 1) * L] = 'X';
+    else bytes.replace(n * L - 2, 2, "  ");
+  }
+  qx::testing::WriteBytes(folder / "WalnuCd.Fil", bytes);
+  const size_t boxes = Prompts().size();
+  driver.answer_box(fm::vbOK);
+  Start();
+  ASSERT_EQ(Prompts().size(), boxes + 1);
+  EXPECT_NE(Prompts().back().find("WalnuCd.Fil の 5000 件のレコード（1 番目、2 番目、3 番目"), std::string::npos)
+      << Prompts().back();
+  EXPECT_EQ(qx::testing::ReadBytes(folder / "WalnuCd.Fil"), bytes);
+}
+
 // A byte lost or added shifts every later customer: one box at the start says so and that none
 // can be added. The screen starts in append mode, where the code of a new customer is refused
 // before the rest is typed; the stored customers are still shown, and append mode is refused

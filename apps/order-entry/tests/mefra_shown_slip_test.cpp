@@ -269,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceRow{"Next", [](S& t) { t.Press(fm::VK_F3, {OK}); }, "kept", "3"},
         ChoiceRow{"Previous", [](S& t) { t.Press(fm::VK_F2, {OK}); }, "kept", "1"},
         ChoiceRow{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "kept", "2"},
-        // The change of mode shows the slip the select step made current, as it always has.
-        ChoiceRow{"DisplayMode", [](S& t) { t.Press(fm::VK_F8, {OK}); }, "kept", "3"}),
+        // The change of mode shows the slip shown, not the choice declined before it.
+        ChoiceRow{"DisplayMode", [](S& t) { t.Press(fm::VK_F8, {OK}); }, "kept", "2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a slip of every detail line ---------------------------------------------------------------

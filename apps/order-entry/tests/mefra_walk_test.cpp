@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/picklist.h"
 #include "apps/common/tests/clerk_walk.h"
 #include "apps/order-entry/tests/slip_fixture.h"
 
@@ -106,6 +107,20 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
     Enter(qx::text::from_utf8(std::to_string(1 + walk.Below(3))));
   }
 
+  // The slip number's own list (F6 on the number): a slip chosen there or the list cancelled,
+  // the change of mode the choice asks for answered at random.
+  // A slip taken from the list is the slip of the line chosen, not the first of its number.
+  void NumberList(ClerkWalk& walk) {
+    driver.click(box(u"HD_受注コード"));
+    if (driver.focus() != &box(u"HD_受注コード")) return;
+    const int mode = pp().OperationMode;
+    Key(fm::VK_F6);
+    qx::apps::PickList& list = mefra->SlipList();
+    if (mode != rt::kAppend || pp().OperationMode != rt::kDisplay || list.chosen_place() == 0) return;
+    const auto places = ShownPlaces();
+    if (places) EXPECT_EQ(*places->begin(), list.chosen_place()) << walk.trail();
+  }
+
   // Another program changes a line's quantity, or deletes it.
   void OtherWriter(ClerkWalk& walk, bool remove) {
     const Field f = OrderSlipRecord::kQuantity;
@@ -130,6 +145,7 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"Next", [this] { Key(fm::VK_F3); }},
       {"Last", [this] { Key(fm::VK_F4); }},
       {"List", [this] { Key(fm::VK_F5); }},
+      {"NumberList", [this, &walk] { NumberList(walk); }},
       {"Append", [this] { Key(fm::VK_F7); }},
       {"Display", [this] { Key(fm::VK_F8); }},
       {"Update", [this] { Key(fm::VK_F9); }},
@@ -151,10 +167,10 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
 
 // Seeds whose walks write (a walk that never writes proves nothing).
 INSTANTIATE_TEST_SUITE_P(Seeds, MefraWalk,
-                         ::testing::Values(WalkRow{"Whole2", 2, Tail::kWhole}, WalkRow{"Whole3", 3, Tail::kWhole},
+                         ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole4", 4, Tail::kWhole},
                                            WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole},
                                            WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Shifted2", 2, Tail::kShifted},
-                                           WalkRow{"Torn2", 2, Tail::kTorn}, WalkRow{"Torn3", 3, Tail::kTorn}),
+                                           WalkRow{"Torn3", 3, Tail::kTorn}, WalkRow{"Torn4", 4, Tail::kTorn}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the later of two slips numbered 2 -----------------------------------------------------------
@@ -182,20 +198,22 @@ class LaterSlipTwo : public SlipTest {
     driver.key(fm::VK_F3);  // past slip 3: the later slip 2
     ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");
   }
+  // To update mode, its first quantity made 7 and written: only its own first record changes.
+  void UpdateIt() {
+    driver.key(fm::VK_F9);
+    ASSERT_EQ(pp().OperationMode, rt::kUpdate);
+    ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");  // reloaded from its own records
+    driver.click(box(u"BD_受注個数", 0));
+    SelectAll();
+    Enter(u"7");
+    driver.key(fm::VK_F12);
+    Lines expected = kTwice;
+    expected[2] = SlipLine("1", "2", 1, "2026/12/03", "NG-001", "PA-00001", 450, 7, 3150);
+    EXPECT_EQ(SlipRecords(), expected);
+  }
 };
 
-TEST_F(LaterSlipTwo, AnUpdateWritesItAndNotTheEarlierOne) {
-  driver.key(fm::VK_F9);
-  ASSERT_EQ(pp().OperationMode, rt::kUpdate);
-  ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");  // reloaded from its own records
-  driver.click(box(u"BD_受注個数", 0));
-  SelectAll();
-  Enter(u"7");
-  driver.key(fm::VK_F12);
-  Lines expected = kTwice;
-  expected[2] = SlipLine("1", "2", 1, "2026/12/03", "NG-001", "PA-00001", 450, 7, 3150);
-  EXPECT_EQ(SlipRecords(), expected);
-}
+TEST_F(LaterSlipTwo, AnUpdateWritesItAndNotTheEarlierOne) { UpdateIt(); }
 
 TEST_F(LaterSlipTwo, ADeleteDeletesItAndNotTheEarlierOne) {
   driver.key(fm::VK_F9);
@@ -227,6 +245,24 @@ TEST_F(LaterSlipTwo, TheListShowsTheSlipChosenNotTheFirstOfItsNumber) {
   EXPECT_EQ(text(u"HD_発注元コード"), "NG-001");
   EXPECT_EQ(text(u"BD_商品コード", 1), "ST-00001");
 }
+
+// The later slip 2 chosen from the slip number's own list (F6 on the number, not the slip list of
+// F5) on the start screen: shown, and an update written into it, not into the earlier slip 2.
+class LaterSlipTwoFromTheNumbersList : public LaterSlipTwo {
+ public:
+  void SetUp() override {
+    WriteRaw(folder / "MefraCd.Fil", kTwice);
+    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+    Start();
+    driver.click(box(u"HD_受注コード"));
+    driver.in_modal([this](qx::testing::Driver& d) { d.dbl_pick(mefra->SlipList().list(), 1); });
+    driver.key(fm::VK_F6);
+    ASSERT_EQ(pp().OperationMode, rt::kDisplay);
+    ASSERT_EQ(text(u"HD_発注元コード"), "NG-001");
+  }
+};
+
+TEST_F(LaterSlipTwoFromTheNumbersList, AnUpdateWritesItAndNotTheEarlierOne) { UpdateIt(); }
 
 // Deleted, the slip's note goes once the screen moves on from the slip shown after it.
 TEST_F(LaterSlipTwo, TheDeleteNoteGoesWithTheNextMove) {

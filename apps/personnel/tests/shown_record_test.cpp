@@ -147,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "1234567"},
         SelectRow{"Next", [](S& t) { t.Press(fm::VK_F7, {OK, OK}); }, "kept", "1234567"},
         SelectRow{"Previous", [](S& t) { t.Press(fm::VK_F6, {OK}); }, "kept", "0012345"},
-        SelectRow{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "kept", "1234567"}),
+        SelectRow{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "kept", "1234567"},
+        // The change of mode shows the record shown, not the first the declined step moved to.
+        SelectRow{"DisplayMode", [](S& t) { t.Press('J', {OK}, fm::CtrlMask); }, "kept", "1234567"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"First", [](S& t) { t.Press(fm::VK_F1, {OK}); }, false, "40"},
         Row{"Last", [](S& t) { t.Press(fm::VK_F4, {OK}); }, false, "42"},
         Row{"AppendMode", [](S& t) { t.Press(fm::VK_F7, {OK}); }, false, "43"},
-        // The change of mode shows the slip the select step made current, as it always has.
-        Row{"DisplayMode", [](S& t) { t.Press(fm::VK_F8, {OK}); }, false, "42"},
+        // The change of mode shows the slip shown, not the choice declined before it.
+        Row{"DisplayMode", [](S& t) { t.Press(fm::VK_F8, {OK}); }, false, "40"},
         Row{"DisplayModeDeclinedThenExecute",
             [](S& t) {
               t.Press(fm::VK_F8, {NO});

@@ -233,6 +233,59 @@ TEST_F(SlipTest, AnUpdateWhoseSlipIsGoneWritesNothing) {
   EXPECT_EQ(pp().OperationMode, qx::runtime::kUpdate);
 }
 
+// A slip another program deleted or changed while the screen showed it: neither a return nor a
+// delete writes anything, and the box names the slip by its number.
+struct GoneOrChanged {
+  const char* name;
+  bool returned;  // every line of slip 40 back: the delete's case; else a return is marked
+  bool remove;    // the other program deletes its second line, else changes it
+  const char* box;
+};
+void PrintTo(const GoneOrChanged& r, std::ostream* os) { *os << r.name; }
+
+class ShownSlipGoneOrChanged : public SlipTest, public ::testing::WithParamInterface<GoneOrChanged> {};
+
+TEST_P(ShownSlipGoneOrChanged, WritesNothingAndNamesTheSlip) {
+  const GoneOrChanged& r = GetParam();
+  Lines stored = kStoredSlips;
+  if (r.returned) stored[0][42] = stored[1][42] = 'P';
+  WriteRaw(folder / "KobixCd.Fil", stored);
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  Start();
+  OpenSlip(u"40");
+  ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  {
+    qx::apps::RecordFile other(RentalSlipRecord::kLayout);
+    other.OpenFile(qx::text::from_utf8((folder / "KobixCd.Fil").string()));
+    other.ReadRec(2);
+    other.set_position(2);
+    if (r.remove) {
+      other.DeleteRec();
+    } else {
+      other.set_field(RentalSlipRecord::kPeriod.offset, RentalSlipRecord::kPeriod.width, u"9", true);
+      other.RewriteRec();
+    }
+  }
+  const Lines before = SlipRecords();
+  if (r.returned) {
+    driver.key('D', fm::CtrlMask);
+  } else {
+    driver.type(u"1");
+    driver.key(fm::VK_F12);
+  }
+  EXPECT_EQ(Prompts().back(), r.box);
+  EXPECT_EQ(SlipRecords(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kobix, ShownSlipGoneOrChanged,
+    ::testing::Values(
+        GoneOrChanged{"ReturnGone", false, true, "伝票が見つかりません。（伝票番号 000040）"},
+        GoneOrChanged{"ReturnChanged", false, false, "伝票がほかで変更されたため、更新できません。（伝票番号 000040）"},
+        GoneOrChanged{"DeleteGone", true, true, "伝票が見つかりません。（伝票番号 000040）"},
+        GoneOrChanged{"DeleteChanged", true, false, "伝票がほかで変更されたため、削除できません。（伝票番号 000040）"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SlipTest, ASettlementTooWideForItsFieldIsNotStored) {
   // Rented in 2000 and never brought back: the settlement runs to seven figures.
   WriteRaw(folder / "KobixCd.Fil",

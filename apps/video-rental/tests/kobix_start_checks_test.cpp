@@ -153,6 +153,41 @@ TEST_F(KobixStartChecks, ALargeFilesCheckStopsWhereAShiftFoundOnTheWayStarts) {
   EXPECT_EQ(qx::testing::ReadBytes(slip_file()), bytes);
 }
 
+// ---- records damaged in place ----
+
+// The start reads every record: thousands damaged in place (a status that is neither, a line end
+// lost where it stood) were a box each. One box gives their count and the first of them.
+TEST_F(KobixStartChecks, ThousandsOfRecordsDamagedInPlaceAreOneBox) {
+  Lines records;
+  for (int n = 1; n <= 3000; ++n)
+    for (std::string r : SlipLines(n, true)) {
+      if (n <= 2000) r[0] = 'X';
+      records.push_back(r);
+    }
+  std::string bytes = qx::apps::test::FileBytes(records);
+  for (size_t k = 4001; k <= 5000; ++k) bytes.replace(k * L - 2, 2, "  ");
+  StartOn(bytes, 1);
+  ASSERT_EQ(Prompts().size(), 1u) << Prompts().back();
+  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil の 5000 件のレコード（1 番目、2 番目、3 番目、4 番目、5 番目、"
+                                      "6 番目、7 番目、8 番目、9 番目、10 番目 ほか）が壊れています"))
+      << Prompts()[0];
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "3001");
+}
+
+// Slip numbers that are no numbers, walked back over to propose the next: one box too.
+TEST_F(KobixStartChecks, ThousandsOfSlipNumbersThatAreNoNumbersAreOneBox) {
+  Lines records;
+  for (int n = 1; n <= 3000; ++n)
+    for (std::string r : SlipLines(n, true)) {
+      if (n > 500) r.replace(1, 6, "A" + std::to_string(10000 + n));
+      records.push_back(r);
+    }
+  StartOn(qx::apps::test::FileBytes(records), 1);
+  ASSERT_EQ(Prompts().size(), 1u) << Prompts().back();
+  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil の 5000 件のレコード（6000 番目、5999 番目")) << Prompts()[0];
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "501");
+}
+
 // ---- shifted files ----
 
 struct Shift {
@@ -173,6 +208,13 @@ const Shift kShifts[] = {
     {"LostFromALineEnd", [](std::string& b) { b.erase(30 * L - 1, 1); }, 30, 14},
     {"LostInTheLastRecord", [](std::string& b) { b.erase(119 * L + 20, 1); }, 120, 59},
     {"AddedInTheLastRecord", [](std::string& b) { b.insert(119 * L + 20, "x"); }, 120, 59},
+    // The length stays whole: only the start's read of every record finds it.
+    {"LostThenAddedInALaterSlip",
+     [](std::string& b) {
+       b.erase(39 * L + 30, 1);
+       b.insert(80 * L + 30, "x");
+     },
+     40, 10},
 };
 
 class KobixShiftedFile : public KobixStartChecks, public ::testing::WithParamInterface<Shift> {

@@ -67,6 +67,20 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::ui
     driver.type(u"1");
   }
 
+  // The slip number's own list (F6 on the number): a slip chosen there or the list cancelled,
+  // the change of mode the choice asks for answered at random.
+  // A slip taken from the list is the slip of the line chosen, not the first of its number.
+  void NumberList(ClerkWalk& walk) {
+    driver.click(box(u"HD_ビデオ貸出コード"));
+    if (driver.focus() != &box(u"HD_ビデオ貸出コード")) return;
+    const int mode = pp().OperationMode;
+    driver.key(fm::VK_F6);
+    qx::apps::PickList& list = kobix->SlipList();
+    if (mode != rt::kAppend || pp().OperationMode != rt::kUpdate || list.chosen_place() == 0) return;
+    const auto places = ShownPlaces();
+    if (places) EXPECT_EQ(*places->begin(), list.chosen_place()) << walk.trail();
+  }
+
   void OtherWriter(ClerkWalk& walk, bool remove) {
     walk.OtherWrites(R::kLayout, R::kPeriod.offset, R::kPeriod.width, true,
                      qx::text::from_utf8(std::to_string(30 + ++changed_)), remove);
@@ -99,6 +113,7 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"Next", [this] { driver.key(fm::VK_F3); }},
       {"Last", [this] { driver.key(fm::VK_F4); }},
       {"List", [this] { driver.key(fm::VK_F5); }},
+      {"NumberList", [this, &walk] { NumberList(walk); }},
       {"Append", [this] { driver.key(fm::VK_F7); }},
       {"Display", [this] { driver.key(fm::VK_F8); }},
       {"Update", [this] { driver.key(fm::VK_F9); }},
@@ -117,7 +132,7 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk, ::testing::Values(2u, 3u, 4u, 5u, 6u, 7u));
 
 // ---- the later of two slips 40 -------------------------------------------------------------------
 
@@ -139,18 +154,20 @@ class LaterSlip40 : public KobixTest {
     ASSERT_EQ(text(u"HD_ビデオ貸出コード"), "40");
     ASSERT_EQ(pp().UsedLines1, 2);
   }
+  // Its first video marked back and written: only its own first record changes.
+  void ReturnTheFirstLine() {
+    driver.click(box(u"BD_返却チェック", 0));
+    driver.type(u"1");
+    driver.key(fm::VK_F12);
+    const Lines after = SlipRecords();
+    EXPECT_EQ(after[0], kTwice[0]);
+    EXPECT_EQ(after[1], kTwice[1]);
+    EXPECT_NE(after[2], kTwice[2]);
+    EXPECT_EQ(after[2][42], 'P');
+  }
 };
 
-TEST_F(LaterSlip40, AReturnIsWrittenIntoItAndNotIntoTheEarlierOne) {
-  driver.click(box(u"BD_返却チェック", 0));
-  driver.type(u"1");
-  driver.key(fm::VK_F12);
-  const Lines after = SlipRecords();
-  EXPECT_EQ(after[0], kTwice[0]);
-  EXPECT_EQ(after[1], kTwice[1]);
-  EXPECT_NE(after[2], kTwice[2]);
-  EXPECT_EQ(after[2][42], 'P');
-}
+TEST_F(LaterSlip40, AReturnIsWrittenIntoItAndNotIntoTheEarlierOne) { ReturnTheFirstLine(); }
 
 TEST_F(LaterSlip40, ADeleteDeletesItAndNotTheEarlierOne) {
   for (int row = 0; row < 2; ++row) {
@@ -169,6 +186,29 @@ TEST_F(LaterSlip40, ADeleteDeletesItAndNotTheEarlierOne) {
   EXPECT_EQ(SlipRecords(), expected);
   EXPECT_EQ(SlipRecords()[0], kTwice[0]);
 }
+
+// The later slip 40 chosen from the slip number's own list (F6 on the number, not the slip list
+// of F5) on the start screen: shown, and its return written into it, not into the earlier one.
+class LaterSlip40FromTheNumbersList : public LaterSlip40 {
+ public:
+  void SetUp() override {
+    WriteRaw(folder / "KobixCd.Fil", kTwice);
+    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+    Start();
+    driver.click(box(u"HD_ビデオ貸出コード"));
+    // Sorted by number and date: the later slip 40 is the list's second line.
+    driver.in_modal([this](qx::testing::Driver& d) {
+      fm::ListBox& list = kobix->SlipList().list();
+      ASSERT_THAT(u8(std::u16string(list.List(1))), ::testing::HasSubstr("2026-11-03"));
+      d.dbl_pick(list, 1);
+    });
+    driver.key(fm::VK_F6);
+    ASSERT_EQ(pp().OperationMode, rt::kUpdate);
+    ASSERT_EQ(pp().UsedLines1, 2);
+  }
+};
+
+TEST_F(LaterSlip40FromTheNumbersList, AReturnIsWrittenIntoItAndNotIntoTheEarlierOne) { ReturnTheFirstLine(); }
 
 }  // namespace
 }  // namespace qx::video_rental::test
