@@ -11,18 +11,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "apps/common/bench/beside.h"
+#include "apps/common/bench/drawn.h"
 #include "apps/common/record_file.h"
 #include "apps/customer/data_files.h"
 #include "apps/customer/walnu.h"
 #include "platform/forms/forms.h"
-#include "platform/testing/driver.h"
+#include "platform/qt/qt.h"
 #include "platform/text/text.h"
-#include "platform/winapi/winapi.h"
+#include "runtime/runtime.h"
 
 namespace {
 
@@ -70,54 +72,73 @@ const CustomerFolder& CustomersOf(long count) {
   return *folder;
 }
 
-
-
+// Walnu made and shown in its real window (offscreen) until it is drawn with `ready()` true; the
+// time from the start, or nothing. `then` runs on the started program, outside that time, and may
+// answer a time of its own instead.
+template <typename Ready>
+std::optional<qx::bench::Steady::duration> InWindow(
+    const CustomerFolder& folder, Ready ready,
+    const std::function<std::optional<qx::bench::Steady::duration>(Walnu&, qx::qt::FrontEnd&)>& then = {}) {
+  std::optional<qx::bench::Steady::duration> waited;
+  {
+    qx::bench::BoxAnswerer boxes;
+    qx::bench::PaintCounter paints(QCoreApplication::instance());
+    const auto t0 = qx::bench::Steady::now();
+    fm::Session session;
+    qx::qt::FrontEnd fe(session);
+    session.logging(false);
+    Walnu walnu(session, folder.path);
+    session.call([&] { walnu.Show(); });
+    waited = qx::bench::UntilDrawn(session, fe, t0, boxes, paints, [&] { return ready(walnu); });
+    if (boxes.boxes != 0) waited.reset();
+    if (waited && then) waited = then(walnu, fe);
+  }
+  qx::runtime::QX_SetMessageModule({});
+  return waited;
+}
 
 void BM_WalnuStart(benchmark::State& state) {
-  qx::winapi::ModelApi api;
-  qx::winapi::ScopedApi scoped(api);
+  qx::bench::QtApp();
   const CustomerFolder& folder = CustomersOf(state.range(0));
-  const std::vector<std::string> grep = {"grep", "-c", "^1", folder.customers()};
-  qx::bench::BesideProgram(state, grep, [&](qx::bench::Clock&) {
-    fm::Session session;
-    qx::testing::Driver driver(session);
-    session.logging(false);
-    Walnu walnu(session, folder.path);
-    driver.run([&] { walnu.Show(); });
-    driver.tick(5);
-    return walnu.screen->pp.Ready && driver.boxes().empty() && walnu.count == state.range(0);
+  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.customers()}, [&] {
+    return InWindow(folder, [&](Walnu& w) { return w.screen->pp.Ready && w.count == state.range(0); });
   });
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WalnuStart)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalnuStart)->Arg(1000)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The first F2 of a started program until the list shows (read, sorted and filled), then Escape.
-// Later shows reuse the list while the file is unchanged, so each iteration starts a program of
-// its own, outside the time.
+// The first F2 of a started program until the list window is drawn full (read, sorted, filled),
+// then Escape. Later shows reuse the list while the file is unchanged, so each iteration starts a
+// program of its own, outside the time.
 void BM_WalnuCustomerList(benchmark::State& state) {
-  qx::winapi::ModelApi api;
-  qx::winapi::ScopedApi scoped(api);
+  qx::bench::QtApp();
   const CustomerFolder& folder = CustomersOf(state.range(0));
-  const std::vector<std::string> sort = {"sort", "-o", "/dev/null", folder.customers()};
-  qx::bench::BesideProgram(state, sort, [&](qx::bench::Clock& clock) {
-    fm::Session session;
-    qx::testing::Driver driver(session);
-    session.logging(false);
-    Walnu walnu(session, folder.path);
-    driver.run([&] { walnu.Show(); });
-    driver.tick(5);
-    int shown = 0;
-    driver.in_modal([&](qx::testing::Driver& d) {
-      shown = walnu.List().list().ListCount();
-      d.key(fm::VK_ESCAPE);
-    });
-    clock.start();
-    driver.key(fm::VK_F2);
-    clock.stop();
-    return shown == state.range(0);
+  const long count = state.range(0);
+  qx::bench::DrawnBesideProgram(state, {"sort", "-o", "/dev/null", folder.customers()}, [&] {
+    return InWindow(
+        folder, [](Walnu& w) { return w.screen->pp.Ready; },
+        [&](Walnu& walnu, qx::qt::FrontEnd& fe) -> std::optional<qx::bench::Steady::duration> {
+          fm::Form& list = walnu.List().form();
+          qx::bench::DrawnWatch watch(
+              [&]() -> QWidget* {
+                QWidget* lw = fe.window(list);
+                return lw && lw->isVisible() && walnu.List().list().ListCount() == count ? lw : nullptr;
+              },
+              [&] { qx::bench::SendKey(fe.window(list), Qt::Key_Escape); });
+          QWidget* w = fe.window(walnu.form);
+          const auto t0 = qx::bench::Steady::now();
+          qx::bench::SendKey(w, Qt::Key_F2);
+          fm::Session& s = walnu.form.session();
+          QElapsedTimer t;
+          t.start();
+          while (!watch.drawn && t.elapsed() < 60000) {
+            if (s.pump_one()) continue;
+            if (!fe.wait_for_input(nullptr)) break;
+          }
+          if (!watch.drawn) return {};
+          return *watch.drawn - t0;
+        });
   });
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WalnuCustomerList)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalnuCustomerList)->Arg(1000)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
