@@ -11,12 +11,14 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "apps/common/bench/pairs.h"
 #include "apps/common/bench/qt_window.h"
 #include "platform/forms/forms.h"
 #include "platform/qt/qt.h"
+#include "runtime/runtime.h"
 
 namespace qx::bench {
 
@@ -104,6 +106,37 @@ std::optional<Steady::duration> UntilDrawn(forms::Session& s, qt::FrontEnd& fe, 
   QCoreApplication::processEvents();  // the windows' update requests: their paints
   if (paints.paints == 0) return {};
   return Steady::now() - from - (boxes.waited - waited_before);
+}
+
+// A program made by `make(session)` (null: it did not start) and shown in its real Qt window, its
+// loop run until `ready(program)` holds and the window is drawn: the time from the start, less the
+// time boxes stood answered. Then `then`, outside that time, may answer a time of its own instead.
+// Nothing when a step failed, or when the start showed another number of boxes than `boxes`.
+template <typename Program>
+std::optional<Steady::duration> InWindow(
+    const std::function<std::unique_ptr<Program>(forms::Session&)>& make,
+    const std::function<bool(Program&)>& ready,
+    const std::function<std::optional<Steady::duration>(Program&, qt::FrontEnd&, BoxAnswerer&, PaintCounter&)>&
+        then = {},
+    int boxes = 0) {
+  QtApp();
+  std::optional<Steady::duration> waited;
+  {
+    BoxAnswerer answerer;
+    PaintCounter paints(QCoreApplication::instance());
+    const Steady::time_point t0 = Steady::now();
+    forms::Session session;
+    qt::FrontEnd fe(session);
+    session.logging(false);
+    if (std::unique_ptr<Program> program = make(session)) {
+      session.call([&] { program->Show(); });
+      waited = UntilDrawn(session, fe, t0, answerer, paints, [&] { return ready(*program); });
+      if (answerer.boxes != boxes) waited.reset();
+      if (waited && then) waited = then(*program, fe, answerer, paints);
+    }
+  }
+  runtime::QX_SetMessageModule({});  // the screen module's messages went with the program
+  return waited;
 }
 
 }  // namespace qx::bench

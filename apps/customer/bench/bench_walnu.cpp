@@ -24,7 +24,6 @@
 #include "platform/forms/forms.h"
 #include "platform/qt/qt.h"
 #include "platform/text/text.h"
-#include "runtime/runtime.h"
 
 namespace {
 
@@ -72,29 +71,13 @@ const CustomerFolder& CustomersOf(long count) {
   return *folder;
 }
 
-// Walnu made and shown in its real window (offscreen) until it is drawn with `ready()` true; the
-// time from the start, or nothing. `then` runs on the started program, outside that time, and may
-// answer a time of its own instead.
-template <typename Ready>
+// Walnu started in its real window until drawn with `ready(walnu)` true; `then` as InWindow's.
 std::optional<qx::bench::Steady::duration> InWindow(
-    const CustomerFolder& folder, Ready ready,
-    const std::function<std::optional<qx::bench::Steady::duration>(Walnu&, qx::qt::FrontEnd&)>& then = {}) {
-  std::optional<qx::bench::Steady::duration> waited;
-  {
-    qx::bench::BoxAnswerer boxes;
-    qx::bench::PaintCounter paints(QCoreApplication::instance());
-    const auto t0 = qx::bench::Steady::now();
-    fm::Session session;
-    qx::qt::FrontEnd fe(session);
-    session.logging(false);
-    Walnu walnu(session, folder.path);
-    session.call([&] { walnu.Show(); });
-    waited = qx::bench::UntilDrawn(session, fe, t0, boxes, paints, [&] { return ready(walnu); });
-    if (boxes.boxes != 0) waited.reset();
-    if (waited && then) waited = then(walnu, fe);
-  }
-  qx::runtime::QX_SetMessageModule({});
-  return waited;
+    const CustomerFolder& folder, const std::function<bool(Walnu&)>& ready,
+    const std::function<std::optional<qx::bench::Steady::duration>(Walnu&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&,
+                                                                   qx::bench::PaintCounter&)>& then = {}) {
+  return qx::bench::InWindow<Walnu>([&](fm::Session& s) { return std::make_unique<Walnu>(s, folder.path); }, ready,
+                                    then);
 }
 
 void BM_WalnuStart(benchmark::State& state) {
@@ -116,7 +99,8 @@ void BM_WalnuCustomerList(benchmark::State& state) {
   qx::bench::DrawnBesideProgram(state, {"sort", "-o", "/dev/null", folder.customers()}, [&] {
     return InWindow(
         folder, [](Walnu& w) { return w.screen->pp.Ready; },
-        [&](Walnu& walnu, qx::qt::FrontEnd& fe) -> std::optional<qx::bench::Steady::duration> {
+        [&](Walnu& walnu, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer&,
+            qx::bench::PaintCounter&) -> std::optional<qx::bench::Steady::duration> {
           fm::Form& list = walnu.List().form();
           qx::bench::DrawnWatch watch(
               [&]() -> QWidget* {

@@ -28,7 +28,6 @@
 #include "platform/testing/driver.h"
 #include "platform/text/text.h"
 #include "platform/winapi/winapi.h"
-#include "runtime/runtime.h"
 
 namespace {
 
@@ -79,28 +78,13 @@ const SlipFolder& SlipsOf(long count) {
 // The start as the clerk waits for it: from the program made and shown until its window is drawn
 // with the screen ready (files opened, the next slip number proposed), in the real Qt window
 // offscreen, beside grep counting the live records of the same slip file.
-std::optional<qx::bench::Steady::duration> StartDrawn(const SlipFolder& folder) {
-  std::optional<qx::bench::Steady::duration> waited;
-  {
-    qx::bench::BoxAnswerer boxes;
-    qx::bench::PaintCounter paints(QCoreApplication::instance());
-    const auto t0 = qx::bench::Steady::now();
-    fm::Session session;
-    qx::qt::FrontEnd fe(session);
-    session.logging(false);
-    Mefra mefra(session, folder.path);
-    session.call([&] { mefra.Show(); });
-    waited = qx::bench::UntilDrawn(session, fe, t0, boxes, paints, [&] { return mefra.screen->pp.Ready; });
-    if (boxes.boxes != 0) waited.reset();
-  }
-  qx::runtime::QX_SetMessageModule({});
-  return waited;
-}
-
 void BM_MefraStartBesideGrep(benchmark::State& state) {
   qx::bench::QtApp();
   const SlipFolder& folder = SlipsOf(state.range(0));
-  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.slips()}, [&] { return StartDrawn(folder); });
+  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.slips()}, [&] {
+    return qx::bench::InWindow<Mefra>([&](fm::Session& s) { return std::make_unique<Mefra>(s, folder.path); },
+                                      [](Mefra& m) { return m.screen->pp.Ready; });
+  });
 }
 BENCHMARK(BM_MefraStartBesideGrep)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -25,7 +25,6 @@
 #include "platform/forms/forms.h"
 #include "platform/qt/qt.h"
 #include "platform/text/text.h"
-#include "runtime/runtime.h"
 
 namespace {
 
@@ -71,31 +70,14 @@ std::u16string Number(Dervalt& d) {
   return qx::text::RTrim(d.form.get<fm::TextBox>(u"HD_Syokuban").Text());
 }
 
-// Dervalt made and shown in its real window (offscreen) until it is drawn with its first change;
-// the time from the start. `then` runs on the started program, outside that time, and answers a
-// time of its own instead.
+// Dervalt started in its real window until drawn with its first change; `then` as InWindow's.
 std::optional<qx::bench::Steady::duration> InWindow(
     const ChangeFolder& folder,
     const std::function<std::optional<qx::bench::Steady::duration>(Dervalt&, qx::qt::FrontEnd&,
                                                                    qx::bench::BoxAnswerer&,
                                                                    qx::bench::PaintCounter&)>& then = {}) {
-  std::optional<qx::bench::Steady::duration> waited;
-  {
-    qx::bench::BoxAnswerer boxes;
-    qx::bench::PaintCounter paints(QCoreApplication::instance());
-    const auto t0 = qx::bench::Steady::now();
-    fm::Session session;
-    qx::qt::FrontEnd fe(session);
-    session.logging(false);
-    Dervalt dervalt(session, folder.path);
-    session.call([&] { dervalt.Show(); });
-    waited = qx::bench::UntilDrawn(session, fe, t0, boxes, paints,
-                                   [&] { return dervalt.screen->pp.Ready && Number(dervalt) == u"0"; });
-    if (boxes.boxes != 0) waited.reset();
-    if (waited && then) waited = then(dervalt, fe, boxes, paints);
-  }
-  qx::runtime::QX_SetMessageModule({});
-  return waited;
+  return qx::bench::InWindow<Dervalt>([&](fm::Session& s) { return std::make_unique<Dervalt>(s, folder.path); },
+                                      [](Dervalt& d) { return d.screen->pp.Ready && Number(d) == u"0"; }, then);
 }
 
 void BM_DervaltStart(benchmark::State& state) {

@@ -38,7 +38,6 @@
 #include "platform/testing/driver.h"
 #include "platform/text/text.h"
 #include "platform/winapi/paths.h"
-#include "runtime/runtime.h"
 #include "screen/screen.h"
 
 
@@ -122,39 +121,28 @@ const SampleFolder& Sample() {
 // drawn with a line per item: the time from the start (a box it asks answered OK, the time it
 // stood answered left out), or nothing. `then` runs on the started program outside that time and
 // answers a time of its own instead.
-using Then = std::function<std::optional<qx::bench::Steady::duration>(qx::tool_screens::Zornikas&,
-                                                                        qx::qt::FrontEnd&)>;
+using Then = std::function<std::optional<qx::bench::Steady::duration>(
+    qx::tool_screens::Zornikas&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&, qx::bench::PaintCounter&)>;
 std::optional<qx::bench::Steady::duration> InWindow(const fs::path& program_folder, const fs::path& project,
-                                                    const Then& then = {}) {
-  std::optional<qx::bench::Steady::duration> waited;
-  {
-    qx::bench::BoxAnswerer boxes;
-    qx::bench::PaintCounter paints(QCoreApplication::instance());
-    const auto t0 = qx::bench::Steady::now();
-    fm::Session session;
-    qx::qt::FrontEnd fe(session);
-    session.logging(false);
+                                                    bool asks, const Then& then = {}) {
+  using qx::tool_screens::Zornikas;
+  const auto make = [&](fm::Session& session) -> std::unique_ptr<Zornikas> {
     fm::AppInfo& app = session.app();
     app.Path = qx::text::from_utf8(program_folder.string());
     app.EXEName = u"zornikas";
     app.Command = fm::JoinCommand({u"/tool", qx::text::from_utf8(project.string())});
-    try {
-      auto program = std::make_unique<qx::tool_screens::Zornikas>(session, program_folder);
-      if (program->Start()) {
-        program->tool.ShowLog = [](const fs::path&) {};
-        session.call([&] { program->Show(); });
-        qx::screen::Screen& screen = *program->screen;
-        waited = qx::bench::UntilDrawn(session, fe, t0, boxes, paints,
-                                       [&] { return screen.pp.Ready && screen.pp.UsedLines1 > 0; });
-        if (waited && then) waited = then(*program, fe);
-      }
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "the start failed: %s\n", e.what());
-      waited.reset();
-    }
+    auto program = std::make_unique<Zornikas>(session, program_folder);
+    if (!program->Start()) return nullptr;
+    program->tool.ShowLog = [](const fs::path&) {};
+    return program;
+  };
+  try {
+    return qx::bench::InWindow<Zornikas>(
+        make, [](Zornikas& z) { return z.screen->pp.Ready && z.screen->pp.UsedLines1 > 0; }, then, asks ? 1 : 0);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "the start failed: %s\n", e.what());
+    return {};
   }
-  qx::runtime::QX_SetMessageModule({});
-  return waited;
 }
 
 std::vector<std::string> GrepCount() {
@@ -169,7 +157,7 @@ void BM_ZornikasStart(benchmark::State& state) {
   qx::bench::QtApp();
   const SampleFolder& s = Sample();
   const bool first = state.range(0) == 0;
-  qx::bench::DrawnBesideProgram(state, GrepCount(), [&] { return InWindow(s.root, first ? s.first : s.again); });
+  qx::bench::DrawnBesideProgram(state, GrepCount(), [&] { return InWindow(s.root, first ? s.first : s.again, first); });
   state.SetLabel(first ? "first start, table built" : "later start, table read");
 }
 BENCHMARK(BM_ZornikasStart)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -180,8 +168,9 @@ void BM_ZornikasGeneration(benchmark::State& state) {
   qx::bench::QtApp();
   const SampleFolder& s = Sample();
   qx::bench::DrawnBesideProgram(state, GrepCount(), [&] {
-    return InWindow(s.root, s.again,
-                    [&](qx::tool_screens::Zornikas& z, qx::qt::FrontEnd& fe) -> std::optional<qx::bench::Steady::duration> {
+    return InWindow(s.root, s.again, false,
+                    [&](qx::tool_screens::Zornikas& z, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer&,
+                        qx::bench::PaintCounter&) -> std::optional<qx::bench::Steady::duration> {
                       const fs::path psi = s.again.parent_path() / "FR_QUOTE.PSI";
                       std::error_code ec;
                       fs::remove(psi, ec);
