@@ -37,3 +37,16 @@ function(qx_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark_main)
 endfunction()
+
+# A benchmark that times a program in its real Qt window: built with the Qt front end only, its
+# pictures compiled in as the program's are.
+function(qx_window_benchmark name)
+  if(NOT TARGET qx_qt)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PICTURES" ${ARGN})
+  qx_benchmark(${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS} qx_qt)
+  if(TARGET ${name} AND A_PICTURES)
+    qt_add_resources(${name} ${name}_pictures PREFIX /pictures FILES ${A_PICTURES})
+  endif()
+endfunction()

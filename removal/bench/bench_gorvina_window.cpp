@@ -1,7 +1,7 @@
 // Gorvina's backdrop in its Qt window against a plain Qt window of the same widgets, offscreen, in
-// the same run: from the show (the plain window: from its making) until the first paint, each
-// window made afresh. The ratio is the
-// figure that counts: the machine's noise cancels in it.
+// the same run: from the start (the flow and its forms made; the plain window: from its making)
+// until the first paint, each window made afresh, the first of the process counted on its own.
+// The ratio is the figure that counts: the machine's noise cancels in it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "apps/common/bench/drawn.h"
 #include "apps/common/bench/qt_window.h"
 #include "platform/forms/forms.h"
 #include "platform/qt/convert.h"
@@ -29,16 +30,14 @@ using Clock = std::chrono::steady_clock;
 
 using qx::bench::PaintCounter;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// The backdrop shown (its removal run left out) until its window has been painted once: the time
-// from the show, or nothing when no paint came.
+// The backdrop made and shown (its removal run left out) until its window has been painted once:
+// the time from the start, or nothing when no paint came.
 std::optional<Clock::duration> GorvinaFirstPaint() {
+  const auto t0 = Clock::now();
   fm::Session s;
   qx::qt::FrontEnd fe(s);
   RemovalFlow flow(s, "");
   flow.backdrop().on_load = {};
-  const auto t0 = Clock::now();
   s.call([&] { flow.backdrop().Show(); });
   QElapsedTimer t;
   t.start();
@@ -83,23 +82,13 @@ void BM_GorvinaFirstPaintBesidePlain(benchmark::State& state) {
     if (c->kind() == fm::Kind::Image)
       pixmaps[c] = QPixmap::fromImage(
           qx::qt::picture(&s.pictures(), static_cast<const fm::PictureControl&>(*c).Picture()));
-  Clock::duration gorvina{}, plain{};
-  for (auto _ : state) {
-    const std::optional<Clock::duration> g = GorvinaFirstPaint();
-    const auto t1 = Clock::now();
-    const bool p = PlainFirstPaint(model.backdrop(), pixmaps);
-    const auto t2 = Clock::now();
-    if (!g || !p) return state.SkipWithError("a window was not painted");
-    gorvina += *g;
-    plain += t2 - t1;
-    state.SetIterationTime(Seconds(*g));
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["gorvina_ms"] = Seconds(gorvina) * 1e3 / n;
-  state.counters["plain_ms"] = Seconds(plain) * 1e3 / n;
-  state.counters["ratio"] = Seconds(gorvina) / Seconds(plain);
+  qx::bench::DrawnBeside(state, GorvinaFirstPaint, [&]() -> std::optional<Clock::duration> {
+    const auto t0 = Clock::now();
+    if (!PlainFirstPaint(model.backdrop(), pixmaps)) return {};
+    return Clock::now() - t0;
+  });
 }
-BENCHMARK(BM_GorvinaFirstPaintBesidePlain)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GorvinaFirstPaintBesidePlain)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

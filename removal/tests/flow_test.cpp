@@ -264,7 +264,9 @@ TEST_P(OddInstallFolder, RemovesTheNamedCopyAndNeverItsTwin) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(named)) left.push_back(e.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"my-notes.txt"});
-  if (!n.twin.empty()) EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  if (!n.twin.empty()) {
+    EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  }
   EXPECT_EQ(u8(text::escaped(flow->progress().get<fm::Label>(u"lblDestFile").Caption())),
             u8(shown) + "/zornikas_batch");
 }

@@ -505,7 +505,9 @@ TEST_P(ButtonGate, RunsInItsModesAndElseOnlyBeepsBeforeAnyHook) {
   EXPECT_EQ(Calls(c.hook), runs ? 1 : 0);
   EXPECT_EQ(driver.beeps() - beeps, runs ? 0 : 1);
   EXPECT_FALSE(pp().CmdPressed) << "the button is released after its command";
-  if (runs) EXPECT_NE(FocusIndex(), -2) << "the cursor left the button";
+  if (runs) {
+    EXPECT_NE(FocusIndex(), -2) << "the cursor left the button";
+  }
   else EXPECT_EQ(FocusIndex(), mode == rt::kDisplay ? -1 : kName) << "the cursor is back";
 }
 

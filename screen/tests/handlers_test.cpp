@@ -204,7 +204,9 @@ TEST_F(Handlers, InDisplayModeTheBoxKeysScroll) {
   const Case cases[] = {{fm::VK_RIGHT, 1}, {fm::VK_LEFT, 0}, {fm::VK_END, -1}, {fm::VK_HOME, 0}};
   for (const Case& c : cases) {
     driver.key(c.key);
-    if (c.top >= 0) EXPECT_EQ(pp().TopLine1, c.top) << c.key;
+    if (c.top >= 0) {
+      EXPECT_EQ(pp().TopLine1, c.top) << c.key;
+    }
     else EXPECT_GT(pp().TopLine1, 0) << c.key;
     EXPECT_EQ(FocusIndex(), -1) << c.key;
   }

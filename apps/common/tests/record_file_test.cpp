@@ -1165,7 +1165,9 @@ TEST_P(EveryCallFailing, TheAnswerMatchesTheFile) {
     ASSERT_TRUE(reached);
     EXPECT_FALSE(UnitReports(file).empty());
     EXPECT_EQ(file.count(), 5);
-    if (!c.for_good) EXPECT_EQ(ReadBytes(path_), before) << "a failure once is put back at once";
+    if (!c.for_good) {
+      EXPECT_EQ(ReadBytes(path_), before) << "a failure once is put back at once";
+    }
     RecordFile next(kLayout);
     EXPECT_EQ(next.OpenFile(upath()), rfDone);
     EXPECT_EQ(ReadBytes(path_), before);

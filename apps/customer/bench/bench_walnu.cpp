@@ -11,18 +11,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "apps/common/bench/beside.h"
+#include "apps/common/bench/drawn.h"
 #include "apps/common/record_file.h"
 #include "apps/customer/data_files.h"
 #include "apps/customer/walnu.h"
 #include "platform/forms/forms.h"
-#include "platform/testing/driver.h"
+#include "platform/qt/qt.h"
 #include "platform/text/text.h"
-#include "platform/winapi/winapi.h"
 
 namespace {
 
@@ -70,54 +71,58 @@ const CustomerFolder& CustomersOf(long count) {
   return *folder;
 }
 
-
-
+// Walnu started in its real window until drawn with `ready(walnu)` true; `then` as InWindow's.
+std::optional<qx::bench::Steady::duration> InWindow(
+    const CustomerFolder& folder, const std::function<bool(Walnu&)>& ready,
+    const std::function<std::optional<qx::bench::Steady::duration>(Walnu&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&,
+                                                                   qx::bench::PaintCounter&)>& then = {}) {
+  return qx::bench::InWindow<Walnu>([&](fm::Session& s) { return std::make_unique<Walnu>(s, folder.path); }, ready,
+                                    then);
+}
 
 void BM_WalnuStart(benchmark::State& state) {
-  qx::winapi::ModelApi api;
-  qx::winapi::ScopedApi scoped(api);
+  qx::bench::QtApp();
   const CustomerFolder& folder = CustomersOf(state.range(0));
-  const std::vector<std::string> grep = {"grep", "-c", "^1", folder.customers()};
-  qx::bench::BesideProgram(state, grep, [&](qx::bench::Clock&) {
-    fm::Session session;
-    qx::testing::Driver driver(session);
-    session.logging(false);
-    Walnu walnu(session, folder.path);
-    driver.run([&] { walnu.Show(); });
-    driver.tick(5);
-    return walnu.screen->pp.Ready && driver.boxes().empty() && walnu.count == state.range(0);
+  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.customers()}, [&] {
+    return InWindow(folder, [&](Walnu& w) { return w.screen->pp.Ready && w.count == state.range(0); });
   });
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WalnuStart)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalnuStart)->Arg(1000)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The first F2 of a started program until the list shows (read, sorted and filled), then Escape.
-// Later shows reuse the list while the file is unchanged, so each iteration starts a program of
-// its own, outside the time.
+// The first F2 of a started program until the list window is drawn full (read, sorted, filled),
+// then Escape. Later shows reuse the list while the file is unchanged, so each iteration starts a
+// program of its own, outside the time.
 void BM_WalnuCustomerList(benchmark::State& state) {
-  qx::winapi::ModelApi api;
-  qx::winapi::ScopedApi scoped(api);
+  qx::bench::QtApp();
   const CustomerFolder& folder = CustomersOf(state.range(0));
-  const std::vector<std::string> sort = {"sort", "-o", "/dev/null", folder.customers()};
-  qx::bench::BesideProgram(state, sort, [&](qx::bench::Clock& clock) {
-    fm::Session session;
-    qx::testing::Driver driver(session);
-    session.logging(false);
-    Walnu walnu(session, folder.path);
-    driver.run([&] { walnu.Show(); });
-    driver.tick(5);
-    int shown = 0;
-    driver.in_modal([&](qx::testing::Driver& d) {
-      shown = walnu.List().list().ListCount();
-      d.key(fm::VK_ESCAPE);
-    });
-    clock.start();
-    driver.key(fm::VK_F2);
-    clock.stop();
-    return shown == state.range(0);
+  const long count = state.range(0);
+  qx::bench::DrawnBesideProgram(state, {"sort", "-o", "/dev/null", folder.customers()}, [&] {
+    return InWindow(
+        folder, [](Walnu& w) { return w.screen->pp.Ready; },
+        [&](Walnu& walnu, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer&,
+            qx::bench::PaintCounter&) -> std::optional<qx::bench::Steady::duration> {
+          fm::Form& list = walnu.List().form();
+          qx::bench::DrawnWatch watch(
+              [&]() -> QWidget* {
+                QWidget* lw = fe.window(list);
+                return lw && lw->isVisible() && walnu.List().list().ListCount() == count ? lw : nullptr;
+              },
+              [&] { qx::bench::SendKey(fe.window(list), Qt::Key_Escape); });
+          QWidget* w = fe.window(walnu.form);
+          const auto t0 = qx::bench::Steady::now();
+          qx::bench::SendKey(w, Qt::Key_F2);
+          fm::Session& s = walnu.form.session();
+          QElapsedTimer t;
+          t.start();
+          while (!watch.drawn && t.elapsed() < 60000) {
+            if (s.pump_one()) continue;
+            if (!fe.wait_for_input(nullptr)) break;
+          }
+          if (!watch.drawn) return {};
+          return *watch.drawn - t0;
+        });
   });
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WalnuCustomerList)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalnuCustomerList)->Arg(1000)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

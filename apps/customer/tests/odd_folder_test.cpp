@@ -46,7 +46,9 @@ TEST_P(OddDataFolder, WritesTheNamedFoldersCustomersAndNeverItsTwins) {
   Customer renamed = kAoki;
   renamed.name = "青木商事本社";
   EXPECT_EQ(Records(named / "WalnuCd.Fil", CustomerRecord::kLength), (Lines{Stored(renamed), Stored(kKato, true)}));
-  if (!n.twin.empty()) EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  if (!n.twin.empty()) {
+    EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OddDataFolder, ::testing::ValuesIn(qx::testing::OddNames()),

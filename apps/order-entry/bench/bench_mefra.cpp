@@ -1,7 +1,6 @@
 // Mefra as the clerk feels it: the window's start (load, first tick, files opened, the next slip
-// number proposed from the slip file's last record), also over large slip files beside grep over
-// the same file, and a product code typed into a slip line with the name, price, amount and total
-// it derives; and the slip list and the orderer list filled from 100,000 and 1,000,000 records,
+// number proposed from the slip file's last record) until its real window is drawn, over empty
+// and large slip files, beside grep over the same file; and the slip list and the orderer list filled from 100,000 and 1,000,000 records,
 // each beside `sort` of the same lines in the same iteration.
 #include <benchmark/benchmark.h>
 
@@ -12,9 +11,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/common/bench/beside.h"
+#include "apps/common/bench/drawn.h"
 #include "apps/common/bench/run_program.h"
 #include "apps/common/picklist.h"
 #include "apps/common/record_file.h"
@@ -23,6 +24,7 @@
 #include "apps/order-entry/picklists.h"
 #include "apps/order-entry/sample_data.h"
 #include "platform/forms/forms.h"
+#include "platform/qt/qt.h"
 #include "platform/testing/driver.h"
 #include "platform/text/text.h"
 #include "platform/winapi/winapi.h"
@@ -73,56 +75,18 @@ const SlipFolder& SlipsOf(long count) {
   return *folder;
 }
 
-void BM_MefraStart(benchmark::State& state) {
-  qx::winapi::ModelApi api;
-  qx::winapi::ScopedApi scoped(api);
+// The start as the clerk waits for it: from the program made and shown until its window is drawn
+// with the screen ready (files opened, the next slip number proposed), in the real Qt window
+// offscreen, beside grep counting the live records of the same slip file.
+void BM_MefraStartBesideGrep(benchmark::State& state) {
+  qx::bench::QtApp();
   const SlipFolder& folder = SlipsOf(state.range(0));
-  for (auto _ : state) {
-    fm::Session session;
-    qx::testing::Driver driver(session);
-    session.logging(false);
-    Mefra mefra(session, folder.path);
-    driver.run([&] { mefra.Show(); });
-    driver.tick(1);
-    if (!mefra.screen->pp.Ready || !driver.boxes().empty()) state.SkipWithError("the screen did not start cleanly");
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.slips()}, [&] {
+    return qx::bench::InWindow<Mefra>([&](fm::Session& s) { return std::make_unique<Mefra>(s, folder.path); },
+                                      [](Mefra& m) { return m.screen->pp.Ready; });
+  });
 }
-BENCHMARK(BM_MefraStart)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// What a user would run over the same file: grep counting its live records.
-void BM_GrepCountSlips(benchmark::State& state) {
-  const SlipFolder& folder = SlipsOf(state.range(0));
-  for (auto _ : state)
-    if (qx::bench::RunProgram({"grep", "-c", "^1", folder.slips()}) != 0) state.SkipWithError("grep failed");
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_GrepCountSlips)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_MefraProductCode(benchmark::State& state) {
-  qx::winapi::ModelApi api;
-  qx::winapi::ScopedApi scoped(api);
-  fm::Session session;
-  qx::testing::Driver driver(session);
-  session.logging(false);
-  Mefra mefra(session, SlipsOf(0).path);
-  driver.run([&] { mefra.Show(); });
-  driver.tick(1);
-  driver.key(fm::VK_RETURN);
-  driver.type(u"tk-001");
-  auto& box = mefra.form.get<fm::TextBox>(u"BD_商品コード", 0);
-  // Two products in turn, so every code typed is a change that derives the line and the total.
-  const char16_t* codes[] = {u"BP-00001", u"NB-00001"};
-  int n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    driver.click_text(box, 0);
-    state.ResumeTiming();
-    driver.type(codes[n++ % 2]);
-  }
-  if (mefra.screen->pp.UsedLines1 != 1) state.SkipWithError("the line was not taken");
-}
-BENCHMARK(BM_MefraProductCode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MefraStartBesideGrep)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // `count` orderers with names drawn in no order (some repeat) and `count` slip records, three
 // lines a slip, each slip for an orderer drawn the same way.

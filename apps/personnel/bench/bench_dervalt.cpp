@@ -11,19 +11,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "apps/common/bench/beside.h"
+#include "apps/common/bench/drawn.h"
 #include "apps/common/record_file.h"
 #include "apps/personnel/data_files.h"
 #include "apps/personnel/dervalt.h"
 #include "apps/personnel/sample_data.h"
 #include "platform/forms/forms.h"
-#include "platform/testing/driver.h"
+#include "platform/qt/qt.h"
 #include "platform/text/text.h"
-#include "platform/winapi/winapi.h"
 
 namespace {
 
@@ -69,50 +70,45 @@ std::u16string Number(Dervalt& d) {
   return qx::text::RTrim(d.form.get<fm::TextBox>(u"HD_Syokuban").Text());
 }
 
-
+// Dervalt started in its real window until drawn with its first change; `then` as InWindow's.
+std::optional<qx::bench::Steady::duration> InWindow(
+    const ChangeFolder& folder,
+    const std::function<std::optional<qx::bench::Steady::duration>(Dervalt&, qx::qt::FrontEnd&,
+                                                                   qx::bench::BoxAnswerer&,
+                                                                   qx::bench::PaintCounter&)>& then = {}) {
+  return qx::bench::InWindow<Dervalt>([&](fm::Session& s) { return std::make_unique<Dervalt>(s, folder.path); },
+                                      [](Dervalt& d) { return d.screen->pp.Ready && Number(d) == u"0"; }, then);
+}
 
 void BM_DervaltStart(benchmark::State& state) {
-  qx::winapi::ModelApi api;
-  qx::winapi::ScopedApi scoped(api);
+  qx::bench::QtApp();
   const ChangeFolder& folder = ChangesOf(state.range(0));
-  const std::vector<std::string> grep = {"grep", "-c", "^1", folder.changes()};
-  qx::bench::BesideProgram(state, grep, [&](qx::bench::Clock&) {
-    fm::Session session;
-    qx::testing::Driver driver(session);
-    session.logging(false);
-    Dervalt dervalt(session, folder.path);
-    driver.run([&] { dervalt.Show(); });
-    driver.tick(5);
-    return dervalt.screen->pp.Ready && driver.boxes().empty() &&
-           Number(dervalt) == u"0";
-  });
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.changes()}, [&] { return InWindow(folder); });
 }
-BENCHMARK(BM_DervaltStart)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DervaltStart)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// F8 to the last change and F5 back to the first, each question answered OK.
+// F8 to the last change and F5 back to the first, each question answered OK, each until the change
+// is drawn (the time the questions stood answered left out).
 void BM_DervaltLastAndFirst(benchmark::State& state) {
-  qx::winapi::ModelApi api;
-  qx::winapi::ScopedApi scoped(api);
+  qx::bench::QtApp();
   const ChangeFolder& folder = ChangesOf(state.range(0));
-  fm::Session session;
-  qx::testing::Driver driver(session);
-  session.logging(false);
-  Dervalt dervalt(session, folder.path);
-  driver.run([&] { dervalt.Show(); });
-  driver.tick(5);
   const std::u16string last = qx::text::from_utf8(std::to_string(state.range(0) - 1));
-  const std::vector<std::string> grep = {"grep", "-c", "^1", folder.changes()};
-  qx::bench::BesideProgram(state, grep, [&](qx::bench::Clock&) {
-    driver.answer_box(fm::vbOK);
-    driver.key(fm::VK_F8);
-    const bool at_last = Number(dervalt) == last;
-    driver.answer_box(fm::vbOK);
-    driver.key(fm::VK_F5);
-    return at_last && Number(dervalt) == u"0" && driver.boxes_pending() == 0;
+  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.changes()}, [&] {
+    return InWindow(folder, [&](Dervalt& d, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
+                                qx::bench::PaintCounter& paints) -> std::optional<qx::bench::Steady::duration> {
+      QWidget* w = fe.window(d.form);
+      fm::Session& s = d.form.session();
+      auto t0 = qx::bench::Steady::now();
+      qx::bench::SendKey(w, Qt::Key_F8);
+      const auto to_last = qx::bench::UntilDrawn(s, fe, t0, boxes, paints, [&] { return Number(d) == last; });
+      t0 = qx::bench::Steady::now();
+      qx::bench::SendKey(w, Qt::Key_F5);
+      const auto to_first = qx::bench::UntilDrawn(s, fe, t0, boxes, paints, [&] { return Number(d) == u"0"; });
+      if (!to_last || !to_first) return {};
+      return *to_last + *to_first;
+    });
   });
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DervaltLastAndFirst)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DervaltLastAndFirst)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -71,7 +71,9 @@ TEST_P(OddDataFolder, ShowsAndWritesTheNamedFoldersRecordsAndNeverItsTwins) {
   ASSERT_EQ(written.size(), 1u);
   EXPECT_NE(written[0], ChangeLine(kPromotion));
   EXPECT_NE(written[0].find("260000"), std::string::npos) << written[0];
-  if (!n.twin.empty()) EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  if (!n.twin.empty()) {
+    EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, OddDataFolder, ::testing::ValuesIn(qx::testing::OddNames()),

@@ -19,11 +19,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "apps/common/bench/qt_window.h"
@@ -189,6 +191,8 @@ void BM_KeyUntilPainted(benchmark::State& state) {
   // Two titles in turn, so every code typed is a change that derives the line and the totals.
   const std::string codes[] = {"AC-00001", "DR-00003"};
   std::chrono::steady_clock::duration kobix_time{}, plain_time{}, fusion_time{};
+  std::vector<double> ratios, fusion_ratios;  // an iteration's code, key by key, in each window
+  double first_key_us = -1, first_ratio = 0;
   long keys = 0;
   int n = 0;
   for (auto _ : state) {
@@ -199,7 +203,7 @@ void BM_KeyUntilPainted(benchmark::State& state) {
     fusion.first->clear();
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    std::chrono::steady_clock::duration one{};
+    std::chrono::steady_clock::duration one{}, plain_one{}, fusion_one{};
     for (char c : codes[n % 2]) {
       auto t0 = std::chrono::steady_clock::now();
       Key(k.w, c, true);
@@ -214,25 +218,39 @@ void BM_KeyUntilPainted(benchmark::State& state) {
       Key(fusion.first, c, false);
       QCoreApplication::processEvents();
       auto t3 = std::chrono::steady_clock::now();
+      if (first_key_us < 0) {
+        first_key_us = Seconds(t1 - t0) * 1e6;
+        first_ratio = Seconds(t1 - t0) / Seconds(t2 - t1);
+      }
       one += t1 - t0;
-      plain_time += t2 - t1;
-      fusion_time += t3 - t2;
+      plain_one += t2 - t1;
+      fusion_one += t3 - t2;
       ++keys;
     }
     kobix_time += one;
+    plain_time += plain_one;
+    fusion_time += fusion_one;
+    ratios.push_back(Seconds(one) / Seconds(plain_one));
+    fusion_ratios.push_back(Seconds(one) / Seconds(fusion_one));
     state.SetIterationTime(Seconds(one));
     ++n;
   }
   if (kobix_paints.paints == 0 || plain_paints.paints == 0 || fusion_paints.paints == 0)
     state.SkipWithError("a window was not painted");
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  };
   const double kobix_us = Seconds(kobix_time) * 1e6 / keys, plain_us = Seconds(plain_time) * 1e6 / keys;
   const double fusion_us = Seconds(fusion_time) * 1e6 / keys;
   state.counters["kobix_us_per_key"] = kobix_us;
   state.counters["line_edit_us_per_key"] = plain_us;
-  state.counters["ratio"] = kobix_us / plain_us;
+  state.counters["ratio"] = median(ratios);
   state.counters["widgets"] = drawn;
   state.counters["fusion_line_edit_us_per_key"] = fusion_us;
-  state.counters["fusion_ratio"] = kobix_us / fusion_us;
+  state.counters["fusion_ratio"] = median(fusion_ratios);
+  state.counters["first_key_us"] = first_key_us;
+  state.counters["first_ratio"] = first_ratio;
   state.counters["kobix_paints_per_key"] = double(kobix_paints.paints) / keys;
 }
 BENCHMARK(BM_KeyUntilPainted)->UseManualTime()->Unit(benchmark::kMicrosecond);

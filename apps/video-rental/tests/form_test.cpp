@@ -159,7 +159,9 @@ TEST_F(FormTest, TextBoxesAsDesigned) {
     EXPECT_EQ(to_utf8(box.font().name), to_utf8(b.font));
     EXPECT_EQ(box.font().size, b.size);
     // Codes, numbers and dates: the input method stays off.
-    if (std::u16string_view(b.name) != u"TX_Message") EXPECT_EQ(box.IMEMode(), 3);
+    if (std::u16string_view(b.name) != u"TX_Message") {
+      EXPECT_EQ(box.IMEMode(), 3);
+    }
   }
   // Six items take input, and they alone are underlined.
   int underlined = 0;

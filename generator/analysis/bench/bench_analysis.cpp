@@ -1,18 +1,20 @@
 // The generator over a project of the size a real one reaches: 50 forms of 60 controls (an
 // option group, a tab control, head, body and tail items, a summary table each) and 50 modules of
-// 40 routines with derivation chains. One form's run (the project read, the form analysed, its
-// rows filled and both files written) and all 50 forms in a row, beside `grep -c` over the same
-// files, which is what a developer would otherwise run to look through the project.
+// 40 routines with derivation chains. One form's "/make" (the command run to its end: the project
+// read, the form analysed, its rows filled and both files written) and all 50 forms' in a row,
+// beside `grep -c` over the same files, which is what a developer would otherwise run to look
+// through the project.
 #include <benchmark/benchmark.h>
-
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "apps/common/bench/pairs.h"
 #include "generator/analysis/analyse/analysis_driver.h"
 #include "generator/analysis/analyse/fill_rows.h"
 #include "generator/analysis/run/batch_host.h"
@@ -31,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using qx::analysis::testing::ProjectFile;
-using qx::analysis::testing::RunGrep;
-using qx::analysis::testing::Seconds;
 
 constexpr int kForms = 50, kRoutinesPerModule = 40;
 constexpr int kHeadTexts = 14, kTabItems = 6, kBodyItems = 20, kEBodyItems = 2, kTailItems = 10;
@@ -197,50 +197,47 @@ const BenchProject& Project() {
 }
 
 
-std::vector<std::string> GrepCount() {
-  std::vector<std::string> argv{"-c", "_DERIVED"};
-  for (const std::string& f : Project().files) argv.push_back(f);
+// grep counting the derivations over form k's own files (project file, form, module, table).
+std::vector<std::string> GrepCount(int k) {
+  std::vector<std::string> argv{"grep", "-c", "_DERIVED"};
+  for (int f = 4 * k; f < 4 * k + 4; ++f) argv.push_back(Project().files[f]);
   return argv;
 }
 
-void BM_OneForm(benchmark::State& state) {
-  const fs::path& root = Project().root;
-  int rows = 0;
-  for (auto _ : state)
-    if (!RunForm(root, 0, &rows)) state.SkipWithError("the run ended early");
-  state.counters["rows"] = rows;
+// The command a developer runs for form k: "zornikas_batch /make <project>", the program copied
+// into the program folder beside its settings (which map drive C: onto the bench folder), run to
+// its end. False when it did not write both files.
+bool MakeForm(const fs::path& root, int k) {
+  const fs::path program = root / "prog" / "zornikas_batch";
+  if (!fs::exists(program)) fs::copy_file(QX_ZORNIKAS_BATCH, program);
+  return qx::bench::RunProgram({program.string(), "/make", "C:\\bench\\" + ProjectName(k)}) == 0;
 }
-BENCHMARK(BM_OneForm)->Unit(benchmark::kMillisecond);
 
-// The 50 forms in a row; beside them, in each iteration, grep counting the derivations over the
-// same files. `ratio` is our time over grep's.
-void BM_FiftyForms(benchmark::State& state) {
+// One form's "/make" as a whole process, beside grep counting the derivations over that form's
+// files, in the same iteration.
+void BM_OneFormBesideGrep(benchmark::State& state) {
   const fs::path& root = Project().root;
-  const std::vector<std::string> grep = GrepCount();
-  std::chrono::steady_clock::duration ours{}, theirs{};
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+  qx::bench::DrawnBesideProgram(state, GrepCount(0), [&]() -> std::optional<qx::bench::Steady::duration> {
+    const auto t0 = qx::bench::Steady::now();
+    if (!MakeForm(root, 0)) return {};
+    return qx::bench::Steady::now() - t0;
+  });
+}
+BENCHMARK(BM_OneFormBesideGrep)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The 50 forms' "/make" in a row, beside a grep over each form's files in a row.
+void BM_FiftyFormsBesideGrep(benchmark::State& state) {
+  const fs::path& root = Project().root;
+  const auto in_a_row = [](auto one) -> std::optional<qx::bench::Steady::duration> {
+    const auto t0 = qx::bench::Steady::now();
     for (int k = 0; k < kForms; ++k)
-      if (!RunForm(root, k)) state.SkipWithError("a run ended early");
-    const auto t1 = std::chrono::steady_clock::now();
-    if (RunGrep(grep) != 0) state.SkipWithError("grep failed");
-    const auto t2 = std::chrono::steady_clock::now();
-    ours += t1 - t0;
-    theirs += t2 - t1;
-    state.SetIterationTime(Seconds(t1 - t0));
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["forms_per_s"] = kForms * n / Seconds(ours);
-  state.counters["grep_ms"] = Seconds(theirs) * 1000 / n;
-  state.counters["ratio"] = Seconds(ours) / Seconds(theirs);
+      if (!one(k)) return {};
+    return qx::bench::Steady::now() - t0;
+  };
+  qx::bench::DrawnBeside(
+      state, [&] { return in_a_row([&](int k) { return MakeForm(root, k); }); },
+      [&] { return in_a_row([](int k) { return qx::bench::RunProgram(GrepCount(k)) >= 0; }); });
 }
-BENCHMARK(BM_FiftyForms)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
-
-void BM_GrepCount(benchmark::State& state) {
-  const std::vector<std::string> grep = GrepCount();
-  for (auto _ : state)
-    if (RunGrep(grep) != 0) state.SkipWithError("grep failed");
-}
-BENCHMARK(BM_GrepCount)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FiftyFormsBesideGrep)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

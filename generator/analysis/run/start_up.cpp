@@ -54,7 +54,7 @@ ustring WithoutBackslash(ustring folder) {
 void ReadToolSettings(Tool& tool, const std::filesystem::path& program_folder) {
   std::error_code ec;
   std::filesystem::path start = std::filesystem::current_path(ec);
-  tool.Paths = winapi::PathRules{{}, start};
+  tool.Paths = winapi::PathRules{{}, start, {}};
   tool.ProgramHost = std::filesystem::absolute(program_folder, ec);
   if (ec) tool.ProgramHost = program_folder;
   tool.ProgramFolder = WithoutBackslash(winapi::WindowsPath(tool.ProgramHost, tool.Paths));

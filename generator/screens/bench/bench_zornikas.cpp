@@ -1,24 +1,27 @@
 // Zornikas on its sample project, laid out as the run command lays it out (the settings file and
-// FuncKey.TXT in the program folder, the project below it). The start as the developer waits for
-// it (load, first tick, the project analysed and its lines shown), the first one asking to build
-// the summary table and a later one reading it back; and the analysis that the generation runs
-// again after writing the table (project file, form, module, summary table and item list). Each
-// beside `grep -c` over the sample's files in the same iteration, which is what a developer
-// would otherwise run to look through the project.
+// FuncKey.TXT in the program folder, the project below it), in its real Qt window (offscreen). The
+// start as the developer waits for it (load, first tick, the project analysed, its lines drawn),
+// the first one asking to build the summary table and a later one reading it back; and F12's
+// generation until both files are written and the program has ended. Each beside `grep -c` over
+// the sample's files in the same iteration, which is what a developer would otherwise run to look
+// through the project.
 #include <benchmark/benchmark.h>
 
-
+#include <QElapsedTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "apps/common/bench/drawn.h"
 #include "generator/analysis/analyse/analysis_driver.h"
 #include "generator/analysis/analyse/fill_rows.h"
 #include "generator/analysis/run/batch_host.h"
@@ -31,10 +34,10 @@
 #include "generator/analysis/write/smr_writer.h"
 #include "generator/screens/zornikas.h"
 #include "platform/forms/forms.h"
+#include "platform/qt/qt.h"
 #include "platform/testing/driver.h"
 #include "platform/text/text.h"
 #include "platform/winapi/paths.h"
-#include "runtime/runtime.h"
 #include "screen/screen.h"
 
 
@@ -43,8 +46,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace at = qx::analysis::testing;
 namespace fm = qx::forms;
-using at::RunGrep;
-using at::Seconds;
 
 const fs::path kSample = fs::path(QX_SAMPLE_DIR);
 
@@ -55,25 +56,6 @@ std::string Read(const fs::path& file) {
     std::abort();
   }
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The analysis of the generation's re-analysis, headless: false when the run ended early.
-bool Analyse(const fs::path& program_folder, const fs::path& project) {
-  fm::Session session;
-  qx::analysis::Tool tool;
-  qx::analysis::MemoryScreen screen;
-  qx::analysis::OpenFiles files;
-  qx::analysis::ConnectStandIns(tool, files, &screen);
-  tool.ShowLog = nullptr;
-  qx::analysis::ReadToolSettings(tool, program_folder);
-  tool.BatchMode = tool.ExternalStart = tool.OmitInfo = true;
-  qx::analysis::BatchHost front_end(session, tool);
-  session.call([&] {
-    qx::analysis::ProjectAnalyze(tool, u"0", qx::winapi::WindowsPath(project, tool.Paths));
-    qx::analysis::FormAnalyze(tool, u"MsgLess");
-    tool.Log.Close();
-  });
-  return !session.ended();
 }
 
 // The program folder with the sample twice: first/ as shipped (no summary table) and again/ with
@@ -135,84 +117,77 @@ const SampleFolder& Sample() {
   return folder;
 }
 
-// One start of the program with "/tool <project>" until its screen is ready: the number of lines
-// shown, -1 when it did not get there.
-int Start(const fs::path& program_folder, const fs::path& project, bool asks) {
-  int lines = -1;
-  {
-    fm::Session session;
-    session.logging(false);
-    qx::testing::Driver d(session);
-    if (asks) d.answer_box(fm::vbOK);
+// The program started with "/tool <project>" in its real window (offscreen) until the window is
+// drawn with a line per item: the time from the start (a box it asks answered OK, the time it
+// stood answered left out), or nothing. `then` runs on the started program outside that time and
+// answers a time of its own instead.
+using Then = std::function<std::optional<qx::bench::Steady::duration>(
+    qx::tool_screens::Zornikas&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&, qx::bench::PaintCounter&)>;
+std::optional<qx::bench::Steady::duration> InWindow(const fs::path& program_folder, const fs::path& project,
+                                                    bool asks, const Then& then = {}) {
+  using qx::tool_screens::Zornikas;
+  const auto make = [&](fm::Session& session) -> std::unique_ptr<Zornikas> {
     fm::AppInfo& app = session.app();
     app.Path = qx::text::from_utf8(program_folder.string());
     app.EXEName = u"zornikas";
     app.Command = fm::JoinCommand({u"/tool", qx::text::from_utf8(project.string())});
-    try {
-      auto program = std::make_unique<qx::tool_screens::Zornikas>(session, program_folder);
-      if (program->Start()) {
-        program->tool.ShowLog = [](const fs::path&) {};
-        d.run([&] { program->Show(); });
-        qx::screen::Screen& screen = *program->screen;
-        for (int k = 0; k < 50 && !screen.pp.Ready && !d.ended(); ++k) d.tick(screen.def.timer_ms);
-        if (screen.pp.Ready && !d.ended() && d.boxes_pending() == 0) lines = screen.pp.UsedLines1;
-      }
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "the start failed: %s\n", e.what());
-    }
+    auto program = std::make_unique<Zornikas>(session, program_folder);
+    if (!program->Start()) return nullptr;
+    program->tool.ShowLog = [](const fs::path&) {};
+    return program;
+  };
+  try {
+    return qx::bench::InWindow<Zornikas>(
+        make, [](Zornikas& z) { return z.screen->pp.Ready && z.screen->pp.UsedLines1 > 0; }, then, asks ? 1 : 0);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "the start failed: %s\n", e.what());
+    return {};
   }
-  qx::runtime::QX_SetMessageModule({});
-  return lines;
 }
-
 
 std::vector<std::string> GrepCount() {
-  std::vector<std::string> argv{"-c", "Begin "};
+  std::vector<std::string> argv{"grep", "-c", "Begin "};
   for (const std::string& f : Sample().files) argv.push_back(f);
   return argv;
-}
-
-// Runs `ours` and grep one after the other in each iteration; the iteration's time is ours, and
-// `ratio` is our time over grep's.
-template <typename Fn>
-void BesideGrep(benchmark::State& state, Fn ours_once) {
-  const std::vector<std::string> grep = GrepCount();
-  std::chrono::steady_clock::duration ours{}, theirs{};
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!ours_once()) state.SkipWithError("the run did not complete");
-    const auto t1 = std::chrono::steady_clock::now();
-    if (RunGrep(grep) < 0) state.SkipWithError("grep failed");
-    const auto t2 = std::chrono::steady_clock::now();
-    ours += t1 - t0;
-    theirs += t2 - t1;
-    state.SetIterationTime(Seconds(t1 - t0));
-  }
-  const double n = static_cast<double>(state.iterations());
-  if (n == 0) return;
-  state.counters["grep_ms"] = Seconds(theirs) * 1000 / n;
-  state.counters["ratio"] = Seconds(ours) / Seconds(theirs);
 }
 
 // Argument 0: the first start, which asks to build the summary table (answered OK); 1: a later
 // start, which reads the table back.
 void BM_ZornikasStart(benchmark::State& state) {
+  qx::bench::QtApp();
   const SampleFolder& s = Sample();
   const bool first = state.range(0) == 0;
-  int lines = 0;
-  BesideGrep(state, [&] {
-    lines = Start(s.root, first ? s.first : s.again, first);
-    return lines > 0;
-  });
-  state.counters["lines"] = lines;
+  qx::bench::DrawnBesideProgram(state, GrepCount(), [&] { return InWindow(s.root, first ? s.first : s.again, first); });
   state.SetLabel(first ? "first start, table built" : "later start, table read");
 }
-BENCHMARK(BM_ZornikasStart)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZornikasStart)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_SampleAnalysis(benchmark::State& state) {
+// F12 on a started program until the generation has written both files and the program ended, as
+// the developer waits for it.
+void BM_ZornikasGeneration(benchmark::State& state) {
+  qx::bench::QtApp();
   const SampleFolder& s = Sample();
-  BesideGrep(state, [&] { return Analyse(s.root, s.again); });
+  qx::bench::DrawnBesideProgram(state, GrepCount(), [&] {
+    return InWindow(s.root, s.again, false,
+                    [&](qx::tool_screens::Zornikas& z, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer&,
+                        qx::bench::PaintCounter&) -> std::optional<qx::bench::Steady::duration> {
+                      const fs::path psi = s.again.parent_path() / "FR_QUOTE.PSI";
+                      std::error_code ec;
+                      fs::remove(psi, ec);
+                      QWidget* w = fe.window(z.main.form);
+                      const auto t0 = qx::bench::Steady::now();
+                      qx::bench::SendKey(w, Qt::Key_F12);
+                      QElapsedTimer t;
+                      t.start();
+                      while (!z.session.ended() && t.elapsed() < 60000) {
+                        if (z.session.pump_one()) continue;
+                        if (!fe.wait_for_input(nullptr)) break;
+                      }
+                      if (!z.session.ended() || !fs::exists(psi)) return {};
+                      return qx::bench::Steady::now() - t0;
+                    });
+  });
 }
-BENCHMARK(BM_SampleAnalysis)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZornikasGeneration)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

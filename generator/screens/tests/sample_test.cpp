@@ -90,6 +90,66 @@ TEST_F(SampleStart, TheFirstStartAsksForTheTableAndShowsALinePerControl) {
                                                        "Item", "Qty", "Price", "Amount", "Total"}));
 }
 
+// The README's display-length example, as a person does it: however the cursor reaches the 項目長
+// cell of `Client` (a right-aligned number, entered from the right over its last digit), Ctrl+I
+// clears it and "16" then gives 16, not the old digits with 16 after them.
+struct Arrival {
+  const char* name;
+  void (*reach)(SampleStart&, int client);
+};
+
+class SampleDisplayLength : public SampleStart, public ::testing::WithParamInterface<Arrival> {
+ public:
+  void Click(std::u16string_view item, int line) { d.click(*Cell(item, line)); }
+  void Key(int vk, int shift = 0) { d.key(vk, shift); }
+  // Left, as often as a person presses it to get there (the caret walks each text on its way).
+  void LeftUntil(std::u16string_view item, int line) {
+    for (int k = 0; k < 12 && d.focus() != Cell(item, line); ++k) d.key(forms::VK_LEFT);
+  }
+};
+
+TEST_P(SampleDisplayLength, ClearedAndTypedGivesWhatWasTyped) {
+  d.answer_box(forms::vbOK);
+  StartSample();
+  const int client = LineOf(u"Client");
+  ASSERT_GE(client, 1);
+  ASSERT_NE(Shown(u"BD_Length1", client), "16");
+  GetParam().reach(*this, client);
+  ASSERT_EQ(d.focus(), Cell(u"BD_Length1", client)) << GetParam().name;
+  d.key('I', forms::CtrlMask).type(u"16").key(forms::VK_RETURN);
+  EXPECT_EQ(Shown(u"BD_Length1", client), "16") << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayIn, SampleDisplayLength,
+    ::testing::Values(
+        Arrival{"Click", [](SampleStart& t, int c) { static_cast<SampleDisplayLength&>(t).Click(u"BD_Length1", c); }},
+        Arrival{"DownFromTheLineAbove",
+                [](SampleStart& t, int c) {
+                  auto& s = static_cast<SampleDisplayLength&>(t);
+                  s.Click(u"BD_Length1", c - 1);
+                  s.Key(forms::VK_DOWN);
+                }},
+        Arrival{"UpFromTheLineBelow",
+                [](SampleStart& t, int c) {
+                  auto& s = static_cast<SampleDisplayLength&>(t);
+                  s.Click(u"BD_Length1", c + 1);
+                  s.Key(forms::VK_UP);
+                }},
+        Arrival{"LeftFromTheNextColumn",
+                [](SampleStart& t, int c) {
+                  auto& s = static_cast<SampleDisplayLength&>(t);
+                  s.Click(u"BD_AutoEnt", c);
+                  s.LeftUntil(u"BD_Length1", c);
+                }},
+        Arrival{"ClickTwice",
+                [](SampleStart& t, int c) {
+                  auto& s = static_cast<SampleDisplayLength&>(t);
+                  s.Click(u"BD_Length1", c);
+                  s.Click(u"BD_Length1", c);
+                }}),
+    [](const ::testing::TestParamInfo<Arrival>& info) { return std::string(info.param.name); });
+
 // A developer's whole run on the sample: a display length and a type changed, virtual controls
 // switched on, two virtual lines inserted at the start of the body, named and swapped by a drag,
 // the standard function keys loaded, and the generation.

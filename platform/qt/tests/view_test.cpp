@@ -72,7 +72,9 @@ TEST(ScrollGeometry, ThumbFollowsTheValueEitherWayRound) {
   } cases[] = {{0, 20, 0, true}, {0, 20, 20, false}, {20, 0, 20, true}, {20, 0, 0, false}, {5, 5, 5, true}};
   for (const auto& c : cases) {
     const auto g = scroll_geometry(bar, c.min, c.max, c.value);
-    if (c.at_top) EXPECT_EQ(g.thumb.top(), g.track.top()) << c.min << " " << c.max;
+    if (c.at_top) {
+      EXPECT_EQ(g.thumb.top(), g.track.top()) << c.min << " " << c.max;
+    }
     else EXPECT_EQ(g.thumb.bottom(), g.track.bottom()) << c.min << " " << c.max;
   }
   for (int v = 0; v <= 20; ++v) {

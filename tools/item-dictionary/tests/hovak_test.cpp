@@ -68,7 +68,9 @@ class OddDictionaryFolder : public HovakOnFiles, public ::testing::WithParamInte
   }
   void StartFromCommandLine() { Start(session.app().Arguments.front()); }
   void ExpectTwinUntouched() {
-    if (!GetParam().twin.empty()) EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+    if (!GetParam().twin.empty()) {
+      EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+    }
   }
   fs::path named, twin_top;
   std::map<std::string, std::string> twin_before;

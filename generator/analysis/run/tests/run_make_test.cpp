@@ -160,7 +160,9 @@ TEST_P(OddProjectFolder, MakesTheNamedProjectAndNeverItsTwin) {
   const Outcome out = Run({"/make", (named / "MINI.VBP").native()});
   EXPECT_EQ(out.status, kMakeDone) << out.errors;
   EXPECT_TRUE(std::filesystem::exists(named / "FR_MINI.PSI"));
-  if (!n.twin.empty()) EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  if (!n.twin.empty()) {
+    EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
+  }
   // Drive C: is the test's folder.
   const ustring project = u"C:\\" + n.shown + u"\\MINI.VBP";
   EXPECT_EQ(Count(Log(), u"◎ " + project + u" の構成要素の解析処理を開始します。"), 1) << text::to_utf8(Log());

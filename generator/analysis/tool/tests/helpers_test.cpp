@@ -68,7 +68,7 @@ TEST(FileNameParts, SplitAtTheLastBackslashAndDot) {
 }
 
 TEST(IncomingPath, GivesHostPathsTheirWindowsText) {
-  const winapi::PathRules rules{{}, "/srv/work"};
+  const winapi::PathRules rules{{}, "/srv/work", {}};
   struct Case {
     ustring in, out;
   };
