@@ -17,6 +17,11 @@ class FoundList {
   void Add(std::u16string name) {
     if (++count_ <= static_cast<std::int64_t>(named_)) names_.push_back(std::move(name));
   }
+  // As Add, the name made only when it is among those named: thousands found cost a count each.
+  template <class MakeName>
+  void AddMade(MakeName make) {
+    if (++count_ <= static_cast<std::int64_t>(named_)) names_.push_back(make());
+  }
   void Clear() {
     count_ = 0;
     names_.clear();

@@ -257,7 +257,7 @@ void RecordFile::tell_damage(int32_t n, u16string text) {
   if (held_damage_.empty()) held_first_ = std::move(text);
   if (!held_damage_.empty() && n == held_last_) return;
   held_last_ = n;
-  held_damage_.Add(number_text(n) + u" 番目");
+  held_damage_.AddMade([&] { return number_text(n) + u" 番目"; });
 }
 
 void RecordFile::TellHeldDamage() {

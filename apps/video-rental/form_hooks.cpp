@@ -182,7 +182,9 @@ void Kobix::CheckSlips(std::int32_t records) {
   const auto close_slip = [&](std::int32_t closed_by) {
     if (!c.slip.empty() && c.readable &&
         (c.deposit != c.deposit_total || c.settlement != c.settlement_total)) {
-      c.found.push_back({c.first, closed_by, c.slip});
+      static_assert(R::kSlipNumber.width == SlipCheck::kNumberWidth);
+      SlipCheck::Short& s = c.found.emplace_back(SlipCheck::Short{c.first, closed_by, {}});
+      c.slip.copy(s.number.data(), SlipCheck::kNumberWidth);
       // Known at once, so no number is proposed from it.
       if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(c.slip)) short_slips.insert(static_cast<std::int32_t>(*n));
     }
@@ -232,20 +234,21 @@ void Kobix::CheckSlips(std::int32_t records) {
   std::vector<SlipCheck::Short> found;
   const std::int32_t shift = slips.shifted_from();
   for (SlipCheck::Short& f : done->found)
-    if (shift == 0 || f.closed_by < shift) found.push_back(std::move(f));
+    if (shift == 0 || f.closed_by < shift) found.push_back(f);
   // The last slips were checked first.
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   if (shift > 0) {
     short_slips.clear();
     for (const SlipCheck::Short& f : found)
-      if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(f.number)) short_slips.insert(static_cast<std::int32_t>(*n));
+      if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(f.number_bytes())) short_slips.insert(static_cast<std::int32_t>(*n));
   }
   FollowShortSlips(*this);
   // Records damaged in place, held since the check began, are told in one box.
   slips.TellHeldDamage();
   if (found.empty()) return;
   qx::apps::FoundList named(kShortSlipsNamed);
-  for (const SlipCheck::Short& f : found) named.Add(SlipNumberText(qx::text::from_cp932(f.number)));
+  for (const SlipCheck::Short& f : found)
+    named.AddMade([&] { return SlipNumberText(qx::text::from_cp932(f.number_bytes())); });
   const std::u16string file = u"ファイル " + PathOf(R::kFile);
   const std::u16string why = u"、明細が伝票の合計と合いません。書き込みが途中で止まったか、明細が壊れています。";
   if (named.count() == 1) {

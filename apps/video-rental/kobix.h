@@ -5,6 +5,7 @@
 //   kobix.Show();                   // loads the window; the first timer tick opens the files
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <climits>
 #include <cstdint>
@@ -88,10 +89,13 @@ class Kobix {
     };
     static constexpr std::int32_t kEnd = INT32_MAX;
     // A slip that does not add up: its first record, the record that closed it, its number.
+    // Flat, as a large damaged file has thousands of them.
     struct Short {
       std::int32_t first = 0, closed_by = 0;
-      std::string number;
+      std::array<char, 8> number{};  // the number field's bytes
+      std::string_view number_bytes() const { return {number.data(), kNumberWidth}; }
     };
+    static constexpr size_t kNumberWidth = 6;
     std::vector<Part> parts;  // still to check, the first one under way
     std::vector<Short> found;
     // The slip being added up: its number field's bytes and first record, its sums.
