@@ -1,5 +1,7 @@
 #include "tools/item-dictionary/entry_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "platform/text/text.h"
@@ -9,14 +11,22 @@ namespace qx::item_dictionary {
 namespace {
 
 // The list box's order key of a field as stored: its bytes with ASCII letters in capitals, which
-// is what the box makes of the field's text, unless the field holds bytes that decode lossily.
+// is what the box makes of the field's text as long as it holds only single bytes (ASCII and
+// half-width katakana); a double-byte character may come back as other bytes, so such a field
+// goes the box's own way.
 void FieldKey(std::string& out, std::string_view bytes) {
-  const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!plain) {
-    qx::forms::AppendListKey(out, qx::text::from_cp932(bytes));
-    return;
+  const size_t from = out.size();
+  out.resize(from + bytes.size());
+  char* to = out.data() + from;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 && (b < 0xA1 || b > 0xDF)) {
+      out.resize(from);
+      qx::forms::AppendListKey(out, qx::text::from_cp932(bytes));
+      return;
+    }
+    *to++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
   }
-  for (char c : bytes) out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
 }  // namespace
@@ -24,36 +34,120 @@ void FieldKey(std::string& out, std::string_view bytes) {
 void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   Clear();
   width_ = f.width;
+  const size_t width = static_cast<size_t>(width_);
   const int32_t records = dictionary.count();
-  fields_.assign(static_cast<size_t>(records) * static_cast<size_t>(width_), ' ');
+  // Places only grow in a pass: a deleted entry's field is left blank as the pass goes by it.
+  fields_.reserve(static_cast<size_t>(records) * width);
   std::vector<int32_t> live;
   live.reserve(static_cast<size_t>(records));
+  std::string keys;
+  keys.reserve(static_cast<size_t>(records) * width);
   int32_t cursor = 0;
   for (;;) {
     dictionary.ScanRec(cursor);
     if (cursor <= 0) break;
     live.push_back(cursor);
-    fields_.replace(static_cast<size_t>(cursor - 1) * width_, static_cast<size_t>(width_),
-                    dictionary.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(width_)));
+    fields_.resize(static_cast<size_t>(cursor - 1) * width, ' ');
+    const std::string_view field = dictionary.record().substr(static_cast<size_t>(f.offset), width);
+    fields_ += field;
+    FieldKey(keys, field);
   }
-  std::string keys;
-  keys.reserve(live.size() * static_cast<size_t>(width_));
-  std::vector<size_t> ends;
-  ends.reserve(live.size());
-  for (int32_t p : live) {
-    FieldKey(keys, std::string_view(fields_).substr(static_cast<size_t>(p - 1) * width_, static_cast<size_t>(width_)));
-    ends.push_back(keys.size());
-  }
+  // The keys of a field as stored are as wide as the field, unless one decoded lossily.
   std::vector<std::string_view> views;
   views.reserve(live.size());
-  for (size_t i = 0, from = 0; i < live.size(); from = ends[i++])
-    views.emplace_back(keys.data() + from, ends[i] - from);
+  if (keys.size() == live.size() * width) {
+    for (size_t i = 0; i < live.size(); ++i) views.emplace_back(keys.data() + i * width, width);
+  } else {
+    keys.clear();
+    std::vector<size_t> ends;
+    ends.reserve(live.size());
+    for (int32_t p : live) {
+      FieldKey(keys, std::string_view(fields_).substr(static_cast<size_t>(p - 1) * width, width));
+      ends.push_back(keys.size());
+    }
+    for (size_t i = 0, from = 0; i < live.size(); from = ends[i++])
+      views.emplace_back(keys.data() + from, ends[i] - from);
+  }
   const std::vector<size_t> order = qx::text::StableByteOrder(views);
   order_.reserve(order.size());
   for (size_t i : order) order_.push_back(live[i]);
+  filled_ = true;
+  state_ = state_of(dictionary);
+}
+
+std::string EntryList::state_of(const DictionaryFile& dictionary) {
+  struct stat st {};
+  if (::stat(qx::text::to_host(dictionary.path()).c_str(), &st) != 0) return {};
+  // Identity, size and both change times, as bytes: compared whole.
+  const long long v[] = {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
+                         static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                         st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  return std::string(reinterpret_cast<const char*>(v), sizeof v);
+}
+
+bool EntryList::follows(const DictionaryFile& dictionary) const {
+  return filled_ && !state_.empty() && state_ == state_of(dictionary);
+}
+
+std::string_view EntryList::stored(int32_t place) const {
+  if (const auto it = written_.find(place); it != written_.end()) return it->second;
+  const size_t at = static_cast<size_t>(place - 1) * static_cast<size_t>(width_);
+  if (at + static_cast<size_t>(width_) > fields_.size()) return {};
+  return std::string_view(fields_).substr(at, static_cast<size_t>(width_));
+}
+
+int EntryList::fill_position(const std::string& want, int32_t place) const {
+  std::string probe;
+  int lo = 0, hi = count();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const std::string_view k = key(mid, probe);
+    if (std::string_view(want) < k || (std::string_view(want) == k && place < order_[static_cast<size_t>(mid)]))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+void EntryList::follow(const DictionaryFile& dictionary, const std::string& before, int32_t place,
+                       std::string_view field) {
+  if (!filled_ || before.empty() || before != state_) return;
+  state_ = state_of(dictionary);
+  if (const int at = line_of(place); at >= 0) remove(at);
+  added_.erase(place);
+  if (field.empty()) return;
+  written_[place] = std::string(field);
+  std::string want;
+  FieldKey(want, field);
+  const int at = fill_position(want, place);
+  order_.insert(order_.begin() + at, place);
+}
+
+void EntryList::followed(const DictionaryFile& dictionary, const std::string& before, int32_t place,
+                         std::string_view field) {
+  if (!field.empty()) written_[place] = std::string(field);
+  if (filled_ && !before.empty() && before == state_) state_ = state_of(dictionary);
+}
+
+void EntryList::settle() {
+  if (added_.empty()) return;
+  std::vector<int32_t> places;
+  for (const auto& [p, text] : added_) places.push_back(p);
+  std::sort(places.begin(), places.end());
+  added_.clear();
+  for (int32_t p : places) {
+    if (const int at = line_of(p); at >= 0) remove(at);
+    std::string want;
+    FieldKey(want, stored(p));
+    order_.insert(order_.begin() + fill_position(want, p), p);
+  }
 }
 
 void EntryList::Clear() {
+  filled_ = false;
+  state_.clear();
+  written_.clear();
   fields_.clear();
   fields_.shrink_to_fit();
   order_.clear();
@@ -65,7 +159,7 @@ std::u16string_view EntryList::line(int index) const {
   const int32_t p = place(index);
   if (p <= 0) return {};
   if (const auto it = added_.find(p); it != added_.end()) return it->second;
-  line_ = qx::text::from_cp932(std::string_view(fields_).substr(static_cast<size_t>(p - 1) * width_, static_cast<size_t>(width_)));
+  line_ = qx::text::from_cp932(stored(p));
   return line_;
 }
 
@@ -85,7 +179,7 @@ std::string_view EntryList::key(int index, std::string& buffer) const {
   if (const auto it = added_.find(p); it != added_.end())
     qx::forms::AppendListKey(buffer, it->second);
   else
-    FieldKey(buffer, std::string_view(fields_).substr(static_cast<size_t>(p - 1) * width_, static_cast<size_t>(width_)));
+    FieldKey(buffer, stored(p));
   return buffer;
 }
 

@@ -21,6 +21,10 @@ class EntryList : public qx::forms::ListSource {
   // by the line's code-page bytes without letter case, entries with equal lines in file order.
   void Fill(DictionaryFile& dictionary, Field f);
   void Clear();
+  bool filled() const { return filled_; }
+  // Whether the list is what a fill would read now: the file is as it was at the fill, or after
+  // this program's last write the list followed.
+  bool follows(const DictionaryFile& dictionary) const;
 
   int count() const override { return static_cast<int>(order_.size()); }
   std::u16string_view line(int index) const override;
@@ -34,13 +38,34 @@ class EntryList : public qx::forms::ListSource {
   int insert(int32_t place, std::u16string_view text);
   void remove(int index);
 
+  // This program wrote the entry at `place` (its field as stored now; empty: deleted), the file
+  // as `before` until then: a list that followed the file follows the write, its line where a
+  // fill would put it now.
+  void follow(const DictionaryFile& dictionary, const std::string& before, int32_t place, std::string_view stored);
+  // This program wrote the entry at `place` (its field as stored now; empty: deleted), the file
+  // as `before` until then, and the hooks brought the lines in step themselves: a list that
+  // followed the file still does.
+  void followed(const DictionaryFile& dictionary, const std::string& before, int32_t place, std::string_view stored);
+  // The file's state as the lists compare it.
+  static std::string state_of(const DictionaryFile& dictionary);
+  // Shown again after the other view: every line as a fill would read it, where it would put it.
+  void settle();
+
  private:
   // The line's order key in `buffer`.
   std::string_view key(int index, std::string& buffer) const;
+  std::string_view stored(int32_t place) const;
+  // Where a fill would put the line of `place` with order key `want`.
+  int fill_position(const std::string& want, int32_t place) const;
 
   int width_ = 0;
+  bool filled_ = false;
+  // The file's state when the list last followed it.
+  std::string state_;
   // Each filled entry's field bytes, by place - 1 (deleted entries' too: a place is an index).
   std::string fields_;
+  // The fields of entries written in this run, by place.
+  std::unordered_map<int32_t, std::string> written_;
   // The lines in order, by place.
   std::vector<int32_t> order_;
   // Lines added in this run (their text is the program's, not the field's), by place.

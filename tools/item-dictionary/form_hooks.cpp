@@ -36,10 +36,32 @@ void ModeColour(Hovak& h, fm::Color colour) {
   if (h.form.BackColor() != colour) h.form.BackColor(colour);
 }
 
-// Fills List1 with the key field of the shown view of every live entry.
+Field KeyFieldOf(ListView view) { return view == kReadingView ? DictEntry::kReading : DictEntry::kCode; }
+
+// Fills List1 with the key field of the shown view of every live entry. A view shown before
+// whose lines still follow the file is not read again.
 void FillList(Hovak& h) {
-  h.entries.Fill(h.dictionary, h.view == kReadingView ? DictEntry::kReading : DictEntry::kCode);
-  h.list.Source(&h.entries);
+  EntryList& lines = h.entries();
+  if (lines.follows(h.dictionary))
+    lines.settle();
+  else
+    lines.Fill(h.dictionary, KeyFieldOf(h.view));
+  h.list.Source(&lines);
+}
+
+// The field of the entry at `place` as the file holds it now; empty when it is not live.
+std::string StoredField(Hovak& h, int32_t place, Field f) {
+  if (h.dictionary.ReadEntry(place) != qx::apps::rfDone) return {};
+  return std::string(h.dictionary.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
+}
+
+// Both views' lines after this program's write of the entry at `place`, the file as `before`
+// until then: the other view's line goes where a fill would put it; the shown view's the hooks
+// move themselves.
+void FollowWrite(Hovak& h, const std::string& before, int32_t place) {
+  const ListView other = h.view == kReadingView ? kCodeView : kReadingView;
+  h.other_entries().follow(h.dictionary, before, place, StoredField(h, place, KeyFieldOf(other)));
+  h.entries().followed(h.dictionary, before, place, StoredField(h, place, KeyFieldOf(h.view)));
 }
 
 // The dictionary named on the command line opened into the code view, its first line selected;
@@ -52,6 +74,7 @@ void Open(Hovak& h) {
   h.form.get<fm::MenuItem>(u"MN_EisuujiE").Enabled(false);
   h.form.get<fm::MenuItem>(u"MN_YomikatE").Enabled(true);
   h.list.Height(kListHeight);
+  h.lists[kReadingView].Clear();
   FillList(h);
   if (h.list.ListCount() > 0) h.SelectLine(0);
 }
@@ -66,8 +89,8 @@ std::u16string KeyField(const Hovak& h) {
 int ShownLine(Hovak& h) {
   const int32_t shown = h.dictionary.shown_place();
   const int selected = h.list.ListIndex();
-  if (selected >= 0 && h.entries.place(selected) == shown) return selected;
-  return h.entries.line_of(shown);
+  if (selected >= 0 && h.entries().place(selected) == shown) return selected;
+  return h.entries().line_of(shown);
 }
 
 // The text of a list line in the list box's own order, trailing blanks left out.
@@ -82,7 +105,7 @@ std::string ListOrder(std::u16string_view text) {
 // events through at each, so that the list lands on the new line at once, however long the
 // dictionary.
 void AddAndWalkTo(Hovak& h, const std::u16string& key, int32_t place) {
-  const int line = h.entries.insert(place, key);
+  const int line = h.entries().insert(place, key);
   h.list.SourceInserted(line);
   fm::DoEvents();
   const std::string order = ListOrder(key);
@@ -123,6 +146,7 @@ ItemValue Step(Hovak& h, bool forward) {
 
 ItemValue Append(Hovak& h) {
   h.ToDB();
+  const std::string before = EntryList::state_of(h.dictionary);
   if (h.dictionary.AppendRec() != qx::apps::rfDone) {
     h.Box(u"辞書に追加できません。", kExclamationIcon);
     return Bool(false);
@@ -130,6 +154,7 @@ ItemValue Append(Hovak& h) {
   const std::u16string key = Folded(KeyField(h));
   h.list_key = key;
   h.list_place = h.dictionary.current();
+  FollowWrite(h, before, h.list_place);
   AddAndWalkTo(h, key, h.list_place);
   h.ShowEntry();
   return Bool(true);
@@ -168,6 +193,7 @@ ItemValue Update(Hovak& h) {
   // The line of the entry as it was, before the write changes its key.
   const int old_line = ShownLine(h);
   h.ToDB();
+  const std::string before = EntryList::state_of(h.dictionary);
   if (const int r = h.dictionary.RewriteRec(); r != qx::apps::rfDone) {
     if (r == qx::apps::rfChanged)
       SayNotAsRead(h, u"更新");
@@ -179,9 +205,10 @@ ItemValue Update(Hovak& h) {
   h.list_key = key;
   h.list_place = h.dictionary.shown_place();
   const bool same = old_line >= 0 && Folded(h.list.List(old_line)) == Folded(key);
+  FollowWrite(h, before, h.list_place);
   if (!same) {
     if (old_line >= 0) {
-      h.entries.remove(old_line);
+      h.entries().remove(old_line);
       h.list.SourceRemoved(old_line);
     }
     AddAndWalkTo(h, key, h.list_place);
@@ -193,6 +220,8 @@ ItemValue Update(Hovak& h) {
 ItemValue Delete(Hovak& h) {
   if (!FindShown(h)) return Int(0);
   const int line = ShownLine(h);
+  const int32_t place = h.dictionary.shown_place();
+  const std::string before = EntryList::state_of(h.dictionary);
   if (const int r = h.dictionary.DeleteRec(); r != qx::apps::rfDone) {
     if (r == qx::apps::rfChanged)
       SayNotAsRead(h, u"削除");
@@ -200,8 +229,9 @@ ItemValue Delete(Hovak& h) {
       h.Box(u"辞書から削除できません。", kExclamationIcon);
     return Int(0);
   }
+  FollowWrite(h, before, place);
   if (line >= 0) {
-    h.entries.remove(line);
+    h.entries().remove(line);
     h.list.SourceRemoved(line);
   }
   h.deleted_line = line;
@@ -217,12 +247,12 @@ void SwitchView(Hovak& h, ListView to) {
   h.list.Width(readings ? 3975 : 5175);
   // The entry of the selected line, by its place: of two entries with the same reading the one
   // selected stays selected. Without a selected line no line names an entry.
-  const int32_t place = h.SelectedLine().empty() ? 0 : h.entries.place(h.list.ListIndex());
+  const int32_t place = h.SelectedLine().empty() ? 0 : h.entries().place(h.list.ListIndex());
   h.list_key.clear();
   h.list_place = 0;
   h.view = to;
   FillList(h);
-  if (const int line = h.entries.line_of(place); line >= 0) {
+  if (const int line = h.entries().line_of(place); line >= 0) {
     h.SelectLine(line);
     h.list_key = Folded(h.list.List(line));
     h.list_place = place;

@@ -150,7 +150,7 @@ std::u16string Hovak::SelectedLine() const {
 
 void Hovak::TakeSelected() {
   list_key = SelectedLine();
-  list_place = list_key.empty() ? 0 : entries.place(list.ListIndex());
+  list_place = list_key.empty() ? 0 : entries().place(list.ListIndex());
 }
 
 bool Hovak::ShowEntry() {

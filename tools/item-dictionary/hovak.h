@@ -60,8 +60,12 @@ class Hovak {
 
   DictionaryFile dictionary;
   KeywordFile keywords;
-  // List1's lines: the list box draws them from here.
-  EntryList entries;
+  // List1's lines of each view, kept while the file is only written by this program, so a
+  // switch back reads the file again only when another program changed it. The list box draws
+  // the shown view's.
+  EntryList lists[2];
+  EntryList& entries() { return lists[view]; }
+  EntryList& other_entries() { return lists[1 - view]; }
 
   // ---- the list's state ----
   // The key of the entry to show, without trailing blanks, and its place; empty and 0 when no

@@ -41,7 +41,7 @@ std::u16string SelectedField(Hovak& h, Of field) {
   const bool by_reading = h.view == kReadingView;
   if (field == (by_reading ? Of::kReading : Of::kCode)) return line;
   DictionaryFile& d = h.dictionary;
-  if (!Found(d.ReadEntry(h.entries.place(h.list.ListIndex())))) return {};
+  if (!Found(d.ReadEntry(h.entries().place(h.list.ListIndex())))) return {};
   switch (field) {
     case Of::kCode:
       return d.code();

@@ -536,6 +536,34 @@ TEST_F(HovakHooks, AnEntryAppendedInTheReadingViewIsListedByItsReading) {
   EXPECT_EQ(selected(), 1);
 }
 
+// A view shown again is what reading the file gives: this program's writes in the other view are
+// in it, as stored, where a fill puts them, and another program's change is read again.
+TEST_F(HovakHooks, AViewShownAgainIsWhatTheFileHolds) {
+  StartOn({kAlpha, kBeta, kGamma});
+  driver.key(fm::VK_F2);
+  driver.key(fm::VK_F1);
+  driver.key(fm::VK_F3);
+  TypeEntry({"Zed", "ゼッド", "ｾﾞｯﾄﾞ"});
+  EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "beta", "gamma", "zed"}));
+  driver.key(fm::VK_F2);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ｱﾙﾌｧ", "ｶﾞﾝﾏ", "ｾﾞｯﾄﾞ", "ﾍﾞｰﾀ"}));
+  driver.key(fm::VK_F1);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "beta", "gamma", "Zed"}));
+  driver.key(fm::VK_F4);
+  driver.pick(list(), 1);
+  driver.answer_box(fm::vbOK);
+  driver.key('D', fm::CtrlMask);
+  driver.key(fm::VK_F2);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ｱﾙﾌｧ", "ｶﾞﾝﾏ", "ｾﾞｯﾄﾞ"}));
+  // Another program renames alpha's reading.
+  Lines records = EntryRecords();
+  records[0] = Stored({"alpha", "アルファ", "ﾜ"});
+  WriteRaw(DictPath(), records);
+  driver.key(fm::VK_F1);
+  driver.key(fm::VK_F2);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ｶﾞﾝﾏ", "ｾﾞｯﾄﾞ", "ﾜ"}));
+}
+
 // Another program deletes the shown entry behind the tool and stores it renamed after the last
 // one: the switch to the readings finds no line for the selected entry's place, and no line is
 // selected while the entry stays on the screen. The entry is no longer what the screen was filled
