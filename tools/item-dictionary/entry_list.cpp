@@ -199,6 +199,14 @@ int EntryList::insert(int32_t place, std::u16string_view text) {
   return lo;
 }
 
+bool EntryList::sorts_before(int index, std::string_view want) const {
+  std::string probe;
+  std::string_view k = key(index, probe);
+  // A blank is one byte in the key as in the line.
+  while (!k.empty() && k.back() == ' ') k.remove_suffix(1);
+  return k < want;
+}
+
 void EntryList::remove(int index) {
   if (index < 0 || index >= count()) return;
   order_.erase(order_.begin() + index);

@@ -37,6 +37,8 @@ class EntryList : public qx::forms::ListSource {
   // to it), and answers its index.
   int insert(int32_t place, std::u16string_view text);
   void remove(int index);
+  // Whether line `index`, without its trailing blanks, sorts before the order key `key`.
+  bool sorts_before(int index, std::string_view key) const;
 
   // This program wrote the entry at `place` (its field as stored now; empty: deleted), the file
   // as `before` until then: a list that followed the file follows the write, its line where a

@@ -110,7 +110,7 @@ void AddAndWalkTo(Hovak& h, const std::u16string& key, int32_t place) {
   fm::DoEvents();
   const std::string order = ListOrder(key);
   for (int i = 0; i < line; i += 10)
-    if (ListOrder(h.list.List(i)) < order) h.SelectLine(i);
+    if (h.entries().sorts_before(i, order)) h.SelectLine(i);
   h.SelectLine(line);
   fm::DoEvents();
 }
