@@ -1,6 +1,8 @@
 #include "tools/item-dictionary/entry_list.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -75,17 +77,113 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   state_ = state_of(dictionary);
 }
 
-std::string EntryList::state_of(const DictionaryFile& dictionary) {
-  struct stat st {};
-  if (::stat(qx::text::to_host(dictionary.path()).c_str(), &st) != 0) return {};
-  // Identity, size and both change times, as bytes: compared whole.
+namespace {
+
+// Identity, size and both change times, as bytes: compared whole.
+std::string StateOf(const struct stat& st) {
   const long long v[] = {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
                          static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
                          st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
   return std::string(reinterpret_cast<const char*>(v), sizeof v);
 }
 
+}  // namespace
+
+std::string EntryList::state_of(const DictionaryFile& dictionary) {
+  struct stat st {};
+  if (::stat(qx::text::to_host(dictionary.path()).c_str(), &st) != 0) return {};
+  return StateOf(st);
+}
+
+void EntryList::FillAside(const DictionaryFile& dictionary, Field f) {
+  Clear();
+  width_ = f.width;
+  aside_ = Filled{};
+  filler_ = std::thread(ReadAside, qx::text::to_host(dictionary.path()), dictionary.count(), f, std::ref(aside_));
+}
+
+EntryList::~EntryList() {
+  if (filler_.joinable()) filler_.join();
+}
+
+void EntryList::take() const {
+  if (!filler_.joinable()) return;
+  filler_.join();
+  auto& self = const_cast<EntryList&>(*this);
+  if (aside_.ok) {
+    self.fields_ = std::move(aside_.fields);
+    self.order_ = std::move(aside_.order);
+    self.state_ = std::move(aside_.state);
+    self.filled_ = true;
+  }
+  aside_ = Filled{};
+}
+
+void EntryList::ReadAside(std::string path, int32_t records, Field f, Filled& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat before {}, after {};
+  if (::fstat(fd, &before) != 0) {
+    ::close(fd);
+    return;
+  }
+  const size_t length = DictEntry::kLength, width = static_cast<size_t>(f.width);
+  out.fields.reserve(static_cast<size_t>(records) * width);
+  std::vector<int32_t> live;
+  live.reserve(static_cast<size_t>(records));
+  std::string keys;
+  keys.reserve(static_cast<size_t>(records) * width);
+  constexpr int32_t kBlock = 8192;
+  std::string block(kBlock * length, '\0');
+  bool whole = true;
+  for (int32_t first = 1; first <= records && whole; first += kBlock) {
+    const int32_t n = std::min(kBlock, records - first + 1);
+    const size_t want = static_cast<size_t>(n) * length;
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t r = ::pread(fd, block.data() + got, want - got, static_cast<off_t>((first - 1) * length + got));
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    whole = got == want;
+    for (int32_t k = 0; k < n && whole; ++k) {
+      const char* rec = block.data() + static_cast<size_t>(k) * length;
+      if (rec[0] != '1') continue;
+      const int32_t place = first + k;
+      live.push_back(place);
+      out.fields.resize(static_cast<size_t>(place - 1) * width, ' ');
+      const std::string_view field(rec + f.offset, width);
+      out.fields += field;
+      FieldKey(keys, field);
+    }
+  }
+  const bool unchanged = whole && ::fstat(fd, &after) == 0 && StateOf(after) == StateOf(before);
+  ::close(fd);
+  if (!unchanged) return;
+  std::vector<std::string_view> views;
+  views.reserve(live.size());
+  std::vector<size_t> ends;
+  if (keys.size() == live.size() * width) {
+    for (size_t i = 0; i < live.size(); ++i) views.emplace_back(keys.data() + i * width, width);
+  } else {
+    keys.clear();
+    ends.reserve(live.size());
+    for (int32_t p : live) {
+      FieldKey(keys, std::string_view(out.fields).substr(static_cast<size_t>(p - 1) * width, width));
+      ends.push_back(keys.size());
+    }
+    for (size_t i = 0, from = 0; i < live.size(); from = ends[i++])
+      views.emplace_back(keys.data() + from, ends[i] - from);
+  }
+  const std::vector<size_t> order = qx::text::StableByteOrder(views);
+  out.order.reserve(order.size());
+  for (size_t i : order) out.order.push_back(live[i]);
+  out.state = StateOf(before);
+  out.ok = true;
+}
+
 bool EntryList::follows(const DictionaryFile& dictionary) const {
+  take();
   return filled_ && !state_.empty() && state_ == state_of(dictionary);
 }
 
@@ -112,6 +210,7 @@ int EntryList::fill_position(const std::string& want, int32_t place) const {
 
 void EntryList::follow(const DictionaryFile& dictionary, const std::string& before, int32_t place,
                        std::string_view field) {
+  take();
   if (!filled_ || before.empty() || before != state_) return;
   state_ = state_of(dictionary);
   if (const int at = line_of(place); at >= 0) remove(at);
@@ -126,11 +225,13 @@ void EntryList::follow(const DictionaryFile& dictionary, const std::string& befo
 
 void EntryList::followed(const DictionaryFile& dictionary, const std::string& before, int32_t place,
                          std::string_view field) {
+  take();
   if (!field.empty()) written_[place] = std::string(field);
   if (filled_ && !before.empty() && before == state_) state_ = state_of(dictionary);
 }
 
 void EntryList::settle() {
+  take();
   if (added_.empty()) return;
   std::vector<int32_t> places;
   for (const auto& [p, text] : added_) places.push_back(p);
@@ -145,6 +246,8 @@ void EntryList::settle() {
 }
 
 void EntryList::Clear() {
+  if (filler_.joinable()) filler_.join();
+  aside_ = Filled{};
   filled_ = false;
   state_.clear();
   written_.clear();
@@ -156,6 +259,7 @@ void EntryList::Clear() {
 }
 
 std::u16string_view EntryList::line(int index) const {
+  take();
   const int32_t p = place(index);
   if (p <= 0) return {};
   if (const auto it = added_.find(p); it != added_.end()) return it->second;
@@ -164,10 +268,12 @@ std::u16string_view EntryList::line(int index) const {
 }
 
 int32_t EntryList::place(int index) const {
+  take();
   return index >= 0 && index < count() ? order_[static_cast<size_t>(index)] : 0;
 }
 
 int EntryList::line_of(int32_t place) const {
+  take();
   if (place <= 0) return -1;
   const auto it = std::find(order_.begin(), order_.end(), place);
   return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
@@ -184,6 +290,7 @@ std::string_view EntryList::key(int index, std::string& buffer) const {
 }
 
 int EntryList::insert(int32_t place, std::u16string_view text) {
+  take();
   std::string want, probe;
   qx::forms::AppendListKey(want, text);
   int lo = 0, hi = count();
@@ -200,6 +307,7 @@ int EntryList::insert(int32_t place, std::u16string_view text) {
 }
 
 bool EntryList::sorts_before(int index, std::string_view want) const {
+  take();
   std::string probe;
   std::string_view k = key(index, probe);
   // A blank is one byte in the key as in the line.
@@ -208,6 +316,7 @@ bool EntryList::sorts_before(int index, std::string_view want) const {
 }
 
 void EntryList::remove(int index) {
+  take();
   if (index < 0 || index >= count()) return;
   order_.erase(order_.begin() + index);
 }

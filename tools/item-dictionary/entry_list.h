@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -20,13 +21,24 @@ class EntryList : public qx::forms::ListSource {
   // The field `f` of every live entry, as read now, in the order the sorted list box keeps:
   // by the line's code-page bytes without letter case, entries with equal lines in file order.
   void Fill(DictionaryFile& dictionary, Field f);
+  // The same read on a thread of its own (the file's own bytes, through a descriptor of its
+  // own), taken over at the list's first use, which waits for it; a file changed meanwhile
+  // leaves the list unfilled.
+  void FillAside(const DictionaryFile& dictionary, Field f);
+  ~EntryList() override;
   void Clear();
-  bool filled() const { return filled_; }
+  bool filled() const {
+    take();
+    return filled_;
+  }
   // Whether the list is what a fill would read now: the file is as it was at the fill, or after
   // this program's last write the list followed.
   bool follows(const DictionaryFile& dictionary) const;
 
-  int count() const override { return static_cast<int>(order_.size()); }
+  int count() const override {
+    take();
+    return static_cast<int>(order_.size());
+  }
   std::u16string_view line(int index) const override;
 
   // The place of line `index`; 0 outside the list.
@@ -54,6 +66,17 @@ class EntryList : public qx::forms::ListSource {
   void settle();
 
  private:
+  // What a fill makes.
+  struct Filled {
+    std::string fields;
+    std::vector<int32_t> order;
+    std::string state;
+    bool ok = false;
+  };
+  static void ReadAside(std::string path, int32_t records, Field f, Filled& out);
+  // Takes a fill aside over once it is done, waiting for it.
+  void take() const;
+
   // The line's order key in `buffer`.
   std::string_view key(int index, std::string& buffer) const;
   std::string_view stored(int32_t place) const;
@@ -73,6 +96,8 @@ class EntryList : public qx::forms::ListSource {
   // Lines added in this run (their text is the program's, not the field's), by place.
   std::unordered_map<int32_t, std::u16string> added_;
   mutable std::u16string line_;
+  mutable std::thread filler_;
+  mutable Filled aside_;
 };
 
 }  // namespace qx::item_dictionary

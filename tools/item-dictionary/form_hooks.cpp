@@ -74,8 +74,9 @@ void Open(Hovak& h) {
   h.form.get<fm::MenuItem>(u"MN_EisuujiE").Enabled(false);
   h.form.get<fm::MenuItem>(u"MN_YomikatE").Enabled(true);
   h.list.Height(kListHeight);
-  h.lists[kReadingView].Clear();
   FillList(h);
+  // The readings are read meanwhile, so the first switch finds them ready.
+  h.lists[kReadingView].FillAside(h.dictionary, DictEntry::kReading);
   if (h.list.ListCount() > 0) h.SelectLine(0);
 }
 
