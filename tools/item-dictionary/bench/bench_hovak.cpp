@@ -5,8 +5,9 @@
 // dictionary in the same iteration, which is what a developer would otherwise run to look a code
 // up; `ratio` is our time over grep's. And a new entry whose code name sorts after every other
 // appended at 100,000 and 1,000,000 entries: written, its line added, the selection walked to it.
-// With the Qt front end: the window's first paint over 100,000 and 1,000,000 entries beside an
-// empty dictionary.
+// With the Qt front end, what the clerk waits for in the real window: the start until the first
+// entry is drawn at 100,000 and 1,000,000 entries beside a dictionary of one entry, and at
+// 1,000,000 the two view switches and a new last word, each until drawn.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -287,10 +288,10 @@ void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_HovakFirstEntryDrawnBesideOneEntry)->Arg(100000)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// In the window over `range(0)` entries: F2 (the readings) and F1 (the codes) each until the list
-// drawn shows the selected entry in the other view, then, in append mode, a new word whose code
-// sorts after every other: from the Enter on its code (its question answered at once) until the
-// window shows its line selected. The first time after the start and later ones.
+// In the window over `range(0)` entries, up a second after its start: F2 (the readings) and F1
+// (the codes) each until the window is drawn with the other view, then, in append mode, a new word
+// whose code sorts after every other: from the Enter on its code (its question answered at once)
+// until the window shows its line selected. The first time and later ones.
 void BM_HovakWindowSteps(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
@@ -298,6 +299,12 @@ void BM_HovakWindowSteps(benchmark::State& state) {
   const DictFolder folder(state.range(0));
   HovakWindow w(folder);
   if (w.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
+  // The clerk's first key comes once the window has been up a second.
+  {
+    QElapsedTimer up;
+    up.start();
+    w.RunUntilDrawn(up, [] { return false; }, 1000);
+  }
   Hovak& h = w.hovak();
   // Answers every box the program shows at once (OK), as the clerk would.
   QTimer answer;
