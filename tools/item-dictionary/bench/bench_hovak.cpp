@@ -288,7 +288,7 @@ void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_HovakFirstEntryDrawnBesideOneEntry)->Arg(100000)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// In the window over `range(0)` entries, up a second after its start: F2 (the readings) and F1
+// In the window over `range(0)` entries, at once after its start: F2 (the readings) and F1
 // (the codes) each until the window is drawn with the other view, then, in append mode, a new word
 // whose code sorts after every other: from the Enter on its code (its question answered at once)
 // until the window shows its line selected. The first time and later ones.
@@ -299,12 +299,6 @@ void BM_HovakWindowSteps(benchmark::State& state) {
   const DictFolder folder(state.range(0));
   HovakWindow w(folder);
   if (w.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
-  // The clerk's first key comes once the window has been up a second.
-  {
-    QElapsedTimer up;
-    up.start();
-    w.RunUntilDrawn(up, [] { return false; }, 1000);
-  }
   Hovak& h = w.hovak();
   // Answers every box the program shows at once (OK), as the clerk would.
   QTimer answer;
