@@ -31,6 +31,32 @@ void FieldKey(std::string& out, std::string_view bytes) {
   }
 }
 
+// The places of the live entries `live` in list order, from their fields (by place) and their
+// order keys made as they were read: as wide as the fields unless one decoded lossily.
+std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, std::string& keys, const std::string& fields,
+                                 size_t width) {
+  std::vector<std::string_view> views;
+  views.reserve(live.size());
+  if (keys.size() == live.size() * width) {
+    for (size_t i = 0; i < live.size(); ++i) views.emplace_back(keys.data() + i * width, width);
+  } else {
+    keys.clear();
+    std::vector<size_t> ends;
+    ends.reserve(live.size());
+    for (int32_t p : live) {
+      FieldKey(keys, std::string_view(fields).substr(static_cast<size_t>(p - 1) * width, width));
+      ends.push_back(keys.size());
+    }
+    for (size_t i = 0, from = 0; i < live.size(); from = ends[i++])
+      views.emplace_back(keys.data() + from, ends[i] - from);
+  }
+  const std::vector<size_t> order = qx::text::StableByteOrder(views);
+  std::vector<int32_t> places;
+  places.reserve(order.size());
+  for (size_t i : order) places.push_back(live[i]);
+  return places;
+}
+
 }  // namespace
 
 void EntryList::Fill(DictionaryFile& dictionary, Field f) {
@@ -54,25 +80,7 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
     fields_ += field;
     FieldKey(keys, field);
   }
-  // The keys of a field as stored are as wide as the field, unless one decoded lossily.
-  std::vector<std::string_view> views;
-  views.reserve(live.size());
-  if (keys.size() == live.size() * width) {
-    for (size_t i = 0; i < live.size(); ++i) views.emplace_back(keys.data() + i * width, width);
-  } else {
-    keys.clear();
-    std::vector<size_t> ends;
-    ends.reserve(live.size());
-    for (int32_t p : live) {
-      FieldKey(keys, std::string_view(fields_).substr(static_cast<size_t>(p - 1) * width, width));
-      ends.push_back(keys.size());
-    }
-    for (size_t i = 0, from = 0; i < live.size(); from = ends[i++])
-      views.emplace_back(keys.data() + from, ends[i] - from);
-  }
-  const std::vector<size_t> order = qx::text::StableByteOrder(views);
-  order_.reserve(order.size());
-  for (size_t i : order) order_.push_back(live[i]);
+  order_ = ListOrderOf(live, keys, fields_, width);
   filled_ = true;
   state_ = state_of(dictionary);
 }
@@ -160,24 +168,7 @@ void EntryList::ReadAside(std::string path, int32_t records, Field f, Filled& ou
   const bool unchanged = whole && ::fstat(fd, &after) == 0 && StateOf(after) == StateOf(before);
   ::close(fd);
   if (!unchanged) return;
-  std::vector<std::string_view> views;
-  views.reserve(live.size());
-  std::vector<size_t> ends;
-  if (keys.size() == live.size() * width) {
-    for (size_t i = 0; i < live.size(); ++i) views.emplace_back(keys.data() + i * width, width);
-  } else {
-    keys.clear();
-    ends.reserve(live.size());
-    for (int32_t p : live) {
-      FieldKey(keys, std::string_view(out.fields).substr(static_cast<size_t>(p - 1) * width, width));
-      ends.push_back(keys.size());
-    }
-    for (size_t i = 0, from = 0; i < live.size(); from = ends[i++])
-      views.emplace_back(keys.data() + from, ends[i] - from);
-  }
-  const std::vector<size_t> order = qx::text::StableByteOrder(views);
-  out.order.reserve(order.size());
-  for (size_t i : order) out.order.push_back(live[i]);
+  out.order = ListOrderOf(live, keys, out.fields, width);
   out.state = StateOf(before);
   out.ok = true;
 }
