@@ -347,6 +347,7 @@ void ListControl::Sorted(bool v) {
 }
 
 void ListControl::AddItem(ustring_view item, int index) {
+  if (source_) throw std::logic_error("AddItem: the list's lines are its source's");
   changed();
   int n = ListCount();
   int at;
@@ -368,10 +369,7 @@ void ListControl::AddItem(ustring_view item, int index) {
     at = index < 0 ? n : index;
   }
   items_.insert(static_cast<size_t>(at), item);
-  selected_.insert(selected_.begin() + at, false);
-  if (list_index_ >= at) ++list_index_;
-  if (anchor_ >= at) ++anchor_;
-  new_index_ = at;
+  inserted(at);
 }
 
 void ListControl::AddItems(const std::vector<ustring>& items) {
@@ -384,6 +382,7 @@ void ListControl::AddItems(const std::vector<ustring>& items) {
 }
 
 void ListControl::AddItems(const text::Lines& items) {
+  if (source_) throw std::logic_error("AddItems: the list's lines are its source's");
   if (items.empty()) return;
   changed();
   const size_t old_count = items_.size();
@@ -464,9 +463,22 @@ void ListControl::AddItems(const text::Lines& items) {
 }
 
 void ListControl::RemoveItem(int index) {
+  if (source_) throw std::logic_error("RemoveItem: the list's lines are its source's");
   if (index < 0 || index >= ListCount()) throw std::out_of_range("RemoveItem: no such entry");
-  changed();
   items_.erase(static_cast<size_t>(index));
+  removed(index);
+}
+
+void ListControl::inserted(int at) {
+  changed();
+  selected_.insert(selected_.begin() + at, false);
+  if (list_index_ >= at) ++list_index_;
+  if (anchor_ >= at) ++anchor_;
+  new_index_ = at;
+}
+
+void ListControl::removed(int index) {
+  changed();
   selected_.erase(selected_.begin() + index);
   if (list_index_ == index) list_index_ = -1;
   else if (list_index_ > index) --list_index_;
@@ -475,6 +487,7 @@ void ListControl::RemoveItem(int index) {
 }
 
 void ListControl::Clear() {
+  if (source_) throw std::logic_error("Clear: the list's lines are its source's");
   changed();
   items_.clear();
   selected_.clear();
@@ -485,7 +498,7 @@ void ListControl::Clear() {
 
 ustring_view ListControl::List(int index) const {
   if (index < 0 || index >= ListCount()) return {};
-  return items_[index];
+  return source_ ? source_->line(index) : items_[index];
 }
 
 void ListControl::ListIndex(int v) {
@@ -493,13 +506,14 @@ void ListControl::ListIndex(int v) {
   session().impl_->list_step(*this, v, false);
 }
 
-ustring ListControl::Text() const { return list_index_ >= 0 ? ustring(items_[list_index_]) : ustring(); }
+ustring ListControl::Text() const { return list_index_ >= 0 ? ustring(List(list_index_)) : ustring(); }
 
 void ListControl::copy_from(const Control& model) {
   Control::copy_from(model);
   const auto& m = static_cast<const ListControl&>(model);
   items_ = m.items_;
-  selected_.assign(items_.size(), false);
+  source_ = m.source_;
+  selected_.assign(static_cast<size_t>(ListCount()), false);
   sorted_ = m.sorted_;
 }
 
@@ -530,6 +544,26 @@ void ListBox::Selected(int i, bool v) {
   selected_[i] = v;
   changed();
   im.click(*this);
+}
+
+void ListBox::Source(const ListSource* source) {
+  changed();
+  items_.clear();
+  source_ = source;
+  selected_.assign(static_cast<size_t>(ListCount()), false);
+  list_index_ = -1;
+  new_index_ = -1;
+  anchor_ = -1;
+}
+
+void ListBox::SourceInserted(int index) {
+  if (!source_ || index < 0 || index >= ListCount()) throw std::out_of_range("SourceInserted: no such entry");
+  inserted(index);
+}
+
+void ListBox::SourceRemoved(int index) {
+  if (!source_ || index < 0 || index > ListCount()) throw std::out_of_range("SourceRemoved: no such entry");
+  removed(index);
 }
 
 int ListBox::SelCount() const {

@@ -514,6 +514,16 @@ class OptionButton : public ControlOf<Kind::OptionButton> {
 // byte folds, trail bytes too; bytes compare unsigned). Appends the key of `item` to `key`.
 void AppendListKey(std::string& key, ustring_view item);
 
+// Lines a list box shows without holding them: a program with a long list (a million entries)
+// keeps its own lines and answers them by index, so the box draws and steps over only the lines
+// it needs. A line's view stays valid until the source changes or its next `line` call.
+class ListSource {
+ public:
+  virtual ~ListSource() = default;
+  virtual int count() const = 0;
+  virtual ustring_view line(int index) const = 0;  // 0 <= index < count()
+};
+
 // The list of a list box or combo box.
 class ListControl : public Control {
  public:
@@ -523,7 +533,7 @@ class ListControl : public Control {
   void AddItems(const std::vector<ustring>& items);
   void RemoveItem(int index);
   void Clear();
-  int ListCount() const { return static_cast<int>(items_.size()); }
+  int ListCount() const { return source_ ? source_->count() : static_cast<int>(items_.size()); }
   // The entry's text (empty outside the list), valid until the list next changes.
   ustring_view List(int index) const;
   int ListIndex() const { return list_index_; }
@@ -537,11 +547,15 @@ class ListControl : public Control {
  protected:
   ListControl(Form& f, Kind k, ustring name, int index) : Control(f, k, std::move(name), index) {}
   void copy_from(const Control& model) override;
+  // The selection's bookkeeping after a line came in at `at` or went from `index`.
+  void inserted(int at);
+  void removed(int index);
 
  private:
   friend class Session;
   friend class ListBox;
   text::Lines items_;            // in one buffer: a list of a million lines is two allocations
+  const ListSource* source_ = nullptr;  // when set, the lines are its own and items_ stays empty
   std::vector<bool> selected_;  // a multi-select list box's flag of each item, beside it
   int list_index_ = -1, new_index_ = -1;
   int anchor_ = -1;  // where a Shift extension of a multi-select list box starts
@@ -572,6 +586,16 @@ class ListBox : public ControlOf<Kind::ListBox, ListControl> {
   // With 1 or 2 ListIndex stays where it is.
   void Selected(int i, bool v);
   int SelCount() const;  // selected entries (MultiSelect 0: 1 when ListIndex is set, else 0)
+
+  // The box shows the lines of `source` (null: its own again, none), with no entry selected; the
+  // source outlives its use here. AddItem, AddItems, RemoveItem and Clear are for a box without
+  // a source; with one the program changes its source and tells the box, which then moves
+  // ListIndex and NewIndex as AddItem and RemoveItem would: a line came in at `index`, or the
+  // line at `index` went. No Click is raised.
+  void Source(const ListSource* source);
+  const ListSource* Source() const { return source_; }
+  void SourceInserted(int index);
+  void SourceRemoved(int index);
 
  protected:
   void copy_from(const Control& model) override;

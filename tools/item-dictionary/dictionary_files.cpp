@@ -172,10 +172,10 @@ void DictionaryFile::TakeShown() {
   if (!shown_.empty()) shown_.Begin(file_, 0);
 }
 
-u16string DictionaryFile::shown_text(Field f) const {
-  if (shown_.empty()) return {};
-  return qx::text::from_cp932(
-      std::string_view(shown_[0].bytes).substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
+int DictionaryFile::ReadEntry(int32_t n) {
+  if (n < 1 || n > file_.count()) return qx::apps::rfNotFound;
+  file_.ReadRec(n);
+  return file_.record()[0] == '1' ? qx::apps::rfDone : qx::apps::rfNotFound;
 }
 
 int DictionaryFile::RewriteRec() {

@@ -95,8 +95,10 @@ class DictionaryFile {
   // screen's copy to go over.
   qx::apps::ShownRecords::State ShownState();
   void TakeShown();
-  // A field of the entry shown, as read (empty without one).
-  std::u16string shown_text(Field f) const;
+  // The place of the entry shown; 0 without one.
+  int32_t shown_place() const { return shown_.first(); }
+  // Reads entry n into the buffer, the current entry left as it is: rfDone when it is live.
+  int ReadEntry(int32_t n);
 
   // Writes the buffer over the entry shown while it is as read: rfDone; rfNoCurrentRewrite
   // without one; rfChanged, nothing written, when it was changed, replaced or deleted meanwhile.

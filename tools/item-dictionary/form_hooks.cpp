@@ -36,17 +36,32 @@ void ModeColour(Hovak& h, fm::Color colour) {
   if (h.form.BackColor() != colour) h.form.BackColor(colour);
 }
 
-// Fills List1 with the key field of the shown view of every live entry.
+Field KeyFieldOf(ListView view) { return view == kReadingView ? DictEntry::kReading : DictEntry::kCode; }
+
+// Fills List1 with the key field of the shown view of every live entry. A view shown before
+// whose lines still follow the file is not read again.
 void FillList(Hovak& h) {
-  qx::text::Lines lines;
-  int32_t cursor = 0;
-  for (;;) {
-    h.dictionary.ScanRec(cursor);
-    if (cursor <= 0) break;
-    lines.push_back(h.view == kReadingView ? h.dictionary.reading() : h.dictionary.code());
-  }
-  h.list.Clear();
-  h.list.AddItems(lines);
+  EntryList& lines = h.entries();
+  if (lines.follows(h.dictionary))
+    lines.settle();
+  else
+    lines.Fill(h.dictionary, KeyFieldOf(h.view));
+  h.list.Source(&lines);
+}
+
+// The field of the entry at `place` as the file holds it now; empty when it is not live.
+std::string StoredField(Hovak& h, int32_t place, Field f) {
+  if (h.dictionary.ReadEntry(place) != qx::apps::rfDone) return {};
+  return std::string(h.dictionary.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
+}
+
+// Both views' lines after this program's write of the entry at `place`, the file as `before`
+// until then: the other view's line goes where a fill would put it; the shown view's the hooks
+// move themselves.
+void FollowWrite(Hovak& h, const std::string& before, int32_t place) {
+  const ListView other = h.view == kReadingView ? kCodeView : kReadingView;
+  h.other_entries().follow(h.dictionary, before, place, StoredField(h, place, KeyFieldOf(other)));
+  h.entries().followed(h.dictionary, before, place, StoredField(h, place, KeyFieldOf(h.view)));
 }
 
 // The dictionary named on the command line opened into the code view, its first line selected;
@@ -60,7 +75,23 @@ void Open(Hovak& h) {
   h.form.get<fm::MenuItem>(u"MN_YomikatE").Enabled(true);
   h.list.Height(kListHeight);
   FillList(h);
+  // The readings are read meanwhile, so the first switch finds them ready.
+  h.lists[kReadingView].FillAside(h.dictionary, DictEntry::kReading);
   if (h.list.ListCount() > 0) h.SelectLine(0);
+}
+
+// The key field of the shown view in the record buffer.
+std::u16string KeyField(const Hovak& h) {
+  return h.view == kReadingView ? h.dictionary.reading() : h.dictionary.code();
+}
+
+// The line of the entry on the screen: the selected one while it is that entry's, else the line
+// of the entry's place. -1 when it has none (a list switch found no line for it, or it is gone).
+int ShownLine(Hovak& h) {
+  const int32_t shown = h.dictionary.shown_place();
+  const int selected = h.list.ListIndex();
+  if (selected >= 0 && h.entries().place(selected) == shown) return selected;
+  return h.entries().line_of(shown);
 }
 
 // The text of a list line in the list box's own order, trailing blanks left out.
@@ -70,47 +101,19 @@ std::string ListOrder(std::u16string_view text) {
   return key;
 }
 
-// The key field of the shown view in the record buffer.
-std::u16string KeyField(const Hovak& h) {
-  return h.view == kReadingView ? h.dictionary.reading() : h.dictionary.code();
-}
-
-// The first line that is `key` as the list compares them; -1 when none.
-int LineOf(const Hovak& h, std::u16string_view key) {
-  if (key.empty()) return -1;
-  const std::u16string want = Folded(key);
-  for (int i = 0; i < h.list.ListCount(); ++i)
-    if (Folded(h.list.List(i)) == want) return i;
-  return -1;
-}
-
-// The line of the entry on the screen: the selected one; with none selected (a list switch found
-// no line for it), the line of the current entry's key as the file holds it. -1 when there is
-// none; a current entry deleted meanwhile is current no more, and the write then refuses.
-int ShownLine(Hovak& h) {
-  const int selected = h.list.ListIndex();
-  if (selected >= 0) return selected;
-  return LineOf(h, h.dictionary.shown_text(h.view == kReadingView ? DictEntry::kReading : DictEntry::kCode));
-}
-
-// Adds the line of `key` and walks the selection down to it, stopping on every tenth line before
-// it on the way. The stops are taken without letting events through at each, so that the list
-// lands on the new line at once, however long the dictionary.
-void AddAndWalkTo(Hovak& h, const std::u16string& key) {
-  h.list.AddItem(key);
+// Adds the line of `key` for the entry at `place` and walks the selection down to it, stopping on
+// every tenth line before it that sorts before the key. The stops are taken without letting
+// events through at each, so that the list lands on the new line at once, however long the
+// dictionary.
+void AddAndWalkTo(Hovak& h, const std::u16string& key, int32_t place) {
+  const int line = h.entries().insert(place, key);
+  h.list.SourceInserted(line);
   fm::DoEvents();
-  const std::u16string want = Folded(key);
   const std::string order = ListOrder(key);
-  for (int i = 0; i < h.list.ListCount(); ++i) {
-    const std::u16string_view line = h.list.List(i);
-    // Folding keeps the length: only a line as long as the key without its blanks can be it.
-    if (line.find_last_not_of(u' ') + 1 == want.size() && Folded(line) == want) {
-      h.SelectLine(i);
-      fm::DoEvents();
-      return;
-    }
-    if (i % 10 == 0 && ListOrder(line) < order) h.SelectLine(i);
-  }
+  for (int i = 0; i < line; i += 10)
+    if (h.entries().sorts_before(i, order)) h.SelectLine(i);
+  h.SelectLine(line);
+  fm::DoEvents();
 }
 
 // Selects `index` (clicks suppressed) and takes its line as the list key; an index outside the
@@ -119,10 +122,11 @@ void TakeLine(Hovak& h, int index) {
   if (index < 0 || index >= h.list.ListCount()) {
     if (h.list.ListCount() > 0) h.SelectLine(-1);
     h.list_key.clear();
+    h.list_place = 0;
     return;
   }
   h.SelectLine(index);
-  h.list_key = h.SelectedLine();
+  h.TakeSelected();
 }
 
 // The next or previous step: one line, or ten after MnBack and MnForward. The line after a
@@ -138,19 +142,22 @@ ItemValue Step(Hovak& h, bool forward) {
   h.ten_lines = false;
   const int to = forward ? start + step : (start < step ? -1 : start - step);
   TakeLine(h, to);
-  return Bool(h.ShowEntry(h.list_key));
+  return Bool(h.ShowEntry());
 }
 
 ItemValue Append(Hovak& h) {
   h.ToDB();
+  const std::string before = EntryList::state_of(h.dictionary);
   if (h.dictionary.AppendRec() != qx::apps::rfDone) {
     h.Box(u"辞書に追加できません。", kExclamationIcon);
     return Bool(false);
   }
   const std::u16string key = Folded(KeyField(h));
   h.list_key = key;
-  AddAndWalkTo(h, key);
-  h.ShowEntry(key);
+  h.list_place = h.dictionary.current();
+  FollowWrite(h, before, h.list_place);
+  AddAndWalkTo(h, key, h.list_place);
+  h.ShowEntry();
   return Bool(true);
 }
 
@@ -187,6 +194,7 @@ ItemValue Update(Hovak& h) {
   // The line of the entry as it was, before the write changes its key.
   const int old_line = ShownLine(h);
   h.ToDB();
+  const std::string before = EntryList::state_of(h.dictionary);
   if (const int r = h.dictionary.RewriteRec(); r != qx::apps::rfDone) {
     if (r == qx::apps::rfChanged)
       SayNotAsRead(h, u"更新");
@@ -196,18 +204,25 @@ ItemValue Update(Hovak& h) {
   }
   const std::u16string key = qx::text::RTrim(KeyField(h));
   h.list_key = key;
+  h.list_place = h.dictionary.shown_place();
   const bool same = old_line >= 0 && Folded(h.list.List(old_line)) == Folded(key);
+  FollowWrite(h, before, h.list_place);
   if (!same) {
-    if (old_line >= 0) h.list.RemoveItem(old_line);
-    AddAndWalkTo(h, key);
+    if (old_line >= 0) {
+      h.entries().remove(old_line);
+      h.list.SourceRemoved(old_line);
+    }
+    AddAndWalkTo(h, key, h.list_place);
   }
-  h.ShowEntry(key);
+  h.ShowEntry();
   return Int(kShowNext);
 }
 
 ItemValue Delete(Hovak& h) {
   if (!FindShown(h)) return Int(0);
   const int line = ShownLine(h);
+  const int32_t place = h.dictionary.shown_place();
+  const std::string before = EntryList::state_of(h.dictionary);
   if (const int r = h.dictionary.DeleteRec(); r != qx::apps::rfDone) {
     if (r == qx::apps::rfChanged)
       SayNotAsRead(h, u"削除");
@@ -215,7 +230,11 @@ ItemValue Delete(Hovak& h) {
       h.Box(u"辞書から削除できません。", kExclamationIcon);
     return Int(0);
   }
-  if (line >= 0) h.list.RemoveItem(line);
+  FollowWrite(h, before, place);
+  if (line >= 0) {
+    h.entries().remove(line);
+    h.list.SourceRemoved(line);
+  }
   h.deleted_line = line;
   return Int(kShowNext);
 }
@@ -227,21 +246,20 @@ void SwitchView(Hovak& h, ListView to) {
   const bool readings = to == kReadingView;
   h.list.Left(readings ? 1440 : 240);
   h.list.Width(readings ? 3975 : 5175);
-  // Without a selected line (or its entry) no line names the entry: no key, rather than whatever
-  // a failed look-up left in the buffer.
-  const std::u16string selected = h.SelectedLine();
+  // The entry of the selected line, by its place: of two entries with the same reading the one
+  // selected stays selected. Without a selected line no line names an entry.
+  const int32_t place = h.SelectedLine().empty() ? 0 : h.entries().place(h.list.ListIndex());
   h.list_key.clear();
-  int32_t number = 0;
-  if (!selected.empty() &&
-      (readings ? h.dictionary.FindCode(selected, &number)
-                : h.dictionary.FindReading(selected, &number)) == qx::apps::rfDone &&
-      h.dictionary.MakeCurrent(number) == qx::apps::rfDone)
-    h.list_key = Folded(readings ? h.dictionary.reading() : h.dictionary.code());
+  h.list_place = 0;
   h.view = to;
   FillList(h);
-  if (const int line = LineOf(h, h.list_key); line >= 0) h.SelectLine(line);
+  if (const int line = h.entries().line_of(place); line >= 0) {
+    h.SelectLine(line);
+    h.list_key = Folded(h.list.List(line));
+    h.list_place = place;
+  }
   const int mode = h.screen->pp.OperationMode;
-  if (mode == rt::kDisplay || mode == rt::kUpdate) h.ShowEntry(h.list_key);
+  if (mode == rt::kDisplay || mode == rt::kUpdate) h.ShowEntry();
   h.form.get<fm::MenuItem>(readings ? u"MN_YomikatE" : u"MN_EisuujiE").Enabled(false);
   h.form.get<fm::MenuItem>(readings ? u"MN_EisuujiE" : u"MN_YomikatE").Enabled(true);
 }
@@ -301,10 +319,10 @@ void AddFormHooks(Hovak& h) {
     return ItemValue();
   });
   k.on(E::Select, [&h](sc::FormCall&) {
-    h.list_key = h.SelectedLine();
+    h.TakeSelected();
     return Int(rt::kUpdate);
   });
-  k.on(E::Current, [&h](sc::FormCall&) { return Bool(h.ShowEntry(h.list_key)); });
+  k.on(E::Current, [&h](sc::FormCall&) { return Bool(h.ShowEntry()); });
   k.on(E::AppendC, [&h](sc::FormCall& c) {
     if (!qx::apps::AppendModeAllowed(h.dictionary.records(), c.pp.OperationMode,
                                      [&h](std::u16string_view text) { h.Box(text, kExclamationIcon); }))
@@ -318,11 +336,11 @@ void AddFormHooks(Hovak& h) {
   });
   k.on(E::First, [&h](sc::FormCall&) {
     TakeLine(h, h.list.ListCount() > 0 ? 0 : -1);
-    return Bool(h.ShowEntry(h.list_key));
+    return Bool(h.ShowEntry());
   });
   k.on(E::Last, [&h](sc::FormCall&) {
     TakeLine(h, h.list.ListCount() - 1);
-    return Bool(h.ShowEntry(h.list_key));
+    return Bool(h.ShowEntry());
   });
   k.on(E::Next, [&h](sc::FormCall&) { return Step(h, true); });
   k.on(E::Prev, [&h](sc::FormCall&) { return Step(h, false); });

@@ -29,12 +29,12 @@ void OnListClick(Hovak& h) {
   sc::Screen& s = *h.screen;
   if (!s.pp.Ready || h.click_suppressed) return;
   h.deleted_line = -1;
-  h.list_key = h.SelectedLine();
+  h.TakeSelected();
   if (!Shown(s.pp)) {
     sc::QX_CursorBack(s.pp);
     return;
   }
-  h.ShowEntry(h.list_key);
+  h.ShowEntry();
   sc::QX_Current(s);
   sc::QX_CursorAfterCmd(s.pp);
 }
@@ -148,13 +148,18 @@ std::u16string Hovak::SelectedLine() const {
   return i < 0 ? std::u16string() : qx::text::RTrim(list.List(i));
 }
 
-bool Hovak::ShowEntry(std::u16string_view key) {
-  if (key.empty()) return false;
-  int32_t number = 0;
-  const int found = view == kReadingView ? dictionary.FindReading(key, &number)
-                                         : dictionary.FindCode(key, &number);
-  if (found != qx::apps::rfDone || dictionary.MakeCurrent(number) != qx::apps::rfDone)
+void Hovak::TakeSelected() {
+  list_key = SelectedLine();
+  list_place = list_key.empty() ? 0 : entries().place(list.ListIndex());
+}
+
+bool Hovak::ShowEntry() {
+  if (list_key.empty() || dictionary.MakeCurrent(list_place) != qx::apps::rfDone) return false;
+  // Another program may have given the place another key since the list was read.
+  if (Folded(view == kReadingView ? dictionary.reading() : dictionary.code()) != Folded(list_key)) {
+    dictionary.MakeCurrent(0);
     return false;
+  }
   FromDB();
   return true;
 }

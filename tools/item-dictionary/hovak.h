@@ -4,8 +4,10 @@
 //   Hovak hovak(session, folder, command_line);  // folder: where KeyWd.Dct and the help lie
 //   hovak.Show();                   // loads the window; the first timer tick opens the dictionary
 //
-// The list List1 is the screen's only way to an entry: every entry shown is looked up through its
-// list line, and the list key always names the entry the screen shows (or the one just appended).
+// The list List1 is the screen's only way to an entry: every entry shown is reached through its
+// list line, and the list key and place always name the entry the screen shows (or the one just
+// appended). A line knows its entry's place, so of two entries with the same code the one picked
+// is the one shown and written.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "runtime/runtime.h"
 #include "screen/screen.h"
 #include "tools/item-dictionary/dictionary_files.h"
+#include "tools/item-dictionary/entry_list.h"
 
 namespace qx::item_dictionary {
 
@@ -57,10 +60,18 @@ class Hovak {
 
   DictionaryFile dictionary;
   KeywordFile keywords;
+  // List1's lines of each view, kept while the file is only written by this program, so a
+  // switch back reads the file again only when another program changed it. The list box draws
+  // the shown view's.
+  EntryList lists[2];
+  EntryList& entries() { return lists[view]; }
+  EntryList& other_entries() { return lists[1 - view]; }
 
   // ---- the list's state ----
-  // The key of the entry to show, without trailing blanks; empty when no line is selected.
+  // The key of the entry to show, without trailing blanks, and its place; empty and 0 when no
+  // line is selected.
   std::u16string list_key;
+  int32_t list_place = 0;
   ListView view = kCodeView;
   // Set while the program moves the list's selection itself: its Click then does nothing.
   bool click_suppressed = false;
@@ -77,9 +88,11 @@ class Hovak {
   void SelectLine(int index);
   // The selected line without trailing blanks; empty when none is selected.
   std::u16string SelectedLine() const;
-  // Looks the entry of `key` up in the field of the shown view; found, it becomes the current
-  // entry and is put on the screen. False for an empty key or a miss.
-  bool ShowEntry(std::u16string_view key);
+  // The list key and place become those of the selected line (none selected: none).
+  void TakeSelected();
+  // The entry at the list place becomes the current entry and is put on the screen, while it is
+  // live and its field of the shown view is still the list key. False else, and for no key.
+  bool ShowEntry();
 
   // Copies between the dictionary's record buffer and the screen. Neither reads nor writes the
   // file.

@@ -3,8 +3,8 @@
 // reserved-word file opened and closed with the screen.
 //
 // In update mode a value that some entry has is the entry's own when the entry selected in the
-// list has it: the list line names the entry on the screen. The finds only fill the record
-// buffer; the current record, which update and delete act on, stays where it was.
+// list has it: the list line names the entry on the screen by its place. The finds only fill the
+// record buffer; the current record, which update and delete act on, stays where it was.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,8 +32,8 @@ ItemValue Code(int n) { return Variant(static_cast<std::int16_t>(n)); }
 bool IsNull(const ItemValue& v) { return v.is_null() || v.is_empty(); }
 bool Found(int result) { return result == qx::apps::rfDone; }
 
-// The field of the entry selected in the list, looked up over the list's own field; nothing when
-// no line is selected or its entry is gone.
+// The field of the entry selected in the list, read at the line's place; nothing when no line is
+// selected or its entry is gone.
 enum class Of { kCode, kName, kReading };
 std::u16string SelectedField(Hovak& h, Of field) {
   const std::u16string line = h.SelectedLine();
@@ -41,7 +41,7 @@ std::u16string SelectedField(Hovak& h, Of field) {
   const bool by_reading = h.view == kReadingView;
   if (field == (by_reading ? Of::kReading : Of::kCode)) return line;
   DictionaryFile& d = h.dictionary;
-  if (!Found(by_reading ? d.FindReading(line) : d.FindCode(line))) return {};
+  if (!Found(d.ReadEntry(h.entries().place(h.list.ListIndex())))) return {};
   switch (field) {
     case Of::kCode:
       return d.code();

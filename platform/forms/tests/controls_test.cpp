@@ -1,6 +1,10 @@
 // What the controls and forms do on their own: arrays, lists, buttons, text editing, form life.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "platform/forms/forms.h"
 #include "platform/testing/driver.h"
 
@@ -283,6 +287,46 @@ TEST_F(Controls, ListIndexWriteClicksOnlyWhenItChangesAndAPickAlwaysClicks) {
   d.type(u"ﾊ");  // the first character selects
   EXPECT_EQ(l.ListIndex(), 2);
   EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click L", "Click L", "Click L"}));
+}
+
+// A list box over a program's source of lines keeps the contract of one holding them: its count
+// and lines are the source's, picks, keys and characters select as over its own lines, and the
+// program's word of a line come or gone moves ListIndex and NewIndex as AddItem and RemoveItem do.
+TEST_F(Controls, AListBoxOverASourceBehavesAsOneHoldingItsLines) {
+  struct Source : ListSource {
+    std::vector<std::u16string> lines;
+    int count() const override { return static_cast<int>(lines.size()); }
+    std::u16string_view line(int i) const override { return lines[static_cast<size_t>(i)]; }
+  } source;
+  source.lines = {u"apple", u"Cherry", u"りんご", u"ﾊﾞﾅﾅ"};
+  ListBox& l = f.add<ListBox>(u"L");
+  l.Sorted(true);
+  l.AddItem(u"own");
+  l.Source(&source);
+  EXPECT_EQ(l.ListCount(), 4);
+  EXPECT_EQ(l.ListIndex(), -1);
+  EXPECT_EQ(l.List(2), u"りんご");
+  EXPECT_EQ(l.List(4), u"");
+  EXPECT_THROW(l.AddItem(u"x"), std::logic_error);
+  EXPECT_THROW(l.RemoveItem(0), std::logic_error);
+  show();
+  d.pick(l, 1);
+  EXPECT_EQ(l.Text(), u"Cherry");
+  d.key(VK_END);
+  EXPECT_EQ(l.ListIndex(), 3);
+  d.type(u"a");
+  EXPECT_EQ(l.ListIndex(), 0);
+  source.lines.insert(source.lines.begin(), u"Aardvark");
+  l.SourceInserted(0);
+  EXPECT_EQ(l.ListIndex(), 1);
+  EXPECT_EQ(l.NewIndex(), 0);
+  source.lines.erase(source.lines.begin() + 1);
+  l.SourceRemoved(1);
+  EXPECT_EQ(l.ListIndex(), -1);
+  EXPECT_EQ(l.ListCount(), 4);
+  EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click L", "Click L", "Click L"}));
+  l.Source(nullptr);
+  EXPECT_EQ(l.ListCount(), 0);
 }
 
 // A program filling a list at once gets exactly what adding the items one by one gives: the same

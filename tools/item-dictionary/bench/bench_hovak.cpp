@@ -5,13 +5,16 @@
 // dictionary in the same iteration, which is what a developer would otherwise run to look a code
 // up; `ratio` is our time over grep's. And a new entry whose code name sorts after every other
 // appended at 100,000 and 1,000,000 entries: written, its line added, the selection walked to it.
-// With the Qt front end: the window's first paint over 100,000 and 1,000,000 entries beside an
-// empty dictionary.
+// With the Qt front end, what the clerk waits for in the real window: the start until the first
+// entry is drawn at 100,000 and 1,000,000 entries beside a dictionary of one entry, and at
+// 1,000,000 the two view switches and a new last word, each until drawn.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +25,9 @@
 #ifdef QX_BENCH_QT
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
 
 #include "apps/common/bench/qt_window.h"
 #include "platform/qt/qt.h"
@@ -182,52 +188,172 @@ void BM_HovakAppendLast(benchmark::State& state) {
 BENCHMARK(BM_HovakAppendLast)->Arg(100000)->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 #ifdef QX_BENCH_QT
-// Hovak2 shown in its Qt window over the dictionary in `folder`, run in the program's loop until
-// its window has been painted once: the milliseconds from the show, or -1 when no paint came.
-double FirstPaintMs(const DictFolder& folder) {
-  double ms = -1;
-  {
-    fm::Session session;
-    qx::qt::FrontEnd fe(session);
-    session.logging(false);
-    Hovak hovak(session, folder.path, u"");
-    qx::bench::PaintCounter paints(QCoreApplication::instance());  // its windows are the only ones
-    QElapsedTimer t;
-    t.start();
-    session.call([&] { hovak.Show(); });
-    while (paints.paints == 0 && t.elapsed() < 10000) {
-      if (session.pump_one()) continue;
-      if (!fe.wait_for_input(nullptr)) break;
-    }
-    if (paints.paints > 0) ms = t.nsecsElapsed() / 1e6;
-  }
-  qx::runtime::QX_SetMessageModule({});
-  return ms;
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The first paint over a dictionary of `range(0)` entries beside the same window over an empty
-// dictionary, in turn in each iteration; `ratio` is the first over the second.
-void BM_HovakFirstPaintBesideEmpty(benchmark::State& state) {
+// What the clerk waits for in the real window (offscreen): from the show, a key or a command to
+// the paint of the window that shows its result. The loop is the program's own (what
+// Session::run does), so a paint comes where the program lets the window catch up.
+class HovakWindow {
+ public:
+  explicit HovakWindow(const DictFolder& folder) {
+    session_.logging(false);
+    hovak_ = std::make_unique<Hovak>(session_, folder.path, u"");
+  }
+  ~HovakWindow() {
+    hovak_.reset();
+    qx::runtime::QX_SetMessageModule({});
+  }
+  Hovak& hovak() { return *hovak_; }
+  fm::TextBox& box(std::u16string_view name) { return hovak_->form.get<fm::TextBox>(name); }
+
+  // Runs the loop until a paint of the window finds `drawn` true, at most `limit_ms`: the
+  // milliseconds from `t`'s start to that paint, or -1 when none came.
+  double RunUntilDrawn(const QElapsedTimer& t, const std::function<bool()>& drawn, int limit_ms = 20000) {
+    DrawnWatch watch(t, drawn);
+    while (watch.at_ms < 0 && t.elapsed() < limit_ms && !session_.ended()) {
+      if (session_.pump_one()) continue;
+      fe_.wait_for_input(nullptr);
+    }
+    return watch.at_ms;
+  }
+
+  // The start: from the show until the first entry's code is drawn.
+  double Start(std::u16string_view first_code) {
+    QElapsedTimer t;
+    t.start();
+    session_.call([&] { hovak_->Show(); });
+    return RunUntilDrawn(t, [&] { return qx::text::RTrim(box(u"HD_Eisuuji").Text()) == first_code; });
+  }
+
+  // A key sent to the window as the desktop sends it.
+  void Key(int qt_key, const QString& text = {}) {
+    QWidget* w = fe_.window(hovak_->form);
+    QKeyEvent down(QEvent::KeyPress, qt_key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, qt_key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &up);
+  }
+
+  fm::Session& session() { return session_; }
+  qx::qt::FrontEnd& front_end() { return fe_; }
+
+ private:
+  // Watches the paints of every window: `at_ms` on `t`'s clock once one finds `drawn` true.
+  struct DrawnWatch : QObject {
+    DrawnWatch(const QElapsedTimer& t, std::function<bool()> d) : clock(t), drawn(std::move(d)) {
+      QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~DrawnWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (at_ms < 0 && e->type() == QEvent::Paint && drawn()) at_ms = clock.nsecsElapsed() / 1e6;
+      return false;
+    }
+    const QElapsedTimer& clock;
+    std::function<bool()> drawn;
+    double at_ms = -1;
+  };
+
+  fm::Session session_;
+  qx::qt::FrontEnd fe_{session_};
+  std::unique_ptr<Hovak> hovak_;
+};
+
+// The start until the first entry is drawn over a dictionary of `range(0)` entries beside the same
+// program over a dictionary of one entry (an empty one is refused), in turn in each iteration;
+// `ratio` is the first over the second.
+void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
   const DictFolder& full = DictOf(state.range(0));
-  const DictFolder& empty = DictOf(0);
-  FirstPaintMs(empty);  // the process's first window loads the fonts and the style: not counted
-  double full_ms = 0, empty_ms = 0;
+  const DictFolder& one = DictOf(1);
+  // The process's first window loads the fonts and the style: not counted.
+  { HovakWindow(one).Start(u"item0"); }
+  std::vector<double> full_ms, one_ms;
   for (auto _ : state) {
-    const double f = FirstPaintMs(full), e = FirstPaintMs(empty);
-    if (f < 0 || e < 0) return state.SkipWithError("a window was not painted");
-    full_ms += f;
-    empty_ms += e;
+    double f = 0, o = 0;
+    { f = HovakWindow(full).Start(u"item0"); }
+    { o = HovakWindow(one).Start(u"item0"); }
+    if (f < 0 || o < 0) return state.SkipWithError("the first entry was not drawn");
+    full_ms.push_back(f);
+    one_ms.push_back(o);
     state.SetIterationTime(f / 1000);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["first_paint_ms"] = full_ms / n;
-  state.counters["empty_dictionary_ms"] = empty_ms / n;
-  state.counters["ratio"] = full_ms / empty_ms;
+  state.counters["first_entry_ms"] = Median(full_ms);
+  state.counters["one_entry_ms"] = Median(one_ms);
+  state.counters["ratio"] = Median(full_ms) / Median(one_ms);
 }
-BENCHMARK(BM_HovakFirstPaintBesideEmpty)->Arg(100000)->Arg(1000000)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HovakFirstEntryDrawnBesideOneEntry)->Arg(100000)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// In the window over `range(0)` entries, at once after its start: F2 (the readings) and F1
+// (the codes) each until the window is drawn with the other view, then, in append mode, a new word
+// whose code sorts after every other: from the Enter on its code (its question answered at once)
+// until the window shows its line selected. The first time and later ones.
+void BM_HovakWindowSteps(benchmark::State& state) {
+  qx::bench::QtApp();
+  qx::winapi::ModelApi api;
+  qx::winapi::ScopedApi scoped(api);
+  const DictFolder folder(state.range(0));
+  HovakWindow w(folder);
+  if (w.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
+  Hovak& h = w.hovak();
+  // Answers every box the program shows at once (OK), as the clerk would.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(box, &down);
+    }
+  });
+  answer.start(1);
+  std::vector<double> f2, f1, add;
+  int added = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    w.Key(Qt::Key_F2);
+    f2.push_back(w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kReadingView; }));
+    t.restart();
+    w.Key(Qt::Key_F1);
+    f1.push_back(w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kCodeView; }));
+    // Append mode, the reading and name typed, then the code's Enter timed.
+    w.Key(Qt::Key_F3);
+    w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kAppend; });
+    std::u16string kana;
+    for (char digit : std::to_string(++added)) kana += u"ｱｲｳｴｵｶｷｸｹｺ"[digit - '0'];
+    auto type = [&](std::u16string_view text) {
+      for (char16_t c : text) w.Key(0, QString(QChar(c)));
+      w.Key(Qt::Key_Return);
+      w.session().pump();
+    };
+    type(u"ｻｲｺﾞ" + kana);
+    type(u"最後の項目" + kana);
+    const std::u16string code = u"zz" + qx::text::from_utf8(std::to_string(added));
+    for (char16_t c : code) w.Key(0, QString(QChar(c)));
+    w.session().pump();
+    const int want = h.list.ListCount() + 1;
+    t.restart();
+    w.Key(Qt::Key_Return);
+    add.push_back(w.RunUntilDrawn(t, [&] {
+      return h.list.ListCount() == want && h.list.ListIndex() == want - 1;
+    }));
+    // Back to update mode for the next round.
+    w.Key(Qt::Key_F4);
+    w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kUpdate; });
+    state.SetIterationTime((f2.back() + f1.back() + add.back()) / 1000);
+  }
+  answer.stop();
+  state.counters["f2_first_ms"] = f2.front();
+  state.counters["f1_first_ms"] = f1.front();
+  state.counters["add_last_first_ms"] = add.front();
+  state.counters["f2_ms"] = Median(f2);
+  state.counters["f1_ms"] = Median(f1);
+  state.counters["add_last_ms"] = Median(add);
+}
+BENCHMARK(BM_HovakWindowSteps)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -535,41 +536,168 @@ TEST_F(HovakHooks, AnEntryAppendedInTheReadingViewIsListedByItsReading) {
   EXPECT_EQ(selected(), 1);
 }
 
-// Another program renames the shown entry's code behind the tool: the switch to the readings finds
-// no line for the selected code, and no line is selected while the entry stays on the screen.
-// The entry is no longer what the screen was filled from: neither written over with the screen's
-// old code nor deleted, and a box says so.
+// A view shown again is what reading the file gives: this program's writes in the other view are
+// in it, as stored, where a fill puts them, and another program's change is read again.
+TEST_F(HovakHooks, AViewShownAgainIsWhatTheFileHolds) {
+  StartOn({kAlpha, kBeta, kGamma});
+  driver.key(fm::VK_F2);
+  driver.key(fm::VK_F1);
+  driver.key(fm::VK_F3);
+  TypeEntry({"Zed", "ゼッド", "ｾﾞｯﾄﾞ"});
+  EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "beta", "gamma", "zed"}));
+  driver.key(fm::VK_F2);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ｱﾙﾌｧ", "ｶﾞﾝﾏ", "ｾﾞｯﾄﾞ", "ﾍﾞｰﾀ"}));
+  driver.key(fm::VK_F1);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "beta", "gamma", "Zed"}));
+  driver.key(fm::VK_F4);
+  driver.pick(list(), 1);
+  driver.answer_box(fm::vbOK);
+  driver.key('D', fm::CtrlMask);
+  driver.key(fm::VK_F2);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ｱﾙﾌｧ", "ｶﾞﾝﾏ", "ｾﾞｯﾄﾞ"}));
+  // Another program renames alpha's reading.
+  Lines records = EntryRecords();
+  records[0] = Stored({"alpha", "アルファ", "ﾜ"});
+  WriteRaw(DictPath(), records);
+  driver.key(fm::VK_F1);
+  driver.key(fm::VK_F2);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ｶﾞﾝﾏ", "ｾﾞｯﾄﾞ", "ﾜ"}));
+}
+
+// Another program deletes the shown entry behind the tool and stores it renamed after the last
+// one: the switch to the readings finds no line for the selected entry's place, and no line is
+// selected while the entry stays on the screen. The entry is no longer what the screen was filled
+// from: neither written over with the screen's old code nor deleted, and a box says so.
 class NoLineSelected : public HovakHooks {
  protected:
   void SetUp() override {
     StartOn({kAlpha, kBeta});
     driver.pick(list(), 1);
-    Entry renamed = kBeta;
-    renamed.code = "beta2";
-    WriteEntries({kAlpha, renamed});
+    WriteEntries({kAlpha, kBeta, kRenamed}, {false, true, false});
     driver.menu(menu(u"MN_YomikatE"));
     ASSERT_EQ(selected(), -1);
     ASSERT_EQ(shown(), kBeta);
   }
-  const Lines renamed_ = {Stored(kAlpha), Stored({"beta2", "ベータ", "ﾍﾞｰﾀ"})};
+  const Entry kRenamed{"beta2", "ベータ", "ﾍﾞｰﾀ"};
+  const Lines replaced_ = {Stored(kAlpha), Stored(kBeta, true), Stored(kRenamed)};
 };
 
-TEST_F(NoLineSelected, AnUpdateLeavesTheEntryAnotherProgramChanged) {
+TEST_F(NoLineSelected, AnUpdateLeavesTheEntryAnotherProgramReplaced) {
   driver.answer_box(fm::vbOK);
   ChangeName("ベータ改");
-  EXPECT_EQ(EntryRecords(), renamed_);
-  EXPECT_EQ(Prompts().back(),
-            "辞書の項目がほかで変更されたため、更新できません。（コード beta）");
+  EXPECT_EQ(EntryRecords(), replaced_);
+  EXPECT_EQ(Prompts().back(), "辞書に見つかりません。（コード beta）");
   EXPECT_EQ(driver.boxes_pending(), 0u);
 }
 
-TEST_F(NoLineSelected, ADeleteLeavesTheEntryAnotherProgramChanged) {
+TEST_F(NoLineSelected, ADeleteLeavesTheEntryAnotherProgramReplaced) {
   driver.answer_box(fm::vbOK);
   DeleteShown();
-  EXPECT_EQ(EntryRecords(), renamed_);
-  EXPECT_EQ(Prompts().back(),
-            "辞書の項目がほかで変更されたため、削除できません。（コード beta）");
+  EXPECT_EQ(EntryRecords(), replaced_);
+  EXPECT_EQ(Prompts().back(), "辞書に見つかりません。（コード beta）");
   EXPECT_EQ(driver.boxes_pending(), 0u);
+}
+
+// Another program renames the shown entry's code behind the tool: the switch to the readings
+// reads the file again and finds the entry by its place, which it selects and shows as stored now.
+TEST_F(HovakHooks, ASwitchShowsTheSelectedEntryAsAnotherProgramLeftIt) {
+  StartOn({kAlpha, kBeta});
+  driver.pick(list(), 1);
+  const Entry renamed{"beta2", "ベータ", "ﾍﾞｰﾀ"};
+  WriteEntries({kAlpha, renamed});
+  driver.menu(menu(u"MN_YomikatE"));
+  EXPECT_EQ(selected(), 1);
+  EXPECT_EQ(shown(), renamed);
+}
+
+// ---- two entries with the same key -------------------------------------------------------------
+
+// Files imported or repaired by hand may hold a code or a reading twice. Whatever way the clerk
+// reaches the second of two such entries, the screen shows it and the write goes to it: the first
+// stays byte for byte as it was.
+class SameKey;
+struct SameKeyCase {
+  const char* name;
+  std::function<void(SameKey&)> reach_second;  // from the start, the first entry shown
+  std::function<void(SameKey&)> write;
+};
+
+class SameKey : public HovakHooks, public ::testing::WithParamInterface<SameKeyCase> {
+ public:
+  void Pick(int line) { driver.pick(list(), line); }
+  void Key(int key) { driver.key(key); }
+  void Menu(std::u16string_view entry) { driver.menu(menu(entry)); }
+};
+
+const Entry kFirst{"dup", "最初", "ﾀﾞﾌﾞﾘ"};
+const Entry kSecond{"DUP", "二番目", "ﾀﾞﾌﾞﾘ"};
+
+TEST_P(SameKey, TheSecondIsShownAndWrittenTheFirstStaysAsItWas) {
+  StartOn({kAlpha, kFirst, kSecond, kGamma});
+  const Lines before = EntryRecords();
+  ASSERT_EQ(lines(), (std::vector<std::string>{"alpha", "dup", "DUP", "gamma"}));
+  GetParam().reach_second(*this);
+  ASSERT_EQ(shown(), kSecond);
+  GetParam().write(*this);
+  const Lines after = EntryRecords();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[1], before[1]) << "the first entry with the key was written";
+  EXPECT_NE(after[2], before[2]) << "the entry shown was not written";
+  EXPECT_EQ(after[3], before[3]);
+}
+
+const SameKeyCase kSameKeyCases[] = {
+    {"PickedUpdated", [](SameKey& t) { t.Pick(2); }, [](SameKey& t) { t.RenameShown(); }},
+    {"PickedDeleted", [](SameKey& t) { t.Pick(2); }, [](SameKey& t) { t.DeleteShown(); }},
+    {"NextUpdated",
+     [](SameKey& t) {
+       t.Pick(1);
+       t.Key(fm::VK_F7);
+     },
+     [](SameKey& t) { t.RenameShown(); }},
+    {"PrevDeleted",
+     [](SameKey& t) {
+       t.Pick(3);
+       t.Key(fm::VK_F6);
+     },
+     [](SameKey& t) { t.DeleteShown(); }},
+    // In append mode a click only takes the line; the change to update mode shows its entry.
+    {"PickedInAppendModeThenUpdateMode",
+     [](SameKey& t) {
+       t.Key(fm::VK_F3);
+       t.Pick(2);
+       t.Key(fm::VK_F4);
+     },
+     [](SameKey& t) { t.RenameShown(); }},
+    // By reading the two share their line's text too; the switch keeps the one selected.
+    {"PickedThenReadingView",
+     [](SameKey& t) {
+       t.Pick(2);
+       t.Menu(u"MN_YomikatE");
+     },
+     [](SameKey& t) { t.RenameShown(); }},
+    {"ReadingViewPickedThenCodeView",
+     [](SameKey& t) {
+       t.Menu(u"MN_YomikatE");  // alpha, gamma, then the two readings "ﾀﾞﾌﾞﾘ"
+       t.Pick(3);
+       t.Menu(u"MN_EisuujiE");
+     },
+     [](SameKey& t) { t.RenameShown(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reached, SameKey, ::testing::ValuesIn(kSameKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An update that keeps the key keeps the line, and the entry's line still names it after.
+TEST_F(HovakHooks, AnUpdateOfTheSecondOfTwoEqualCodesMovesOnFromItsLine) {
+  StartOn({kFirst, kSecond, kGamma});
+  driver.pick(list(), 1);
+  RenameShown();
+  // The next entry after the second is shown.
+  EXPECT_EQ(shown(), kGamma);
+  driver.key(fm::VK_F6);
+  EXPECT_EQ(shown(), (Entry{"DUP", "項目改", "ﾀﾞﾌﾞﾘ"}));
 }
 
 // ---- menu states -------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
-// Random walks of a clerk's commands over dictionaries with deleted entries and a second writer's
-// changes: every record the clerk did not confirm stays as it was.
+// Random walks of a clerk's commands over dictionaries with deleted entries, codes and readings
+// that repeat (files imported or repaired by hand) and a second writer's changes: every record the
+// clerk did not confirm stays as it was.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,12 +43,39 @@ class HovakWalk : public HovakOnFiles, public ::testing::WithParamInterface<std:
                      u16("他名" + std::to_string(++changed_)), remove);
   }
 
+  // Two lines alike (the same code or reading, letter case aside) are two entries: the second,
+  // reached by a pick of the first and the next step, shows another entry than the first.
+  void PickTwins(ClerkWalk& walk) {
+    if (pp().OperationMode != rt::kUpdate) return;
+    std::vector<int> twins;
+    for (int i = 0; i + 1 < list().ListCount(); ++i)
+      if (Folded(list().List(i)) == Folded(list().List(i + 1))) twins.push_back(i);
+    if (twins.empty()) return;
+    const int i = twins[static_cast<size_t>(walk.Below(static_cast<int>(twins.size())))];
+    driver.pick(list(), i);
+    const auto first = ShownPlaces();
+    driver.key(fm::VK_F7);
+    if (list().ListIndex() != i + 1) return;
+    const auto second = ShownPlaces();
+    if (first && second) EXPECT_NE(*first, *second) << "lines " << i << " and " << i + 1 << ": " << walk.trail();
+  }
+
   int typed_ = 0, changed_ = 0;
 };
 
 TEST_P(HovakWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   std::mt19937 gen(GetParam());
-  const std::vector<Entry> entries = Numbered(6 + static_cast<int>(gen() % 6));
+  std::vector<Entry> entries = Numbered(6 + static_cast<int>(gen() % 6));
+  // Some entries take an earlier one's code (in its case or in capitals) or reading.
+  for (size_t i = 1; i < entries.size(); ++i) {
+    const Entry& earlier = entries[gen() % i];
+    switch (gen() % 4) {
+      case 0: entries[i].code = earlier.code; break;
+      case 1: entries[i].code = u8(qx::text::UCase(u16(earlier.code))); break;
+      case 2: entries[i].reading = earlier.reading; break;
+      default: break;
+    }
+  }
   std::vector<bool> deleted;
   for (size_t i = 0; i < entries.size(); ++i) deleted.push_back(i > 0 && gen() % 5 == 0);
   WriteKeywords({"IF", "THEN"});
@@ -67,17 +95,24 @@ TEST_P(HovakWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
        }},
       {"Name", [this] { TypeName(); }},
       {"Name", [this] { TypeName(); }},
+      {"Execute", [this] { driver.key(fm::VK_F12); }},
+      {"PickTwins", [this, &walk] { PickTwins(walk); }},
+      {"Codes", [this] { driver.key(fm::VK_F1); }},
+      {"Readings", [this] { driver.key(fm::VK_F2); }},
+      {"AppendMode", [this] { driver.key(fm::VK_F3); }},
+      {"UpdateMode", [this] { driver.key(fm::VK_F4); }},
+      {"First", [this] { driver.key(fm::VK_PRIOR); }},
   };
   const std::vector<WalkStep> other = {
       {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
-  walk.Run(clerk, other, 300, 10);
-  EXPECT_GT(walk.writes(), 0) << walk.trail();
+  walk.Run(clerk, other, 400, 10);
+  EXPECT_GT(walk.writes(), 0) << walk.trail() << " mode " << pp().OperationMode << " focus " << focus_name() << " msg " << message();
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, HovakWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+INSTANTIATE_TEST_SUITE_P(Seeds, HovakWalk, ::testing::Values(1u, 2u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u));
 
 }  // namespace
 }  // namespace qx::item_dictionary::test

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,35 @@ TEST_F(QtHovak2Test, AnEntryTypedInAppendModeIsWrittenAndListedInSmallLetters) {
   EXPECT_EQ(text(u"HD_Eisuuji"), "");
   EXPECT_EQ(focus_name(), "HD_Yomikata");
   qx::qt::test::save(w, "hovak2-appended");
+}
+
+// A dictionary repaired by hand holds the code "Biko" twice: the window's line of the second shows
+// the second, and a change registered there is written to it alone.
+TEST_F(QtHovak2Test, TheSecondOfTwoEqualCodesIsTheOneShownAndWritten) {
+  {
+    std::ofstream out(folder / "Hovak.Dct", std::ios::binary | std::ios::app);
+    out << qx::text::to_cp932(qx::text::from_utf8(test::Stored({"BIKO", "備考二", "ﾋﾞｺｳﾆ"}))).value() << "\r\n";
+  }
+  const auto before = EntryRecords();
+  Start();
+  int first = -1;
+  for (int i = 0; i < list().ListCount() && first < 0; ++i)
+    if (line(i) == "Biko") first = i;
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(line(first + 1), "BIKO");
+  key(Qt::Key_PageUp);
+  while (list().ListIndex() < first + 1) key(Qt::Key_F7);
+  EXPECT_EQ(text(u"HD_Nihongo"), "備考二");
+  qx::qt::test::save(w, "hovak2-second-biko");
+
+  for (int i = 0; i < 4 && focus_name() != "HD_Nihongo"; ++i) key(Qt::Key_Tab);
+  ASSERT_EQ(focus_name(), "HD_Nihongo");
+  commit("備考改");
+  key(Qt::Key_F12);
+  const auto after = EntryRecords();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i + 1 < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "record " << i + 1;
+  EXPECT_EQ(after.back(), test::Stored({"BIKO", "備考改", "ﾋﾞｺｳﾆ"}));
 }
 
 }  // namespace
