@@ -425,10 +425,15 @@ ustring Trim(ustring_view s) { return LTrim(RTrim(s)); }
 
 ustring UCase(ustring_view s) {
   ustring out(s);
-  for (char16_t& c : out) {
+  UCaseFrom(out);
+  return out;
+}
+
+void UCaseFrom(ustring& s, size_t from) {
+  for (size_t i = from; i < s.size(); ++i) {
+    char16_t& c = s[i];
     if ((c >= u'a' && c <= u'z') || (c >= u'\uFF41' && c <= u'\uFF5A')) c = static_cast<char16_t>(c - 0x20);
   }
-  return out;
 }
 
 ustring LCase(ustring_view s) {
