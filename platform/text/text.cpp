@@ -527,34 +527,37 @@ void SortTies(const std::vector<std::string_view>& keys, Digit* lo, Digit* hi, s
 // positions differ), so the order is the one a single sort gives.
 void SortDigits(const std::vector<std::string_view>& keys, Digit* lo, Digit* hi, size_t from) {
   const size_t n = static_cast<size_t>(hi - lo);
+  if (n < 2) return;
   const size_t parts = PartsFor(n);
-  if (parts == 1) {
-    for (Digit* d = lo; d != hi; ++d) SetDigit(*d, keys[d->at], from);
-    std::sort(lo, hi);
-    SortTies(keys, lo, hi, from);
-    return;
-  }
-  SideBySide(n, parts, [&](size_t, size_t a, size_t b) {
-    for (Digit* d = lo + a; d != lo + b; ++d) SetDigit(*d, keys[d->at], from);
-    std::sort(lo + a, lo + b);
-  });
-  {
-    std::vector<size_t> bounds;
-    for (size_t p = 0; p <= parts; ++p) bounds.push_back(n * p / parts);
-    std::vector<Digit> merged;
-    Fresh(merged, n);
-    Digit* in = lo;
-    Digit* out = merged.data();
-    for (size_t width = 1; width < parts; width *= 2) {
-      const size_t merges = parts / (2 * width);
-      SideBySide(merges, merges, [&](size_t m, size_t, size_t) {
-        const size_t a = bounds[2 * width * m], mid = bounds[2 * width * m + width], b = bounds[2 * width * (m + 1)];
-        std::merge(in + a, in + mid, in + mid, in + b, out + a);
-      });
-      std::swap(in, out);
+  const auto sort_part = [&](Digit* a, Digit* b) {
+    for (Digit* d = a; d != b; ++d) SetDigit(*d, keys[d->at], from);
+    std::sort(a, b);
+  };
+  // Keys alike in every byte so far go on to their next eight here, not one call deeper each.
+  for (;; from += 8) {
+    if (parts == 1) {
+      sort_part(lo, hi);
+    } else {
+      SideBySide(n, parts, [&](size_t, size_t a, size_t b) { sort_part(lo + a, lo + b); });
+      std::vector<size_t> bounds;
+      for (size_t p = 0; p <= parts; ++p) bounds.push_back(n * p / parts);
+      std::vector<Digit> merged;
+      Fresh(merged, n);
+      Digit* in = lo;
+      Digit* out = merged.data();
+      for (size_t width = 1; width < parts; width *= 2) {
+        const size_t merges = parts / (2 * width);
+        SideBySide(merges, merges, [&](size_t m, size_t, size_t) {
+          const size_t a = bounds[2 * width * m], mid = bounds[2 * width * m + width], b = bounds[2 * width * (m + 1)];
+          std::merge(in + a, in + mid, in + mid, in + b, out + a);
+        });
+        std::swap(in, out);
+      }
+      if (in != lo) std::copy(in, in + n, lo);
     }
-    if (in != lo) std::copy(in, in + n, lo);
+    if (!Alike(lo[0], hi[-1]) || lo[0].left <= 8) break;
   }
+  if (parts == 1) return SortTies(keys, lo, hi, from);
   // Slices end between runs, so that no run is split.
   std::vector<size_t> cuts{0};
   for (size_t p = 1; p < parts; ++p) {

@@ -254,11 +254,15 @@ TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
     return (seed >> 8) % n;
   };
   const std::string alphabet("\0\x01" "A a\x7f\x80\x82\xa0\xff", 10);
-  for (size_t count : {0u, 1u, 2u, 17u, 1000u, 70001u, 240000u}) {
+  // Also every key behind one long head.
+  const std::pair<size_t, size_t> lists[] = {{0, 0}, {1, 0}, {2, 0}, {17, 0}, {1000, 0}, {70001, 0},
+                                             {240000, 0}, {1000, 41}, {70001, 41}};
+  for (auto [count, shared] : lists) {
     std::vector<std::string> owned;
     owned.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-      std::string key(draw(3) == 0 ? 24 : draw(4), 'x');  // many alike in their first 8, 16, 24 bytes
+      // Many alike in their first 8, 16, 24 bytes.
+      std::string key = std::string(shared, 's') + std::string(draw(3) == 0 ? 24 : draw(4), 'x');
       const size_t tail = draw(19);
       for (size_t k = 0; k < tail; ++k) key.push_back(alphabet[draw(draw(2) ? 3 : alphabet.size())]);
       owned.push_back(std::move(key));
@@ -270,7 +274,7 @@ TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
       return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end(),
                                           [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
     });
-    EXPECT_EQ(StableByteOrder(keys), expect) << count << " keys";
+    EXPECT_EQ(StableByteOrder(keys), expect) << count << " keys, " << shared << " bytes alike";
   }
 }
 
