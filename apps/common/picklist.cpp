@@ -102,43 +102,21 @@ void PickList::ShowModal() { form_.Show(fm::vbModal); }
 
 void PickList::ShowModeless() { form_.Show(fm::vbModeless); }
 
-namespace {
-
-// The places of lines given in file order, in the order a sorted list shows the lines: the list
-// keeps lines of one order key in the order given.
-std::vector<std::int32_t> InListOrder(const qx::text::Lines& lines,
-                                      const std::vector<std::int32_t>& places) {
-  std::string bytes;
-  std::vector<size_t> ends;
-  ends.reserve(lines.size());
-  for (size_t k = 0; k < lines.size(); ++k) {
-    fm::AppendListKey(bytes, lines[k]);
-    ends.push_back(bytes.size());
-  }
-  std::vector<std::string_view> keys;
-  keys.reserve(lines.size());
-  for (size_t k = 0, from = 0; k < ends.size(); from = ends[k++])
-    keys.emplace_back(bytes.data() + from, ends[k] - from);
-  std::vector<std::int32_t> ordered;
-  ordered.reserve(places.size());
-  for (size_t at : qx::text::StableByteOrder(keys)) ordered.push_back(at < places.size() ? places[at] : 0);
-  return ordered;
-}
-
-}  // namespace
-
 void PickList::Fill() {
   if (layout_.filled_height > 0) list_.Height(layout_.filled_height);
   list_.Clear();
   places_.clear();
-  qx::text::Lines lines;
-  if (rules_.placed_lines) {
-    lines = rules_.placed_lines(places_);
-    if (layout_.sorted) places_ = InListOrder(lines, places_);
+  if (!rules_.placed_lines) {
+    list_.AddItems(rules_.lines());
   } else {
-    lines = rules_.lines();
+    // The places follow their lines into the list's order: a sorted list keeps lines of one
+    // order key in the order given.
+    std::vector<std::int32_t> given;
+    std::vector<size_t> order;
+    list_.AddItems(rules_.placed_lines(given), &order);
+    places_.reserve(order.size());
+    for (size_t at : order) places_.push_back(at < given.size() ? given[at] : 0);
   }
-  list_.AddItems(lines);
   if (list_.ListCount() > 0) list_.ListIndex(0);
   fill_count_ = rules_.write_count();
 }

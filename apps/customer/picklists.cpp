@@ -47,7 +47,8 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
     key.clear();
     AppendColumn(key, file, R::kReading);
     key += line;
-    qx::text::append_cp932_lossy(key_bytes, qx::text::UCase(key));
+    qx::text::UCaseFrom(key);
+    qx::text::append_cp932_lossy(key_bytes, key);
     key_ends.push_back(key_bytes.size());
     return true;
   });

@@ -381,30 +381,59 @@ void ListControl::AddItems(const std::vector<ustring>& items) {
   AddItems(lines);
 }
 
-void ListControl::AddItems(const text::Lines& items) {
+void ListControl::AddItems(const text::Lines& items, std::vector<size_t>* order) {
+  const auto in_turn = [&] {
+    if (!order) return;
+    order->resize(items.size());
+    for (size_t k = 0; k < items.size(); ++k) (*order)[k] = k;
+  };
   if (source_) throw std::logic_error("AddItems: the list's lines are its source's");
-  if (items.empty()) return;
+  if (items.empty()) return in_turn();
   changed();
   const size_t old_count = items_.size();
+  // An unsorted list takes them at its end as they come.
+  if (!sorted_) {
+    in_turn();
+    items_.append(items);
+    selected_.resize(items_.size(), false);
+    new_index_ = static_cast<int>(items_.size() - 1);
+    return;
+  }
   std::string old_key, probe;
   // Items added while the list was unsorted leave it out of order; only inserting one by one
   // reproduces where those land.
-  bool in_order = sorted_;
+  bool in_order = true;
   for (size_t i = 1; in_order && i < old_count; ++i)
     in_order = !(list_key(probe, items_[i]) < list_key(old_key, items_[i - 1]));
   if (!in_order) {
-    for (size_t k = 0; k < items.size(); ++k) AddItem(items[k]);
+    // Where each lands, moved on by every later item put before it.
+    std::vector<int> at;
+    for (size_t k = 0; k < items.size(); ++k) {
+      AddItem(items[k]);
+      if (!order) continue;
+      for (int& a : at)
+        if (a >= new_index_) ++a;
+      at.push_back(new_index_);
+    }
+    if (order) {
+      in_turn();
+      std::sort(order->begin(), order->end(), [&](size_t a, size_t b) { return at[a] < at[b]; });
+    }
     return;
   }
   // The new keys, made in parts side by side, each part's keys in one buffer.
   const size_t parts = text::PartsFor(items.size());
   std::vector<std::string> key_bytes(parts);
-  std::vector<std::string_view> added_keys(items.size());
+  std::vector<std::string_view> added_keys;
+  added_keys.reserve(items.size());
+  text::PreferHugePages(added_keys.data(), items.size() * sizeof(std::string_view));
+  added_keys.resize(items.size());
   text::SideBySide(items.size(), parts, [&](size_t part, size_t from, size_t to) {
     std::string& bytes = key_bytes[part];
     size_t most_bytes = 0;  // a character takes at most two; the buffer is never moved
     for (size_t k = from; k < to; ++k) most_bytes += 2 * items[k].size();
     bytes.reserve(most_bytes);
+    text::PreferHugePages(bytes.data(), most_bytes);
     for (size_t k = from; k < to; ++k) {
       const size_t at = bytes.size();
       AppendListKey(bytes, items[k]);
@@ -417,19 +446,21 @@ void ListControl::AddItems(const text::Lines& items) {
   for (size_t k = 1; given_in_order && k < added_keys.size(); ++k)
     given_in_order = !(added_keys[k] < added_keys[k - 1]);
   if (given_in_order) {
+    in_turn();
     new_index_ = static_cast<int>(old_count + items.size() - 1);
     items_.append(items);
     selected_.resize(items_.size(), false);
     return;
   }
-  const std::vector<size_t> order = text::StableByteOrder(added_keys);
+  std::vector<size_t> sorted = text::StableByteOrder(added_keys);
   const size_t last_added = items.size() - 1;
 
   // Into an empty list the items are laid out in order in parts side by side.
   if (old_count == 0) {
-    new_index_ = static_cast<int>(std::find(order.begin(), order.end(), last_added) - order.begin());
-    items_ = items.reordered(order);
+    new_index_ = static_cast<int>(std::find(sorted.begin(), sorted.end(), last_added) - sorted.begin());
+    items_ = items.reordered(sorted);
     selected_.assign(items_.size(), false);
+    if (order) *order = std::move(sorted);
     return;
   }
 
@@ -450,8 +481,8 @@ void ListControl::AddItems(const text::Lines& items) {
     merged_selected.push_back(selected_[i]);
     if (++i < old_count) list_key(old_key, items_[i]);
   };
-  for (size_t j = 0; j < order.size(); ++j) {
-    const size_t k = order[j];
+  for (size_t j = 0; j < sorted.size(); ++j) {
+    const size_t k = sorted[j];
     while (i < old_count && !(added_keys[k] < std::string_view(old_key))) take_old();
     if (k == last_added) new_index_ = static_cast<int>(merged_items.size());
     merged_items.push_back(items[k]);
@@ -460,6 +491,7 @@ void ListControl::AddItems(const text::Lines& items) {
   while (i < old_count) take_old();
   items_ = std::move(merged_items);
   selected_ = std::move(merged_selected);
+  if (order) *order = std::move(sorted);
 }
 
 void ListControl::RemoveItem(int index) {

@@ -528,8 +528,9 @@ class ListSource {
 class ListControl : public Control {
  public:
   void AddItem(ustring_view item, int index = -1);  // a sorted list puts it in text order
-  // As AddItem of each in turn (NewIndex: where the last one landed), sorting once.
-  void AddItems(const text::Lines& items);
+  // As AddItem of each in turn (NewIndex: where the last one landed), sorting once. `order`, when
+  // given, is set to the items' indexes in the order they stand in the list.
+  void AddItems(const text::Lines& items, std::vector<size_t>* order = nullptr);
   void AddItems(const std::vector<ustring>& items);
   void RemoveItem(int index);
   void Clear();

@@ -38,6 +38,14 @@ bool combo_list_key(ComboBox& cb, int key, int shift) {
   return false;
 }
 
+// A list box's PageUp and PageDown step: the rows the box shows, less one (a line is as tall as
+// its font, 20 twips a point).
+int list_page(const ListControl& l) {
+  const double line = std::max(1.0, l.font().size * 20);
+  const int rows = std::max(1, static_cast<int>(std::max(0, l.Height()) / line));
+  return std::max(1, rows - 1);
+}
+
 }  // namespace
 
 void Session::Impl::key_reaction(Control& c, int key, int shift) {
@@ -55,6 +63,8 @@ void Session::Impl::key_reaction(Control& c, int key, int shift) {
       if (key == VK_UP) list_step(l, std::max(0, i - 1), false);
       else if (key == VK_DOWN) list_step(l, std::min(n - 1, i + 1), false);
       else if (key == VK_HOME) list_step(l, 0, false);
+      else if (c.kind() == Kind::ListBox && key == VK_PRIOR) list_step(l, std::max(0, i - list_page(l)), false);
+      else if (c.kind() == Kind::ListBox && key == VK_NEXT) list_step(l, std::min(n - 1, i + list_page(l)), false);
       else if (key == VK_END) list_step(l, n - 1, false);
       return;
     }
@@ -224,10 +234,7 @@ void Session::Impl::multi_key(ListBox& l, int key, int shift) {
   const int n = l.ListCount(), i = l.ListIndex();
   if (n == 0 || (shift & AltMask)) return;
   if (key == VK_SPACE) return multi_pick(l, std::max(i, 0), shift);
-  // The rows the box shows: a line is as tall as its font (20 twips a point).
-  const double line = std::max(1.0, l.font().size * 20);
-  const int rows = std::max(1, static_cast<int>(std::max(0, l.Height()) / line));
-  const int page = std::max(1, rows - 1);
+  const int page = list_page(l);
   int to;
   switch (key) {
     case VK_UP: to = i - 1; break;

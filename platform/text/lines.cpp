@@ -1,5 +1,8 @@
 #include "platform/text/lines.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/text/text.h"
@@ -15,9 +18,25 @@ std::uint32_t line_size(std::u16string_view line) {
 
 }  // namespace
 
+void PreferHugePages(const void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes < 2 * kHuge) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  // Only advice: a system without huge pages answers an error and the buffer stays as it is.
+  if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 void Lines::reserve(size_t lines, size_t units) {
   spans_.reserve(lines);
   text_.reserve(units);
+  PreferHugePages(spans_.data(), spans_.capacity() * sizeof(Span));
+  PreferHugePages(text_.data(), text_.capacity() * sizeof(char16_t));
 }
 
 void Lines::push_back(std::u16string_view line) {
@@ -57,20 +76,22 @@ void Lines::clear() {
 }
 
 void Lines::append(const Lines& other) {
-  spans_.reserve(spans_.size() + other.size());
-  text_.reserve(text_.size() + other.text_.size() - other.unused_);
+  reserve(spans_.size() + other.size(), text_.size() + other.text_.size() - other.unused_);
   for (size_t i = 0; i < other.size(); ++i) push_back(other[i]);
 }
 
 Lines Lines::reordered(const std::vector<size_t>& order) const {
   Lines out;
-  out.spans_.resize(order.size());
+  out.spans_.reserve(order.size());
+  PreferHugePages(out.spans_.data(), order.size() * sizeof(Span));
   size_t units = 0;
   for (size_t j = 0; j < order.size(); ++j) {
     const std::uint32_t n = spans_[order[j]].size;
-    out.spans_[j] = {units, n};
+    out.spans_.push_back({units, n});
     units += n;
   }
+  out.text_.reserve(units);
+  PreferHugePages(out.text_.data(), units * sizeof(char16_t));
   out.text_.resize(units);
   SideBySide(order.size(), PartsFor(order.size()), [&](size_t, size_t from, size_t to) {
     for (size_t j = from; j < to; ++j) {

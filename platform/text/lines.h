@@ -10,6 +10,12 @@
 
 namespace qx::text {
 
+// A buffer of tens of megabytes is touched page by page as it fills: on 4 KB pages a list of a
+// million lines takes tens of thousands of page faults, which cost more than the work (several
+// times more in a virtual machine). Asks the system for huge pages over the buffer's whole 2 MB
+// pages; call it before the buffer is written. Smaller buffers are left alone.
+void PreferHugePages(const void* data, size_t bytes);
+
 class Lines {
  public:
   size_t size() const { return spans_.size(); }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/text/cp932_tables.h"
+#include "platform/text/lines.h"
 
 namespace qx::text {
 namespace {
@@ -423,10 +425,15 @@ ustring Trim(ustring_view s) { return LTrim(RTrim(s)); }
 
 ustring UCase(ustring_view s) {
   ustring out(s);
-  for (char16_t& c : out) {
+  UCaseFrom(out);
+  return out;
+}
+
+void UCaseFrom(ustring& s, size_t from) {
+  for (size_t i = from; i < s.size(); ++i) {
+    char16_t& c = s[i];
     if ((c >= u'a' && c <= u'z') || (c >= u'\uFF41' && c <= u'\uFF5A')) c = static_cast<char16_t>(c - 0x20);
   }
-  return out;
 }
 
 ustring LCase(ustring_view s) {
@@ -460,53 +467,120 @@ ustring Replace(ustring_view s, ustring_view find, ustring_view with) {
   return out;
 }
 
-// Sorted by each key's first 32 bytes held as numbers, so most comparisons read no string: at a
-// million keys, reading them in no order costs more than the sort itself. Equal heads fall back to
-// the whole keys, and the position given keeps equal keys in their order.
-std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) {
-  constexpr size_t kWords = 4;
-  struct Head {
-    std::uint64_t word[kWords];
-    size_t at;
-  };
-  std::vector<Head> heads(keys.size());
-  const auto before = [&](const Head& a, const Head& b) {
-    for (size_t w = 0; w < kWords; ++w)
-      if (a.word[w] != b.word[w]) return a.word[w] < b.word[w];
-    const int c = keys[a.at].compare(keys[b.at]);
-    return c != 0 ? c < 0 : a.at < b.at;
-  };
-  const auto sort_part = [&](size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; ++i) {
-      unsigned char b[8 * kWords] = {};
-      if (!keys[i].empty()) std::memcpy(b, keys[i].data(), std::min(sizeof b, keys[i].size()));
-      for (size_t w = 0; w < kWords; ++w) {
-        std::uint64_t v = 0;
-        for (size_t k = 0; k < 8; ++k) v = v << 8 | b[8 * w + k];
-        heads[i].word[w] = v;
-      }
-      heads[i].at = i;
-    }
-    std::sort(heads.begin() + lo, heads.begin() + hi, before);
-  };
-  // A long list is sorted in parts side by side, then the parts are merged two by two. No two
-  // heads are equal (their positions differ), so the order is the one a single sort gives.
-  const size_t parts = PartsFor(heads.size());
-  SideBySide(heads.size(), parts, [&](size_t, size_t from, size_t to) { sort_part(from, to); });
-  std::vector<size_t> bounds;
-  for (size_t p = 0; p <= parts; ++p) bounds.push_back(heads.size() * p / parts);
-  std::vector<Head> merged(parts > 1 ? heads.size() : 0);
-  for (size_t width = 1; width < parts; width *= 2) {
-    const size_t merges = parts / (2 * width);
-    SideBySide(merges, merges, [&](size_t m, size_t, size_t) {
-      const size_t lo = bounds[2 * width * m], mid = bounds[2 * width * m + width], hi = bounds[2 * width * (m + 1)];
-      std::merge(heads.begin() + lo, heads.begin() + mid, heads.begin() + mid, heads.begin() + hi,
-                 merged.begin() + lo, before);
-    });
-    heads.swap(merged);
+// Sorted eight bytes at a time, most significant first: each key's next eight bytes held as one
+// number beside how many bytes it still has, so a comparison reads no string and moves 16 bytes.
+// Keys alike so far are sorted again by their next eight bytes, run by run. At a million keys,
+// reading them in no order, or moving larger items, costs more than the sort itself.
+namespace {
+
+struct Digit {
+  std::uint64_t word;  // bytes [from, from + 8) of the key, big-endian, zero-padded
+  std::uint32_t left;  // bytes of the key from `from`, at most 9 (9: more after these eight)
+  std::uint32_t at;    // the key's position
+};
+
+bool operator<(const Digit& a, const Digit& b) {
+  if (a.word != b.word) return a.word < b.word;
+  if (a.left != b.left) return a.left < b.left;
+  return a.at < b.at;
+}
+
+bool Alike(const Digit& a, const Digit& b) { return a.word == b.word && a.left == b.left; }
+
+void SetDigit(Digit& d, std::string_view key, size_t from) {
+  const size_t left = key.size() - from;
+  std::uint64_t word = 0;
+  if (left >= 8) {
+    std::memcpy(&word, key.data() + from, 8);
+    word = __builtin_bswap64(word);
+  } else {
+    for (size_t k = 0; k < left; ++k)
+      word |= std::uint64_t{static_cast<unsigned char>(key[from + k])} << (56 - 8 * k);
   }
-  std::vector<size_t> order(heads.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = heads[i].at;
+  d.word = word;
+  d.left = static_cast<std::uint32_t>(std::min<size_t>(left, 9));
+}
+
+// Reserved and advised before the first write: see PreferHugePages.
+void Fresh(std::vector<Digit>& v, size_t n) {
+  v.reserve(n);
+  PreferHugePages(v.data(), n * sizeof(Digit));
+  v.resize(n);
+}
+
+void SortDigits(const std::vector<std::string_view>& keys, Digit* lo, Digit* hi, size_t from);
+
+// Digits [lo, hi) sorted by the eight bytes from `from`: each run alike in them whose keys go on
+// is sorted by the next eight.
+void SortTies(const std::vector<std::string_view>& keys, Digit* lo, Digit* hi, size_t from) {
+  for (Digit* run = lo; run != hi;) {
+    Digit* end = run + 1;
+    while (end != hi && Alike(*end, *run)) ++end;
+    if (end - run > 1 && run->left > 8) SortDigits(keys, run, end, from + 8);
+    run = end;
+  }
+}
+
+// Sorts digits [lo, hi), whose keys are alike in every byte before `from` and go on after it, by
+// the rest of their keys. A long range is sorted in parts side by side and the parts merged two
+// by two, then its runs sorted further in slices side by side. No two digits are equal (their
+// positions differ), so the order is the one a single sort gives.
+void SortDigits(const std::vector<std::string_view>& keys, Digit* lo, Digit* hi, size_t from) {
+  const size_t n = static_cast<size_t>(hi - lo);
+  if (n < 2) return;
+  const size_t parts = PartsFor(n);
+  const auto sort_part = [&](Digit* a, Digit* b) {
+    for (Digit* d = a; d != b; ++d) SetDigit(*d, keys[d->at], from);
+    std::sort(a, b);
+  };
+  // Keys alike in every byte so far go on to their next eight here, not one call deeper each.
+  for (;; from += 8) {
+    if (parts == 1) {
+      sort_part(lo, hi);
+    } else {
+      SideBySide(n, parts, [&](size_t, size_t a, size_t b) { sort_part(lo + a, lo + b); });
+      std::vector<size_t> bounds;
+      for (size_t p = 0; p <= parts; ++p) bounds.push_back(n * p / parts);
+      std::vector<Digit> merged;
+      Fresh(merged, n);
+      Digit* in = lo;
+      Digit* out = merged.data();
+      for (size_t width = 1; width < parts; width *= 2) {
+        const size_t merges = parts / (2 * width);
+        SideBySide(merges, merges, [&](size_t m, size_t, size_t) {
+          const size_t a = bounds[2 * width * m], mid = bounds[2 * width * m + width], b = bounds[2 * width * (m + 1)];
+          std::merge(in + a, in + mid, in + mid, in + b, out + a);
+        });
+        std::swap(in, out);
+      }
+      if (in != lo) std::copy(in, in + n, lo);
+    }
+    if (!Alike(lo[0], hi[-1]) || lo[0].left <= 8) break;
+  }
+  if (parts == 1) return SortTies(keys, lo, hi, from);
+  // Slices end between runs, so that no run is split.
+  std::vector<size_t> cuts{0};
+  for (size_t p = 1; p < parts; ++p) {
+    size_t at = std::max(n * p / parts, cuts.back());
+    while (at > 0 && at < n && Alike(lo[at], lo[at - 1])) ++at;
+    cuts.push_back(at);
+  }
+  cuts.push_back(n);
+  SideBySide(parts, parts, [&](size_t p, size_t, size_t) { SortTies(keys, lo + cuts[p], lo + cuts[p + 1], from); });
+}
+
+}  // namespace
+
+std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) {
+  if (keys.size() > UINT32_MAX) throw std::length_error("a list of more than 4G keys");
+  std::vector<Digit> digits;
+  Fresh(digits, keys.size());
+  for (size_t i = 0; i < digits.size(); ++i) digits[i].at = static_cast<std::uint32_t>(i);
+  SortDigits(keys, digits.data(), digits.data() + digits.size(), 0);
+  std::vector<size_t> order;
+  order.reserve(digits.size());
+  PreferHugePages(order.data(), digits.size() * sizeof(size_t));
+  for (const Digit& d : digits) order.push_back(d.at);
   return order;
 }
 

@@ -126,6 +126,8 @@ ustring LTrim(ustring_view s);
 ustring RTrim(ustring_view s);
 // Case mapping of ASCII letters and full-width Latin letters only.
 ustring UCase(ustring_view s);
+// UCase of the text from `from` on, in place: a list of a million lines makes no string a line.
+void UCaseFrom(ustring& s, size_t from = 0);
 ustring LCase(ustring_view s);
 // Code of the first character (its UTF-16 unit); 0 for an empty text.
 int AscW(ustring_view s);

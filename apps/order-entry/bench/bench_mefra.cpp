@@ -1,7 +1,8 @@
 // Mefra as the clerk feels it: the window's start (load, first tick, files opened, the next slip
 // number proposed from the slip file's last record) until its real window is drawn, over empty
-// and large slip files, beside grep over the same file; and the slip list and the orderer list filled from 100,000 and 1,000,000 records,
-// each beside `sort` of the same lines in the same iteration.
+// and large slip files, beside grep over the same file; and the slip list and the orderer list
+// from 100,000 and 1,000,000 records, from the key that opens one until the list is drawn in
+// Mefra's Qt window (offscreen), each beside `sort` of the same lines in the same iteration.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -28,6 +29,11 @@
 #include "platform/testing/driver.h"
 #include "platform/text/text.h"
 #include "platform/winapi/winapi.h"
+
+#ifdef QX_BENCH_QT
+#include "apps/common/bench/list_window.h"
+#include "platform/qt/qt.h"
+#endif
 
 namespace {
 
@@ -151,6 +157,44 @@ const ListFolder& ListsOf(long count) {
   return *folder;
 }
 
+#ifdef QX_BENCH_QT
+// Mefra shown in its Qt window; each iteration the list dropped and the cursor put on `item`, then
+// its F6 until the list is drawn, beside `sort` of the file's lines by the list's column.
+template <class List>
+void ListBesideSort(benchmark::State& state, const std::string& file, const char* sort_key, const char16_t* item,
+                    List list) {
+  qx::bench::QtApp();
+  qx::winapi::ModelApi api;
+  qx::winapi::ScopedApi scoped(api);
+  fm::Session session;
+  qx::qt::FrontEnd fe(session);
+  qx::bench::ListWindow window(session, fe);
+  session.logging(false);
+  {
+    Mefra mefra(session, ListsOf(state.range(0)).path);
+    session.call([&] { mefra.Show(); });
+    window.RunFor(300);  // the first timer tick opens the files
+    fm::Control& box = *mefra.form.control(item);
+    qx::bench::ListBesideSort(
+        state, window, mefra.form, Qt::Key_F6,
+        [&] { return mefra.*list ? &(mefra.*list)->form() : nullptr; },
+        [&] {
+          (mefra.*list).reset();
+          window.Click(box);
+        },
+        {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", sort_key, file});
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_MefraSlipListBesideSort(benchmark::State& state) {
+  ListBesideSort(state, ListsOf(state.range(0)).slips(), "-k1.2,1.7", u"HD_受注コード", &Mefra::slip_list);
+}
+
+void BM_MefraOrdererListBesideSort(benchmark::State& state) {
+  ListBesideSort(state, ListsOf(state.range(0)).orderers(), "-k1.8,1.31", u"HD_発注元コード", &Mefra::orderer_list);
+}
+#else
 // A list made afresh, shown (filled at its first show) and closed with Esc, beside `sort` of the
 // file's lines by the column the list is sorted by.
 template <class Make>
@@ -177,12 +221,13 @@ void BM_MefraSlipListBesideSort(benchmark::State& state) {
   const long count = state.range(0);
   ListBesideSort(state, ListsOf(count).slips(), "-k1.2,1.7", (count + 2) / 3, qx::order_entry::MakeSlipList);
 }
-BENCHMARK(BM_MefraSlipListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_MefraOrdererListBesideSort(benchmark::State& state) {
   const long count = state.range(0);
   ListBesideSort(state, ListsOf(count).orderers(), "-k1.8,1.31", count, qx::order_entry::MakeOrdererList);
 }
-BENCHMARK(BM_MefraOrdererListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+#endif
+BENCHMARK(BM_MefraSlipListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MefraOrdererListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

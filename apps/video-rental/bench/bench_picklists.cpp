@@ -1,8 +1,9 @@
 // The pick lists as the clerk opens them: the customer list (sorted by name) and the slip list
 // (one line per slip, with its customer's name) filled from files of 1,000 to 100,000 records,
-// each beside what a user would otherwise run over the same files (sort, awk); and the customer
-// list at 100,000 and 1,000,000 records and the video list at 1,000,000 beside sort in the same
-// iteration.
+// each beside what a user would otherwise run over the same files (sort, awk); and in Kobix's Qt
+// window (offscreen) the customer and slip lists at 100,000 and 1,000,000 records, from the key
+// that opens one until the list is drawn, beside sort of the same file in the same iteration; the
+// video list (its item takes the cursor only once a customer is typed) filled headless.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +22,12 @@
 #include "platform/testing/driver.h"
 #include "platform/text/text.h"
 #include "runtime/runtime.h"
+
+#ifdef QX_BENCH_QT
+#include "apps/common/bench/list_window.h"
+#include "apps/video-rental/kobix.h"
+#include "platform/qt/qt.h"
+#endif
 
 namespace {
 
@@ -58,7 +65,8 @@ void WriteRecords(const fs::path& path, const qx::apps::RecordLayout& layout, lo
 }
 
 // A customer file and a slip file of `count` records each: names drawn in no order (some repeat,
-// as in a real town), each slip one line for a customer drawn the same way.
+// as in a real town), each slip one line for a customer drawn the same way; the program's other
+// files as the sample has them.
 class Files {
  public:
   explicit Files(long count) {
@@ -95,12 +103,14 @@ class Files {
       put(S::kDeposit, u"500");
       put(S::kDepositTotal, u"500");
     });
+    vr::WriteSampleData(dir_);
   }
   ~Files() { fs::remove_all(dir_); }
   // The videos, made at their first use: titles drawn as the names are.
   fs::path videos() const {
     const fs::path path = dir_ / qx::text::to_utf8(vr::VideoRecord::kFile);
-    if (fs::exists(path)) return path;
+    if (videos_made_) return path;
+    videos_made_ = true;
     using V = vr::VideoRecord;
     constexpr const char16_t* kWords[] = {u"夏の", u"遠い", u"青い", u"最後の", u"空と", u"海の"};
     constexpr const char16_t* kThings[] = {u"約束", u"記憶", u"物語", u"旅人", u"時間", u"扉"};
@@ -125,6 +135,7 @@ class Files {
  private:
   fs::path dir_;
   long count_ = 0;
+  mutable bool videos_made_ = false;
 };
 
 const Files& FilesOf(long count) {
@@ -176,6 +187,59 @@ void BM_SortCustomersByName(benchmark::State& state) {
 }
 BENCHMARK(BM_SortCustomersByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+#ifdef QX_BENCH_QT
+// Kobix shown in its Qt window over the files of `count` records, its start-up done.
+struct KobixLists {
+  explicit KobixLists(long count) : files(FilesOf(count)) {
+    files.videos();
+    session.logging(false);
+    kobix = std::make_unique<vr::Kobix>(session, files.customers().parent_path());
+    session.call([&] { kobix->Show(); });
+    window.RunFor(300);  // the first timer tick opens the files
+  }
+  ~KobixLists() { kobix.reset(); }
+
+  // The list timed from `key` on the item `box` (row 0 of a column), made anew each iteration.
+  void BesideSort(benchmark::State& state, std::unique_ptr<qx::apps::PickList> vr::Kobix::*list,
+                  const char16_t* box, const std::vector<std::string>& sort) {
+    fm::Control& item = *kobix->form.control(box, box[0] == u'B' ? 0 : -1);
+    qx::bench::ListBesideSort(
+        state, window, kobix->form, Qt::Key_F6,
+        [this, list] { return (*kobix).*list ? &((*kobix).*list)->form() : nullptr; },
+        [&] {
+          ((*kobix).*list).reset();
+          window.Click(item);
+        },
+        sort);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+  }
+
+  const Files& files;
+  fm::Session session;
+  qx::qt::FrontEnd fe{session};
+  qx::bench::ListWindow window{session, fe};
+  std::unique_ptr<vr::Kobix> kobix;
+};
+
+void BM_CustomerListBesideSort(benchmark::State& state) {
+  qx::bench::QtApp();
+  KobixLists k(state.range(0));
+  k.BesideSort(state, &vr::Kobix::customer_list, u"HD_顧客コード",
+               {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.8,1.19", k.files.customers().string()});
+}
+BENCHMARK(BM_CustomerListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The slip list (a line per slip with its customer's name, in number order) beside `sort` of the
+// slip file by number.
+void BM_KobixSlipListBesideSort(benchmark::State& state) {
+  qx::bench::QtApp();
+  KobixLists k(state.range(0));
+  k.BesideSort(state, &vr::Kobix::slip_list, u"HD_ビデオ貸出コード",
+               {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.2,1.7", k.files.slips().string()});
+}
+BENCHMARK(BM_KobixSlipListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+#else
 void BM_CustomerListBesideSort(benchmark::State& state) {
   const Files& files = FilesOf(state.range(0));
   MasterFile customers(vr::RenterRecord::kLayout);
@@ -191,6 +255,8 @@ void BM_CustomerListBesideSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CustomerListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+#endif
 
 // The video list (file order) of a million videos beside `sort` of the same file, in the same
 // iteration (`ratio`).

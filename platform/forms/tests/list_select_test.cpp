@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         SC{"SingleDownMovesTheSelection", 0, {pick(1)}, key(VK_DOWN), {2}, 2, 1},
         SC{"SingleShiftDownIsIgnored", 0, {pick(1)}, key(VK_DOWN, S), {1}, 1, 0},
         SC{"SingleSpaceChangesNothing", 0, {pick(1)}, key(VK_SPACE), {1}, 1, 0},
+        SC{"SinglePageDownMovesAPageLessOneRow", 0, {pick(1)}, key(VK_NEXT), {4}, 4, 1},
+        SC{"SinglePageUpMovesAPageLessOneRowBack", 0, {pick(5)}, key(VK_PRIOR), {2}, 2, 1},
+        SC{"SinglePageDownStopsAtTheLastEntry", 0, {pick(6)}, key(VK_NEXT), {7}, 7, 1},
+        SC{"SinglePageUpOnTheFirstEntryRaisesNothing", 0, {pick(0)}, key(VK_PRIOR), {0}, 0, 0},
         // Simple: a click or Space toggles, keys move only the focus entry.
         SC{"SimpleClickSelectsTheEntry", 1, {}, pick(3), {3}, 3, 1},
         SC{"SimpleClickOnASelectedEntryDeselectsIt", 1, {pick(3)}, pick(3), {}, 3, 1},

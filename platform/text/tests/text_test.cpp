@@ -241,3 +241,41 @@ TEST(HostBytes, WellFormedNamesReadAsTheirCharactersAndOddBytesAreEscapedWhenSho
   EXPECT_EQ(escaped(from_host("\xFF" "\xE6\x97\xA5\xC0\xAF")), u"<FF>日<C0 AF>");
   EXPECT_EQ(to_host(u"a\xD800"), "a\xED\xA0\x80");
 }
+
+namespace {
+
+// Keys that share long heads, run out at and around each eighth byte, hold NUL and high bytes and
+// repeat, in lists short and long enough to be sorted in parts: the order of one stable sort of
+// the bytes taken unsigned.
+TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
+  std::uint32_t seed = 7;
+  auto draw = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const std::string alphabet("\0\x01" "A a\x7f\x80\x82\xa0\xff", 10);
+  // Also every key behind one long head.
+  const std::pair<size_t, size_t> lists[] = {{0, 0}, {1, 0}, {2, 0}, {17, 0}, {1000, 0}, {70001, 0},
+                                             {240000, 0}, {1000, 41}, {70001, 41}};
+  for (auto [count, shared] : lists) {
+    std::vector<std::string> owned;
+    owned.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      // Many alike in their first 8, 16, 24 bytes.
+      std::string key = std::string(shared, 's') + std::string(draw(3) == 0 ? 24 : draw(4), 'x');
+      const size_t tail = draw(19);
+      for (size_t k = 0; k < tail; ++k) key.push_back(alphabet[draw(draw(2) ? 3 : alphabet.size())]);
+      owned.push_back(std::move(key));
+    }
+    const std::vector<std::string_view> keys(owned.begin(), owned.end());
+    std::vector<size_t> expect(keys.size());
+    for (size_t i = 0; i < expect.size(); ++i) expect[i] = i;
+    std::stable_sort(expect.begin(), expect.end(), [&](size_t a, size_t b) {
+      return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end(),
+                                          [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    });
+    EXPECT_EQ(StableByteOrder(keys), expect) << count << " keys, " << shared << " bytes alike";
+  }
+}
+
+}  // namespace

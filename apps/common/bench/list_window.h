@@ -1,0 +1,145 @@
+// Benchmarks only: a program's pick lists as the clerk waits for them, in the program's Qt window
+// (offscreen): from the key that opens a list to the list form drawn, beside `sort` of the same
+// lines in the same iteration.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apps/common/bench/qt_window.h"
+#include "apps/common/bench/run_program.h"
+#include "platform/forms/forms.h"
+#include "platform/qt/qt.h"
+
+namespace qx::bench {
+
+class ListWindow : public QObject {
+ public:
+  // The program's session and its front end, its first form shown.
+  ListWindow(forms::Session& s, qt::FrontEnd& fe) : s_(s), fe_(fe) { QtApp().installEventFilter(this); }
+  ~ListWindow() override { QtApp().removeEventFilter(this); }
+  ListWindow(const ListWindow&) = delete;
+  ListWindow& operator=(const ListWindow&) = delete;
+
+  // What Session::run does, for `ms` of real time.
+  void RunFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    QTimer wake;  // wakes the waiting loop, on time
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(ms);
+    while (t.elapsed() < ms && !s_.ended()) {
+      if (s_.pump_one()) continue;
+      fe_.wait_for_input(nullptr);
+    }
+  }
+
+  // Clicks `box` so that its item takes the cursor, as a clerk would.
+  void Click(forms::Control& box) {
+    s_.post_click(box, forms::LeftButton, 0, -1, -1, false, 0);
+    RunFor(30);
+  }
+
+  // Sends the Qt key `key` to the window of `form` and runs the program's loop until the form
+  // `list` names (null until made) has been drawn, then Esc closes it. The seconds from the key
+  // to the end of that paint; -1 when none came within a minute.
+  double Open(const forms::Form& form, int key, std::function<forms::Form*()> list) {
+    list_ = std::move(list);
+    drawn_ = closed_ = false;
+    const auto from = std::chrono::steady_clock::now();
+    Key(fe_.window(form), key);
+    QElapsedTimer t;
+    t.start();
+    QTimer wake;  // a waiting loop looks again at least this often
+    wake.start(20);
+    while (!closed_ && t.elapsed() < 60000) {
+      if (s_.pump_one()) continue;
+      fe_.wait_for_input(nullptr);
+      if (drawn_ && !closed_ && list_() && !list_()->Visible()) closed_ = true;
+    }
+    list_ = nullptr;
+    return drawn_ ? std::chrono::duration<double>(drawn_at_ - from).count() : -1;
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint || paint_seen_ || drawn_ || !list_ || !o->isWidgetType()) return false;
+    forms::Form* f = list_();
+    QWidget* w = f ? fe_.window(*f) : nullptr;
+    if (!w || static_cast<QWidget*>(o)->window() != w) return false;
+    paint_seen_ = true;
+    // Taken once the paint is done, in the loop's next turn; then the list's Esc.
+    QTimer::singleShot(0, this, [this, w] {
+      drawn_at_ = std::chrono::steady_clock::now();
+      drawn_ = true;
+      paint_seen_ = false;
+      Key(w, Qt::Key_Escape);
+    });
+    return false;
+  }
+
+ private:
+  static void Key(QWidget* to, int key) {
+    if (!to) return;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(type, key, Qt::NoModifier);
+      QApplication::sendEvent(to, &e);
+    }
+  }
+
+  forms::Session& s_;
+  qt::FrontEnd& fe_;
+  std::function<forms::Form*()> list_;
+  bool paint_seen_ = false, drawn_ = false, closed_ = false;
+  std::chrono::steady_clock::time_point drawn_at_{};
+};
+
+// One list per iteration: `before()` (the list dropped, so that the key makes and fills it anew,
+// and the cursor put on its item), the key until the list is drawn (`first`), the key again on
+// the list kept (`later`), then `sort` of the same lines. `ratio` is the median over the
+// iterations of first over sort; `later_ratio` likewise.
+template <class Before>
+void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Form& form, int key,
+                    std::function<forms::Form*()> list, Before before, const std::vector<std::string>& sort) {
+  std::vector<double> firsts, laters, theirs;
+  for (auto _ : state) {
+    before();
+    const double first = window.Open(form, key, list);
+    const double later = window.Open(form, key, list);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (RunProgram(sort) != 0) state.SkipWithError("sort failed");
+    const double their = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (first < 0 || later < 0) return state.SkipWithError("the list was not drawn");
+    firsts.push_back(first);
+    laters.push_back(later);
+    theirs.push_back(their);
+    state.SetIterationTime(first);
+  }
+  if (firsts.empty()) return;
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  std::vector<double> ratios, later_ratios;
+  for (size_t i = 0; i < firsts.size(); ++i) {
+    ratios.push_back(firsts[i] / theirs[i]);
+    later_ratios.push_back(laters[i] / theirs[i]);
+  }
+  state.counters["first_ms"] = median(firsts) * 1000;
+  state.counters["later_ms"] = median(laters) * 1000;
+  state.counters["theirs_ms"] = median(theirs) * 1000;
+  state.counters["ratio"] = median(ratios);
+  state.counters["later_ratio"] = median(later_ratios);
+}
+
+}  // namespace qx::bench
