@@ -118,7 +118,9 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
     qx::apps::PickList& list = mefra->SlipList();
     if (mode != rt::kAppend || pp().OperationMode != rt::kDisplay || list.chosen_place() == 0) return;
     const auto places = ShownPlaces();
-    if (places) EXPECT_EQ(*places->begin(), list.chosen_place()) << walk.trail();
+    if (places) {
+      EXPECT_EQ(*places->begin(), list.chosen_place()) << walk.trail();
+    }
   }
 
   // Another program changes a line's quantity, or deletes it.

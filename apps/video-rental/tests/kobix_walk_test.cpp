@@ -78,7 +78,9 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::ui
     qx::apps::PickList& list = kobix->SlipList();
     if (mode != rt::kAppend || pp().OperationMode != rt::kUpdate || list.chosen_place() == 0) return;
     const auto places = ShownPlaces();
-    if (places) EXPECT_EQ(*places->begin(), list.chosen_place()) << walk.trail();
+    if (places) {
+      EXPECT_EQ(*places->begin(), list.chosen_place()) << walk.trail();
+    }
   }
 
   void OtherWriter(ClerkWalk& walk, bool remove) {

@@ -57,7 +57,9 @@ class HovakWalk : public HovakOnFiles, public ::testing::WithParamInterface<std:
     driver.key(fm::VK_F7);
     if (list().ListIndex() != i + 1) return;
     const auto second = ShownPlaces();
-    if (first && second) EXPECT_NE(*first, *second) << "lines " << i << " and " << i + 1 << ": " << walk.trail();
+    if (first && second) {
+      EXPECT_NE(*first, *second) << "lines " << i << " and " << i + 1 << ": " << walk.trail();
+    }
   }
 
   int typed_ = 0, changed_ = 0;
