@@ -187,11 +187,14 @@ const Lines kTwice = {
 
 class LaterSlipTwo : public SlipTest {
  public:
-  // Every question answered OK.
-  void SetUp() override {
+  // The file with the number twice, every question answered OK.
+  void StartOnTwice() {
     WriteRaw(folder / "MefraCd.Fil", kTwice);
     driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
     Start();
+  }
+  void SetUp() override {
+    StartOnTwice();
     driver.click(box(u"HD_受注コード"));
     Enter(u"2");  // found by its number: the earlier slip 2
     ASSERT_EQ(pp().OperationMode, rt::kDisplay);
@@ -253,9 +256,7 @@ TEST_F(LaterSlipTwo, TheListShowsTheSlipChosenNotTheFirstOfItsNumber) {
 class LaterSlipTwoFromTheNumbersList : public LaterSlipTwo {
  public:
   void SetUp() override {
-    WriteRaw(folder / "MefraCd.Fil", kTwice);
-    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
-    Start();
+    StartOnTwice();
     driver.click(box(u"HD_受注コード"));
     driver.in_modal([this](qx::testing::Driver& d) { d.dbl_pick(mefra->SlipList().list(), 1); });
     driver.key(fm::VK_F6);

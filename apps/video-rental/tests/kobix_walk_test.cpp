@@ -143,11 +143,15 @@ const Lines kTwice = {RentalLine("1", 40, 1, 1, 1), RentalLine("1", 41, 2, 1, 1)
 
 class LaterSlip40 : public KobixTest {
  public:
-  // Every question answered OK; the later slip 40 in update mode.
-  void SetUp() override {
+  // The file with the number twice, every question answered OK.
+  void StartOnTwice() {
     WriteRaw(folder / "KobixCd.Fil", kTwice);
     driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
     Start();
+  }
+  // Every question answered OK; the later slip 40 in update mode.
+  void SetUp() override {
+    StartOnTwice();
     OpenSlip(u"40");  // found by its number: the earlier slip 40
     ASSERT_EQ(pp().OperationMode, rt::kUpdate);
     ASSERT_EQ(pp().UsedLines1, 1);
@@ -194,9 +198,7 @@ TEST_F(LaterSlip40, ADeleteDeletesItAndNotTheEarlierOne) {
 class LaterSlip40FromTheNumbersList : public LaterSlip40 {
  public:
   void SetUp() override {
-    WriteRaw(folder / "KobixCd.Fil", kTwice);
-    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
-    Start();
+    StartOnTwice();
     driver.click(box(u"HD_ビデオ貸出コード"));
     // Sorted by number and date: the later slip 40 is the list's second line.
     driver.in_modal([this](qx::testing::Driver& d) {
