@@ -2,8 +2,8 @@
 // (one line per slip, with its customer's name) filled from files of 1,000 to 100,000 records,
 // each beside what a user would otherwise run over the same files (sort, awk); and in Kobix's Qt
 // window (offscreen) the customer and slip lists at 100,000 and 1,000,000 records, from the key
-// that opens one until the list is drawn, beside sort of the same file in the same iteration; the
-// video list (its item takes the cursor only once a customer is typed) filled headless.
+// that opens one until the list is drawn, beside sort of the same file in the same iteration, and
+// the video list at 1,000,000 records (its item takes the cursor once a customer is typed).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -141,6 +141,24 @@ void BM_KobixSlipListBesideSort(benchmark::State& state) {
 }
 BENCHMARK(BM_KobixSlipListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The video list (file order) of a million videos, from F6 on a slip line's video code (it takes
+// the cursor once a customer is typed) until the list form is drawn, beside `sort` of the video
+// file in the same iteration.
+void BM_VideoListBesideSort(benchmark::State& state) {
+  qx::bench::QtApp();
+  KobixLists k(state.range(0));
+  QWidget* w = k.fe.window(k.kobix->form);
+  for (const char c : std::string("000001\r")) {
+    qx::bench::SendKey(w, c == '\r' ? Qt::Key_Return : c, Qt::NoModifier, QString(QChar(c)));
+    k.window.RunFor(30);
+  }
+  if (k.session.ActiveControl() != k.kobix->form.control(u"BD_ビデオコード", 0))
+    return state.SkipWithError("the video code did not take the cursor");
+  k.BesideSort(state, &vr::Kobix::video_list, u"BD_ビデオコード",
+               {"env", "LC_ALL=C", "sort", "-s", k.files.videos().string()});
+}
+BENCHMARK(BM_VideoListBesideSort)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 #else
 void BM_CustomerListBesideSort(benchmark::State& state) {
   const Files& files = FilesOf(state.range(0));
@@ -157,8 +175,6 @@ void BM_CustomerListBesideSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CustomerListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-#endif
 
 // The video list (file order) of a million videos beside `sort` of the same file, in the same
 // iteration (`ratio`).
@@ -177,6 +193,8 @@ void BM_VideoListBesideSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_VideoListBesideSort)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+#endif
 
 void BM_SlipListFill(benchmark::State& state) {
   const Files& files = FilesOf(state.range(0));
