@@ -173,6 +173,14 @@ void BM_DervaltPostListBesideSort(benchmark::State& state) {
         window.Click(item);
       },
       {"env", "LC_ALL=C", "sort", "-s", folder.posts()});
+  // Every live record of the file has its line.
+  std::ifstream in(folder.posts(), std::ios::binary);
+  std::string rec(qx::personnel::PostRecord::kLength, '\0');
+  int live = 0;
+  while (in.read(rec.data(), static_cast<std::streamsize>(rec.size()))) live += rec[0] == '1';
+  const auto& lists = d->code_lists;
+  if (!lists[qx::personnel::kPost] || lists[qx::personnel::kPost]->list().ListCount() != live)
+    state.SkipWithError("the list drawn was short");
   state.SetItemsProcessed(state.iterations() * state.range(0));
   d.reset();
 }

@@ -156,6 +156,8 @@ void BM_VideoListBesideSort(benchmark::State& state) {
     return state.SkipWithError("the video code did not take the cursor");
   k.BesideSort(state, &vr::Kobix::video_list, u"BD_ビデオコード",
                {"env", "LC_ALL=C", "sort", "-s", k.files.videos().string()});
+  if (!k.kobix->video_list || k.kobix->video_list->list().ListCount() != state.range(0))
+    state.SkipWithError("the list drawn was short");
 }
 BENCHMARK(BM_VideoListBesideSort)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
