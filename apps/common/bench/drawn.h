@@ -86,6 +86,19 @@ inline void SendKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoMod
   QApplication::sendEvent(to, &release);
 }
 
+// What Session::run does, for `ms` of real time: the program idle as the clerk leaves it.
+inline void RunLoopFor(forms::Session& s, qt::FrontEnd& fe, int ms) {
+  QElapsedTimer t;
+  t.start();
+  QTimer wake;  // wakes the waiting loop once, on time: a coarse timer may come before the end
+  wake.setTimerType(Qt::PreciseTimer);
+  wake.start(ms);
+  while (t.elapsed() < ms && !s.ended()) {
+    if (s.pump_one()) continue;
+    fe.wait_for_input(nullptr);
+  }
+}
+
 // Runs the session's loop in its windows, as the program's own loop does, until `done()` holds;
 // then lets the windows catch up with the model and paint. The time from `from` until then, less
 // the time boxes stood answered; nothing when the program ended, stopped waiting for input, or

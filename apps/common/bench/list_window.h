@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/bench/drawn.h"
 #include "apps/common/bench/qt_window.h"
 #include "apps/common/bench/run_program.h"
 #include "platform/forms/forms.h"
@@ -32,17 +33,7 @@ class ListWindow : public QObject {
   ListWindow& operator=(const ListWindow&) = delete;
 
   // What Session::run does, for `ms` of real time.
-  void RunFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    QTimer wake;  // wakes the waiting loop, on time
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.start(ms);
-    while (t.elapsed() < ms && !s_.ended()) {
-      if (s_.pump_one()) continue;
-      fe_.wait_for_input(nullptr);
-    }
-  }
+  void RunFor(int ms) { RunLoopFor(s_, fe_, ms); }
 
   // Clicks `box` so that its item takes the cursor, as a clerk would.
   void Click(forms::Control& box) {

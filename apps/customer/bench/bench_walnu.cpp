@@ -1,8 +1,10 @@
 // Walnu as the clerk feels it: the window's start (load, first tick, the customer file opened and
 // its live customers counted for the page label) and the customer list filled and shown (F2),
-// over customer files of 1,000 and 10,000 records (four-digit codes: 10,000 customers at most).
-// Each beside what a user would otherwise run over the same file in the same iteration: grep
-// counting the live customers for the start, sort ordering them for the list.
+// over customer files of 1,000 and 10,000 records (four-digit codes: 10,000 customers at most), and
+// the list over a file of 1,000,000 records of which the last 10,000 are live (a delete only marks
+// its record, and a customer added again is appended, so the file grows past the codes). Each
+// beside what a user would otherwise run over the same file in the same iteration: grep counting
+// the live customers for the start, sort ordering them for the list.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -32,11 +34,12 @@ namespace fm = qx::forms;
 using qx::customer::Walnu;
 using R = qx::customer::CustomerRecord;
 
-// A customer file of `count` records; codes run from 0000, readings are scattered so the list
-// really sorts.
+// A customer file of `count` records, the last `live` of them live (all unless told), the others
+// deleted; the live codes run from 0000, readings are scattered so the list really sorts.
 class CustomerFolder {
  public:
-  explicit CustomerFolder(long count) {
+  explicit CustomerFolder(long count, long live = -1) {
+    if (live < 0) live = count;
     std::string tmpl = (fs::temp_directory_path() / "bench-walnu-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     path = tmpl;
@@ -47,7 +50,8 @@ class CustomerFolder {
         record.set_field(f.offset, f.width, text);
       };
       const std::u16string k = qx::text::from_utf8(std::to_string((n * 7919) % count));
-      put(R::kCode, qx::text::from_utf8(std::to_string(n)));
+      const long dead = count - live;
+      put(R::kCode, qx::text::from_utf8(std::to_string(n < dead ? n % 10000 : n - dead)));
       put(R::kName, u"得意先" + k);
       put(R::kReading, u"ﾄｸｲｻｷ" + k);
       put(R::kTel, u"03-1111-2222");
@@ -55,7 +59,7 @@ class CustomerFolder {
       put(R::kPostal, u"100-0001");
       put(R::kAddress1, u"東京都千代田区");
       std::string bytes(record.record());
-      bytes[0] = '1';
+      bytes[0] = n < dead ? '0' : '1';
       out << bytes;
     }
   }
@@ -89,14 +93,11 @@ void BM_WalnuStart(benchmark::State& state) {
 }
 BENCHMARK(BM_WalnuStart)->Arg(1000)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The first F2 of a started program until the list window is drawn full (read, sorted, filled),
-// then Escape. Later shows reuse the list while the file is unchanged, so each iteration starts a
-// program of its own, outside the time.
-void BM_WalnuCustomerList(benchmark::State& state) {
-  qx::bench::QtApp();
-  const CustomerFolder& folder = CustomersOf(state.range(0));
-  const long count = state.range(0);
-  qx::bench::DrawnBesideProgram(state, {"sort", "-o", "/dev/null", folder.customers()}, [&] {
+// The first F2 of a started program until the list window is drawn full with `live` lines (read,
+// sorted, filled), then Escape, beside `theirs`. Later shows reuse the list while the file is
+// unchanged, so each iteration starts a program of its own, outside the time.
+void ListBeside(benchmark::State& state, const CustomerFolder& folder, long live, const std::vector<std::string>& theirs) {
+  qx::bench::DrawnBesideProgram(state, theirs, [&] {
     return InWindow(
         folder, [](Walnu& w) { return w.screen->pp.Ready; },
         [&](Walnu& walnu, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer&,
@@ -105,7 +106,7 @@ void BM_WalnuCustomerList(benchmark::State& state) {
           qx::bench::DrawnWatch watch(
               [&]() -> QWidget* {
                 QWidget* lw = fe.window(list);
-                return lw && lw->isVisible() && walnu.List().list().ListCount() == count ? lw : nullptr;
+                return lw && lw->isVisible() && walnu.List().list().ListCount() == live ? lw : nullptr;
               },
               [&] { qx::bench::SendKey(fe.window(list), Qt::Key_Escape); });
           QWidget* w = fe.window(walnu.form);
@@ -123,6 +124,22 @@ void BM_WalnuCustomerList(benchmark::State& state) {
         });
   });
 }
+
+void BM_WalnuCustomerList(benchmark::State& state) {
+  qx::bench::QtApp();
+  const CustomerFolder& folder = CustomersOf(state.range(0));
+  ListBeside(state, folder, state.range(0), {"sort", "-o", "/dev/null", folder.customers()});
+}
 BENCHMARK(BM_WalnuCustomerList)->Arg(1000)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The list over `state.range(0)` records of which 10,000 are live, beside the live lines picked
+// out and sorted (grep into sort, through the shell).
+void BM_WalnuCustomerListAmongDeleted(benchmark::State& state) {
+  constexpr long kLive = 10000;
+  qx::bench::QtApp();
+  const CustomerFolder folder(state.range(0), kLive);
+  ListBeside(state, folder, kLive, {"sh", "-c", "grep '^1' \"$0\" | sort -o /dev/null", folder.customers()});
+}
+BENCHMARK(BM_WalnuCustomerListAmongDeleted)->Arg(1000000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

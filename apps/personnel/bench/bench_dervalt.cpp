@@ -2,12 +2,15 @@
 // four code files opened, the first change shown in update mode) and the move to the last change
 // (F8), over change files of 1,000, 10,000 and 100,000 records. Each beside grep counting the live
 // changes of the same file in the same iteration, which is what a user would otherwise run to look
-// through them; `ratio` is our time over grep's.
+// through them; `ratio` is our time over grep's. And the post list (F3 on the after post code)
+// over post files of 1,000 and 1,000,000 records until drawn, beside `sort` of the same file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "apps/common/bench/drawn.h"
+#include "apps/common/bench/list_window.h"
 #include "apps/common/record_file.h"
 #include "apps/personnel/data_files.h"
 #include "apps/personnel/dervalt.h"
@@ -34,10 +38,12 @@ using qx::personnel::Dervalt;
 using R = qx::personnel::PersonnelRecord;
 
 // The sample's code files with a change file of `count` copies of the sample's first change,
-// each under a staff number of its own.
+// each under a staff number of its own; with `posts`, a post file of as many records: the sample's,
+// which the changes name, then codes and names drawn in no order, codes repeating once the three
+// digits run out (nothing in the system writes the code files, so nothing bounds them).
 class ChangeFolder {
  public:
-  explicit ChangeFolder(long count) {
+  explicit ChangeFolder(long count, long posts = 0) {
     std::string tmpl = (fs::temp_directory_path() / "bench-dervalt-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     path = tmpl;
@@ -52,11 +58,43 @@ class ChangeFolder {
                        qx::text::from_utf8(std::to_string(n)));
       out << record.record();
     }
+    if (posts > 0) WritePosts(posts);
   }
   ~ChangeFolder() { fs::remove_all(path); }
   std::string changes() const { return (path / qx::text::to_utf8(R::kFile)).string(); }
+  std::string posts() const { return (path / qx::text::to_utf8(qx::personnel::PostRecord::kFile)).string(); }
   fs::path path;
+
+ private:
+  void WritePosts(long count) const;
 };
+
+void ChangeFolder::WritePosts(long count) const {
+  using P = qx::personnel::PostRecord;
+  constexpr const char16_t* kNames[] = {u"部長", u"課長", u"係長", u"主任", u"支店長", u"次長", u"顧問", u"参与"};
+  std::uint32_t seed = 2024;
+  const auto draw = [&seed](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::string sample;
+  {
+    std::ifstream in(posts(), std::ios::binary);
+    sample.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  qx::apps::RecordFile record(P::kLayout);
+  std::ofstream out(posts(), std::ios::binary | std::ios::trunc);
+  out << sample;
+  for (long n = static_cast<long>(sample.size()) / P::kLength; n < count; ++n) {
+    std::string code = std::to_string(draw(1000));
+    code.insert(0, 3 - code.size(), '0');
+    record.set_field(P::kCode.offset, P::kCode.width, qx::text::from_utf8(code));
+    record.set_field(P::kName.offset, P::kName.width, kNames[draw(std::size(kNames))]);
+    std::string bytes(record.record());
+    bytes[0] = '1';
+    out << bytes;
+  }
+}
 
 const ChangeFolder& ChangesOf(long count) {
   static std::map<long, std::unique_ptr<ChangeFolder>> made;
@@ -110,5 +148,42 @@ void BM_DervaltLastAndFirst(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_DervaltLastAndFirst)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The post list of the after side, from F3 on its code until the list form is drawn, made anew
+// each iteration (`first_ms`) and opened again (`later_ms`), beside `sort` of the post file in the
+// same iteration (`ratio`, `later_ratio`).
+void BM_DervaltPostListBesideSort(benchmark::State& state) {
+  qx::bench::QtApp();
+  const ChangeFolder folder(1000, state.range(0));
+  fm::Session s;
+  s.logging(false);
+  qx::qt::FrontEnd fe(s);
+  qx::bench::ListWindow window(s, fe);
+  auto d = std::make_unique<Dervalt>(s, folder.path);
+  s.call([&] { d->Show(); });
+  window.RunFor(300);  // the first timer tick opens the files
+  fm::Control& item = *d->form.control(u"HD_YakucB", -1);
+  window.Click(item);
+  if (s.ActiveControl() != &item) return state.SkipWithError("the post code did not take the cursor");
+  qx::bench::ListBesideSort(
+      state, window, d->form, Qt::Key_F3,
+      [&]() -> fm::Form* { return d->code_lists[qx::personnel::kPost] ? &d->code_lists[qx::personnel::kPost]->form() : nullptr; },
+      [&] {
+        d->code_lists[qx::personnel::kPost].reset();
+        window.Click(item);
+      },
+      {"env", "LC_ALL=C", "sort", "-s", folder.posts()});
+  // Every live record of the file has its line.
+  std::ifstream in(folder.posts(), std::ios::binary);
+  std::string rec(qx::personnel::PostRecord::kLength, '\0');
+  int live = 0;
+  while (in.read(rec.data(), static_cast<std::streamsize>(rec.size()))) live += rec[0] == '1';
+  const auto& lists = d->code_lists;
+  if (!lists[qx::personnel::kPost] || lists[qx::personnel::kPost]->list().ListCount() != live)
+    state.SkipWithError("the list drawn was short");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  d.reset();
+}
+BENCHMARK(BM_DervaltPostListBesideSort)->Arg(1000)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Kobix in its Qt window against what a user would otherwise run, offscreen, in the same run:
 // a key typed into a video code until it is painted, against a QLineEdit in a plain window of as
-// many widgets and against one among as many widgets of a plain Fusion window; and the idle
-// window's paints and CPU time in the real event loop, against a bare QWidget window. The ratios are the figures that count: the machine's noise cancels in them.
+// many widgets and against one among as many widgets of a plain Fusion window; the idle window's
+// paints and CPU time in the real event loop, against a bare QWidget window; and over a million
+// customers, the key that completes a customer code until the customer's name is drawn, at once
+// after the start beside `grep -F -c` of that code, and after the window has been up a second
+// beside later such keys. The ratios are the figures that count: the machine's noise cancels in
+// them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,12 +27,17 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "apps/common/bench/drawn.h"
 #include "apps/common/bench/qt_window.h"
+#include "apps/video-rental/bench/large_files.h"
 #include "apps/video-rental/bench/sample_folder.h"
 #include "apps/video-rental/data_files.h"
 #include "apps/video-rental/kobix.h"
@@ -65,17 +74,7 @@ struct KobixWindow {
   ~KobixWindow() { kobix.reset(); }
 
   // What Session::run does, for `ms` of real time.
-  void run_for(int ms) {
-    QElapsedTimer t;
-    t.start();
-    QTimer wake;  // wakes the waiting loop, on time: a coarse timer may come before the end
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.start(ms);
-    while (t.elapsed() < ms && !s.ended()) {
-      if (s.pump_one()) continue;
-      fe.wait_for_input(nullptr);
-    }
-  }
+  void run_for(int ms) { qx::bench::RunLoopFor(s, fe, ms); }
   // One turn of the loop after input: the model takes it, the window catches up and paints.
   void turn() {
     s.pump();
@@ -298,5 +297,182 @@ void BM_IdleWindow(benchmark::State& state) {
   state.counters["bare_paints_per_s"] = bare_paints / seconds;
 }
 BENCHMARK(BM_IdleWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A customer file of a million records for Kobix's window, and codes in it with the names they
+// fill in, read from the file beforehand.
+struct MillionCustomers {
+  static constexpr long kCount = 1000000;
+  qx::video_rental::bench::Files files{kCount, 0};
+
+  // The code of record n with the name that record holds.
+  struct Customer {
+    std::string code;
+    std::u16string name;
+  };
+  Customer at(long n) const {
+    using R = qx::video_rental::RenterRecord;
+    Customer c{qx::text::to_utf8(qx::video_rental::bench::large::Digits(n, R::kCode.width)), {}};
+    const int fd = ::open(files.customers().c_str(), O_RDONLY | O_CLOEXEC);
+    char rec[R::kLength];
+    if (fd >= 0 && ::pread(fd, rec, sizeof rec, static_cast<off_t>(n - 1) * R::kLength) == R::kLength)
+      c.name = qx::text::Trim(qx::text::from_cp932(std::string_view(rec + R::kName.offset, R::kName.width)));
+    if (fd >= 0) ::close(fd);
+    return c;
+  }
+};
+
+const MillionCustomers& Million() {
+  static const MillionCustomers made;
+  return made;
+}
+
+using qx::bench::Steady;
+
+// Kobix started afresh over `folder` and shown, its loop run until the screen is ready with the
+// cursor in the customer code; then `then` gives the time it measures.
+std::optional<Steady::duration> KobixOver(
+    const std::filesystem::path& folder,
+    const std::function<std::optional<Steady::duration>(Kobix&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&,
+                                                         PaintCounter&)>& then) {
+  return qx::bench::InWindow<Kobix>(
+      [&](fm::Session& s) { return std::make_unique<Kobix>(s, folder); },
+      [](Kobix& k) {
+        return k.screen->pp.Ready && k.session.ActiveControl() == k.form.control(u"HD_顧客コード", -1);
+      },
+      then);
+}
+
+// Types `c`'s code into the customer code box, clicked first unless it has the cursor: all but
+// the last digit at once, then after `idle_ms` of the idle loop the last digit, which completes
+// the code and runs its check. The time from that key until the name is drawn; nothing when the
+// name already stood there or did not come.
+std::optional<Steady::duration> CompletingKey(Kobix& k, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
+                                              PaintCounter& paints, const MillionCustomers::Customer& c,
+                                              int idle_ms) {
+  fm::Session& s = k.session;
+  auto& code = k.form.get<fm::TextBox>(u"HD_顧客コード");
+  const auto& name = k.form.get<fm::Label>(u"HD_顧客氏名");
+  const auto name_shown = [&] { return qx::text::Trim(name.Caption()) == c.name; };
+  if (name_shown()) return {};
+  QWidget* w = fe.window(k.form);
+  const auto key = [w](char d) { qx::bench::SendKey(w, d, Qt::NoModifier, QString(QChar(d))); };
+  const Steady::time_point t0 = Steady::now();
+  if (s.ActiveControl() != &code) {
+    s.post_click(code, fm::LeftButton, 0, -1, -1, false, 0);
+    if (!qx::bench::UntilDrawn(s, fe, t0, boxes, paints, [&] { return s.ActiveControl() == &code; })) return {};
+  }
+  const std::string head = c.code.substr(0, c.code.size() - 1);
+  for (char d : head) key(d);
+  // Typed over the code that stands there: the box's head holds them.
+  if (!qx::bench::UntilDrawn(s, fe, t0, boxes, paints,
+                             [&] { return code.Text().starts_with(qx::text::from_utf8(head)); }))
+    return {};
+  if (idle_ms > 0) qx::bench::RunLoopFor(s, fe, idle_ms);
+  const Steady::time_point from = Steady::now();
+  key(c.code.back());
+  return qx::bench::UntilDrawn(s, fe, from, boxes, paints, name_shown);
+}
+
+// The code typed at once after the start, its completing key until the name is drawn (the search
+// runs before the index the open began is ready), beside `grep -F -c` of that code over the same
+// file in the same iteration. The customer is the next to last: a scan reads nearly the whole file.
+void BM_FirstCompletingKeyBesideGrep(benchmark::State& state) {
+  const MillionCustomers& m = Million();
+  const MillionCustomers::Customer c = m.at(MillionCustomers::kCount - 1);
+  qx::bench::DrawnBesideProgram(state, {"grep", "-F", "-c", c.code, m.files.customers().string()}, [&] {
+    return KobixOver(m.files.customers().parent_path(), [&](Kobix& k, qx::qt::FrontEnd& fe,
+                                                            qx::bench::BoxAnswerer& boxes, PaintCounter& paints) {
+      return CompletingKey(k, fe, boxes, paints, c, 0);
+    });
+  });
+}
+BENCHMARK(BM_FirstCompletingKeyBesideGrep)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The window left up a second after the start (the index made meanwhile, the loop asleep), then
+// the first completing key until the name is drawn, beside the later completing keys of the same
+// start (two codes in turn, so each key changes the name), the median of `kLater` of them, each
+// after `state.range(0)` ms of the idle loop: none (back to back), a clerk's pause, a second as
+// the first had. Each pair: `ms` the first key after the second, `theirs_ms` the later keys,
+// `ratio` the first over the later.
+void BM_CompletingKeyAfterASecondBesideLater(benchmark::State& state) {
+  constexpr int kLater = 5;
+  const int idle = static_cast<int>(state.range(0));
+  const MillionCustomers& m = Million();
+  const MillionCustomers::Customer first = m.at(MillionCustomers::kCount - 1);
+  MillionCustomers::Customer other = m.at(123457);
+  for (long n = 123457; other.name == first.name; ++n) other = m.at(n);
+  std::optional<Steady::duration> later;
+  qx::bench::DrawnBeside(
+      state,
+      [&] {
+        later.reset();
+        return KobixOver(m.files.customers().parent_path(), [&](Kobix& k, qx::qt::FrontEnd& fe,
+                                                                qx::bench::BoxAnswerer& boxes, PaintCounter& paints) {
+          const std::optional<Steady::duration> after_a_second = CompletingKey(k, fe, boxes, paints, first, 1000);
+          std::vector<Steady::duration> laters;
+          for (int i = 0; after_a_second && i < kLater; ++i) {
+            const std::optional<Steady::duration> one = CompletingKey(k, fe, boxes, paints, i % 2 ? first : other, idle);
+            if (!one) return std::optional<Steady::duration>();
+            laters.push_back(*one);
+          }
+          if (laters.empty()) return std::optional<Steady::duration>();
+          std::sort(laters.begin(), laters.end());
+          later = laters[laters.size() / 2];
+          return after_a_second;
+        });
+      },
+      [&] { return later; });
+}
+BENCHMARK(BM_CompletingKeyAfterASecondBesideLater)->Arg(0)->Arg(200)->Arg(1000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same in the plain window a user would otherwise type into (a widget of the same kind and
+// place for each of Kobix's controls): left a second in Qt's own loop, then a key into a line edit
+// until painted, beside the keys after it, each after `state.range(0)` ms of that loop.
+void BM_LineEditKeyAfterASecondBesideLater(benchmark::State& state) {
+  constexpr int kLater = 5;
+  const int idle = static_cast<int>(state.range(0));
+  App();
+  KobixWindow k;
+  PlainWindow plain(k.kobix->form, k.kobix->form.get<fm::TextBox>(u"HD_顧客コード"));
+  if (!plain.video_code) return state.SkipWithError("no line edit stands for the customer code");
+  QLineEdit& edit = *plain.video_code;
+  edit.setFocus();
+  PaintCounter paints(&edit);
+  const auto key_after = [&](int ms, char c) -> std::optional<Steady::duration> {
+    if (ms > 0) {
+      QEventLoop loop;
+      QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    const long before = paints.paints;
+    const Steady::time_point from = Steady::now();
+    Key(&edit, c, true);
+    Key(&edit, c, false);
+    QCoreApplication::processEvents();
+    if (paints.paints == before) return {};
+    return Steady::now() - from;
+  };
+  std::optional<Steady::duration> later;
+  qx::bench::DrawnBeside(
+      state,
+      [&]() -> std::optional<Steady::duration> {
+        later.reset();
+        edit.clear();
+        QCoreApplication::processEvents();
+        const std::optional<Steady::duration> after_a_second = key_after(1000, '9');
+        std::vector<Steady::duration> laters;
+        for (int i = 0; after_a_second && i < kLater; ++i) {
+          const std::optional<Steady::duration> one = key_after(idle, static_cast<char>('1' + i));
+          if (!one) return {};
+          laters.push_back(*one);
+        }
+        if (laters.empty()) return {};
+        std::sort(laters.begin(), laters.end());
+        later = laters[laters.size() / 2];
+        return after_a_second;
+      },
+      [&] { return later; });
+}
+BENCHMARK(BM_LineEditKeyAfterASecondBesideLater)->Arg(0)->Arg(200)->Arg(1000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -2,8 +2,8 @@
 // (one line per slip, with its customer's name) filled from files of 1,000 to 100,000 records,
 // each beside what a user would otherwise run over the same files (sort, awk); and in Kobix's Qt
 // window (offscreen) the customer and slip lists at 100,000 and 1,000,000 records, from the key
-// that opens one until the list is drawn, beside sort of the same file in the same iteration; the
-// video list (its item takes the cursor only once a customer is typed) filled headless.
+// that opens one until the list is drawn, beside sort of the same file in the same iteration, and
+// the video list at 1,000,000 records (its item takes the cursor once a customer is typed).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 
 #include "apps/common/bench/beside.h"
 #include "apps/common/bench/run_program.h"
+#include "apps/video-rental/bench/large_files.h"
 #include "apps/video-rental/data_files.h"
 #include "apps/video-rental/picklists.h"
 #include "platform/forms/forms.h"
@@ -37,106 +38,7 @@ namespace vr = qx::video_rental;
 using qx::apps::MasterFile;
 using qx::apps::RecordFile;
 
-constexpr const char16_t* kSurnames[] = {u"山田", u"佐藤", u"鈴木", u"高橋", u"田中", u"伊藤",
-                                         u"渡辺", u"中村", u"小林", u"加藤", u"吉田", u"山口",
-                                         u"松本", u"井上", u"木村", u"林",   u"清水", u"森"};
-constexpr const char16_t* kGivenNames[] = {u"太郎", u"花子", u"一郎", u"美咲", u"健太", u"由美",
-                                           u"翔",   u"さくら", u"誠", u"恵子", u"大輔", u"愛"};
-
-// The last `width` digits of n, zero-filled (a million records run past six-digit codes).
-std::u16string Digits(long n, int width) {
-  std::string s = std::to_string(n);
-  if (static_cast<int>(s.size()) > width) s.erase(0, s.size() - width);
-  return qx::text::from_utf8(std::string(width - s.size(), '0') + s);
-}
-
-// Writes records whose fields `fill` puts into the module's buffer, all active, without a disk
-// flush per record as appending through the module would.
-template <class Fill>
-void WriteRecords(const fs::path& path, const qx::apps::RecordLayout& layout, long count, Fill fill) {
-  RecordFile record(layout);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (long n = 1; n <= count; ++n) {
-    fill(record, n);
-    std::string bytes(record.record());
-    bytes[0] = '1';
-    out << bytes;
-  }
-}
-
-// A customer file and a slip file of `count` records each: names drawn in no order (some repeat,
-// as in a real town), each slip one line for a customer drawn the same way; the program's other
-// files as the sample has them.
-class Files {
- public:
-  explicit Files(long count) {
-    std::string tmpl = (fs::temp_directory_path() / "bench-picklists-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    dir_ = tmpl;
-    count_ = count;
-    std::uint32_t seed = 12345;
-    auto draw = [&seed](std::uint32_t n) {
-      seed = seed * 1664525u + 1013904223u;
-      return (seed >> 8) % n;
-    };
-    using R = vr::RenterRecord;
-    WriteRecords(customers(), R::kLayout, count, [&](RecordFile& f, long n) {
-      std::u16string name = std::u16string(kSurnames[draw(std::size(kSurnames))]) + u"　" +
-                            kGivenNames[draw(std::size(kGivenNames))];
-      f.set_field(R::kCode.offset, R::kCode.width, Digits(n, 6));
-      f.set_field(R::kName.offset, R::kName.width, name);
-      f.set_field(R::kKind.offset, R::kKind.width, n % 3 ? u"A" : u"S");
-      f.set_field(R::kAge.offset, R::kAge.width, Digits(15 + n % 60, 2));
-    });
-    using S = vr::RentalSlipRecord;
-    WriteRecords(slips(), S::kLayout, count, [&](RecordFile& f, long n) {
-      auto put = [&f](vr::Field field, std::u16string_view text) {
-        f.set_field(field.offset, field.width, text);
-      };
-      put(S::kSlipNumber, Digits(n, 6));
-      put(S::kCustomerCode, Digits(1 + draw(count), 6));
-      put(S::kCustomerKind, u"A");
-      put(S::kRentalDate, u"2024/04/" + Digits(1 + n % 28, 2));
-      put(S::kLineNumber, u"1");
-      put(S::kVideoCode, u"AC-00001");
-      put(S::kPeriod, u"2");
-      put(S::kDeposit, u"500");
-      put(S::kDepositTotal, u"500");
-    });
-    vr::WriteSampleData(dir_);
-  }
-  ~Files() { fs::remove_all(dir_); }
-  // The videos, made at their first use: titles drawn as the names are.
-  fs::path videos() const {
-    const fs::path path = dir_ / qx::text::to_utf8(vr::VideoRecord::kFile);
-    if (videos_made_) return path;
-    videos_made_ = true;
-    using V = vr::VideoRecord;
-    constexpr const char16_t* kWords[] = {u"夏の", u"遠い", u"青い", u"最後の", u"空と", u"海の"};
-    constexpr const char16_t* kThings[] = {u"約束", u"記憶", u"物語", u"旅人", u"時間", u"扉"};
-    std::uint32_t seed = 54321;
-    auto draw = [&seed](std::uint32_t n) {
-      seed = seed * 1664525u + 1013904223u;
-      return (seed >> 8) % n;
-    };
-    WriteRecords(path, V::kLayout, count_, [&](RecordFile& f, long n) {
-      f.set_field(V::kCode.offset, V::kCode.width, u"AC-" + Digits(n, 5));
-      f.set_field(V::kTitle.offset, V::kTitle.width,
-                  std::u16string(kWords[draw(std::size(kWords))]) + kThings[draw(std::size(kThings))]);
-      f.set_field(V::kFee1.offset, V::kFee1.width, u"300");
-      f.set_field(V::kFee2.offset, V::kFee2.width, u"200");
-      f.set_field(V::kRestriction.offset, V::kRestriction.width, n % 7 ? u" " : u"A");
-    });
-    return path;
-  }
-  fs::path customers() const { return dir_ / qx::text::to_utf8(vr::RenterRecord::kFile); }
-  fs::path slips() const { return dir_ / qx::text::to_utf8(vr::RentalSlipRecord::kFile); }
-
- private:
-  fs::path dir_;
-  long count_ = 0;
-  mutable bool videos_made_ = false;
-};
+using Files = qx::video_rental::bench::Files;
 
 const Files& FilesOf(long count) {
   static std::map<long, std::unique_ptr<Files>> made;
@@ -239,6 +141,26 @@ void BM_KobixSlipListBesideSort(benchmark::State& state) {
 }
 BENCHMARK(BM_KobixSlipListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The video list (file order) of a million videos, from F6 on a slip line's video code (it takes
+// the cursor once a customer is typed) until the list form is drawn, beside `sort` of the video
+// file in the same iteration.
+void BM_VideoListBesideSort(benchmark::State& state) {
+  qx::bench::QtApp();
+  KobixLists k(state.range(0));
+  QWidget* w = k.fe.window(k.kobix->form);
+  for (const char c : std::string("000001\r")) {
+    qx::bench::SendKey(w, c == '\r' ? Qt::Key_Return : c, Qt::NoModifier, QString(QChar(c)));
+    k.window.RunFor(30);
+  }
+  if (k.session.ActiveControl() != k.kobix->form.control(u"BD_ビデオコード", 0))
+    return state.SkipWithError("the video code did not take the cursor");
+  k.BesideSort(state, &vr::Kobix::video_list, u"BD_ビデオコード",
+               {"env", "LC_ALL=C", "sort", "-s", k.files.videos().string()});
+  if (!k.kobix->video_list || k.kobix->video_list->list().ListCount() != state.range(0))
+    state.SkipWithError("the list drawn was short");
+}
+BENCHMARK(BM_VideoListBesideSort)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 #else
 void BM_CustomerListBesideSort(benchmark::State& state) {
   const Files& files = FilesOf(state.range(0));
@@ -255,8 +177,6 @@ void BM_CustomerListBesideSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CustomerListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-#endif
 
 // The video list (file order) of a million videos beside `sort` of the same file, in the same
 // iteration (`ratio`).
@@ -275,6 +195,8 @@ void BM_VideoListBesideSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_VideoListBesideSort)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+#endif
 
 void BM_SlipListFill(benchmark::State& state) {
   const Files& files = FilesOf(state.range(0));
