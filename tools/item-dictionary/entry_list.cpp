@@ -4,13 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <utility>
 
 #include "platform/text/text.h"
+#include "tools/item-dictionary/order_cache.h"
 
 namespace qx::item_dictionary {
 
 namespace {
+
+using qx::apps::FileHandle;
 
 // The list box's order key of a field as stored: its bytes with ASCII letters in capitals, which
 // is what the box makes of the field's text as long as it holds only single bytes (ASCII and
@@ -61,9 +67,14 @@ std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, std::string& 
 
 void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   Clear();
+  field_ = f;
   width_ = f.width;
+  if (take_kept(dictionary, f)) return;
   const size_t width = static_cast<size_t>(width_);
   const int32_t records = dictionary.count();
+  struct timespec read_at {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
+  const std::string before = state_of(dictionary);
   // Places only grow in a pass: a deleted entry's field is left blank as the pass goes by it.
   fields_.reserve(static_cast<size_t>(records) * width);
   std::vector<int32_t> live;
@@ -83,94 +94,141 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   order_ = ListOrderOf(live, keys, fields_, width);
   filled_ = true;
   state_ = state_of(dictionary);
+  settled_ = !state_.empty() && state_ == before && ChangedBefore(state_, read_at);
+  if (!settled_) return;
+  KeepListOrder(state_, f, order_);
+  kept_state_ = state_;
 }
 
 namespace {
 
-// Identity, size and both change times, as bytes: compared whole.
-std::string StateOf(const struct stat& st) {
-  const long long v[] = {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
-                         static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                         st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-  return std::string(reinterpret_cast<const char*>(v), sizeof v);
+// Reads field `f` of each of the `records` records of the file behind `fd`: by place into
+// `fields` (a deleted entry's left blank), the live places into `live`, and their order keys
+// into `keys` when given. False when a read fell short or `stop` was set.
+bool ReadField(int fd, int32_t records, Field f, std::string& fields, std::vector<int32_t>& live,
+               std::string* keys, const std::atomic<bool>& stop) {
+  const size_t length = DictEntry::kLength, width = static_cast<size_t>(f.width);
+  fields.reserve(static_cast<size_t>(records) * width);
+  live.reserve(static_cast<size_t>(records));
+  if (keys) keys->reserve(static_cast<size_t>(records) * width);
+  constexpr int32_t kBlock = 8192;
+  std::string block(kBlock * length, '\0');
+  for (int32_t first = 1; first <= records; first += kBlock) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const int32_t n = std::min(kBlock, records - first + 1);
+    const size_t want = static_cast<size_t>(n) * length;
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t r = ::pread(fd, block.data() + got, want - got, static_cast<off_t>((first - 1) * length + got));
+      if (r <= 0) return false;
+      got += static_cast<size_t>(r);
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      const char* rec = block.data() + static_cast<size_t>(k) * length;
+      if (rec[0] != '1') continue;
+      const int32_t place = first + k;
+      live.push_back(place);
+      fields.resize(static_cast<size_t>(place - 1) * width, ' ');
+      const std::string_view field(rec + f.offset, width);
+      fields += field;
+      if (keys) FieldKey(*keys, field);
+    }
+  }
+  return true;
 }
+
+int32_t RecordsOf(const struct stat& st) { return static_cast<int32_t>(st.st_size / DictEntry::kLength); }
 
 }  // namespace
 
 std::string EntryList::state_of(const DictionaryFile& dictionary) {
   struct stat st {};
   if (::stat(qx::text::to_host(dictionary.path()).c_str(), &st) != 0) return {};
-  return StateOf(st);
+  return FileStateOf(st);
+}
+
+bool EntryList::take_kept(const DictionaryFile& dictionary, Field f) {
+  FileHandle file(::open(qx::text::to_host(dictionary.path()).c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!file.is_open() || ::fstat(file.get(), &st) != 0) return false;
+  const std::string state = FileStateOf(st);
+  auto kept = KeptListOrder(state, f);
+  if (!kept) return false;
+  order_ = std::move(*kept);
+  state_ = kept_state_ = state;
+  settled_ = filled_ = true;
+  file_ = std::move(file);
+  fields_aside_ = true;
+  filler_ = std::thread(ReadFieldsAside, file_.get(), state, f, std::ref(aside_), std::cref(aside_stop_),
+                        std::ref(aside_done_));
+  return true;
 }
 
 void EntryList::FillAside(const DictionaryFile& dictionary, Field f) {
   Clear();
+  field_ = f;
   width_ = f.width;
-  aside_ = Filled{};
-  filler_ = std::thread(ReadAside, qx::text::to_host(dictionary.path()), dictionary.count(), f, std::ref(aside_));
+  if (take_kept(dictionary, f)) return;
+  filler_ = std::thread(ReadAside, qx::text::to_host(dictionary.path()), f, std::ref(aside_), std::cref(aside_stop_));
 }
 
-EntryList::~EntryList() {
-  if (filler_.joinable()) filler_.join();
+EntryList::~EntryList() { stop_aside(); }
+
+void EntryList::stop_aside() {
+  if (!filler_.joinable()) return;
+  aside_stop_ = true;
+  filler_.join();
+  aside_ = Filled{};
+  aside_stop_ = false;
+  aside_done_ = false;
 }
 
 void EntryList::take() const {
   if (!filler_.joinable()) return;
+  if (fields_aside_ && !aside_done_.load(std::memory_order_acquire)) return;
   filler_.join();
   auto& self = const_cast<EntryList&>(*this);
+  self.aside_done_ = false;
   if (aside_.ok) {
     self.fields_ = std::move(aside_.fields);
-    self.order_ = std::move(aside_.order);
-    self.state_ = std::move(aside_.state);
-    self.filled_ = true;
+    if (!fields_aside_) {
+      self.order_ = std::move(aside_.order);
+      self.state_ = std::move(aside_.state);
+      self.settled_ = aside_.settled;
+      if (self.settled_) self.kept_state_ = self.state_;
+      self.filled_ = true;
+    }
   }
   aside_ = Filled{};
 }
 
-void EntryList::ReadAside(std::string path, int32_t records, Field f, Filled& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+void EntryList::ReadAside(std::string path, Field f, Filled& out, const std::atomic<bool>& stop) {
+  const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct timespec read_at {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
   struct stat before {}, after {};
-  if (::fstat(fd, &before) != 0) {
-    ::close(fd);
-    return;
-  }
-  const size_t length = DictEntry::kLength, width = static_cast<size_t>(f.width);
-  out.fields.reserve(static_cast<size_t>(records) * width);
+  if (!file.is_open() || ::fstat(file.get(), &before) != 0) return;
   std::vector<int32_t> live;
-  live.reserve(static_cast<size_t>(records));
   std::string keys;
-  keys.reserve(static_cast<size_t>(records) * width);
-  constexpr int32_t kBlock = 8192;
-  std::string block(kBlock * length, '\0');
-  bool whole = true;
-  for (int32_t first = 1; first <= records && whole; first += kBlock) {
-    const int32_t n = std::min(kBlock, records - first + 1);
-    const size_t want = static_cast<size_t>(n) * length;
-    size_t got = 0;
-    while (got < want) {
-      const ssize_t r = ::pread(fd, block.data() + got, want - got, static_cast<off_t>((first - 1) * length + got));
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
-    whole = got == want;
-    for (int32_t k = 0; k < n && whole; ++k) {
-      const char* rec = block.data() + static_cast<size_t>(k) * length;
-      if (rec[0] != '1') continue;
-      const int32_t place = first + k;
-      live.push_back(place);
-      out.fields.resize(static_cast<size_t>(place - 1) * width, ' ');
-      const std::string_view field(rec + f.offset, width);
-      out.fields += field;
-      FieldKey(keys, field);
-    }
-  }
-  const bool unchanged = whole && ::fstat(fd, &after) == 0 && StateOf(after) == StateOf(before);
-  ::close(fd);
+  const bool whole = ReadField(file.get(), RecordsOf(before), f, out.fields, live, &keys, stop);
+  const bool unchanged = whole && ::fstat(file.get(), &after) == 0 && FileStateOf(after) == FileStateOf(before);
   if (!unchanged) return;
-  out.order = ListOrderOf(live, keys, out.fields, width);
-  out.state = StateOf(before);
+  out.order = ListOrderOf(live, keys, out.fields, static_cast<size_t>(f.width));
+  out.state = FileStateOf(before);
   out.ok = true;
+  out.settled = ChangedBefore(out.state, read_at);
+  if (out.settled) KeepListOrder(out.state, f, out.order);
+}
+
+void EntryList::ReadFieldsAside(int fd, std::string state, Field f, Filled& out, const std::atomic<bool>& stop,
+                                std::atomic<bool>& done) {
+  struct stat before {}, after {};
+  std::vector<int32_t> live;
+  out.ok = ::fstat(fd, &before) == 0 && FileStateOf(before) == state &&
+           ReadField(fd, RecordsOf(before), f, out.fields, live, nullptr, stop) && ::fstat(fd, &after) == 0 &&
+           FileStateOf(after) == state;
+  if (!out.ok) out.fields = {};
+  done.store(true, std::memory_order_release);
 }
 
 bool EntryList::follows(const DictionaryFile& dictionary) const {
@@ -180,9 +238,15 @@ bool EntryList::follows(const DictionaryFile& dictionary) const {
 
 std::string_view EntryList::stored(int32_t place) const {
   if (const auto it = written_.find(place); it != written_.end()) return it->second;
-  const size_t at = static_cast<size_t>(place - 1) * static_cast<size_t>(width_);
-  if (at + static_cast<size_t>(width_) > fields_.size()) return {};
-  return std::string_view(fields_).substr(at, static_cast<size_t>(width_));
+  const size_t width = static_cast<size_t>(width_);
+  const size_t at = static_cast<size_t>(place - 1) * width;
+  if (at + width <= fields_.size()) return std::string_view(fields_).substr(at, width);
+  if (!file_.is_open()) return {};
+  // A kept order's line before its fields are read: the file is as the order was kept.
+  read_.resize(width);
+  const off_t from = static_cast<off_t>(place - 1) * DictEntry::kLength + field_.offset;
+  if (::pread(file_.get(), read_.data(), width, from) != static_cast<ssize_t>(width)) return {};
+  return read_;
 }
 
 int EntryList::fill_position(const std::string& want, int32_t place) const {
@@ -236,11 +300,22 @@ void EntryList::settle() {
   }
 }
 
+void EntryList::KeepOrder(const DictionaryFile& dictionary) {
+  take();
+  if (!settled_ || state_ == kept_state_ || !follows(dictionary)) return;
+  settle();
+  KeepListOrder(state_, field_, order_);
+  kept_state_ = state_;
+}
+
 void EntryList::Clear() {
-  if (filler_.joinable()) filler_.join();
-  aside_ = Filled{};
+  stop_aside();
+  fields_aside_ = false;
+  file_.close();
   filled_ = false;
+  settled_ = false;
   state_.clear();
+  kept_state_.clear();
   written_.clear();
   fields_.clear();
   fields_.shrink_to_fit();

@@ -2,8 +2,12 @@
 // the place (record number) of the entry it came from, so a pick names that entry even when
 // another one has the same code or reading. The box asks for the lines it draws by index: a
 // dictionary of a million entries keeps its fields' bytes in one buffer, not a string a line.
+// A view's order kept by an earlier run for the file as it is now (order_cache.h) is taken as it
+// is; its lines are then read from the file by place until the fields, read meanwhile on a thread
+// of their own, are there.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,11 +24,15 @@ class EntryList : public qx::forms::ListSource {
  public:
   // The field `f` of every live entry, as read now, in the order the sorted list box keeps:
   // by the line's code-page bytes without letter case, entries with equal lines in file order.
+  // A fill that found the file unchanged throughout keeps its order for the next run.
   void Fill(DictionaryFile& dictionary, Field f);
   // The same read on a thread of its own (the file's own bytes, through a descriptor of its
   // own), taken over at the list's first use, which waits for it; a file changed meanwhile
-  // leaves the list unfilled.
+  // leaves the list unfilled. A kept order of the file as it is is taken at once instead.
   void FillAside(const DictionaryFile& dictionary, Field f);
+  // At the program's end: a list that still follows the file keeps its order for the next run,
+  // unless that order is kept already.
+  void KeepOrder(const DictionaryFile& dictionary);
   ~EntryList() override;
   void Clear();
   bool filled() const {
@@ -72,10 +80,18 @@ class EntryList : public qx::forms::ListSource {
     std::vector<int32_t> order;
     std::string state;
     bool ok = false;
+    bool settled = false;
   };
-  static void ReadAside(std::string path, int32_t records, Field f, Filled& out);
-  // Takes a fill aside over once it is done, waiting for it.
+  static void ReadAside(std::string path, Field f, Filled& out, const std::atomic<bool>& stop);
+  // The fields of the file behind `fd` while it stays in `state`, for a kept order.
+  static void ReadFieldsAside(int fd, std::string state, Field f, Filled& out, const std::atomic<bool>& stop,
+                              std::atomic<bool>& done);
+  // Takes the kept order of the file as it is, its fields to be read aside: false when none.
+  bool take_kept(const DictionaryFile& dictionary, Field f);
+  // Takes a fill aside over once it is done, waiting for it; fields read aside for a kept order
+  // only once they are there.
   void take() const;
+  void stop_aside();
 
   // The line's order key in `buffer`.
   std::string_view key(int index, std::string& buffer) const;
@@ -83,10 +99,18 @@ class EntryList : public qx::forms::ListSource {
   // Where a fill would put the line of `place` with order key `want`.
   int fill_position(const std::string& want, int32_t place) const;
 
+  Field field_;
   int width_ = 0;
   bool filled_ = false;
   // The file's state when the list last followed it.
   std::string state_;
+  // Whether the fill's read began in a later clock tick than the file's last change, so its times
+  // tell every change since; and the state whose order is kept for the next run.
+  bool settled_ = false;
+  std::string kept_state_;
+  // The file, for lines read by place while the fields are not read.
+  qx::apps::FileHandle file_;
+  mutable std::string read_;
   // Each filled entry's field bytes, by place - 1 (deleted entries' too: a place is an index).
   std::string fields_;
   // The fields of entries written in this run, by place.
@@ -98,6 +122,10 @@ class EntryList : public qx::forms::ListSource {
   mutable std::u16string line_;
   mutable std::thread filler_;
   mutable Filled aside_;
+  // Whether the thread reads only the fields of an order taken already: it is then not waited for.
+  bool fields_aside_ = false;
+  std::atomic<bool> aside_done_{false};
+  std::atomic<bool> aside_stop_{false};
 };
 
 }  // namespace qx::item_dictionary

@@ -352,6 +352,8 @@ void AddFormHooks(Hovak& h) {
     return ItemValue::null();
   });
   k.on(E::Close, [&h](sc::FormCall&) {
+    // The next start over a file only this program changed shows its lists at once.
+    for (EntryList& lines : h.lists) lines.KeepOrder(h.dictionary);
     h.dictionary.CloseFile();
     qx::apps::QuitHelp(h.form);
     return Bool(true);

@@ -17,13 +17,6 @@
 
 namespace qx::item_dictionary::test {
 
-bool operator==(const Entry& a, const Entry& b) {
-  return a.code == b.code && a.name == b.name && a.reading == b.reading;
-}
-void PrintTo(const Entry& e, std::ostream* os) {
-  *os << "{" << e.code << ", " << e.name << ", " << e.reading << "}";
-}
-
 namespace {
 
 namespace sc = qx::screen;

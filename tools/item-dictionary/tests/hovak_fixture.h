@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ using qx::apps::test::WriteRaw;
 struct Entry {
   std::string code, name, reading;
 };
+
+inline bool operator==(const Entry& a, const Entry& b) {
+  return a.code == b.code && a.name == b.name && a.reading == b.reading;
+}
+inline void PrintTo(const Entry& e, std::ostream* os) {
+  *os << "{" << e.code << ", " << e.name << ", " << e.reading << "}";
+}
 
 // The record's text, status first, without CR LF.
 inline std::string Stored(const Entry& e, bool deleted = false) {
@@ -116,6 +124,9 @@ class HovakOnFiles : public ::testing::Test {
 
   qx::testing::TempFolder temp;
   std::filesystem::path folder = temp.path();
+  // The lists' kept orders go to a cache folder of the test's own, never the person's.
+  std::filesystem::path cache = temp.path() / "cache";
+  qx::testing::ScopedEnv cache_home{"XDG_CACHE_HOME", cache.string()};
   qx::winapi::ModelApi model;
   qx::winapi::RecordingApi api{&model};
   qx::winapi::ScopedApi scoped{api};
