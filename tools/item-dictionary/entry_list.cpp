@@ -37,26 +37,42 @@ void FieldKey(std::string& out, std::string_view bytes) {
   }
 }
 
-// The places of the live entries `live` in list order, from their fields (by place) and their
-// order keys made as they were read: as wide as the fields unless one decoded lossily.
-std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, std::string& keys, const std::string& fields,
-                                 size_t width) {
-  std::vector<std::string_view> views;
-  views.reserve(live.size());
-  if (keys.size() == live.size() * width) {
-    for (size_t i = 0; i < live.size(); ++i) views.emplace_back(keys.data() + i * width, width);
-  } else {
-    keys.clear();
-    std::vector<size_t> ends;
-    ends.reserve(live.size());
-    for (int32_t p : live) {
-      FieldKey(keys, std::string_view(fields).substr(static_cast<size_t>(p - 1) * width, width));
-      ends.push_back(keys.size());
-    }
-    for (size_t i = 0, from = 0; i < live.size(); from = ends[i++])
-      views.emplace_back(keys.data() + from, ends[i] - from);
+// The order keys of the live entries as they are read, in one buffer: each as wide as the field,
+// unless one decoded to another width; where each ends is then kept too.
+struct OrderKeys {
+  OrderKeys(size_t field_width, int32_t records) : width(field_width) {
+    bytes.reserve(static_cast<size_t>(records) * width);
   }
-  const std::vector<size_t> order = qx::text::StableByteOrder(views);
+  void add(std::string_view field) {
+    FieldKey(bytes, field);
+    ++count;
+    if (ends.empty() && bytes.size() == count * width) return;
+    if (ends.empty())
+      for (size_t i = 1; i < count; ++i) ends.push_back(i * width);
+    ends.push_back(bytes.size());
+  }
+  std::vector<std::string_view> views() const {
+    std::vector<std::string_view> out;
+    out.reserve(count);
+    for (size_t i = 0, from = 0; i < count; ++i) {
+      const size_t to = ends.empty() ? from + width : ends[i];
+      out.emplace_back(bytes.data() + from, to - from);
+      from = to;
+    }
+    return out;
+  }
+  size_t width, count = 0;
+  std::string bytes;
+  std::vector<size_t> ends;
+};
+
+// The places of the live entries `live` in list order, from their order keys, which it frees.
+std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, OrderKeys&& keys) {
+  std::vector<size_t> order;
+  {
+    const OrderKeys sorted = std::move(keys);
+    order = qx::text::StableByteOrder(sorted.views());
+  }
   std::vector<int32_t> places;
   places.reserve(order.size());
   for (size_t i : order) places.push_back(live[i]);
@@ -75,42 +91,39 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   struct timespec read_at {};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
   const std::string before = state_of(dictionary);
-  // Places only grow in a pass: a deleted entry's field is left blank as the pass goes by it.
-  fields_.reserve(static_cast<size_t>(records) * width);
   std::vector<int32_t> live;
   live.reserve(static_cast<size_t>(records));
-  std::string keys;
-  keys.reserve(static_cast<size_t>(records) * width);
+  // Only the keys are kept for the sort: the lines' own bytes are read after it, aside.
+  OrderKeys keys(width, records);
   int32_t cursor = 0;
   for (;;) {
     dictionary.ScanRec(cursor);
     if (cursor <= 0) break;
     live.push_back(cursor);
-    fields_.resize(static_cast<size_t>(cursor - 1) * width, ' ');
-    const std::string_view field = dictionary.record().substr(static_cast<size_t>(f.offset), width);
-    fields_ += field;
-    FieldKey(keys, field);
+    keys.add(dictionary.record().substr(static_cast<size_t>(f.offset), width));
   }
-  order_ = ListOrderOf(live, keys, fields_, width);
+  order_ = ListOrderOf(live, std::move(keys));
+  live = {};
   filled_ = true;
   state_ = state_of(dictionary);
   settled_ = !state_.empty() && state_ == before && ChangedBefore(state_, read_at);
-  if (!settled_) return;
-  KeepListOrder(state_, f, order_);
-  kept_state_ = state_;
+  if (settled_) {
+    KeepListOrder(state_, f, order_);
+    kept_state_ = state_;
+  }
+  read_fields_aside(dictionary);
 }
 
 namespace {
 
-// Reads field `f` of each of the `records` records of the file behind `fd`: by place into
-// `fields` (a deleted entry's left blank), the live places into `live`, and their order keys
-// into `keys` when given. False when a read fell short or `stop` was set.
-bool ReadField(int fd, int32_t records, Field f, std::string& fields, std::vector<int32_t>& live,
-               std::string* keys, const std::atomic<bool>& stop) {
+// Reads field `f` of each of the `records` records of the file behind `fd`, as asked: by place
+// into `fields` (a deleted entry's left blank), the live places into `live`, their order keys
+// into `keys`. False when a read fell short or `stop` was set.
+bool ReadField(int fd, int32_t records, Field f, std::string* fields, std::vector<int32_t>* live,
+               OrderKeys* keys, const std::atomic<bool>& stop) {
   const size_t length = DictEntry::kLength, width = static_cast<size_t>(f.width);
-  fields.reserve(static_cast<size_t>(records) * width);
-  live.reserve(static_cast<size_t>(records));
-  if (keys) keys->reserve(static_cast<size_t>(records) * width);
+  if (fields) fields->reserve(static_cast<size_t>(records) * width);
+  if (live) live->reserve(static_cast<size_t>(records));
   constexpr int32_t kBlock = 8192;
   std::string block(kBlock * length, '\0');
   for (int32_t first = 1; first <= records; first += kBlock) {
@@ -127,11 +140,12 @@ bool ReadField(int fd, int32_t records, Field f, std::string& fields, std::vecto
       const char* rec = block.data() + static_cast<size_t>(k) * length;
       if (rec[0] != '1') continue;
       const int32_t place = first + k;
-      live.push_back(place);
-      fields.resize(static_cast<size_t>(place - 1) * width, ' ');
       const std::string_view field(rec + f.offset, width);
-      fields += field;
-      if (keys) FieldKey(*keys, field);
+      if (live) live->push_back(place);
+      if (keys) keys->add(field);
+      if (!fields) continue;
+      fields->resize(static_cast<size_t>(place - 1) * width, ' ');
+      *fields += field;
     }
   }
   return true;
@@ -158,10 +172,24 @@ bool EntryList::take_kept(const DictionaryFile& dictionary, Field f) {
   state_ = kept_state_ = state;
   settled_ = filled_ = true;
   file_ = std::move(file);
-  fields_aside_ = true;
-  filler_ = std::thread(ReadFieldsAside, file_.get(), state, f, std::ref(aside_), std::cref(aside_stop_),
-                        std::ref(aside_done_));
+  start_fields_aside();
   return true;
+}
+
+void EntryList::read_fields_aside(const DictionaryFile& dictionary) {
+  file_ = FileHandle(::open(qx::text::to_host(dictionary.path()).c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!file_.is_open() || ::fstat(file_.get(), &st) != 0 || FileStateOf(st) != state_) {
+    file_.close();
+    return;
+  }
+  start_fields_aside();
+}
+
+void EntryList::start_fields_aside() {
+  fields_aside_ = true;
+  filler_ = std::thread(ReadFieldsAside, file_.get(), state_, field_, std::ref(aside_), std::cref(aside_stop_),
+                        std::ref(aside_done_));
 }
 
 void EntryList::FillAside(const DictionaryFile& dictionary, Field f) {
@@ -183,13 +211,16 @@ void EntryList::stop_aside() {
   aside_done_ = false;
 }
 
-void EntryList::take() const {
+void EntryList::hold() { take(true); }
+
+void EntryList::take(bool wait_for_fields) const {
   if (!filler_.joinable()) return;
-  if (fields_aside_ && !aside_done_.load(std::memory_order_acquire)) return;
+  if (fields_aside_ && !wait_for_fields && !aside_done_.load(std::memory_order_acquire)) return;
   filler_.join();
   auto& self = const_cast<EntryList&>(*this);
   self.aside_done_ = false;
-  if (aside_.ok) {
+  // Fields read while this program wrote are taken with its writes over them (`written_`).
+  if (aside_.ok && (!fields_aside_ || aside_.state == state_)) {
     self.fields_ = std::move(aside_.fields);
     if (!fields_aside_) {
       self.order_ = std::move(aside_.order);
@@ -208,13 +239,20 @@ void EntryList::ReadAside(std::string path, Field f, Filled& out, const std::ato
   ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
   struct stat before {}, after {};
   if (!file.is_open() || ::fstat(file.get(), &before) != 0) return;
+  const int32_t records = RecordsOf(before);
+  const std::string state = FileStateOf(before);
   std::vector<int32_t> live;
-  std::string keys;
-  const bool whole = ReadField(file.get(), RecordsOf(before), f, out.fields, live, &keys, stop);
-  const bool unchanged = whole && ::fstat(file.get(), &after) == 0 && FileStateOf(after) == FileStateOf(before);
-  if (!unchanged) return;
-  out.order = ListOrderOf(live, keys, out.fields, static_cast<size_t>(f.width));
-  out.state = FileStateOf(before);
+  {
+    OrderKeys keys(static_cast<size_t>(f.width), records);
+    if (!ReadField(file.get(), records, f, nullptr, &live, &keys, stop)) return;
+    out.order = ListOrderOf(live, std::move(keys));
+  }
+  live = {};
+  // The lines' bytes only once the sort's are freed, and the file as it was throughout.
+  if (!ReadField(file.get(), records, f, &out.fields, nullptr, nullptr, stop) || ::fstat(file.get(), &after) != 0 ||
+      FileStateOf(after) != state)
+    return;
+  out.state = state;
   out.ok = true;
   out.settled = ChangedBefore(out.state, read_at);
   if (out.settled) KeepListOrder(out.state, f, out.order);
@@ -223,10 +261,9 @@ void EntryList::ReadAside(std::string path, Field f, Filled& out, const std::ato
 void EntryList::ReadFieldsAside(int fd, std::string state, Field f, Filled& out, const std::atomic<bool>& stop,
                                 std::atomic<bool>& done) {
   struct stat before {}, after {};
-  std::vector<int32_t> live;
   out.ok = ::fstat(fd, &before) == 0 && FileStateOf(before) == state &&
-           ReadField(fd, RecordsOf(before), f, out.fields, live, nullptr, stop) && ::fstat(fd, &after) == 0 &&
-           FileStateOf(after) == state;
+           ReadField(fd, RecordsOf(before), f, &out.fields, nullptr, nullptr, stop) && ::fstat(fd, &after) == 0;
+  out.state = FileStateOf(after);
   if (!out.ok) out.fields = {};
   done.store(true, std::memory_order_release);
 }

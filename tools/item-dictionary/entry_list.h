@@ -39,6 +39,9 @@ class EntryList : public qx::forms::ListSource {
     take();
     return filled_;
   }
+  // Before this program writes the file: lines read from the file by place until now get the
+  // bytes they were read with, so a line keeps its text until the program moves it.
+  void hold();
   // Whether the list is what a fill would read now: the file is as it was at the fill, or after
   // this program's last write the list followed.
   bool follows(const DictionaryFile& dictionary) const;
@@ -83,14 +86,18 @@ class EntryList : public qx::forms::ListSource {
     bool settled = false;
   };
   static void ReadAside(std::string path, Field f, Filled& out, const std::atomic<bool>& stop);
-  // The fields of the file behind `fd` while it stays in `state`, for a kept order.
+  // The fields of the file behind `fd` when it is in `state`, for an order made without them;
+  // with the state the read ended in.
   static void ReadFieldsAside(int fd, std::string state, Field f, Filled& out, const std::atomic<bool>& stop,
                               std::atomic<bool>& done);
   // Takes the kept order of the file as it is, its fields to be read aside: false when none.
   bool take_kept(const DictionaryFile& dictionary, Field f);
-  // Takes a fill aside over once it is done, waiting for it; fields read aside for a kept order
-  // only once they are there.
-  void take() const;
+  // The fields of the file in the list's state read aside, for an order made without them.
+  void read_fields_aside(const DictionaryFile& dictionary);
+  void start_fields_aside();
+  // Takes a fill aside over once it is done, waiting for it; fields read aside for an order made
+  // without them only once they are there, unless `wait_for_fields`.
+  void take(bool wait_for_fields = false) const;
   void stop_aside();
 
   // The line's order key in `buffer`.
