@@ -85,7 +85,7 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   Clear();
   field_ = f;
   width_ = f.width;
-  if (take_kept(dictionary, f)) return;
+  if (open_file(dictionary) && take_kept_head()) return;
   const size_t width = static_cast<size_t>(width_);
   const int32_t records = dictionary.count();
   struct timespec read_at {};
@@ -111,7 +111,8 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
     KeepListOrder(state_, f, order_);
     kept_state_ = state_;
   }
-  read_fields_aside(dictionary);
+  struct stat st {};
+  if (file_.is_open() && ::fstat(file_.get(), &st) == 0 && FileStateOf(st) == state_) start_aside(false, state_);
 }
 
 namespace {
@@ -161,43 +162,39 @@ std::string EntryList::state_of(const DictionaryFile& dictionary) {
   return FileStateOf(st);
 }
 
-bool EntryList::take_kept(const DictionaryFile& dictionary, Field f) {
-  FileHandle file(::open(qx::text::to_host(dictionary.path()).c_str(), O_RDONLY | O_CLOEXEC));
+bool EntryList::open_file(const DictionaryFile& dictionary) {
+  file_ = FileHandle(::open(qx::text::to_host(dictionary.path()).c_str(), O_RDONLY | O_CLOEXEC));
+  return file_.is_open();
+}
+
+bool EntryList::take_kept_head() {
   struct stat st {};
-  if (!file.is_open() || ::fstat(file.get(), &st) != 0) return false;
+  if (::fstat(file_.get(), &st) != 0) return false;
   const std::string state = FileStateOf(st);
-  auto kept = KeptListOrder(state, f);
-  if (!kept) return false;
-  order_ = std::move(*kept);
+  auto head = KeptListHead(state, field_);
+  if (!head) return false;
+  order_ = std::move(head->places);
+  coming_lines_ = head->lines;
   state_ = kept_state_ = state;
   settled_ = filled_ = true;
-  file_ = std::move(file);
-  start_fields_aside();
+  start_aside(true, state);
   return true;
-}
-
-void EntryList::read_fields_aside(const DictionaryFile& dictionary) {
-  file_ = FileHandle(::open(qx::text::to_host(dictionary.path()).c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st {};
-  if (!file_.is_open() || ::fstat(file_.get(), &st) != 0 || FileStateOf(st) != state_) {
-    file_.close();
-    return;
-  }
-  start_fields_aside();
-}
-
-void EntryList::start_fields_aside() {
-  fields_aside_ = true;
-  filler_ = std::thread(ReadFieldsAside, file_.get(), state_, field_, std::ref(aside_), std::cref(aside_stop_),
-                        std::ref(aside_done_));
 }
 
 void EntryList::FillAside(const DictionaryFile& dictionary, Field f) {
   Clear();
   field_ = f;
   width_ = f.width;
-  if (take_kept(dictionary, f)) return;
-  filler_ = std::thread(ReadAside, qx::text::to_host(dictionary.path()), f, std::ref(aside_), std::cref(aside_stop_));
+  if (!open_file(dictionary)) return;
+  coming_lines_ = -1;
+  start_aside(true, {});
+}
+
+void EntryList::start_aside(bool order, std::string state) {
+  order_coming_ = order;
+  phase_ = kRunning;
+  filler_ = std::thread(ReadAside, file_.get(), std::move(state), field_, order, std::ref(aside_),
+                        std::cref(aside_stop_), std::ref(phase_));
 }
 
 EntryList::~EntryList() { stop_aside(); }
@@ -206,70 +203,84 @@ void EntryList::stop_aside() {
   if (!filler_.joinable()) return;
   aside_stop_ = true;
   filler_.join();
-  aside_ = Filled{};
+  aside_ = Aside{};
   aside_stop_ = false;
-  aside_done_ = false;
+  order_coming_ = false;
 }
 
-void EntryList::hold() { take(true); }
+void EntryList::hold() { take(kFields); }
 
-void EntryList::take(bool wait_for_fields) const {
+void EntryList::take(Need need) const {
   if (!filler_.joinable()) return;
-  if (fields_aside_ && !wait_for_fields && !aside_done_.load(std::memory_order_acquire)) return;
-  filler_.join();
   auto& self = const_cast<EntryList&>(*this);
-  self.aside_done_ = false;
-  // Fields read while this program wrote are taken with its writes over them (`written_`).
-  if (aside_.ok && (!fields_aside_ || aside_.state == state_)) {
-    self.fields_ = std::move(aside_.fields);
-    if (!fields_aside_) {
+  int phase = phase_.load(std::memory_order_acquire);
+  if (order_coming_ && need != kNothing && phase == kRunning) {
+    phase_.wait(kRunning, std::memory_order_acquire);
+    phase = phase_.load(std::memory_order_acquire);
+  }
+  if (order_coming_ && phase != kRunning) {
+    self.order_coming_ = false;
+    if (aside_.order_ok) {
       self.order_ = std::move(aside_.order);
       self.state_ = std::move(aside_.state);
       self.settled_ = aside_.settled;
       if (self.settled_) self.kept_state_ = self.state_;
       self.filled_ = true;
+    } else {
+      self.order_.clear();
+      self.filled_ = false;
     }
   }
-  aside_ = Filled{};
+  if (phase != kDone && need != kFields) return;
+  filler_.join();
+  // Fields read while this program wrote are taken with its writes over them (`written_`).
+  if (aside_.fields_ok && filled_ && aside_.fields_state == state_) self.fields_ = std::move(aside_.fields);
+  aside_ = Aside{};
 }
 
-void EntryList::ReadAside(std::string path, Field f, Filled& out, const std::atomic<bool>& stop) {
-  const FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct timespec read_at {};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
+// The thread's side: with `order`, the list's order (kept for the file as it is, else read and
+// sorted), which it hands over first; then the lines' bytes, while the file is in `state` (the
+// order's when it made one).
+void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside& out, const std::atomic<bool>& stop,
+                          std::atomic<int>& phase) {
+  auto finish = [&](int to) {
+    phase.store(to, std::memory_order_release);
+    phase.notify_all();
+  };
   struct stat before {}, after {};
-  if (!file.is_open() || ::fstat(file.get(), &before) != 0) return;
+  if (::fstat(fd, &before) != 0) return finish(kDone);
   const int32_t records = RecordsOf(before);
-  const std::string state = FileStateOf(before);
-  std::vector<int32_t> live;
-  {
-    OrderKeys keys(static_cast<size_t>(f.width), records);
-    if (!ReadField(file.get(), records, f, nullptr, &live, &keys, stop)) return;
-    out.order = ListOrderOf(live, std::move(keys));
+  if (order) {
+    struct timespec read_at {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
+    state = FileStateOf(before);
+    if (auto kept = KeptListOrder(state, f)) {
+      out.order = std::move(*kept);
+      out.settled = true;
+    } else {
+      std::vector<int32_t> live;
+      OrderKeys keys(static_cast<size_t>(f.width), records);
+      if (!ReadField(fd, records, f, nullptr, &live, &keys, stop) || ::fstat(fd, &after) != 0 ||
+          FileStateOf(after) != state)
+        return finish(kDone);
+      out.order = ListOrderOf(live, std::move(keys));
+      out.settled = ChangedBefore(state, read_at);
+      if (out.settled) KeepListOrder(state, f, out.order);
+    }
+    out.state = state;
+    out.order_ok = true;
+    finish(kOrdered);
   }
-  live = {};
-  // The lines' bytes only once the sort's are freed, and the file as it was throughout.
-  if (!ReadField(file.get(), records, f, &out.fields, nullptr, nullptr, stop) || ::fstat(file.get(), &after) != 0 ||
-      FileStateOf(after) != state)
-    return;
-  out.state = state;
-  out.ok = true;
-  out.settled = ChangedBefore(out.state, read_at);
-  if (out.settled) KeepListOrder(out.state, f, out.order);
-}
-
-void EntryList::ReadFieldsAside(int fd, std::string state, Field f, Filled& out, const std::atomic<bool>& stop,
-                                std::atomic<bool>& done) {
-  struct stat before {}, after {};
-  out.ok = ::fstat(fd, &before) == 0 && FileStateOf(before) == state &&
-           ReadField(fd, RecordsOf(before), f, &out.fields, nullptr, nullptr, stop) && ::fstat(fd, &after) == 0;
-  out.state = FileStateOf(after);
-  if (!out.ok) out.fields = {};
-  done.store(true, std::memory_order_release);
+  // The lines' bytes only once the sort's are freed, and of the file as the order is.
+  if (FileStateOf(before) != state) return finish(kDone);
+  out.fields_ok = ReadField(fd, records, f, &out.fields, nullptr, nullptr, stop) && ::fstat(fd, &after) == 0;
+  out.fields_state = FileStateOf(after);
+  if (!out.fields_ok) out.fields = {};
+  finish(kDone);
 }
 
 bool EntryList::follows(const DictionaryFile& dictionary) const {
-  take();
+  take(kOrder);
   return filled_ && !state_.empty() && state_ == state_of(dictionary);
 }
 
@@ -302,7 +313,7 @@ int EntryList::fill_position(const std::string& want, int32_t place) const {
 
 void EntryList::follow(const DictionaryFile& dictionary, const std::string& before, int32_t place,
                        std::string_view field) {
-  take();
+  take(kOrder);
   if (!filled_ || before.empty() || before != state_) return;
   state_ = state_of(dictionary);
   if (const int at = line_of(place); at >= 0) remove(at);
@@ -317,13 +328,13 @@ void EntryList::follow(const DictionaryFile& dictionary, const std::string& befo
 
 void EntryList::followed(const DictionaryFile& dictionary, const std::string& before, int32_t place,
                          std::string_view field) {
-  take();
+  take(kOrder);
   if (!field.empty()) written_[place] = std::string(field);
   if (filled_ && !before.empty() && before == state_) state_ = state_of(dictionary);
 }
 
 void EntryList::settle() {
-  take();
+  take(kOrder);
   if (added_.empty()) return;
   std::vector<int32_t> places;
   for (const auto& [p, text] : added_) places.push_back(p);
@@ -338,7 +349,7 @@ void EntryList::settle() {
 }
 
 void EntryList::KeepOrder(const DictionaryFile& dictionary) {
-  take();
+  take(kOrder);
   if (!settled_ || state_ == kept_state_ || !follows(dictionary)) return;
   settle();
   KeepListOrder(state_, field_, order_);
@@ -347,7 +358,6 @@ void EntryList::KeepOrder(const DictionaryFile& dictionary) {
 
 void EntryList::Clear() {
   stop_aside();
-  fields_aside_ = false;
   file_.close();
   filled_ = false;
   settled_ = false;
@@ -362,7 +372,6 @@ void EntryList::Clear() {
 }
 
 std::u16string_view EntryList::line(int index) const {
-  take();
   const int32_t p = place(index);
   if (p <= 0) return {};
   if (const auto it = added_.find(p); it != added_.end()) return it->second;
@@ -371,12 +380,14 @@ std::u16string_view EntryList::line(int index) const {
 }
 
 int32_t EntryList::place(int index) const {
-  take();
-  return index >= 0 && index < count() ? order_[static_cast<size_t>(index)] : 0;
+  take(kNothing);
+  // A line past the head of an order still coming waits for it.
+  if (order_coming_ && index >= static_cast<int>(order_.size())) take(kOrder);
+  return index >= 0 && index < static_cast<int>(order_.size()) ? order_[static_cast<size_t>(index)] : 0;
 }
 
 int EntryList::line_of(int32_t place) const {
-  take();
+  take(kOrder);
   if (place <= 0) return -1;
   const auto it = std::find(order_.begin(), order_.end(), place);
   return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
@@ -393,7 +404,7 @@ std::string_view EntryList::key(int index, std::string& buffer) const {
 }
 
 int EntryList::insert(int32_t place, std::u16string_view text) {
-  take();
+  take(kOrder);
   std::string want, probe;
   qx::forms::AppendListKey(want, text);
   int lo = 0, hi = count();
@@ -410,7 +421,7 @@ int EntryList::insert(int32_t place, std::u16string_view text) {
 }
 
 bool EntryList::sorts_before(int index, std::string_view want) const {
-  take();
+  take(kOrder);
   std::string probe;
   std::string_view k = key(index, probe);
   // A blank is one byte in the key as in the line.
@@ -419,7 +430,7 @@ bool EntryList::sorts_before(int index, std::string_view want) const {
 }
 
 void EntryList::remove(int index) {
-  take();
+  take(kOrder);
   if (index < 0 || index >= count()) return;
   order_.erase(order_.begin() + index);
 }

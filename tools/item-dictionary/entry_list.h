@@ -36,7 +36,7 @@ class EntryList : public qx::forms::ListSource {
   ~EntryList() override;
   void Clear();
   bool filled() const {
-    take();
+    take(kOrder);
     return filled_;
   }
   // Before this program writes the file: lines read from the file by place until now get the
@@ -47,8 +47,9 @@ class EntryList : public qx::forms::ListSource {
   bool follows(const DictionaryFile& dictionary) const;
 
   int count() const override {
-    take();
-    return static_cast<int>(order_.size());
+    take(kNothing);
+    if (order_coming_ && coming_lines_ < 0) take(kOrder);
+    return order_coming_ ? coming_lines_ : static_cast<int>(order_.size());
   }
   std::u16string_view line(int index) const override;
 
@@ -77,27 +78,28 @@ class EntryList : public qx::forms::ListSource {
   void settle();
 
  private:
-  // What a fill makes.
-  struct Filled {
-    std::string fields;
+  // What the thread reading aside makes: the order first, when asked for, then the lines' bytes
+  // by place.
+  struct Aside {
     std::vector<int32_t> order;
     std::string state;
-    bool ok = false;
+    bool order_ok = false;
     bool settled = false;
+    std::string fields;
+    std::string fields_state;  // the file's as the read of the fields ended
+    bool fields_ok = false;
   };
-  static void ReadAside(std::string path, Field f, Filled& out, const std::atomic<bool>& stop);
-  // The fields of the file behind `fd` when it is in `state`, for an order made without them;
-  // with the state the read ended in.
-  static void ReadFieldsAside(int fd, std::string state, Field f, Filled& out, const std::atomic<bool>& stop,
-                              std::atomic<bool>& done);
-  // Takes the kept order of the file as it is, its fields to be read aside: false when none.
-  bool take_kept(const DictionaryFile& dictionary, Field f);
-  // The fields of the file in the list's state read aside, for an order made without them.
-  void read_fields_aside(const DictionaryFile& dictionary);
-  void start_fields_aside();
-  // Takes a fill aside over once it is done, waiting for it; fields read aside for an order made
-  // without them only once they are there, unless `wait_for_fields`.
-  void take(bool wait_for_fields = false) const;
+  enum Phase : int { kRunning, kOrdered, kDone };
+  static void ReadAside(int fd, std::string state, Field f, bool order, Aside& out, const std::atomic<bool>& stop,
+                        std::atomic<int>& phase);
+  bool open_file(const DictionaryFile& dictionary);
+  // The head of the kept order of the file as it is, the rest to come aside: false when none.
+  bool take_kept_head();
+  void start_aside(bool order, std::string state);
+  // What a use of the list needs from the thread: nothing (what is there is taken), the whole
+  // order (waited for), or the lines' bytes as well.
+  enum Need { kNothing, kOrder, kFields };
+  void take(Need need) const;
   void stop_aside();
 
   // The line's order key in `buffer`.
@@ -128,11 +130,13 @@ class EntryList : public qx::forms::ListSource {
   std::unordered_map<int32_t, std::u16string> added_;
   mutable std::u16string line_;
   mutable std::thread filler_;
-  mutable Filled aside_;
-  // Whether the thread reads only the fields of an order taken already: it is then not waited for.
-  bool fields_aside_ = false;
-  std::atomic<bool> aside_done_{false};
+  mutable Aside aside_;
+  std::atomic<int> phase_{kDone};
   std::atomic<bool> aside_stop_{false};
+  // Whether the order is still to come from the thread; meanwhile `order_` holds its head, and
+  // the list has `coming_lines_` lines (-1: not known yet).
+  mutable bool order_coming_ = false;
+  int coming_lines_ = 0;
 };
 
 }  // namespace qx::item_dictionary

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,16 +34,17 @@ struct Header {
   uint32_t version;
   int32_t offset, width;
   int32_t records, lines;
-  uint32_t unused;
+  int32_t head_lines;  // the lines a start reads at once, checked by `head_sum`
   char state[kStateBytes];
-  uint64_t sum;
+  uint64_t head_sum, sum;
 };
 
-uint64_t SumOf(const std::vector<int32_t>& places) {
+uint64_t SumOf(const int32_t* places, size_t n) {
   uint64_t h = 0xcbf29ce484222325u;
-  for (int32_t p : places) h = (h ^ static_cast<uint32_t>(p)) * 0x100000001b3u;
+  for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<uint32_t>(places[i])) * 0x100000001b3u;
   return h;
 }
+uint64_t SumOf(const std::vector<int32_t>& places) { return SumOf(places.data(), places.size()); }
 
 Header HeaderOf(std::string_view state, Field f, const std::vector<int32_t>& order) {
   Header h{};
@@ -52,7 +54,9 @@ Header HeaderOf(std::string_view state, Field f, const std::vector<int32_t>& ord
   h.width = f.width;
   h.records = static_cast<int32_t>(StateValue(state, 2) / DictEntry::kLength);
   h.lines = static_cast<int32_t>(order.size());
+  h.head_lines = std::min(h.lines, kKeptHeadLines);
   std::memcpy(h.state, state.data(), kStateBytes);
+  h.head_sum = SumOf(order.data(), static_cast<size_t>(h.head_lines));
   h.sum = SumOf(order);
   return h;
 }
@@ -135,29 +139,66 @@ bool ChangedBefore(std::string_view state, const struct timespec& read_at) {
   return state.size() == kStateBytes && (s < read_at.tv_sec || (s == read_at.tv_sec && ns < read_at.tv_nsec));
 }
 
-std::optional<std::vector<int32_t>> KeptListOrder(std::string_view state, Field f) {
+namespace {
+
+// The kept file of this state and field, open, with its header, when the header is of them and
+// the file's size fits its line count.
+struct KeptFile {
+  FileHandle file;
+  Header header{};
+};
+
+std::optional<KeptFile> OpenKept(std::string_view state, Field f) {
   if (state.size() != kStateBytes) return std::nullopt;
   const FileHandle folder = CacheFolder(false);
   if (!folder.is_open()) return std::nullopt;
-  const FileHandle file(
+  KeptFile k;
+  k.file = FileHandle(
       ::openat(folder.get(), CacheName(state, f).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
-  if (!file.is_open() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+  if (!k.file.is_open() || ::fstat(k.file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
     return std::nullopt;
-  Header h{};
-  if (static_cast<size_t>(st.st_size) < sizeof h || !ReadWhole(file.get(), &h, sizeof h, 0)) return std::nullopt;
+  Header& h = k.header;
+  if (static_cast<size_t>(st.st_size) < sizeof h || !ReadWhole(k.file.get(), &h, sizeof h, 0)) return std::nullopt;
   const int32_t records = static_cast<int32_t>(StateValue(state, 2) / DictEntry::kLength);
   if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kVersion || h.offset != f.offset ||
       h.width != f.width || h.records != records || h.lines < 0 || h.lines > records ||
+      h.head_lines != std::min(h.lines, kKeptHeadLines) ||
       std::memcmp(h.state, state.data(), kStateBytes) != 0 ||
       static_cast<size_t>(st.st_size) != sizeof h + static_cast<size_t>(h.lines) * sizeof(int32_t))
     return std::nullopt;
-  std::vector<int32_t> order(static_cast<size_t>(h.lines));
-  if (!ReadWhole(file.get(), order.data(), order.size() * sizeof(int32_t), sizeof h) || SumOf(order) != h.sum)
+  return k;
+}
+
+}  // namespace
+
+std::optional<KeptHead> KeptListHead(std::string_view state, Field f) {
+  const auto k = OpenKept(state, f);
+  if (!k) return std::nullopt;
+  const Header& h = k->header;
+  KeptHead head;
+  head.lines = h.lines;
+  head.places.resize(static_cast<size_t>(h.head_lines));
+  if (!ReadWhole(k->file.get(), head.places.data(), head.places.size() * sizeof(int32_t), sizeof h) ||
+      SumOf(head.places) != h.head_sum)
     return std::nullopt;
-  std::vector<bool> seen(static_cast<size_t>(records) + 1);
+  std::vector<int32_t> sorted = head.places;
+  std::sort(sorted.begin(), sorted.end());
+  if (!sorted.empty() && (sorted.front() < 1 || sorted.back() > h.records)) return std::nullopt;
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
+  return head;
+}
+
+std::optional<std::vector<int32_t>> KeptListOrder(std::string_view state, Field f) {
+  const auto k = OpenKept(state, f);
+  if (!k) return std::nullopt;
+  const Header& h = k->header;
+  std::vector<int32_t> order(static_cast<size_t>(h.lines));
+  if (!ReadWhole(k->file.get(), order.data(), order.size() * sizeof(int32_t), sizeof h) || SumOf(order) != h.sum)
+    return std::nullopt;
+  std::vector<bool> seen(static_cast<size_t>(h.records) + 1);
   for (int32_t p : order) {
-    if (p < 1 || p > records || seen[static_cast<size_t>(p)]) return std::nullopt;
+    if (p < 1 || p > h.records || seen[static_cast<size_t>(p)]) return std::nullopt;
     seen[static_cast<size_t>(p)] = true;
   }
   return order;

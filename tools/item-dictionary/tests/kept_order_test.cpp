@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/item-dictionary/order_cache.h"
 #include "tools/item-dictionary/tests/hovak_fixture.h"
 
 namespace qx::item_dictionary::test {
@@ -294,6 +295,33 @@ const Damage kDamages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedKeptOrder, ::testing::ValuesIn(kDamages), qx::testing::ByName());
+
+// A list longer than what a start reads of its kept order at once: damage past that head is found
+// by the check of the whole, and the lines are then the file's order all the same.
+TEST_F(KeptOrder, DamagePastTheHeadReadAtOnceIsFoundAndTheFileIsRead) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < kKeptHeadLines + 100; ++i) {
+    const std::string n = std::to_string(100000 + (i * 7919) % (kKeptHeadLines + 100));
+    entries.push_back({"item" + n, "項目" + n, "ｺｳ"});
+  }
+  Write(entries);
+  FirstRun();
+  for (const fs::path& kept : KeptFiles()) {
+    std::string b = Bytes(kept);
+    std::swap_ranges(b.end() - 8, b.end() - 4, b.end() - 4);
+    Put(kept, b);
+  }
+  auto codes = [&] {
+    ProgramRun run(folder);
+    std::vector<std::string> lines;
+    for (int i = 0; i < run.list().ListCount(); ++i) lines.push_back(u8(qx::text::RTrim(run.list().List(i))));
+    return lines;
+  };
+  const std::vector<std::string> seen = codes();
+  fs::remove_all(cache);
+  EXPECT_EQ(seen, codes());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
 
 // The kept orders of another dictionary of as many entries, in another order, put in the place of
 // this one's: they name another file and are passed over.
