@@ -330,9 +330,9 @@ BENCHMARK(BM_HovakFirstEntryDrawnBesideOneEntry)->Arg(100000)->Arg(1000000)->Ite
 // In the window over `range(0)` entries, at once after its start: F2 (the readings) and F1
 // (the codes) each until the window is drawn with the other view, then, in append mode, a new word
 // whose code sorts after every other: from the Enter on its code (its question answered at once)
-// until the window shows its line selected. The first time and later ones, in a later start (the
-// list orders kept by a first one); and F2 at once after a first start, nothing kept
-// (`f2_after_first_start_ms`).
+// until the window shows its line selected. In a later start (the list orders kept by a first
+// one): once at once after the start (`*_at_once_ms`), then, the window up a second, the median of
+// five rounds; and F2 at once after a first start, nothing kept (`f2_after_first_start_ms`).
 void BM_HovakWindowSteps(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
@@ -361,16 +361,19 @@ void BM_HovakWindowSteps(benchmark::State& state) {
     }
   });
   answer.start(1);
-  std::vector<double> f2, f1, add;
   int added = 0;
-  for (auto _ : state) {
+  // F2, F1 and a new last word, each until drawn: their milliseconds.
+  auto round = [&] {
+    struct Times {
+      double f2, f1, add;
+    } r{};
     QElapsedTimer t;
     t.start();
     w.Key(Qt::Key_F2);
-    f2.push_back(w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kReadingView; }));
+    r.f2 = w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kReadingView; });
     t.restart();
     w.Key(Qt::Key_F1);
-    f1.push_back(w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kCodeView; }));
+    r.f1 = w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kCodeView; });
     // Append mode, the reading and name typed, then the code's Enter timed.
     w.Key(Qt::Key_F3);
     w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kAppend; });
@@ -389,19 +392,34 @@ void BM_HovakWindowSteps(benchmark::State& state) {
     const int want = h.list.ListCount() + 1;
     t.restart();
     w.Key(Qt::Key_Return);
-    add.push_back(w.RunUntilDrawn(t, [&] {
-      return h.list.ListCount() == want && h.list.ListIndex() == want - 1;
-    }));
+    r.add = w.RunUntilDrawn(t, [&] { return h.list.ListCount() == want && h.list.ListIndex() == want - 1; });
     // Back to update mode for the next round.
     w.Key(Qt::Key_F4);
     w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kUpdate; });
-    state.SetIterationTime((f2.back() + f1.back() + add.back()) / 1000);
+    return r;
+  };
+  // At once after the start: the readings' order and the lines still coming, the indexes of the
+  // checks still being built (a check meanwhile reads the file).
+  const auto at_once = round();
+  // Then as the clerk finds the window once it has been up a second.
+  {
+    QElapsedTimer up;
+    up.start();
+    w.RunUntilDrawn(up, [] { return false; }, 1000);
+  }
+  std::vector<double> f2, f1, add;
+  for (auto _ : state) {
+    const auto r = round();
+    f2.push_back(r.f2);
+    f1.push_back(r.f1);
+    add.push_back(r.add);
+    state.SetIterationTime((r.f2 + r.f1 + r.add) / 1000);
   }
   answer.stop();
   state.counters["f2_after_first_start_ms"] = f2_after_first_start;
-  state.counters["f2_first_ms"] = f2.front();
-  state.counters["f1_first_ms"] = f1.front();
-  state.counters["add_last_first_ms"] = add.front();
+  state.counters["f2_at_once_ms"] = at_once.f2;
+  state.counters["f1_at_once_ms"] = at_once.f1;
+  state.counters["add_last_at_once_ms"] = at_once.add;
   state.counters["f2_ms"] = Median(f2);
   state.counters["f1_ms"] = Median(f1);
   state.counters["add_last_ms"] = Median(add);
