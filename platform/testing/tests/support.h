@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -54,6 +55,21 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// Waits until the clock file times come from has left the tick of the file's last change, so that
+// a change from now on shows in the file's times (as it does for anything a person starts after
+// a file was written).
+inline void AfterLastChange(const std::filesystem::path& p) {
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  for (;;) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+      return;
+    ::usleep(500);
+  }
+}
 
 // A fresh folder under the system's temporary one, unique to the process and the moment, so that
 // suites run side by side never share one; removed with everything in it.

@@ -61,6 +61,14 @@ inline std::vector<Entry> Numbered(int n) {
   return out;
 }
 
+// Clicks into `box` and types `text` over all it holds.
+inline void TypeOver(qx::testing::Driver& driver, fm::TextBox& box, std::u16string_view text) {
+  driver.click(box);
+  box.SelStart(0);
+  box.SelLength(static_cast<int>(box.Text().size()));
+  driver.type(text);
+}
+
 class HovakOnFiles : public ::testing::Test {
  protected:
   HovakOnFiles() : temp("hovak-files") {}

@@ -38,20 +38,6 @@ void PrintTo(const Listing& l, std::ostream* os) {
       << ::testing::PrintToString(l.readings) << "\n by reading " << ::testing::PrintToString(l.by_reading);
 }
 
-// Waits until the coarse clock, which dates every change, has moved past the file's last one, as
-// it has for any start a person makes after a file was written.
-void PastTheLastChange(const fs::path& file) {
-  struct stat st {};
-  ASSERT_EQ(::stat(file.c_str(), &st), 0);
-  for (;;) {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
-      return;
-    ::usleep(1000);
-  }
-}
-
 // One run of the program over a folder: started (its first ticks), worked, ended by its end
 // command (answered OK).
 class ProgramRun {
@@ -109,11 +95,7 @@ class ProgramRun {
   // Line `i`'s entry given a new code, registered from the menu (F12).
   void ChangeCode(int i, const std::string& code) {
     driver.pick(list(), i);
-    driver.click(box(u"HD_Eisuuji"));
-    fm::TextBox& b = box(u"HD_Eisuuji");
-    b.SelStart(0);
-    b.SelLength(static_cast<int>(b.Text().size()));
-    driver.type(u16(code));
+    TypeOver(driver, box(u"HD_Eisuuji"), u16(code));
     driver.key(fm::VK_F12);
   }
   void Delete(int i) {
@@ -136,7 +118,7 @@ class KeptOrder : public HovakOnFiles {
   void SetUp() override { WriteKeywords({"IF", "THEN"}); }
   void Write(const std::vector<Entry>& entries, const std::vector<bool>& deleted = {}) {
     WriteEntries(entries, deleted);
-    PastTheLastChange(DictPath());
+    qx::testing::AfterLastChange(DictPath());
   }
   // A run that leaves the kept orders: started, worked by `work`, ended.
   void FirstRun(const std::function<void(ProgramRun&)>& work = {}) {
@@ -333,7 +315,7 @@ TEST_F(KeptOrder, AnotherDictionarysOrderIsNotUsed) {
   for (const Entry& e : reversed) lines.push_back(Stored(e));
   WriteRaw(other_folder / "Hovak.Dct", lines);
   WriteRaw(other_folder / "KeyWd.Dct", {"1" + Pad("IF", 19) + " "});
-  PastTheLastChange(other_folder / "Hovak.Dct");
+  qx::testing::AfterLastChange(other_folder / "Hovak.Dct");
   {
     ProgramRun other(other_folder.path());
     other.End();
@@ -369,7 +351,7 @@ TEST_F(KeptOrder, ALinkInTheKeptFilesPlaceIsNotWrittenThrough) {
   }
   // Another program's change makes the next run keep its orders anew.
   OtherWrites(1, 1, "aardvark");
-  PastTheLastChange(DictPath());
+  qx::testing::AfterLastChange(DictPath());
   FirstRun([](ProgramRun& r) { r.Append({"bravo", "ブラボー", "ｱｱｱ"}); });
   EXPECT_EQ(Bytes(target), "keep me");
   EXPECT_EQ(Seen(), Fresh());
