@@ -1,6 +1,7 @@
 #include "tools/item-dictionary/entry_list.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +248,8 @@ void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside&
     phase.store(to, std::memory_order_release);
     phase.notify_all();
   };
+  // Work the window does not wait for yields to the window's own thread.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
   struct stat before {}, after {};
   if (::fstat(fd, &before) != 0) return finish(kDone);
   const int32_t records = RecordsOf(before);
