@@ -13,9 +13,7 @@
 // The kept orders go to a cache folder of the benchmark's own (XDG_CACHE_HOME).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,9 +177,9 @@ void EnterHere(qx::testing::Driver& driver, std::u16string_view typed) {
   driver.key(fm::VK_RETURN);
 }
 
-// In append mode (F3): reading and name typed, then the code name's Enter timed, which checks the
-// code, asks (answered OK), writes the entry, adds its line and walks the selection to it. The run
-// appends to a dictionary of its own, beside grep over it.
+// In append mode (F3), the window up a second: reading and name typed, then the code name's Enter
+// timed, which checks the code, asks (answered OK), writes the entry, adds its line and walks the
+// selection to it. The run appends to a dictionary of its own, beside grep over it.
 void BM_HovakAppendLast(benchmark::State& state) {
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
@@ -193,6 +191,9 @@ void BM_HovakAppendLast(benchmark::State& state) {
     Hovak hovak(session, folder.path, u"");
     driver.run([&] { hovak.Show(); });
     driver.tick(1);
+    // As the clerk finds it once the window has been up a second: the checks' indexes, built on
+    // their own threads from the open, are there (a check before then reads the file).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     driver.key(fm::VK_F3);
     const std::vector<std::string> grep = {"grep", "-c", "^1", folder.dictionary()};
     int added = 0;
@@ -455,21 +456,8 @@ double PeakBytes(pid_t pid) {
 // second: the list shown, the lines and the indexes read aside), and ends it: its peak resident
 // memory in bytes, -1 when it could not be watched.
 double PeakOfRun(const fs::path& program) {
-  std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
-  std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen"};
-  std::vector<char*> env;
-  for (std::string& e : settings) env.push_back(e.data());
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  env.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv, env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
+  const pid_t pid = qx::bench::StartProgram({program.string()}, {"QT_QPA_PLATFORM=offscreen"});
+  if (pid < 0) return -1;
   long last = -1;
   int still = 0;
   for (int polls = 0; polls < 600 && still < 10; ++polls) {
