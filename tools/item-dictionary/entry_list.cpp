@@ -86,7 +86,8 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   Clear();
   field_ = f;
   width_ = f.width;
-  if (open_file(dictionary) && take_kept_head()) return;
+  const bool aside = open_file(dictionary);
+  if (aside && take_kept_head()) return;
   const size_t width = static_cast<size_t>(width_);
   const int32_t records = dictionary.count();
   struct timespec read_at {};
@@ -94,14 +95,19 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   const std::string before = state_of(dictionary);
   std::vector<int32_t> live;
   live.reserve(static_cast<size_t>(records));
-  // Only the keys are kept for the sort: the lines' own bytes are read after it, aside.
+  // Only the keys are kept for the sort: the lines' own bytes are read after it, aside, unless
+  // the file cannot be opened again for that.
   OrderKeys keys(width, records);
   int32_t cursor = 0;
   for (;;) {
     dictionary.ScanRec(cursor);
     if (cursor <= 0) break;
     live.push_back(cursor);
-    keys.add(dictionary.record().substr(static_cast<size_t>(f.offset), width));
+    const std::string_view field = dictionary.record().substr(static_cast<size_t>(f.offset), width);
+    keys.add(field);
+    if (aside) continue;
+    fields_.resize(static_cast<size_t>(cursor - 1) * width, ' ');
+    fields_ += field;
   }
   order_ = ListOrderOf(live, std::move(keys));
   live = {};

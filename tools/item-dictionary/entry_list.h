@@ -2,9 +2,10 @@
 // the place (record number) of the entry it came from, so a pick names that entry even when
 // another one has the same code or reading. The box asks for the lines it draws by index: a
 // dictionary of a million entries keeps its fields' bytes in one buffer, not a string a line.
-// A view's order kept by an earlier run for the file as it is now (order_cache.h) is taken as it
-// is; its lines are then read from the file by place until the fields, read meanwhile on a thread
-// of their own, are there.
+// A fill sorts the order keys alone; the fields' bytes are read after it on a thread, and until
+// they are there a line is read from the file by its place. A view's order kept by an earlier run
+// for the file as it is now (order_cache.h) is taken instead of a fill: its head at once, the rest
+// with the fields on that thread.
 #pragma once
 
 #include <atomic>
@@ -28,7 +29,7 @@ class EntryList : public qx::forms::ListSource {
   void Fill(DictionaryFile& dictionary, Field f);
   // The same read on a thread of its own (the file's own bytes, through a descriptor of its
   // own), taken over at the list's first use, which waits for it; a file changed meanwhile
-  // leaves the list unfilled. A kept order of the file as it is is taken at once instead.
+  // leaves the list unfilled. A kept order of the file as it is stands for the read and sort.
   void FillAside(const DictionaryFile& dictionary, Field f);
   // At the program's end: a list that still follows the file keeps its order for the next run,
   // unless that order is kept already.
