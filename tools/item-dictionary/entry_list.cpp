@@ -1,16 +1,23 @@
 #include "tools/item-dictionary/entry_list.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <utility>
 
 #include "platform/text/text.h"
+#include "tools/item-dictionary/order_cache.h"
 
 namespace qx::item_dictionary {
 
 namespace {
+
+using qx::apps::FileHandle;
 
 // The list box's order key of a field as stored: its bytes with ASCII letters in capitals, which
 // is what the box makes of the field's text as long as it holds only single bytes (ASCII and
@@ -31,26 +38,42 @@ void FieldKey(std::string& out, std::string_view bytes) {
   }
 }
 
-// The places of the live entries `live` in list order, from their fields (by place) and their
-// order keys made as they were read: as wide as the fields unless one decoded lossily.
-std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, std::string& keys, const std::string& fields,
-                                 size_t width) {
-  std::vector<std::string_view> views;
-  views.reserve(live.size());
-  if (keys.size() == live.size() * width) {
-    for (size_t i = 0; i < live.size(); ++i) views.emplace_back(keys.data() + i * width, width);
-  } else {
-    keys.clear();
-    std::vector<size_t> ends;
-    ends.reserve(live.size());
-    for (int32_t p : live) {
-      FieldKey(keys, std::string_view(fields).substr(static_cast<size_t>(p - 1) * width, width));
-      ends.push_back(keys.size());
-    }
-    for (size_t i = 0, from = 0; i < live.size(); from = ends[i++])
-      views.emplace_back(keys.data() + from, ends[i] - from);
+// The order keys of the live entries as they are read, in one buffer: each as wide as the field,
+// unless one decoded to another width; where each ends is then kept too.
+struct OrderKeys {
+  OrderKeys(size_t field_width, int32_t records) : width(field_width) {
+    bytes.reserve(static_cast<size_t>(records) * width);
   }
-  const std::vector<size_t> order = qx::text::StableByteOrder(views);
+  void add(std::string_view field) {
+    FieldKey(bytes, field);
+    ++count;
+    if (ends.empty() && bytes.size() == count * width) return;
+    if (ends.empty())
+      for (size_t i = 1; i < count; ++i) ends.push_back(i * width);
+    ends.push_back(bytes.size());
+  }
+  std::vector<std::string_view> views() const {
+    std::vector<std::string_view> out;
+    out.reserve(count);
+    for (size_t i = 0, from = 0; i < count; ++i) {
+      const size_t to = ends.empty() ? from + width : ends[i];
+      out.emplace_back(bytes.data() + from, to - from);
+      from = to;
+    }
+    return out;
+  }
+  size_t width, count = 0;
+  std::string bytes;
+  std::vector<size_t> ends;
+};
+
+// The places of the live entries `live` in list order, from their order keys, which it frees.
+std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, OrderKeys&& keys) {
+  std::vector<size_t> order;
+  {
+    const OrderKeys sorted = std::move(keys);
+    order = qx::text::StableByteOrder(sorted.views());
+  }
   std::vector<int32_t> places;
   places.reserve(order.size());
   for (size_t i : order) places.push_back(live[i]);
@@ -61,128 +84,226 @@ std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, std::string& 
 
 void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   Clear();
+  field_ = f;
   width_ = f.width;
+  const bool aside = open_file(dictionary);
+  if (aside && take_kept_head()) return;
   const size_t width = static_cast<size_t>(width_);
   const int32_t records = dictionary.count();
-  // Places only grow in a pass: a deleted entry's field is left blank as the pass goes by it.
-  fields_.reserve(static_cast<size_t>(records) * width);
+  struct timespec read_at {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
+  const std::string before = state_of(dictionary);
   std::vector<int32_t> live;
   live.reserve(static_cast<size_t>(records));
-  std::string keys;
-  keys.reserve(static_cast<size_t>(records) * width);
+  // Only the keys are kept for the sort: the lines' own bytes are read after it, aside, unless
+  // the file cannot be opened again for that.
+  OrderKeys keys(width, records);
   int32_t cursor = 0;
   for (;;) {
     dictionary.ScanRec(cursor);
     if (cursor <= 0) break;
     live.push_back(cursor);
-    fields_.resize(static_cast<size_t>(cursor - 1) * width, ' ');
     const std::string_view field = dictionary.record().substr(static_cast<size_t>(f.offset), width);
+    keys.add(field);
+    if (aside) continue;
+    fields_.resize(static_cast<size_t>(cursor - 1) * width, ' ');
     fields_ += field;
-    FieldKey(keys, field);
   }
-  order_ = ListOrderOf(live, keys, fields_, width);
+  order_ = ListOrderOf(live, std::move(keys));
+  live = {};
   filled_ = true;
   state_ = state_of(dictionary);
+  settled_ = !state_.empty() && state_ == before && ChangedBefore(state_, read_at);
+  if (settled_) {
+    KeepListOrder(state_, f, order_);
+    kept_state_ = state_;
+  }
+  struct stat st {};
+  if (file_.is_open() && ::fstat(file_.get(), &st) == 0 && FileStateOf(st) == state_) start_aside(false, state_);
 }
 
 namespace {
 
-// Identity, size and both change times, as bytes: compared whole.
-std::string StateOf(const struct stat& st) {
-  const long long v[] = {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
-                         static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                         st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-  return std::string(reinterpret_cast<const char*>(v), sizeof v);
+// Reads field `f` of each of the `records` records of the file behind `fd`, as asked: by place
+// into `fields` (a deleted entry's left blank), the live places into `live`, their order keys
+// into `keys`. False when a read fell short or `stop` was set.
+bool ReadField(int fd, int32_t records, Field f, std::string* fields, std::vector<int32_t>* live,
+               OrderKeys* keys, const std::atomic<bool>& stop) {
+  const size_t length = DictEntry::kLength, width = static_cast<size_t>(f.width);
+  if (fields) fields->reserve(static_cast<size_t>(records) * width);
+  if (live) live->reserve(static_cast<size_t>(records));
+  constexpr int32_t kBlock = 8192;
+  std::string block(kBlock * length, '\0');
+  for (int32_t first = 1; first <= records; first += kBlock) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    const int32_t n = std::min(kBlock, records - first + 1);
+    const size_t want = static_cast<size_t>(n) * length;
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t r = ::pread(fd, block.data() + got, want - got, static_cast<off_t>((first - 1) * length + got));
+      if (r <= 0) return false;
+      got += static_cast<size_t>(r);
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      const char* rec = block.data() + static_cast<size_t>(k) * length;
+      if (rec[0] != '1') continue;
+      const int32_t place = first + k;
+      const std::string_view field(rec + f.offset, width);
+      if (live) live->push_back(place);
+      if (keys) keys->add(field);
+      if (!fields) continue;
+      fields->resize(static_cast<size_t>(place - 1) * width, ' ');
+      *fields += field;
+    }
+  }
+  return true;
 }
+
+int32_t RecordsOf(const struct stat& st) { return static_cast<int32_t>(st.st_size / DictEntry::kLength); }
 
 }  // namespace
 
 std::string EntryList::state_of(const DictionaryFile& dictionary) {
   struct stat st {};
   if (::stat(qx::text::to_host(dictionary.path()).c_str(), &st) != 0) return {};
-  return StateOf(st);
+  return FileStateOf(st);
+}
+
+bool EntryList::open_file(const DictionaryFile& dictionary) {
+  file_ = FileHandle(::open(qx::text::to_host(dictionary.path()).c_str(), O_RDONLY | O_CLOEXEC));
+  return file_.is_open();
+}
+
+bool EntryList::take_kept_head() {
+  struct stat st {};
+  if (::fstat(file_.get(), &st) != 0) return false;
+  const std::string state = FileStateOf(st);
+  auto head = KeptListHead(state, field_);
+  if (!head) return false;
+  order_ = std::move(head->places);
+  coming_lines_ = head->lines;
+  state_ = kept_state_ = state;
+  settled_ = filled_ = true;
+  start_aside(true, state);
+  return true;
 }
 
 void EntryList::FillAside(const DictionaryFile& dictionary, Field f) {
   Clear();
+  field_ = f;
   width_ = f.width;
-  aside_ = Filled{};
-  filler_ = std::thread(ReadAside, qx::text::to_host(dictionary.path()), dictionary.count(), f, std::ref(aside_));
+  if (!open_file(dictionary)) return;
+  coming_lines_ = -1;
+  start_aside(true, {});
 }
 
-EntryList::~EntryList() {
-  if (filler_.joinable()) filler_.join();
+void EntryList::start_aside(bool order, std::string state) {
+  order_coming_ = order;
+  phase_ = kRunning;
+  filler_ = std::thread(ReadAside, file_.get(), std::move(state), field_, order, std::ref(aside_),
+                        std::cref(aside_stop_), std::ref(phase_));
 }
 
-void EntryList::take() const {
+EntryList::~EntryList() { stop_aside(); }
+
+void EntryList::stop_aside() {
   if (!filler_.joinable()) return;
+  aside_stop_ = true;
   filler_.join();
-  auto& self = const_cast<EntryList&>(*this);
-  if (aside_.ok) {
-    self.fields_ = std::move(aside_.fields);
-    self.order_ = std::move(aside_.order);
-    self.state_ = std::move(aside_.state);
-    self.filled_ = true;
-  }
-  aside_ = Filled{};
+  aside_ = Aside{};
+  aside_stop_ = false;
+  order_coming_ = false;
 }
 
-void EntryList::ReadAside(std::string path, int32_t records, Field f, Filled& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+void EntryList::hold() { take(kFields); }
+
+void EntryList::take(Need need) const {
+  if (!filler_.joinable()) return;
+  auto& self = const_cast<EntryList&>(*this);
+  int phase = phase_.load(std::memory_order_acquire);
+  if (order_coming_ && need != kNothing && phase == kRunning) {
+    phase_.wait(kRunning, std::memory_order_acquire);
+    phase = phase_.load(std::memory_order_acquire);
+  }
+  if (order_coming_ && phase != kRunning) {
+    self.order_coming_ = false;
+    if (aside_.order_ok) {
+      self.order_ = std::move(aside_.order);
+      self.state_ = std::move(aside_.state);
+      self.settled_ = aside_.settled;
+      if (self.settled_) self.kept_state_ = self.state_;
+      self.filled_ = true;
+    } else {
+      self.order_.clear();
+      self.filled_ = false;
+    }
+  }
+  if (phase != kDone && need != kFields) return;
+  filler_.join();
+  // Fields read while this program wrote are taken with its writes over them (`written_`).
+  if (aside_.fields_ok && filled_ && aside_.fields_state == state_) self.fields_ = std::move(aside_.fields);
+  aside_ = Aside{};
+}
+
+// The thread's side: with `order`, the list's order (kept for the file as it is, else read and
+// sorted), which it hands over first; then the lines' bytes, while the file is in `state` (the
+// order's when it made one).
+void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside& out, const std::atomic<bool>& stop,
+                          std::atomic<int>& phase) {
+  auto finish = [&](int to) {
+    phase.store(to, std::memory_order_release);
+    phase.notify_all();
+  };
+  // Work the window does not wait for yields to the window's own thread.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
   struct stat before {}, after {};
-  if (::fstat(fd, &before) != 0) {
-    ::close(fd);
-    return;
-  }
-  const size_t length = DictEntry::kLength, width = static_cast<size_t>(f.width);
-  out.fields.reserve(static_cast<size_t>(records) * width);
-  std::vector<int32_t> live;
-  live.reserve(static_cast<size_t>(records));
-  std::string keys;
-  keys.reserve(static_cast<size_t>(records) * width);
-  constexpr int32_t kBlock = 8192;
-  std::string block(kBlock * length, '\0');
-  bool whole = true;
-  for (int32_t first = 1; first <= records && whole; first += kBlock) {
-    const int32_t n = std::min(kBlock, records - first + 1);
-    const size_t want = static_cast<size_t>(n) * length;
-    size_t got = 0;
-    while (got < want) {
-      const ssize_t r = ::pread(fd, block.data() + got, want - got, static_cast<off_t>((first - 1) * length + got));
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
+  if (::fstat(fd, &before) != 0) return finish(kDone);
+  const int32_t records = RecordsOf(before);
+  if (order) {
+    struct timespec read_at {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
+    state = FileStateOf(before);
+    if (auto kept = KeptListOrder(state, f)) {
+      out.order = std::move(*kept);
+      out.settled = true;
+    } else {
+      std::vector<int32_t> live;
+      OrderKeys keys(static_cast<size_t>(f.width), records);
+      if (!ReadField(fd, records, f, nullptr, &live, &keys, stop) || ::fstat(fd, &after) != 0 ||
+          FileStateOf(after) != state)
+        return finish(kDone);
+      out.order = ListOrderOf(live, std::move(keys));
+      out.settled = ChangedBefore(state, read_at);
+      if (out.settled) KeepListOrder(state, f, out.order);
     }
-    whole = got == want;
-    for (int32_t k = 0; k < n && whole; ++k) {
-      const char* rec = block.data() + static_cast<size_t>(k) * length;
-      if (rec[0] != '1') continue;
-      const int32_t place = first + k;
-      live.push_back(place);
-      out.fields.resize(static_cast<size_t>(place - 1) * width, ' ');
-      const std::string_view field(rec + f.offset, width);
-      out.fields += field;
-      FieldKey(keys, field);
-    }
+    out.state = state;
+    out.order_ok = true;
+    finish(kOrdered);
   }
-  const bool unchanged = whole && ::fstat(fd, &after) == 0 && StateOf(after) == StateOf(before);
-  ::close(fd);
-  if (!unchanged) return;
-  out.order = ListOrderOf(live, keys, out.fields, width);
-  out.state = StateOf(before);
-  out.ok = true;
+  // The lines' bytes only once the sort's are freed, and of the file as the order is.
+  if (FileStateOf(before) != state) return finish(kDone);
+  out.fields_ok = ReadField(fd, records, f, &out.fields, nullptr, nullptr, stop) && ::fstat(fd, &after) == 0;
+  out.fields_state = FileStateOf(after);
+  if (!out.fields_ok) out.fields = {};
+  finish(kDone);
 }
 
 bool EntryList::follows(const DictionaryFile& dictionary) const {
-  take();
+  take(kOrder);
   return filled_ && !state_.empty() && state_ == state_of(dictionary);
 }
 
 std::string_view EntryList::stored(int32_t place) const {
   if (const auto it = written_.find(place); it != written_.end()) return it->second;
-  const size_t at = static_cast<size_t>(place - 1) * static_cast<size_t>(width_);
-  if (at + static_cast<size_t>(width_) > fields_.size()) return {};
-  return std::string_view(fields_).substr(at, static_cast<size_t>(width_));
+  const size_t width = static_cast<size_t>(width_);
+  const size_t at = static_cast<size_t>(place - 1) * width;
+  if (at + width <= fields_.size()) return std::string_view(fields_).substr(at, width);
+  if (!file_.is_open()) return {};
+  // A kept order's line before its fields are read: the file is as the order was kept.
+  read_.resize(width);
+  const off_t from = static_cast<off_t>(place - 1) * DictEntry::kLength + field_.offset;
+  if (::pread(file_.get(), read_.data(), width, from) != static_cast<ssize_t>(width)) return {};
+  return read_;
 }
 
 int EntryList::fill_position(const std::string& want, int32_t place) const {
@@ -201,7 +322,7 @@ int EntryList::fill_position(const std::string& want, int32_t place) const {
 
 void EntryList::follow(const DictionaryFile& dictionary, const std::string& before, int32_t place,
                        std::string_view field) {
-  take();
+  take(kOrder);
   if (!filled_ || before.empty() || before != state_) return;
   state_ = state_of(dictionary);
   if (const int at = line_of(place); at >= 0) remove(at);
@@ -216,13 +337,13 @@ void EntryList::follow(const DictionaryFile& dictionary, const std::string& befo
 
 void EntryList::followed(const DictionaryFile& dictionary, const std::string& before, int32_t place,
                          std::string_view field) {
-  take();
+  take(kOrder);
   if (!field.empty()) written_[place] = std::string(field);
   if (filled_ && !before.empty() && before == state_) state_ = state_of(dictionary);
 }
 
 void EntryList::settle() {
-  take();
+  take(kOrder);
   if (added_.empty()) return;
   std::vector<int32_t> places;
   for (const auto& [p, text] : added_) places.push_back(p);
@@ -236,11 +357,21 @@ void EntryList::settle() {
   }
 }
 
+void EntryList::KeepOrder(const DictionaryFile& dictionary) {
+  take(kOrder);
+  if (!settled_ || state_ == kept_state_ || !follows(dictionary)) return;
+  settle();
+  KeepListOrder(state_, field_, order_);
+  kept_state_ = state_;
+}
+
 void EntryList::Clear() {
-  if (filler_.joinable()) filler_.join();
-  aside_ = Filled{};
+  stop_aside();
+  file_.close();
   filled_ = false;
+  settled_ = false;
   state_.clear();
+  kept_state_.clear();
   written_.clear();
   fields_.clear();
   fields_.shrink_to_fit();
@@ -250,7 +381,6 @@ void EntryList::Clear() {
 }
 
 std::u16string_view EntryList::line(int index) const {
-  take();
   const int32_t p = place(index);
   if (p <= 0) return {};
   if (const auto it = added_.find(p); it != added_.end()) return it->second;
@@ -259,12 +389,14 @@ std::u16string_view EntryList::line(int index) const {
 }
 
 int32_t EntryList::place(int index) const {
-  take();
-  return index >= 0 && index < count() ? order_[static_cast<size_t>(index)] : 0;
+  take(kNothing);
+  // A line past the head of an order still coming waits for it.
+  if (order_coming_ && index >= static_cast<int>(order_.size())) take(kOrder);
+  return index >= 0 && index < static_cast<int>(order_.size()) ? order_[static_cast<size_t>(index)] : 0;
 }
 
 int EntryList::line_of(int32_t place) const {
-  take();
+  take(kOrder);
   if (place <= 0) return -1;
   const auto it = std::find(order_.begin(), order_.end(), place);
   return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
@@ -281,7 +413,7 @@ std::string_view EntryList::key(int index, std::string& buffer) const {
 }
 
 int EntryList::insert(int32_t place, std::u16string_view text) {
-  take();
+  take(kOrder);
   std::string want, probe;
   qx::forms::AppendListKey(want, text);
   int lo = 0, hi = count();
@@ -298,7 +430,7 @@ int EntryList::insert(int32_t place, std::u16string_view text) {
 }
 
 bool EntryList::sorts_before(int index, std::string_view want) const {
-  take();
+  take(kOrder);
   std::string probe;
   std::string_view k = key(index, probe);
   // A blank is one byte in the key as in the line.
@@ -307,7 +439,7 @@ bool EntryList::sorts_before(int index, std::string_view want) const {
 }
 
 void EntryList::remove(int index) {
-  take();
+  take(kOrder);
   if (index < 0 || index >= count()) return;
   order_.erase(order_.begin() + index);
 }

@@ -2,8 +2,13 @@
 // the place (record number) of the entry it came from, so a pick names that entry even when
 // another one has the same code or reading. The box asks for the lines it draws by index: a
 // dictionary of a million entries keeps its fields' bytes in one buffer, not a string a line.
+// A fill sorts the order keys alone; the fields' bytes are read after it on a thread, and until
+// they are there a line is read from the file by its place. A view's order kept by an earlier run
+// for the file as it is now (order_cache.h) is taken instead of a fill: its head at once, the rest
+// with the fields on that thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,24 +25,32 @@ class EntryList : public qx::forms::ListSource {
  public:
   // The field `f` of every live entry, as read now, in the order the sorted list box keeps:
   // by the line's code-page bytes without letter case, entries with equal lines in file order.
+  // A fill that found the file unchanged throughout keeps its order for the next run.
   void Fill(DictionaryFile& dictionary, Field f);
   // The same read on a thread of its own (the file's own bytes, through a descriptor of its
   // own), taken over at the list's first use, which waits for it; a file changed meanwhile
-  // leaves the list unfilled.
+  // leaves the list unfilled. A kept order of the file as it is stands for the read and sort.
   void FillAside(const DictionaryFile& dictionary, Field f);
+  // At the program's end: a list that still follows the file keeps its order for the next run,
+  // unless that order is kept already.
+  void KeepOrder(const DictionaryFile& dictionary);
   ~EntryList() override;
   void Clear();
   bool filled() const {
-    take();
+    take(kOrder);
     return filled_;
   }
+  // Before this program writes the file: lines read from the file by place until now get the
+  // bytes they were read with, so a line keeps its text until the program moves it.
+  void hold();
   // Whether the list is what a fill would read now: the file is as it was at the fill, or after
   // this program's last write the list followed.
   bool follows(const DictionaryFile& dictionary) const;
 
   int count() const override {
-    take();
-    return static_cast<int>(order_.size());
+    take(kNothing);
+    if (order_coming_ && coming_lines_ < 0) take(kOrder);
+    return order_coming_ ? coming_lines_ : static_cast<int>(order_.size());
   }
   std::u16string_view line(int index) const override;
 
@@ -66,16 +79,29 @@ class EntryList : public qx::forms::ListSource {
   void settle();
 
  private:
-  // What a fill makes.
-  struct Filled {
-    std::string fields;
+  // What the thread reading aside makes: the order first, when asked for, then the lines' bytes
+  // by place.
+  struct Aside {
     std::vector<int32_t> order;
     std::string state;
-    bool ok = false;
+    bool order_ok = false;
+    bool settled = false;
+    std::string fields;
+    std::string fields_state;  // the file's as the read of the fields ended
+    bool fields_ok = false;
   };
-  static void ReadAside(std::string path, int32_t records, Field f, Filled& out);
-  // Takes a fill aside over once it is done, waiting for it.
-  void take() const;
+  enum Phase : int { kRunning, kOrdered, kDone };
+  static void ReadAside(int fd, std::string state, Field f, bool order, Aside& out, const std::atomic<bool>& stop,
+                        std::atomic<int>& phase);
+  bool open_file(const DictionaryFile& dictionary);
+  // The head of the kept order of the file as it is, the rest to come aside: false when none.
+  bool take_kept_head();
+  void start_aside(bool order, std::string state);
+  // What a use of the list needs from the thread: nothing (what is there is taken), the whole
+  // order (waited for), or the lines' bytes as well.
+  enum Need { kNothing, kOrder, kFields };
+  void take(Need need) const;
+  void stop_aside();
 
   // The line's order key in `buffer`.
   std::string_view key(int index, std::string& buffer) const;
@@ -83,10 +109,18 @@ class EntryList : public qx::forms::ListSource {
   // Where a fill would put the line of `place` with order key `want`.
   int fill_position(const std::string& want, int32_t place) const;
 
+  Field field_;
   int width_ = 0;
   bool filled_ = false;
   // The file's state when the list last followed it.
   std::string state_;
+  // Whether the fill's read began in a later clock tick than the file's last change, so its times
+  // tell every change since; and the state whose order is kept for the next run.
+  bool settled_ = false;
+  std::string kept_state_;
+  // The file, for lines read by place while the fields are not read.
+  qx::apps::FileHandle file_;
+  mutable std::string read_;
   // Each filled entry's field bytes, by place - 1 (deleted entries' too: a place is an index).
   std::string fields_;
   // The fields of entries written in this run, by place.
@@ -97,7 +131,13 @@ class EntryList : public qx::forms::ListSource {
   std::unordered_map<int32_t, std::u16string> added_;
   mutable std::u16string line_;
   mutable std::thread filler_;
-  mutable Filled aside_;
+  mutable Aside aside_;
+  std::atomic<int> phase_{kDone};
+  std::atomic<bool> aside_stop_{false};
+  // Whether the order is still to come from the thread; meanwhile `order_` holds its head, and
+  // the list has `coming_lines_` lines (-1: not known yet).
+  mutable bool order_coming_ = false;
+  int coming_lines_ = 0;
 };
 
 }  // namespace qx::item_dictionary

@@ -55,6 +55,12 @@ std::string StoredField(Hovak& h, int32_t place, Field f) {
   return std::string(h.dictionary.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
 }
 
+// The file's state before this program writes it, both views' lines held as they were read.
+std::string StateBeforeWrite(Hovak& h) {
+  for (EntryList& lines : h.lists) lines.hold();
+  return EntryList::state_of(h.dictionary);
+}
+
 // Both views' lines after this program's write of the entry at `place`, the file as `before`
 // until then: the other view's line goes where a fill would put it; the shown view's the hooks
 // move themselves.
@@ -147,7 +153,7 @@ ItemValue Step(Hovak& h, bool forward) {
 
 ItemValue Append(Hovak& h) {
   h.ToDB();
-  const std::string before = EntryList::state_of(h.dictionary);
+  const std::string before = StateBeforeWrite(h);
   if (h.dictionary.AppendRec() != qx::apps::rfDone) {
     h.Box(u"辞書に追加できません。", kExclamationIcon);
     return Bool(false);
@@ -194,7 +200,7 @@ ItemValue Update(Hovak& h) {
   // The line of the entry as it was, before the write changes its key.
   const int old_line = ShownLine(h);
   h.ToDB();
-  const std::string before = EntryList::state_of(h.dictionary);
+  const std::string before = StateBeforeWrite(h);
   if (const int r = h.dictionary.RewriteRec(); r != qx::apps::rfDone) {
     if (r == qx::apps::rfChanged)
       SayNotAsRead(h, u"更新");
@@ -222,7 +228,7 @@ ItemValue Delete(Hovak& h) {
   if (!FindShown(h)) return Int(0);
   const int line = ShownLine(h);
   const int32_t place = h.dictionary.shown_place();
-  const std::string before = EntryList::state_of(h.dictionary);
+  const std::string before = StateBeforeWrite(h);
   if (const int r = h.dictionary.DeleteRec(); r != qx::apps::rfDone) {
     if (r == qx::apps::rfChanged)
       SayNotAsRead(h, u"削除");
@@ -352,6 +358,8 @@ void AddFormHooks(Hovak& h) {
     return ItemValue::null();
   });
   k.on(E::Close, [&h](sc::FormCall&) {
+    // The next start over a file only this program changed shows its lists at once.
+    for (EntryList& lines : h.lists) lines.KeepOrder(h.dictionary);
     h.dictionary.CloseFile();
     qx::apps::QuitHelp(h.form);
     return Bool(true);

@@ -7,15 +7,16 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace qx::bench {
 
-// Runs the program (looked up in PATH) to its end, its output thrown away, with `settings`
-// ("NAME=value") added to its environment. Its exit status, or -1 when it could not be started.
-inline int RunProgram(std::vector<std::string> argv, std::vector<std::string> settings = {}) {
+// Starts the program (looked up in PATH) with its output thrown away and `settings`
+// ("NAME=value") added to its environment: its process, or -1 when it could not be started.
+inline pid_t StartProgram(std::vector<std::string> argv, std::vector<std::string> settings = {}) {
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -29,7 +30,14 @@ inline int RunProgram(std::vector<std::string> argv, std::vector<std::string> se
   pid_t pid = 0;
   int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) return -1;
+  return started == 0 ? pid : -1;
+}
+
+// Runs the program to its end, as StartProgram starts it. Its exit status, or -1 when it could
+// not be started.
+inline int RunProgram(std::vector<std::string> argv, std::vector<std::string> settings = {}) {
+  const pid_t pid = StartProgram(std::move(argv), std::move(settings));
+  if (pid < 0) return -1;
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);

@@ -36,19 +36,7 @@ std::string rec(char status, std::string key, std::string name) {
   return std::string(1, status) + key + name + "\r\n";
 }
 
-// Waits until the clock file times come from has left the tick of the file's last change, so that
-// a change from now on shows in the file's times.
-void after_last_change(const fs::path& p) {
-  struct stat st {};
-  ASSERT_EQ(::stat(p.c_str(), &st), 0);
-  for (;;) {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
-      return;
-    ::usleep(500);
-  }
-}
+using qx::testing::AfterLastChange;
 
 std::string name_of(MasterFile& m) { return qx::text::to_utf8(m.field(5, 5)); }
 
@@ -97,7 +85,7 @@ class AnotherProgram : public ::testing::TestWithParam<Timing> {
     if (GetParam().index_first) {
       WaitForIndex(master, fs::file_size(path_));
     }
-    if (GetParam().later_tick) after_last_change(path_);
+    if (GetParam().later_tick) AfterLastChange(path_);
     RecordFile other(kLayout);
     ASSERT_EQ(other.OpenFile(upath()), rfDone);
     c(other);
@@ -113,7 +101,7 @@ TEST_P(AnotherProgram, WritesAfterTheOpenAreSeenByTheNextSearch) {
   // Enough records that a search through the index reads less than a scan.
   for (int n = 0; n < 60; ++n) bytes += rec('0', "Z", "z");
   WriteBytes(path_, bytes);
-  if (GetParam().later_tick) after_last_change(path_);
+  if (GetParam().later_tick) AfterLastChange(path_);
   MasterFile master(kLayout);
   ASSERT_EQ(master.OpenFile(upath()), rfDone);
   ASSERT_EQ(master.FindKey(u"B"), rfDone);
@@ -140,7 +128,7 @@ TEST_P(AnotherProgram, WritesAfterTheOpenAreSeenByTheNextSearch) {
   if (GetParam().index_first) {
     WaitForIndex(master, fs::file_size(path_));
   }
-  if (GetParam().later_tick) after_last_change(path_);
+  if (GetParam().later_tick) AfterLastChange(path_);
   {
     std::FILE* other = std::fopen(path_.c_str(), "r+b");
     ASSERT_NE(other, nullptr);
@@ -319,7 +307,7 @@ TEST_P(IndexAgainstScan, EveryKeyFindsTheRecordAScanFindsAfterEveryWrite) {
   for (int n = 0; n < 600; ++n) bytes += random_record();
   bytes += "1ab";  // a torn tail
   WriteBytes(path_, bytes);
-  after_last_change(path_);
+  AfterLastChange(path_);
   RecordFile file(layout);
   file.IndexField({5, 5, layout.key.ignore_case});
   ASSERT_EQ(file.OpenFile(upath()), rfDone);
@@ -334,7 +322,7 @@ TEST_P(IndexAgainstScan, EveryKeyFindsTheRecordAScanFindsAfterEveryWrite) {
     const std::u16string name = qx::text::from_cp932(r.substr(5, 5));
     if (what == 3) {
       // Another program's write, a tick after the file's last change.
-      after_last_change(path_);
+      AfterLastChange(path_);
       RecordFile other(layout);
       ASSERT_NE(other.OpenFile(upath()), rfFailed);
       if (step % 2) {

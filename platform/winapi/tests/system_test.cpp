@@ -38,19 +38,7 @@ TEST(WinPlatform, AnswersTwoAndTheWindows95TestReadsItsBit) {
   SetWinPlatform(2);
 }
 
-// Sets an environment variable for one test, and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using qx::testing::ScopedEnv;
 
 // The boxes around the reason are Japanese: so is the reason of every error a file meets.
 TEST(SystemReason, IsJapaneseForTheErrorsAFileMeets) {

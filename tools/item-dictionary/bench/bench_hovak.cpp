@@ -6,18 +6,26 @@
 // up; `ratio` is our time over grep's. And a new entry whose code name sorts after every other
 // appended at 100,000 and 1,000,000 entries: written, its line added, the selection walked to it.
 // With the Qt front end, what the clerk waits for in the real window: the start until the first
-// entry is drawn at 100,000 and 1,000,000 entries beside a dictionary of one entry, and at
-// 1,000,000 the two view switches and a new last word, each until drawn.
+// entry is drawn at 100,000 and 1,000,000 entries beside a dictionary of one entry, the first
+// start (nothing kept) and a later one (each view's order kept by the run before), and at
+// 1,000,000 the two view switches and a new last word, each until drawn; and the real program's
+// peak memory at 1,000,000 entries beside the dictionary's size, on a first and a later start.
+// The kept orders go to a cache folder of the benchmark's own (XDG_CACHE_HOME).
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +87,24 @@ class DictFolder {
   std::string dictionary() const { return (path / qx::text::to_utf8(DictEntry::kFile)).string(); }
   fs::path path;
 };
+
+// The runs' kept list orders: a folder of the benchmark's own, set before any run, removed at
+// the end; emptied to time a first start.
+class CacheHome {
+ public:
+  CacheHome() {
+    std::string tmpl = (fs::temp_directory_path() / "bench-hovak-cache-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    path_ = tmpl;
+    ::setenv("XDG_CACHE_HOME", path_.c_str(), 1);
+  }
+  ~CacheHome() { fs::remove_all(path_); }
+  void Forget() const { fs::remove_all(path_ / "quellor"); }
+
+ private:
+  fs::path path_;
+};
+const CacheHome kCacheHome;
 
 const DictFolder& DictOf(long count) {
   static std::map<long, std::unique_ptr<DictFolder>> made;
@@ -151,9 +177,9 @@ void EnterHere(qx::testing::Driver& driver, std::u16string_view typed) {
   driver.key(fm::VK_RETURN);
 }
 
-// In append mode (F3): reading and name typed, then the code name's Enter timed, which checks the
-// code, asks (answered OK), writes the entry, adds its line and walks the selection to it. The run
-// appends to a dictionary of its own, beside grep over it.
+// In append mode (F3), the window up a second: reading and name typed, then the code name's Enter
+// timed, which checks the code, asks (answered OK), writes the entry, adds its line and walks the
+// selection to it. The run appends to a dictionary of its own, beside grep over it.
 void BM_HovakAppendLast(benchmark::State& state) {
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
@@ -165,6 +191,9 @@ void BM_HovakAppendLast(benchmark::State& state) {
     Hovak hovak(session, folder.path, u"");
     driver.run([&] { hovak.Show(); });
     driver.tick(1);
+    // As the clerk finds it once the window has been up a second: the checks' indexes, built on
+    // their own threads from the open, are there (a check before then reads the file).
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     driver.key(fm::VK_F3);
     const std::vector<std::string> grep = {"grep", "-c", "^1", folder.dictionary()};
     int added = 0;
@@ -262,8 +291,10 @@ class HovakWindow {
 };
 
 // The start until the first entry is drawn over a dictionary of `range(0)` entries beside the same
-// program over a dictionary of one entry (an empty one is refused), in turn in each iteration;
-// `ratio` is the first over the second.
+// program over a dictionary of one entry (an empty one is refused), in turn in each iteration: the
+// first start, with nothing kept (`first_start_ms`, `first_ratio`), and a later one, over the
+// list orders the first kept (`later_start_ms`, `later_ratio`, the iteration's time). Between the
+// two the first window stays until its readings are read, as a clerk's session does.
 void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
@@ -272,31 +303,53 @@ void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
   const DictFolder& one = DictOf(1);
   // The process's first window loads the fonts and the style: not counted.
   { HovakWindow(one).Start(u"item0"); }
-  std::vector<double> full_ms, one_ms;
+  std::vector<double> first_ms, later_ms, one_ms;
   for (auto _ : state) {
-    double f = 0, o = 0;
-    { f = HovakWindow(full).Start(u"item0"); }
+    kCacheHome.Forget();
+    double f = 0, l = 0, o = 0;
+    {
+      HovakWindow w(full);
+      f = w.Start(u"item0");
+      w.hovak().lists[qx::item_dictionary::kReadingView].filled();
+    }
+    { l = HovakWindow(full).Start(u"item0"); }
     { o = HovakWindow(one).Start(u"item0"); }
-    if (f < 0 || o < 0) return state.SkipWithError("the first entry was not drawn");
-    full_ms.push_back(f);
+    if (f < 0 || l < 0 || o < 0) return state.SkipWithError("the first entry was not drawn");
+    first_ms.push_back(f);
+    later_ms.push_back(l);
     one_ms.push_back(o);
-    state.SetIterationTime(f / 1000);
+    state.SetIterationTime(l / 1000);
   }
-  state.counters["first_entry_ms"] = Median(full_ms);
+  state.counters["first_start_ms"] = Median(first_ms);
+  state.counters["later_start_ms"] = Median(later_ms);
   state.counters["one_entry_ms"] = Median(one_ms);
-  state.counters["ratio"] = Median(full_ms) / Median(one_ms);
+  state.counters["first_ratio"] = Median(first_ms) / Median(one_ms);
+  state.counters["later_ratio"] = Median(later_ms) / Median(one_ms);
 }
 BENCHMARK(BM_HovakFirstEntryDrawnBesideOneEntry)->Arg(100000)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // In the window over `range(0)` entries, at once after its start: F2 (the readings) and F1
 // (the codes) each until the window is drawn with the other view, then, in append mode, a new word
 // whose code sorts after every other: from the Enter on its code (its question answered at once)
-// until the window shows its line selected. The first time and later ones.
+// until the window shows its line selected. In a later start (the list orders kept by a first
+// one): once at once after the start (`*_at_once_ms`), then, the window up a second, the median of
+// five rounds; and F2 at once after a first start, nothing kept (`f2_after_first_start_ms`).
 void BM_HovakWindowSteps(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
   const DictFolder folder(state.range(0));
+  kCacheHome.Forget();
+  double f2_after_first_start = -1;
+  {
+    HovakWindow first(folder);
+    if (first.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
+    QElapsedTimer t;
+    t.start();
+    first.Key(Qt::Key_F2);
+    f2_after_first_start =
+        first.RunUntilDrawn(t, [&] { return first.hovak().view == qx::item_dictionary::kReadingView; });
+  }
   HovakWindow w(folder);
   if (w.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
   Hovak& h = w.hovak();
@@ -309,16 +362,19 @@ void BM_HovakWindowSteps(benchmark::State& state) {
     }
   });
   answer.start(1);
-  std::vector<double> f2, f1, add;
   int added = 0;
-  for (auto _ : state) {
+  // F2, F1 and a new last word, each until drawn: their milliseconds.
+  auto round = [&] {
+    struct Times {
+      double f2, f1, add;
+    } r{};
     QElapsedTimer t;
     t.start();
     w.Key(Qt::Key_F2);
-    f2.push_back(w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kReadingView; }));
+    r.f2 = w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kReadingView; });
     t.restart();
     w.Key(Qt::Key_F1);
-    f1.push_back(w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kCodeView; }));
+    r.f1 = w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kCodeView; });
     // Append mode, the reading and name typed, then the code's Enter timed.
     w.Key(Qt::Key_F3);
     w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kAppend; });
@@ -337,23 +393,116 @@ void BM_HovakWindowSteps(benchmark::State& state) {
     const int want = h.list.ListCount() + 1;
     t.restart();
     w.Key(Qt::Key_Return);
-    add.push_back(w.RunUntilDrawn(t, [&] {
-      return h.list.ListCount() == want && h.list.ListIndex() == want - 1;
-    }));
+    r.add = w.RunUntilDrawn(t, [&] { return h.list.ListCount() == want && h.list.ListIndex() == want - 1; });
     // Back to update mode for the next round.
     w.Key(Qt::Key_F4);
     w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kUpdate; });
-    state.SetIterationTime((f2.back() + f1.back() + add.back()) / 1000);
+    return r;
+  };
+  // At once after the start: the readings' order and the lines still coming, the indexes of the
+  // checks still being built (a check meanwhile reads the file).
+  const auto at_once = round();
+  // Then as the clerk finds the window once it has been up a second.
+  {
+    QElapsedTimer up;
+    up.start();
+    w.RunUntilDrawn(up, [] { return false; }, 1000);
+  }
+  std::vector<double> f2, f1, add;
+  for (auto _ : state) {
+    const auto r = round();
+    f2.push_back(r.f2);
+    f1.push_back(r.f1);
+    add.push_back(r.add);
+    state.SetIterationTime((r.f2 + r.f1 + r.add) / 1000);
   }
   answer.stop();
-  state.counters["f2_first_ms"] = f2.front();
-  state.counters["f1_first_ms"] = f1.front();
-  state.counters["add_last_first_ms"] = add.front();
+  state.counters["f2_after_first_start_ms"] = f2_after_first_start;
+  state.counters["f2_at_once_ms"] = at_once.f2;
+  state.counters["f1_at_once_ms"] = at_once.f1;
+  state.counters["add_last_at_once_ms"] = at_once.add;
   state.counters["f2_ms"] = Median(f2);
   state.counters["f1_ms"] = Median(f1);
   state.counters["add_last_ms"] = Median(add);
 }
 BENCHMARK(BM_HovakWindowSteps)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The real program's processor time so far, in clock ticks; -1 once it is gone.
+long CpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind(')');
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(text.substr(end + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  // After the name: state, then fields 4 to 13, then user and system time.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// The process's peak resident memory (VmHWM) in bytes; -1 when it cannot be read.
+double PeakBytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024;
+  return -1;
+}
+
+// Starts `program` offscreen, lets it run until it has gone quiet (its processor time still for a
+// second: the list shown, the lines and the indexes read aside), and ends it: its peak resident
+// memory in bytes, -1 when it could not be watched.
+double PeakOfRun(const fs::path& program) {
+  const pid_t pid = qx::bench::StartProgram({program.string()}, {"QT_QPA_PLATFORM=offscreen"});
+  if (pid < 0) return -1;
+  long last = -1;
+  int still = 0;
+  for (int polls = 0; polls < 600 && still < 10; ++polls) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long ticks = CpuTicks(pid);
+    if (ticks < 0) break;
+    still = ticks == last ? still + 1 : 0;
+    last = ticks;
+  }
+  const double peak = still >= 10 ? PeakBytes(pid) : -1;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return peak;
+}
+
+// The real program, hovak2 as built beside this benchmark, over a dictionary of `range(0)`
+// entries in a folder of its own (the program's folder, with the reserved words): its peak
+// resident memory on a first start (nothing kept) and on a later one, beside the dictionary's
+// size (`first_over_file`, `later_over_file`: medians of the runs).
+void BM_HovakPeakMemory(benchmark::State& state) {
+  std::error_code ec;
+  const fs::path built = fs::read_symlink("/proc/self/exe", ec).parent_path() / "hovak2";
+  if (ec || !fs::exists(built)) return state.SkipWithError("hovak2 is not built beside the benchmark");
+  const DictFolder folder(state.range(0));
+  const fs::path program = folder.path / "hovak2";
+  fs::copy_file(built, program, ec);
+  if (ec) return state.SkipWithError("hovak2 could not be copied");
+  const double file_bytes = static_cast<double>(fs::file_size(folder.dictionary()));
+  std::vector<double> first, later;
+  for (auto _ : state) {
+    kCacheHome.Forget();
+    const auto from = std::chrono::steady_clock::now();
+    first.push_back(PeakOfRun(program));
+    later.push_back(PeakOfRun(program));
+    if (first.back() < 0 || later.back() < 0) return state.SkipWithError("the program did not go quiet");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+  }
+  state.counters["file_mb"] = file_bytes / 1e6;
+  state.counters["peak_first_mb"] = Median(first) / 1e6;
+  state.counters["peak_later_mb"] = Median(later) / 1e6;
+  state.counters["first_over_file"] = Median(first) / file_bytes;
+  state.counters["later_over_file"] = Median(later) / file_bytes;
+}
+BENCHMARK(BM_HovakPeakMemory)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 #endif
 
 }  // namespace

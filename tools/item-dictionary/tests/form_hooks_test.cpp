@@ -17,13 +17,6 @@
 
 namespace qx::item_dictionary::test {
 
-bool operator==(const Entry& a, const Entry& b) {
-  return a.code == b.code && a.name == b.name && a.reading == b.reading;
-}
-void PrintTo(const Entry& e, std::ostream* os) {
-  *os << "{" << e.code << ", " << e.name << ", " << e.reading << "}";
-}
-
 namespace {
 
 namespace sc = qx::screen;
@@ -64,11 +57,7 @@ class HovakHooks : public HovakOnFiles {
   }
   // Replaces the shown entry's code name and registers the change from the menu (F12).
   void ChangeCode(const std::string& code) {
-    driver.click(box(u"HD_Eisuuji"));
-    fm::TextBox& b = box(u"HD_Eisuuji");
-    b.SelStart(0);
-    b.SelLength(static_cast<int>(b.Text().size()));
-    driver.type(u16(code));
+    TypeOver(driver, box(u"HD_Eisuuji"), u16(code));
     driver.key(fm::VK_F12);
   }
   void ChangeName(const std::string& name) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct Entry {
   std::string code, name, reading;
 };
 
+inline bool operator==(const Entry& a, const Entry& b) {
+  return a.code == b.code && a.name == b.name && a.reading == b.reading;
+}
+inline void PrintTo(const Entry& e, std::ostream* os) {
+  *os << "{" << e.code << ", " << e.name << ", " << e.reading << "}";
+}
+
 // The record's text, status first, without CR LF.
 inline std::string Stored(const Entry& e, bool deleted = false) {
   return std::string(deleted ? "0" : "1") + Pad(e.code, 40) + Pad(e.name, 60) + Pad(e.reading, 30);
@@ -51,6 +59,14 @@ inline std::vector<Entry> Numbered(int n) {
     out.push_back({"item" + nn, "項目" + nn, "ｺｳﾓｸ" + nn});
   }
   return out;
+}
+
+// Clicks into `box` and types `text` over all it holds.
+inline void TypeOver(qx::testing::Driver& driver, fm::TextBox& box, std::u16string_view text) {
+  driver.click(box);
+  box.SelStart(0);
+  box.SelLength(static_cast<int>(box.Text().size()));
+  driver.type(text);
 }
 
 class HovakOnFiles : public ::testing::Test {
@@ -116,6 +132,9 @@ class HovakOnFiles : public ::testing::Test {
 
   qx::testing::TempFolder temp;
   std::filesystem::path folder = temp.path();
+  // The lists' kept orders go to a cache folder of the test's own, never the person's.
+  std::filesystem::path cache = temp.path() / "cache";
+  qx::testing::ScopedEnv cache_home{"XDG_CACHE_HOME", cache.string()};
   qx::winapi::ModelApi model;
   qx::winapi::RecordingApi api{&model};
   qx::winapi::ScopedApi scoped{api};

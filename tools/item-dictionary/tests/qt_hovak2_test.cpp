@@ -37,6 +37,8 @@ struct HovakInFolder : Hovak {
 class QtHovak2Test : public qx::apps::test::ProgramWindowTest<HovakInFolder> {
  protected:
   QtHovak2Test() : ProgramWindowTest("qt-hovak2", WriteSampleData) {}
+  // The lists' kept orders go to a cache folder of the test's own, never the person's.
+  qx::testing::ScopedEnv cache_home{"XDG_CACHE_HOME", (temp.path() / "cache").string()};
 
   fm::TextBox& box(std::u16string_view name) { return form().get<fm::TextBox>(name); }
   fm::ListBox& list() { return program->list; }
