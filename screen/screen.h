@@ -86,6 +86,7 @@ struct Screen {
   // Until then the rest of the first tick (the items' OPEN hooks, the ready flag, the starting
   // command) waits, and the window paints and takes its events, none of which acts.
   std::function<bool()> open_done;
+  int open_polls = 0;  // how often the timer asked it
   // The desktop asked to close the window while the open went on: its end command runs once the
   // screen is ready, as it would have had the open kept the window busy.
   bool close_asked = false;

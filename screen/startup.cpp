@@ -220,12 +220,14 @@ void StartCommand(Screen& s) {
   }
 }
 
-// How often the start-up timer asks an open going on aside whether it is done.
+// How often the start-up timer asks an open going on aside whether it is done: soon at first,
+// for an open that is quick, then every 10 ms.
 constexpr int kOpenPollMs = 10;
 
 void WaitForOpen(Screen& s) {
+  const int ms = std::min(1 << std::min(s.open_polls++, 4), kOpenPollMs);
   if (fm::Timer* timer = s.form.TM_StartUp) {
-    timer->Interval(kOpenPollMs);
+    timer->Interval(ms);
     timer->Enabled(true);
   }
 }
@@ -251,6 +253,7 @@ bool FirstTick(Screen& s) {
   ShowRows(s, true);
   pp.WriteGuard = false;
   CallForm(s, FormEvent::Open);
+  s.open_polls = 0;
   if (s.open_done) {
     WaitForOpen(s);
     return false;
