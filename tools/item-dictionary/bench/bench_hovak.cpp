@@ -249,17 +249,25 @@ class HovakWindow {
   // milliseconds from `t`'s start to that paint, or -1 when none came.
   double RunUntilDrawn(const QElapsedTimer& t, const std::function<bool()>& drawn, int limit_ms = 20000) {
     DrawnWatch watch(t, drawn);
+    longest_turn_ms = 0;
     while (watch.at_ms < 0 && t.elapsed() < limit_ms && !session_.ended()) {
-      if (session_.pump_one()) continue;
+      const qint64 from = t.nsecsElapsed();
+      const bool pumped = session_.pump_one();
+      longest_turn_ms = std::max(longest_turn_ms, (t.nsecsElapsed() - from) / 1e6);
+      if (pumped) continue;
       fe_.wait_for_input(nullptr);
     }
     return watch.at_ms;
   }
 
+  // The longest the last RunUntilDrawn's loop spent in one event: meanwhile the window could
+  // neither repaint nor take the clerk's input.
+  double longest_turn_ms = 0;
+
   // The start: from the show until the window's first paint, and until the first entry's code
-  // is drawn.
+  // is drawn; the longest event meanwhile.
   struct StartTimes {
-    double painted, drawn;
+    double painted, drawn, longest_turn;
   };
   StartTimes TimedStart(std::u16string_view first_code) {
     QElapsedTimer t;
@@ -268,7 +276,7 @@ class HovakWindow {
     session_.call([&] { hovak_->Show(); });
     const double drawn =
         RunUntilDrawn(t, [&] { return qx::text::RTrim(box(u"HD_Eisuuji").Text()) == first_code; });
-    return {painted.at_ms, drawn};
+    return {painted.at_ms, drawn, longest_turn_ms};
   }
   double Start(std::u16string_view first_code) { return TimedStart(first_code).drawn; }
 
@@ -311,7 +319,8 @@ class HovakWindow {
 // list orders the first kept (`later_start_ms`, `later_ratio`, the iteration's time). Between the
 // two the first window stays until its readings are read, as a clerk's session does. The first
 // start's window paints before its list is read: until that first paint `first_paint_ms`, beside
-// the one-entry start's first paint (`first_paint_ratio`).
+// the one-entry start's first paint (`first_paint_ratio`), and the longest the window's loop
+// spent in one event meanwhile, when it could neither repaint nor take a key (`first_longest_event_ms`).
 void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
@@ -320,7 +329,7 @@ void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
   const DictFolder& one = DictOf(1);
   // The process's first window loads the fonts and the style: not counted.
   { HovakWindow(one).Start(u"item0"); }
-  std::vector<double> first_ms, later_ms, one_ms, first_paint_ms, one_paint_ms;
+  std::vector<double> first_ms, later_ms, one_ms, first_paint_ms, one_paint_ms, first_turn_ms;
   for (auto _ : state) {
     kCacheHome.Forget();
     HovakWindow::StartTimes f{}, o{};
@@ -338,11 +347,13 @@ void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
     one_ms.push_back(o.drawn);
     first_paint_ms.push_back(f.painted);
     one_paint_ms.push_back(o.painted);
+    first_turn_ms.push_back(f.longest_turn);
     state.SetIterationTime(l / 1000);
   }
   state.counters["first_paint_ms"] = Median(first_paint_ms);
   state.counters["one_entry_paint_ms"] = Median(one_paint_ms);
   state.counters["first_paint_ratio"] = Median(first_paint_ms) / Median(one_paint_ms);
+  state.counters["first_longest_event_ms"] = Median(first_turn_ms);
   state.counters["first_start_ms"] = Median(first_ms);
   state.counters["later_start_ms"] = Median(later_ms);
   state.counters["one_entry_ms"] = Median(one_ms);
