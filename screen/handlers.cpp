@@ -86,6 +86,8 @@ bool Refused(bool allowed) {
 void OnEntryChange(Screen& s, int ctl) {
   ScreenBlock& pp = s.pp;
   if (s.items.empty() || pp.ItemCount == 0) return;  // the item table is not parsed yet
+  // While the open goes on aside no item is shown yet: what lands in a box is not an entry.
+  if (s.open_done) return;
   fm::Control* c = rt::ControlAt(pp, ctl);
   if (!c) return;
   if (IsReadingSource(s, ctl)) ReadingChange(s, ctl);
@@ -201,6 +203,10 @@ void OnEntryKeyPress(Screen& s, int ctl, char16_t& key) {
   ScreenBlock& pp = s.pp;
   fm::Control* c = rt::ControlAt(pp, ctl);
   if (!c || s.items.empty()) return;
+  if (s.open_done) {
+    key = 0;
+    return;
+  }
   if (pp.CurCtl != ctl) {
     fm::Beep();
     key = 0;

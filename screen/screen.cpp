@@ -181,8 +181,9 @@ void WireForm(Screen& s) {
   // A screen without a control box is left through its end command, the desktop's close too, so
   // the question and the checks come before the work is dropped.
   if (qx::forms::Control* end = f.control(u"MN_EndCm"); end && end->kind() == qx::forms::Kind::Menu)
-    f.on_close_command = [end] {
-      if (end->Enabled()) end->on_click(end->Index());
+    f.on_close_command = [&s, end] {
+      if (!s.pp.Ready && s.open_done) s.close_asked = true;
+      else if (end->Enabled()) end->on_click(end->Index());
       else qx::forms::Beep();
     };
 }

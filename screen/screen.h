@@ -14,6 +14,7 @@
 // functions over Screen& under their own names.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,15 @@ struct Screen {
   // restore) shows the record shown again, so that a choice whose change was declined or refused
   // is never shown by a later one.
   bool loading_choice = false;
+  // Set by a form OPEN hook whose open goes on off the window's thread: each tick of the start-up
+  // timer, armed again while it answers false, asks it until it answers true (the open done).
+  // Until then the rest of the first tick (the items' OPEN hooks, the ready flag, the starting
+  // command) waits, and the window paints and takes its events, none of which acts.
+  std::function<bool()> open_done;
+  int open_polls = 0;  // how often the timer asked it
+  // The desktop asked to close the window while the open went on: its end command runs once the
+  // screen is ready, as it would have had the open kept the window busy.
+  bool close_asked = false;
 };
 
 // ---- the screens of the process -----------------------------------------------------------------

@@ -220,17 +220,57 @@ void StartCommand(Screen& s) {
   }
 }
 
-void FirstTick(Screen& s) {
+// How often the start-up timer asks an open going on aside whether it is done: soon at first,
+// for an open that is quick, then every 10 ms.
+constexpr int kOpenPollMs = 10;
+
+void WaitForOpen(Screen& s) {
+  const int ms = std::min(1 << std::min(s.open_polls++, 4), kOpenPollMs);
+  if (fm::Timer* timer = s.form.TM_StartUp) {
+    timer->Interval(ms);
+    timer->Enabled(true);
+  }
+}
+
+// The first tick after the form's OPEN hooks have opened what it shows.
+void AfterOpen(Screen& s) {
   ScreenBlock& pp = s.pp;
-  pp.FirstTick = false;
-  ShowRows(s, true);
-  pp.WriteGuard = false;
-  CallForm(s, FormEvent::Open);
   CallEachItem(s, ItemEvent::Open, s.def.open_at_load);
   if (s.def.policy.ready == ReadyBy::FirstTick) pp.Ready = true;
   StartCommand(s);
   if (s.hooks.find(FormEvent::Batch))
     while (HookTrue(CallForm(s, FormEvent::Batch).value_or(ItemValue()))) QX_ExecuteSafe(s);
+  if (s.close_asked) {
+    s.close_asked = false;
+    s.form.form->on_close_command(-1);
+  }
+}
+
+// False while the form's open goes on aside: the timer then asks again.
+bool FirstTick(Screen& s) {
+  ScreenBlock& pp = s.pp;
+  pp.FirstTick = false;
+  ShowRows(s, true);
+  pp.WriteGuard = false;
+  CallForm(s, FormEvent::Open);
+  s.open_polls = 0;
+  if (s.open_done) {
+    WaitForOpen(s);
+    return false;
+  }
+  AfterOpen(s);
+  return true;
+}
+
+// False while the open still goes on.
+bool OpenDone(Screen& s) {
+  if (!s.open_done()) {
+    WaitForOpen(s);
+    return false;
+  }
+  s.open_done = nullptr;
+  AfterOpen(s);
+  return true;
 }
 
 }  // namespace
@@ -308,7 +348,7 @@ void OnTimer(Screen& s) {
   // Every tick stops the timer: a step that needs another tick arms it again.
   if (s.form.TM_StartUp) s.form.TM_StartUp->Enabled(false);
   if (!s.loaded) return;
-  if (pp.FirstTick) FirstTick(s);
+  if (pp.FirstTick ? !FirstTick(s) : s.open_done && !OpenDone(s)) return;
 
   const int step = pp.TimerStep;
   switch (step) {
@@ -375,6 +415,8 @@ void OnUnload(Screen& s, int& cancel) {
   // The form's controls go (its rows with them): nothing may reach them until the next load.
   if (s.form.TM_StartUp) s.form.TM_StartUp->Enabled(false);
   DetachControls(s);
+  s.open_done = nullptr;
+  s.close_asked = false;
   s.loaded = false;
 }
 

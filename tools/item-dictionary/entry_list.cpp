@@ -8,6 +8,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -82,12 +84,16 @@ std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, OrderKeys&& k
 
 }  // namespace
 
-void EntryList::Fill(DictionaryFile& dictionary, Field f) {
+bool EntryList::FillKept(const DictionaryFile& dictionary, Field f) {
   Clear();
   field_ = f;
   width_ = f.width;
-  const bool aside = open_file(dictionary);
-  if (aside && take_kept_head()) return;
+  return open_file(dictionary) && take_kept_head();
+}
+
+void EntryList::Fill(DictionaryFile& dictionary, Field f) {
+  if (FillKept(dictionary, f)) return;
+  const bool aside = file_.is_open();
   const size_t width = static_cast<size_t>(width_);
   const int32_t records = dictionary.count();
   struct timespec read_at {};
@@ -123,6 +129,23 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
 }
 
 namespace {
+
+// The tests' hold on fills aside.
+std::mutex held_mutex;
+std::condition_variable held_changed;
+int holds = 0, waiting = 0;
+
+void WaitWhileHeld(const std::atomic<bool>& stop) {
+  std::unique_lock lock(held_mutex);
+  ++waiting;
+  held_changed.wait(lock, [&] { return holds == 0 || stop.load(); });
+  --waiting;
+}
+
+void NotifyHeld() {
+  const std::lock_guard lock(held_mutex);
+  held_changed.notify_all();
+}
 
 // Reads field `f` of each of the `records` records of the file behind `fd`, as asked: by place
 // into `fields` (a deleted entry's left blank), the live places into `live`, their order keys
@@ -206,9 +229,26 @@ void EntryList::start_aside(bool order, std::string state) {
 
 EntryList::~EntryList() { stop_aside(); }
 
+void EntryList::hold_fills() {
+  const std::lock_guard lock(held_mutex);
+  ++holds;
+}
+
+void EntryList::release_fills() {
+  const std::lock_guard lock(held_mutex);
+  --holds;
+  held_changed.notify_all();
+}
+
+int EntryList::fills_held() {
+  const std::lock_guard lock(held_mutex);
+  return waiting;
+}
+
 void EntryList::stop_aside() {
   if (!filler_.joinable()) return;
   aside_stop_ = true;
+  NotifyHeld();
   filler_.join();
   aside_ = Aside{};
   aside_stop_ = false;
@@ -258,6 +298,7 @@ void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside&
   ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
   struct stat before {}, after {};
   if (::fstat(fd, &before) != 0) return finish(kDone);
+  WaitWhileHeld(stop);
   const int32_t records = RecordsOf(before);
   if (order) {
     struct timespec read_at {};

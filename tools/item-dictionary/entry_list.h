@@ -31,6 +31,20 @@ class EntryList : public qx::forms::ListSource {
   // own), taken over at the list's first use, which waits for it; a file changed meanwhile
   // leaves the list unfilled. A kept order of the file as it is stands for the read and sort.
   void FillAside(const DictionaryFile& dictionary, Field f);
+  // The kept order of the file as it is, when there is one: its head at once, the rest aside as
+  // for a fill. False, the list empty, else.
+  bool FillKept(const DictionaryFile& dictionary, Field f);
+  // Whether the order of a fill aside is still to come; asking never waits.
+  bool ordering() const {
+    take(kNothing);
+    return order_coming_;
+  }
+  // For tests: a fill aside, once it has looked at the file, waits from hold_fills() until the
+  // matching release_fills(), so that a test can act while it is pending.
+  static void hold_fills();
+  static void release_fills();
+  // How many fills wait on that hold now.
+  static int fills_held();
   // At the program's end: a list that still follows the file keeps its order for the next run,
   // unless that order is kept already.
   void KeepOrder(const DictionaryFile& dictionary);

@@ -70,8 +70,39 @@ void FollowWrite(Hovak& h, const std::string& before, int32_t place) {
   h.entries().followed(h.dictionary, before, place, StoredField(h, place, KeyFieldOf(h.view)));
 }
 
+// How often a fill of the code view aside that found the file changed under it is begun again
+// before the list is read in one go.
+constexpr int kFillTries = 3;
+
+// The code view in the list box, its first line selected; the readings are read meanwhile, so
+// the first switch finds them ready.
+void ShowCodeList(Hovak& h) {
+  h.list.Source(&h.lists[kCodeView]);
+  h.lists[kReadingView].FillAside(h.dictionary, DictEntry::kReading);
+  if (h.list.ListCount() > 0) h.SelectLine(0);
+}
+
+// Whether the code view's fill aside is done, its list then shown. A fill that found the file
+// changed under it is begun again: the start shows the file as it is.
+bool CodeListDone(Hovak& h) {
+  EntryList& codes = h.lists[kCodeView];
+  if (codes.ordering()) return false;
+  if (!codes.filled()) {
+    if (++h.fill_tries < kFillTries) {
+      codes.FillAside(h.dictionary, DictEntry::kCode);
+      if (codes.ordering()) return false;
+    }
+    codes.Fill(h.dictionary, DictEntry::kCode);
+  }
+  h.opening = false;
+  ShowCodeList(h);
+  return true;
+}
+
 // The dictionary named on the command line opened into the code view, its first line selected;
-// a dictionary that cannot be used has shown its box and ends the program.
+// a dictionary that cannot be used has shown its box and ends the program. Without a kept order
+// the list is read and sorted aside: the window paints and stays with the clerk meanwhile, and the
+// screen becomes ready once it is done.
 void Open(Hovak& h) {
   const std::u16string path =
       DictCommandLine(h.command_line, qx::text::from_host(h.folder.native()));
@@ -80,10 +111,12 @@ void Open(Hovak& h) {
   h.form.get<fm::MenuItem>(u"MN_EisuujiE").Enabled(false);
   h.form.get<fm::MenuItem>(u"MN_YomikatE").Enabled(true);
   h.list.Height(kListHeight);
-  FillList(h);
-  // The readings are read meanwhile, so the first switch finds them ready.
-  h.lists[kReadingView].FillAside(h.dictionary, DictEntry::kReading);
-  if (h.list.ListCount() > 0) h.SelectLine(0);
+  EntryList& codes = h.lists[kCodeView];
+  if (codes.FillKept(h.dictionary, DictEntry::kCode)) return ShowCodeList(h);
+  h.opening = true;
+  h.fill_tries = 0;
+  codes.FillAside(h.dictionary, DictEntry::kCode);
+  h.screen->open_done = [&h] { return CodeListDone(h); };
 }
 
 // The key field of the shown view in the record buffer.
@@ -358,6 +391,9 @@ void AddFormHooks(Hovak& h) {
     return ItemValue::null();
   });
   k.on(E::Close, [&h](sc::FormCall&) {
+    // Ended before the code view was there: its fill is dropped, not waited for.
+    if (h.opening) h.lists[kCodeView].Clear();
+    h.opening = false;
     // The next start over a file only this program changed shows its lists at once.
     for (EntryList& lines : h.lists) lines.KeepOrder(h.dictionary);
     h.dictionary.CloseFile();

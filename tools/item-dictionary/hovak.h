@@ -79,6 +79,10 @@ class Hovak {
   int deleted_line = -1;
   // Set by MnBack and MnForward: the next previous or next step moves ten lines.
   bool ten_lines = false;
+  // Set while the start's code view is read aside (the screen not ready yet), and how many fills
+  // it has begun.
+  bool opening = false;
+  int fill_tries = 0;
 
   // Read by the screen at every call: a hook added here before the first timer tick is used.
   qx::screen::Hooks hooks;

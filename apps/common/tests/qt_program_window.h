@@ -11,12 +11,15 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/basic/date.h"
@@ -54,10 +57,17 @@ class ProgramWindowTest : public ::testing::Test {
     program = std::make_unique<Program>(s, folder);
     s.call([&] { program->Show(); });
     settle();
+    for (int i = 0; started && i < 100000 && !started() && !s.ended(); ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      settle();
+    }
     w = fe.window(program->form);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
   }
+  // When set, Start() lets the loop run until it answers true: a program whose start goes on
+  // aside is ready then.
+  std::function<bool()> started;
   // Runs the loop until it is quiet, moving the clock on to each timer that falls due soon (the
   // start-up tick and the steps the screen defers to it).
   void settle() {

@@ -113,6 +113,13 @@ const DictFolder& DictOf(long count) {
   return *folder;
 }
 
+// The start's ticks, on until the screen is ready: without a kept order the code view is read
+// aside, and the timer's ticks ask for it.
+void StartTicks(qx::testing::Driver& driver, const Hovak& hovak) {
+  driver.tick(1);
+  while (!hovak.screen->pp.Ready && !driver.ended()) driver.tick(10);
+}
+
 
 
 void BM_HovakStart(benchmark::State& state) {
@@ -128,7 +135,7 @@ void BM_HovakStart(benchmark::State& state) {
       session.logging(false);
       Hovak hovak(session, folder.path, u"");
       driver.run([&] { hovak.Show(); });
-      driver.tick(1);
+      StartTicks(driver, hovak);
       started = hovak.screen->pp.Ready && driver.boxes().empty() &&
                 hovak.list.ListCount() == state.range(0);
     }
@@ -151,7 +158,7 @@ void BM_HovakCodeCheck(benchmark::State& state) {
   {
     Hovak hovak(session, folder.path, u"");
     driver.run([&] { hovak.Show(); });
-    driver.tick(1);
+    StartTicks(driver, hovak);
     auto& code = hovak.form.get<fm::TextBox>(u"HD_Eisuuji");
     const std::vector<std::string> grep = {"grep", "-i", "-c", "newcode", folder.dictionary()};
     qx::bench::BesideProgram(state, grep, [&](qx::bench::Clock&) {
@@ -190,7 +197,7 @@ void BM_HovakAppendLast(benchmark::State& state) {
   {
     Hovak hovak(session, folder.path, u"");
     driver.run([&] { hovak.Show(); });
-    driver.tick(1);
+    StartTicks(driver, hovak);
     // As the clerk finds it once the window has been up a second: the checks' indexes, built on
     // their own threads from the open, are there (a check before then reads the file).
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -242,20 +249,36 @@ class HovakWindow {
   // milliseconds from `t`'s start to that paint, or -1 when none came.
   double RunUntilDrawn(const QElapsedTimer& t, const std::function<bool()>& drawn, int limit_ms = 20000) {
     DrawnWatch watch(t, drawn);
+    longest_turn_ms = 0;
     while (watch.at_ms < 0 && t.elapsed() < limit_ms && !session_.ended()) {
-      if (session_.pump_one()) continue;
+      const qint64 from = t.nsecsElapsed();
+      const bool pumped = session_.pump_one();
+      longest_turn_ms = std::max(longest_turn_ms, (t.nsecsElapsed() - from) / 1e6);
+      if (pumped) continue;
       fe_.wait_for_input(nullptr);
     }
     return watch.at_ms;
   }
 
-  // The start: from the show until the first entry's code is drawn.
-  double Start(std::u16string_view first_code) {
+  // The longest the last RunUntilDrawn's loop spent in one event: meanwhile the window could
+  // neither repaint nor take the clerk's input.
+  double longest_turn_ms = 0;
+
+  // The start: from the show until the window's first paint, and until the first entry's code
+  // is drawn; the longest event meanwhile.
+  struct StartTimes {
+    double painted, drawn, longest_turn;
+  };
+  StartTimes TimedStart(std::u16string_view first_code) {
     QElapsedTimer t;
     t.start();
+    const DrawnWatch painted(t, [] { return true; });
     session_.call([&] { hovak_->Show(); });
-    return RunUntilDrawn(t, [&] { return qx::text::RTrim(box(u"HD_Eisuuji").Text()) == first_code; });
+    const double drawn =
+        RunUntilDrawn(t, [&] { return qx::text::RTrim(box(u"HD_Eisuuji").Text()) == first_code; });
+    return {painted.at_ms, drawn, longest_turn_ms};
   }
+  double Start(std::u16string_view first_code) { return TimedStart(first_code).drawn; }
 
   // A key sent to the window as the desktop sends it.
   void Key(int qt_key, const QString& text = {}) {
@@ -294,7 +317,10 @@ class HovakWindow {
 // program over a dictionary of one entry (an empty one is refused), in turn in each iteration: the
 // first start, with nothing kept (`first_start_ms`, `first_ratio`), and a later one, over the
 // list orders the first kept (`later_start_ms`, `later_ratio`, the iteration's time). Between the
-// two the first window stays until its readings are read, as a clerk's session does.
+// two the first window stays until its readings are read, as a clerk's session does. The first
+// start's window paints before its list is read: until that first paint `first_paint_ms`, beside
+// the one-entry start's first paint (`first_paint_ratio`), and the longest the window's loop
+// spent in one event meanwhile, when it could neither repaint nor take a key (`first_longest_event_ms`).
 void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
@@ -303,23 +329,31 @@ void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
   const DictFolder& one = DictOf(1);
   // The process's first window loads the fonts and the style: not counted.
   { HovakWindow(one).Start(u"item0"); }
-  std::vector<double> first_ms, later_ms, one_ms;
+  std::vector<double> first_ms, later_ms, one_ms, first_paint_ms, one_paint_ms, first_turn_ms;
   for (auto _ : state) {
     kCacheHome.Forget();
-    double f = 0, l = 0, o = 0;
+    HovakWindow::StartTimes f{}, o{};
+    double l = 0;
     {
       HovakWindow w(full);
-      f = w.Start(u"item0");
+      f = w.TimedStart(u"item0");
       w.hovak().lists[qx::item_dictionary::kReadingView].filled();
     }
     { l = HovakWindow(full).Start(u"item0"); }
-    { o = HovakWindow(one).Start(u"item0"); }
-    if (f < 0 || l < 0 || o < 0) return state.SkipWithError("the first entry was not drawn");
-    first_ms.push_back(f);
+    { o = HovakWindow(one).TimedStart(u"item0"); }
+    if (f.drawn < 0 || l < 0 || o.drawn < 0) return state.SkipWithError("the first entry was not drawn");
+    first_ms.push_back(f.drawn);
     later_ms.push_back(l);
-    one_ms.push_back(o);
+    one_ms.push_back(o.drawn);
+    first_paint_ms.push_back(f.painted);
+    one_paint_ms.push_back(o.painted);
+    first_turn_ms.push_back(f.longest_turn);
     state.SetIterationTime(l / 1000);
   }
+  state.counters["first_paint_ms"] = Median(first_paint_ms);
+  state.counters["one_entry_paint_ms"] = Median(one_paint_ms);
+  state.counters["first_paint_ratio"] = Median(first_paint_ms) / Median(one_paint_ms);
+  state.counters["first_longest_event_ms"] = Median(first_turn_ms);
   state.counters["first_start_ms"] = Median(first_ms);
   state.counters["later_start_ms"] = Median(later_ms);
   state.counters["one_entry_ms"] = Median(one_ms);

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/common/tests/record_bytes.h"
@@ -69,6 +71,17 @@ inline void TypeOver(qx::testing::Driver& driver, fm::TextBox& box, std::u16stri
   driver.type(text);
 }
 
+// The start's ticks: the first one opens the dictionary, and the code view, when no order of it
+// is kept, is read aside; the timer's ticks then go on until the screen is ready or the program
+// ended.
+inline void StartTicks(qx::testing::Driver& driver, Hovak& h) {
+  driver.tick(5);
+  for (int i = 0; i < 100000 && !h.screen->pp.Ready && !driver.ended(); ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    driver.tick(10);
+  }
+}
+
 class HovakOnFiles : public ::testing::Test {
  protected:
   HovakOnFiles() : temp("hovak-files") {}
@@ -98,7 +111,7 @@ class HovakOnFiles : public ::testing::Test {
   void Start(std::u16string command_line = u"") {
     hovak = std::make_unique<Hovak>(session, folder, std::move(command_line));
     driver.run([&] { hovak->Show(); });
-    driver.tick(5);
+    StartTicks(driver, *hovak);
   }
 
   qx::screen::Screen& s() { return *hovak->screen; }

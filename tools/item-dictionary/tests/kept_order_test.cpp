@@ -45,7 +45,7 @@ class ProgramRun {
   explicit ProgramRun(const fs::path& folder) {
     hovak = std::make_unique<Hovak>(session, folder, u"");
     driver.run([&] { hovak->Show(); });
-    driver.tick(5);
+    StartTicks(driver, *hovak);
   }
   ~ProgramRun() {
     hovak.reset();

@@ -21,7 +21,9 @@ struct HovakInFolder : Hovak {
 class QtHovak2Start : public qx::apps::test::ProgramWindowTest<HovakInFolder>,
                       public ::testing::WithParamInterface<int> {
  protected:
-  QtHovak2Start() : ProgramWindowTest("qt-hovak2-start", WriteSampleData) {}
+  QtHovak2Start() : ProgramWindowTest("qt-hovak2-start", WriteSampleData) {
+    started = [this] { return program->screen->pp.Ready; };
+  }
   // The lists' kept orders go to a cache folder of the test's own, never the person's.
   qx::testing::ScopedEnv cache_home{"XDG_CACHE_HOME", (temp.path() / "cache").string()};
 };

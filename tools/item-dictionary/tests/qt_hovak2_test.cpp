@@ -36,7 +36,9 @@ struct HovakInFolder : Hovak {
 
 class QtHovak2Test : public qx::apps::test::ProgramWindowTest<HovakInFolder> {
  protected:
-  QtHovak2Test() : ProgramWindowTest("qt-hovak2", WriteSampleData) {}
+  QtHovak2Test() : ProgramWindowTest("qt-hovak2", WriteSampleData) {
+    started = [this] { return program->screen->pp.Ready; };
+  }
   // The lists' kept orders go to a cache folder of the test's own, never the person's.
   qx::testing::ScopedEnv cache_home{"XDG_CACHE_HOME", (temp.path() / "cache").string()};
 

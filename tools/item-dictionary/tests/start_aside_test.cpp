@@ -1,0 +1,225 @@
+// A start with no kept order reads and sorts the code view aside: the window is up and takes the
+// clerk's events at once, none of which acts or writes until the list is there; the screen then
+// shows what a start that read the list in one go shows. The tests hold the read so that it is
+// pending for as long as they act.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/item-dictionary/entry_list.h"
+#include "tools/item-dictionary/tests/hovak_fixture.h"
+
+namespace qx::item_dictionary::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A few thousand entries whose codes repeat and differ in letter case, in no order.
+std::vector<Entry> Mixed(int n) {
+  std::mt19937 random(7);
+  std::vector<Entry> out;
+  for (int i = 0; i < n; ++i) {
+    std::string code;
+    for (int k = 0; k < 4; ++k) {
+      const auto letter = static_cast<char>('a' + random() % 6);
+      code += random() % 3 == 0 ? static_cast<char>(letter - 32) : letter;
+    }
+    out.push_back({code, "項目" + std::to_string(i), "ｺｳﾓｸ" + std::to_string(i)});
+  }
+  return out;
+}
+
+// The code view as a list box sorts it: by the code without letter case, equal ones in file order.
+std::vector<std::string> CodeOrder(const std::vector<Entry>& entries) {
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return s;
+  };
+  std::vector<size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return upper(entries[a].code) < upper(entries[b].code); });
+  std::vector<std::string> codes;
+  for (size_t i : order) codes.push_back(entries[i].code);
+  return codes;
+}
+
+// Holds every fill aside for the life of the object (released early by release()).
+class HeldFills {
+ public:
+  HeldFills() { EntryList::hold_fills(); }
+  ~HeldFills() { release(); }
+  void release() {
+    if (held_) EntryList::release_fills();
+    held_ = false;
+  }
+
+ private:
+  bool held_ = true;
+};
+
+class StartAside : public HovakOnFiles {
+ protected:
+  void SetUp() override {
+    WriteKeywords({"IF", "THEN"});
+    entries = Mixed(3000);
+    WriteEntries(entries);
+    qx::testing::AfterLastChange(DictPath());
+    before = qx::testing::ReadBytes(DictPath());
+  }
+  // The window shown and its first ticks run while the code view's read waits on the hold.
+  void StartHeld() {
+    hovak = std::make_unique<Hovak>(session, folder, u"");
+    driver.run([&] { hovak->Show(); });
+    driver.tick(5);
+    for (int i = 0; i < 100000 && EntryList::fills_held() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_EQ(EntryList::fills_held(), 1);
+    // The timer goes on asking; nothing it asks is done yet.
+    driver.tick(200);
+  }
+  void Release() {
+    held.release();
+    StartTicks(driver, *hovak);
+  }
+  // The screen as a start that read the list in one go shows it: the first entry in update mode,
+  // every line in order, PageDown showing the last one.
+  void ExpectStarted(const std::vector<Entry>& now) {
+    ASSERT_TRUE(pp().Ready);
+    const std::vector<std::string> codes = CodeOrder(now);
+    EXPECT_EQ(mode_box(), "更新");
+    EXPECT_EQ(shown().code, codes.front());
+    ASSERT_EQ(list().ListCount(), static_cast<int>(codes.size()));
+    EXPECT_EQ(list().ListIndex(), 0);
+    std::vector<std::string> lines;
+    for (int i = 0; i < list().ListCount(); ++i) lines.push_back(line(i));
+    EXPECT_EQ(lines, codes);
+    driver.key(fm::VK_PAGEDOWN);
+    EXPECT_EQ(shown().code, codes.back());
+  }
+
+  std::vector<Entry> entries;
+  std::string before;
+  HeldFills held;
+};
+
+TEST_F(StartAside, TheWindowIsUpBeforeTheListAndThenShowsWhatAWholeReadShows) {
+  StartHeld();
+  EXPECT_TRUE(form().Visible());
+  EXPECT_FALSE(pp().Ready);
+  EXPECT_EQ(list().ListCount(), 0);
+  EXPECT_FALSE(driver.ended());
+  Release();
+  ExpectStarted(entries);
+  EXPECT_TRUE(driver.boxes().empty());
+  EXPECT_EQ(qx::testing::ReadBytes(DictPath()), before);
+}
+
+// What the clerk does while the list is read.
+struct WhileReading {
+  const char* name;
+  std::function<void(Hovak&, qx::testing::Driver&)> act;
+  // The desktop's close: once the list is there, the end command asks, answered as given.
+  int end_answer = 0;
+};
+
+void PrintTo(const WhileReading& c, std::ostream* os) { *os << c.name; }
+
+class StartAsideWhileReading : public StartAside, public ::testing::WithParamInterface<WhileReading> {};
+
+TEST_P(StartAsideWhileReading, NothingActsOrWritesAndTheStartEndsAsBefore) {
+  const WhileReading& c = GetParam();
+  StartHeld();
+  c.act(*hovak, driver);
+  driver.tick(100);
+  EXPECT_FALSE(pp().Ready);
+  EXPECT_FALSE(driver.ended());
+  EXPECT_TRUE(driver.boxes().empty());
+  EXPECT_EQ(qx::testing::ReadBytes(DictPath()), before);
+  if (c.end_answer) driver.answer_box(c.end_answer);
+  Release();
+  EXPECT_EQ(qx::testing::ReadBytes(DictPath()), before);
+  if (c.end_answer == fm::vbOK) {
+    EXPECT_TRUE(driver.ended());
+    EXPECT_EQ(driver.boxes().size(), 1u);
+    return;
+  }
+  EXPECT_FALSE(driver.ended());
+  EXPECT_EQ(driver.boxes().size(), c.end_answer ? 1u : 0u);
+  ExpectStarted(entries);
+  EXPECT_EQ(qx::testing::ReadBytes(DictPath()), before);
+}
+
+const WhileReading kWhileReading[] = {
+    {"TypingAndEnter",
+     [](Hovak&, qx::testing::Driver& d) {
+       d.type(u"zzzz");
+       d.key(fm::VK_RETURN);
+     }},
+    {"TypingIntoEachBox",
+     [](Hovak& h, qx::testing::Driver& d) {
+       for (auto name : {u"HD_Eisuuji", u"HD_Nihongo", u"HD_Yomikata"}) {
+         d.click(h.form.get<fm::TextBox>(name));
+         d.type(u"ｱｱ");
+       }
+     }},
+    {"EveryFunctionKey",
+     [](Hovak&, qx::testing::Driver& d) {
+       for (int k = fm::VK_F1; k <= fm::VK_F12; ++k) d.key(k);
+     }},
+    {"DeleteAndRegisterKeys",
+     [](Hovak&, qx::testing::Driver& d) {
+       d.key('D', fm::CtrlMask);
+       d.key(fm::VK_PAGEDOWN);
+       d.key(fm::VK_PAGEUP);
+     }},
+    {"ClicksOnTheList",
+     [](Hovak& h, qx::testing::Driver& d) {
+       d.click(h.list);
+       d.click(h.list, 10, 10);
+     }},
+    {"MenuEntries",
+     [](Hovak& h, qx::testing::Driver& d) {
+       for (auto name : {u"MN_YomikatE", u"MN_AppendC", u"MN_DeleteCm", u"MN_VerInf", u"MN_EndCm"})
+         if (auto& m = h.form.get<fm::MenuItem>(name); m.Enabled()) d.menu(m);
+     }},
+    {"Resize", [](Hovak& h, qx::testing::Driver& d) { d.resize(h.form, 9000, 9000); }},
+    {"CloseBoxThenEnd", [](Hovak& h, qx::testing::Driver& d) { d.close(h.form); }, fm::vbOK},
+    {"CloseBoxThenStay", [](Hovak& h, qx::testing::Driver& d) { d.close(h.form); }, fm::vbCancel},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartAsideWhileReading, ::testing::ValuesIn(kWhileReading),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A signal or the desktop's log-out ends the program at once: the read is dropped, the file left.
+TEST_F(StartAside, TheSessionsEndWhileReadingEndsWithoutWriting) {
+  StartHeld();
+  EXPECT_TRUE(driver.end_session(fm::vbAppTaskManager));
+  EXPECT_TRUE(driver.ended());
+  hovak.reset();
+  EXPECT_EQ(qx::testing::ReadBytes(DictPath()), before);
+}
+
+// Another program changes a code while the list is read: the start shows the file as it is then.
+TEST_F(StartAside, AFileChangedDuringTheReadIsReadAgain) {
+  StartHeld();
+  {
+    std::fstream other(DictPath(), std::ios::in | std::ios::out | std::ios::binary);
+    other.seekp(static_cast<std::streamoff>(99) * DictEntry::kLength + 1);
+    other << "AAAA";
+  }
+  entries[99].code = "AAAA";
+  Release();
+  ExpectStarted(entries);
+}
+
+}  // namespace
+}  // namespace qx::item_dictionary::test
