@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include "apps/common/record_file.h"
 #include "platform/text/text.h"
+#include "platform/winapi/posix_io.h"
 
 namespace qx::apps {
 
@@ -218,13 +218,8 @@ bool KeyIndex::read(int fd, Table& into) const {
     const int32_t want = std::min(block_records, whole - first + 1);
     const size_t bytes = static_cast<size_t>(want) * length_;
     const off_t at = static_cast<off_t>(first - 1) * length_;
-    size_t got = 0;
-    while (got < bytes) {
-      const ssize_t r = ::pread(fd, block.get() + got, bytes - got, at + static_cast<off_t>(got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;  // an error, or the file shrank while read: searches scan
-      got += static_cast<size_t>(r);
-    }
+    // An error, or the file shrank while read: searches scan.
+    if (qx::winapi::read_all_at(fd, block.get(), bytes, at) != static_cast<ssize_t>(bytes)) return false;
     for (int32_t i = 0; i < want; ++i) {
       const char* rec = block.get() + static_cast<size_t>(i) * length_;
       into.slot_bytes += slot_of(rec + offset_);

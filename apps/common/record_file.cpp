@@ -109,17 +109,8 @@ void blank_record(char* rec, int length) {
 }
 
 bool read_all(int fd, char* dest, size_t bytes, off_t at, ssize_t& got) {
-  got = 0;
-  while (static_cast<size_t>(got) < bytes) {
-    ssize_t r = ::pread(fd, dest + got, bytes - got, at + got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (r == 0) break;
-    got += r;
-  }
-  return true;
+  got = qx::winapi::read_all_at(fd, dest, bytes, at);
+  return got >= 0;
 }
 
 // Writes each run of bytes at its place. False on an error (errno).

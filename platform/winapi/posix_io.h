@@ -72,4 +72,20 @@ inline bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Reads up to `bytes` at `at`, again after an interrupted or short read: the bytes read (fewer
+// only at the file's end), or -1 on an error (errno).
+inline ssize_t read_all_at(int fd, void* dest, size_t bytes, off_t at) {
+  size_t got = 0;
+  while (got < bytes) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(dest) + got, bytes - got, at + static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
 }  // namespace qx::winapi

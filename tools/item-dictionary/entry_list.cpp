@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/text/text.h"
+#include "platform/winapi/posix_io.h"
 #include "tools/item-dictionary/order_cache.h"
 
 namespace qx::item_dictionary {
@@ -161,12 +162,8 @@ bool ReadField(int fd, int32_t records, Field f, std::string* fields, std::vecto
     if (stop.load(std::memory_order_relaxed)) return false;
     const int32_t n = std::min(kBlock, records - first + 1);
     const size_t want = static_cast<size_t>(n) * length;
-    size_t got = 0;
-    while (got < want) {
-      const ssize_t r = ::pread(fd, block.data() + got, want - got, static_cast<off_t>((first - 1) * length + got));
-      if (r <= 0) return false;
-      got += static_cast<size_t>(r);
-    }
+    const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
+    if (qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) return false;
     for (int32_t k = 0; k < n; ++k) {
       const char* rec = block.data() + static_cast<size_t>(k) * length;
       if (rec[0] != '1') continue;

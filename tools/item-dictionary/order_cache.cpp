@@ -9,6 +9,7 @@
 #include <string>
 
 #include "apps/common/record_file.h"
+#include "platform/winapi/posix_io.h"
 
 namespace qx::item_dictionary {
 
@@ -103,26 +104,11 @@ std::string CacheName(std::string_view state, Field f) {
 }
 
 bool ReadWhole(int fd, void* to, size_t bytes, off_t at) {
-  auto* p = static_cast<char*>(to);
-  while (bytes > 0) {
-    const ssize_t r = ::pread(fd, p, bytes, at);
-    if (r <= 0) return false;
-    p += r;
-    at += r;
-    bytes -= static_cast<size_t>(r);
-  }
-  return true;
+  return qx::winapi::read_all_at(fd, to, bytes, at) == static_cast<ssize_t>(bytes);
 }
 
 bool WriteWhole(int fd, const void* from, size_t bytes) {
-  const auto* p = static_cast<const char*>(from);
-  while (bytes > 0) {
-    const ssize_t r = ::write(fd, p, bytes);
-    if (r <= 0) return false;
-    p += r;
-    bytes -= static_cast<size_t>(r);
-  }
-  return true;
+  return qx::winapi::write_all(fd, std::string_view(static_cast<const char*>(from), bytes));
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ void BM_VideoListBesideSort(benchmark::State& state) {
   KobixLists k(state.range(0));
   QWidget* w = k.fe.window(k.kobix->form);
   for (const char c : std::string("000001\r")) {
-    qx::bench::SendKey(w, c == '\r' ? Qt::Key_Return : c, Qt::NoModifier, QString(QChar(c)));
+    qx::bench::SendKey(w, c == '\r' ? static_cast<int>(Qt::Key_Return) : static_cast<int>(c), Qt::NoModifier, QString(QChar(c)));
     k.window.RunFor(30);
   }
   if (k.session.ActiveControl() != k.kobix->form.control(u"BD_ビデオコード", 0))
