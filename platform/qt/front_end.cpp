@@ -226,7 +226,7 @@ void Host::pointer_released(QPoint global, const FormWindow* first, int button, 
   else s.post_mouse_release_outside(button, shift);
 }
 
-void Host::tick() { s.set_time(clock ? clock() : base + elapsed.elapsed()); }
+void Host::tick() { s.set_time(now_ms()); }
 
 void Host::rethrow_pending() {
   if (!pending) return;

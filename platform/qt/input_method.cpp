@@ -5,9 +5,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QString>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -19,6 +22,25 @@ namespace {
 // has it: a switch told at once may reach the context that had the focus before. So it is looked
 // at again after these delays (ms) and told again where it has not taken.
 constexpr std::array<int, 5> kRecheckMs = {100, 250, 500, 1000, 2000};
+// How long after a window gets the keyboard its context may still be taking the focus: a state
+// read before then may be the earlier context's, so it does not show that the switch took.
+constexpr qint64 kContextLateMs = 1000;
+
+// When the program's keyboard focus last moved to another window, on a clock of its own.
+class KeyboardArrival {
+ public:
+  static qint64 ms_since() {
+    static KeyboardArrival* self = new KeyboardArrival;  // lives with the application
+    return self->since.elapsed();
+  }
+
+ private:
+  KeyboardArrival() {
+    since.start();
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [this](QWindow*) { since.restart(); });
+  }
+  QElapsedTimer since;
+};
 
 // fcitx5's controller: State() answers 2 while the input method is on for the focused context,
 // 1 while it is off, 0 with no context focused.
@@ -57,22 +79,31 @@ struct State {
   unsigned request = 0;  // the newest switch; a check of an older one gives up
 };
 
-// Looks again after the n-th delay, while no newer switch was asked and the program still holds
-// the keyboard (another program's context is none of its business).
-void recheck(const std::shared_ptr<State>& st, unsigned request, bool on, size_t n) {
+// Looks again after `delay_ms`, while no newer switch was asked and the program still holds the
+// keyboard (another program's context is none of its business). Once the window's own context
+// shows the mode, the checks end: a change after that is the clerk's, and stays.
+void recheck(const std::shared_ptr<State>& st, unsigned request, bool on, size_t n, int delay_ms) {
   if (n >= kRecheckMs.size()) return;
-  QTimer::singleShot(kRecheckMs[n], [st, request, on, n] {
+  QTimer::singleShot(delay_ms, [st, request, on, n] {
     if (st->request != request || QGuiApplication::applicationState() != Qt::ApplicationActive) return;
+    const qint64 unsettled_ms = kContextLateMs - KeyboardArrival::ms_since();
     if (!st->control.state) {
-      // No state to ask: telling again what holds changes nothing.
+      // No state to ask: told again only while the window's context may still be taking the
+      // focus, since later it would undo whatever the clerk chose.
+      if (unsettled_ms <= 0) return;
       st->control.tell(on);
-      recheck(st, request, on, n + 1);
+      recheck(st, request, on, n + 1, kRecheckMs[n]);
       return;
     }
-    st->control.state([st, request, on, n](int state) {
+    st->control.state([st, request, on, n, unsettled_ms](int state) {
       if (st->request != request) return;
-      if (state != (on ? 1 : 0)) st->control.tell(on);
-      recheck(st, request, on, n + 1);
+      const bool holds = state == (on ? 1 : 0);
+      if (holds && unsettled_ms <= 0) return;
+      if (!holds) st->control.tell(on);
+      // A mode that holds while the context may be the earlier one is confirmed as soon as
+      // the window's own must have the focus, so the clerk's change after that is never undone.
+      const int next = holds ? static_cast<int>(std::min<qint64>(unsettled_ms + 1, kRecheckMs[n])) : kRecheckMs[n];
+      recheck(st, request, on, n + 1, next);
     });
   });
 }
@@ -80,12 +111,13 @@ void recheck(const std::shared_ptr<State>& st, unsigned request, bool on, size_t
 }  // namespace
 
 std::function<void(bool on)> input_method_switch(InputMethodControl control) {
+  KeyboardArrival::ms_since();  // from now on, the keyboard's moves are seen
   auto st = std::make_shared<State>();
   st->control = std::move(control);
   return [st](bool on) {
     const unsigned request = ++st->request;
     st->control.tell(on);
-    recheck(st, request, on, 0);
+    recheck(st, request, on, 0, kRecheckMs[0]);
   };
 }
 

@@ -7,8 +7,9 @@ namespace qx::qt {
 
 // Asks the input method that runs, through its D-Bus control interface (fcitx5's controller), to
 // turn itself on or off for the focused window. The calls do not wait for an answer; the state is
-// looked at again for two seconds and told again where the window's context had not taken it
-// yet. When no such input method runs (ibus offers no such interface), the switch does nothing.
+// looked at again and told again until the window's own context shows it, and no longer: a mode
+// the clerk sets after that stays. When no such input method runs (ibus offers no such
+// interface), the switch does nothing.
 std::function<void(bool on)> desktop_input_method_switch();
 
 // What a switch talks to: `tell` turns the focused context's input method on or off; `state`, when
@@ -17,9 +18,10 @@ struct InputMethodControl {
   std::function<void(bool on)> tell;
   std::function<void(std::function<void(int)> answer)> state;
 };
-// A switch that tells the control at once, then looks again over the next two seconds (while the
-// program holds the keyboard and no newer switch was asked) and tells again where the state is not
-// as asked; without a state to ask it tells again each time.
+// A switch that tells the control at once, then looks again (while the program holds the keyboard
+// and no newer switch was asked) and tells again where the state is not as asked, until a look
+// made once the window's context must have the focus (a second after the window got the keyboard)
+// finds the mode; without a state to ask it tells again only within that second.
 std::function<void(bool on)> input_method_switch(InputMethodControl control);
 
 }  // namespace qx::qt

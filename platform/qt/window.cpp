@@ -33,6 +33,12 @@ using namespace forms;
 
 namespace {
 
+// An input method that commits twice on one request (ibus) sends the second within this (ms).
+constexpr std::int64_t kCommitEchoMs = 300;
+
+// Text may arrive decomposed (a kana and a combining voicing mark): one character each.
+QString composed(const QString& t) { return t.normalized(QString::NormalizationForm_C); }
+
 bool same_key(char16_t a, char16_t b) {
   auto up = [](char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; };
   return up(a) == up(b);
@@ -445,7 +451,7 @@ void FormWindow::key_press(QKeyEvent* e) {
   }
   if (key == 0) {
     // A character no key code stands for reaches the model as typed text.
-    const QString t = e->text();
+    const QString t = composed(e->text());
     if (!t.isEmpty() && t.at(0).isPrint()) host_.s.post_ime_commit(text::normalize_input(ustr(t)));
     return;
   }
@@ -713,8 +719,7 @@ void FormWindow::inputMethodEvent(QInputMethodEvent* e) {
   Session& s = host_.s;
   Control* c = s.ActiveControl();
   const long active = c ? c->hwnd() : 0;
-  // Composed text may arrive decomposed (a kana and a combining voicing mark): one character each.
-  QString commit = e->commitString().normalized(QString::NormalizationForm_C);
+  QString commit = composed(e->commitString());
   const QString preedit = e->preeditString();
   // The text goes to the box it was composed in, even when the focus has left it since.
   const bool was_composing = !host_.preedit.isEmpty();
@@ -722,8 +727,16 @@ void FormWindow::inputMethodEvent(QInputMethodEvent* e) {
   // An input method asked to commit may commit twice: ibus's module commits the composition it
   // holds and resets the engine, which commits it again. The same text once more, with nothing
   // composed or typed in between, is that echo.
-  if (!commit.isEmpty() && !was_composing && !host_.committing && commit == host_.settled) commit.clear();
-  else if (!commit.isEmpty() && host_.committing) host_.settled = commit;
+  // Keys the input method takes and commits at once never reach the window, so only the
+  // echo's haste tells it from the clerk typing the same text again.
+  const std::int64_t now = host_.now_ms();
+  if (!commit.isEmpty() && !was_composing && !host_.committing && commit == host_.settled &&
+      now - host_.settled_at <= kCommitEchoMs)
+    commit.clear();
+  else if (!commit.isEmpty() && host_.committing) {
+    host_.settled = commit;
+    host_.settled_at = now;
+  }
   if (!preedit.isEmpty()) host_.settled.clear();
   if (!commit.isEmpty()) take_commit(ustr(commit), own);
   // A commit uses the reading up, a composition given up leaves none; a composition of what was

@@ -51,9 +51,10 @@ class Host {
   std::vector<PreeditSpan> preedit_spans;
   long preedit_control = 0;  // the box it is composed in
   long committing = 0;       // a box whose composition was asked to commit and has not yet
-  // What the last request to commit brought: the same text again, before anything more was
-  // composed or typed, is the input method committing twice.
+  // What the last request to commit brought, and when: the same text again at once, before
+  // anything more was composed or typed, is the input method committing twice.
   QString settled;
+  std::int64_t settled_at = 0;
   // Asks the input method to commit what it composes (a test puts a fake in its place).
   std::function<void()> commit_input_method;
   // The last composition made only of kana (what was typed before conversion): the reading its
@@ -71,6 +72,8 @@ class Host {
   bool drag_cursor = false;  // the drag pointer is shown (the model drags a control)
 
   void tick();
+  // The front end's clock (a test sets it).
+  std::int64_t now_ms() const { return clock ? clock() : base + elapsed.elapsed(); }
   void rethrow_pending();
   // Asks the input method to commit what is being composed, to its own box, before the model
   // hears of anything that may move the focus. A late commit still finds that box.

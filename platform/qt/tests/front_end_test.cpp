@@ -20,6 +20,7 @@
 #include <csignal>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/convert.h"
@@ -200,6 +201,41 @@ INSTANTIATE_TEST_SUITE_P(Qt, CompositionOwner,
                          ::testing::Values(Move::ClickIntoABoxWithTheInputMethodOff, Move::ClickIntoAnotherBox,
                                            Move::Tab, Move::TheProgramSetsTheFocus),
                          move_name);
+
+// An input method asked to commit may send the text twice at once (ibus); the same text later,
+// after the clerk typed on (keys it took and committed with nothing composed), is the clerk's.
+TEST_F(FrontEndTest, TheSameTextCommittedAgainOnceTheClerkTypedOnIsKept) {
+  click(*d.name);
+  QString composing;
+  fe.input_method_commit([&] {
+    if (composing.isEmpty()) return;
+    commit(std::exchange(composing, QString()));
+  });
+  composing = QStringLiteral("やまだ");
+  compose(w, composing);
+  settle();
+  click(*d.name);  // asks the input method to commit
+  ASSERT_EQ(d.name->Text(), u"やまだ");
+  commit(QStringLiteral("やまだ"));  // the echo, at once
+  EXPECT_EQ(d.name->Text(), u"やまだ");
+  now += 1000;
+  commit(QStringLiteral("やまだ"));
+  EXPECT_EQ(d.name->Text(), u"やまだやまだ");
+}
+
+// Composed text may come decomposed (a kana and a combining voicing mark): one character each.
+TEST_F(FrontEndTest, ADecomposedCommitIsStoredComposed) {
+  click(*d.name);
+  compose(w, QStringLiteral("か\u3099"));
+  settle();
+  commit(QStringLiteral("か\u3099"));
+  EXPECT_EQ(d.name->Text(), u"が");
+  // Text that reaches the window as a key no key code stands for (a compose key, a typing tool).
+  QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("は\u309a"));
+  QCoreApplication::sendEvent(w, &typed);
+  settle();
+  EXPECT_EQ(d.name->Text(), u"がぱ");
+}
 
 TEST_F(FrontEndTest, ABoxWithTheInputMethodOffNeverTakesItsText) {
   ASSERT_EQ(s.ActiveControl(), d.code);

@@ -5,9 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/qt/input_method.h"
 
@@ -29,21 +31,56 @@ struct Contexts : std::enable_shared_from_this<Contexts> {
   bool before = false, own = false;
 };
 
+// The window gets the keyboard, and its context the focus `late` ms after: the mode still reaches it.
 TEST(InputMethodSwitch, TheWindowsOwnContextGetsTheModeHoweverLateItTakesTheFocus) {
-  QWidget window;  // the program holds the keyboard
+  for (const int late : {0, 30, 150, 400, 900}) {
+    SCOPED_TRACE(late);
+    for (const bool on : {true, false}) {
+      QWidget window;  // a window of the program gets the keyboard
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      auto c = std::make_shared<Contexts>(late);
+      c->own = c->before = !on;
+      input_method_switch(c->control())(on);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return c->own == on; }, 5000));
+    }
+  }
+}
+
+// Once the window's context shows the mode, the clerk's own change (mozc off to type Latin in a
+// box that asked for it on, or on in one that asked for it off) is never undone.
+TEST(InputMethodSwitch, AModeTheClerkSetsAfterTheSwitchTookStays) {
+  QWidget window;
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  for (const int late : {0, 30, 150, 400, 900}) {
-    SCOPED_TRACE(late);
-    auto on = std::make_shared<Contexts>(late);
-    input_method_switch(on->control())(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return on->own; }, 5000));
-    // And off again, the context holding the focus by now.
-    auto off = std::make_shared<Contexts>(late);
-    off->own = off->before = true;
-    input_method_switch(off->control())(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !off->own; }, 5000));
+  QTest::qWait(1100);  // the window's context has long had the focus
+  struct Case {
+    int clerk_after;
+    bool on;
+    std::shared_ptr<Contexts> c;
+    int tells = 0;
+  };
+  std::vector<Case> cases;
+  for (const int clerk_after : {150, 400, 900, 2000})
+    for (const bool on : {true, false}) cases.push_back({clerk_after, on, std::make_shared<Contexts>(0)});
+  for (Case& k : cases) {
+    k.c->own = !k.on;
+    InputMethodControl counted = k.c->control();
+    counted.tell = [&k](bool v) {
+      ++k.tells;
+      k.c->focused() = v;
+    };
+    input_method_switch(counted)(k.on);
+    ASSERT_EQ(k.c->own, k.on);
+    QTimer::singleShot(k.clerk_after, [&k] { k.c->own = !k.on; });  // the clerk's key
+  }
+  QTest::qWait(4500);  // longer than every check
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.clerk_after << (k.on ? " on" : " off"));
+    EXPECT_EQ(k.c->own, !k.on);
+    EXPECT_EQ(k.tells, 1);
   }
 }
 
