@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -635,16 +636,24 @@ namespace {
 // A dialog of the front end's own stands beside the window it serves (right, left, below, above),
 // kept on the screen, where it hides the least of that window: a file dialog is larger than many
 // forms and would hide one it stood over.
+// Where a window of that outer size at `at` stands wholly on `area`, as near as it can.
+QPoint kept_on(const QRect& area, QPoint at, QSize outer) {
+  return QPoint(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+                std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+}
+
 void place_beside(QWidget& dialog, const QWidget* owner) {
   const QScreen* screen = owner && owner->isVisible() ? owner->screen() : nullptr;
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   const QRect o = owner->frameGeometry();
-  const QSize outer = dialog.size() + (o.size() - owner->size());  // with a frame like the owner's
-  const auto on_screen = [&](QPoint at) {
-    return QPoint(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
-                  std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
-  };
+  const QSize frame = o.size() - owner->size();  // a frame like the owner's
+  // No taller or wider than the screen takes.
+  const QSize room = (area.size() - frame).expandedTo(QSize(1, 1));
+  if (dialog.width() > room.width() || dialog.height() > room.height())
+    dialog.resize(dialog.size().boundedTo(room));
+  const QSize outer = dialog.size() + frame;
+  const auto on_screen = [&](QPoint at) { return kept_on(area, at, outer); };
   const auto hidden = [&](QPoint at) {
     const QRect covered = QRect(at, outer) & o;
     return covered.isEmpty() ? 0LL : static_cast<long long>(covered.width()) * covered.height();
@@ -659,6 +668,38 @@ void place_beside(QWidget& dialog, const QWidget* owner) {
   dialog.move(best);
 }
 
+// The frame of a window is known only once the window manager has put it on: the placement
+// before the show guessed it from the owner's, which a window shown just before may not have yet.
+// For a moment after each show, a dialog whose frame turns out to stand past the screen's edge
+// is moved back onto it; later moves are the user's own.
+class KeepOnScreen : public QObject {
+ public:
+  explicit KeepOnScreen(QWidget& dialog) : QObject(&dialog), dialog_(dialog) { dialog.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != &dialog_) return false;
+    const QEvent::Type t = e->type();
+    if (t == QEvent::Show) shown_.start();
+    if ((t == QEvent::Show || t == QEvent::Move || t == QEvent::Resize) && shown_.isValid() &&
+        shown_.elapsed() < 1000)
+      QTimer::singleShot(0, this, [this] { pull_in(); });
+    return false;
+  }
+
+ private:
+  void pull_in() {
+    const QScreen* screen = dialog_.isVisible() ? dialog_.screen() : nullptr;
+    if (!screen) return;
+    const QRect f = dialog_.frameGeometry();
+    const QPoint at = kept_on(screen->availableGeometry(), f.topLeft(), f.size());
+    if (at != f.topLeft()) dialog_.move(at);
+  }
+
+  QWidget& dialog_;
+  QElapsedTimer shown_;
+};
+
 }  // namespace
 
 std::optional<ustring> FrontEnd::file_dialog(const FileDialogRequest& request) {
@@ -671,6 +712,7 @@ std::optional<ustring> FrontEnd::file_dialog(const FileDialogRequest& request) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.resize(dialog.sizeHint());
   place_beside(dialog, owner);
+  new KeepOnScreen(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
   // A name the dialog showed with U+FFFD is the one entry shown so, or none: never its sibling

@@ -1,8 +1,11 @@
 #include "platform/qt/view.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <map>
 
 #include "platform/qt/convert.h"
 
@@ -295,10 +298,47 @@ BoxText box_text(const TextBox& b, const QRect& box, bool focused, const QString
 // ---- list boxes ---------------------------------------------------------------------------------
 
 namespace {
+
 constexpr int kBarWidth = 16;
+
+// A list's face with its strokes on whole pixels: a thin underscore smoothed over two lines all
+// but vanishes on a highlighted row, and "FR_Shukko" reads as "FR Shukko".
+QFont list_font(const ListControl& l) {
+  QFont f = font(l.font());
+  f.setHintingPreference(QFont::PreferFullHinting);
+  return f;
 }
 
-int list_row_height(const ListControl& l) { return QFontMetrics(font(l.font())).height(); }
+// The lines below the baseline down to the last one the face's underscore inks, as drawn: its
+// outline's own box may say less, since a stroke thinner than a pixel inks the line it ends in.
+int underscore_depth(const QFont& f) {
+  static std::map<QString, int> known;
+  if (const auto it = known.find(f.key()); it != known.end()) return it->second;
+  const QFontMetrics fm(f);
+  const int baseline = fm.ascent() + 2;
+  QImage ink(fm.horizontalAdvance(QLatin1Char('_')) + 4, fm.height() + 8, QImage::Format_ARGB32_Premultiplied);
+  ink.fill(Qt::transparent);
+  QPainter p(&ink);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  p.drawText(QPoint(2, baseline), QStringLiteral("_"));
+  p.end();
+  int depth = 0;
+  for (int y = 0; y < ink.height(); ++y)
+    for (int x = 0; x < ink.width(); ++x)
+      if (qAlpha(ink.pixel(x, y)) != 0) depth = std::max(depth, y - baseline);
+  return known.emplace(f.key(), depth).first->second;
+}
+
+}  // namespace
+
+int list_row_height(const ListControl& l) {
+  const QFont f = list_font(l);
+  const QFontMetrics fm(f);
+  // Some faces put the underscore on the last line of their height, where the focus rectangle
+  // and the next row's highlight go: the row keeps a line free below it.
+  return std::max(fm.height(), fm.ascent() + underscore_depth(f) + 2);
+}
 
 QRect list_area(const ListControl&, const QRect& box, bool with_bar) {
   QRect r = box.adjusted(2, 2, -2, -2);
@@ -622,7 +662,7 @@ struct Painter {
     ListView scratch;
     const int top = list_top(l, r, st.lists ? (*st.lists)[l.hwnd()] : scratch);
     const int rh = list_row_height(l);
-    const QFont f = font(l.font());
+    const QFont f = list_font(l);
     p.save();
     p.setClipRect(area, Qt::IntersectClip);
     p.setFont(f);

@@ -266,6 +266,13 @@ int FillRows(RunLog& log, FormInHand& form) {
       screen.Head(kDenbunC, d.DenbunC == d.DataC ? ItemValue::null() : CountValue(d.DenbunC + 1));
     }
   }
+  if (form.FormEBodyCount > 0) {
+    // The extended body likewise holds and shows one row, not none, so that the table written
+    // reads back without a correction.
+    if (d.EDataC < 0) d.EDataC = 0;
+    if (d.EBodyC < 0) d.EBodyC = 0;
+    if (d.EDenbunC < 0) d.EDenbunC = d.EDataC;
+  }
   screen.Head(kBodyB, CountValue(d.BodyB + 1));
   return row_count;
 }

@@ -678,15 +678,13 @@ ustring FrxRead(const StartSettings& settings, const ustring& path, long offset,
   const int fd = OpenForReading(*host, reason);
   if (fd < 0) return {};
   off_t at = offset;
+  // A read the disk refused is said as such, not as a value cut short.
+  int read_error = 0;
   // The bytes at `at` on, as many as there are up to `n`.
   auto read_at = [&](char* into, size_t n) -> bool {
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::pread(fd, into + got, n - got, at + static_cast<off_t>(got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
-      got += static_cast<size_t>(r);
-    }
+    const ssize_t got = winapi::read_all_at(fd, into, n, at);
+    if (got < 0) read_error = errno;
+    if (got != static_cast<ssize_t>(n)) return false;
     at += static_cast<off_t>(n);
     return true;
   };
@@ -710,6 +708,10 @@ ustring FrxRead(const StartSettings& settings, const ustring& path, long offset,
   std::string bytes(static_cast<size_t>(std::max(length, 0L)), '\0');
   const bool read = length >= 0 && (length == 0 || read_at(bytes.data(), bytes.size()));
   ::close(fd);
+  if (!read && read_error != 0) {
+    winapi::set_reason(reason, winapi::system_reason(read_error));
+    return {};
+  }
   if (!read) {
     winapi::set_reason(reason, u"オフセット " + text::from_utf8(std::to_string(offset)) +
                                    u" の値が途中で切れています。");

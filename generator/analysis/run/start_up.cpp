@@ -6,6 +6,8 @@
 
 #include "generator/analysis/read/settings.h"
 #include "generator/analysis/tool/files.h"
+#include "generator/analysis/tool/hand_back.h"
+#include "generator/analysis/tool/run_log.h"
 #include "generator/analysis/tool/tool.h"
 #include "platform/winapi/shell.h"
 #include "platform/winapi/system.h"
@@ -19,6 +21,14 @@ void ConnectStandIns(Tool& tool, OpenFiles& files, MainScreenPort* screen) {
   tool.Screen = screen;
   tool.WindowsDirectory = [] { return winapi::GetWindowsDirectoryA(); };
   tool.CloseFiles = [&files] { files.CloseAll(); };
+  tool.HandBack = [&tool] {
+    // The development environment is its transcript beside the log, named once the log folder
+    // is known.
+    winapi::ModelShell ide;
+    if (const auto transcript = IdeTranscriptFile(tool)) ide.ide_transcript = *transcript;
+    winapi::ScopedShell use(ide);
+    HandBackProject(tool);
+  };
   tool.ShowLog = [&tool](const std::filesystem::path& log) {
     // Read when needed, so a viewer named while the tool ran is used.
     const ustring viewer = IniGet(tool, u"LogViewer", u"", tool.ProgramFolder);

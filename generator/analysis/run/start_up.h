@@ -11,7 +11,8 @@ class OpenFiles;
 
 // Connects the neighbours to the real stand-ins: the log shown by the program of the settings key
 // "LogViewer" in the program folder (xdg-open when empty), the Windows folder of
-// GetWindowsDirectoryA, `files` closed at the end of the run, and `screen` as the main screen.
+// GetWindowsDirectoryA, `files` closed at the end of the run, the hand-back written to the
+// development environment's transcript beside the log, and `screen` as the main screen.
 // The program's start-up calls it before ReadToolSettings.
 void ConnectStandIns(Tool& tool, OpenFiles& files, MainScreenPort* screen);
 

@@ -230,6 +230,40 @@ TEST_F(ItemRules, DataRowsAreLimitedByTheSizeOfTheGeneratedScreen) {
   EXPECT_TRUE(Refused(160)) << Message().text;
 }
 
+// The generated screen at its largest: 2 × lines + extended items × (extended data rows − 1) +
+// body items × (data rows − 1) may be 32765 and not one more. The extended rows of the table are
+// chosen so that a typed data-row count lands on each side exactly.
+struct ScreenSizeCase {
+  const char* name;
+  const char* extended_rows;  // MaxDetails' third number
+  int typed;                  // data rows
+  int size;
+};
+void PrintTo(const ScreenSizeCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenSizeEdge : public ItemRules, public ::testing::WithParamInterface<ScreenSizeCase> {};
+
+TEST_P(ScreenSizeEdge, DataRowsUpToTheExactSizeOfTheLargestScreen) {
+  const ScreenSizeCase& c = GetParam();
+  StartWithTable("MaxDetails = 12 6 3 2", std::string("MaxDetails = 12 6 ") + c.extended_rows + " 2");
+  Enter(u"HD_DataC", -1, text::from_utf8(std::to_string(c.typed)));
+  const int size = 2 * pp().UsedLines1 + tool().Items.EBody * tool().Details.EDataC +
+                   tool().Items.Body * (c.typed - 1);
+  ASSERT_EQ(size, c.size) << "lines " << pp().UsedLines1 << ", body " << tool().Items.Body << ", extended "
+                          << tool().Items.EBody << " × " << tool().Details.EDataC;
+  if (c.size <= 32765) {
+    EXPECT_FALSE(AnyRefusal()) << Message().text;
+    EXPECT_EQ(tool().Details.DataC, c.typed - 1);
+  } else {
+    EXPECT_TRUE(Refused(162)) << Message().text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit, ScreenSizeEdge,
+                         ::testing::Values(ScreenSizeCase{"AtTheLimit", "5", 6546, 32765},
+                                           ScreenSizeCase{"OnePast", "3", 6547, 32766}),
+                         qx::testing::ByName());
+
 TEST_F(ItemRules, TheScreenSizeRuleCountsEachSection) {
   EXPECT_TRUE(ScreenSizeFits(100, 10, 1000, 5, 3000));   // 200 + 14995 + 9990
   EXPECT_FALSE(ScreenSizeFits(100, 10, 1000, 5, 5000));  // 200 + 24995 + 9990

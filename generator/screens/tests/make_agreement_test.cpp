@@ -192,5 +192,36 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"NameLongerThanEight", "VObj = HV_Memo", "LongItemN = 0\nVObj = HV_Memorandum", nullptr}),
     qx::testing::ByName());
 
+// A form seen for the first time: the window builds its table from the controls (the question
+// answered OK) and F12 writes it. The next generation of the same form, "/make " on those files,
+// reads that table without a correction and writes the same two files: the first table already
+// holds a row in each body the form has, the extended one included.
+class NewTable : public TableAgreement {};
+
+TEST_F(NewTable, TheFirstTwoGenerationsOfAFormWriteTheSameFiles) {
+  std::vector<at::ProjectFile> files = RulesProject();
+  std::erase_if(files, [](const at::ProjectFile& f) { return f.name == "FR_RULES.SMR"; });
+  for (int k = 0; k < kBoxes; ++k) d.answer_box(forms::vbOK);
+  Start(files);
+  ASSERT_FALSE(d.boxes().empty());
+  ASSERT_EQ(text::to_utf8(d.boxes()[0].box.prompt).rfind("総括表(SMR) ", 0), 0u);
+  d.key(forms::VK_F12);
+  ASSERT_TRUE(d.ended()) << "F12 did not generate: " << Message().text;
+  const Files first = Now();
+  ASSERT_FALSE(first.table.empty());
+  program.reset();
+
+  fs::remove(folder / "ZORNIKA.LOG");
+  std::ostringstream errors;
+  const int status = analysis::RunMake(
+      forms::JoinCommand({u"/make", text::from_utf8((Project() / "RULES.VBP").string())}),
+      folder.path(), errors);
+  const std::string log = text::to_utf8(text::from_cp932(ReadBytes(folder / "ZORNIKA.LOG")));
+  EXPECT_EQ(status, analysis::kMakeDone) << log << errors.str();
+  EXPECT_EQ(log.find("に変更"), std::string::npos) << "the table read back was corrected:\n" << log;
+  EXPECT_EQ(Now().table, first.table);
+  EXPECT_EQ(Now().module, first.module);
+}
+
 }  // namespace
 }  // namespace qx::tool_screens::test

@@ -87,6 +87,24 @@ TEST(VariantTest, WholeNumbersRoundHalfToEven) {
   EXPECT_EQ(error_of([] { CLng(Variant::null()); }), kErrInvalidNull);
 }
 
+// The Long range's own ends convert, in every form a value comes in; one past either end, or a
+// half that rounds past it, overflows.
+TEST(VariantTest, CLngTakesTheLongRangeToItsEndsAndNotOnePast) {
+  const Variant ends[] = {Variant(2147483647),         Variant(-2147483647 - 1),  Variant(2147483647.0),
+                          Variant(-2147483648.0),      Variant(2147483646.5),     Variant(-2147483648.5),
+                          S("2147483647"),             S("-2147483648"),          S(" -2147483648.5 "),
+                          Cur(21474836470000),         Cur(-21474836480000),      Cur(-21474836485000)};
+  const std::int32_t values[] = {2147483647, -2147483647 - 1, 2147483647, -2147483647 - 1, 2147483646,
+                                 -2147483647 - 1, 2147483647, -2147483647 - 1, -2147483647 - 1,
+                                 2147483647, -2147483647 - 1, -2147483647 - 1};
+  for (size_t i = 0; i < std::size(ends); ++i) EXPECT_EQ(CLng(ends[i]), values[i]) << ends[i];
+  const Variant past[] = {Variant(2147483648.0), Variant(-2147483649.0), Variant(2147483647.5),
+                          Variant(-2147483649.5), S("2147483648"),       S("-2147483649"),
+                          S("2147483647.5"),      Cur(21474836480000),   Cur(-21474836490000),
+                          Cur(21474836475000)};
+  for (const Variant& v : past) EXPECT_EQ(error_of([&] { CLng(v); }), kErrOverflow) << v;
+}
+
 TEST(VariantTest, CCurReadsTextsExactly) {
   struct Case {
     const char* text;

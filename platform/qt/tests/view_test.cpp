@@ -139,6 +139,32 @@ TEST_F(Layout, ListViewFollowsTheSelectionOnlyWhenItChanges) {
   EXPECT_EQ(list_top(list, box, view), 16);  // never past the last row
 }
 
+// The underscore of an entry such as "FR_Shukko" stands above the last line of its
+// row, which the focus rectangle and the next row's highlight take.
+TEST_F(Layout, AListRowKeepsItsLowestStrokeAboveItsLastLine) {
+  for (const double size : {9.0, 9.75, 12.0, 14.25}) {
+    SCOPED_TRACE(size);
+    Form& g = s.create_form(u"G" + text::from_utf8(std::to_string(static_cast<int>(size * 100))));
+    auto& list = g.add<ListBox>(u"SL");
+    list.font() = Font{u"ＭＳ ゴシック", size};
+    list.Move(0, 0, 3000, 1500);
+    list.AddItem(u"FR_Shukko ___");
+    g.Move(0, 0, 3000, 1500);
+    QImage shot(px(3000), px(1500), QImage::Format_RGB32);
+    QPainter p(&shot);
+    paint_form(p, g, shot.width(), PaintState{});
+    p.end();
+    const QRect area = list_area(list, QRect(0, 0, px(3000), px(1500)), false);
+    const QColor ground = color(list.BackColor());
+    int lowest = -1;
+    for (int y = area.top(); y < area.top() + 2 * list_row_height(list); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (shot.pixelColor(x, y) != ground) lowest = y;
+    ASSERT_GE(lowest, area.top()) << "nothing drawn";
+    EXPECT_LT(lowest, area.top() + list_row_height(list) - 1);
+  }
+}
+
 // A window draws again only what changed its look: an entry selected or deselected in view is
 // such a change even when ListIndex stays.
 TEST_F(Layout, AListsLookChangesWithTheSelectionOfAnEntryInView) {

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/testing/odd_names.h"
 #include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
+#include "platform/winapi/posix_io.h"
 #include "platform/winapi/system.h"
 
 extern char** environ;
@@ -56,8 +60,9 @@ struct RunMakeTest : ::testing::Test {
     WriteProject(dir / fixture, ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES) / fixture));
   }
 
-  // zornikas_batch with `args`, the program folder dir/prog.
-  Outcome Run(std::vector<std::string> args) {
+  // zornikas_batch with `args`, the program folder dir/prog; with `file_limit`, no file the run
+  // writes may grow beyond that many bytes (a write past it fails, as on a full disk).
+  Outcome Run(std::vector<std::string> args, std::optional<rlim_t> file_limit = std::nullopt) {
     args.insert(args.begin(), ZORNIKAS_BATCH);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -73,7 +78,24 @@ struct RunMakeTest : ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
+    // The limit and the ignored signal are the child's from its start; the test's own are given
+    // back at once.
+    rlimit limit_before {};
+    struct sigaction xfsz_before {};
+    if (file_limit) {
+      ::getrlimit(RLIMIT_FSIZE, &limit_before);
+      rlimit limit = limit_before;
+      limit.rlim_cur = *file_limit;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      ::sigaction(SIGXFSZ, &ignore, &xfsz_before);
+    }
     const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+    if (file_limit) {
+      ::setrlimit(RLIMIT_FSIZE, &limit_before);
+      ::sigaction(SIGXFSZ, &xfsz_before, nullptr);
+    }
     posix_spawn_file_actions_destroy(&actions);
     Outcome out;
     if (started != 0) return out;
@@ -541,10 +563,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "リンク先がありません"}),
     qx::testing::ByName());
 
+// The log opens, and a later line of it cannot be written: the disk fills up, or the file reaches
+// the size the run may write. Wherever in the run that happens, the build script learns it from
+// the status and stderr, with the reason; a run whose every line fits ends as made.
+TEST_F(RunMakeTest, ALogLineThatCannotBeWrittenAfterTheOpenEndsTheRunWithOneSayingWhy) {
+  Write("make");
+  ASSERT_EQ(Run({"/make", kMini}).status, kMakeDone);
+  const auto before = std::filesystem::file_size(dir / "prog/ZORNIKA.LOG");
+  ASSERT_EQ(Run({"/make", kMini}).status, kMakeDone);
+  // What one run adds to the log.
+  const auto run = std::filesystem::file_size(dir / "prog/ZORNIKA.LOG") - before;
+  ASSERT_GT(run, 2u);
+  constexpr rlim_t kLimit = 64 * 1024;
+  const std::string said = "ログファイル " + (dir / "prog/ZORNIKA.LOG").string() + " に書き込めません。(" +
+                           text::to_utf8(winapi::system_reason(EFBIG)) + ")";
+  for (const std::uintmax_t room : {std::uintmax_t{0}, std::uintmax_t{1}, run / 2, run - 1, run}) {
+    SCOPED_TRACE("room for " + std::to_string(room) + " of " + std::to_string(run) + " bytes");
+    // Earlier runs' lines fill the log up to the room left.
+    const std::string line(78, 'x');
+    std::string earlier;
+    while (earlier.size() < kLimit - room) earlier += line + "\r\n";
+    earlier.resize(kLimit - room);
+    dir.write("prog/ZORNIKA.LOG", earlier);
+    const Outcome out = Run({"/make", kMini}, kLimit);
+    if (room == run) {
+      EXPECT_EQ(out.status, kMakeDone) << out.errors;
+      EXPECT_EQ(out.errors, "");
+    } else {
+      EXPECT_EQ(out.status, kMakeAborted);
+      EXPECT_NE(out.errors.find(said), std::string::npos) << out.errors;
+    }
+  }
+}
+
 struct FrxCase {
   const char* name;
   std::function<void(qx::testing::TempFolder& dir)> make;  // the binary file as it stands
-  const char* reason;                                       // what the log says of it (UTF-8)
+  std::string reason;                                       // what the log says of it (UTF-8)
 };
 void PrintTo(const FrxCase& c, std::ostream* os) { *os << c.name; }
 
@@ -573,7 +628,11 @@ INSTANTIATE_TEST_SUITE_P(
         FrxCase{"AFolder", [](qx::testing::TempFolder& d) { std::filesystem::create_directory(d / "make/FR_MINI.frx"); },
                 "ファイルではなくフォルダです。"},
         FrxCase{"CutShort", [](qx::testing::TempFolder& d) { d.write("make/FR_MINI.frx", std::string("\x05" "99", 3)); },
-                "オフセット 0 の値が途中で切れています。"}),
+                "オフセット 0 の値が途中で切れています。"},
+        // A regular file whose every read fails: the process's own memory at address 0.
+        FrxCase{"AReadTheSystemRefuses",
+                [](qx::testing::TempFolder& d) { std::filesystem::create_symlink("/proc/self/mem", d / "make/FR_MINI.frx"); },
+                text::to_utf8(winapi::system_reason(EIO))}),
     qx::testing::ByName());
 
 // Without its settings the tool maps no drive, and a project on another drive is refused for

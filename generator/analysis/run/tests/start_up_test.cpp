@@ -2,7 +2,12 @@
 // the stand-ins connected for the end of a run.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -136,6 +141,56 @@ TEST(ConnectStandIns, ShowTheLogThroughTheViewerAndCloseTheRunsFilesAtTheEnd) {
     EXPECT_EQ(viewer.calls, c.calls) << c.settings << c.show_log << c.batch;
     EXPECT_EQ(files.Count(), 0);
   }
+}
+
+// Edition hhh keeps its log in the Windows folder, the user's state folder here: a test that runs
+// the tool so writes into the state folder its program was given, never the account's own.
+TEST(ConnectStandIns, TheLogOfATestInTheWindowsFolderIsNeverTheAccountsOwn) {
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  const std::filesystem::path account_home = std::filesystem::weakly_canonical(account->pw_dir);
+  if (account_home == "/") GTEST_SKIP() << "the account has no home folder of its own";
+  TempFolder dir;
+  dir.write("ZORNIKA.INI", "[ZORNIKA]\r\nSpec=hhh\r\n");
+  forms::Session s;
+  OpenFiles files;
+  Tool tool;
+  ConnectStandIns(tool, files, nullptr);
+  ReadToolSettings(tool, dir.path());
+  const auto log = LogFile(tool);
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->filename(), "QUELLOR.LOG");
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(log->parent_path());
+  const auto [home_end, folder_at] = std::mismatch(account_home.begin(), account_home.end(), folder.begin(), folder.end());
+  ASSERT_NE(home_end, account_home.end()) << *log << " lies in the account's home " << account_home;
+  LogWrite(tool, u"x");
+  FinishRun(tool, false);
+  EXPECT_EQ(text::from_cp932(qx::testing::ReadBytes(*log)), u"x\r\n" + ustring(80, u'-') + u"\r\n");
+}
+
+// Started as the development environment starts it, the tool hands the project back at the end of
+// the run: the activations and keys go to the environment's transcript beside the log, and no
+// warning says the environment could not be reached.
+TEST(ConnectStandIns, TheHandBackOfAToolStartedByTheEnvironmentIsWrittenBesideTheLog) {
+  TempFolder dir;
+  dir.write("ZORNIKA.INI", "[ZORNIKA]\r\n");
+  forms::Session s;
+  qx::testing::Driver d{s};
+  OpenFiles files;
+  Tool tool;
+  ConnectStandIns(tool, files, nullptr);
+  ReadToolSettings(tool, dir.path());
+  tool.ProjectPath = u"C:\\VB\\Order.vbp";
+  d.run([&] {
+    forms::App().Command = u"/tovb C:\\VB\\Order.vbp";
+    FinishRun(tool, false);
+  });
+  EXPECT_TRUE(d.boxes().empty());
+  const std::string log = qx::testing::ReadBytes(dir / "ZORNIKA.LOG");
+  EXPECT_EQ(log.find(text::to_cp932_lossy(u"アクティベート")), std::string::npos) << log;
+  const ustring transcript = text::from_cp932(qx::testing::ReadBytes(dir / "ZORNIKA.IDE"));
+  EXPECT_TRUE(transcript.starts_with(u"AppActivate Vb5Starter - Microsoft Visual Basic\r\n")) << text::to_utf8(transcript);
+  EXPECT_NE(transcript.find(u"Order.vbp\r\n"), ustring::npos) << text::to_utf8(transcript);
 }
 
 }  // namespace
