@@ -107,6 +107,9 @@ analysis::LineView ViewOf(sc::ItemCall& call) {
 }
 
 ItemValue LineCheck(Tool& tool, analysis::Column column, sc::ItemCall& call) {
+  // A re-check of what the line holds (nothing being typed there) judges it as held, not the
+  // item's format of it: a table's "+301" is no in/out, though its format shows "0301".
+  if (call.pp.Rechecking && call.item.Status != 1) call.value = call.pp.ChkValue;
   return analysis::CheckColumn(tool, tool, column, call.value, ViewOf(call));
 }
 

@@ -4,6 +4,7 @@
 
 #include "generator/screens/startup.h"
 #include "runtime/controls.h"
+#include "runtime/values.h"
 #include "screen/execute.h"
 #include "screen/init.h"
 #include "screen/lines.h"
@@ -109,6 +110,17 @@ std::u16string AsText(const ItemValue& value) {
   return value.is_null() || value.is_empty() ? std::u16string() : basic::CStr(value);
 }
 
+// A text the item would read as another value ("12abc" in a number item read as 12) is kept as
+// it was given, for the column's check to judge what the table holds, as a batch run does.
+void KeepAsGiven(screen::Screen& s, std::u16string_view name, int line, const std::u16string& text) {
+  runtime::ItemDef& item = screen::ItemOf(s, name, line);
+  if (text.empty() || AsText(item.Value) == text) return;
+  item.Value = ItemValue(text);
+  item.Text = runtime::QX_ValueToText(item, item.Value, 0, runtime::kFinalForm);
+  if (const auto ctl = runtime::QX_CtIndex(s.pp, item.Pos))
+    runtime::QX_CtSet(s.pp, item.Pos, item.Text, item.ObjType, false);
+}
+
 }  // namespace
 
 std::vector<Row> ScreenPort::Rows() const {
@@ -136,7 +148,9 @@ void ScreenPort::Rows(std::vector<Row> rows) {
       // Through Set_ as settled values: lines the program put are lines in use, never blank
       // lines that a write would drop.
       const ItemValue value = line < count ? rows[line][c] : ItemValue::null();
-      screen::Set_(s, kMainBodyColumns[c], line, AsText(value));
+      const std::u16string text = AsText(value);
+      screen::Set_(s, kMainBodyColumns[c], line, text);
+      KeepAsGiven(s, kMainBodyColumns[c], line, text);
     }
   }
   s.pp.UsedLines1 = count;

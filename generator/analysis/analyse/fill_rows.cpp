@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "generator/analysis/analyse/item_checks.h"
 #include "generator/analysis/analyse/routine_table.h"
 #include "generator/analysis/read/ctl_table.h"
 #include "generator/analysis/read/item_list.h"
@@ -153,14 +154,19 @@ class RowFiller {
     row[kPrefix] = TextOrNull(Left(prefix_text, 2));
     row[kObjAbbr] = TextOrNull(abbreviation);
     row[kObjExt] = TextOrNull(RoutineExt(form_, abbreviation));
-    row[kInOutM] = TextOrNull(in_out);
-    row[kTypeNm] = TextOrNull(type);
-    row[kLength1] = TextOrNull(length);
-    row[kLength2] = TextOrNull(digits == u"-" || digits == length ? ustring() : digits);
-    row[kAutoEnt] = TextOrNull(auto_enter);
-    row[kAlign] = TextOrNull(align);
-    row[kFixed] = TextOrNull(fixed);
-    row[kClass] = TextOrNull(char_class);
+    // The statement's own columns as the column holds them, alike in the window and a batch run.
+    using column_values::IsNull;
+    using column_values::TableValue;
+    row[kInOutM] = TableValue(kInOutM, in_out);
+    row[kTypeNm] = TableValue(kTypeNm, type);
+    row[kLength1] = TableValue(kLength1, length);
+    row[kLength2] = TableValue(kLength2, digits);
+    if (digits == u"-" || (!IsNull(row[kLength2]) && row[kLength2] == row[kLength1]))
+      row[kLength2] = ItemValue::null();
+    row[kAutoEnt] = TableValue(kAutoEnt, auto_enter);
+    row[kAlign] = TableValue(kAlign, align);
+    row[kFixed] = TableValue(kFixed, fixed);
+    row[kClass] = TableValue(kClass, char_class);
     row[kFormatCh] = TextOrNull(format == u"-" ? ustring() : format);
     row[kSlistPrm] = TextOrNull(slist == u"-" ? ustring() : slist);
     row[kPreCheck] = ItemValue(pre_check.empty() || pre_check == u"-" ? ustring(u"N") : pre_check);

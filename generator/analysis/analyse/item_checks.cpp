@@ -26,6 +26,32 @@ double Number(const ItemValue& v) {
 }
 ItemValue Code(int code) { return ItemValue(static_cast<std::int16_t>(code)); }
 
+std::optional<long> ByteCount(const ItemValue& v) {
+  constexpr long kMost = 32767;
+  if (IsNull(v)) return std::nullopt;
+  if (v.is_number()) {
+    const double n = basic::CDbl(v);
+    if (n < 0 || n > kMost || n != std::floor(n)) return std::nullopt;
+    return static_cast<long>(n);
+  }
+  if (!v.is_string()) return std::nullopt;
+  long n = 0;
+  for (const char16_t c : basic::CStr(v)) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    n = n * 10 + (c - u'0');
+    if (n > kMost) return std::nullopt;
+  }
+  return n;
+}
+
+ItemValue TableValue(Column column, ustring_view text) {
+  if (text.empty()) return ItemValue::null();
+  if (column == kLength1 || column == kLength2)
+    if (const auto bytes = ByteCount(ItemValue(ustring(text))))
+      return ItemValue(text::from_utf8(std::to_string(*bytes)));
+  return ItemValue(ustring(text));
+}
+
 }  // namespace column_values
 
 namespace {
@@ -62,6 +88,7 @@ constexpr CodeText kCheckTexts[] = {
     {261, u"このコントロールには、日付型を指定することはできません。"},
     {262, u"このコントロールには、時刻型を指定することはできません。"},
     {310, u"項目長の左欄には、画面上のバイト数を指定してください。"},
+    {311, u"項目長の右欄には、データベースに格納されるバイト数を指定してください。"},
     {331, u"符数の場合、項目長の左欄には　2 以上の数を指定してください。"},
     {410, u"エンタ(Enter)の指定には、A (Auto) か M (Manual) が指定できます。"},
     {420, u"右詰め左詰め(Alignment)には、R (Right) か L (Left) が指定できます。"},
@@ -148,11 +175,18 @@ ItemValue TypeNmCheck(const FormInHand& form, const ItemValue& v, const LineView
   return kAccepted;
 }
 
+// One letter of the column, no more: a statement reader refuses two, and a list of letters would
+// find "M1" at a place of its own.
+size_t LetterPlace(ustring_view letters, const ItemValue& v) {
+  const ustring letter = Text(v);
+  return letter.size() == 1 ? Position(letters, letter) : 0;
+}
+
 // A letter of `letters` (by its place: 1 or 2, 3 or 4) becomes the column's letter.
 ItemValue LetterPair(ItemValue& v, ustring_view letters, ustring_view first, ustring_view second,
                      int refusal) {
   if (IsNull(v)) return Code(refusal);
-  const size_t at = Position(letters, Text(v));
+  const size_t at = LetterPlace(letters, v);
   if (at == 1 || at == 2) v = ItemValue(ustring(first));
   else if (at == 3 || at == 4) v = ItemValue(ustring(second));
   else return Code(refusal);
@@ -161,7 +195,7 @@ ItemValue LetterPair(ItemValue& v, ustring_view letters, ustring_view first, ust
 
 ItemValue AlignCheck(const StartSettings& settings, ItemValue& v) {
   if (IsNull(v)) return Code(420);
-  const size_t at = Position(settings.Edition == u"hhh" ? u"0L1RCN" : u"0L1RMQ", Text(v));
+  const size_t at = LetterPlace(settings.Edition == u"hhh" ? u"0L1RCN" : u"0L1RMQ", v);
   if (at == 0) return Code(420);
   if (at == 1) v = ItemValue(ustring(u"L"));
   else if (at == 3) v = ItemValue(ustring(u"R"));
@@ -171,7 +205,7 @@ ItemValue AlignCheck(const StartSettings& settings, ItemValue& v) {
 
 ItemValue ClassCheck(const ItemValue& v) {
   if (IsNull(v)) return Code(440);
-  return Position(u"0123ABCDEFGHKLMNSTUWZ-", Text(v)) ? kAccepted : Code(440);
+  return LetterPlace(u"0123ABCDEFGHKLMNSTUWZ-", v) ? kAccepted : Code(440);
 }
 
 ItemValue PreCheckCheck(const FormInHand& form, ItemValue& v, const LineView& view) {
@@ -191,22 +225,33 @@ ItemValue PreCheckCheck(const FormInHand& form, ItemValue& v, const LineView& vi
       v = ItemValue(ustring(u"X"));
     }
   }
-  return Position(u"FINX", Text(v)) ? kAccepted : Code(520);
+  return LetterPlace(u"FINX", v) ? kAccepted : Code(520);
 }
 
 // The display length is the item's width on the screen in bytes: a width of none, or anything
 // but a whole number of bytes ("-" where the table wants a number), shows nothing.
 ItemValue Length1Check(const ItemValue& v) {
-  if (IsNull(v) || !basic::IsNumeric(v)) return Code(310);
-  const double bytes = basic::CDbl(v);
-  return bytes >= 1 && bytes == std::floor(bytes) ? kAccepted : Code(310);
+  const auto bytes = ByteCount(v);
+  return bytes && *bytes >= 1 ? kAccepted : Code(310);
 }
+
+// The stored length: none when it is the display length.
+ItemValue Length2Check(ItemValue& v, const LineView& view) {
+  if (IsNull(v)) return kAccepted;
+  const auto bytes = ByteCount(v);
+  if (!bytes) return Code(311);
+  if (*bytes == 0 || bytes == ByteCount(view.at(view.line, kLength1))) v = ItemValue::null();
+  return kAccepted;
+}
+
+// The blocks a statement reader numbers; "-" is read as none.
+constexpr ustring_view kBlocks = u"123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-";
 
 ItemValue BlockNoCheck(const FormInHand& form, const ItemValue& v) {
   if (IsNull(v) || Text(v) == u"0") return Code(480);
   const ustring block = Text(v);
   if (form.Kadeon && (block == u"-" || (block[0] >= u'A' && block[0] <= u'Z'))) return Code(481);
-  return kAccepted;
+  return LetterPlace(kBlocks, v) ? kAccepted : Code(480);
 }
 
 ItemValue SlistPrmCheck(const ItemValue& v, const LineView& view) {
@@ -226,9 +271,7 @@ ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Col
     case kInOutM: return InOutMCheck(form, value, view);
     case kTypeNm: return TypeNmCheck(form, value, view);
     case kLength1: return Length1Check(value);
-    case kLength2:
-      if (Number(value) == 0 || Number(value) == Number(view.at(view.line, kLength1))) value = ItemValue::null();
-      return kAccepted;
+    case kLength2: return Length2Check(value, view);
     case kAutoEnt: return LetterPair(value, u"0M1A", u"M", u"A", 410);
     case kFixed: return LetterPair(value, u"0N1Y", u"N", u"Y", 430);
     case kAlign: return AlignCheck(settings, value);

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "generator/analysis/tool/helpers.h"
@@ -23,6 +24,17 @@ double Number(const ItemValue& v);
 // A check's answer: 0 accepts, any other code refuses.
 ItemValue Code(int code);
 using analysis::OneOf;
+
+// A length in bytes as a table holds it: decimal digits and nothing else, the most an Integer
+// holds. A statement reader takes no sign, point, separator or exponent, so any such text would
+// be read as another number; a number typed on the screen counts when it is whole. None for
+// anything else.
+std::optional<long> ByteCount(const ItemValue& v);
+
+// The value of a line's column taken from a summary table's text: a length in its own digits
+// (leading zeros dropped), every other column and every length that is none as it stands, for
+// the column's check to judge. The window and a batch run fill their lines through it alike.
+ItemValue TableValue(Column column, ustring_view text);
 }  // namespace column_values
 
 // The text the screen shows for a check code; a code without one gives the system-error text
