@@ -57,13 +57,13 @@ TEST(InputMethodSwitch, AModeTheClerkSetsAfterTheSwitchTookStays) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QTest::qWait(1100);  // the window's context has long had the focus
   struct Case {
-    int clerk_after;
+    int clerk_after;  // ms after the switch's first look
     bool on;
     std::shared_ptr<Contexts> c;
-    int tells = 0;
+    int tells = 0, looks = 0;
   };
   std::vector<Case> cases;
-  for (const int clerk_after : {150, 400, 900, 2000})
+  for (const int clerk_after : {0, 150, 900, 2000})
     for (const bool on : {true, false}) cases.push_back({clerk_after, on, std::make_shared<Contexts>(0)});
   for (Case& k : cases) {
     k.c->own = !k.on;
@@ -72,9 +72,12 @@ TEST(InputMethodSwitch, AModeTheClerkSetsAfterTheSwitchTookStays) {
       ++k.tells;
       k.c->focused() = v;
     };
+    counted.state = [&k, look = counted.state](std::function<void(int)> answer) {
+      look(answer);
+      if (++k.looks == 1) QTimer::singleShot(k.clerk_after, [&k] { k.c->own = !k.on; });  // the clerk's key
+    };
     input_method_switch(counted)(k.on);
     ASSERT_EQ(k.c->own, k.on);
-    QTimer::singleShot(k.clerk_after, [&k] { k.c->own = !k.on; });  // the clerk's key
   }
   QTest::qWait(4500);  // longer than every check
   for (const Case& k : cases) {
