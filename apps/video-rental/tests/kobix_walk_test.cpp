@@ -36,6 +36,10 @@ std::string RentalLine(std::string_view status, int number, int day, int line, i
          "AC-00001" + right(period, 2) + "  800 2026/11/30      " + right(800L * lines, 6) + "      ";
 }
 
+// Seeds from here on put a slip longer than the screen second in the file.
+constexpr std::uint32_t kLongSlipSeeds = 100;
+constexpr int kScreenLines = 25;
+
 class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::uint32_t> {
  public:
   std::filesystem::path File() const { return folder / "KobixCd.Fil"; }
@@ -98,7 +102,8 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   // A number used again further on, never by the slip just before: one slip, one rental date.
   for (int s = 0, number = 40; s < slips; ++s) {
     number = 40 + (number - 40 + 1 + static_cast<int>(gen() % 2)) % 3;
-    const int lines = 1 + static_cast<int>(gen() % 3);
+    int lines = 1 + static_cast<int>(gen() % 3);
+    if (GetParam() >= kLongSlipSeeds && s == 1) lines = qx::apps::test::LongSlipLines(gen, kScreenLines);
     for (int l = 1; l <= lines; ++l) records.push_back(RentalLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines, ++period));
   }
   std::string bytes = qx::apps::test::FileBytes(records);
@@ -129,12 +134,16 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
-  walk.Run(clerk, other, 300, 12);
+  // Another writer's periods (30 on) would be taken for the long slip's own.
+  walk.Run(clerk, GetParam() >= kLongSlipSeeds ? std::vector<WalkStep>{} : other, 300, 12);
   EXPECT_GT(walk.writes(), 0) << walk.trail();
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
 INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk, ::testing::Values(2u, 3u, 4u, 5u, 6u, 7u));
+
+// A slip longer than the screen among them: the lines never shown are never written.
+INSTANTIATE_TEST_SUITE_P(LongSlip, KobixWalk, ::testing::Values(100u, 102u, 104u));
 
 // ---- the later of two slips 40 -------------------------------------------------------------------
 
