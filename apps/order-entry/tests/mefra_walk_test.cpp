@@ -182,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MefraWalk,
 
 // A slip longer than the screen among them: the lines never shown are never written.
 INSTANTIATE_TEST_SUITE_P(LongSlip, MefraWalk,
-                         ::testing::Values(WalkRow{"Long100", 100, Tail::kWhole}, WalkRow{"Long101", 101, Tail::kWhole},
-                                           WalkRow{"Long102", 102, Tail::kWhole}),
+                         ::testing::Values(WalkRow{"Long101", 101, Tail::kWhole}, WalkRow{"Long103", 103, Tail::kWhole},
+                                           WalkRow{"Long106", 106, Tail::kWhole}, WalkRow{"Long107", 107, Tail::kWhole},
+                                           WalkRow{"Long109", 109, Tail::kWhole}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the later of two slips numbered 2 -----------------------------------------------------------
