@@ -1,6 +1,7 @@
-// Random walks of a clerk's commands over rental-slip files that hold a number twice, deleted
-// lines, a second writer's changes and a shifted tail: every record the clerk did not confirm
-// stays as it was. And the walks' known faults as rows of their own: the later of two slips 40.
+// Random walks of a clerk's commands over rental-slip files that hold a number twice, a slip
+// longer than the screen, deleted lines, a second writer's changes and a shifted tail: every
+// record the clerk did not confirm stays as it was. And the walks' known faults as rows of their
+// own: the later of two slips 40.
 #include <gmock/gmock.h>
 
 #include <cstdint>
