@@ -1,6 +1,7 @@
 #include "screen/navigation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/controls.h"
 #include "screen/checks.h"
@@ -16,9 +17,16 @@ namespace {
 // there are (a larger count would send the line scans past the tail); whether a record came is
 // read from the answer itself.
 int Fetch(Screen& s, FormEvent event) {
+  s.none_told = false;
   const int n = HookInt(CallForm(s, event).value_or(ItemValue()));
   s.pp.UsedLines1 = std::clamp(n, 0, s.pp.LastLine1 + 1);
   return n;
+}
+
+// The standard box that there is no record, unless the hook has told why itself: one box for one
+// key. True when the clerk's answer keeps what the screen shows.
+bool NoneMessage(Screen& s, std::u16string_view none) {
+  return !std::exchange(s.none_told, false) && rt::QX_Message(s.pp, none);
 }
 
 void Settle(Screen& s) {
@@ -34,7 +42,7 @@ int Show(Screen& s, bool ask, std::u16string_view question, FormEvent event,
   ScreenBlock& pp = s.pp;
   if (ask && rt::QX_Message(pp, question)) return 0;
   QX_ClearScreen(s);
-  if (Fetch(s, event) != 0 || rt::QX_Message(pp, none)) Settle(s);
+  if (Fetch(s, event) != 0 || NoneMessage(s, none)) Settle(s);
   else QX_ClearScreen(s);
   pp.CleanMode = pp.OperationMode;
   return 1;
@@ -46,7 +54,7 @@ int Step(Screen& s, bool ask, std::u16string_view question, FormEvent event,
   ScreenBlock& pp = s.pp;
   if (ask && rt::QX_Message(pp, question)) return 0;
   QX_ClearScreen(s);
-  if (Fetch(s, event) != 0 || rt::QX_Message(pp, none)) {
+  if (Fetch(s, event) != 0 || NoneMessage(s, none)) {
     Settle(s);
   } else if (fallback(s, false) == 1) {
     return 0;

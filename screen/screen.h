@@ -81,6 +81,9 @@ struct Screen {
   // restore) shows the record shown again, so that a choice whose change was declined or refused
   // is never shown by a later one.
   bool loading_choice = false;
+  // Set by a navigation or CURRENT hook that found no record and has told the clerk why in a box
+  // of its own: the screen's standard box that there is none is not shown for that answer.
+  bool none_told = false;
   // Set by a form OPEN hook whose open goes on off the window's thread: each tick of the start-up
   // timer, armed again while it answers false, asks it until it answers true (the open done).
   // Until then the rest of the first tick (the items' OPEN hooks, the ready flag, the starting

@@ -234,8 +234,9 @@ void RecordFile::report_damaged(int32_t n, const char* rec) {
 }
 
 void RecordFile::report_damaged_field(int32_t n, std::u16string_view field_name) {
-  // Fields of shifted records are unreadable for the reason already reported.
-  if (misaligned_ && n >= misaligned_from_) return;
+  // Fields of shifted records are unreadable for the reason already reported; a record already
+  // named as damaged is not named again for one of its fields.
+  if ((misaligned_ && n >= misaligned_from_) || damaged_reported_.count(n)) return;
   if (!damaged_fields_reported_.emplace(n, u16string(field_name)).second) return;
   tell_damage(n, damaged_field_text(path_, n, field_name));
 }

@@ -88,10 +88,28 @@ int SlipFile::Load() {
   int n = 0;
   do {
     shown_.Add(records_.position(), records_.record());
-    // A slip longer than the screen (never written by these programs) shows its first lines.
     if (n <= pp_.LastLine1) from_db_(n++);
   } while (records_.NextRec() == rfDone && InCurrent());
+  // Two slips of one number side by side read as one: its lines beyond the screen's are kept
+  // (the moves go on after them) but never shown, so the slip is shown for reading only.
+  if (!Fits()) warn_(LongSlipText());
   return n;
+}
+
+bool SlipFile::Fits() const { return shown_.size() <= static_cast<size_t>(std::max(pp_.LastLine1 + 1, 0)); }
+
+std::u16string SlipFile::LongSlipText() const {
+  const auto number = [](size_t n) { return qx::text::from_utf8(std::to_string(n)); };
+  return u"この伝票は明細が " + number(shown_.size()) + u" 行あり、画面には " +
+         number(static_cast<size_t>(std::max(pp_.LastLine1 + 1, 0))) +
+         u" 行までしか表示できないため、ここでは更新も削除もできません。（伝票番号 " +
+         SlipNumberText(current_) + u"）";
+}
+
+bool SlipFile::Whole() {
+  if (Fits()) return true;
+  warn_(LongSlipText());
+  return false;
 }
 
 bool SlipFile::BackOver() {
@@ -160,6 +178,14 @@ std::optional<int> SlipFile::LoadAt(int32_t place) {
 void SlipFile::SayGone() {
   if (note) note->Drop(pp_);
   warn_(ShownNotFoundText(SlipNumberText(current_)));
+}
+
+std::optional<int> SlipFile::Gone(bool move_on) {
+  SayGone();
+  if (!move_on || shown_.empty()) return None();
+  std::optional<int> lines = Next();
+  if (!lines) lines = Prev();
+  return lines;
 }
 
 std::optional<int> SlipFile::Reload() {
@@ -231,7 +257,7 @@ bool SlipFile::Append(const ItemValue& slip, const std::function<void(int)>& to_
 }
 
 bool SlipFile::Rewrite(const std::function<void(int)>& to_db) {
-  if (!ShownThere()) return false;
+  if (!ShownThere() || !Whole()) return false;
   const bool written = Write(u"更新", current_, [&] {
     for (size_t i = 0; i < shown_.size(); ++i) {
       const int line = static_cast<int>(i);
@@ -250,7 +276,7 @@ bool SlipFile::Rewrite(const std::function<void(int)>& to_db) {
 }
 
 bool SlipFile::Delete() {
-  if (!ShownThere()) return false;
+  if (!ShownThere() || !Whole()) return false;
   const ItemValue deleted = current_;
   if (!Write(u"削除", deleted, [&] {
         for (size_t i = 0; i < shown_.size(); ++i) shown_.Delete(records_, i);

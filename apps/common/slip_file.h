@@ -70,8 +70,12 @@ class SlipFile {
 
   // Loads the slip whose first record is in the buffer into the screen: the lines loaded; its
   // records become the shown ones. The position ends on the first record of the following slip,
-  // or past the end.
+  // or past the end. A slip of more records than the screen has lines is told in a box.
   int Load();
+  // Whether every record of the slip shown is on a line of the screen; `Whole` says so in a box
+  // when not: such a slip is neither written nor deleted, as the clerk never saw all of it.
+  bool Fits() const;
+  bool Whole();
   // Runs back over the records of the current slip: true when a record before it was reached.
   bool BackOver();
 
@@ -95,6 +99,10 @@ class SlipFile {
   bool ShownThere();
   // The box for a slip no longer there.
   void SayGone();
+  // The slip to be shown is stored no more: the box names it, and when `move_on`, the slip that
+  // follows its place (or else the one before) is shown instead (the lines loaded), as browsing
+  // goes on; none when there is no slip left.
+  std::optional<int> Gone(bool move_on);
 
   // Writes one slip as a unit: true when all of it is on disk. Otherwise nothing of it was
   // written and the clerk has been told why: by the file's own report, by a box saying the slip
@@ -108,9 +116,11 @@ class SlipFile {
   bool Append(const qx::runtime::ItemValue& slip, const std::function<void(int)>& to_db);
   // Rewrites the slip shown from the screen: its record i from line i (`to_db` fills the buffer,
   // which holds the record as read) while there are lines in use, the records beyond them
-  // deleted. False, nothing written, when the slip shown is stored no more as it was read.
+  // deleted. False, nothing written, when the slip shown is stored no more as it was read, or
+  // holds more records than the screen has lines.
   bool Rewrite(const std::function<void(int)>& to_db);
-  // Deletes the slip shown, every record of it; a slip following it is told in the message line
+  // Deletes the slip shown, every record of it (none when it holds more records than the screen
+  // has lines); a slip following it is told in the message line
   // (`note`). The deleted slip stays current, as the screen still shows it until the next move.
   bool Delete();
 
@@ -127,6 +137,7 @@ class SlipFile {
 
   std::optional<int> None();
   std::optional<int> LoadFromStart();
+  std::u16string LongSlipText() const;
 };
 
 }  // namespace qx::apps

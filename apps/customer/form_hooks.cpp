@@ -206,6 +206,7 @@ ItemValue Current(Walnu& w, bool choice) {
   }
   w.note.Drop(w.screen->pp);
   w.Warn(GoneText(code));
+  w.screen->none_told = true;
   return Int(0);
 }
 

@@ -150,9 +150,10 @@ ItemValue Current(Mefra& m, bool choice) {
   if (m.current_slip.is_null()) return Int(0);
   if (!m.SlipFileUsable()) return Int(0);
   qx::apps::SlipFile file = SlipFile(m);
-  const std::optional<int> lines = picked != 0 ? file.LoadAt(picked) : file.Reload();
+  std::optional<int> lines = picked != 0 ? file.LoadAt(picked) : file.Reload();
+  if (!lines) lines = file.Gone(picked == 0);
   if (!lines) {
-    file.SayGone();
+    m.screen->none_told = true;
     return Int(0);
   }
   m.note.Moved(m.screen->pp);

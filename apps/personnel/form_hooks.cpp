@@ -128,11 +128,21 @@ ItemValue Step(Dervalt& d, int (qx::apps::RecordFile::*move)()) {
 ItemValue Current(Dervalt& d, bool choice) {
   // The select step's record is shown only by the change of mode it asked for.
   if (!choice) d.picked = 0;
-  if (d.picked != 0)
+  bool told = false;
+  if (d.picked != 0) {
     d.changes.set_position(d.picked);
-  else if (!d.shown.empty())
+  } else if (!d.shown.empty()) {
+    // The next record takes the place of one another program removed, and the box says so (one
+    // this screen deleted was told by its own box).
+    if (d.shown[0].bytes.substr(0, 1) == "1" && d.shown.Look(d.changes) == qx::apps::ShownRecords::State::Gone) {
+      d.Warn(GoneText(StaffNumberOf(d.shown[0].bytes)));
+      told = true;
+    }
     d.changes.set_position(d.shown.first());
-  return Shown(d, d.changes.CurrentRec());
+  }
+  const ItemValue shown = Shown(d, d.changes.CurrentRec());
+  if (told && !sc::HookTrue(shown)) d.screen->none_told = true;
+  return shown;
 }
 
 // The record shown, rewritten from the screen or marked deleted: its own place, and only while

@@ -207,6 +207,9 @@ void Kobix::CheckSlips(std::int32_t records) {
         part_done = true;
         break;
       }
+      // A number that is none is told in this pass's box, not again by the walk back to the
+      // number proposed.
+      NumberField(slips, part.cursor, R::kSlipNumber, u"伝票番号");
       const std::string key(slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width));
       if (key != c.slip) {
         close_slip(part.cursor);
@@ -303,10 +306,10 @@ ItemValue Current(Kobix& k, bool choice) {
   k.picked = 0;
   if (k.current_slip.is_null() || !k.SlipFileUsable()) return Int(0);
   qx::apps::SlipFile file = SlipFile(k);
-  const std::optional<int> lines = picked != 0 ? file.LoadAt(picked) : file.Reload();
-  // Nothing is loaded in place of a slip stored no more, and the box names it.
+  std::optional<int> lines = picked != 0 ? file.LoadAt(picked) : file.Reload();
+  if (!lines) lines = file.Gone(picked == 0);
   if (!lines) {
-    file.SayGone();
+    k.screen->none_told = true;
     return Int(0);
   }
   k.note.Moved(k.screen->pp);
@@ -361,14 +364,19 @@ ItemValue Update(Kobix& k) {
 ItemValue Delete(Kobix& k) {
   sc::Screen& s = *k.screen;
   qx::apps::SlipFile file = Shown(k);
-  if (!k.SlipFileUsable()) return Int(0);
+  if (!k.SlipFileUsable() || !file.Whole()) return Int(0);
+  // A video still out is one whose stored record has no mark, whatever the screen shows.
+  bool out = false;
   for (int n = 0; n < s.pp.UsedLines1; ++n) {
     const ItemValue mark = sc::Get_(s, u"BD_返却チェック", n);
-    if (mark.is_null() || qx::basic::Format(mark) == u"X") {
-      fm::MsgBox(u"未返却があるか、または今返却されたばかりなので、削除はできません。", fm::vbOKOnly);
-      // The slip stays shown: moving on would drop the returns just marked.
-      return Int(0);
-    }
+    out = out || mark.is_null() || qx::basic::Format(mark) == u"X";
+  }
+  for (size_t i = 0; i < k.shown.size(); ++i)
+    out = out || k.shown[i].bytes.substr(R::kReturnMark.offset, R::kReturnMark.width) == " ";
+  if (out) {
+    fm::MsgBox(u"未返却があるか、または今返却されたばかりなので、削除はできません。", fm::vbOKOnly);
+    // The slip stays shown: moving on would drop the returns just marked.
+    return Int(0);
   }
   return Int(file.Delete() ? 4 : 0);
 }

@@ -347,6 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"insert in the middle", 3, -1, 1, Insert, {1, 0, 2, 3}, 1, ""},
         LineCase{"insert below a blank line moves it next to the cursor line", 3, 0, 2, Insert,
                  {2, 0, 3}, 1, ""},
+        LineCase{"insert while one line is free", 5, -1, 1, Insert, {1, 0, 2, 3, 4, 5}, 1, ""},
         LineCase{"insert into a full body", 6, -1, 1, Insert, {1, 2, 3, 4, 5, 6}, -1,
                  "ボディ部に余裕がない"},
         LineCase{"delete in the middle", 3, -1, 1, Delete, {1, 3}, -1, ""},

@@ -31,6 +31,13 @@ struct WalkStep {
   std::function<void()> run;
 };
 
+// The lines of a slip longer than the screen of `screen_lines`: up to twice as many, as when two
+// slips of one number stand side by side and read as one. The screen shows only its first lines,
+// so no write may touch any record of it.
+inline int LongSlipLines(std::mt19937& rng, int screen_lines) {
+  return screen_lines + 1 + static_cast<int>(rng() % static_cast<unsigned>(screen_lines));
+}
+
 class ClerkWalk {
  public:
   ClerkWalk(qx::testing::Driver& driver, std::filesystem::path file, int length, std::uint32_t seed)

@@ -832,6 +832,37 @@ TEST_F(UnitTest, RecordsAreCollectedAndWrittenTogetherAtTheCommit) {
   EXPECT_EQ(ReadBytes(path_), before + slip_c());
 }
 
+// Another program writes a record between the collection of a unit's write over it and the
+// commit: the commit finds it changed under its lock, writes nothing of the unit, and the other
+// program's record stays as that program wrote it.
+TEST_F(UnitTest, ARecordAnotherProgramWroteAfterTheCollectionIsNotWrittenOver) {
+  for (const bool remove : {false, true}) {
+    SCOPED_TRACE(remove ? "the unit deletes" : "the unit rewrites");
+    open_slips();
+    const std::string a1 = rec('1', "A", "a1"), a2 = rec('1', "A", "a2");
+    file_.BeginUnit();
+    file_.set_record(a1);
+    file_.set_field(5, 5, u"mine");
+    ASSERT_EQ(remove ? file_.DeleteRecAt(1, a1) : file_.RewriteRecAt(1, a1), rfDone);
+    file_.set_record(a2);
+    ASSERT_EQ(file_.DeleteRecAt(2, a2), rfDone);
+    {
+      RecordFile other(kLayout);
+      ASSERT_NE(other.OpenFile(upath()), rfFailed);
+      other.ReadRec(2);
+      other.set_position(2);
+      other.set_field(5, 5, u"other");
+      ASSERT_EQ(other.RewriteRec(), rfDone);
+      other.CloseFile();
+    }
+    const std::string theirs = ReadBytes(path_);
+    EXPECT_EQ(file_.CommitUnit(), rfChanged);
+    EXPECT_EQ(ReadBytes(path_), theirs);
+    EXPECT_EQ(theirs.substr(kLayout.length, kLayout.length), rec('1', "A", "other"));
+    file_.CloseFile();
+  }
+}
+
 struct AppendFailure {
   const char* name;
   std::string tail;  // a torn append left by an earlier crash

@@ -75,7 +75,16 @@ TEST_F(SlipFileTest, ASlipLongerThanTheScreenShowsItsFirstLinesAndTheNextSlipFol
   EXPECT_EQ(Reached(file().Last()), "2 C");
   EXPECT_EQ(Reached(file().Prev()), "1 B");
   EXPECT_EQ(Reached(file().Next()), "2 C");
-  EXPECT_TRUE(warnings.empty());
+  // Each load of it says so; neither a rewrite nor a delete touches a record of it, the line
+  // never shown above all.
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("明細が 3 行あり、画面には 2 行まで"), std::string::npos) << warnings[0];
+  const std::string before = qx::testing::ReadBytes(temp / "slips.fil");
+  pp.UsedLines1 = 2;
+  EXPECT_FALSE(file().Rewrite([](int) {}));
+  EXPECT_FALSE(file().Delete());
+  EXPECT_EQ(warnings.size(), 4u);
+  EXPECT_EQ(qx::testing::ReadBytes(temp / "slips.fil"), before);
 }
 
 TEST_F(SlipFileTest, AWriteStepThatThrowsLeavesNothingForTheNextWrite) {

@@ -146,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Previous", u'2', kTyped, [](S& t) { t.Press(fm::VK_F2, {OK}); }, "1", ""},
         Row{"First", u'2', kTyped, [](S& t) { t.Press(fm::VK_F1, {OK}); }, "1", ""},
         Row{"Last", u'2', kTyped, [](S& t) { t.Press(fm::VK_F4, {OK}); }, "4", ""},
-        Row{"StartScreen", u'2', kTyped, [](S& t) { t.Press(fm::VK_F11, {OK, OK, OK}); }, "2",
+        Row{"StartScreen", u'2', kTyped, [](S& t) { t.Press(fm::VK_F11, {OK, OK}); }, "3",
             "伝票が見つかりません。（伝票番号 000002）"},
-        Row{"DisplayMode", u'2', kTyped, [](S& t) { t.Press(fm::VK_F8, {OK, OK, OK}); }, "2",
+        Row{"DisplayMode", u'2', kTyped, [](S& t) { t.Press(fm::VK_F8, {OK, OK}); }, "3",
             "伝票が見つかりません。（伝票番号 000002）"},
         Row{"AppendMode", u'2', kTyped, [](S& t) { t.Press(fm::VK_F7, {OK}); }, "5", ""},
         Row{"LastSlipThenExecute", u'4', kTyped, [](S& t) { t.Press(fm::VK_F12, {OK}); }, "4",
@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
               t.Press(fm::VK_F12, {OK, NO});  // written unchanged, no next slip
             },
             "3", "何もインプットされていませんが、伝票を更新しますか？"},
-        Row{"SavedThenStartScreen", u'2', kSaved, [](S& t) { t.Press(fm::VK_F11, {OK, OK, OK}); },
-            "2", "伝票が見つかりません。（伝票番号 000002）"}),
+        Row{"SavedThenStartScreen", u'2', kSaved, [](S& t) { t.Press(fm::VK_F11, {OK, OK}); },
+            "3", "伝票が見つかりません。（伝票番号 000002）"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a question declined on a slip shown unchanged --------------------------------------------

@@ -173,14 +173,15 @@ TEST_F(StoredSlips, ASlipGoneFromTheFileIsNeitherLoadedNorWritten) {
   EXPECT_EQ(Prompts().back(), missing);
   EXPECT_EQ(SlipRecords(), gone);
 
-  // Shown again in display mode, it is not there to load.
+  // Shown again in display mode, it is not there to load: one box names it, and the slip after
+  // its place is shown.
   const size_t boxes = Prompts().size();
   driver.answer_box(fm::vbOK);  // the slip is missing
-  driver.answer_box(fm::vbOK);  // no data
   driver.click(button(u"CM_Indicate"));
-  ASSERT_GT(Prompts().size(), boxes);
-  EXPECT_EQ(Prompts()[boxes], missing);
-  EXPECT_EQ(pp().UsedLines1, 0);
+  const Lines all = Prompts();
+  EXPECT_EQ(Lines(all.begin() + static_cast<long>(boxes), all.end()), Lines{missing});
+  EXPECT_EQ(driver.boxes_pending(), 0u);
+  EXPECT_EQ(text(u"HD_受注コード"), "20");
   EXPECT_EQ(SlipRecords(), gone);
 }
 

@@ -43,6 +43,10 @@ struct WalkRow {
 };
 void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
 
+// Seeds from here on put a slip longer than the screen second in the file.
+constexpr std::uint32_t kLongSlipSeeds = 100;
+constexpr int kScreenLines = 25;
+
 class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow> {
  public:
   std::filesystem::path File() const { return folder / "MefraCd.Fil"; }
@@ -53,7 +57,8 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
     const int slips = 6 + static_cast<int>(rng() % 5);
     for (int s = 0; s < slips; ++s) {
       const std::string number = std::to_string(1 + rng() % 2);
-      const int lines = 1 + static_cast<int>(rng() % 3);
+      int lines = 1 + static_cast<int>(rng() % 3);
+      if (GetParam().seed >= kLongSlipSeeds && s == 1) lines = qx::apps::test::LongSlipLines(rng, kScreenLines);
       for (int l = 1; l <= lines; ++l)
         records.push_back(Line(rng() % 7 == 0 ? "0" : "1", number, l, ++quantity_, static_cast<int>(rng() % 4)));
     }
@@ -173,6 +178,13 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MefraWalk,
                                            WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole},
                                            WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Shifted2", 2, Tail::kShifted},
                                            WalkRow{"Torn3", 3, Tail::kTorn}, WalkRow{"Torn4", 4, Tail::kTorn}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A slip longer than the screen among them: the lines never shown are never written.
+INSTANTIATE_TEST_SUITE_P(LongSlip, MefraWalk,
+                         ::testing::Values(WalkRow{"Long101", 101, Tail::kWhole}, WalkRow{"Long103", 103, Tail::kWhole},
+                                           WalkRow{"Long106", 106, Tail::kWhole}, WalkRow{"Long107", 107, Tail::kWhole},
+                                           WalkRow{"Long109", 109, Tail::kWhole}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the later of two slips numbered 2 -----------------------------------------------------------

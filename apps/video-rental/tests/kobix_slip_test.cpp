@@ -149,6 +149,24 @@ TEST_F(SlipTest, ADamagedSlipFileIsReportedAndLosesNothing) {
 namespace qx::video_rental::test {
 namespace {
 
+// A line stored without a video (a file mended by hand) has nothing to bring back: a mark typed
+// on it is taken away again, and never stored as a return.
+TEST_F(SlipTest, AReturnMarkOnALineWithoutAVideoIsCleared) {
+  Lines stored = kStoredSlips;
+  stored[0].replace(27, 8, 8, ' ');
+  WriteRaw(folder / "KobixCd.Fil", stored);
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  Start();
+  OpenSlip(u"40");
+  ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  driver.click(box(u"BD_返却チェック", 0));
+  ASSERT_EQ(focus_name(), "BD_返却チェック(0)");
+  driver.type(u"1");
+  EXPECT_EQ(text(u"BD_返却チェック", 0), "");
+  driver.key(fm::VK_F12);
+  EXPECT_EQ(SlipRecords()[0].substr(42, 1), " ");
+}
+
 TEST_F(SlipTest, ASlipIsDeletedOnlyOnceEveryVideoIsBackAndStored) {
   Start();
   IssueTwoVideoSlip();

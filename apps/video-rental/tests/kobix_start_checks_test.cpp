@@ -2,7 +2,9 @@
 // totals, in one box however many; a file shifted by a lost or added byte, in one box, with no
 // second box for the slip the shift cuts; and on a shifted file no new slip can be begun, while
 // stored slips are still looked up.
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "apps/video-rental/tests/kobix_fixture.h"
 
@@ -184,8 +186,23 @@ TEST_F(KobixStartChecks, ThousandsOfSlipNumbersThatAreNoNumbersAreOneBox) {
     }
   StartOn(qx::apps::test::FileBytes(records), 1);
   ASSERT_EQ(Prompts().size(), 1u) << Prompts().back();
-  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil の 5000 件のレコード（6000 番目、5999 番目")) << Prompts()[0];
+  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil の 5000 件のレコード（1001 番目、1002 番目")) << Prompts()[0];
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "501");
+}
+
+// A file of random bytes whose records all end in CR LF, so no shift is read: its damage is one
+// box, each record named once whether its status, its line end or its number is what is wrong.
+TEST_F(KobixStartChecks, AFileOfRandomBytesIsOneBox) {
+  std::mt19937 rng(7);
+  std::string bytes(static_cast<size_t>(L) * 40, ' ');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x21 + rng() % 0x5E);
+  for (size_t k = 1; k * L <= bytes.size(); ++k) bytes.replace(k * L - 2, 2, "\r\n");
+  qx::testing::WriteBytes(slip_file(), bytes);
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  Start();
+  const Lines boxes = Prompts();
+  EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) { return Mentions(b, "壊れて"); }), 1)
+      << ::testing::PrintToString(boxes);
 }
 
 // ---- shifted files ----

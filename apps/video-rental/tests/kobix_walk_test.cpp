@@ -1,6 +1,7 @@
-// Random walks of a clerk's commands over rental-slip files that hold a number twice, deleted
-// lines, a second writer's changes and a shifted tail: every record the clerk did not confirm
-// stays as it was. And the walks' known faults as rows of their own: the later of two slips 40.
+// Random walks of a clerk's commands over rental-slip files that hold a number twice, a slip
+// longer than the screen, deleted lines, a second writer's changes and a shifted tail: every
+// record the clerk did not confirm stays as it was. And the walks' known faults as rows of their
+// own: the later of two slips 40.
 #include <gmock/gmock.h>
 
 #include <cstdint>
@@ -25,7 +26,8 @@ using R = RentalSlipRecord;
 namespace rt = qx::runtime;
 
 // A line of slip `number` rented on `day` of November, video AC-00001 for `period` days.
-std::string RentalLine(std::string_view status, int number, int day, int line, int lines, int period = 3) {
+std::string RentalLine(std::string_view status, int number, int day, int line, int lines, int period = 3,
+                       std::string_view video = "AC-00001") {
   char date[11];
   std::snprintf(date, sizeof date, "2026/11/%02d", day);
   const auto right = [](long n, size_t w) {
@@ -33,14 +35,26 @@ std::string RentalLine(std::string_view status, int number, int day, int line, i
     return std::string(w - t.size(), ' ') + t;
   };
   return std::string(status) + std::to_string(number) + "    100001A" + date + right(line, 3) +
-         "AC-00001" + right(period, 2) + "  800 2026/11/30      " + right(800L * lines, 6) + "      ";
+         std::string(video) + right(period, 2) + "  800 2026/11/30      " + right(800L * lines, 6) + "      ";
 }
+
+// A line of a slip longer than the screen: periods of 20 days at most, as a stored slip is checked
+// again when written, and other videos than the other slips' so that video and period still name
+// the record.
+std::string LongSlipLine(std::string_view status, int number, int day, int line, int lines) {
+  static constexpr std::string_view kVideos[] = {"DR-00003", "AN-00002", "AC-00004"};
+  return RentalLine(status, number, day, line, lines, 1 + (line - 1) % 20, kVideos[(line - 1) / 20 % 3]);
+}
+
+// Seeds from here on put a slip longer than the screen second in the file.
+constexpr std::uint32_t kLongSlipSeeds = 100;
+constexpr int kScreenLines = 25;
 
 class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::uint32_t> {
  public:
   std::filesystem::path File() const { return folder / "KobixCd.Fil"; }
 
-  // The live records of the periods the screen's lines show: each line's period is its own.
+  // The live records of the videos and periods the screen's lines show: each line's pair is its own.
   std::optional<std::set<std::int32_t>> ShownPlaces() {
     const int used = pp().UsedLines1;
     if (used <= 0) return std::nullopt;
@@ -49,9 +63,12 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::ui
     for (int n = 0; n < used; ++n) {
       const rt::ItemValue period = qx::screen::ItemOf(s(), u"BD_予定期間", n).Value;
       if (period.is_null() || period.is_empty()) return std::nullopt;
+      std::string video = u8(qx::text::RTrim(qx::basic::CStr(qx::screen::ItemOf(s(), u"BD_ビデオコード", n).Value)));
+      video.resize(8, ' ');
       std::int32_t found = 0;
       for (size_t i = 0; i < records.size(); ++i)
-        if (records[i][0] == '1' && qx::apps::FieldNumber(records[i].substr(35, 2)) == qx::basic::CLng(period))
+        if (records[i][0] == '1' && qx::apps::FieldNumber(records[i].substr(35, 2)) == qx::basic::CLng(period) &&
+            records[i].substr(27, 8) == video)
           found = static_cast<std::int32_t>(i + 1);
       if (found == 0) return std::nullopt;
       places.insert(found);
@@ -98,8 +115,12 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   // A number used again further on, never by the slip just before: one slip, one rental date.
   for (int s = 0, number = 40; s < slips; ++s) {
     number = 40 + (number - 40 + 1 + static_cast<int>(gen() % 2)) % 3;
-    const int lines = 1 + static_cast<int>(gen() % 3);
-    for (int l = 1; l <= lines; ++l) records.push_back(RentalLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines, ++period));
+    int lines = 1 + static_cast<int>(gen() % 3);
+    const bool long_slip = GetParam() >= kLongSlipSeeds && s == 1;
+    if (long_slip) lines = qx::apps::test::LongSlipLines(gen, kScreenLines);
+    for (int l = 1; l <= lines; ++l)
+      records.push_back(long_slip ? LongSlipLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines)
+                                  : RentalLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines, ++period));
   }
   std::string bytes = qx::apps::test::FileBytes(records);
   // Odd seeds lose a byte in the last record: a shifted tail.
@@ -135,6 +156,9 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
 
 // Seeds whose walks write (a walk that never writes proves nothing).
 INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk, ::testing::Values(2u, 3u, 4u, 5u, 6u, 7u));
+
+// A slip longer than the screen among them: the lines never shown are never written.
+INSTANTIATE_TEST_SUITE_P(LongSlip, KobixWalk, ::testing::Values(101u, 105u));
 
 // ---- the later of two slips 40 -------------------------------------------------------------------
 
