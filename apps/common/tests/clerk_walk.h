@@ -94,6 +94,21 @@ class ClerkWalk {
   // Another writer changed or deleted record `place`: what the screen shows of it is stale.
   void Touched(std::int32_t place) { touched_.insert(place); }
 
+  // The file was shifted inside before the walk (a byte lost in one record, one added in a later
+  // one): no step adds a record to it, as a number read from a shifted record could be issued
+  // twice.
+  void ShiftedInside() { shifted_inside_ = true; }
+  // Another program cuts `bytes` off the file's last record, when it is whole: the records before
+  // it stay the clerk's to write, and their writes go on (`writes_since_cut`).
+  void OtherCuts(int bytes) {
+    const std::string now = qx::testing::ReadBytes(file_);
+    if (now.size() < static_cast<size_t>(length_) || now.size() % static_cast<size_t>(length_) != 0) return;
+    std::filesystem::resize_file(file_, now.size() - static_cast<size_t>(bytes));
+    Touched(static_cast<std::int32_t>(now.size() / static_cast<size_t>(length_)));
+    cut_ = true;
+  }
+  int writes_since_cut() const { return writes_since_cut_; }
+
   // The clerk's steps, each drawn at random, and another writer's, drawn at `other_every`.
   void Run(const std::vector<WalkStep>& clerk, const std::vector<WalkStep>& other, int steps,
            int other_every) {
@@ -147,9 +162,13 @@ class ClerkWalk {
 
   void Check(const std::vector<std::string>& before, const std::vector<std::string>& after) {
     ASSERT_GE(after.size(), before.size()) << trail_;
+    if (shifted_inside_) {
+      ASSERT_EQ(after.size(), before.size()) << "a record added to a file shifted inside\n  steps: " << trail_;
+    }
     for (size_t i = 0; i < before.size(); ++i)
       if (after[i] != before[i]) {
         ++writes_;
+        if (cut_) ++writes_since_cut_;
         break;
       }
     bool stale = false;
@@ -175,6 +194,8 @@ class ClerkWalk {
   std::set<std::int32_t> loaded_, touched_;
   std::string trail_;
   int writes_ = 0;
+  bool shifted_inside_ = false, cut_ = false;
+  int writes_since_cut_ = 0;
 };
 
 }  // namespace qx::apps::test

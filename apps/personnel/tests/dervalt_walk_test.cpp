@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +29,18 @@ Change Numbered(int n, int pay) {
   return c;
 }
 
-class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<std::uint32_t> {
+// kShiftedInside: a byte lost in the first record and one added in the third; kCut: another
+// program cuts the last record short during the walk.
+enum class Tail { kWhole, kShiftedInside, kCut };
+
+struct WalkRow {
+  const char* name;
+  std::uint32_t seed;
+  Tail tail;
+};
+void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
+
+class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<WalkRow> {
  public:
   std::filesystem::path File() const { return folder / "Dervalt.Fil"; }
 
@@ -65,7 +77,8 @@ class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<
 };
 
 TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
-  std::mt19937 gen(GetParam());
+  const WalkRow& row = GetParam();
+  std::mt19937 gen(row.seed);
   std::vector<Change> changes;
   std::vector<bool> deleted;
   const int count = 4 + static_cast<int>(gen() % 5);
@@ -74,7 +87,14 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
     deleted.push_back(gen() % 5 == 0);
   }
   WriteChanges(changes, deleted);
-  ClerkWalk walk(driver, File(), R::kLength, GetParam());
+  ClerkWalk walk(driver, File(), R::kLength, row.seed);
+  if (row.tail == Tail::kShiftedInside) {
+    std::string bytes = qx::testing::ReadBytes(File());
+    bytes.erase(30, 1);
+    bytes.insert(2 * R::kLength - 1 + 30, "x");
+    qx::testing::WriteBytes(File(), bytes);
+    walk.ShiftedInside();
+  }
   walk.shown = [this] { return ShownPlaces(); };
   Start();
   const std::vector<WalkStep> clerk = {
@@ -91,16 +111,22 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"Pay", [this] { TypePay(); }},
       {"Pay", [this] { TypePay(); }},
   };
-  const std::vector<WalkStep> other = {
+  std::vector<WalkStep> other = {
       {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
+  if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
   walk.Run(clerk, other, 300, 10);
   EXPECT_GT(walk.writes(), 0) << walk.trail();
+  if (row.tail == Tail::kCut) {
+    EXPECT_GT(walk.writes_since_cut(), 0) << walk.trail();
+  }
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, DervaltWalk, ::testing::Values(3u, 5u, 6u, 7u, 8u, 9u));
+INSTANTIATE_TEST_SUITE_P(Seeds, DervaltWalk,
+                         ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Whole8", 8, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole}, WalkRow{"ShiftedInside3", 3, Tail::kShiftedInside}, WalkRow{"ShiftedInside5", 5, Tail::kShiftedInside}, WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut5", 5, Tail::kCut}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another program changes the record the screen shows: the clerk's update does not write the
 // screen's old values over it, and a box says so.

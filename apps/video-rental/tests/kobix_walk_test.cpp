@@ -36,7 +36,18 @@ std::string RentalLine(std::string_view status, int number, int day, int line, i
          "AC-00001" + right(period, 2) + "  800 2026/11/30      " + right(800L * lines, 6) + "      ";
 }
 
-class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::uint32_t> {
+// kShiftedInside: a byte lost in the first record and one added in the third; kCut: another
+// program cuts the last record short during the walk.
+enum class Tail { kWhole, kShiftedInside, kCut };
+
+struct WalkRow {
+  const char* name;
+  std::uint32_t seed;
+  Tail tail;
+};
+void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
+
+class KobixWalk : public KobixTest, public ::testing::WithParamInterface<WalkRow> {
  public:
   std::filesystem::path File() const { return folder / "KobixCd.Fil"; }
 
@@ -91,7 +102,8 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::ui
 };
 
 TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
-  std::mt19937 gen(GetParam());
+  const WalkRow& row = GetParam();
+  std::mt19937 gen(row.seed);
   Lines records;
   const int slips = 4 + static_cast<int>(gen() % 3);
   int period = 0;
@@ -102,10 +114,17 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
     for (int l = 1; l <= lines; ++l) records.push_back(RentalLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines, ++period));
   }
   std::string bytes = qx::apps::test::FileBytes(records);
-  // Odd seeds lose a byte in the last record: a shifted tail.
-  if (GetParam() % 2) bytes.erase(bytes.size() - 30, 1);
+  // Odd seeds of whole files lose a byte in the last record: a shifted tail.
+  if (row.tail == Tail::kWhole && row.seed % 2) bytes.erase(bytes.size() - 30, 1);
   std::ofstream(File(), std::ios::binary) << bytes;
-  ClerkWalk walk(driver, File(), R::kLength, GetParam());
+  ClerkWalk walk(driver, File(), R::kLength, row.seed);
+  if (row.tail == Tail::kShiftedInside) {
+    std::string bytes = qx::testing::ReadBytes(File());
+    bytes.erase(30, 1);
+    bytes.insert(2 * R::kLength - 1 + 30, "x");
+    qx::testing::WriteBytes(File(), bytes);
+    walk.ShiftedInside();
+  }
   walk.shown = [this] { return ShownPlaces(); };
   walk.PickOrCancel([this]() -> fm::ListBox& { return kobix->SlipList().list(); });
   Start();
@@ -125,16 +144,22 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"Return", [this, &walk] { MarkReturn(walk); }},
       {"Return", [this, &walk] { MarkReturn(walk); }},
   };
-  const std::vector<WalkStep> other = {
+  std::vector<WalkStep> other = {
       {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
+  if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
   walk.Run(clerk, other, 300, 12);
   EXPECT_GT(walk.writes(), 0) << walk.trail();
+  if (row.tail == Tail::kCut) {
+    EXPECT_GT(walk.writes_since_cut(), 0) << walk.trail();
+  }
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk, ::testing::Values(2u, 3u, 4u, 5u, 6u, 7u));
+INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk,
+                         ::testing::Values(WalkRow{"Whole2", 2, Tail::kWhole}, WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole4", 4, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"ShiftedInside2", 2, Tail::kShiftedInside}, WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside}, WalkRow{"Cut2", 2, Tail::kCut}, WalkRow{"Cut4", 4, Tail::kCut}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the later of two slips 40 -------------------------------------------------------------------
 
