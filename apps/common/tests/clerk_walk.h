@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -25,6 +26,17 @@
 #include "platform/testing/tests/support.h"
 
 namespace qx::apps::test {
+
+// What a walk's file is besides its records: whole, shifted inside before the walk, or cut short by
+// another program during it.
+enum class Tail { kWhole, kShiftedInside, kCut };
+
+struct WalkRow {
+  const char* name;
+  std::uint32_t seed;
+  Tail tail;
+};
+inline void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
 
 struct WalkStep {
   const char* name;
@@ -98,6 +110,15 @@ class ClerkWalk {
   // one): no step adds a record to it, as a number read from a shifted record could be issued
   // twice.
   void ShiftedInside() { shifted_inside_ = true; }
+  // Shifts the file so: a byte lost at `lost_at`, then one added at `added_at` (of the file as it
+  // is after the loss).
+  void ShiftInside(size_t lost_at, size_t added_at) {
+    std::string bytes = qx::testing::ReadBytes(file_);
+    bytes.erase(lost_at, 1);
+    bytes.insert(added_at, "x");
+    qx::testing::WriteBytes(file_, bytes);
+    ShiftedInside();
+  }
   // Another program cuts `bytes` off the file's last record, when it is whole: the records before
   // it stay the clerk's to write, and their writes go on (`writes_since_cut`).
   void OtherCuts(int bytes) {

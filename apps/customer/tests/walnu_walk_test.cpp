@@ -17,6 +17,8 @@ namespace qx::customer::test {
 namespace {
 
 using qx::apps::test::ClerkWalk;
+using qx::apps::test::Tail;
+using qx::apps::test::WalkRow;
 using qx::apps::test::WalkStep;
 using R = CustomerRecord;
 
@@ -27,17 +29,6 @@ Customer Named(const std::string& code, int n) {
   c.name = "得意先" + std::to_string(n);
   return c;
 }
-
-// kShiftedInside: a byte lost in the second customer and one added in the fourth; kCut: another
-// program cuts the last customer short during the walk.
-enum class Tail { kWhole, kShiftedInside, kCut };
-
-struct WalkRow {
-  const char* name;
-  std::uint32_t seed;
-  Tail tail;
-};
-void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
 
 class WalnuWalk : public WalnuOnFiles, public ::testing::WithParamInterface<WalkRow> {
  public:
@@ -82,13 +73,8 @@ TEST_P(WalnuWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   }
   WriteCustomers(customers, deleted);
   ClerkWalk walk(driver, File(), R::kLength, row.seed);
-  if (row.tail == Tail::kShiftedInside) {
-    std::string bytes = qx::testing::ReadBytes(File());
-    bytes.erase(R::kLength + 30, 1);
-    bytes.insert(3 * R::kLength - 1 + 30, "x");
-    qx::testing::WriteBytes(File(), bytes);
-    walk.ShiftedInside();
-  }
+  // A byte lost in the second customer and one added in the fourth.
+  if (row.tail == Tail::kShiftedInside) walk.ShiftInside(R::kLength + 30, 3 * R::kLength - 1 + 30);
   walk.shown = [this] { return ShownPlaces(); };
   walk.PickOrCancel([this]() -> fm::ListBox& { return walnu->List().list(); });
   Start();

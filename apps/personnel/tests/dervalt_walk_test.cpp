@@ -17,6 +17,8 @@ namespace qx::personnel::test {
 namespace {
 
 using qx::apps::test::ClerkWalk;
+using qx::apps::test::Tail;
+using qx::apps::test::WalkRow;
 using qx::apps::test::WalkStep;
 using R = PersonnelRecord;
 
@@ -28,17 +30,6 @@ Change Numbered(int n, int pay) {
   c.mongon_b = "以上";
   return c;
 }
-
-// kShiftedInside: a byte lost in the first record and one added in the third; kCut: another
-// program cuts the last record short during the walk.
-enum class Tail { kWhole, kShiftedInside, kCut };
-
-struct WalkRow {
-  const char* name;
-  std::uint32_t seed;
-  Tail tail;
-};
-void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
 
 class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<WalkRow> {
  public:
@@ -88,13 +79,8 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   }
   WriteChanges(changes, deleted);
   ClerkWalk walk(driver, File(), R::kLength, row.seed);
-  if (row.tail == Tail::kShiftedInside) {
-    std::string bytes = qx::testing::ReadBytes(File());
-    bytes.erase(30, 1);
-    bytes.insert(2 * R::kLength - 1 + 30, "x");
-    qx::testing::WriteBytes(File(), bytes);
-    walk.ShiftedInside();
-  }
+  // A byte lost in the first record and one added in the third.
+  if (row.tail == Tail::kShiftedInside) walk.ShiftInside(30, 2 * R::kLength - 1 + 30);
   walk.shown = [this] { return ShownPlaces(); };
   Start();
   const std::vector<WalkStep> clerk = {

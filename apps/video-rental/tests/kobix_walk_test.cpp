@@ -20,6 +20,8 @@ namespace qx::video_rental::test {
 namespace {
 
 using qx::apps::test::ClerkWalk;
+using qx::apps::test::Tail;
+using qx::apps::test::WalkRow;
 using qx::apps::test::WalkStep;
 using R = RentalSlipRecord;
 namespace rt = qx::runtime;
@@ -35,17 +37,6 @@ std::string RentalLine(std::string_view status, int number, int day, int line, i
   return std::string(status) + std::to_string(number) + "    100001A" + date + right(line, 3) +
          "AC-00001" + right(period, 2) + "  800 2026/11/30      " + right(800L * lines, 6) + "      ";
 }
-
-// kShiftedInside: a byte lost in the first record and one added in the third; kCut: another
-// program cuts the last record short during the walk.
-enum class Tail { kWhole, kShiftedInside, kCut };
-
-struct WalkRow {
-  const char* name;
-  std::uint32_t seed;
-  Tail tail;
-};
-void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
 
 class KobixWalk : public KobixTest, public ::testing::WithParamInterface<WalkRow> {
  public:
@@ -118,13 +109,8 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   if (row.tail == Tail::kWhole && row.seed % 2) bytes.erase(bytes.size() - 30, 1);
   std::ofstream(File(), std::ios::binary) << bytes;
   ClerkWalk walk(driver, File(), R::kLength, row.seed);
-  if (row.tail == Tail::kShiftedInside) {
-    std::string bytes = qx::testing::ReadBytes(File());
-    bytes.erase(30, 1);
-    bytes.insert(2 * R::kLength - 1 + 30, "x");
-    qx::testing::WriteBytes(File(), bytes);
-    walk.ShiftedInside();
-  }
+  // A byte lost in the first record and one added in the third.
+  if (row.tail == Tail::kShiftedInside) walk.ShiftInside(30, 2 * R::kLength - 1 + 30);
   walk.shown = [this] { return ShownPlaces(); };
   walk.PickOrCancel([this]() -> fm::ListBox& { return kobix->SlipList().list(); });
   Start();
