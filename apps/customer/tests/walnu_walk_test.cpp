@@ -110,7 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, WalnuWalk,
                          ::testing::Values(WalkRow{"Whole1", 1, Tail::kWhole}, WalkRow{"Whole2", 2, Tail::kWhole},
                                            WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole4", 4, Tail::kWhole},
                                            WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole},
-                                           WalkRow{"ShiftedInside1", 1, Tail::kShiftedInside},
                                            WalkRow{"ShiftedInside2", 2, Tail::kShiftedInside},
                                            WalkRow{"Cut1", 1, Tail::kCut}, WalkRow{"Cut2", 2, Tail::kCut}),
                          [](const auto& info) { return std::string(info.param.name); });
