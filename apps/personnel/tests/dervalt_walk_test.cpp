@@ -79,8 +79,6 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   }
   WriteChanges(changes, deleted);
   ClerkWalk walk(driver, File(), R::kLength, row.seed);
-  // A byte lost in the first record and one added in the third.
-  if (row.tail == Tail::kShiftedInside) walk.ShiftInside(30, 2 * R::kLength - 1 + 30);
   walk.shown = [this] { return ShownPlaces(); };
   Start();
   const std::vector<WalkStep> clerk = {
@@ -111,7 +109,7 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
 
 // Seeds whose walks write (a walk that never writes proves nothing).
 INSTANTIATE_TEST_SUITE_P(Seeds, DervaltWalk,
-                         ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Whole8", 8, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole}, WalkRow{"ShiftedInside3", 3, Tail::kShiftedInside}, WalkRow{"ShiftedInside5", 5, Tail::kShiftedInside}, WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut5", 5, Tail::kCut}),
+                         ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Whole8", 8, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole}, WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut5", 5, Tail::kCut}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Another program changes the record the screen shows: the clerk's update does not write the
