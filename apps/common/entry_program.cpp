@@ -41,4 +41,26 @@ void ReportBox(std::u16string_view message, std::u16string_view title) {
   fm::MsgBox(message, fm::vbExclamation, title);
 }
 
+namespace {
+
+// A part small enough that a tick is never felt at the keyboard.
+constexpr size_t kLineEndBytesPerTick = 256 * 1024;
+
+}  // namespace
+
+LineEndChecks::LineEndChecks(fm::Form& form, std::vector<std::function<bool(size_t)>> files)
+    : timer_(&form.add<fm::Timer>(u"TM_LineEnds")), files_(std::move(files)) {
+  timer_->Interval(1);
+  timer_->Enabled(false);
+  timer_->on_timer = [this] { Tick(); };
+}
+
+void LineEndChecks::Start() { timer_->Enabled(true); }
+
+void LineEndChecks::Tick() {
+  bool done = true;
+  for (const auto& check : files_) done = check(kLineEndBytesPerTick) && done;
+  if (done) timer_->Enabled(false);
+}
+
 }  // namespace qx::apps

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "apps/common/record_file.h"
 #include "platform/forms/forms.h"
@@ -38,5 +39,28 @@ bool AppendModeAllowed(const RecordFile& file, int mode,
 
 // A box with the warning sign and the screen's title: a file's report, or a refusal.
 void ReportBox(std::u16string_view message, std::u16string_view title);
+
+// The line ends of a program's large files checked after their opens, a part at each tick of a
+// timer of its own once the window is up, so the start does not wait for them; a shift is told
+// when reached. The timer stops when every file is checked.
+class LineEndChecks {
+ public:
+  // Each of `files` checks a part of its file (RecordFile::CheckLineEnds): true when done.
+  LineEndChecks(qx::forms::Form& form, std::vector<std::function<bool(size_t)>> files);
+  // After the files are opened (the form's open step).
+  void Start();
+
+ private:
+  void Tick();
+
+  qx::forms::Timer* timer_;
+  std::vector<std::function<bool(size_t)>> files_;
+};
+
+// A file's part check for LineEndChecks.
+template <class File>
+std::function<bool(size_t)> LineEndsOf(File& file) {
+  return [&file](size_t bytes) { return file.CheckLineEnds(bytes); };
+}
 
 }  // namespace qx::apps

@@ -28,6 +28,9 @@ constexpr char kDeleted = '0';
 
 // Bytes fetched at a time by a search or a scan pass; one call per record would dominate.
 constexpr size_t kReadAheadBytes = 128 * 1024;
+// Bytes of line ends the open checks, from the end: a larger file's other records are checked
+// after it (CheckLineEnds), so a start over a large file takes no longer than over a small one.
+constexpr size_t kLineEndsAtOpenBytes = 1024 * 1024;
 
 void require_inside(int offset, int width, int length) {
   if (offset < 0 || width < 0 || offset + width > length) throw std::out_of_range("field outside the record");
@@ -96,9 +99,27 @@ u16string shifted_append_text(const u16string& path) {
   return u"ファイル " + path +
          u" はレコードの位置がずれているため、レコードを追加できません。番号が重なったりレコードが壊れたりしないよう、ファイルを直すまで追加を止めます。";
 }
+u16string shift_end_text(const u16string& path, int32_t n) {
+  return u"ファイル " + path + u" の " + number_text(n) +
+         u" 番目のレコードは位置のずれが終わるところにあり、中のバイトが欠けたか増えています。このレコードは書き換えません。";
+}
+u16string cut_record_text(const u16string& path, int32_t n) {
+  return u"ファイル " + path + u" はこのプログラムが開いた後でほかのプログラムに短くされ、" + number_text(n) +
+         u" 番目のレコードはもう最後まで残っていません。そのため書き込みをやめました（ファイルはそのままです）。"
+         u"ほかのレコードはこれまでどおり書き込めます。このレコードを残すには、ファイルを短くしたプログラムを確かめ、"
+         u"ファイルを元に戻してから、もう一度表示して書き込んでください。";
+}
+u16string cut_tail_text(const u16string& path, int32_t n, long long bytes) {
+  return u"ファイル " + path + u" はこのプログラムが開いた後でほかのプログラムに短くされ、最後の " + number_text(n) +
+         u" 番目のレコードは途中（" + number_text(bytes) +
+         u" バイト）までしか残っていません。そのため追加をやめました（ファイルはそのままです）。"
+         u"もう一度追加すると、途中までのレコードの上に書きます。残すときは、先にファイルを元に戻してください。";
+}
 const char16_t* const kNotRegular = u"通常のファイルではありません。";
 const char16_t* const kNotOpen = u"ファイルが開かれていません。";
-const char16_t* const kShrunk = u"ファイルが開いた後で短くなりました。";
+const char16_t* const kShrunk =
+    u"このプログラムが開いた後で、ほかのプログラムがファイルを短くしました。最後まで残っていないレコードは読むことも書き込むこともできません"
+    u"（ほかのレコードはこれまでどおりです）。ファイルを短くしたプログラムを確かめてください。";
 const char16_t* const kReplaced = u"ファイルが開いた後で削除されたか、別のファイルに置き換えられました。";
 
 // An empty record: blanks, status blank (reads as deleted), CR LF.
@@ -226,9 +247,9 @@ void RecordFile::report(std::u16string message) {
 
 void RecordFile::report_damaged(int32_t n, const char* rec) {
   // Once the file is known to be shifted, every later record is damaged for the same reason.
-  if (misaligned_ || damaged_reported_.count(n)) return;
+  if ((misaligned_ && n >= misaligned_from_) || damaged_reported_.count(n)) return;
   const int L = layout_.length;
-  if ((rec[L - 2] != '\r' || rec[L - 1] != '\n') && report_if_shifted(n)) return;
+  if (!misaligned_ && (rec[L - 2] != '\r' || rec[L - 1] != '\n') && report_if_shifted(n)) return;
   damaged_reported_.insert(n);
   tell_damage(n, damaged_text(path_, n));
 }
@@ -287,10 +308,68 @@ bool RecordFile::report_if_shifted(int32_t n) {
     for (int d : {-step, step})
       if (line_end_at(L - 2 + d) && (file_ends || line_end_at(2 * L - 2 + d))) shifted = true;
   if (!shifted) return false;
-  int32_t first = n;
-  while (first > 1 && !line_end_in_place(first - 1)) --first;
-  report_shift_from(first);
+  report_shift_from(first_of_run(n));
   return true;
+}
+
+// The first of the records up to n whose line ends are all out of place, read back a block at a
+// time: a shift near the start of a large file is found from its end.
+int32_t RecordFile::first_of_run(int32_t n) {
+  const int L = layout_.length;
+  const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadAheadBytes / L));
+  std::string block;
+  int32_t first = n;
+  while (first > 1) {
+    const int32_t from = std::max(1, first - block_records);
+    block.resize(static_cast<size_t>(first - from) * L);
+    ssize_t got = 0;
+    if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(from - 1) * L, got) ||
+        got != static_cast<ssize_t>(block.size()))
+      return first;
+    for (int32_t k = first - 1; k >= from; --k) {
+      const char* end = block.data() + static_cast<size_t>(k - from + 1) * L - 2;
+      if (end[0] == '\r' && end[1] == '\n') return first;
+      first = k;
+    }
+  }
+  return first;
+}
+
+// Checks the line ends of records first to last in order, a block at a time, until a shift is
+// found. A record whose line end is damaged in place is left to the reads that meet it; only the
+// first two of each run of such records are looked at closer, as a shift starts a run.
+void RecordFile::check_line_ends(int32_t first, int32_t last) {
+  const int L = layout_.length;
+  const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadAheadBytes / L));
+  std::string block;
+  int32_t run = 0;  // records out of place so far in the current run
+  for (int32_t from = first; from <= last && !misaligned_;) {
+    const int32_t want = std::min(block_records, last - from + 1);
+    block.resize(static_cast<size_t>(want) * L);
+    ssize_t got = 0;
+    if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(from - 1) * L, got)) return;
+    const int32_t whole = static_cast<int32_t>(got / L);
+    for (int32_t i = 0; i < whole && !misaligned_; ++i) {
+      const char* end = block.data() + static_cast<size_t>(i + 1) * L - 2;
+      if (end[0] == '\r' && end[1] == '\n') {
+        run = 0;
+        continue;
+      }
+      if (++run <= 2) report_if_shifted(from + i);
+    }
+    if (whole < want) return;  // the file got shorter meanwhile; its writes tell it
+    from += want;
+  }
+}
+
+bool RecordFile::CheckLineEnds(size_t bytes) {
+  if (!handle_.is_open() || misaligned_ || line_ends_next_ > line_ends_last_) return true;
+  const int32_t records = static_cast<int32_t>(
+      std::clamp<size_t>(bytes / static_cast<size_t>(layout_.length), 1, static_cast<size_t>(INT32_MAX)));
+  const int32_t last = line_ends_next_ + std::min(records - 1, line_ends_last_ - line_ends_next_);
+  check_line_ends(line_ends_next_, last);
+  line_ends_next_ = last + 1;
+  return misaligned_ || line_ends_next_ > line_ends_last_;
 }
 
 void RecordFile::report_shift_from(int32_t first) {
@@ -354,6 +433,8 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   held_first_.clear();
   misaligned_ = false;
   torn_tail_ = false;
+  line_ends_next_ = 1;
+  line_ends_last_ = 0;
   for (KeyIndex* index : indexes()) index->clear();
   buffer_[layout_.length - 2] = '\r';
   buffer_[layout_.length - 1] = '\n';
@@ -402,8 +483,13 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   torn_tail_ = tail != 0;
   handle_ = std::move(h);
   for (KeyIndex* index : indexes()) index->build(handle_.get());
+  // Every record's line end is checked, the last ones now and the rest as the caller goes on.
+  const int32_t at_open = static_cast<int32_t>(std::max<size_t>(1, kLineEndsAtOpenBytes / layout_.length));
+  const int32_t from = std::max(1, count_ - at_open + 1);
+  check_line_ends(from, count_);
+  line_ends_last_ = from - 1;
   // A tail left by a torn append follows a whole last record; after a shift it is only a symptom.
-  if (torn_tail_ && !(count_ > 0 && !line_end_in_place(count_) && report_if_shifted(count_))) {
+  if (torn_tail_ && !misaligned_ && !(count_ > 0 && !line_end_in_place(count_) && report_if_shifted(count_))) {
     if (tail_lost_a_byte(tail))
       report_shift_from(count_ + 1);
     else
@@ -611,14 +697,37 @@ int RecordFile::overwrite_current(char status, int refused) {
     report(write_failed_text(path_, kNotOpen));
     return refuse(rfFailed);
   }
+  if (!holds_whole(position_)) return refuse(rfFailed);
   std::string on_disk(layout_.length, ' ');
   if (!load(position_, on_disk.data())) return refuse(rfFailed);
   if (is_damaged(on_disk.data())) return refuse(refused);  // reported by load
+  if (ends_shift(position_)) return refuse(refused);
   // A record deleted meanwhile (by this program or another) is current no more: a rewrite would
   // bring it back with what the buffer holds.
   if (on_disk[0] != kLive) return refuse(refused);
   buffer_[0] = status;
   return stage(position_, std::move(on_disk));
+}
+
+// Record n is where a shift ends, its line end back in place after a run of records out of place:
+// it holds the byte added or lost that ends the shift, so its fields are not where they seem.
+bool RecordFile::ends_shift(int32_t n) {
+  if (!misaligned_ || n <= misaligned_from_ || line_end_in_place(n - 1) || first_of_run(n - 1) != misaligned_from_)
+    return false;
+  report(shift_end_text(path_, n));
+  return true;
+}
+
+// Record n lies whole in the file still: another program may have cut it off since the open.
+bool RecordFile::holds_whole(int32_t n) {
+  struct stat st {};
+  if (::fstat(handle_.get(), &st) != 0) {
+    report(write_failed_text(path_, system_reason(errno)));
+    return false;
+  }
+  if (st.st_size >= static_cast<off_t>(n) * layout_.length) return true;
+  report(cut_record_text(path_, n));
+  return false;
 }
 
 int RecordFile::RewriteRec() { return overwrite_current(kLive, rfNoCurrentRewrite); }
@@ -634,10 +743,11 @@ int RecordFile::overwrite_as_read(int32_t n, std::string_view as_read, char stat
     report(write_failed_text(path_, kNotOpen));
     return refuse(rfFailed);
   }
+  if (!holds_whole(n)) return refuse(rfFailed);
   std::string on_disk(L, ' ');
   if (!load(n, on_disk.data())) return refuse(rfFailed);
   // A damaged record is never written over (reported by load).
-  if (is_damaged(on_disk.data())) return refuse(status == kLive ? rfNoCurrentRewrite : rfNoCurrentDelete);
+  if (is_damaged(on_disk.data()) || ends_shift(n)) return refuse(status == kLive ? rfNoCurrentRewrite : rfNoCurrentDelete);
   if (on_disk != as_read) return refuse(rfChanged);
   position_ = n;
   search_missed_ = false;
@@ -715,7 +825,14 @@ int RecordFile::write_unit() {
     report(write_failed_text(path_, kNotOpen));
     return rfFailed;
   }
-  if (misaligned_ && std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; })) {
+  const bool appends = std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; });
+  if (appends && !misaligned_) {
+    // No record goes into a file shifted inside, however far in: the check goes to its end
+    // first, and a shift it finds now is told by its own report, which says so.
+    CheckLineEnds(SIZE_MAX);
+    if (misaligned_) return rfFailed;
+  }
+  if (appends && misaligned_) {
     report(shifted_append_text(path_));
     return rfFailed;
   }
@@ -740,9 +857,21 @@ int RecordFile::write_unit() {
   std::vector<KeyIndex*> all_indexes = indexes();
   std::vector<bool> index_follows;
   for (KeyIndex* index : all_indexes) index_follows.push_back(index->follows(st));
+  // Another program shortened the file since it was read: only what it no longer holds whole
+  // is refused. A cut record's remains are written over by an append only once told.
   if (whole < count_) {
-    report(write_failed_text(path_, kShrunk));
-    return rfFailed;
+    const int32_t held = static_cast<int32_t>(whole);
+    const auto beyond = std::find_if(staged_.begin(), staged_.end(), [held](const Staged& s) { return s.n > held; });
+    if (beyond != staged_.end()) {
+      report(cut_record_text(path_, beyond->n));
+      return rfFailed;
+    }
+    if (appends && old_size > whole * L) {
+      count_ = held;
+      torn_tail_ = true;
+      report(cut_tail_text(path_, held + 1, old_size - whole * L));
+      return rfFailed;
+    }
   }
   if (const int held = holds_old_bytes(fd); held != rfDone) return held;
 

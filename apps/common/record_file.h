@@ -202,6 +202,11 @@ class RecordFile {
   // takes them.
   std::u16string new_records_refused() const;
   bool takes_new_records() const { return !misaligned_; }
+  // Every record's line end is checked for a shift (a byte lost or added anywhere moves every
+  // later record). The open checks the last megabyte's records; of a larger file the rest is
+  // checked here, `bytes` of it at a time, from the first record on: true once all are checked
+  // or a shift is found (reported). A write that appends checks the rest first.
+  bool CheckLineEnds(size_t bytes);
 
   // ---- reports ----
   std::function<void(const std::u16string&)> on_report;
@@ -231,6 +236,8 @@ class RecordFile {
   void tell_damage(int32_t n, std::u16string text);
   bool line_end_in_place(int32_t n) const;
   bool report_if_shifted(int32_t n);
+  int32_t first_of_run(int32_t n);
+  void check_line_ends(int32_t first, int32_t last);
   void report_shift_from(int32_t first);
   bool tail_lost_a_byte(long long tail) const;
   void report(std::u16string message);
@@ -240,6 +247,8 @@ class RecordFile {
   int overwrite_as_read(int32_t n, std::string_view as_read, char status);
   int holds_old_bytes(int fd);
   bool names_open_file() const;
+  bool holds_whole(int32_t n);
+  bool ends_shift(int32_t n);
   void blank_buffer();
   int stage(int32_t n, std::string old_bytes);
   int write_unit();
@@ -276,6 +285,7 @@ class RecordFile {
   std::set<std::pair<int32_t, std::u16string>> damaged_fields_reported_;
   bool misaligned_ = false;  // reported once; later damage in this open is its consequence
   int32_t misaligned_from_ = 0;  // the first shifted record
+  int32_t line_ends_next_ = 1, line_ends_last_ = 0;  // the records whose line ends are still to check
   bool torn_tail_ = false;
   bool in_unit_ = false;
   int unit_refusal_ = rfDone;
@@ -316,6 +326,7 @@ class MasterFile : private RecordFile {
   using RecordFile::report_damaged_field;
   using RecordFile::HoldDamageReports;
   using RecordFile::TellHeldDamage;
+  using RecordFile::CheckLineEnds;
 };
 
 // The damage found in place while it lives told as one report when it goes (HoldDamageReports).

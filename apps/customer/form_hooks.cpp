@@ -329,6 +329,7 @@ void AddFormHooks(Walnu& w) {
   h.on(E::Open, [&w](sc::FormCall&) {
     w.customers.OpenFile(w.PathOf(R::kFile));
     w.count = LiveCount(w.customers);
+    w.line_ends->Start();
     return True();
   });
   // The help stand-in leaves no window behind to close.

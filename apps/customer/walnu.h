@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "apps/common/picklist.h"
+#include "apps/common/entry_program.h"
 #include "apps/common/record_file.h"
 #include "apps/common/shown_records.h"
 #include "apps/common/slip_file.h"
@@ -44,6 +45,8 @@ class Walnu {
   qx::forms::Form& form;
 
   qx::apps::RecordFile customers{CustomerRecord::kLayout};
+  // The files' line ends checked after the start (a shift told when reached).
+  std::unique_ptr<qx::apps::LineEndChecks> line_ends;
 
   // ---- the page label n/m and the customer the write messages name ----
   std::int32_t page = 0;

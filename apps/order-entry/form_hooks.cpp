@@ -294,6 +294,7 @@ void AddFormHooks(Mefra& m) {
   });
   h.on(E::Open, [&m](sc::FormCall&) {
     m.OpenSlipFile();
+    m.line_ends->Start();
     return True();
   });
   h.on(E::Close, [&m](sc::FormCall&) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "apps/common/picklist.h"
+#include "apps/common/entry_program.h"
 #include "apps/common/record_file.h"
 #include "apps/common/shown_records.h"
 #include "apps/common/slip_file.h"
@@ -44,6 +45,8 @@ class Mefra {
   qx::apps::RecordFile slips{OrderSlipRecord::kLayout};
   qx::apps::MasterFile orderers{OrdererRecord::kLayout};
   qx::apps::MasterFile products{ProductRecord::kLayout};
+  // The files' line ends checked after the start (a shift told when reached).
+  std::unique_ptr<qx::apps::LineEndChecks> line_ends;
 
   // ---- state of the rules ----
   // The slip the screen shows or last showed (its number as stored); Null: none.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "apps/common/picklist.h"
+#include "apps/common/entry_program.h"
 #include "apps/common/record_file.h"
 #include "apps/common/shown_records.h"
 #include "apps/personnel/data_files.h"
@@ -61,6 +62,8 @@ class Dervalt {
   qx::apps::MasterFile grades{GradeRecord::kLayout};
   qx::apps::MasterFile posts{PostRecord::kLayout};
   qx::apps::MasterFile& CodeFile(Group g);
+  // The files' line ends checked after the start (a shift told when reached).
+  std::unique_ptr<qx::apps::LineEndChecks> line_ends;
 
   // ---- state of the rules ----
   // Armed by each clear of the screen: the after code's first empty entry stays empty.

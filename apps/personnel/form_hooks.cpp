@@ -302,6 +302,7 @@ void AddFormHooks(Dervalt& d) {
   // browsing hooks then find nothing.
   h.on(E::Open, [&d](sc::FormCall&) {
     d.changes.OpenFile(d.PathOf(R::kFile));
+    d.line_ends->Start();
     return ItemValue();
   });
   h.on(E::Close, [&d](sc::FormCall&) {

@@ -417,6 +417,7 @@ void AddFormHooks(Kobix& k) {
   });
   h.on(E::Open, [&k](sc::FormCall&) {
     k.OpenSlipFile();
+    k.line_ends->Start();
     return ItemValue();
   });
   h.on(E::Close, [&k](sc::FormCall&) {

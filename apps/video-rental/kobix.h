@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/common/entry_program.h"
 #include "apps/common/record_file.h"
 #include "apps/common/shown_records.h"
 #include "apps/common/slip_file.h"
@@ -51,6 +52,8 @@ class Kobix {
   qx::apps::RecordFile slips{RentalSlipRecord::kLayout};
   qx::apps::MasterFile customers{RenterRecord::kLayout};
   qx::apps::MasterFile videos{VideoRecord::kLayout};
+  // The files' line ends checked after the start (a shift told when reached).
+  std::unique_ptr<qx::apps::LineEndChecks> line_ends;
 
   // ---- state of the rules ----
   // The slip the screen shows or last showed (its number as typed or stored); Null: none.

@@ -123,6 +123,8 @@ class DictionaryFile {
   bool is_open() const { return file_.is_open(); }
   // The record file itself, for the steps every appending program shares.
   const qx::apps::RecordFile& records() const { return file_; }
+  // The rest of the file's line ends checked after the open (RecordFile::CheckLineEnds).
+  bool CheckLineEnds(size_t bytes) { return file_.CheckLineEnds(bytes); }
   // The path as given to OpenFile, for the messages.
   const std::u16string& path() const { return path_; }
 

@@ -106,7 +106,10 @@ bool CodeListDone(Hovak& h) {
 void Open(Hovak& h) {
   const std::u16string path =
       DictCommandLine(h.command_line, qx::text::from_host(h.folder.native()));
-  if (h.dictionary.OpenFile(path) != qx::apps::rfDone) fm::End();
+  if (h.dictionary.OpenFile(path) != qx::apps::rfDone)
+    fm::End();
+  else
+    h.line_ends->Start();
   h.deleted_line = -1;
   h.form.get<fm::MenuItem>(u"MN_EisuujiE").Enabled(false);
   h.form.get<fm::MenuItem>(u"MN_YomikatE").Enabled(true);

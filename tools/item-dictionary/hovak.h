@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/common/entry_program.h"
 #include "platform/forms/forms.h"
 #include "platform/winapi/system.h"
 #include "runtime/runtime.h"
@@ -60,6 +61,8 @@ class Hovak {
 
   DictionaryFile dictionary;
   KeywordFile keywords;
+  // The dictionary's line ends checked after the start (a shift told when reached).
+  std::unique_ptr<qx::apps::LineEndChecks> line_ends;
   // List1's lines of each view, kept while the file is only written by this program, so a
   // switch back reads the file again only when another program changed it. The list box draws
   // the shown view's.

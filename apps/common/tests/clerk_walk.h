@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -25,6 +26,17 @@
 #include "platform/testing/tests/support.h"
 
 namespace qx::apps::test {
+
+// What a walk's file is besides its records: whole, shifted inside before the walk, or cut short by
+// another program during it.
+enum class Tail { kWhole, kShiftedInside, kCut };
+
+struct WalkRow {
+  const char* name;
+  std::uint32_t seed;
+  Tail tail;
+};
+inline void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
 
 struct WalkStep {
   const char* name;
@@ -101,6 +113,30 @@ class ClerkWalk {
   // Another writer changed or deleted record `place`: what the screen shows of it is stale.
   void Touched(std::int32_t place) { touched_.insert(place); }
 
+  // The file was shifted inside before the walk (a byte lost in one record, one added in a later
+  // one): no step adds a record to it, as a number read from a shifted record could be issued
+  // twice.
+  void ShiftedInside() { shifted_inside_ = true; }
+  // Shifts the file so: a byte lost at `lost_at`, then one added at `added_at` (of the file as it
+  // is after the loss).
+  void ShiftInside(size_t lost_at, size_t added_at) {
+    std::string bytes = qx::testing::ReadBytes(file_);
+    bytes.erase(lost_at, 1);
+    bytes.insert(added_at, "x");
+    qx::testing::WriteBytes(file_, bytes);
+    ShiftedInside();
+  }
+  // Another program cuts `bytes` off the file's last record, when it is whole: the records before
+  // it stay the clerk's to write, and their writes go on (`writes_since_cut`).
+  void OtherCuts(int bytes) {
+    const std::string now = qx::testing::ReadBytes(file_);
+    if (now.size() < static_cast<size_t>(length_) || now.size() % static_cast<size_t>(length_) != 0) return;
+    std::filesystem::resize_file(file_, now.size() - static_cast<size_t>(bytes));
+    Touched(static_cast<std::int32_t>(now.size() / static_cast<size_t>(length_)));
+    cut_ = true;
+  }
+  int writes_since_cut() const { return writes_since_cut_; }
+
   // The clerk's steps, each drawn at random, and another writer's, drawn at `other_every`.
   void Run(const std::vector<WalkStep>& clerk, const std::vector<WalkStep>& other, int steps,
            int other_every) {
@@ -154,9 +190,13 @@ class ClerkWalk {
 
   void Check(const std::vector<std::string>& before, const std::vector<std::string>& after) {
     ASSERT_GE(after.size(), before.size()) << trail_;
+    if (shifted_inside_) {
+      ASSERT_EQ(after.size(), before.size()) << "a record added to a file shifted inside\n  steps: " << trail_;
+    }
     for (size_t i = 0; i < before.size(); ++i)
       if (after[i] != before[i]) {
         ++writes_;
+        if (cut_) ++writes_since_cut_;
         break;
       }
     bool stale = false;
@@ -182,6 +222,8 @@ class ClerkWalk {
   std::set<std::int32_t> loaded_, touched_;
   std::string trail_;
   int writes_ = 0;
+  bool shifted_inside_ = false, cut_ = false;
+  int writes_since_cut_ = 0;
 };
 
 }  // namespace qx::apps::test

@@ -737,6 +737,110 @@ TEST_F(RecordFileTest, FileShortenedWhileOpenIsReportedAndGivesNoStaleRecord) {
   EXPECT_TRUE(mentions(file_.reports()[0], path_.string()));
 }
 
+// Another program cuts bytes off the last record while this one is open: a write to any record
+// the file still holds whole goes on, every time; only what it no longer holds is refused, and
+// the box says what happened and what to do. An append would write over the cut record's
+// remains: told first, so the next append does it knowingly.
+TEST_F(RecordFileTest, AFileAnotherProgramShortenedRefusesOnlyWritesToWhatItNoLongerHolds) {
+  const std::string before = rec('1', "A", "a") + rec('1', "B", "b") + rec('1', "C", "c") + rec('1', "D", "d");
+  WriteBytes(path_, before);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  ASSERT_EQ(file_.FindKey(u"B"), rfDone);
+  const std::string b_as_read(file_.record());
+  fs::resize_file(path_, 12 * 4 - 5);
+  const std::string cut = ReadBytes(path_);
+
+  for (const char* name : {"b1", "b2"}) {
+    ASSERT_EQ(file_.FindKey(u"B"), rfDone);
+    file_.set_field(5, 5, from_utf8(name));
+    EXPECT_EQ(file_.RewriteRec(), rfDone) << name;
+  }
+  EXPECT_EQ(ReadBytes(path_), before.substr(0, 12) + rec('1', "B", "b2") + cut.substr(24));
+  EXPECT_TRUE(file_.reports().empty());
+
+  file_.set_position(4);
+  file_.set_field(5, 5, u"d2");
+  EXPECT_EQ(file_.RewriteRec(), rfFailed);
+  ASSERT_EQ(file_.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file_.reports()[0], path_.string() + " はこのプログラムが開いた後でほかのプログラムに短くされ、4 番目のレコードはもう最後まで残っていません"));
+  EXPECT_TRUE(mentions(file_.reports()[0], "ファイルを元に戻してから"));
+
+  file_.set_field(1, 4, u"E");
+  EXPECT_EQ(file_.AppendRec(), rfFailed);
+  ASSERT_EQ(file_.reports().size(), 2u);
+  EXPECT_TRUE(mentions(file_.reports()[1], "最後の 4 番目のレコードは途中（7 バイト）までしか残っていません"));
+  EXPECT_TRUE(mentions(file_.reports()[1], "もう一度追加すると、途中までのレコードの上に書きます"));
+  const std::string now = ReadBytes(path_);
+  EXPECT_EQ(now.size(), cut.size());
+
+  file_.set_field(5, 5, u"e");
+  EXPECT_EQ(file_.AppendRec(), rfDone);
+  EXPECT_EQ(ReadBytes(path_), now.substr(0, 36) + rec('1', "E", "e"));
+  EXPECT_EQ(file_.count(), 4);
+  EXPECT_EQ(file_.reports().size(), 2u);
+}
+
+// A byte lost in one record and one added in a later one: the file's length stays a whole
+// number of records, so only the records' line ends tell it. However large the file and wherever
+// the shift, it is told before a record could be added (at the open, as the check goes on, or
+// at the first append), and no record is added.
+enum class ShiftTold { kAtOpen, kAsTheCheckGoesOn, kAtTheFirstAppend };
+struct InsideShift {
+  const char* name;
+  int records;
+  int lost_in, added_in;
+  ShiftTold told;
+};
+void PrintTo(const InsideShift& c, std::ostream* os) { *os << c.name; }
+
+class ShiftInside : public RecordFileTest, public ::testing::WithParamInterface<InsideShift> {};
+
+TEST_P(ShiftInside, IsToldBeforeARecordCouldBeAddedAndTakesNone) {
+  const InsideShift& c = GetParam();
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(c.records) * 12);
+  for (int k = 1; k <= c.records; ++k) bytes += rec('1', std::to_string(k % 10000), "name");
+  bytes.erase(static_cast<size_t>(c.lost_in - 1) * 12 + 6, 1);
+  bytes.insert(static_cast<size_t>(c.added_in - 1) * 12 - 1 + 6, "x");
+  ASSERT_EQ(bytes.size() % 12, 0u);
+  WriteBytes(path_, bytes);
+  const std::string shifted = "は " + std::to_string(c.lost_in) + " 番目のレコードから位置がずれています";
+
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  EXPECT_EQ(file_.reports().empty(), c.told != ShiftTold::kAtOpen);
+  if (c.told == ShiftTold::kAsTheCheckGoesOn) {
+    int parts = 1;
+    while (!file_.CheckLineEnds(64 * 1024)) ++parts;
+    EXPECT_GT(parts, 1);
+  }
+  EXPECT_EQ(file_.takes_new_records(), c.told == ShiftTold::kAtTheFirstAppend);
+  file_.set_field(1, 4, u"new");
+  EXPECT_EQ(file_.AppendRec(), rfFailed);
+  ASSERT_FALSE(file_.reports().empty());
+  EXPECT_TRUE(mentions(file_.reports()[0], shifted)) << qx::text::to_utf8(file_.reports()[0]);
+  // Told once: the append's own refusal only where the shift was known before it.
+  EXPECT_EQ(file_.reports().size(), c.told == ShiftTold::kAtTheFirstAppend ? 1u : 2u);
+  EXPECT_EQ(file_.shifted_from(), c.lost_in);
+  EXPECT_FALSE(file_.takes_new_records());
+  // The record that holds the added byte, its line end back in place, is not written over either.
+  file_.ReadRec(c.added_in);
+  file_.set_position(c.added_in);
+  EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
+  EXPECT_TRUE(ReadBytes(path_) == bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, ShiftInside,
+    ::testing::Values(InsideShift{"InASmallFile", 2000, 701, 1301, ShiftTold::kAtOpen},
+                      InsideShift{"InTheFirstRecords", 2000, 1, 3, ShiftTold::kAtOpen},
+                      InsideShift{"NearTheEndOfALargeFile", 200000, 199990, 199995, ShiftTold::kAtOpen},
+                      InsideShift{"FurtherInALargeFileAsTheCheckGoesOn", 200000, 50000, 50100,
+                                  ShiftTold::kAsTheCheckGoesOn},
+                      InsideShift{"EarlyInALargeFileAtTheFirstAppend", 200000, 701, 1301,
+                                  ShiftTold::kAtTheFirstAppend},
+                      InsideShift{"FromTheStartOfALargeFileToItsEnd", 200000, 2, 199999, ShiftTold::kAtOpen}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FileChange {
   const char* name;
   std::function<void(const fs::path& file, const fs::path& folder)> change;

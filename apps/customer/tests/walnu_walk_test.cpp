@@ -17,6 +17,8 @@ namespace qx::customer::test {
 namespace {
 
 using qx::apps::test::ClerkWalk;
+using qx::apps::test::Tail;
+using qx::apps::test::WalkRow;
 using qx::apps::test::WalkStep;
 using R = CustomerRecord;
 
@@ -28,7 +30,7 @@ Customer Named(const std::string& code, int n) {
   return c;
 }
 
-class WalnuWalk : public WalnuOnFiles, public ::testing::WithParamInterface<std::uint32_t> {
+class WalnuWalk : public WalnuOnFiles, public ::testing::WithParamInterface<WalkRow> {
  public:
   std::filesystem::path File() const { return folder / "WalnuCd.Fil"; }
 
@@ -60,7 +62,8 @@ class WalnuWalk : public WalnuOnFiles, public ::testing::WithParamInterface<std:
 };
 
 TEST_P(WalnuWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
-  std::mt19937 gen(GetParam());
+  const WalkRow& row = GetParam();
+  std::mt19937 gen(row.seed);
   std::vector<Customer> customers;
   std::vector<bool> deleted;
   const int count = 5 + static_cast<int>(gen() % 5);
@@ -69,7 +72,9 @@ TEST_P(WalnuWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
     deleted.push_back(gen() % 6 == 0);
   }
   WriteCustomers(customers, deleted);
-  ClerkWalk walk(driver, File(), R::kLength, GetParam());
+  ClerkWalk walk(driver, File(), R::kLength, row.seed);
+  // A byte lost in the second customer and one added in the fourth.
+  if (row.tail == Tail::kShiftedInside) walk.ShiftInside(R::kLength + 30, 3 * R::kLength - 1 + 30);
   walk.shown = [this] { return ShownPlaces(); };
   walk.PickOrCancel([this]() -> fm::ListBox& { return walnu->List().list(); });
   Start();
@@ -88,16 +93,26 @@ TEST_P(WalnuWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"Name", [this] { TypeName(); }},
       {"Name", [this] { TypeName(); }},
   };
-  const std::vector<WalkStep> other = {
+  std::vector<WalkStep> other = {
       {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
+  if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
   walk.Run(clerk, other, 300, 12);
   EXPECT_GT(walk.writes(), 0) << walk.trail();
+  if (row.tail == Tail::kCut) {
+    EXPECT_GT(walk.writes_since_cut(), 0) << walk.trail();
+  }
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, WalnuWalk, ::testing::Values(1u, 2u, 3u, 4u, 7u, 9u));
+INSTANTIATE_TEST_SUITE_P(Seeds, WalnuWalk,
+                         ::testing::Values(WalkRow{"Whole1", 1, Tail::kWhole}, WalkRow{"Whole2", 2, Tail::kWhole},
+                                           WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole4", 4, Tail::kWhole},
+                                           WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole},
+                                           WalkRow{"ShiftedInside2", 2, Tail::kShiftedInside},
+                                           WalkRow{"Cut1", 1, Tail::kCut}, WalkRow{"Cut2", 2, Tail::kCut}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the second of two customers 1001 ----------------------------------------------------------
 

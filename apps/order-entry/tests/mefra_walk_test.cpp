@@ -34,7 +34,9 @@ std::string Line(std::string_view status, const std::string& number, int line, i
                   p.price, quantity, static_cast<long long>(p.price) * quantity);
 }
 
-enum class Tail { kWhole, kShifted, kTorn };
+// kShiftedInside: a byte lost in the second record and one added in the fifth; kCut: whole, and
+// another program cuts the last record short during the walk.
+enum class Tail { kWhole, kShifted, kTorn, kShiftedInside, kCut };
 
 struct WalkRow {
   const char* name;
@@ -66,6 +68,10 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
     const size_t L = OrderSlipRecord::kLength;
     if (tail == Tail::kShifted) bytes.erase(bytes.size() - L - 40, 1);  // a byte lost in the last but one
     if (tail == Tail::kTorn) bytes += bytes.substr(0, 50);
+    if (tail == Tail::kShiftedInside) {
+      bytes.erase(L + 40, 1);
+      bytes.insert(4 * L - 1 + 40, "x");
+    }
     std::ofstream(File(), std::ios::binary) << bytes;
   }
 
@@ -102,6 +108,17 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
     if (driver.focus() != &box(u"BD_受注個数", 0)) return;
     SelectAll();
     Enter(qx::text::from_utf8(std::to_string(5000 + ++typed_)));
+  }
+
+  // A new slip of one line typed from the start of append mode and executed.
+  void NewSlip() {
+    if (pp().OperationMode != rt::kAppend) return;
+    Key(fm::VK_F11);
+    TypeHead();
+    if (focus_name() != "BD_商品コード(0)") return;
+    driver.type(u"BP-00001");
+    Enter(qx::text::from_utf8(std::to_string(7000 + ++typed_)));
+    Key(fm::VK_F12);
   }
 
   // A slip number typed as the clerk looks one up.
@@ -143,10 +160,11 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   std::mt19937 gen(row.seed);
   Generate(gen, row.tail);
   ClerkWalk walk(driver, File(), OrderSlipRecord::kLength, row.seed);
+  if (row.tail == Tail::kShiftedInside) walk.ShiftedInside();
   walk.shown = [this] { return ShownPlaces(); };
   walk.PickOrCancel([this]() -> fm::ListBox& { return mefra->SlipList().list(); });
   Start();
-  const std::vector<WalkStep> clerk = {
+  std::vector<WalkStep> clerk = {
       {"First", [this] { Key(fm::VK_F1); }},
       {"Prev", [this] { Key(fm::VK_F2); }},
       {"Next", [this] { Key(fm::VK_F3); }},
@@ -164,12 +182,18 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"Quantity", [this] { TypeQuantity(); }},
       {"Number", [this, &walk] { TypeNumber(walk); }},
   };
-  const std::vector<WalkStep> other = {
+  // Where no record may be added, the clerk tries to add some.
+  if (row.tail == Tail::kShiftedInside) clerk.push_back({"NewSlip", [this] { NewSlip(); }});
+  std::vector<WalkStep> other = {
       {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
+  if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
   walk.Run(clerk, other, 400, 12);
   EXPECT_GT(walk.writes(), 0) << walk.trail();
+  if (row.tail == Tail::kCut) {
+    EXPECT_GT(walk.writes_since_cut(), 0) << walk.trail();
+  }
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
@@ -177,7 +201,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MefraWalk,
                          ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole4", 4, Tail::kWhole},
                                            WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole},
                                            WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Shifted2", 2, Tail::kShifted},
-                                           WalkRow{"Torn3", 3, Tail::kTorn}, WalkRow{"Torn4", 4, Tail::kTorn}),
+                                           WalkRow{"Torn3", 3, Tail::kTorn}, WalkRow{"Torn4", 4, Tail::kTorn},
+                                           WalkRow{"ShiftedInside3", 3, Tail::kShiftedInside},
+                                           WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside},
+                                           WalkRow{"ShiftedInside5", 5, Tail::kShiftedInside},
+                                           WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut6", 6, Tail::kCut}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A slip longer than the screen among them: the lines never shown are never written.

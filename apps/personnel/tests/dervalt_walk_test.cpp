@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace qx::personnel::test {
 namespace {
 
 using qx::apps::test::ClerkWalk;
+using qx::apps::test::Tail;
+using qx::apps::test::WalkRow;
 using qx::apps::test::WalkStep;
 using R = PersonnelRecord;
 
@@ -28,7 +31,7 @@ Change Numbered(int n, int pay) {
   return c;
 }
 
-class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<std::uint32_t> {
+class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<WalkRow> {
  public:
   std::filesystem::path File() const { return folder / "Dervalt.Fil"; }
 
@@ -65,7 +68,8 @@ class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<
 };
 
 TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
-  std::mt19937 gen(GetParam());
+  const WalkRow& row = GetParam();
+  std::mt19937 gen(row.seed);
   std::vector<Change> changes;
   std::vector<bool> deleted;
   const int count = 4 + static_cast<int>(gen() % 5);
@@ -74,7 +78,7 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
     deleted.push_back(gen() % 5 == 0);
   }
   WriteChanges(changes, deleted);
-  ClerkWalk walk(driver, File(), R::kLength, GetParam());
+  ClerkWalk walk(driver, File(), R::kLength, row.seed);
   walk.shown = [this] { return ShownPlaces(); };
   Start();
   const std::vector<WalkStep> clerk = {
@@ -91,16 +95,25 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"Pay", [this] { TypePay(); }},
       {"Pay", [this] { TypePay(); }},
   };
-  const std::vector<WalkStep> other = {
+  std::vector<WalkStep> other = {
       {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
+  if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
   walk.Run(clerk, other, 300, 10);
   EXPECT_GT(walk.writes(), 0) << walk.trail();
+  if (row.tail == Tail::kCut) {
+    EXPECT_GT(walk.writes_since_cut(), 0) << walk.trail();
+  }
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, DervaltWalk, ::testing::Values(3u, 5u, 6u, 7u, 8u, 9u));
+INSTANTIATE_TEST_SUITE_P(Seeds, DervaltWalk,
+                         ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole},
+                                           WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole},
+                                           WalkRow{"Whole8", 8, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole},
+                                           WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut5", 5, Tail::kCut}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another program changes the record the screen shows: the clerk's update does not write the
 // screen's old values over it, and a box says so.

@@ -21,6 +21,8 @@ namespace qx::video_rental::test {
 namespace {
 
 using qx::apps::test::ClerkWalk;
+using qx::apps::test::Tail;
+using qx::apps::test::WalkRow;
 using qx::apps::test::WalkStep;
 using R = RentalSlipRecord;
 namespace rt = qx::runtime;
@@ -50,7 +52,7 @@ std::string LongSlipLine(std::string_view status, int number, int day, int line,
 constexpr std::uint32_t kLongSlipSeeds = 100;
 constexpr int kScreenLines = 25;
 
-class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::uint32_t> {
+class KobixWalk : public KobixTest, public ::testing::WithParamInterface<WalkRow> {
  public:
   std::filesystem::path File() const { return folder / "KobixCd.Fil"; }
 
@@ -108,7 +110,8 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<std::ui
 };
 
 TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
-  std::mt19937 gen(GetParam());
+  const WalkRow& row = GetParam();
+  std::mt19937 gen(row.seed);
   Lines records;
   const int slips = 4 + static_cast<int>(gen() % 3);
   int period = 0;
@@ -116,17 +119,19 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   for (int s = 0, number = 40; s < slips; ++s) {
     number = 40 + (number - 40 + 1 + static_cast<int>(gen() % 2)) % 3;
     int lines = 1 + static_cast<int>(gen() % 3);
-    const bool long_slip = GetParam() >= kLongSlipSeeds && s == 1;
+    const bool long_slip = row.seed >= kLongSlipSeeds && s == 1;
     if (long_slip) lines = qx::apps::test::LongSlipLines(gen, kScreenLines);
     for (int l = 1; l <= lines; ++l)
       records.push_back(long_slip ? LongSlipLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines)
                                   : RentalLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines, ++period));
   }
   std::string bytes = qx::apps::test::FileBytes(records);
-  // Odd seeds lose a byte in the last record: a shifted tail.
-  if (GetParam() % 2) bytes.erase(bytes.size() - 30, 1);
+  // Odd seeds of whole files lose a byte in the last record: a shifted tail.
+  if (row.tail == Tail::kWhole && row.seed % 2) bytes.erase(bytes.size() - 30, 1);
   std::ofstream(File(), std::ios::binary) << bytes;
-  ClerkWalk walk(driver, File(), R::kLength, GetParam());
+  ClerkWalk walk(driver, File(), R::kLength, row.seed);
+  // A byte lost in the first record and one added in the third.
+  if (row.tail == Tail::kShiftedInside) walk.ShiftInside(30, 2 * R::kLength - 1 + 30);
   walk.shown = [this] { return ShownPlaces(); };
   walk.PickOrCancel([this]() -> fm::ListBox& { return kobix->SlipList().list(); });
   Start();
@@ -146,19 +151,32 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"Return", [this, &walk] { MarkReturn(walk); }},
       {"Return", [this, &walk] { MarkReturn(walk); }},
   };
-  const std::vector<WalkStep> other = {
+  std::vector<WalkStep> other = {
       {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
+  if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
   walk.Run(clerk, other, 300, 12);
   EXPECT_GT(walk.writes(), 0) << walk.trail();
+  if (row.tail == Tail::kCut) {
+    EXPECT_GT(walk.writes_since_cut(), 0) << walk.trail();
+  }
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk, ::testing::Values(2u, 3u, 4u, 5u, 6u, 7u));
+INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk,
+                         ::testing::Values(WalkRow{"Whole2", 2, Tail::kWhole}, WalkRow{"Whole3", 3, Tail::kWhole},
+                                           WalkRow{"Whole4", 4, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole},
+                                           WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole},
+                                           WalkRow{"ShiftedInside2", 2, Tail::kShiftedInside},
+                                           WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside},
+                                           WalkRow{"Cut2", 2, Tail::kCut}, WalkRow{"Cut4", 4, Tail::kCut}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A slip longer than the screen among them: the lines never shown are never written.
-INSTANTIATE_TEST_SUITE_P(LongSlip, KobixWalk, ::testing::Values(101u, 105u));
+INSTANTIATE_TEST_SUITE_P(LongSlip, KobixWalk,
+                         ::testing::Values(WalkRow{"Long101", 101, Tail::kWhole}, WalkRow{"Long105", 105, Tail::kWhole}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the later of two slips 40 -------------------------------------------------------------------
 
