@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   FUZZ_CHECK(fd >= 0);
-  const UndoJournal::Outcome outcome = journal.RollBack(fd);
+  const UndoJournal::Outcome outcome = journal.RollBack(fd, UndoJournal::MostBytes(64, 64 * 7));
   ::close(fd);
   const std::string after = Bytes(path);
   FUZZ_CHECK(after.size() <= before.size());
