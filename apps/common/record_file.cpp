@@ -873,7 +873,10 @@ std::u16string RecordFile::key_names(const std::vector<std::string>& records) co
   FoundList names;
   for (const std::string& rec : records) {
     if (rec.size() < static_cast<size_t>(key.offset + key.width)) continue;
-    u16string text = qx::text::RTrim(qx::text::from_cp932(std::string_view(rec).substr(key.offset, key.width)));
+    u16string text = qx::text::Trim(qx::text::from_cp932(std::string_view(rec).substr(key.offset, key.width)));
+    if (!text.empty() && text.size() < static_cast<size_t>(layout_.key_digits) &&
+        text.find_first_not_of(u"0123456789") == u16string::npos)
+      text.insert(0, static_cast<size_t>(layout_.key_digits) - text.size(), u'0');
     if (text.empty() || std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
     seen.push_back(text);
     names.Add(std::move(text));

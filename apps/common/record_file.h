@@ -70,6 +70,8 @@ struct RecordLayout {
   KeyField key;
   // What the key is to the user ("伝票番号"), named with it when a write's records are told.
   const char16_t* key_name = nullptr;
+  // A key of digits is named with zeros before it up to this many digits ("000012"), as shown.
+  int key_digits = 0;
 };
 
 // The most records one unit writes over (a slip's, however long): a journal is read no further

@@ -13,10 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "apps/common/undo_journal.h"
 #include "platform/testing/tests/support.h"
@@ -126,5 +129,53 @@ class DyingDisk {
 
   FileCalls saved_;
 };
+
+inline const char* KeptName(DyingDisk::Kept kept) { return kept == DyingDisk::Kept::Reached ? "Reached" : "Flushed"; }
+
+// A program's write on a disk that died at one of its calls, and the program's next start.
+struct DyingWrite {
+  bool announced = false;         // the screen said it was written
+  std::vector<std::string> said;  // the boxes about the data file at the write
+  std::vector<std::string> told;  // the boxes about it at the next start
+  bool there = false;             // the next start found the write in the file
+};
+
+// What the screen said is what the next start finds: a write announced is there, and nothing is
+// told; one refused with a box left `file` as `before`; one announced with the box that the disk
+// did not confirm it (naming it: `unsure`) is there, or the next start's box names it (`undone`)
+// and the file is as before. The answer: whether it was the unsure case.
+inline bool SaidIsFound(const DyingWrite& w, const std::filesystem::path& file, const std::string& before,
+                        const std::string& unsure, const std::string& undone) {
+  const auto has = [](const std::string& box, const std::string& part) { return box.find(part) != std::string::npos; };
+  if (!w.announced) {
+    EXPECT_FALSE(w.said.empty());
+    EXPECT_TRUE(qx::testing::FileHolds(file, before));
+    return false;
+  }
+  if (w.said.empty()) {
+    EXPECT_TRUE(w.there);
+    EXPECT_TRUE(w.told.empty());
+    return false;
+  }
+  EXPECT_EQ(w.said.size(), 1u);
+  EXPECT_TRUE(has(w.said[0], unsure)) << w.said[0];
+  if (w.there) {
+    EXPECT_TRUE(w.told.empty());
+  } else {
+    EXPECT_TRUE(qx::testing::FileHolds(file, before));
+    EXPECT_EQ(w.told.size(), 1u);
+    if (!w.told.empty()) EXPECT_TRUE(has(w.told[0], undone)) << w.told[0];
+  }
+  return true;
+}
+
+// The boxes from the `from`th on that name `file_name`.
+inline std::vector<std::string> BoxesAbout(const std::vector<std::string>& prompts, size_t from,
+                                           const std::string& file_name) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < prompts.size(); ++i)
+    if (prompts[i].find(file_name) != std::string::npos) out.push_back(prompts[i]);
+  return out;
+}
 
 }  // namespace qx::apps::test

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
+#include "apps/common/tests/dying_disk.h"
 #include "apps/common/tests/full_disk.h"
 #include "apps/video-rental/tests/kobix_fixture.h"
 
@@ -67,6 +70,55 @@ TEST_F(WriteFailureTest, ASlipTheDiskCannotHoldStaysOnScreenAndTheRetryWritesItO
   EXPECT_EQ(message(), "伝票を発行しました．（伝票番号 000001）");
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "2");
 }
+
+// The disk dies at each call of the slip's write in turn (the call fails and nothing after it
+// reaches the disk), whatever it kept of what came before. What the screen said is what the next
+// start finds: a slip announced issued is there, with the next number proposed; a slip told not
+// written left the file as it was; a slip announced but told not confirmed on disk is there, or
+// the next start's box names it before its number is proposed again.
+class DiskDyingUnderASlip : public WriteFailureTest,
+                            public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {};
+
+TEST_P(DiskDyingUnderASlip, WhatTheScreenSaidIsWhatTheNextStartFinds) {
+  namespace t = qx::apps::test;
+  WriteSlips(kStoredSlips);
+  const std::string before = bytes();
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  int unsure = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    qx::testing::WriteBytes(slip_file(), before);
+    Start();
+    ASSERT_EQ(text(u"HD_ビデオ貸出コード"), "42");
+    TypeThreeVideoSlip();
+    t::DyingWrite w;
+    std::optional<t::DyingDisk> disk(std::in_place, folder, n);
+    const size_t asked = Prompts().size();
+    driver.key(fm::VK_F12);
+    const bool died = disk->died();
+    w.said = t::BoxesAbout(Prompts(), asked, "KobixCd.Fil");
+    w.announced = message() == "伝票を発行しました．（伝票番号 000042）";
+    kobix.reset();
+    disk->Restart(GetParam());
+    disk.reset();
+    const size_t shown = Prompts().size();
+    Start();
+    w.told = t::BoxesAbout(Prompts(), shown, "KobixCd.Fil");
+    w.there = text(u"HD_ビデオ貸出コード") == "43";
+    kobix.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder / ".KobixCd.Fil.undo"));
+    unsure += t::SaidIsFound(w, slip_file(), before, "KobixCd.Fil への書き込み（伝票番号 000042）はファイルに入りましたが",
+                             "取り消したレコード: 3 件（伝票番号 000042）");
+    if (!died) break;  // every call has had its turn
+  }
+  // Only the last call, the folder's flush once the journal is removed, leaves it unsure.
+  EXPECT_EQ(unsure, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kobix, DiskDyingUnderASlip,
+                         ::testing::Values(qx::apps::test::DyingDisk::Kept::Reached,
+                                           qx::apps::test::DyingDisk::Kept::Flushed),
+                         [](const auto& info) { return std::string(qx::apps::test::KeptName(info.param)); });
 
 struct DamagedLine {
   const char* name;
