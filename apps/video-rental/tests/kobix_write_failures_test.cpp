@@ -1,8 +1,12 @@
 // Slips the disk or the slip file cannot take: nothing of the slip is stored, the clerk is told
 // why and keeps the slip on the screen.
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include "apps/common/tests/dying_disk.h"
@@ -119,6 +123,138 @@ INSTANTIATE_TEST_SUITE_P(Kobix, DiskDyingUnderASlip,
                          ::testing::Values(qx::apps::test::DyingDisk::Kept::Reached,
                                            qx::apps::test::DyingDisk::Kept::Flushed),
                          [](const auto& info) { return std::string(qx::apps::test::KeptName(info.param)); });
+
+// A real ext4 file system on a loop device, shut down at a chosen call of the unit layer as a
+// dying disk is (that call and everything after it fail, and nothing after it reaches the
+// disk), then mounted again as at the next boot. Only root can; elsewhere the test skips.
+class LoopExt4 {
+ public:
+  explicit LoopExt4(const std::filesystem::path& scratch)
+      : image_(scratch / "disk.img"), mount_(scratch / "mnt") {
+    if (::geteuid() != 0) {
+      why_not_ = "only root can mount a loop device";
+      return;
+    }
+    std::filesystem::create_directories(mount_);
+    if (!Run("truncate -s 16M " + image_.string() + " && mkfs.ext4 -q -F " + image_.string()) ||
+        !Run("losetup -f --show " + image_.string() + " >" + (scratch / "device").string())) {
+      why_not_ = "no loop device or mkfs.ext4 here";
+      return;
+    }
+    std::ifstream(scratch / "device") >> device_;
+    if (device_.empty() || !Mount()) why_not_ = "the loop device cannot be mounted";
+  }
+  ~LoopExt4() {
+    file_calls_restore();
+    if (mounted_) Run("umount " + mount_.string());
+    if (!device_.empty()) Run("losetup -d " + device_);
+  }
+  LoopExt4(const LoopExt4&) = delete;
+  LoopExt4& operator=(const LoopExt4&) = delete;
+
+  const std::string& why_not() const { return why_not_; }
+  const std::filesystem::path& root() const { return mount_; }
+
+  // The file system shuts down at the `nth` call from now on, before the call is made.
+  void DieAt(int nth) {
+    saved_ = qx::apps::file_calls();
+    left() = nth;
+    died() = false;
+    mount_fd() = ::open(mount_.c_str(), O_RDONLY | O_DIRECTORY);
+    qx::apps::FileCalls& c = qx::apps::file_calls();
+    c.pwrite = [](int fd, const void* b, size_t n, off_t at) { Step(); return ::pwrite(fd, b, n, at); };
+    c.fsync = [](int fd) { Step(); return ::fsync(fd); };
+    c.ftruncate = [](int fd, off_t length) { Step(); return ::ftruncate(fd, length); };
+    c.unlink = [](const char* path) { Step(); return ::unlink(path); };
+    restore_ = true;
+  }
+  bool has_died() const { return died(); }
+  // Unmounted and mounted again: what the disk kept.
+  bool Reboot() {
+    file_calls_restore();
+    if (mount_fd() >= 0) ::close(mount_fd());
+    mount_fd() = -1;
+    mounted_ = !Run("umount " + mount_.string());
+    return !mounted_ && Mount();
+  }
+
+ private:
+  static bool Run(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
+  bool Mount() { return mounted_ = Run("mount -t ext4 " + device_ + " " + mount_.string()); }
+  static int& left() {
+    static int n = 0;
+    return n;
+  }
+  static bool& died() {
+    static bool b = false;
+    return b;
+  }
+  static int& mount_fd() {
+    static int fd = -1;
+    return fd;
+  }
+  static void Step() {
+    if (died() || --left() != 0) return;
+    died() = true;
+    unsigned flags = 2;  // no flush of the file system's own log: what it had not written is lost
+    ::ioctl(mount_fd(), _IOR('X', 125, unsigned), &flags);
+  }
+  void file_calls_restore() {
+    if (restore_) qx::apps::file_calls() = saved_;
+    restore_ = false;
+  }
+
+  std::filesystem::path image_, mount_;
+  std::string device_, why_not_;
+  bool mounted_ = false;
+  bool restore_ = false;
+  qx::apps::FileCalls saved_;
+};
+
+// The real program on a real ext4 shut down at each call of the slip's write in turn: what the
+// screen said is what the program finds once the file system is mounted again.
+TEST_F(WriteFailureTest, ARealDiskShutDownMidSlipKeepsWhatTheScreenSaid) {
+  namespace t = qx::apps::test;
+  qx::testing::TempFolder scratch{"kobix-ext4"};
+  LoopExt4 disk(scratch.path());
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  const std::filesystem::path program = disk.root() / "kobix";
+  WriteSlips(kStoredSlips);
+  const std::string before = bytes();
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  int unsure = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    std::filesystem::remove_all(program);
+    std::filesystem::copy(temp.path(), program);
+    ::sync();
+    folder = program;
+    Start();
+    ASSERT_EQ(text(u"HD_ビデオ貸出コード"), "42");
+    TypeThreeVideoSlip();
+    disk.DieAt(n);
+    const size_t asked = Prompts().size();
+    driver.key(fm::VK_F12);
+    t::DyingWrite w;
+    w.said = t::BoxesAbout(Prompts(), asked, "KobixCd.Fil");
+    w.announced = message() == "伝票を発行しました．（伝票番号 000042）";
+    const bool died = disk.has_died();
+    kobix.reset();
+    ASSERT_TRUE(disk.Reboot());
+    const size_t shown = Prompts().size();
+    Start();
+    w.told = t::BoxesAbout(Prompts(), shown, "KobixCd.Fil");
+    w.there = text(u"HD_ビデオ貸出コード") == "43";
+    kobix.reset();
+    EXPECT_FALSE(std::filesystem::exists(program / ".KobixCd.Fil.undo"));
+    unsure += t::SaidIsFound(w, program / "KobixCd.Fil", before,
+                             "KobixCd.Fil への書き込み（伝票番号 000042）はファイルに入りましたが",
+                             "取り消したレコード: 3 件（伝票番号 000042）");
+    folder = temp.path();
+    if (!died) break;
+  }
+  EXPECT_EQ(unsure, 1);
+}
 
 struct DamagedLine {
   const char* name;
