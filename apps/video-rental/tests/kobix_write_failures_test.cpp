@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <optional>
 
@@ -44,6 +45,44 @@ class WriteFailureTest : public KobixTest {
     ASSERT_EQ(text(u"HD_顧客コード"), "100001");
   }
   bool Mentions(const std::string& prompt, const std::string& part) { return prompt.find(part) != std::string::npos; }
+
+  // A disk that dies in turn at each call of the write of slip 42 (after stored slips 40 and
+  // 41, `before`): `lay_out` puts the program's files as before, `die_at(n)` makes the disk die
+  // at the write's nth call, `died` says whether it did, `restart` brings back what the disk
+  // kept. After each write the program starts again, and what the screen said at the write is
+  // checked against what it finds. The answer: how many writes were told not confirmed.
+  int SlipOnADyingDisk(const std::string& before, const std::function<void()>& lay_out,
+                       const std::function<void(int)>& die_at, const std::function<bool()>& died,
+                       const std::function<void()>& restart) {
+    namespace t = qx::apps::test;
+    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+    int unsure = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("call " + std::to_string(n));
+      lay_out();
+      Start();
+      EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "42");
+      TypeThreeVideoSlip();
+      t::DyingWrite w;
+      die_at(n);
+      const size_t asked = Prompts().size();
+      driver.key(fm::VK_F12);
+      const bool dead = died();
+      w.said = t::BoxesAbout(Prompts(), asked, "KobixCd.Fil");
+      w.announced = message() == "伝票を発行しました．（伝票番号 000042）";
+      kobix.reset();
+      restart();
+      const size_t shown = Prompts().size();
+      Start();
+      w.told = t::BoxesAbout(Prompts(), shown, "KobixCd.Fil");
+      w.there = text(u"HD_ビデオ貸出コード") == "43";
+      kobix.reset();
+      EXPECT_FALSE(std::filesystem::exists(folder / ".KobixCd.Fil.undo"));
+      unsure += t::SaidIsFound(w, slip_file(), before, "KobixCd.Fil への書き込み（伝票番号 000042）はファイルに入りましたが",
+                               "取り消したレコード: 3 件（伝票番号 000042）");
+      if (!dead) return unsure;  // every call has had its turn
+    }
+  }
 };
 
 TEST_F(WriteFailureTest, ASlipTheDiskCannotHoldStaysOnScreenAndTheRetryWritesItOnce) {
@@ -84,37 +123,16 @@ class DiskDyingUnderASlip : public WriteFailureTest,
                             public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {};
 
 TEST_P(DiskDyingUnderASlip, WhatTheScreenSaidIsWhatTheNextStartFinds) {
-  namespace t = qx::apps::test;
   WriteSlips(kStoredSlips);
   const std::string before = bytes();
-  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
-  int unsure = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE("call " + std::to_string(n));
-    qx::testing::WriteBytes(slip_file(), before);
-    Start();
-    ASSERT_EQ(text(u"HD_ビデオ貸出コード"), "42");
-    TypeThreeVideoSlip();
-    t::DyingWrite w;
-    std::optional<t::DyingDisk> disk(std::in_place, folder, n);
-    const size_t asked = Prompts().size();
-    driver.key(fm::VK_F12);
-    const bool died = disk->died();
-    w.said = t::BoxesAbout(Prompts(), asked, "KobixCd.Fil");
-    w.announced = message() == "伝票を発行しました．（伝票番号 000042）";
-    kobix.reset();
-    disk->Restart(GetParam());
-    disk.reset();
-    const size_t shown = Prompts().size();
-    Start();
-    w.told = t::BoxesAbout(Prompts(), shown, "KobixCd.Fil");
-    w.there = text(u"HD_ビデオ貸出コード") == "43";
-    kobix.reset();
-    EXPECT_FALSE(std::filesystem::exists(folder / ".KobixCd.Fil.undo"));
-    unsure += t::SaidIsFound(w, slip_file(), before, "KobixCd.Fil への書き込み（伝票番号 000042）はファイルに入りましたが",
-                             "取り消したレコード: 3 件（伝票番号 000042）");
-    if (!died) break;  // every call has had its turn
-  }
+  std::optional<qx::apps::test::DyingDisk> disk;
+  const int unsure = SlipOnADyingDisk(
+      before, [&] { qx::testing::WriteBytes(slip_file(), before); }, [&](int n) { disk.emplace(folder, n); },
+      [&] { return disk->died(); },
+      [&] {
+        disk->Restart(GetParam());
+        disk.reset();
+      });
   // Only the last call, the folder's flush once the journal is removed, leaves it unsure.
   EXPECT_EQ(unsure, 1);
 }
@@ -214,45 +232,21 @@ class LoopExt4 {
 // The real program on a real ext4 shut down at each call of the slip's write in turn: what the
 // screen said is what the program finds once the file system is mounted again.
 TEST_F(WriteFailureTest, ARealDiskShutDownMidSlipKeepsWhatTheScreenSaid) {
-  namespace t = qx::apps::test;
   qx::testing::TempFolder scratch{"kobix-ext4"};
   LoopExt4 disk(scratch.path());
   if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
-  const std::filesystem::path program = disk.root() / "kobix";
   WriteSlips(kStoredSlips);
   const std::string before = bytes();
-  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
-  int unsure = 0;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE("call " + std::to_string(n));
-    std::filesystem::remove_all(program);
-    std::filesystem::copy(temp.path(), program);
-    ::sync();
-    folder = program;
-    Start();
-    ASSERT_EQ(text(u"HD_ビデオ貸出コード"), "42");
-    TypeThreeVideoSlip();
-    disk.DieAt(n);
-    const size_t asked = Prompts().size();
-    driver.key(fm::VK_F12);
-    t::DyingWrite w;
-    w.said = t::BoxesAbout(Prompts(), asked, "KobixCd.Fil");
-    w.announced = message() == "伝票を発行しました．（伝票番号 000042）";
-    const bool died = disk.has_died();
-    kobix.reset();
-    ASSERT_TRUE(disk.Reboot());
-    const size_t shown = Prompts().size();
-    Start();
-    w.told = t::BoxesAbout(Prompts(), shown, "KobixCd.Fil");
-    w.there = text(u"HD_ビデオ貸出コード") == "43";
-    kobix.reset();
-    EXPECT_FALSE(std::filesystem::exists(program / ".KobixCd.Fil.undo"));
-    unsure += t::SaidIsFound(w, program / "KobixCd.Fil", before,
-                             "KobixCd.Fil への書き込み（伝票番号 000042）はファイルに入りましたが",
-                             "取り消したレコード: 3 件（伝票番号 000042）");
-    folder = temp.path();
-    if (!died) break;
-  }
+  const std::filesystem::path masters = folder;
+  folder = disk.root() / "kobix";
+  const int unsure = SlipOnADyingDisk(
+      before,
+      [&] {
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(masters, folder);
+        ::sync();
+      },
+      [&](int n) { disk.DieAt(n); }, [&] { return disk.has_died(); }, [&] { ASSERT_TRUE(disk.Reboot()); });
   EXPECT_EQ(unsure, 1);
 }
 
