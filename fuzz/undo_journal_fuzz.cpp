@@ -2,9 +2,13 @@
 // (checksum and all) of any numbers. Whatever the journal says, the data file never grows, is
 // changed only by a journal whose every place fits it, and then holds exactly the old bytes.
 //
+// A whole journal is whole whatever follows its end (a failure note torn off, zeros after a power
+// loss): one whose places fit the file is always rolled back.
+//
 // The first byte chooses the data file's size (times 7); with the second byte odd the rest is a
 // list of places (offset, count, as 16-bit numbers scaled by the third byte) made into a whole
-// journal, else the rest is the journal's bytes as they stand.
+// journal, with stray bytes after it as the second byte's next bits say; else the rest is the
+// journal's bytes as they stand.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,23 +79,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Put(path, before);
 
   UndoJournal journal(path);
-  const bool crafted = !in.empty() && (static_cast<unsigned char>(in[0]) & 1);
+  const int kind = in.empty() ? 0 : static_cast<unsigned char>(in[0]);
+  const bool crafted = kind & 1;
   if (!in.empty()) in.remove_prefix(1);
   long long old_size = 0;
   std::vector<UndoJournal::OldBytes> places;
   if (crafted) {
     places = Places(in, old_size, data_size);
     FUZZ_CHECK(journal.Write(old_size, places));
+    const std::string zeros(static_cast<size_t>(kind >> 3) * 16, '\0');
+    const std::string strays[] = {"", "fail", zeros, "failed 5\n" + zeros};
+    std::ofstream(journal.path(), std::ios::binary | std::ios::app) << strays[(kind >> 1) & 3];
   } else {
     Put(journal.path(), in);
   }
 
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   FUZZ_CHECK(fd >= 0);
-  const UndoJournal::Outcome outcome = journal.RollBack(fd);
+  // The most a journal of the places below can hold, whatever follows it.
+  const UndoJournal::Outcome outcome = journal.RollBack(fd, UndoJournal::MostBytes(16, 16 * 40));
   ::close(fd);
   const std::string after = Bytes(path);
   FUZZ_CHECK(after.size() <= before.size());
+  if (crafted) {
+    bool fit = old_size <= data_size;
+    long long total = 0;
+    for (const auto& [at, bytes] : places) {
+      const auto count = static_cast<long long>(bytes.size());
+      fit = fit && at >= 0 && at <= old_size && count <= old_size - at && (total += count) <= old_size;
+    }
+    FUZZ_CHECK(!fit || outcome.found == UndoJournal::Found::RolledBack);
+  }
   switch (outcome.found) {
     case UndoJournal::Found::RolledBack: {
       FUZZ_CHECK(!There(journal.path()));

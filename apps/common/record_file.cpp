@@ -78,13 +78,26 @@ u16string undo_pending_text(const u16string& path, const u16string& reason) {
          u" に書き込めず、書き込みの前の状態にもまだ戻せていません。次にこのファイルを開くときに、書き込みの前の状態に戻します。\r\n\r\n" +
          reason;
 }
-u16string rolled_back_text(const u16string& path) {
+// `undone`: the records the roll-back took out of the file, named.
+u16string rolled_back_text(const u16string& path, const u16string& undone) {
   return u"ファイル " + path +
-         u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書き込みの前の状態に戻しました。";
+         u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書き込みの前の状態に戻しました。" +
+         (undone.empty() ? u"" : u"\r\n\r\n" + undone);
 }
-u16string rolled_back_after_error_text(const u16string& path, const u16string& reason) {
+u16string rolled_back_after_error_text(const u16string& path, const u16string& undone, const u16string& reason) {
   return u"ファイル " + path + u" への前回の書き込みはディスクのエラーで失敗し、その場では元に戻せませんでした。その書き込みの前の状態に戻しました。\r\n\r\n" +
+         (undone.empty() ? u"" : undone + u"\r\n\r\n") + reason;
+}
+// The unit is in the file, but the disk failed to confirm that its journal is gone: should the
+// journal come back, the next open takes the unit out again (and says so).
+u16string unit_unsure_text(const u16string& path, const u16string& names, const u16string& reason) {
+  return u"ファイル " + path + u" への書き込み" + (names.empty() ? u"" : u"（" + names + u"）") +
+         u"はファイルに入りましたが、ディスクのエラーで書き込みを確定できませんでした。次にこのファイルを開くときに、この書き込みが取り消されている可能性があります（そのときはお知らせします）。\r\n\r\n" +
          reason;
+}
+u16string unit_too_large_text(long long records) {
+  return u"一度に書き換えるレコードが多すぎます（" + number_text(records) + u" 件。" + number_text(kUnitRecords) +
+         u" 件まで）。";
 }
 u16string journal_not_a_file_text(const u16string& path, const u16string& journal, const u16string& what) {
   return u"ファイル " + path + u" を書き込むときの控え " + journal + u" の場所に" + what +
@@ -886,6 +899,11 @@ int RecordFile::write_unit() {
       old_bytes.emplace_back(static_cast<off_t>(s.n - 1) * L, s.old_bytes);
     }
   }
+  // No journal larger than one unit's is ever read back.
+  if (overwrites.size() > static_cast<size_t>(kUnitRecords)) {
+    report(write_failed_text(path_, unit_too_large_text(static_cast<long long>(overwrites.size()))));
+    return rfFailed;
+  }
   std::sort(overwrites.begin(), overwrites.end(), [](const Staged* a, const Staged* b) { return a->n < b->n; });
   // New records go after the last whole one, records another module appended included; a torn
   // tail is written over and put back if the unit fails.
@@ -921,9 +939,9 @@ int RecordFile::write_unit() {
   bool ok = write_places(fd, writes) && file_calls().fsync(fd) == 0;
   // Only once the unit is on disk may its journal go; until the removal is on disk too, a crash
   // rolls the unit back, so a failure there undoes it here as well.
-  bool journal_gone = false;
-  if (ok) ok = (journal_gone = journal.Unlink()) && SyncFolderOf(journal.path());
-  if (!ok && !stands_after_failure(fd, journal, errno, old_size, old_bytes, writes, journal_gone)) return rfFailed;
+  bool unlinked = false;
+  if (ok) ok = (unlinked = journal.Unlink()) && SyncFolderOf(journal.path());
+  if (!ok && !stands_after_failure(fd, journal, errno, old_size, old_bytes, writes, unlinked)) return rfFailed;
 
   for (size_t i = 0; i < all_indexes.size(); ++i) {
     KeyIndex& index = *all_indexes[i];
@@ -948,18 +966,20 @@ int RecordFile::write_unit() {
 // A unit that failed with `err` once its journal was on disk. The old bytes go back from memory
 // before the failure is told, so a failure reported leaves the file as it was; where they cannot,
 // the journal stays on disk, noting the error, and the next open puts them back. True when the
-// file holds the whole unit after all: it was on disk when only its journal's removal failed, and
-// neither the old bytes nor a new journal could be written then; the caller reports it written.
+// file holds the whole unit after all: it was on disk when only the folder's flush after its
+// journal's removal failed (`unlinked`), and neither the old bytes nor a new journal could be
+// written then. Whether the removal reached the disk is not known, so the clerk is told that the
+// unit may be taken out again at the next open, which then names it.
 bool RecordFile::stands_after_failure(int fd, UndoJournal& journal, int err, long long old_size,
                                       const std::vector<UndoJournal::OldBytes>& old_bytes,
-                                      const std::vector<UndoJournal::OldBytes>& writes, bool journal_gone) {
+                                      const std::vector<UndoJournal::OldBytes>& writes, bool unlinked) {
   bool touched = false;
   if (UndoJournal::PutBack(fd, old_size, old_bytes, &touched)) {
     journal.Remove();  // should it stay, it puts back only what is there already
     report(write_failed_text(path_, system_reason(err)));
     return false;
   }
-  if (!journal_gone || journal.Write(old_size, old_bytes)) {
+  if (!unlinked || journal.Write(old_size, old_bytes)) {
     journal.NoteFailure(err);
     report(undo_pending_text(path_, system_reason(err)));
     return false;
@@ -967,24 +987,94 @@ bool RecordFile::stands_after_failure(int fd, UndoJournal& journal, int err, lon
   // What the put-back changed is written again, so the file is the whole unit as it was on disk.
   if (!touched || write_places(fd, writes)) {
     file_calls().fsync(fd);
+    std::vector<std::string> records;
+    for (const Staged& s : staged_) records.push_back(s.bytes);
+    report(unit_unsure_text(path_, key_names(records), system_reason(err)));
     return true;
   }
   report(undo_failed_text(path_, system_reason(err)));
   return false;
 }
 
+// The keys of these records, each once, named as the user knows them ("伝票番号 000012").
+std::u16string RecordFile::key_names(const std::vector<std::string>& records) const {
+  const KeyField& key = layout_.key;
+  std::vector<u16string> seen;
+  FoundList names;
+  for (const std::string& rec : records) {
+    if (rec.size() < static_cast<size_t>(key.offset + key.width)) continue;
+    u16string text = qx::text::Trim(qx::text::from_cp932(std::string_view(rec).substr(key.offset, key.width)));
+    if (!text.empty() && text.size() < static_cast<size_t>(layout_.key_digits) &&
+        text.find_first_not_of(u"0123456789") == u16string::npos)
+      text.insert(0, static_cast<size_t>(layout_.key_digits) - text.size(), u'0');
+    if (text.empty() || std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+    seen.push_back(text);
+    names.Add(std::move(text));
+  }
+  if (names.empty()) return {};
+  return (layout_.key_name ? u16string(layout_.key_name) + u" " : u"") + names.Names();
+}
+
+// The records a roll-back is about to take out of the file through `fd` (those its put-back
+// changes), told by count and key; "" when it changes none (the unit had not reached the file).
+std::u16string RecordFile::undone_records(int fd, long long old_size,
+                                          const std::vector<UndoJournal::OldBytes>& old_bytes) const {
+  const long long L = layout_.length;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  std::set<long long> changed;  // record indexes from 0, within the old size
+  for (const auto& [at, bytes] : old_bytes) {
+    std::string now(bytes.size(), '\0');
+    ssize_t got = 0;
+    if (!read_all(fd, now.data(), now.size(), at, got)) continue;
+    now.resize(static_cast<size_t>(got));
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (i >= now.size() || now[i] != bytes[i]) changed.insert((at + static_cast<long long>(i)) / L);
+  }
+  // Beyond the old size every record is the unit's, the one it shares with a torn tail included.
+  const long long first_new = old_size / L;
+  const long long beyond = st.st_size > old_size ? (st.st_size - 1) / L - first_new + 1 : 0;
+  long long count = beyond;
+  for (long long n : changed)
+    if (beyond == 0 || n < first_new) ++count;
+  if (count == 0) return {};
+  // The keys of the first of them are enough to name the unit (a slip has one).
+  constexpr size_t kNamedRecords = 64;
+  std::vector<std::string> records;
+  const auto add = [&](long long n) {
+    std::string rec(static_cast<size_t>(L), ' ');
+    ssize_t got = 0;
+    if (records.size() < kNamedRecords && read_all(fd, rec.data(), rec.size(), static_cast<off_t>(n * L), got))
+      records.push_back(rec);
+  };
+  for (long long n : changed)
+    if (beyond == 0 || n < first_new) add(n);
+  for (long long n = first_new; n < first_new + beyond && records.size() < kNamedRecords; ++n) add(n);
+  const u16string names = key_names(records);
+  return u"取り消したレコード: " + number_text(count) + u" 件" + (names.empty() ? u"" : u"（" + names + u"）");
+}
+
 // Rolls back a unit cut off by a crash or a failing disk, whose journal lies beside the file; the
 // caller holds the file's unit lock. Each outcome but a clear one is reported.
 RecordFile::Leftover RecordFile::roll_back_leftover(int fd) {
   UndoJournal journal(path_native_);
-  const UndoJournal::Outcome outcome = journal.RollBack(fd);
+  const long long most_records = kUnitRecords + 1;  // and a torn tail
+  u16string undone;
+  const UndoJournal::Outcome outcome =
+      journal.RollBack(fd, UndoJournal::MostBytes(most_records, most_records * layout_.length),
+                       [&](long long old_size, const std::vector<UndoJournal::OldBytes>& old_bytes) {
+                         undone = undone_records(fd, old_size, old_bytes);
+                       });
   const int err = errno;
   switch (outcome.found) {
     case UndoJournal::Found::Nothing:
       return Leftover::Clear;
     case UndoJournal::Found::RolledBack:
-      report(outcome.failure ? rolled_back_after_error_text(path_, system_reason(outcome.failure))
-                             : rolled_back_text(path_));
+      // A unit that never reached the file leaves nothing to tell, unless its failure was told.
+      if (outcome.failure)
+        report(rolled_back_after_error_text(path_, undone, system_reason(outcome.failure)));
+      else if (!undone.empty())
+        report(rolled_back_text(path_, undone));
       return Leftover::Clear;
     case UndoJournal::Found::Foreign:
       report(journal_foreign_text(path_, from_utf8(journal.path())));

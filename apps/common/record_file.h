@@ -68,7 +68,15 @@ std::optional<std::int64_t> FieldNumber(std::string_view field_bytes);
 struct RecordLayout {
   int length = 0;  // CR LF included
   KeyField key;
+  // What the key is to the user ("伝票番号"), named with it when a write's records are told.
+  const char16_t* key_name = nullptr;
+  // A key of digits is named with zeros before it up to this many digits ("000012"), as shown.
+  int key_digits = 0;
 };
+
+// The most records one unit writes over (a slip's, however long): a journal is read no further
+// than the journal of such a unit can be, whatever the file's size. A larger unit is refused.
+inline constexpr int32_t kUnitRecords = 4096;
 
 // An open POSIX file descriptor, closed when the holder goes. Closing twice does nothing.
 class FileHandle {
@@ -254,7 +262,9 @@ class RecordFile {
   int write_unit();
   bool stands_after_failure(int fd, UndoJournal& journal, int err, long long old_size,
                             const std::vector<UndoJournal::OldBytes>& old_bytes,
-                            const std::vector<UndoJournal::OldBytes>& writes, bool journal_gone);
+                            const std::vector<UndoJournal::OldBytes>& writes, bool unlinked);
+  std::u16string key_names(const std::vector<std::string>& records) const;
+  std::u16string undone_records(int fd, long long old_size, const std::vector<UndoJournal::OldBytes>& old_bytes) const;
   enum class Leftover { Clear, NotAFile, NotPutBack };
   Leftover roll_back_leftover(int fd);
   void end_unit();

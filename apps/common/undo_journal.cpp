@@ -43,81 +43,94 @@ class Fd {
   int fd_;
 };
 
-// Reads "<word> <number><end>" from `in`, moving past it. The number is at most 19 digits, never
-// negative, so no sum of two of them overflows.
-std::optional<long long> take_number(std::string_view& in, std::string_view word, char end) {
-  if (in.substr(0, word.size()) != word || in.size() <= word.size() || in[word.size()] != ' ') return std::nullopt;
-  in.remove_prefix(word.size() + 1);
-  long long value = 0;
-  const auto [p, ec] = std::from_chars(in.data(), in.data() + in.size(), value);
-  if (ec != std::errc() || value < 0 || p == in.data() + in.size() || *p != end) return std::nullopt;
-  in.remove_prefix(static_cast<size_t>(p - in.data()) + 1);
-  return value;
-}
-
 constexpr std::string_view kEnd = "end ";
-constexpr size_t kEndLine = 4 + 16 + 1;  // "end " and the checksum in hex, LF
 constexpr std::string_view kFailed = "failed ";
+// No line of a journal but its place's bytes is longer: "at", two numbers of 19 digits, LF.
+constexpr size_t kLongestLine = 64;
+// A failure note after the end: "failed", a number, LF.
+constexpr size_t kLongestNote = 32;
 
-// The most bytes a journal of a file of `old_size` bytes can hold: the magic, its size line,
-// the end, a failure noted after it, the old bytes (never more than the file held), and the line
-// of each place they came from (a record, at least 3 bytes, or one torn tail).
-long long max_journal_bytes(long long old_size) {
-  constexpr long long kFixed = 128, kPlaceLine = 48;
-  if (old_size > (LLONG_MAX - kFixed) / (kPlaceLine + 1)) return LLONG_MAX;
-  return kFixed + old_size + kPlaceLine * (old_size / 3 + 1);
+// A number of at most 19 digits and nothing else, so no sum of two of them overflows.
+std::optional<long long> number(std::string_view text) {
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  long long value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
 }
 
 struct Parsed {
   long long old_size = 0;
   std::vector<UndoJournal::OldBytes> old_bytes;
   int failure = 0;  // the error its unit failed with, when noted
+  size_t end = 0;   // where the bytes after its end line start
 };
 
-// The failure noted after the end line, taken off `all`; 0 when none is noted.
-int take_failure(std::string_view& all) {
-  if (all.size() < kEndLine || all.back() != '\n') return 0;
-  const size_t line = all.rfind('\n', all.size() - 2);
-  if (line == std::string_view::npos) return 0;
-  std::string_view note = all.substr(line + 1);
-  int err = 0;
-  if (note.substr(0, kFailed.size()) != kFailed) return 0;
-  const auto [p, ec] = std::from_chars(note.data() + kFailed.size(), note.data() + note.size() - 1, err);
-  if (ec != std::errc() || p != note.data() + note.size() - 1 || err <= 0) return 0;
-  all = all.substr(0, line + 1);
-  return err;
+// What the first bytes of a journal file are: a whole journal (its end line holds the checksum of
+// all before it), the start of one with nothing wrong so far (more bytes may make it whole), or
+// none.
+enum class Read { Whole, Short, Broken };
+
+// The failure noted right after the end line; 0 when none is (or it was torn off).
+int failure_noted(std::string_view rest) {
+  const size_t lf = rest.find('\n');
+  if (rest.substr(0, kFailed.size()) != kFailed || lf == std::string_view::npos) return 0;
+  const std::optional<long long> err = number(rest.substr(kFailed.size(), lf - kFailed.size()));
+  return err && *err > 0 && *err <= INT_MAX ? static_cast<int>(*err) : 0;
 }
 
-// The journal as written whole, or none when it is not (cut off while it was written, or no
-// journal at all). Its numbers are only read here; whether they fit the file is the caller's.
-std::optional<Parsed> parse(std::string_view all) {
-  Parsed out;
-  out.failure = take_failure(all);
-  if (all.size() < kEndLine || all.back() != '\n') return std::nullopt;
-  const size_t end = all.size() - kEndLine;
-  if (all.substr(end, kEnd.size()) != kEnd) return std::nullopt;
-  std::uint64_t sum = 0;
-  const auto [p, ec] = std::from_chars(all.data() + end + kEnd.size(), all.data() + all.size() - 1, sum, 16);
-  if (ec != std::errc() || p != all.data() + all.size() - 1 || sum != checksum(all.substr(0, end))) return std::nullopt;
-  std::string_view in = all.substr(0, end);
-  if (in.substr(0, kMagic.size()) != kMagic) return std::nullopt;
-  in.remove_prefix(kMagic.size());
-  const auto size = take_number(in, "size", '\n');
-  if (!size) return std::nullopt;
-  out.old_size = *size;
-  while (!in.empty()) {
-    const auto at = take_number(in, "at", ' ');
-    if (!at) return std::nullopt;
-    long long count = 0;
-    const auto [q, ec2] = std::from_chars(in.data(), in.data() + in.size(), count);
-    if (ec2 != std::errc() || count < 0 || q == in.data() + in.size() || *q != '\n') return std::nullopt;
-    in.remove_prefix(static_cast<size_t>(q - in.data()) + 1);
-    if (static_cast<unsigned long long>(count) >= in.size() || in[static_cast<size_t>(count)] != '\n')
+// Reads a journal from its first byte. Its numbers are only read here; whether they fit the file
+// is the caller's. Whatever follows the end line is no part of it.
+Read parse(std::string_view all, Parsed& out) {
+  out = Parsed{};
+  if (all.size() < kMagic.size()) return kMagic.substr(0, all.size()) == all ? Read::Short : Read::Broken;
+  if (all.substr(0, kMagic.size()) != kMagic) return Read::Broken;
+  size_t at = kMagic.size();
+  // The next line from `at`, moving past it; none when `all` ends first (Short) or it is too long.
+  const auto line = [&](Read& fault) -> std::optional<std::string_view> {
+    const size_t lf = all.substr(at, kLongestLine).find('\n');
+    if (lf == std::string_view::npos) {
+      fault = all.size() - at < kLongestLine ? Read::Short : Read::Broken;
       return std::nullopt;
-    out.old_bytes.emplace_back(static_cast<off_t>(*at), std::string(in.substr(0, static_cast<size_t>(count))));
-    in.remove_prefix(static_cast<size_t>(count) + 1);
+    }
+    const std::string_view text = all.substr(at, lf);
+    at += lf + 1;
+    return text;
+  };
+  Read fault = Read::Broken;
+  const std::optional<std::string_view> size_line = line(fault);
+  if (!size_line) return fault;
+  if (size_line->substr(0, 5) != "size ") return Read::Broken;
+  const std::optional<long long> size = number(size_line->substr(5));
+  if (!size) return Read::Broken;
+  out.old_size = *size;
+  for (;;) {
+    const size_t line_start = at;
+    const std::optional<std::string_view> text = line(fault);
+    if (!text) return fault;
+    if (text->substr(0, kEnd.size()) == kEnd) {
+      std::uint64_t sum = 0;
+      const std::string_view hex = text->substr(kEnd.size());
+      const auto [p, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), sum, 16);
+      if (hex.size() != 16 || ec != std::errc() || p != hex.data() + hex.size() ||
+          sum != checksum(all.substr(0, line_start)))
+        return Read::Broken;
+      out.end = at;
+      out.failure = failure_noted(all.substr(at));
+      return Read::Whole;
+    }
+    if (text->substr(0, 3) != "at ") return Read::Broken;
+    const std::string_view numbers = text->substr(3);
+    const size_t blank = numbers.find(' ');
+    if (blank == std::string_view::npos) return Read::Broken;
+    const std::optional<long long> place = number(numbers.substr(0, blank));
+    const std::optional<long long> count = number(numbers.substr(blank + 1));
+    if (!place || !count) return Read::Broken;
+    if (static_cast<unsigned long long>(*count) >= all.size() - at) return Read::Short;
+    if (all[at + static_cast<size_t>(*count)] != '\n') return Read::Broken;
+    out.old_bytes.emplace_back(static_cast<off_t>(*place), std::string(all.substr(at, static_cast<size_t>(*count))));
+    at += static_cast<size_t>(*count) + 1;
   }
-  return out;
 }
 
 // Whether a unit on a file of `old_size` bytes, now `size` bytes, can have written the journal:
@@ -152,18 +165,27 @@ std::optional<std::string> read_exactly(int fd, size_t count, off_t at) {
   return bytes;
 }
 
-// Whether the journal's first and last bytes are those of a journal: a stray file is told from
-// one without being read whole. A journal's last line is its end, or the failure noted after it.
-bool looks_whole(int fd, long long size) {
-  const auto head = read_exactly(fd, std::min<size_t>(static_cast<size_t>(size), kMagic.size()), 0);
-  if (!head || *head != kMagic) return false;
-  constexpr size_t kTail = kEndLine + 24;
-  const size_t tail = std::min<size_t>(static_cast<size_t>(size), kTail);
-  const auto last = read_exactly(fd, tail, static_cast<off_t>(size - static_cast<long long>(tail)));
-  if (!last) return false;
-  std::string_view end(*last);
-  take_failure(end);
-  return end.size() >= kEndLine && end.substr(end.size() - kEndLine, kEnd.size()) == kEnd;
+// Reads the journal through `fd` (of `size` bytes) no further than `most` bytes, and no further
+// than it takes to tell what it is: a stray file is told from a journal by its first bytes.
+// None when a read failed (errno).
+std::optional<Read> read_journal(int fd, long long size, long long most, Parsed& unit) {
+  const size_t limit = static_cast<size_t>(std::min(size, most));
+  std::string bytes;
+  size_t want = std::min<size_t>(limit, 4096);
+  for (;;) {
+    const auto more = read_exactly(fd, want - bytes.size(), static_cast<off_t>(bytes.size()));
+    if (!more) return std::nullopt;
+    bytes += *more;
+    const Read read = parse(bytes, unit);
+    // A failure note read only in part is read whole before it is looked at.
+    const size_t whole_note = std::min(limit, unit.end + kLongestNote);
+    if (read == Read::Whole && bytes.size() < whole_note) {
+      want = whole_note;
+      continue;
+    }
+    if (read != Read::Short || bytes.size() == limit) return read;
+    want = std::min(limit, want * 2);
+  }
 }
 
 }  // namespace
@@ -243,7 +265,7 @@ bool UndoJournal::Write(long long old_size, const std::vector<OldBytes>& old_byt
   }
   if (ok && SyncFolderOf(path_)) return true;
   const int err = errno;
-  if (NotAFileThere().empty()) ::unlink(path_.c_str());
+  if (NotAFileThere().empty()) file_calls().unlink(path_.c_str());
   errno = err;
   return false;
 }
@@ -256,9 +278,15 @@ void UndoJournal::NoteFailure(int err) {
   if (WriteAllAt(fd.get(), note.data(), note.size(), st.st_size)) file_calls().fsync(fd.get());
 }
 
-bool UndoJournal::Unlink() { return ::unlink(path_.c_str()) == 0 || errno == ENOENT; }
+bool UndoJournal::Unlink() { return file_calls().unlink(path_.c_str()) == 0 || errno == ENOENT; }
 
 bool UndoJournal::Remove() { return Unlink() && SyncFolderOf(path_); }
+
+long long UndoJournal::MostBytes(long long places, long long place_bytes) {
+  // The magic, the size line, the end line and a failure note after it; then each place's line.
+  constexpr long long kFixed = 128, kPlaceLine = 48;
+  return kFixed + place_bytes + kPlaceLine * places;
+}
 
 std::u16string UndoJournal::NotAFileThere() const {
   struct stat st {};
@@ -269,7 +297,7 @@ std::u16string UndoJournal::NotAFileThere() const {
   return u"通常のファイルではないもの";
 }
 
-UndoJournal::Outcome UndoJournal::RollBack(int fd) {
+UndoJournal::Outcome UndoJournal::RollBack(int fd, long long most_bytes, const Undoing& undoing) {
   if (!NotAFileThere().empty()) return {Found::NotAFile};
   Fd journal(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (journal.get() < 0) {
@@ -279,17 +307,19 @@ UndoJournal::Outcome UndoJournal::RollBack(int fd) {
   struct stat st {}, data {};
   if (::fstat(journal.get(), &st) != 0 || ::fstat(fd, &data) != 0) return {Found::Failed};
   if (!S_ISREG(st.st_mode)) return {Found::NotAFile};
-  // No journal of this file is longer: a bigger one is not this file's, and is not read.
-  if (st.st_size > max_journal_bytes(data.st_size)) return {Remove() ? Found::Foreign : Found::Failed};
-  // Cut off while it was written (or no journal at all): the unit had not touched the file yet.
-  if (!looks_whole(journal.get(), st.st_size)) return {Remove() ? Found::Nothing : Found::Failed};
-  const auto bytes = read_exactly(journal.get(), static_cast<size_t>(st.st_size), 0);
-  if (!bytes) return {Found::Failed};
-  const std::optional<Parsed> unit = parse(*bytes);
-  if (!unit) return {Remove() ? Found::Nothing : Found::Failed};
-  if (!fits(*unit, data.st_size)) return {Remove() ? Found::Foreign : Found::Failed};
-  if (!PutBack(fd, unit->old_size, unit->old_bytes) || !Remove()) return {Found::Failed};
-  return {Found::RolledBack, unit->failure};
+  Parsed unit;
+  const std::optional<Read> read = read_journal(journal.get(), st.st_size, most_bytes, unit);
+  if (!read) return {Found::Failed};
+  if (*read != Read::Whole) {
+    // Cut off while it was written (or no journal at all): the unit had not touched the file yet.
+    // Past what a unit's journal can hold it is no journal of this file, and is told.
+    const bool foreign = st.st_size > most_bytes;
+    return {Remove() ? (foreign ? Found::Foreign : Found::Nothing) : Found::Failed};
+  }
+  if (!fits(unit, data.st_size)) return {Remove() ? Found::Foreign : Found::Failed};
+  if (undoing) undoing(unit.old_size, unit.old_bytes);
+  if (!PutBack(fd, unit.old_size, unit.old_bytes) || !Remove()) return {Found::Failed};
+  return {Found::RolledBack, unit.failure};
 }
 
 bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<OldBytes>& old_bytes, bool* touched) {

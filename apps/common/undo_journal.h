@@ -10,14 +10,17 @@
 // is removed; a journal whose file is locked by someone else is a unit in progress, never rolled
 // back.
 //
-// A journal is read as outside input: it is read only up to the size a journal of the data file
-// can have, and every number in it must fit the data file as it is before anything is done, so a
-// stray or crafted file never grows the data file nor writes outside it.
+// A journal is read as outside input: it is read only up to the size a journal of one unit can
+// have, whatever the data file's size, and every number in it must fit the data file as it is
+// before anything is done, so a stray or crafted file never grows the data file nor writes
+// outside it. A whole journal is whole whatever follows its end (a failure note torn off, the
+// zeros a file system shows after a power loss).
 #pragma once
 
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +34,7 @@ struct FileCalls {
   ssize_t (*pwrite)(int fd, const void* bytes, size_t count, off_t at) = ::pwrite;
   int (*fsync)(int fd) = ::fsync;
   int (*ftruncate)(int fd, off_t length) = ::ftruncate;
+  int (*unlink)(const char* path) = ::unlink;  // the journal's removal
 };
 FileCalls& file_calls();
 
@@ -87,9 +91,16 @@ class UndoJournal {
     Found found = Found::Nothing;
     int failure = 0;  // RolledBack: the error its unit failed with, when it noted one
   };
+  // The most bytes the journal of a unit that writes over at most `places` runs of bytes, of
+  // `place_bytes` bytes together, can hold.
+  static long long MostBytes(long long places, long long place_bytes);
+  // Called with the unit a whole journal holds, once it fits the file and before the file is put
+  // back: what it is about to undo can still be read from the file.
+  using Undoing = std::function<void(long long old_size, const std::vector<OldBytes>& old_bytes)>;
   // Rolls back the unit of a journal left beside the file through `fd` (open for writing, locked
-  // by the caller) and removes the journal.
-  Outcome RollBack(int fd);
+  // by the caller) and removes the journal. No more than `most_bytes` of it are read: a larger
+  // one holds no unit of this file after its first `most_bytes`.
+  Outcome RollBack(int fd, long long most_bytes, const Undoing& undoing = {});
   // Puts the file through `fd` back as it was before a unit: cut to `old_size` when longer, the
   // old bytes written back, then on disk. It goes on past a failure, to put back what it can;
   // false (errno of the first failure) when any of it failed. `touched` (when given) says

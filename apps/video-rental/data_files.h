@@ -93,7 +93,7 @@ struct RentalSlipRecord {
   static constexpr Field kDepositTotal{59, 6};
   static constexpr Field kSettlementTotal{65, 6};
   static constexpr Field kCrLf{71, 2};
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kSlipNumber.offset, kSlipNumber.width}};
+  static constexpr qx::apps::RecordLayout kLayout{kLength, {kSlipNumber.offset, kSlipNumber.width}, u"伝票番号", 6};
 };
 
 // Lays sample data out in `folder` for a person to try the program: a customer file and a video

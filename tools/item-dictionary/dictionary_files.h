@@ -40,7 +40,7 @@ struct DictEntry {
   static constexpr Field kReading{101, 30};  // half-width katakana
   static constexpr Field kCrLf{131, 2};
   // Codes are matched without trailing blanks and without letter case.
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kCode.offset, kCode.width, true}};
+  static constexpr qx::apps::RecordLayout kLayout{kLength, {kCode.offset, kCode.width, true}, u"コード"};
 };
 
 // One reserved word: a word a code name must not be.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/dying_disk.h"
 #include "apps/common/tests/failing_calls.h"
 #include "apps/common/tests/full_disk.h"
 #include "apps/common/tests/record_bytes.h"
@@ -41,6 +42,7 @@ std::string rec(char status, std::string key, std::string name) {
   return std::string(1, status) + key + name + "\r\n";
 }
 
+using qx::testing::FileHolds;
 using qx::testing::ReadBytes;
 using qx::testing::WriteBytes;
 
@@ -108,7 +110,7 @@ TEST_F(RecordFileTest, MissingFileIsCreatedEmptyAndEveryReaderSeesNoRecord) {
   EXPECT_EQ(file_.AppendRec(), rfDone);
   EXPECT_EQ(file_.count(), 1);
   EXPECT_EQ(file_.position(), 1);
-  EXPECT_EQ(ReadBytes(path_), rec('1', "A", ""));
+  EXPECT_TRUE(FileHolds(path_, rec('1', "A", "")));
 }
 
 TEST_F(RecordFileTest, FileOfDeletedRecordsOnlyOpensButHasNoActiveRecord) {
@@ -349,7 +351,7 @@ TEST_F(RecordFileTest, ADeletedRecordIsNeitherRewrittenNorDeletedAgain) {
   ASSERT_EQ(other.DeleteRec(), rfDone);
   const std::string deleted = ReadBytes(path_);
   EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
-  EXPECT_EQ(ReadBytes(path_), deleted);
+  EXPECT_TRUE(FileHolds(path_, deleted));
   EXPECT_NE(deleted, before);
   EXPECT_EQ(before.substr(24, 12), rec('0', "C", "three"));
 }
@@ -363,7 +365,7 @@ TEST_F(RecordFileTest, NothingIsWrittenWithoutACurrentRecord) {
   file_.set_field(5, 5, u"new");
   EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
   EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
 }
 
 TEST_F(RecordFileTest, RewriteAfterAFailedSearchIsRefusedUntilARecordIsCurrentAgain) {
@@ -375,7 +377,7 @@ TEST_F(RecordFileTest, RewriteAfterAFailedSearchIsRefusedUntilARecordIsCurrentAg
   EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
   EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
   EXPECT_EQ(file_.write_count(), 0);
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
 
   ASSERT_EQ(file_.FindKey(u"B"), rfDone);
   file_.set_field(5, 5, u"bee");
@@ -396,18 +398,18 @@ TEST_F(RecordFileTest, BytesOnDiskAfterAppendRewriteAndDelete) {
   ASSERT_EQ(slips.AppendRec(), rfDone);
   const std::string first = "112  \x8e\x52\x93\x63\x91\xbe  7\r\n";
   const std::string second = "113  \xb1\xb2    234\r\n";
-  EXPECT_EQ(ReadBytes(path_), first + second);
+  EXPECT_TRUE(FileHolds(path_, first + second));
 
   ASSERT_EQ(slips.FindKey(u"12"), rfDone);
   EXPECT_EQ(slips.field(5, 6), u"山田太");
   slips.set_field(11, 3, u"8", true);
   ASSERT_EQ(slips.RewriteRec(), rfDone);
   const std::string rewritten = "112  \x8e\x52\x93\x63\x91\xbe  8\r\n";
-  EXPECT_EQ(ReadBytes(path_), rewritten + second);
+  EXPECT_TRUE(FileHolds(path_, rewritten + second));
 
   ASSERT_EQ(slips.NextRec(), rfDone);
   ASSERT_EQ(slips.DeleteRec(), rfDone);
-  EXPECT_EQ(ReadBytes(path_), rewritten + "0" + second.substr(1));
+  EXPECT_TRUE(FileHolds(path_, rewritten + "0" + second.substr(1)));
 }
 
 struct FieldCase {
@@ -455,7 +457,7 @@ TEST_F(RecordFileTest, TornTailIsNotCountedAndTheNextAppendStartsAtTheBoundary) 
   file_.set_field(5, 5, u"dd");
   ASSERT_EQ(file_.AppendRec(), rfDone);
   EXPECT_EQ(file_.position(), 3);
-  EXPECT_EQ(ReadBytes(path_), whole + rec('1', "D", "dd"));
+  EXPECT_TRUE(FileHolds(path_, whole + rec('1', "D", "dd")));
 }
 
 TEST_F(RecordFileTest, DamagedRecordsAreReportedOnceWithTheirNumber) {
@@ -690,14 +692,14 @@ TEST_F(RecordFileTest, AShiftedFileIsOneReportTakesNoAppendAndIsStillRead) {
   ASSERT_EQ(file_.reports().size(), 3u);
   EXPECT_TRUE(mentions(file_.reports()[1], path_.string() + " はレコードの位置がずれているため、レコードを追加できません"));
   EXPECT_EQ(file_.reports()[2], file_.reports()[1]);
-  EXPECT_EQ(ReadBytes(path_), bytes);
+  EXPECT_TRUE(FileHolds(path_, bytes));
   EXPECT_EQ(file_.count(), 1999);
 
   ASSERT_EQ(file_.FindKey(u"1"), rfDone);
   EXPECT_EQ(file_.record(), rec('1', "1", "name"));
   file_.set_field(5, 5, u"again");
   EXPECT_EQ(file_.RewriteRec(), rfDone);
-  EXPECT_EQ(ReadBytes(path_), rec('1', "1", "again") + bytes.substr(12));
+  EXPECT_TRUE(FileHolds(path_, rec('1', "1", "again") + bytes.substr(12)));
 }
 
 TEST_F(RecordFileTest, DamagedRecordIsNeverWrittenOver) {
@@ -711,7 +713,7 @@ TEST_F(RecordFileTest, DamagedRecordIsNeverWrittenOver) {
   EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
   EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
   EXPECT_EQ(file_.write_count(), 0);
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
 }
 
 TEST_F(RecordFileTest, ADamagedBufferIsWrittenWithItsLineEnd) {
@@ -867,10 +869,10 @@ TEST_P(ChangedUnderTheProgram, EveryWriteIsRefusedReportedAndTouchesNoFile) {
   for (const std::u16string& r : file_.reports()) EXPECT_TRUE(mentions(r, path_.string()));
   EXPECT_EQ(fs::exists(path_), replaced);
   if (replaced) {
-    EXPECT_EQ(ReadBytes(path_), now_named);
+    EXPECT_TRUE(FileHolds(path_, now_named));
   }
   if (fs::exists(dir_ / "moved")) {
-    EXPECT_EQ(ReadBytes(dir_ / "moved"), before);
+    EXPECT_TRUE(FileHolds(dir_ / "moved", before));
   }
 }
 
@@ -921,9 +923,9 @@ TEST_F(UnitTest, RecordsAreCollectedAndWrittenTogetherAtTheCommit) {
   append_slip_c();
   EXPECT_EQ(file_.count(), 5);
   EXPECT_EQ(file_.FindKey(u"C"), rfNotFound);  // readers see the file as it was
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
   ASSERT_EQ(file_.CommitUnit(), rfDone);
-  EXPECT_EQ(ReadBytes(path_), before + slip_c());
+  EXPECT_TRUE(FileHolds(path_, before + slip_c()));
   EXPECT_EQ(file_.count(), 8);
   EXPECT_EQ(file_.position(), 8);
   EXPECT_EQ(file_.write_count(), 3);
@@ -933,7 +935,7 @@ TEST_F(UnitTest, RecordsAreCollectedAndWrittenTogetherAtTheCommit) {
   file_.BeginUnit();
   EXPECT_EQ(file_.DeleteRec(), rfDone);
   file_.CancelUnit();
-  EXPECT_EQ(ReadBytes(path_), before + slip_c());
+  EXPECT_TRUE(FileHolds(path_, before + slip_c()));
 }
 
 // Another program writes a record between the collection of a unit's write over it and the
@@ -984,7 +986,7 @@ TEST_P(FullDiskAppend, LeavesTheFileAsItWasAndTheRetryWritesOneCopy) {
     append_slip_c();
     EXPECT_EQ(file_.CommitUnit(), rfFailed);
   }
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
   EXPECT_EQ(file_.count(), 5);
   EXPECT_EQ(file_.write_count(), 0);
   ASSERT_EQ(file_.reports().size(), 1u);
@@ -992,7 +994,7 @@ TEST_P(FullDiskAppend, LeavesTheFileAsItWasAndTheRetryWritesOneCopy) {
 
   append_slip_c();
   ASSERT_EQ(file_.CommitUnit(), rfDone);
-  EXPECT_EQ(ReadBytes(path_), before.substr(0, 60) + slip_c());
+  EXPECT_TRUE(FileHolds(path_, before.substr(0, 60) + slip_c()));
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordFile, FullDiskAppend,
@@ -1014,7 +1016,7 @@ TEST_F(UnitTest, AFailedAppendPutsBackTheRecordsTheUnitRewrote) {
     ASSERT_EQ(file_.AppendRec(), rfDone);
     EXPECT_EQ(file_.CommitUnit(), rfFailed);
   }
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
   EXPECT_EQ(file_.count(), 5);
 }
 
@@ -1043,7 +1045,7 @@ TEST_P(DamagedLineInAUnit, RefusesTheWholeSlipAndChangesNothing) {
   }
   EXPECT_EQ(answers, (std::vector<int>{rfDone, GetParam().refused, rfDone}));
   EXPECT_EQ(file_.CommitUnit(), GetParam().refused);
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
   EXPECT_EQ(file_.write_count(), 0);
   ASSERT_EQ(file_.reports().size(), 1u);
   EXPECT_TRUE(mentions(file_.reports()[0], " 3 番目のレコードが壊れて"));
@@ -1214,12 +1216,12 @@ TEST_P(FailingDisk, LeavesNothingOfTheUnitAndSaysWhy) {
     rewrite_b_and_append_c();
     EXPECT_EQ(file_.CommitUnit(), rfFailed);
   }
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
   EXPECT_EQ(file_.count(), 5);
   EXPECT_EQ(file_.write_count(), 0);
   RecordFile next(kLayout);
   EXPECT_EQ(next.OpenFile(upath()), rfDone);
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
   EXPECT_FALSE(fs::exists(journal()));
   std::vector<std::u16string> reports = UnitReports(file_);
   for (const auto& r : UnitReports(next)) reports.push_back(r);
@@ -1233,7 +1235,7 @@ TEST_P(FailingDisk, LeavesNothingOfTheUnitAndSaysWhy) {
   ASSERT_EQ(file_.CommitUnit(), rfDone);
   EXPECT_TRUE(file_.reports().empty());
   EXPECT_FALSE(fs::exists(journal()));
-  EXPECT_EQ(ReadBytes(path_), with_the_unit(before));
+  EXPECT_TRUE(FileHolds(path_, with_the_unit(before)));
 }
 
 const char* const kWriteFailed = "Test.Fil に書き込めません。";
@@ -1290,7 +1292,7 @@ TEST_P(EveryCallFailing, TheAnswerMatchesTheFile) {
       reached = FailingCalls::used() >= n;
     }
     if (answer == rfDone) {
-      EXPECT_EQ(ReadBytes(path_), whole_unit);
+      EXPECT_TRUE(FileHolds(path_, whole_unit));
       EXPECT_FALSE(fs::exists(journal()));
       EXPECT_EQ(file.count(), 6);
       if (!reached) break;  // no call failed: every one has had its turn
@@ -1301,11 +1303,11 @@ TEST_P(EveryCallFailing, TheAnswerMatchesTheFile) {
     EXPECT_FALSE(UnitReports(file).empty());
     EXPECT_EQ(file.count(), 5);
     if (!c.for_good) {
-      EXPECT_EQ(ReadBytes(path_), before) << "a failure once is put back at once";
+      EXPECT_TRUE(FileHolds(path_, before)) << "a failure once is put back at once";
     }
     RecordFile next(kLayout);
     EXPECT_EQ(next.OpenFile(upath()), rfDone);
-    EXPECT_EQ(ReadBytes(path_), before);
+    EXPECT_TRUE(FileHolds(path_, before));
     EXPECT_FALSE(fs::exists(journal()));
   }
 }
@@ -1316,6 +1318,69 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, EveryCallFailing,
                                            CallsFailing{"WritesForGood", FailingCalls::Write, true},
                                            CallsFailing{"FsyncsForGood", FailingCalls::Fsync, true}),
                          qx::testing::ByName());
+
+// A disk that dies at each call of a unit in turn (the call fails, and nothing after it reaches
+// the disk), whatever the disk kept of what came before: what the unit's answer and its reports
+// said is what the next open finds. Written: the unit is there, and nothing is told. Failed: the
+// file is as it was. Written, but not confirmed on disk: the unit is there, or the next open
+// names it as taken out.
+class DiskDyingMidUnit : public JournalTest, public ::testing::WithParamInterface<test::DyingDisk::Kept> {};
+
+TEST_P(DiskDyingMidUnit, WhatTheUnitSaidIsWhatTheNextOpenFinds) {
+  open_slips("1K3 ");
+  file_.CloseFile();
+  const std::string before = ReadBytes(path_);
+  const std::string whole_unit = with_the_unit(before);
+  int unsure = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    WriteBytes(path_, before);
+    RecordFile file(kLayout);
+    ASSERT_EQ(file.OpenFile(upath()), rfDone);
+    rewrite_b_and_append_c(file);
+    test::DyingDisk disk(dir_, n);
+    const int answer = file.CommitUnit();
+    const bool died = disk.died();
+    const std::vector<std::u16string> said = UnitReports(file);
+    file.CloseFile();
+    disk.Restart(GetParam());
+    RecordFile next(kLayout);
+    EXPECT_EQ(next.OpenFile(upath()), rfDone);
+    const std::vector<std::u16string> told = UnitReports(next);
+    EXPECT_FALSE(fs::exists(journal()));
+    if (answer == rfFailed) {
+      EXPECT_FALSE(said.empty());
+      EXPECT_TRUE(FileHolds(path_, before));
+      continue;
+    }
+    ASSERT_EQ(answer, rfDone);
+    if (said.empty()) {
+      EXPECT_TRUE(FileHolds(path_, whole_unit));
+      EXPECT_TRUE(told.empty());
+      if (!died) break;  // every call has had its turn
+      continue;
+    }
+    ++unsure;
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(mentions(said[0], "Test.Fil への書き込み（B、C）はファイルに入りましたが、ディスクのエラーで書き込みを確定できませんでした"));
+    if (ReadBytes(path_) == whole_unit) {
+      EXPECT_TRUE(told.empty());
+    } else {
+      EXPECT_TRUE(FileHolds(path_, before));
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_TRUE(mentions(told[0], "途中で止まっていました"));
+      EXPECT_TRUE(mentions(told[0], "取り消したレコード: 2 件（B、C）"));
+    }
+  }
+  // Only the last call, the folder's flush after the journal's removal, leaves it unsure.
+  EXPECT_EQ(unsure, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, DiskDyingMidUnit,
+                         ::testing::Values(test::DyingDisk::Kept::Reached, test::DyingDisk::Kept::Flushed),
+                         [](const auto& info) {
+                           return std::string(info.param == test::DyingDisk::Kept::Reached ? "Reached" : "Flushed");
+                         });
 
 struct Cut {
   const char* name;
@@ -1375,7 +1440,7 @@ TEST_P(KilledUnit, TheNextOpenFindsTheFileAsBeforeAndSaysSoOnce) {
   for (int open = 0; open < 2; ++open) {
     RecordFile next(kLayout);
     EXPECT_EQ(next.OpenFile(upath()), rfDone);
-    EXPECT_EQ(ReadBytes(path_), before);
+    EXPECT_TRUE(FileHolds(path_, before));
     EXPECT_EQ(next.count(), 5);
     EXPECT_FALSE(fs::exists(journal()));
     const std::vector<std::u16string> unit_reports = UnitReports(next);
@@ -1426,7 +1491,7 @@ TEST_F(JournalTest, AUnitAnotherModuleIsWritingIsLeftAlone) {
   // Killed now: the next open rolls its unit back.
   lock.Release();
   EXPECT_EQ(reader.OpenFile(upath()), rfDone);
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
   EXPECT_EQ(reader.reports().size(), 1u);
 }
 
@@ -1441,7 +1506,8 @@ struct Crafted {
 };
 void PrintTo(const Crafted& c, std::ostream* os) { *os << c.name; }
 
-class CraftedJournal : public JournalTest, public ::testing::WithParamInterface<Crafted> {
+// Counts the bytes read of a journal.
+class JournalReadsCounted : public JournalTest {
  protected:
   static long long& bytes_read() {
     static long long n = 0;
@@ -1453,6 +1519,8 @@ class CraftedJournal : public JournalTest, public ::testing::WithParamInterface<
     return r;
   }
 };
+
+class CraftedJournal : public JournalReadsCounted, public ::testing::WithParamInterface<Crafted> {};
 
 // A file of `size` bytes holding nothing but what `head` says, the rest a hole.
 void Sparse(const fs::path& file, std::string_view head, long long size) {
@@ -1480,7 +1548,7 @@ TEST_P(CraftedJournal, NeverChangesTheFileAndReadsABoundedAmount) {
   const int answer = opened.OpenFile(upath());
   file_calls() = saved;
   EXPECT_EQ(answer, rfDone);
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
   EXPECT_EQ(opened.count(), 5);
   EXPECT_LE(bytes_read(), 64 * 1024);
   EXPECT_FALSE(fs::exists(journal()));
@@ -1494,7 +1562,7 @@ TEST_P(CraftedJournal, NeverChangesTheFileAndReadsABoundedAmount) {
   // The file takes its next unit as usual.
   opened.set_field(1, 4, u"C");
   EXPECT_EQ(opened.AppendRec(), rfDone);
-  EXPECT_EQ(ReadBytes(path_), before + rec('1', "C", ""));
+  EXPECT_TRUE(FileHolds(path_, before + rec('1', "C", "")));
 }
 
 const std::string kTwelve = "1Z   zzzzz\r\n";
@@ -1539,6 +1607,102 @@ INSTANTIATE_TEST_SUITE_P(
                 false}),
     qx::testing::ByName());
 
+// A journal's reader is bounded by what one unit can write over, not by the data file: beside a
+// file of a million records, a gigabyte with a journal's first and last lines, or with one place
+// as long as the file, is told from a journal within a bounded read.
+struct LargeCrafted {
+  const char* name;
+  std::function<std::string(long long data_size)> head;  // at the start of a gigabyte
+};
+void PrintTo(const LargeCrafted& c, std::ostream* os) { *os << c.name; }
+
+class CraftedBesideALargeFile : public JournalReadsCounted, public ::testing::WithParamInterface<LargeCrafted> {};
+
+TEST_P(CraftedBesideALargeFile, IsReadNoFurtherThanOneUnitsJournal) {
+  // Slip records as long as a rental slip's, a million of them (a hole but for the last).
+  constexpr RecordLayout kSlips{73, {1, 6}};
+  constexpr long long kRecords = 1000000;
+  const std::string last = "1" + std::string(70, '9') + "\r\n";
+  Sparse(path_, "", (kRecords - 1) * kSlips.length);
+  {
+    std::ofstream(path_, std::ios::binary | std::ios::app) << last;
+  }
+  const long long size = kRecords * kSlips.length;
+  const std::string end = "end 0123456789abcdef\n";
+  Sparse(journal(), GetParam().head(size), kGigabyte);
+  {
+    std::fstream j(journal(), std::ios::binary | std::ios::in | std::ios::out);
+    j.seekp(kGigabyte - static_cast<long long>(end.size()));
+    j << end;
+  }
+  const FileCalls saved = file_calls();
+  bytes_read() = 0;
+  file_calls().pread = counted_pread;
+  RecordFile opened(kSlips);
+  const int answer = opened.OpenFile(upath());
+  file_calls() = saved;
+  EXPECT_EQ(answer, rfDone);
+  EXPECT_EQ(opened.count(), kRecords);
+  EXPECT_EQ(fs::file_size(path_), static_cast<std::uintmax_t>(size));
+  EXPECT_LE(bytes_read(), 1 << 20);
+  EXPECT_FALSE(fs::exists(journal()));
+  ASSERT_EQ(UnitReports(opened).size(), 1u);
+  EXPECT_TRUE(mentions(UnitReports(opened)[0], "はこのファイルに合わないため、使わずに消しました"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, CraftedBesideALargeFile,
+    ::testing::Values(
+        LargeCrafted{"FirstAndLastLines", [](long long size) { return "QXUNDO1\nsize " + std::to_string(size) + "\n"; }},
+        LargeCrafted{"OnePlaceAsLongAsTheFile",
+                     [](long long size) {
+                       return "QXUNDO1\nsize " + std::to_string(size) + "\nat 0 " + std::to_string(size) + "\n";
+                     }}),
+    qx::testing::ByName());
+
+// A whole journal followed by stray bytes (a failure note torn off, the zeros a file system
+// shows after a power loss) is still whole: its unit is rolled back and told, never dropped as a
+// journal cut short.
+struct StrayTail {
+  const char* name;
+  std::string tail;
+  const char* told;
+};
+void PrintTo(const StrayTail& c, std::ostream* os) { *os << c.name; }
+
+class WholeJournalThenStrayBytes : public JournalTest, public ::testing::WithParamInterface<StrayTail> {};
+
+TEST_P(WholeJournalThenStrayBytes, RollsItsUnitBack) {
+  open_slips();
+  file_.CloseFile();
+  const std::string before = ReadBytes(path_);
+  // Killed mid-unit: the journal whole, slip C half written.
+  ASSERT_TRUE(UndoJournal(path_.string()).Write(static_cast<long long>(before.size()), {}));
+  {
+    std::ofstream(journal(), std::ios::binary | std::ios::app) << GetParam().tail;
+  }
+  WriteBytes(path_, before + rec('1', "C", "c1") + rec('1', "C", "c2").substr(0, 5));
+  RecordFile next(kLayout);
+  EXPECT_EQ(next.OpenFile(upath()), rfDone);
+  EXPECT_TRUE(FileHolds(path_, before));
+  EXPECT_EQ(next.count(), 5);
+  EXPECT_FALSE(fs::exists(journal()));
+  const std::vector<std::u16string> told = UnitReports(next);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(mentions(told[0], GetParam().told));
+  EXPECT_TRUE(mentions(told[0], "取り消したレコード: 2 件（C）"));
+}
+
+const std::string kZeros(4096, '\0');
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, WholeJournalThenStrayBytes,
+    ::testing::Values(StrayTail{"FailureNoteTornOff", "fail", "途中で止まっていました"},
+                      StrayTail{"Zeros", kZeros, "途中で止まっていました"},
+                      StrayTail{"FailureNoteThenZeros", "failed 5\n" + kZeros, "ディスクのエラーで失敗"},
+                      StrayTail{"FailureNoteCutAndZeros", "failed 5" + kZeros, "途中で止まっていました"},
+                      StrayTail{"AnotherJournalsStart", "QXUNDO1\nsize 12\n", "途中で止まっていました"}),
+    qx::testing::ByName());
+
 // Something other than a file in the journal's place: no unit could have left it, so the file
 // is read as it is; every write is refused, and the box names the journal and what to do, with
 // no word of records half written.
@@ -1574,7 +1738,7 @@ TEST_P(NotAFileInTheJournalsPlace, TheFileIsReadAndEveryWriteRefusedNamingTheJou
   EXPECT_EQ(opened.AppendRec(), rfFailed);
   ASSERT_EQ(opened.reports().size(), 3u);
   EXPECT_TRUE(says_what_to_do(opened.reports()[2]));
-  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_TRUE(FileHolds(path_, before));
   EXPECT_EQ(fs::symlink_status(journal()).type(), there);
 }
 
@@ -1659,7 +1823,7 @@ TEST_F(RecordFileTest, ReadOnlyFileIsReportedToTheFullFormAndReadByTheMasterForm
   });
   if (answer == 254) GTEST_SKIP() << "cannot drop privileges here";
   EXPECT_EQ(answer, 0);
-  EXPECT_EQ(ReadBytes(path_), bytes);
+  EXPECT_TRUE(FileHolds(path_, bytes));
 }
 
 TEST_F(RecordFileTest, MasterFormCreatesAMissingFileEmpty) {

@@ -1,6 +1,7 @@
 // Order slips on fixture files as a clerk handles them: the look of each mode, the messages and
 // help, slips that went missing or a slip file that cannot be opened, and a day's work end to end
 // with the bytes of the slip file after each step.
+#include "apps/common/tests/dying_disk.h"
 #include "apps/common/tests/failing_calls.h"
 #include "apps/common/tests/full_disk.h"
 #include "apps/order-entry/tests/slip_fixture.h"
@@ -461,6 +462,55 @@ TEST_F(DaysWork, ASlipTheDiskCannotFlushIsRolledBackAndStaysOnTheScreen) {
   driver.click(button(u"CM_Execute"));
   EXPECT_EQ(SlipRecords().size(), 2u);
 }
+
+// The disk dies at each call of the slip's write in turn (the call fails and nothing after it
+// reaches the disk), whatever it kept of what came before: what the screen said is what the next
+// start finds.
+class DiskDyingUnderASlip : public DaysWork,
+                            public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {};
+
+TEST_P(DiskDyingUnderASlip, WhatTheScreenSaidIsWhatTheNextStartFinds) {
+  namespace t = qx::apps::test;
+  const std::filesystem::path slips = folder / "MefraCd.Fil";
+  const std::string before = FileBytes({SlipLine("1", "7", 1, "2026/12/01", "tk-001", "BP-00001", 120, 1, 120)});
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  int unsure = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    qx::testing::WriteBytes(slips, before);
+    Start();
+    ASSERT_EQ(text(u"HD_受注コード"), "8");
+    driver.key(fm::VK_RETURN);
+    driver.type(u"tk-001");
+    TypeLine(u"BP-00001", u"3");
+    TypeLine(u"NB-00001", u"2");
+    t::DyingWrite w;
+    std::optional<t::DyingDisk> disk(std::in_place, folder, n);
+    const size_t asked = Prompts().size();
+    driver.click(button(u"CM_Execute"));
+    const bool died = disk->died();
+    w.said = t::BoxesAbout(Prompts(), asked, "MefraCd.Fil");
+    w.announced = message() == "伝票を発行しました。（伝票番号 000008）";
+    mefra.reset();
+    disk->Restart(GetParam());
+    disk.reset();
+    const size_t shown = Prompts().size();
+    Start();
+    w.told = t::BoxesAbout(Prompts(), shown, "MefraCd.Fil");
+    w.there = text(u"HD_受注コード") == "9";
+    mefra.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder / ".MefraCd.Fil.undo"));
+    unsure += t::SaidIsFound(w, slips, before, "MefraCd.Fil への書き込み（伝票番号 000008）はファイルに入りましたが",
+                             "取り消したレコード: 2 件（伝票番号 000008）");
+    if (!died) break;  // every call has had its turn
+  }
+  EXPECT_EQ(unsure, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mefra, DiskDyingUnderASlip,
+                         ::testing::Values(qx::apps::test::DyingDisk::Kept::Reached,
+                                           qx::apps::test::DyingDisk::Kept::Flushed),
+                         [](const auto& info) { return std::string(qx::apps::test::KeptName(info.param)); });
 
 // A byte lost or added shifts every later record: one box at the start says so and that no slip
 // can be added, however many records the program reads. The clerk cannot begin a slip that could

@@ -3,7 +3,9 @@
 // record, the relation of qualification, grade and post, the check messages, help.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "apps/common/tests/dying_disk.h"
 #include "apps/personnel/tests/program_fixture.h"
 
 namespace qx::personnel::test {
@@ -177,6 +179,54 @@ TEST_F(FormHooks, AnAppendWritesTodayAsBothDatesAndNamesTheWholeStaffNumber) {
   EXPECT_EQ(ChangeRecords(), (Lines{ChangeLine(kSecond), ChangeLine(appended)}));
   EXPECT_EQ(Prompts(), (Lines{"伝票を発行しました。（伝票番号 0012345）"}));
 }
+
+// The disk dies at each call of an append in turn (the call fails and nothing after it reaches
+// the disk), whatever it kept of what came before: what the screen said is what the next start
+// finds.
+class DiskDyingUnderAnAppend : public FormHooks,
+                               public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {};
+
+TEST_P(DiskDyingUnderAnAppend, WhatTheScreenSaidIsWhatTheNextStartFinds) {
+  namespace t = qx::apps::test;
+  WriteChanges({kSecond});
+  const std::filesystem::path changes = folder / "Dervalt.Fil";
+  const std::string before = qx::testing::ReadBytes(changes);
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  int unsure = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    qx::testing::WriteBytes(changes, before);
+    Start();
+    driver.key('A', fm::CtrlMask);
+    ASSERT_EQ(mode_box(), "追加");
+    Show(kFirst);
+    t::DyingWrite w;
+    std::optional<t::DyingDisk> disk(std::in_place, folder, n);
+    const size_t asked = Prompts().size();
+    driver.key(fm::VK_F12);
+    const bool died = disk->died();
+    w.said = t::BoxesAbout(Prompts(), asked, "Dervalt.Fil");
+    w.announced = !t::BoxesAbout(Prompts(), asked, "伝票を発行しました。（伝票番号 0012345）").empty();
+    dervalt.reset();
+    disk->Restart(GetParam());
+    disk.reset();
+    const size_t shown = Prompts().size();
+    Start();
+    w.told = t::BoxesAbout(Prompts(), shown, "Dervalt.Fil");
+    w.there = ChangeRecords().size() == 2;
+    dervalt.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Dervalt.Fil.undo"));
+    unsure += t::SaidIsFound(w, changes, before, "Dervalt.Fil への書き込み（行員番号 0012345）はファイルに入りましたが",
+                             "取り消したレコード: 1 件（行員番号 0012345）");
+    if (!died) break;  // every call has had its turn
+  }
+  EXPECT_EQ(unsure, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormHooks, DiskDyingUnderAnAppend,
+                         ::testing::Values(qx::apps::test::DyingDisk::Kept::Reached,
+                                           qx::apps::test::DyingDisk::Kept::Flushed),
+                         [](const auto& info) { return std::string(qx::apps::test::KeptName(info.param)); });
 
 // A write that fails (here: the file went away under the open program) is reported by the file,
 // shows no result box and keeps the entry on the screen to be written again.

@@ -1,8 +1,16 @@
 // Slips the disk or the slip file cannot take: nothing of the slip is stored, the clerk is told
 // why and keeps the slip on the screen.
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <optional>
+
+#include "apps/common/tests/dying_disk.h"
 #include "apps/common/tests/full_disk.h"
 #include "apps/video-rental/tests/kobix_fixture.h"
 
@@ -37,6 +45,44 @@ class WriteFailureTest : public KobixTest {
     ASSERT_EQ(text(u"HD_顧客コード"), "100001");
   }
   bool Mentions(const std::string& prompt, const std::string& part) { return prompt.find(part) != std::string::npos; }
+
+  // A disk that dies in turn at each call of the write of slip 42 (after stored slips 40 and
+  // 41, `before`): `lay_out` puts the program's files as before, `die_at(n)` makes the disk die
+  // at the write's nth call, `died` says whether it did, `restart` brings back what the disk
+  // kept. After each write the program starts again, and what the screen said at the write is
+  // checked against what it finds. The answer: how many writes were told not confirmed.
+  int SlipOnADyingDisk(const std::string& before, const std::function<void()>& lay_out,
+                       const std::function<void(int)>& die_at, const std::function<bool()>& died,
+                       const std::function<void()>& restart) {
+    namespace t = qx::apps::test;
+    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+    int unsure = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("call " + std::to_string(n));
+      lay_out();
+      Start();
+      EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "42");
+      TypeThreeVideoSlip();
+      t::DyingWrite w;
+      die_at(n);
+      const size_t asked = Prompts().size();
+      driver.key(fm::VK_F12);
+      const bool dead = died();
+      w.said = t::BoxesAbout(Prompts(), asked, "KobixCd.Fil");
+      w.announced = message() == "伝票を発行しました．（伝票番号 000042）";
+      kobix.reset();
+      restart();
+      const size_t shown = Prompts().size();
+      Start();
+      w.told = t::BoxesAbout(Prompts(), shown, "KobixCd.Fil");
+      w.there = text(u"HD_ビデオ貸出コード") == "43";
+      kobix.reset();
+      EXPECT_FALSE(std::filesystem::exists(folder / ".KobixCd.Fil.undo"));
+      unsure += t::SaidIsFound(w, slip_file(), before, "KobixCd.Fil への書き込み（伝票番号 000042）はファイルに入りましたが",
+                               "取り消したレコード: 3 件（伝票番号 000042）");
+      if (!dead) return unsure;  // every call has had its turn
+    }
+  }
 };
 
 TEST_F(WriteFailureTest, ASlipTheDiskCannotHoldStaysOnScreenAndTheRetryWritesItOnce) {
@@ -66,6 +112,142 @@ TEST_F(WriteFailureTest, ASlipTheDiskCannotHoldStaysOnScreenAndTheRetryWritesItO
   for (int n = 0; n < 3; ++n) EXPECT_EQ(records[n].substr(0, 7), "11     ") << n;
   EXPECT_EQ(message(), "伝票を発行しました．（伝票番号 000001）");
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "2");
+}
+
+// The disk dies at each call of the slip's write in turn (the call fails and nothing after it
+// reaches the disk), whatever it kept of what came before. What the screen said is what the next
+// start finds: a slip announced issued is there, with the next number proposed; a slip told not
+// written left the file as it was; a slip announced but told not confirmed on disk is there, or
+// the next start's box names it before its number is proposed again.
+class DiskDyingUnderASlip : public WriteFailureTest,
+                            public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {};
+
+TEST_P(DiskDyingUnderASlip, WhatTheScreenSaidIsWhatTheNextStartFinds) {
+  WriteSlips(kStoredSlips);
+  const std::string before = bytes();
+  std::optional<qx::apps::test::DyingDisk> disk;
+  const int unsure = SlipOnADyingDisk(
+      before, [&] { qx::testing::WriteBytes(slip_file(), before); }, [&](int n) { disk.emplace(folder, n); },
+      [&] { return disk->died(); },
+      [&] {
+        disk->Restart(GetParam());
+        disk.reset();
+      });
+  // Only the last call, the folder's flush once the journal is removed, leaves it unsure.
+  EXPECT_EQ(unsure, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kobix, DiskDyingUnderASlip,
+                         ::testing::Values(qx::apps::test::DyingDisk::Kept::Reached,
+                                           qx::apps::test::DyingDisk::Kept::Flushed),
+                         [](const auto& info) { return std::string(qx::apps::test::KeptName(info.param)); });
+
+// A real ext4 file system on a loop device, shut down at a chosen call of the unit layer as a
+// dying disk is (that call and everything after it fail, and nothing after it reaches the
+// disk), then mounted again as at the next boot. Only root can; elsewhere the test skips.
+class LoopExt4 {
+ public:
+  explicit LoopExt4(const std::filesystem::path& scratch)
+      : image_(scratch / "disk.img"), mount_(scratch / "mnt") {
+    if (::geteuid() != 0) {
+      why_not_ = "only root can mount a loop device";
+      return;
+    }
+    std::filesystem::create_directories(mount_);
+    if (!Run("truncate -s 16M " + image_.string() + " && mkfs.ext4 -q -F " + image_.string()) ||
+        !Run("losetup -f --show " + image_.string() + " >" + (scratch / "device").string())) {
+      why_not_ = "no loop device or mkfs.ext4 here";
+      return;
+    }
+    std::ifstream(scratch / "device") >> device_;
+    if (device_.empty() || !Mount()) why_not_ = "the loop device cannot be mounted";
+  }
+  ~LoopExt4() {
+    file_calls_restore();
+    if (mounted_) Run("umount " + mount_.string());
+    if (!device_.empty()) Run("losetup -d " + device_);
+  }
+  LoopExt4(const LoopExt4&) = delete;
+  LoopExt4& operator=(const LoopExt4&) = delete;
+
+  const std::string& why_not() const { return why_not_; }
+  const std::filesystem::path& root() const { return mount_; }
+
+  // The file system shuts down at the `nth` call from now on, before the call is made.
+  void DieAt(int nth) {
+    saved_ = qx::apps::file_calls();
+    left() = nth;
+    died() = false;
+    mount_fd() = ::open(mount_.c_str(), O_RDONLY | O_DIRECTORY);
+    qx::apps::FileCalls& c = qx::apps::file_calls();
+    c.pwrite = [](int fd, const void* b, size_t n, off_t at) { Step(); return ::pwrite(fd, b, n, at); };
+    c.fsync = [](int fd) { Step(); return ::fsync(fd); };
+    c.ftruncate = [](int fd, off_t length) { Step(); return ::ftruncate(fd, length); };
+    c.unlink = [](const char* path) { Step(); return ::unlink(path); };
+    restore_ = true;
+  }
+  bool has_died() const { return died(); }
+  // Unmounted and mounted again: what the disk kept.
+  bool Reboot() {
+    file_calls_restore();
+    if (mount_fd() >= 0) ::close(mount_fd());
+    mount_fd() = -1;
+    mounted_ = !Run("umount " + mount_.string());
+    return !mounted_ && Mount();
+  }
+
+ private:
+  static bool Run(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
+  bool Mount() { return mounted_ = Run("mount -t ext4 " + device_ + " " + mount_.string()); }
+  static int& left() {
+    static int n = 0;
+    return n;
+  }
+  static bool& died() {
+    static bool b = false;
+    return b;
+  }
+  static int& mount_fd() {
+    static int fd = -1;
+    return fd;
+  }
+  static void Step() {
+    if (died() || --left() != 0) return;
+    died() = true;
+    unsigned flags = 2;  // no flush of the file system's own log: what it had not written is lost
+    ::ioctl(mount_fd(), _IOR('X', 125, unsigned), &flags);
+  }
+  void file_calls_restore() {
+    if (restore_) qx::apps::file_calls() = saved_;
+    restore_ = false;
+  }
+
+  std::filesystem::path image_, mount_;
+  std::string device_, why_not_;
+  bool mounted_ = false;
+  bool restore_ = false;
+  qx::apps::FileCalls saved_;
+};
+
+// The real program on a real ext4 shut down at each call of the slip's write in turn: what the
+// screen said is what the program finds once the file system is mounted again.
+TEST_F(WriteFailureTest, ARealDiskShutDownMidSlipKeepsWhatTheScreenSaid) {
+  qx::testing::TempFolder scratch{"kobix-ext4"};
+  LoopExt4 disk(scratch.path());
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  WriteSlips(kStoredSlips);
+  const std::string before = bytes();
+  const std::filesystem::path masters = folder;
+  folder = disk.root() / "kobix";
+  const int unsure = SlipOnADyingDisk(
+      before,
+      [&] {
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(masters, folder);
+        ::sync();
+      },
+      [&](int n) { disk.DieAt(n); }, [&] { return disk.has_died(); }, [&] { ASSERT_TRUE(disk.Reboot()); });
+  EXPECT_EQ(unsure, 1);
 }
 
 struct DamagedLine {

@@ -28,11 +28,39 @@ struct ByName {
   }
 };
 
+// No file a test makes is larger; one that is was grown by a fault, and is not read whole.
+inline constexpr std::uintmax_t kLargestFileRead = 256u << 20;
+
+// A file's bytes ("" when it cannot be read). A file larger than any a test makes fails the
+// test instead.
 inline std::string ReadBytes(const std::filesystem::path& p) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(p, ec);
+  if (!ec && size > kLargestFileRead) {
+    ADD_FAILURE() << p << " has grown to " << size << " bytes";
+    return {};
+  }
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Whether the file holds exactly `bytes`: its size is compared before its bytes, so a file a
+// fault grew is never read.
+inline ::testing::AssertionResult FileHolds(const std::filesystem::path& p, std::string_view bytes) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(p, ec);
+  if (ec) return ::testing::AssertionFailure() << p << " cannot be read: " << ec.message();
+  if (size != bytes.size())
+    return ::testing::AssertionFailure() << p << " holds " << size << " bytes, not " << bytes.size();
+  const std::string held = ReadBytes(p);
+  if (held != bytes) {
+    size_t at = 0;
+    while (at < held.size() && at < bytes.size() && held[at] == bytes[at]) ++at;
+    return ::testing::AssertionFailure() << p << " differs from byte " << at;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 inline void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
