@@ -246,7 +246,8 @@ class RecordFile {
   bool stands_after_failure(int fd, UndoJournal& journal, int err, long long old_size,
                             const std::vector<UndoJournal::OldBytes>& old_bytes,
                             const std::vector<UndoJournal::OldBytes>& writes, bool journal_gone);
-  enum class Leftover { Clear, NotAFile, NotPutBack };
+  // WritesRefused: the file is whole and is read, but takes no unit while the journal stays.
+  enum class Leftover { Clear, WritesRefused, NotPutBack };
   Leftover roll_back_leftover(int fd);
   void end_unit();
 

@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+
+#include "platform/winapi/posix_io.h"
 
 namespace qx::apps {
 
@@ -212,8 +215,14 @@ void UnitLock::Release() {
   fd_ = -1;
 }
 
-UndoJournal::UndoJournal(const std::string& data_path) {
-  const std::filesystem::path p(data_path);
+UndoJournal::UndoJournal(const std::string& data_path) : data_path_(data_path) {
+  // Beside the name the links lead to: a folder that reaches the file by a symbolic link finds
+  // the journal another folder's copy left. A missing file keeps its own name.
+  if (char* real = ::realpath(data_path.c_str(), nullptr)) {
+    data_path_ = real;
+    std::free(real);
+  }
+  const std::filesystem::path p(data_path_);
   path_ = (p.parent_path() / ("." + p.filename().string() + ".undo")).string();
 }
 
@@ -232,13 +241,15 @@ bool UndoJournal::Write(long long old_size, const std::vector<OldBytes>& old_byt
   bool ok;
   {
     // Never through a link put in the journal's place, never waiting on a FIFO there.
-    Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
-    struct stat st {};
+    Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    struct stat st {}, data {};
     ok = fd.get() >= 0 && ::fstat(fd.get(), &st) == 0;
     if (ok && !S_ISREG(st.st_mode)) {
       errno = EINVAL;
       return false;  // not ours to remove
     }
+    // Open to whoever may write the data file, so another user's next open can roll it back.
+    if (ok && st.st_uid == ::geteuid() && ::stat(data_path_.c_str(), &data) == 0) qx::winapi::share_like(fd.get(), data);
     ok = ok && WriteAllAt(fd.get(), text.data(), text.size(), 0) && file_calls().fsync(fd.get()) == 0;
   }
   if (ok && SyncFolderOf(path_)) return true;
@@ -256,7 +267,20 @@ void UndoJournal::NoteFailure(int err) {
   if (WriteAllAt(fd.get(), note.data(), note.size(), st.st_size)) file_calls().fsync(fd.get());
 }
 
-bool UndoJournal::Unlink() { return ::unlink(path_.c_str()) == 0 || errno == ENOENT; }
+bool UndoJournal::Unlink() {
+  if (::unlink(path_.c_str()) == 0 || errno == ENOENT) return true;
+  const int err = errno;
+  if (err == EPERM || err == EACCES) {
+    // An empty journal is no unit's: emptied on disk, it is as good as gone.
+    Fd fd(::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {};
+    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_size == 0 || file_calls().ftruncate(fd.get(), 0) == 0) && file_calls().fsync(fd.get()) == 0)
+      return true;
+  }
+  errno = err;
+  return false;
+}
 
 bool UndoJournal::Remove() { return Unlink() && SyncFolderOf(path_); }
 
@@ -272,24 +296,42 @@ std::u16string UndoJournal::NotAFileThere() const {
 UndoJournal::Outcome UndoJournal::RollBack(int fd) {
   if (!NotAFileThere().empty()) return {Found::NotAFile};
   Fd journal(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (journal.get() < 0) {
-    if (errno == ENOENT) return {Found::Nothing};
-    return {NotAFileThere().empty() ? Found::Failed : Found::NotAFile};
-  }
   struct stat st {}, data {};
+  if (journal.get() < 0) {
+    const int err = errno;
+    if (err == ENOENT) return {Found::Nothing};
+    if (!NotAFileThere().empty()) return {Found::NotAFile};
+    Outcome failed{Found::Failed};
+    if (::lstat(path_.c_str(), &st) == 0) failed.owner = st.st_uid;
+    errno = err;
+    return failed;
+  }
   if (::fstat(journal.get(), &st) != 0 || ::fstat(fd, &data) != 0) return {Found::Failed};
   if (!S_ISREG(st.st_mode)) return {Found::NotAFile};
+  // What the journal leaves behind once its unit is settled: the file as before it, or a journal
+  // that stays (told with its owner) and holds every unit off until it is gone.
+  const auto settled = [&](Found found, bool restored) {
+    if (Remove()) return Outcome{found};
+    return Outcome{Found::Stuck, 0, restored, st.st_uid};
+  };
+  // An emptied journal is one another user cleared but could not remove: nothing to do.
+  if (st.st_size == 0) {
+    ::unlink(path_.c_str());
+    return {Found::Nothing};
+  }
   // No journal of this file is longer: a bigger one is not this file's, and is not read.
-  if (st.st_size > max_journal_bytes(data.st_size)) return {Remove() ? Found::Foreign : Found::Failed};
+  if (st.st_size > max_journal_bytes(data.st_size)) return settled(Found::Foreign, false);
   // Cut off while it was written (or no journal at all): the unit had not touched the file yet.
-  if (!looks_whole(journal.get(), st.st_size)) return {Remove() ? Found::Nothing : Found::Failed};
+  if (!looks_whole(journal.get(), st.st_size)) return settled(Found::Nothing, false);
   const auto bytes = read_exactly(journal.get(), static_cast<size_t>(st.st_size), 0);
-  if (!bytes) return {Found::Failed};
+  if (!bytes) return {Found::Failed, 0, false, st.st_uid};
   const std::optional<Parsed> unit = parse(*bytes);
-  if (!unit) return {Remove() ? Found::Nothing : Found::Failed};
-  if (!fits(*unit, data.st_size)) return {Remove() ? Found::Foreign : Found::Failed};
-  if (!PutBack(fd, unit->old_size, unit->old_bytes) || !Remove()) return {Found::Failed};
-  return {Found::RolledBack, unit->failure};
+  if (!unit) return settled(Found::Nothing, false);
+  if (!fits(*unit, data.st_size)) return settled(Found::Foreign, false);
+  if (!PutBack(fd, unit->old_size, unit->old_bytes)) return {Found::Failed, 0, false, st.st_uid};
+  Outcome out = settled(Found::RolledBack, true);
+  out.failure = unit->failure;
+  return out;
 }
 
 bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<OldBytes>& old_bytes, bool* touched) {
