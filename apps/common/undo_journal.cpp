@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -215,6 +216,15 @@ void UnitLock::Release() {
   fd_ = -1;
 }
 
+// A file with hard links in other folders has no one folder: the file itself notes where the
+// journal of its last unit lies (the journal's path, and its device and inode, so a pointer that
+// outlived its journal is never taken for another file).
+constexpr char kPlaceAttribute[] = "user.qx.undo";
+
+std::string place_value(const std::string& journal, const struct stat& st) {
+  return journal + '\0' + std::to_string(st.st_dev) + ' ' + std::to_string(st.st_ino);
+}
+
 UndoJournal::UndoJournal(const std::string& data_path) : data_path_(data_path) {
   // Beside the name the links lead to: a folder that reaches the file by a symbolic link finds
   // the journal another folder's copy left. A missing file keeps its own name.
@@ -224,6 +234,26 @@ UndoJournal::UndoJournal(const std::string& data_path) : data_path_(data_path) {
   }
   const std::filesystem::path p(data_path_);
   path_ = (p.parent_path() / ("." + p.filename().string() + ".undo")).string();
+  // A unit cut off while written through another hard link left its journal beside that name.
+  struct stat data {};
+  if (::stat(data_path_.c_str(), &data) != 0 || data.st_nlink < 2) return;
+  char noted[4096];
+  const ssize_t n = ::getxattr(data_path_.c_str(), kPlaceAttribute, noted, sizeof noted);
+  if (n <= 0) return;
+  const std::string value(noted, static_cast<size_t>(n));
+  const std::string elsewhere = value.substr(0, value.find('\0'));
+  struct stat st {};
+  if (elsewhere != path_ && ::lstat(elsewhere.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      place_value(elsewhere, st) == value)
+    path_ = elsewhere;
+}
+
+void UndoJournal::note_place(const struct stat& journal) {
+  Fd data(::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const std::string value = place_value(path_, journal);
+  // Where the file system keeps no such note, only an open by this name finds the journal.
+  if (data.get() >= 0 && ::fsetxattr(data.get(), kPlaceAttribute, value.data(), value.size(), 0) == 0)
+    file_calls().fsync(data.get());
 }
 
 bool UndoJournal::Write(long long old_size, const std::vector<OldBytes>& old_bytes) {
@@ -248,9 +278,11 @@ bool UndoJournal::Write(long long old_size, const std::vector<OldBytes>& old_byt
       errno = EINVAL;
       return false;  // not ours to remove
     }
+    const bool data_known = ok && ::stat(data_path_.c_str(), &data) == 0;
     // Open to whoever may write the data file, so another user's next open can roll it back.
-    if (ok && st.st_uid == ::geteuid() && ::stat(data_path_.c_str(), &data) == 0) qx::winapi::share_like(fd.get(), data);
+    if (data_known && st.st_uid == ::geteuid()) qx::winapi::share_like(fd.get(), data);
     ok = ok && WriteAllAt(fd.get(), text.data(), text.size(), 0) && file_calls().fsync(fd.get()) == 0;
+    if (ok && data_known && data.st_nlink > 1) note_place(st);
   }
   if (ok && SyncFolderOf(path_)) return true;
   const int err = errno;

@@ -15,6 +15,7 @@
 // stray or crafted file never grows the data file nor writes outside it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -60,7 +61,8 @@ class UnitLock {
 class UndoJournal {
  public:
   // The journal of the data file at `data_path` (UTF-8). It lies beside the file itself, its
-  // symbolic links followed, so every folder whose name reaches the file finds it.
+  // symbolic links followed, so every folder whose name reaches the file finds it; a file with
+  // hard links notes in itself which of its names the journal lies beside.
   explicit UndoJournal(const std::string& data_path);
   const std::string& path() const { return path_; }
 
@@ -107,6 +109,8 @@ class UndoJournal {
   std::u16string NotAFileThere() const;
 
  private:
+  void note_place(const struct stat& journal);
+
   std::string data_path_;
   std::string path_;
 };

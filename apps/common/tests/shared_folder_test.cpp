@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/common/record_file.h"
+#include "apps/common/tests/record_bytes.h"
 #include "apps/common/undo_journal.h"
 #include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
@@ -28,12 +29,7 @@ using qx::text::from_utf8;
 
 // status 0:1, key 1:4, name 5:5, CR LF 10:2
 const RecordLayout kLayout{12, {1, 4}};
-
-std::string rec(char status, std::string key, std::string name) {
-  key.resize(4, ' ');
-  name.resize(5, ' ');
-  return std::string(1, status) + key + name + "\r\n";
-}
+using test::FileBytes;
 
 bool mentions(const std::u16string& report, const std::string& utf8) {
   return report.find(from_utf8(utf8)) != std::u16string::npos;
@@ -86,34 +82,42 @@ int wait_for(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The journal lies beside the file itself: a unit cut off while written through a symbolic link
-// in another program folder is rolled back by the next open by the file's own name, and by the
+// The journal follows the file: a unit cut off while written through a link in another program
+// folder, symbolic or hard, is rolled back by the next open by the file's own name, and by the
 // link, and only once.
 TEST(SharedFile, AUnitCutOffThroughALinkIsRolledBackByEveryName) {
-  TempFolder home("qx_home"), other("qx_linked");
-  const fs::path file = home / "Test.Fil", link = other / "Test.Fil";
-  const std::string before = rec('1', "A", "a1") + rec('1', "A", "a2");
-  fs::create_symlink(file, link);
-  for (const fs::path& next_name : {file, link}) {
-    SCOPED_TRACE(next_name.string());
+  const struct {
+    const char* name;
+    void (*link)(const fs::path& file, const fs::path& name);
+  } cases[] = {
+      {"SymbolicLink", [](const fs::path& file, const fs::path& name) { fs::create_symlink(file, name); }},
+      {"HardLink", [](const fs::path& file, const fs::path& name) { fs::create_hard_link(file, name); }},
+  };
+  const std::string before = FileBytes({"1A   a1   ", "1A   a2   "});
+  for (const auto& c : cases) {
+    TempFolder home("qx_home"), other("qx_linked");
+    const fs::path file = home / "Test.Fil", link = other / "Test.Fil";
     WriteBytes(file, before);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) ::_exit(killed_mid_unit(link, "B"));
-    ASSERT_EQ(wait_for(pid), 9);
-    ASSERT_NE(ReadBytes(file), before) << "the unit reached the file";
-    EXPECT_TRUE(fs::exists(home / ".Test.Fil.undo"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(other / ".Test.Fil.undo")));
+    c.link(file, link);
+    for (const fs::path& next_name : {file, link}) {
+      SCOPED_TRACE(std::string(c.name) + " " + next_name.string());
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) ::_exit(killed_mid_unit(link, "B"));
+      ASSERT_EQ(wait_for(pid), 9);
+      ASSERT_NE(ReadBytes(file), before) << "the unit reached the file";
 
-    RecordFile next(kLayout);
-    EXPECT_EQ(next.OpenFile(from_utf8(next_name.string())), rfDone);
-    EXPECT_EQ(ReadBytes(file), before);
-    ASSERT_EQ(next.reports().size(), 1u);
-    EXPECT_TRUE(mentions(next.reports()[0], "への前回の書き込みは途中で止まっていました"));
-    EXPECT_FALSE(fs::exists(home / ".Test.Fil.undo"));
-    RecordFile again(kLayout);
-    EXPECT_EQ(again.OpenFile(from_utf8(file.string())), rfDone);
-    EXPECT_TRUE(again.reports().empty());
+      RecordFile next(kLayout);
+      EXPECT_EQ(next.OpenFile(from_utf8(next_name.string())), rfDone);
+      EXPECT_EQ(ReadBytes(file), before);
+      ASSERT_EQ(next.reports().size(), 1u);
+      EXPECT_TRUE(mentions(next.reports()[0], "への前回の書き込みは途中で止まっていました"));
+      EXPECT_FALSE(fs::exists(home / ".Test.Fil.undo"));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(other / ".Test.Fil.undo")));
+      RecordFile again(kLayout);
+      EXPECT_EQ(again.OpenFile(from_utf8(file.string())), rfDone);
+      EXPECT_TRUE(again.reports().empty());
+    }
   }
 }
 
@@ -158,7 +162,7 @@ TEST(SharedFile, AnotherUserRollsBackClearsAndWritesAfterACrash) {
     QX_SKIP_UNLESS_OTHER_USERS(code);
     ASSERT_EQ(code, 9);
   }
-  const std::string before = rec('1', "A", "x1") + rec('1', "A", "x2");
+  const std::string before = FileBytes({"1A   x1   ", "1A   x2   "});
   ASSERT_TRUE(fs::exists(journal));
   EXPECT_EQ(mode_of(journal), mode_of(file)) << "the journal is as open as its data file";
 
@@ -173,7 +177,7 @@ TEST(SharedFile, AnotherUserRollsBackClearsAndWritesAfterACrash) {
     return 0;
   });
   ASSERT_EQ(second.wait(), 0);
-  EXPECT_EQ(ReadBytes(file), before + rec('1', "C", "x1") + rec('1', "C", "x2"));
+  EXPECT_EQ(ReadBytes(file), before + FileBytes({"1C   x1   ", "1C   x2   "}));
 
   ChildAs first_again(qx::testing::kOtherUser, 077, [&] {
     RecordFile records(kLayout);
@@ -190,7 +194,7 @@ TEST(SharedFile, AJournalThisUserCannotReadIsNamedWithItsOwner) {
   TempFolder temp("qx_sticky");
   fs::permissions(temp.path(), fs::perms::all | fs::perms::sticky_bit);
   const fs::path file = temp / "Test.Fil", journal = temp / ".Test.Fil.undo";
-  const std::string before = rec('1', "A", "x1");
+  const std::string before = FileBytes({"1A   x1   "});
   WriteBytes(file, before);
   fs::permissions(file, static_cast<fs::perms>(0666));
   {

@@ -315,17 +315,20 @@ TEST_F(SlipTest, HelpOpensItsContextAndTheEndClosesIt) {
   EXPECT_TRUE(driver.ended());
 }
 
+// Starts another copy of the program on `copy_folder`: it ends at once, without a box or a window.
+void EndsAtOnce(const std::filesystem::path& copy_folder) {
+  fm::Session other;
+  qx::testing::Driver other_driver{other};
+  Kobix second(other, copy_folder);
+  other_driver.run([&] { second.Show(); });
+  EXPECT_TRUE(other_driver.ended());
+  EXPECT_TRUE(other_driver.boxes().empty());
+  EXPECT_FALSE(second.form.Visible());
+}
+
 TEST_F(SlipTest, ASecondCopyOnTheSameFilesEndsAtOnce) {
   Start();
-  {
-    fm::Session other;
-    qx::testing::Driver other_driver{other};
-    Kobix second(other, folder);
-    other_driver.run([&] { second.Show(); });
-    EXPECT_TRUE(other_driver.ended());
-    EXPECT_TRUE(other_driver.boxes().empty());
-    EXPECT_FALSE(second.form.Visible());
-  }
+  EndsAtOnce(folder);
   // The first copy keeps its files and goes on issuing slips.
   EXPECT_FALSE(driver.ended());
   IssueTwoVideoSlip();
@@ -348,13 +351,7 @@ TEST_F(SlipTest, ACopyInAnotherFolderOnLinkedFilesEndsAtOnce) {
   fs::create_hard_link(folder / "KobixCd.Fil", by_hard_link / "KobixCd.Fil");
   for (const fs::path& other_folder : {by_symlink.path(), by_hard_link.path()}) {
     SCOPED_TRACE(other_folder.string());
-    fm::Session other;
-    qx::testing::Driver other_driver{other};
-    Kobix second(other, other_folder);
-    other_driver.run([&] { second.Show(); });
-    EXPECT_TRUE(other_driver.ended());
-    EXPECT_TRUE(other_driver.boxes().empty());
-    EXPECT_FALSE(second.form.Visible());
+    EndsAtOnce(other_folder);
   }
   EXPECT_FALSE(driver.ended());
   IssueTwoVideoSlip();
