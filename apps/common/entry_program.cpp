@@ -9,9 +9,10 @@ namespace qx::apps {
 namespace fm = qx::forms;
 
 void EndIfAnotherCopyRuns(qx::winapi::InstanceLock& lock, const std::filesystem::path& folder,
-                          std::string_view program) {
+                          std::string_view program,
+                          const std::vector<qx::winapi::InstanceLock::DataFile>& files) {
   std::u16string reason;
-  if (lock.Take(folder, program, &reason)) return;
+  if (lock.Take(folder, program, &reason, files)) return;
   // Without a lock a second copy could issue the same numbers: say so and end.
   if (!reason.empty()) fm::MsgBox(reason, fm::vbCritical);
   fm::End();

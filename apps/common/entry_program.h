@@ -14,12 +14,14 @@
 
 namespace qx::apps {
 
-// The start step (BEGINPRG): takes the program's instance lock in its folder, or ends the
-// program (qx::forms::End) when another copy already holds it, before the screen is shown; when no
-// lock can be taken at all a box says why before the end. The
-// lock is held for as long as `lock` lives. `program` is the lock's plain name ("kobix").
+// The start step (BEGINPRG): takes the program's instance lock in its folder and on the data
+// files it writes (`files`, whatever folder their names reach them from), or ends the program
+// (qx::forms::End) when another copy already holds it, before the screen is shown; when no lock
+// can be taken at all a box says why before the end. The lock is held for as long as `lock`
+// lives. `program` is the lock's plain name ("kobix").
 void EndIfAnotherCopyRuns(qx::winapi::InstanceLock& lock, const std::filesystem::path& folder,
-                          std::string_view program);
+                          std::string_view program,
+                          const std::vector<qx::winapi::InstanceLock::DataFile>& files = {});
 
 // A file's full name in the program folder.
 std::u16string PathIn(const std::filesystem::path& folder, std::u16string_view file);

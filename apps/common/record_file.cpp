@@ -84,6 +84,28 @@ u16string rolled_back_text(const u16string& path, const u16string& undone) {
          u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書き込みの前の状態に戻しました。" +
          (undone.empty() ? u"" : u"\r\n\r\n" + undone);
 }
+// Who a journal that holds the file up belongs to, and so who can settle it.
+u16string journal_and_owner(const u16string& journal, uid_t owner) {
+  return u"書き込みの控え " + journal + u"（所有者 " + qx::winapi::user_name(owner) + u"）";
+}
+u16string journal_unreadable_text(const u16string& path, const u16string& journal, uid_t owner,
+                                  const u16string& reason) {
+  return undo_failed_text(path, journal_and_owner(journal, owner) + u" を読めません。所有者がこのプログラムを起動するか、"
+                                                                     u"管理者が控えをこのフォルダの利用者に読み書きできるようにすると、戻せます。\r\n\r\n" +
+                                    reason);
+}
+u16string journal_stuck_text(const u16string& path, const u16string& journal, uid_t owner, bool restored,
+                             const u16string& reason) {
+  u16string text = u"ファイル " + path;
+  if (restored)
+    text += u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書き込みの前の状態に戻しましたが、";
+  else
+    text += u" の";
+  return text + journal_and_owner(journal, owner) +
+         u" を片付けられないため、このファイルには書き込めません（読むことはできます）。所有者か管理者が控えを消してから、"
+         u"プログラムを起動し直してください。\r\n\r\n" +
+         reason;
+}
 u16string rolled_back_after_error_text(const u16string& path, const u16string& undone, const u16string& reason) {
   return u"ファイル " + path + u" への前回の書き込みはディスクのエラーで失敗し、その場では元に戻せませんでした。その書き込みの前の状態に戻しました。\r\n\r\n" +
          (undone.empty() ? u"" : undone + u"\r\n\r\n") + reason;
@@ -458,7 +480,8 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   const int flags = (read_only_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
   FileHandle h(::open(p.c_str(), flags));
   if (!h.is_open() && errno == ENOENT && missing == Missing::Create) {
-    h = FileHandle(::open(p.c_str(), flags | O_CREAT | O_EXCL, 0666));
+    // Every user the folder lets in may use the file, whatever the umask of its first start.
+    h = FileHandle(qx::winapi::create_like_folder(p, flags));
     if (h.is_open()) SyncFolderOf(p);  // a created file survives a crash only with its entry
   }
   if (!h.is_open()) {
@@ -1081,11 +1104,17 @@ RecordFile::Leftover RecordFile::roll_back_leftover(int fd) {
       return Leftover::Clear;
     case UndoJournal::Found::NotAFile:
       report(journal_not_a_file_text(path_, from_utf8(journal.path()), journal.NotAFileThere()));
-      return Leftover::NotAFile;
+      return Leftover::WritesRefused;
+    case UndoJournal::Found::Stuck:
+      report(journal_stuck_text(path_, from_utf8(journal.path()), outcome.owner, outcome.restored, system_reason(err)));
+      return Leftover::WritesRefused;
     case UndoJournal::Found::Failed:
       break;
   }
-  report(undo_failed_text(path_, system_reason(err)));
+  if (err == EACCES || err == EPERM)
+    report(journal_unreadable_text(path_, from_utf8(journal.path()), outcome.owner, system_reason(err)));
+  else
+    report(undo_failed_text(path_, system_reason(err)));
   return Leftover::NotPutBack;
 }
 

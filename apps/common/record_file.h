@@ -265,7 +265,8 @@ class RecordFile {
                             const std::vector<UndoJournal::OldBytes>& writes, bool unlinked);
   std::u16string key_names(const std::vector<std::string>& records) const;
   std::u16string undone_records(int fd, long long old_size, const std::vector<UndoJournal::OldBytes>& old_bytes) const;
-  enum class Leftover { Clear, NotAFile, NotPutBack };
+  // WritesRefused: the file is whole and is read, but takes no unit while the journal stays.
+  enum class Leftover { Clear, WritesRefused, NotPutBack };
   Leftover roll_back_leftover(int fd);
   void end_unit();
 

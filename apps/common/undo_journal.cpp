@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+
+#include "platform/winapi/posix_io.h"
 
 namespace qx::apps {
 
@@ -234,9 +238,44 @@ void UnitLock::Release() {
   fd_ = -1;
 }
 
-UndoJournal::UndoJournal(const std::string& data_path) {
-  const std::filesystem::path p(data_path);
+// A file with hard links in other folders has no one folder: the file itself notes where the
+// journal of its last unit lies (the journal's path, and its device and inode, so a pointer that
+// outlived its journal is never taken for another file).
+constexpr char kPlaceAttribute[] = "user.qx.undo";
+
+std::string place_value(const std::string& journal, const struct stat& st) {
+  return journal + '\0' + std::to_string(st.st_dev) + ' ' + std::to_string(st.st_ino);
+}
+
+UndoJournal::UndoJournal(const std::string& data_path) : data_path_(data_path) {
+  // Beside the name the links lead to: a folder that reaches the file by a symbolic link finds
+  // the journal another folder's copy left. A missing file keeps its own name.
+  if (char* real = ::realpath(data_path.c_str(), nullptr)) {
+    data_path_ = real;
+    std::free(real);
+  }
+  const std::filesystem::path p(data_path_);
   path_ = (p.parent_path() / ("." + p.filename().string() + ".undo")).string();
+  // A unit cut off while written through another hard link left its journal beside that name.
+  struct stat data {};
+  if (::stat(data_path_.c_str(), &data) != 0 || data.st_nlink < 2) return;
+  char noted[4096];
+  const ssize_t n = ::getxattr(data_path_.c_str(), kPlaceAttribute, noted, sizeof noted);
+  if (n <= 0) return;
+  const std::string value(noted, static_cast<size_t>(n));
+  const std::string elsewhere = value.substr(0, value.find('\0'));
+  struct stat st {};
+  if (elsewhere != path_ && ::lstat(elsewhere.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      place_value(elsewhere, st) == value)
+    path_ = elsewhere;
+}
+
+void UndoJournal::note_place(const struct stat& journal) {
+  Fd data(::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const std::string value = place_value(path_, journal);
+  // Where the file system keeps no such note, only an open by this name finds the journal.
+  if (data.get() >= 0 && ::fsetxattr(data.get(), kPlaceAttribute, value.data(), value.size(), 0) == 0)
+    file_calls().fsync(data.get());
 }
 
 bool UndoJournal::Write(long long old_size, const std::vector<OldBytes>& old_bytes) {
@@ -254,14 +293,18 @@ bool UndoJournal::Write(long long old_size, const std::vector<OldBytes>& old_byt
   bool ok;
   {
     // Never through a link put in the journal's place, never waiting on a FIFO there.
-    Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
-    struct stat st {};
+    Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+    struct stat st {}, data {};
     ok = fd.get() >= 0 && ::fstat(fd.get(), &st) == 0;
     if (ok && !S_ISREG(st.st_mode)) {
       errno = EINVAL;
       return false;  // not ours to remove
     }
+    const bool data_known = ok && ::stat(data_path_.c_str(), &data) == 0;
+    // Open to whoever may write the data file, so another user's next open can roll it back.
+    if (data_known && st.st_uid == ::geteuid()) qx::winapi::share_like(fd.get(), data);
     ok = ok && WriteAllAt(fd.get(), text.data(), text.size(), 0) && file_calls().fsync(fd.get()) == 0;
+    if (ok && data_known && data.st_nlink > 1) note_place(st);
   }
   if (ok && SyncFolderOf(path_)) return true;
   const int err = errno;
@@ -278,7 +321,20 @@ void UndoJournal::NoteFailure(int err) {
   if (WriteAllAt(fd.get(), note.data(), note.size(), st.st_size)) file_calls().fsync(fd.get());
 }
 
-bool UndoJournal::Unlink() { return file_calls().unlink(path_.c_str()) == 0 || errno == ENOENT; }
+bool UndoJournal::Unlink() {
+  if (file_calls().unlink(path_.c_str()) == 0 || errno == ENOENT) return true;
+  const int err = errno;
+  if (err == EPERM || err == EACCES) {
+    // An empty journal is no unit's: emptied on disk, it is as good as gone.
+    Fd fd(::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {};
+    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_size == 0 || file_calls().ftruncate(fd.get(), 0) == 0) && file_calls().fsync(fd.get()) == 0)
+      return true;
+  }
+  errno = err;
+  return false;
+}
 
 bool UndoJournal::Remove() { return Unlink() && SyncFolderOf(path_); }
 
@@ -300,26 +356,44 @@ std::u16string UndoJournal::NotAFileThere() const {
 UndoJournal::Outcome UndoJournal::RollBack(int fd, long long most_bytes, const Undoing& undoing) {
   if (!NotAFileThere().empty()) return {Found::NotAFile};
   Fd journal(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (journal.get() < 0) {
-    if (errno == ENOENT) return {Found::Nothing};
-    return {NotAFileThere().empty() ? Found::Failed : Found::NotAFile};
-  }
   struct stat st {}, data {};
+  if (journal.get() < 0) {
+    const int err = errno;
+    if (err == ENOENT) return {Found::Nothing};
+    if (!NotAFileThere().empty()) return {Found::NotAFile};
+    Outcome failed{Found::Failed};
+    if (::lstat(path_.c_str(), &st) == 0) failed.owner = st.st_uid;
+    errno = err;
+    return failed;
+  }
   if (::fstat(journal.get(), &st) != 0 || ::fstat(fd, &data) != 0) return {Found::Failed};
   if (!S_ISREG(st.st_mode)) return {Found::NotAFile};
+  // What the journal leaves behind once its unit is settled: the file as before it, or a journal
+  // that stays (told with its owner) and holds every unit off until it is gone.
+  const auto settled = [&](Found found, bool restored) {
+    if (Remove()) return Outcome{found};
+    return Outcome{Found::Stuck, 0, restored, st.st_uid};
+  };
+  // An emptied journal is one another user cleared but could not remove: nothing to do.
+  if (st.st_size == 0) {
+    ::unlink(path_.c_str());
+    return {Found::Nothing};
+  }
   Parsed unit;
   const std::optional<Read> read = read_journal(journal.get(), st.st_size, most_bytes, unit);
-  if (!read) return {Found::Failed};
+  if (!read) return {Found::Failed, 0, false, st.st_uid};
   if (*read != Read::Whole) {
     // Cut off while it was written (or no journal at all): the unit had not touched the file yet.
     // Past what a unit's journal can hold it is no journal of this file, and is told.
     const bool foreign = st.st_size > most_bytes;
-    return {Remove() ? (foreign ? Found::Foreign : Found::Nothing) : Found::Failed};
+    return settled(foreign ? Found::Foreign : Found::Nothing, false);
   }
-  if (!fits(unit, data.st_size)) return {Remove() ? Found::Foreign : Found::Failed};
+  if (!fits(unit, data.st_size)) return settled(Found::Foreign, false);
   if (undoing) undoing(unit.old_size, unit.old_bytes);
-  if (!PutBack(fd, unit.old_size, unit.old_bytes) || !Remove()) return {Found::Failed};
-  return {Found::RolledBack, unit.failure};
+  if (!PutBack(fd, unit.old_size, unit.old_bytes)) return {Found::Failed, 0, false, st.st_uid};
+  Outcome out = settled(Found::RolledBack, true);
+  out.failure = unit.failure;
+  return out;
 }
 
 bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<OldBytes>& old_bytes, bool* touched) {

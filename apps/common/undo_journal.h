@@ -17,6 +17,7 @@
 // zeros a file system shows after a power loss).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -63,19 +64,24 @@ class UnitLock {
 
 class UndoJournal {
  public:
-  // The journal of the data file at `data_path` (UTF-8).
+  // The journal of the data file at `data_path` (UTF-8). It lies beside the file itself, its
+  // symbolic links followed, so every folder whose name reaches the file finds it; a file with
+  // hard links notes in itself which of its names the journal lies beside.
   explicit UndoJournal(const std::string& data_path);
   const std::string& path() const { return path_; }
 
   // A place the unit writes over: its offset and its bytes before.
   using OldBytes = std::pair<off_t, std::string>;
   // Makes the journal of a unit on a file of `old_size` bytes and puts it on disk. False (errno)
-  // when that failed; nothing is then left behind and the unit must not start.
+  // when that failed; nothing is then left behind and the unit must not start. Whoever may read
+  // and write the data file may read and clear its journal, whatever the writer's umask.
   bool Write(long long old_size, const std::vector<OldBytes>& old_bytes);
   // Notes in the journal that its unit failed with `err` and could not be put back at once, so
   // the next open tells an error of the disk from a crash. Nothing when the note cannot be made.
   void NoteFailure(int err);
-  // Takes the journal out of its folder. False (errno) when that failed.
+  // Takes the journal out of its folder. Where it cannot (another user's journal in a folder
+  // only its owner may remove from: the sticky bit), it is emptied and put on disk instead, which
+  // no open takes for a unit. False (errno) when neither could be done.
   bool Unlink();
   // Removes the journal and puts its removal on disk. False (errno) when that failed.
   bool Remove();
@@ -86,10 +92,14 @@ class UndoJournal {
     Failed,    // the file could not be put back (errno); the journal stays for the next try
     NotAFile,  // something else stands in the journal's place (a folder, a FIFO, a link)
     Foreign,   // a journal this file cannot have written: dropped, the file untouched
+    Stuck,     // the file is as before the unit, but the journal can be neither removed nor
+               // emptied (errno): it stays, and the file takes no unit until it is gone
   };
   struct Outcome {
     Found found = Found::Nothing;
-    int failure = 0;  // RolledBack: the error its unit failed with, when it noted one
+    int failure = 0;        // RolledBack: the error its unit failed with, when it noted one
+    bool restored = false;  // Stuck: the old bytes were put back
+    uid_t owner = 0;        // Failed, Stuck: who the journal belongs to
   };
   // The most bytes the journal of a unit that writes over at most `places` runs of bytes, of
   // `place_bytes` bytes together, can hold.
@@ -110,6 +120,9 @@ class UndoJournal {
   std::u16string NotAFileThere() const;
 
  private:
+  void note_place(const struct stat& journal);
+
+  std::string data_path_;
   std::string path_;
 };
 

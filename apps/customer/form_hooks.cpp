@@ -320,7 +320,7 @@ void Walnu::ShowPage() {
 void AddFormHooks(Walnu& w) {
   sc::Hooks& h = w.hooks;
   h.on(E::BeginPrg, [&w](sc::FormCall&) {
-    qx::apps::EndIfAnotherCopyRuns(w.instance_lock_, w.folder, "walnu");
+    qx::apps::EndIfAnotherCopyRuns(w.instance_lock_, w.folder, "walnu", {{qx::text::to_host(w.PathOf(R::kFile))}});
     w.form.Move((w.session.ScreenWidth() - w.form.Width()) / 2,
                 (w.session.ScreenHeight() - w.form.Height()) / 2);
     return True();

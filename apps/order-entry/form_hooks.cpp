@@ -284,7 +284,7 @@ void ModeLook(Mefra& m, fm::Color colour, std::u16string_view on) {
 void AddFormHooks(Mefra& m) {
   sc::Hooks& h = m.hooks;
   h.on(E::BeginPrg, [&m](sc::FormCall& c) {
-    qx::apps::EndIfAnotherCopyRuns(m.instance_lock_, m.folder, "mefra");
+    qx::apps::EndIfAnotherCopyRuns(m.instance_lock_, m.folder, "mefra", {{qx::text::to_host(m.PathOf(R::kFile))}});
     // Every second detail line on a light background, from the first load on.
     rt::StatusColors.Back[1] = kStripe;
     for (int pos = c.pp.Body1Pos; pos < c.pp.TailPos; ++pos)

@@ -293,7 +293,7 @@ void Dervalt::FromDB() {
 void AddFormHooks(Dervalt& d) {
   sc::Hooks& h = d.hooks;
   h.on(E::BeginPrg, [&d](sc::FormCall&) {
-    qx::apps::EndIfAnotherCopyRuns(d.instance_lock_, d.folder, "dervalt");
+    qx::apps::EndIfAnotherCopyRuns(d.instance_lock_, d.folder, "dervalt", {{qx::text::to_host(d.PathOf(R::kFile))}});
     // The change colour's table entry is the program's own; nothing else in it uses entry 1.
     qx::runtime::StatusColors.Back[kChangeCode] = kChangeBack;
     return ItemValue();

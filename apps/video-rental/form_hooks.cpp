@@ -412,7 +412,7 @@ void ModeColour(Kobix& k, fm::Color colour) {
 void AddFormHooks(Kobix& k) {
   sc::Hooks& h = k.hooks;
   h.on(E::BeginPrg, [&k](sc::FormCall&) {
-    qx::apps::EndIfAnotherCopyRuns(k.instance_lock_, k.folder, "kobix");
+    qx::apps::EndIfAnotherCopyRuns(k.instance_lock_, k.folder, "kobix", {{qx::text::to_host(k.PathOf(R::kFile))}});
     return ItemValue();
   });
   h.on(E::Open, [&k](sc::FormCall&) {

@@ -1,8 +1,11 @@
 // Small POSIX helpers shared by the stand-ins and the tool's file layer.
 #pragma once
 
+#include <fcntl.h>
 #include <locale.h>
+#include <pwd.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/text/text.h"
 
@@ -86,6 +90,42 @@ inline ssize_t read_all_at(int fd, void* dest, size_t bytes, off_t at) {
     got += static_cast<size_t>(n);
   }
   return static_cast<ssize_t>(got);
+}
+
+// The access a new file gives, taken from `like` (the folder it is made in, or the data file a
+// journal keeps the bytes of): the owner reads and writes, the group and the others read and write
+// as `like` lets them. The umask never narrows it, so a file one user makes in a shared folder is
+// every such user's. Group bits count only when the file is in `like`'s group; elsewhere the group
+// gets what the others get.
+inline void share_like(int fd, const struct stat& like) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  // Only a member of that group may give it: a user who is not reaches the file as the others do.
+  if (st.st_gid != like.st_gid && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) == 0) st.st_gid = like.st_gid;
+  const mode_t others = like.st_mode & 0006;
+  const mode_t group = st.st_gid == like.st_gid ? (like.st_mode & 0060) : (others << 3);
+  ::fchmod(fd, 0600 | group | others);
+}
+
+// Makes the new file `path` (O_CREAT | O_EXCL with `flags`) open to the users the folder is open
+// to, as share_like says. The descriptor, or -1 (errno) as open gives it.
+inline int create_like_folder(const std::string& path, int flags) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat dir {};
+  if (::stat(folder.c_str(), &dir) != 0) return -1;
+  const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+  if (fd >= 0) share_like(fd, dir);
+  return fd;
+}
+
+// The user's name for a box ("u61001" when the system knows none).
+inline text::ustring user_name(uid_t uid) {
+  std::vector<char> buffer(4096);
+  struct passwd entry {}, *found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    return text::from_host(found->pw_name);
+  return u"u" + text::from_utf8(std::to_string(uid));
 }
 
 }  // namespace qx::winapi

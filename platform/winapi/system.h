@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/text.h"
 
@@ -29,14 +30,24 @@ std::optional<std::filesystem::path> WindowsFolder(text::ustring* reason = nullp
 // as the original answers 0.
 text::ustring GetWindowsDirectoryA();
 
-// One running copy of a program per folder, whoever runs it: the file ".<program>.lock" in the
-// folder, held with an exclusive lock for as long as this object lives. The file is made readable
-// by every user whatever the umask, so another user's start finds it held. Programs of other
-// names lock their own files in the same folder. There is no lock elsewhere: a folder that takes
-// no new file (read-only, missing), or anything but a regular file in the lock's place (a link, a
-// folder, a FIFO, a file the user cannot read), stops the start with the reason.
+// One running copy of a program per folder and per set of data files, whoever runs it: the file
+// ".<program>.lock" in the folder, held with an exclusive lock for as long as this object lives,
+// and a lock on each data file itself, so two folders whose files are links (symbolic or hard) or
+// mounts of one set run one copy between them. The lock file is made readable by every user
+// whatever the umask, so another user's start finds it held. Programs of other names lock their
+// own files in the same folder. There is no lock elsewhere: a folder that takes no new file
+// (read-only, missing), or anything but a regular file in the lock's place (a link, a folder, a
+// FIFO, a file the user cannot read), stops the start with the reason.
 class InstanceLock {
  public:
+  // A data file the program keeps, by any name that reaches it.
+  struct DataFile {
+    std::filesystem::path path;
+    // Made empty when missing (as the program's first open would, only earlier: the lock needs
+    // the file itself). Without it a missing file is the program's own open's to report.
+    bool make = true;
+  };
+
   InstanceLock() = default;
   ~InstanceLock();
   InstanceLock(InstanceLock&& other) noexcept;
@@ -44,16 +55,20 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
-  // False when another holder has the program's lock for that folder, and when no lock can be
-  // taken at all: a program never runs unguarded. In the second case `reason` (when given) names
-  // the folder or the lock file, why, and what to do; it is left empty for another holder. `program` is a plain name: one with a "/" or a
-  // ".." is refused with std::invalid_argument.
-  bool Take(const std::filesystem::path& folder, std::string_view program, text::ustring* reason = nullptr);
+  // False when another holder has the program's lock for that folder or for one of `files`, and
+  // when no lock can be taken at all: a program never runs unguarded. In the second case `reason`
+  // (when given) names the folder or the file, why, and what to do; it is left empty for another
+  // holder. A data file that cannot be opened at all is left to the program's own open, which
+  // says why and writes nothing to it. `program` is a plain name: one with a "/" or a ".." is
+  // refused with std::invalid_argument.
+  bool Take(const std::filesystem::path& folder, std::string_view program, text::ustring* reason = nullptr,
+            const std::vector<DataFile>& files = {});
   bool held() const { return fd_ >= 0; }
   void Release();
 
  private:
   int fd_ = -1;
+  std::vector<int> data_fds_;
 };
 
 }  // namespace qx::winapi

@@ -353,7 +353,9 @@ std::u16string CheckText(const ItemValue& code) {
 void AddFormHooks(Hovak& h) {
   sc::Hooks& k = h.hooks;
   k.on(E::BeginPrg, [&h](sc::FormCall&) {
-    qx::apps::EndIfAnotherCopyRuns(h.instance_lock_, h.folder, "hovak2");
+    // The dictionary is the clerk's to name and is never made: only one that is there is held.
+    const std::u16string dictionary = DictCommandLine(h.command_line, qx::text::from_host(h.folder.native()));
+    qx::apps::EndIfAnotherCopyRuns(h.instance_lock_, h.folder, "hovak2", {{qx::text::to_host(dictionary), false}});
     return ItemValue();
   });
   k.on(E::Open, [&h](sc::FormCall&) {

@@ -333,21 +333,46 @@ TEST_F(SlipTest, HelpOpensItsContextAndTheEndClosesIt) {
   EXPECT_TRUE(driver.ended());
 }
 
+// Starts another copy of the program on `copy_folder`: it ends at once, without a box or a window.
+void EndsAtOnce(const std::filesystem::path& copy_folder) {
+  fm::Session other;
+  qx::testing::Driver other_driver{other};
+  Kobix second(other, copy_folder);
+  other_driver.run([&] { second.Show(); });
+  EXPECT_TRUE(other_driver.ended());
+  EXPECT_TRUE(other_driver.boxes().empty());
+  EXPECT_FALSE(second.form.Visible());
+}
+
 TEST_F(SlipTest, ASecondCopyOnTheSameFilesEndsAtOnce) {
   Start();
-  {
-    fm::Session other;
-    qx::testing::Driver other_driver{other};
-    Kobix second(other, folder);
-    other_driver.run([&] { second.Show(); });
-    EXPECT_TRUE(other_driver.ended());
-    EXPECT_TRUE(other_driver.boxes().empty());
-    EXPECT_FALSE(second.form.Visible());
-  }
+  EndsAtOnce(folder);
   // The first copy keeps its files and goes on issuing slips.
   EXPECT_FALSE(driver.ended());
   IssueTwoVideoSlip();
   EXPECT_EQ(Prompts(), Lines{"伝票を発行します。"});
+  EXPECT_EQ(SlipRecords(), (Lines{kLine1, kLine2}));
+}
+
+// Two program folders whose slip file is one file, by a symbolic or a hard link: a copy in the
+// second folder is a second copy on the same slips and ends as one does, whichever folder's copy
+// made the file at its first start.
+TEST_F(SlipTest, ACopyInAnotherFolderOnLinkedFilesEndsAtOnce) {
+  namespace fs = std::filesystem;
+  qx::testing::TempFolder by_symlink("kobix_symlink"), by_hard_link("kobix_hard_link");
+  for (const fs::path& other : {by_symlink.path(), by_hard_link.path()})
+    for (const char* master : {"Kyaku.Fil", "VideoCd.Fil"}) fs::copy_file(folder / master, other / master);
+  // Linked before the first start, to the file that start makes.
+  fs::create_symlink(folder / "KobixCd.Fil", by_symlink / "KobixCd.Fil");
+  Start();
+  ASSERT_TRUE(fs::exists(folder / "KobixCd.Fil")) << "made by the first start";
+  fs::create_hard_link(folder / "KobixCd.Fil", by_hard_link / "KobixCd.Fil");
+  for (const fs::path& other_folder : {by_symlink.path(), by_hard_link.path()}) {
+    SCOPED_TRACE(other_folder.string());
+    EndsAtOnce(other_folder);
+  }
+  EXPECT_FALSE(driver.ended());
+  IssueTwoVideoSlip();
   EXPECT_EQ(SlipRecords(), (Lines{kLine1, kLine2}));
 }
 

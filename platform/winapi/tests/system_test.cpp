@@ -168,6 +168,91 @@ TEST(InstanceLock, OneCopyPerFolderWhoeverStartsIt) {
   EXPECT_TRUE(fs::is_empty(runtime.path()));
 }
 
+// A start killed while it made the lock file leaves it under a name of its own; another start,
+// of any user, never meets such a name, even with the same process number (a container where the
+// program is process 1). A folder in the way stands for another user's file one cannot remove.
+TEST(InstanceLock, ALeftoverOfAKilledStartIsNeverInTheWay) {
+  TempFolder temp("qx_lock");
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(go[1]);
+    char c;
+    if (::read(go[0], &c, 1) != 1) ::_exit(2);
+    InstanceLock lock;
+    ustring reason;
+    ::_exit(lock.Take(temp.path(), "kobix", &reason) ? 0 : reason.empty() ? 3 : 4);
+  }
+  ::close(go[0]);
+  fs::create_directory(temp / (".kobix.lock." + std::to_string(pid) + ".new"));
+  ASSERT_EQ(::write(go[1], "x", 1), 1);
+  ::close(go[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(fs::is_regular_file(temp / ".kobix.lock"));
+  // Nothing of the start's own is left beside the lock.
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2);
+}
+
+// The copies of two folders whose data files are one file, by any name, are one copy on it: the
+// second ends as a second copy does, saying nothing; a program of another name, or a copy on
+// other files, runs beside it.
+TEST(InstanceLock, OneHolderPerSetOfDataFilesWhateverNamesReachThem) {
+  TempFolder first_folder("qx_first"), data_folder("qx_data");
+  const fs::path data = first_folder / "KobixCd.Fil";
+  const struct {
+    const char* name;
+    void (*reach)(const fs::path& data, const fs::path& name);
+  } cases[] = {
+      {"SymbolicLink", [](const fs::path& data, const fs::path& name) { fs::create_symlink(data, name); }},
+      {"HardLink", [](const fs::path& data, const fs::path& name) { fs::create_hard_link(data, name); }},
+      {"LinkedFolder",
+       [](const fs::path& data, const fs::path& name) {
+         fs::remove(name.parent_path());
+         fs::create_directory_symlink(data.parent_path(), name.parent_path());
+       }},
+  };
+  InstanceLock first;
+  ASSERT_TRUE(first.Take(first_folder.path(), "kobix", nullptr, {{data}}));
+  ASSERT_TRUE(fs::is_regular_file(data)) << "the first start makes its data file to hold it";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder second_folder("qx_second");
+    const fs::path folder = second_folder / "program";
+    fs::create_directory(folder);
+    c.reach(data, folder / "KobixCd.Fil");
+    InstanceLock second, other_program, other_files;
+    ustring reason = u"not cleared";
+    EXPECT_FALSE(second.Take(folder, "kobix", &reason, {{folder / "KobixCd.Fil"}}));
+    EXPECT_EQ(reason, u"");
+    EXPECT_FALSE(second.held());
+    EXPECT_TRUE(other_program.Take(folder, "mefra", &reason, {{folder / "MefraCd.Fil"}}));
+    EXPECT_TRUE(other_files.Take(data_folder.path(), "kobix", &reason, {{data_folder / "KobixCd.Fil"}}));
+  }
+  first.Release();
+  InstanceLock after;
+  EXPECT_TRUE(after.Take(first_folder.path(), "kobix", nullptr, {{data}}));
+}
+
+// A data file named by a link that leads nowhere cannot be held: made through the link, it would
+// be another folder's file. The start ends naming it, and makes nothing there.
+TEST(InstanceLock, ADataFileLinkedToNothingEndsTheStartNamingIt) {
+  TempFolder temp("qx_lock");
+  const fs::path name = temp / "KobixCd.Fil", nowhere = temp / "elsewhere" / "KobixCd.Fil";
+  fs::create_symlink(nowhere, name);
+  InstanceLock lock;
+  ustring reason;
+  EXPECT_FALSE(lock.Take(temp.path(), "kobix", &reason, {{name}}));
+  EXPECT_FALSE(lock.held());
+  EXPECT_NE(reason.find(text::from_utf8(name.string())), ustring::npos) << text::to_utf8(reason);
+  EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+  // A file the program may not make (named on a command line) is left to its own open.
+  EXPECT_TRUE(lock.Take(temp.path(), "kobix", &reason, {{name, false}}));
+}
+
 // Whatever stands in the lock file's place and cannot be locked stops every start with the
 // reason and what to do, never hangs on it, and leaves it as it was.
 struct InThePlace {

@@ -148,6 +148,28 @@ TEST_F(HovakOnFiles, ASecondCopyInTheSameFolderEndsAtItsLoad) {
   EXPECT_FALSE(driver.ended());
 }
 
+// A copy started from another program folder on the same dictionary, named on its command line
+// or reached by a link, is a second copy on that file and ends as one does.
+TEST_F(HovakOnFiles, ACopyFromAnotherFolderOnTheSameDictionaryEndsAtItsLoad) {
+  WriteEntries(Numbered(2));
+  WriteKeywords({"Name"});
+  Start();
+  qx::testing::TempFolder other_folder("hovak_other");
+  fs::copy_file(folder / "KeyWd.Dct", other_folder / "KeyWd.Dct");
+  fs::create_symlink(folder / "Hovak.Dct", other_folder / "Linked.Dct");
+  for (const fs::path& named : {folder / "Hovak.Dct", other_folder / "Linked.Dct"}) {
+    SCOPED_TRACE(named.string());
+    fm::Session second_session;
+    qx::testing::Driver second{second_session};
+    Hovak second_copy(second_session, other_folder.path(), qx::text::from_host(named.native()));
+    second.run([&] { second_copy.Show(); });
+    second.tick(5);
+    EXPECT_TRUE(second.ended());
+    EXPECT_TRUE(second.boxes().empty());
+  }
+  EXPECT_FALSE(driver.ended());
+}
+
 // ---- the form's own keys and clicks ----
 
 class HovakWorking : public HovakOnFiles {
