@@ -177,6 +177,7 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             lines.reserve(ends.size(), heads.size() + ends.size() * O::kName.width);
             ustring line;
             for (size_t n = 0, from = 0; n < ends.size(); from = ends[n++]) {
+              if (qx::apps::FillPauses::Pause()) break;
               if (n + kAhead < ends.size()) names.Prefetch(code(n + kAhead));
               line.assign(heads, from, ends[n] - from);
               if (auto name = names.Find(code(n)))
