@@ -241,6 +241,13 @@ size_t ColumnByKey::Home(std::uint64_t key) const {
   return static_cast<size_t>(key) & (slots_.size() - 1);
 }
 
+void ColumnByKey::Reserve(size_t keys) {
+  keys_.reserve(keys);
+  qx::text::PreferHugePages(keys_.data(), keys * sizeof(std::uint64_t));
+  columns_.reserve(keys * column_bytes_);
+  qx::text::PreferHugePages(columns_.data(), keys * column_bytes_);
+}
+
 void ColumnByKey::Add(std::uint64_t key, std::string_view column) {
   keys_.push_back(key);
   columns_.append(column.substr(0, column_bytes_));
@@ -252,7 +259,10 @@ void ColumnByKey::Add(std::uint64_t key, std::string_view column) {
 void ColumnByKey::Index() {
   size_t size = 16;
   while (size < 2 * keys_.size()) size *= 2;
-  slots_.assign(size, Slot{});
+  slots_.clear();
+  slots_.reserve(size);
+  qx::text::PreferHugePages(slots_.data(), size * sizeof(Slot));
+  slots_.resize(size);
   constexpr size_t kAhead = 16;
   for (size_t n = 0; n < keys_.size(); ++n) {
     FillPauses::Pause();  // the table is made whole even when the list is cancelled meanwhile

@@ -198,6 +198,8 @@ qx::text::Lines ActiveLines(File& file, Make make) {
 class ColumnByKey {
  public:
   explicit ColumnByKey(size_t column_bytes) : column_bytes_(column_bytes) {}
+  // Room for `keys` keys at once: a million added grow no buffer and copy nothing.
+  void Reserve(size_t keys);
   void Add(std::uint64_t key, std::string_view column);
   std::optional<std::string_view> Find(std::uint64_t key);
   // A hint that `key` is looked up soon: its slot is read meanwhile.

@@ -92,6 +92,7 @@ class OrdererNames {
 
  public:
   explicit OrdererNames(qx::apps::MasterFile& orderers) : packed_(O::kName.width) {
+    packed_.Reserve(static_cast<size_t>(std::max(orderers.count(), 0)));
     ustring folded;
     ForEachActive(orderers, [&] {
       const std::string_view name = Bytes(orderers.record(), O::kName);
