@@ -9,11 +9,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/common/bench/pairs.h"
 #include "apps/common/bench/qt_window.h"
@@ -177,6 +179,25 @@ inline std::optional<Steady::duration> CompletingKey(forms::Session& s, qt::Fron
   const Steady::time_point from = Steady::now();
   key(code.back());
   return UntilDrawn(s, fe, from, boxes, paints, shown);
+}
+
+// A first step beside later ones of the same start: the first's time, the median of `count`
+// later steps (`later(i)`) in `later_median`; nothing when any of them did not come.
+inline std::optional<Steady::duration> FirstBesideLater(
+    const std::function<std::optional<Steady::duration>()>& first,
+    const std::function<std::optional<Steady::duration>(int)>& later, int count,
+    std::optional<Steady::duration>& later_median) {
+  const std::optional<Steady::duration> once = first();
+  std::vector<Steady::duration> laters;
+  for (int i = 0; once && i < count; ++i) {
+    const std::optional<Steady::duration> one = later(i);
+    if (!one) return {};
+    laters.push_back(*one);
+  }
+  if (laters.empty()) return {};
+  std::sort(laters.begin(), laters.end());
+  later_median = laters[laters.size() / 2];
+  return once;
 }
 
 }  // namespace qx::bench

@@ -306,18 +306,10 @@ void BM_MefraOrdererKeyAfterASecondBesideLater(benchmark::State& state) {
         later.reset();
         return MefraOver(folder, [&](Mefra& m, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
                                      PaintCounter& paints) {
-          const std::optional<Steady::duration> after_a_second = OrdererKey(m, fe, boxes, paints, folder, first, 1000);
-          std::vector<Steady::duration> laters;
-          for (int i = 0; after_a_second && i < kLater; ++i) {
-            const std::optional<Steady::duration> one =
-                OrdererKey(m, fe, boxes, paints, folder, i % 2 ? first : other, 1000);
-            if (!one) return std::optional<Steady::duration>();
-            laters.push_back(*one);
-          }
-          if (laters.empty()) return std::optional<Steady::duration>();
-          std::sort(laters.begin(), laters.end());
-          later = laters[laters.size() / 2];
-          return after_a_second;
+          return qx::bench::FirstBesideLater(
+              [&] { return OrdererKey(m, fe, boxes, paints, folder, first, 1000); },
+              [&](int i) { return OrdererKey(m, fe, boxes, paints, folder, i % 2 ? first : other, 1000); }, kLater,
+              later);
         });
       },
       [&] { return later; });

@@ -387,17 +387,9 @@ void BM_CompletingKeyAfterASecondBesideLater(benchmark::State& state) {
         later.reset();
         return KobixOver(m.files.customers().parent_path(), [&](Kobix& k, qx::qt::FrontEnd& fe,
                                                                 qx::bench::BoxAnswerer& boxes, PaintCounter& paints) {
-          const std::optional<Steady::duration> after_a_second = CompletingKey(k, fe, boxes, paints, first, 1000);
-          std::vector<Steady::duration> laters;
-          for (int i = 0; after_a_second && i < kLater; ++i) {
-            const std::optional<Steady::duration> one = CompletingKey(k, fe, boxes, paints, i % 2 ? first : other, idle);
-            if (!one) return std::optional<Steady::duration>();
-            laters.push_back(*one);
-          }
-          if (laters.empty()) return std::optional<Steady::duration>();
-          std::sort(laters.begin(), laters.end());
-          later = laters[laters.size() / 2];
-          return after_a_second;
+          return qx::bench::FirstBesideLater(
+              [&] { return CompletingKey(k, fe, boxes, paints, first, 1000); },
+              [&](int i) { return CompletingKey(k, fe, boxes, paints, i % 2 ? first : other, idle); }, kLater, later);
         });
       },
       [&] { return later; });
