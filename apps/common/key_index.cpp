@@ -59,7 +59,7 @@ std::string units_slot(const std::u16string& folded) {
 // What every build of the program shares. A search that scans holds them all, whatever their
 // file: a key never waits for an index it does not need. And they read one at a time, the
 // smallest file first (a code file before the slips), so each is ready as soon as it would be
-// alone; the index a search had to scan without goes next.
+// alone.
 struct Builds {
   std::mutex mutex;
   std::condition_variable changed;
@@ -129,13 +129,13 @@ void KeyIndex::build(int fd) {
   if (own < 0) return;  // searches scan; the next refresh tries again
   run_.store(kGo);
   struct stat st {};
-  const off_t size = ::fstat(own, &st) == 0 ? st.st_size : 0;
+  size_ = ::fstat(own, &st) == 0 ? st.st_size : 0;
   Builds& b = builds();
   {
     const std::lock_guard lock(b.mutex);
     auto at = b.waiting.begin();
-    while (at != b.waiting.end() && at->first <= size) ++at;
-    b.waiting.emplace(at, size, this);
+    while (at != b.waiting.end() && at->first <= size_) ++at;
+    b.waiting.emplace(at, size_, this);
   }
   try {
     builder_ = std::thread([this, own] {
@@ -166,7 +166,20 @@ bool KeyIndex::go_on() const {
   Builds& b = builds();
   std::unique_lock lock(b.mutex);
   b.changed.wait(lock, [&] { return run_.load() == kStop || b.scans == 0; });
-  return run_.load() != kStop;
+  if (run_.load() == kStop) return false;
+  // A smaller file's build begun since goes first: this one steps back between its reads.
+  if (b.reading == this && !b.waiting.empty() && b.waiting.front().first < size_) {
+    auto at = b.waiting.begin();
+    while (at != b.waiting.end() && at->first <= size_) ++at;
+    b.waiting.emplace(at, size_, this);
+    b.reading = nullptr;
+    b.changed.notify_all();
+    b.changed.wait(lock, [&] { return run_.load() == kStop || (!b.reading && b.waiting.front().second == this); });
+    if (run_.load() == kStop) return false;
+    b.waiting.pop_front();
+    b.reading = this;
+  }
+  return true;
 }
 
 bool KeyIndex::wait_turn() const {
@@ -187,13 +200,6 @@ void KeyIndex::end_turn() const {
     b.waiting.remove_if([this](const auto& w) { return w.second == this; });
   }
   b.changed.notify_all();
-}
-
-void KeyIndex::hurry() const {
-  Builds& b = builds();
-  const std::lock_guard lock(b.mutex);
-  const auto at = std::find_if(b.waiting.begin(), b.waiting.end(), [this](const auto& w) { return w.second == this; });
-  if (at != b.waiting.end()) b.waiting.splice(b.waiting.begin(), b.waiting, at);
 }
 
 void KeyIndex::take_build() {

@@ -12,8 +12,7 @@
 // check. The index only names candidates: the caller reads the record and compares it with the
 // key as a scan would. While a caller scans a file itself (a search before its index is ready),
 // every build of the program waits between its reads, whatever its file: the scan runs alone and
-// costs what a scan costs. Builds read one at a time, the smallest file first; an index a search
-// had to do without is built next.
+// costs what a scan costs. Builds read one at a time, the smallest file first.
 #pragma once
 
 #include <sys/stat.h>
@@ -51,8 +50,6 @@ class KeyIndex {
   int32_t refresh(int fd);
   // Whether the last refresh left an index that follows the file; else the caller scans.
   bool ready() const { return built_; }
-  // A search had to scan: this index is built next.
-  void hurry() const;
   // Live records whose key may equal `key`, in record order.
   std::vector<int32_t> candidates(std::u16string_view key) const;
   // Whether the index holds record `rec` (number n) as it is.
@@ -114,6 +111,7 @@ class KeyIndex {
   // them only after the thread is joined. `run_` is what this side asks of it.
   enum Run : int { kGo, kStop };
   void tell(Run run);
+  off_t size_ = 0;  // of the file being built, for the builds' turns
   std::thread builder_;
   std::atomic<int> run_{kGo};
   std::atomic<bool> done_{false};

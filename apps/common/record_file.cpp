@@ -626,10 +626,7 @@ std::optional<int32_t> RecordFile::indexed_find(KeyIndex& index, const KeyField&
     const int32_t whole = index.refresh(handle_.get());
     if (whole < 0) return std::nullopt;
     count_ = std::max(count_, whole);  // records another program appended since the open
-    if (!index.ready()) {  // still being built: this search scans, and it is built next
-      index.hurry();
-      return std::nullopt;
-    }
+    if (!index.ready()) return std::nullopt;  // still being built: this search scans
     bool stale = false;
     for (int32_t n : index.candidates(key)) {
       const bool read = load(n, buffer_.data());
