@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <ctime>
 #include <system_error>
 #include <utility>
@@ -53,7 +56,39 @@ std::string units_slot(const std::u16string& folded) {
   return hash_slot(std::string_view(reinterpret_cast<const char*>(folded.data()), folded.size() * sizeof(char16_t)));
 }
 
+// What every build of the program shares. A search that scans holds them all, whatever their
+// file: a key never waits for an index it does not need. And they read one at a time, the
+// smallest file first (a code file before the slips), so each is ready as soon as it would be
+// alone.
+struct Builds {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int scans = 0;
+  const void* reading = nullptr;
+  std::list<std::pair<off_t, const void*>> waiting;  // by the size of their files
+};
+
+Builds& builds() {
+  static Builds* all = new Builds;  // outlives every index, which may end with the program
+  return *all;
+}
+
 }  // namespace
+
+void KeyIndex::ScanBegins() {
+  Builds& b = builds();
+  const std::lock_guard lock(b.mutex);
+  ++b.scans;
+}
+
+void KeyIndex::ScanEnds() {
+  Builds& b = builds();
+  {
+    const std::lock_guard lock(b.mutex);
+    if (b.scans > 0) --b.scans;
+  }
+  b.changed.notify_all();
+}
 
 bool KeyIndex::Seen::operator==(const Seen& o) const {
   return dev == o.dev && ino == o.ino && size == o.size && same_time(mtime, o.mtime) && same_time(ctime, o.ctime);
@@ -80,8 +115,7 @@ void KeyIndex::clear() {
 
 void KeyIndex::stop_build() {
   if (!builder_.joinable()) return;
-  run_.store(kStop);
-  run_.notify_all();
+  tell(kStop);
   builder_.join();
   run_.store(kGo);
   done_.store(false);
@@ -93,38 +127,79 @@ void KeyIndex::build(int fd) {
   clear();
   const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (own < 0) return;  // searches scan; the next refresh tries again
-  run_.store(holds_ > 0 ? kHold : kGo);
+  run_.store(kGo);
+  struct stat st {};
+  size_ = ::fstat(own, &st) == 0 ? st.st_size : 0;
+  Builds& b = builds();
+  {
+    const std::lock_guard lock(b.mutex);
+    auto at = b.waiting.begin();
+    while (at != b.waiting.end() && at->first <= size_) ++at;
+    b.waiting.emplace(at, size_, this);
+  }
   try {
     builder_ = std::thread([this, own] {
       Table t;
-      const bool ok = read_settled(own, t);
+      const bool ok = wait_turn() && read_settled(own, t);
       ::close(own);
+      end_turn();
       pending_ = std::move(t);
       pending_ok_ = ok;
       done_.store(true, std::memory_order_release);
     });
   } catch (const std::system_error&) {
     ::close(own);
+    end_turn();
   }
 }
 
-void KeyIndex::hold() {
-  if (holds_++ == 0 && run_.load() == kGo) run_.store(kHold);
-}
-
-void KeyIndex::release() {
-  if (holds_ == 0 || --holds_ > 0 || run_.load() != kHold) return;
-  run_.store(kGo);
-  run_.notify_all();
+void KeyIndex::tell(Run run) {
+  Builds& b = builds();
+  {
+    const std::lock_guard lock(b.mutex);
+    run_.store(run);
+  }
+  b.changed.notify_all();
 }
 
 bool KeyIndex::go_on() const {
-  for (;;) {
-    const int run = run_.load(std::memory_order_acquire);
-    if (run == kGo) return true;
-    if (run == kStop) return false;
-    run_.wait(kHold);
+  Builds& b = builds();
+  std::unique_lock lock(b.mutex);
+  b.changed.wait(lock, [&] { return run_.load() == kStop || b.scans == 0; });
+  if (run_.load() == kStop) return false;
+  // A smaller file's build begun since goes first: this one steps back between its reads.
+  if (b.reading == this && !b.waiting.empty() && b.waiting.front().first < size_) {
+    auto at = b.waiting.begin();
+    while (at != b.waiting.end() && at->first <= size_) ++at;
+    b.waiting.emplace(at, size_, this);
+    b.reading = nullptr;
+    b.changed.notify_all();
+    b.changed.wait(lock, [&] { return run_.load() == kStop || (!b.reading && b.waiting.front().second == this); });
+    if (run_.load() == kStop) return false;
+    b.waiting.pop_front();
+    b.reading = this;
   }
+  return true;
+}
+
+bool KeyIndex::wait_turn() const {
+  Builds& b = builds();
+  std::unique_lock lock(b.mutex);
+  b.changed.wait(lock, [&] { return run_.load() == kStop || (!b.reading && b.waiting.front().second == this); });
+  if (run_.load() == kStop) return false;
+  b.waiting.pop_front();
+  b.reading = this;
+  return true;
+}
+
+void KeyIndex::end_turn() const {
+  Builds& b = builds();
+  {
+    const std::lock_guard lock(b.mutex);
+    if (b.reading == this) b.reading = nullptr;
+    b.waiting.remove_if([this](const auto& w) { return w.second == this; });
+  }
+  b.changed.notify_all();
 }
 
 void KeyIndex::take_build() {
@@ -246,7 +321,7 @@ bool KeyIndex::read_settled(int fd, Table& into) const {
     if (before_time(into.seen.ctime, read_at) || (i > 0 && into.seen == last)) return true;
     last = into.seen;
     for (struct timespec now = read_at; !before_time(read_at, now);) {
-      if (run_.load(std::memory_order_relaxed) == kStop) return false;
+      if (run_.load() == kStop) return false;
       ::usleep(1000);
       ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     }

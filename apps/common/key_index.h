@@ -10,9 +10,9 @@
 // is read once more a tick later before it is handed over. Only that read looks at the clock, so
 // a modification time ahead of it (a file server's, a restored copy's) costs one read, not one a
 // check. The index only names candidates: the caller reads the record and compares it with the
-// key as a scan would. While the caller scans the file itself (a search before the index is
-// ready), it holds the build, which then waits between its reads: the scan runs alone and costs
-// what a scan costs.
+// key as a scan would. While a caller scans a file itself (a search before its index is ready),
+// every build of the program waits between its reads, whatever its file: the scan runs alone and
+// costs what a scan costs. Builds read one at a time, the smallest file first.
 #pragma once
 
 #include <sys/stat.h>
@@ -41,9 +41,10 @@ class KeyIndex {
   void build(int fd);
   // Forgets the file and stops a build.
   void clear();
-  // A build waits between its reads from hold() until the matching release().
-  void hold();
-  void release();
+  // Every build of the program waits between its reads from ScanBegins() until the matching
+  // ScanEnds(): a search that reads the file itself runs alone.
+  static void ScanBegins();
+  static void ScanEnds();
   // The number of whole records the file behind fd holds, or -1 when it could not be looked at.
   // Takes over a finished build; an index that no longer follows the file is built again.
   int32_t refresh(int fd);
@@ -89,6 +90,9 @@ class KeyIndex {
   bool read_settled(int fd, Table& into) const;
   // The builder's check between reads: waits while held; false once the build is to stop.
   bool go_on() const;
+  // Builds read one at a time, the smallest file first: false once this one is to stop meanwhile.
+  bool wait_turn() const;
+  void end_turn() const;
   void sort_live(Table& t) const;
   void take_build();
   void stop_build();
@@ -105,10 +109,11 @@ class KeyIndex {
 
   // The build: its thread writes `pending_` and `pending_ok_`, then sets `done_`; this side reads
   // them only after the thread is joined. `run_` is what this side asks of it.
-  enum Run : int { kGo, kHold, kStop };
+  enum Run : int { kGo, kStop };
+  void tell(Run run);
+  off_t size_ = 0;  // of the file being built, for the builds' turns
   std::thread builder_;
   std::atomic<int> run_{kGo};
-  int holds_ = 0;
   std::atomic<bool> done_{false};
   Table pending_;
   bool pending_ok_ = false;

@@ -1,5 +1,7 @@
 #include "apps/common/picklist.h"
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <utility>
 
@@ -74,10 +76,10 @@ PickList::PickList(fm::Session& session, ScreenBlock& screen, fm::Form& entry,
     label.Move(h.left, kHeadingTop, width, kHeadingHeight);
   }
 
-  form_.on_load = [this] { Fill(); };
   form_.on_activate = [this] {
     chosen_ = false;
-    if (rules_.write_count() != fill_count_) Fill();
+    if (!filled_ || rules_.write_count() != fill_count_) Fill();
+    if (!form_.Visible()) return;  // cancelled while it was filled
     if (rules_.buttons_off_while_clicked) Buttons(true);
     list_.SetFocus();
   };
@@ -102,23 +104,85 @@ void PickList::ShowModal() { form_.Show(fm::vbModal); }
 
 void PickList::ShowModeless() { form_.Show(fm::vbModeless); }
 
+namespace {
+
+thread_local FillPauses* current_pauses = nullptr;
+
+// How often a fill looks at the clock, and how long it goes between two looks at the windows.
+constexpr unsigned kCallsBetweenLooks = 1024;
+constexpr std::int64_t kNsBetweenDraws = 20'000'000;
+
+std::int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+FillPauses::FillPauses(std::function<bool()> keep_drawn)
+    : keep_drawn_(std::move(keep_drawn)), outer_(current_pauses), last_ns_(SteadyNs()) {
+  current_pauses = this;
+}
+
+FillPauses::~FillPauses() { current_pauses = outer_; }
+
+bool FillPauses::KeepDrawn() {
+  last_ns_ = SteadyNs();
+  if (!cancelled_ && keep_drawn_()) cancelled_ = true;
+  return cancelled_;
+}
+
+bool FillPauses::Pause() {
+  FillPauses* p = current_pauses;
+  if (!p) return false;
+  if (p->cancelled_) return true;
+  if (++p->calls_ % kCallsBetweenLooks != 0 || SteadyNs() - p->last_ns_ < kNsBetweenDraws) return false;
+  return p->KeepDrawn();
+}
+
 void PickList::Fill() {
+  // A fill under way: the activation that asked again came in one of its pauses.
+  if (filling_) return;
+  filling_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{filling_};
   if (layout_.filled_height > 0) list_.Height(layout_.filled_height);
   list_.Clear();
   places_.clear();
-  if (!rules_.placed_lines) {
-    list_.AddItems(rules_.lines());
-  } else {
-    // The places follow their lines into the list's order: a sorted list keeps lines of one
-    // order key in the order given.
-    std::vector<std::int32_t> given;
+  filled_ = false;
+  FillPauses pauses([this] { return session_.KeepDrawn(); });
+  std::vector<std::int32_t> given;
+  qx::text::Lines lines = rules_.placed_lines ? rules_.placed_lines(given) : rules_.lines();
+  if (!pauses.cancelled()) {
+    // Laid out in list order aside; the places follow their lines (a sorted list keeps lines of
+    // one order key in the order given).
     std::vector<size_t> order;
-    list_.AddItems(rules_.placed_lines(given), &order);
-    places_.reserve(order.size());
-    for (size_t at : order) places_.push_back(at < given.size() ? given[at] : 0);
+    auto laying_out = std::async(std::launch::async, [&] {
+      return fm::ListControl::InListOrder(std::move(lines), layout_.sorted, order);
+    });
+    while (laying_out.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) pauses.KeepDrawn();
+    qx::text::Lines laid_out = laying_out.get();
+    if (!pauses.cancelled()) {
+      list_.TakeInListOrder(std::move(laid_out), order);
+      if (rules_.placed_lines) {
+        places_.reserve(order.size());
+        for (size_t at : order) places_.push_back(at < given.size() ? given[at] : 0);
+      }
+    }
+  }
+  if (pauses.cancelled()) {
+    // The Esc the fill took: the list's own cancel.
+    list_.Clear();
+    places_.clear();
+    screen_.SlistResult = qx::runtime::ItemValue::null();
+    form_.Hide();
+    return;
   }
   if (list_.ListCount() > 0) list_.ListIndex(0);
   fill_count_ = rules_.write_count();
+  filled_ = true;
 }
 
 void PickList::Choose() {
@@ -177,6 +241,13 @@ size_t ColumnByKey::Home(std::uint64_t key) const {
   return static_cast<size_t>(key) & (slots_.size() - 1);
 }
 
+void ColumnByKey::Reserve(size_t keys) {
+  keys_.reserve(keys);
+  qx::text::PreferHugePages(keys_.data(), keys * sizeof(std::uint64_t));
+  columns_.reserve(keys * column_bytes_);
+  qx::text::PreferHugePages(columns_.data(), keys * column_bytes_);
+}
+
 void ColumnByKey::Add(std::uint64_t key, std::string_view column) {
   keys_.push_back(key);
   columns_.append(column.substr(0, column_bytes_));
@@ -188,9 +259,13 @@ void ColumnByKey::Add(std::uint64_t key, std::string_view column) {
 void ColumnByKey::Index() {
   size_t size = 16;
   while (size < 2 * keys_.size()) size *= 2;
-  slots_.assign(size, Slot{});
+  slots_.clear();
+  slots_.reserve(size);
+  qx::text::PreferHugePages(slots_.data(), size * sizeof(Slot));
+  slots_.resize(size);
   constexpr size_t kAhead = 16;
   for (size_t n = 0; n < keys_.size(); ++n) {
+    FillPauses::Pause();  // the table is made whole even when the list is cancelled meanwhile
     if (n + kAhead < keys_.size()) __builtin_prefetch(&slots_[Home(keys_[n + kAhead])]);
     size_t i = Home(keys_[n]);
     while (slots_[i].column != 0 && slots_[i].key != keys_[n]) i = (i + 1) & (size - 1);

@@ -2,9 +2,13 @@
 // per slip), and hand the code of the chosen line back to the entry screen through the screen
 // block's pick-list result (Null: cancelled). Each program gives its lists' looks and lines.
 //
-// A list form is loaded and filled at its first show and is only hidden afterwards; a later show
-// activates it again and fills it anew only when its file was written meanwhile. A list must not
-// outlive the session, the screen block, the entry form or the files it was made with.
+// A list form is loaded at its first show and filled once it stands on the screen, and is only
+// hidden afterwards; a later show activates it again and fills it anew only when its file was
+// written meanwhile. A fill of a large file keeps the windows drawn: every so often the passes
+// over the files let them repaint and take input, which waits for the list as behind any step,
+// and the lines are sorted on a thread meanwhile; an Esc that comes during the fill ends it and
+// cancels the list. A list must not outlive the session, the screen block, the entry form or the
+// files it was made with.
 #pragma once
 
 #include <algorithm>
@@ -80,6 +84,30 @@ struct PickListRules {
 std::function<bool(const qx::runtime::ScreenBlock&)> CursorOn(int ctl);
 std::function<bool(const qx::runtime::ScreenBlock&)> CursorInColumn(int first_row_ctl);
 
+// While a list is filled, the passes that make its lines call Pause() (a record or a line at a
+// time): now and then it keeps the windows drawn. True once the list is cancelled meanwhile: the
+// pass then stops, and its lines are dropped. Outside a fill it answers false at once.
+class FillPauses {
+ public:
+  // `keep_drawn` lets the windows repaint and take input; true when the user cancelled.
+  explicit FillPauses(std::function<bool()> keep_drawn);
+  ~FillPauses();
+  FillPauses(const FillPauses&) = delete;
+  FillPauses& operator=(const FillPauses&) = delete;
+
+  static bool Pause();
+  // The windows kept drawn at once (a wait on a thread); true once cancelled.
+  bool KeepDrawn();
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  std::function<bool()> keep_drawn_;
+  FillPauses* outer_;
+  unsigned calls_ = 0;
+  std::int64_t last_ns_;
+  bool cancelled_ = false;
+};
+
 class PickList {
  public:
   PickList(qx::forms::Session& session, qx::runtime::ScreenBlock& screen, qx::forms::Form& entry,
@@ -115,6 +143,8 @@ class PickList {
   qx::forms::CommandButton& select_;
   qx::forms::CommandButton& no_select_;
   std::int32_t fill_count_ = 0;  // the file's write counter when the list was last filled
+  bool filled_ = false;
+  bool filling_ = false;
   bool chosen_ = false;
   std::vector<std::int32_t> places_;  // of the lines, in the list's order
   std::int32_t chosen_place_ = 0;
@@ -129,6 +159,7 @@ void ForEachActive(File& file, Fn line) {
   const DamageTold told(file);
   std::int32_t cursor = 0;
   for (;;) {
+    if (FillPauses::Pause()) return;
     file.ScanRec(cursor);
     if (cursor <= 0) return;
     if constexpr (std::is_invocable_v<Fn, std::int32_t>)
@@ -167,6 +198,8 @@ qx::text::Lines ActiveLines(File& file, Make make) {
 class ColumnByKey {
  public:
   explicit ColumnByKey(size_t column_bytes) : column_bytes_(column_bytes) {}
+  // Room for `keys` keys at once: a million added grow no buffer and copy nothing.
+  void Reserve(size_t keys);
   void Add(std::uint64_t key, std::string_view column);
   std::optional<std::string_view> Find(std::uint64_t key);
   // A hint that `key` is looked up soon: its slot is read meanwhile.

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "apps/common/undo_journal.h"
 #include "platform/text/text.h"
@@ -176,46 +178,100 @@ bool write_places(int fd, const std::vector<UndoJournal::OldBytes>& places) {
   return true;
 }
 
-// Holds the builds of these indexes while it lives.
-class BuildsHeld {
+// Every index build of the program waits while it lives: the scan reads alone.
+class ScanAlone {
  public:
-  explicit BuildsHeld(std::vector<KeyIndex*> indexes) : indexes_(std::move(indexes)) {
-    for (KeyIndex* index : indexes_) index->hold();
-  }
-  ~BuildsHeld() {
-    for (KeyIndex* index : indexes_) index->release();
-  }
-  BuildsHeld(const BuildsHeld&) = delete;
-  BuildsHeld& operator=(const BuildsHeld&) = delete;
-
- private:
-  std::vector<KeyIndex*> indexes_;
+  ScanAlone() { KeyIndex::ScanBegins(); }
+  ~ScanAlone() { KeyIndex::ScanEnds(); }
+  ScanAlone(const ScanAlone&) = delete;
+  ScanAlone& operator=(const ScanAlone&) = delete;
 };
 
+bool PlainAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+// A key compared with records' fields as a search compares them. Most keys are plain ASCII: a
+// case-blind one is then compared byte by byte with the letters folded, since no other byte of a
+// field can read as plain ASCII text.
 class KeyMatcher {
  public:
   KeyMatcher(const KeyField& field, std::u16string_view key) : field_(field) {
-    if (field.ignore_case) {
-      folded_ = qx::text::LCase(qx::text::RTrim(key));
+    if (!field.ignore_case) {
+      padded_ = KeyBytes(field, key);
       return;
     }
-    padded_ = KeyBytes(field, key);
+    folded_ = qx::text::LCase(qx::text::RTrim(key));
+    if (folded_.size() <= static_cast<size_t>(field.width) && PlainAscii(folded_)) {
+      plain_.assign(folded_.begin(), folded_.end());
+      plain_.resize(field.width, ' ');
+    }
   }
 
   bool operator()(const char* rec) const {
     const char* at = rec + field_.offset;
-    if (field_.ignore_case) {
-      std::u16string text = qx::text::from_cp932(std::string_view(at, field_.width));
-      return qx::text::LCase(qx::text::RTrim(text)) == folded_;
+    if (!field_.ignore_case)
+      return padded_ && (field_.width == 0 || at[0] == (*padded_)[0]) &&
+             std::memcmp(at, padded_->data(), field_.width) == 0;
+    if (!plain_.empty()) {
+      for (int i = 0; i < field_.width; ++i) {
+        const char c = at[i];
+        if ((c >= 'A' && c <= 'Z' ? c + 0x20 : c) != plain_[i]) return false;
+      }
+      return true;
     }
-    return padded_ && std::memcmp(at, padded_->data(), field_.width) == 0;
+    std::u16string text = qx::text::from_cp932(std::string_view(at, field_.width));
+    return qx::text::LCase(qx::text::RTrim(text)) == folded_;
   }
 
  private:
   KeyField field_;
   std::optional<std::string> padded_;
   std::u16string folded_;
+  std::string plain_;  // the folded key padded to the field, when it is plain ASCII
 };
+
+// A scan of a large file reads it in parts side by side, each part from its own place with a
+// buffer of its own; a hit ends the parts after it, and the first hit of the lowest part is the
+// first in the file. None when a read fell short or a record is damaged in place: the caller
+// then scans in order, which reports them as a pass does.
+constexpr long long kPartedScanBytes = 1024 * 1024;
+
+std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyMatcher& matches) {
+  const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::atomic<int32_t> first_hit{INT32_MAX};
+  std::atomic<bool> in_order{false};  // a read fell short, or a damaged record
+  const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadAheadBytes / length));
+  qx::text::SideBySide(static_cast<size_t>(count), parts, [&](size_t, size_t from, size_t to) {
+    std::string block(static_cast<size_t>(block_records) * length, '\0');
+    for (int32_t n = static_cast<int32_t>(from) + 1; n <= static_cast<int32_t>(to);) {
+      if (n > first_hit.load(std::memory_order_relaxed) || in_order.load(std::memory_order_relaxed)) return;
+      const int32_t want = std::min(block_records, static_cast<int32_t>(to) - n + 1);
+      const size_t bytes = static_cast<size_t>(want) * length;
+      if (qx::winapi::read_all_at(fd, block.data(), bytes, static_cast<off_t>(n - 1) * length) !=
+          static_cast<ssize_t>(bytes)) {
+        in_order.store(true);
+        return;
+      }
+      const char* rec = block.data();
+      for (int32_t i = 0; i < want; ++i, rec += length) {
+        if ((rec[0] != kLive && rec[0] != kDeleted) || rec[length - 2] != '\r' || rec[length - 1] != '\n') {
+          in_order.store(true);
+          return;
+        }
+        if (rec[0] == kLive && matches(rec)) {
+          for (int32_t hit = n + i, seen = first_hit.load(); hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
+          }
+          return;
+        }
+      }
+      n += want;
+    }
+  });
+  if (in_order.load()) return std::nullopt;
+  const int32_t hit = first_hit.load();
+  return hit == INT32_MAX ? 0 : hit;
+}
 
 }  // namespace
 
@@ -652,18 +708,34 @@ int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
     if (const std::optional<int32_t> n = indexed_find(*index, field, key)) return *n;
   const KeyMatcher matches(field, key);
   drop_block();
-  // The index builds wait meanwhile: the scan reads the file alone.
-  const BuildsHeld held(indexes());
-  const char* rec = nullptr;
-  for (int32_t n = 1; n <= count_; ++n) {
-    rec = fetch(n);
-    if (rec[0] == kLive && matches(rec)) {
-      if (rec != buffer_.data()) std::memcpy(buffer_.data(), rec, layout_.length);
-      return n;
+  const ScanAlone alone;
+  const int L = layout_.length;
+  if (handle_.is_open() && static_cast<long long>(count_) * L >= kPartedScanBytes)
+    if (const std::optional<int32_t> n = ScanInParts(handle_.get(), L, count_, matches)) {
+      // The record found, or after a miss the last one, in the buffer.
+      load(*n > 0 ? *n : count_, buffer_.data());
+      return *n;
     }
+  for (int32_t n = 1; n <= count_;) {
+    const char* rec = fetch(n);
+    if (rec == buffer_.data()) {  // not read: reported, and blank
+      if (n++ == count_) return 0;
+      continue;
+    }
+    // The rest of the block read ahead, in one loop: records damaged in place before the hit are
+    // reported as a pass reports them.
+    const int32_t in_block = block_first_ + block_whole_ - n;
+    for (int32_t i = 0; i < in_block; ++i, rec += L) {
+      if (i > 0 && is_damaged(rec)) report_damaged(n + i, rec);
+      if (rec[0] == kLive && matches(rec)) {
+        std::memcpy(buffer_.data(), rec, L);
+        return n + i;
+      }
+    }
+    n += in_block;
+    // A miss leaves the last record in the buffer.
+    if (n > count_) std::memcpy(buffer_.data(), rec - L, L);
   }
-  // A miss leaves the last record in the buffer.
-  if (rec && rec != buffer_.data()) std::memcpy(buffer_.data(), rec, layout_.length);
   return 0;
 }
 

@@ -92,6 +92,7 @@ class OrdererNames {
 
  public:
   explicit OrdererNames(qx::apps::MasterFile& orderers) : packed_(O::kName.width) {
+    packed_.Reserve(static_cast<size_t>(std::max(orderers.count(), 0)));
     ustring folded;
     ForEachActive(orderers, [&] {
       const std::string_view name = Bytes(orderers.record(), O::kName);
@@ -177,6 +178,7 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             lines.reserve(ends.size(), heads.size() + ends.size() * O::kName.width);
             ustring line;
             for (size_t n = 0, from = 0; n < ends.size(); from = ends[n++]) {
+              if (qx::apps::FillPauses::Pause()) break;
               if (n + kAhead < ends.size()) names.Prefetch(code(n + kAhead));
               line.assign(heads, from, ends[n] - from);
               if (auto name = names.Find(code(n)))

@@ -44,6 +44,7 @@ qx::apps::ColumnByKey NamesByKey(qx::apps::MasterFile& customers) {
   using R = RenterRecord;
   static_assert(!R::kLayout.key.ignore_case, "keys are compared as bytes");
   qx::apps::ColumnByKey names(R::kName.width);
+  names.Reserve(static_cast<size_t>(std::max(customers.count(), 0)));
   ForEachActive(customers, [&] {
     const std::string_view record = customers.record();
     names.Add(PackedKey(record.substr(R::kLayout.key.offset, R::kLayout.key.width)),

@@ -372,6 +372,39 @@ void ListControl::AddItem(ustring_view item, int index) {
   inserted(at);
 }
 
+namespace {
+
+// Each item's list key, made in parts side by side, each part's keys in one buffer of `bytes`.
+std::vector<std::string_view> ListKeys(const text::Lines& items, std::vector<std::string>& bytes_of_parts) {
+  const size_t parts = text::PartsFor(items.size());
+  bytes_of_parts.assign(parts, {});
+  std::vector<std::string_view> keys;
+  keys.reserve(items.size());
+  text::PreferHugePages(keys.data(), items.size() * sizeof(std::string_view));
+  keys.resize(items.size());
+  text::SideBySide(items.size(), parts, [&](size_t part, size_t from, size_t to) {
+    std::string& bytes = bytes_of_parts[part];
+    size_t most_bytes = 0;  // a character takes at most two; the buffer is never moved
+    for (size_t k = from; k < to; ++k) most_bytes += 2 * items[k].size();
+    bytes.reserve(most_bytes);
+    text::PreferHugePages(bytes.data(), most_bytes);
+    for (size_t k = from; k < to; ++k) {
+      const size_t at = bytes.size();
+      AppendListKey(bytes, items[k]);
+      keys[k] = std::string_view(bytes.data() + at, bytes.size() - at);
+    }
+  });
+  return keys;
+}
+
+bool InOrder(const std::vector<std::string_view>& keys) {
+  for (size_t k = 1; k < keys.size(); ++k)
+    if (keys[k] < keys[k - 1]) return false;
+  return true;
+}
+
+}  // namespace
+
 void ListControl::AddItems(const std::vector<ustring>& items) {
   text::Lines lines;
   size_t units = 0;
@@ -421,30 +454,12 @@ void ListControl::AddItems(const text::Lines& items, std::vector<size_t>* order)
     }
     return;
   }
-  // The new keys, made in parts side by side, each part's keys in one buffer.
-  const size_t parts = text::PartsFor(items.size());
-  std::vector<std::string> key_bytes(parts);
-  std::vector<std::string_view> added_keys;
-  added_keys.reserve(items.size());
-  text::PreferHugePages(added_keys.data(), items.size() * sizeof(std::string_view));
-  added_keys.resize(items.size());
-  text::SideBySide(items.size(), parts, [&](size_t part, size_t from, size_t to) {
-    std::string& bytes = key_bytes[part];
-    size_t most_bytes = 0;  // a character takes at most two; the buffer is never moved
-    for (size_t k = from; k < to; ++k) most_bytes += 2 * items[k].size();
-    bytes.reserve(most_bytes);
-    text::PreferHugePages(bytes.data(), most_bytes);
-    for (size_t k = from; k < to; ++k) {
-      const size_t at = bytes.size();
-      AppendListKey(bytes, items[k]);
-      added_keys[k] = std::string_view(bytes.data() + at, bytes.size() - at);
-    }
-  });
+  std::vector<std::string> key_bytes;
+  const std::vector<std::string_view> added_keys = ListKeys(items, key_bytes);
 
   // Items given in order after those there land at the end as they are: nothing to merge.
   bool given_in_order = old_count == 0 || !(added_keys[0] < list_key(old_key, items_.back()));
-  for (size_t k = 1; given_in_order && k < added_keys.size(); ++k)
-    given_in_order = !(added_keys[k] < added_keys[k - 1]);
+  if (given_in_order) given_in_order = InOrder(added_keys);
   if (given_in_order) {
     in_turn();
     new_index_ = static_cast<int>(old_count + items.size() - 1);
@@ -492,6 +507,29 @@ void ListControl::AddItems(const text::Lines& items, std::vector<size_t>* order)
   items_ = std::move(merged_items);
   selected_ = std::move(merged_selected);
   if (order) *order = std::move(sorted);
+}
+
+text::Lines ListControl::InListOrder(text::Lines items, bool sorted, std::vector<size_t>& order) {
+  std::vector<std::string> key_bytes;
+  const std::vector<std::string_view> keys = sorted ? ListKeys(items, key_bytes) : std::vector<std::string_view>();
+  if (!sorted || InOrder(keys)) {
+    order.resize(items.size());
+    for (size_t k = 0; k < items.size(); ++k) order[k] = k;
+    return items;
+  }
+  order = text::StableByteOrder(keys);
+  return items.reordered(order);
+}
+
+void ListControl::TakeInListOrder(text::Lines&& laid_out, const std::vector<size_t>& order) {
+  if (source_) throw std::logic_error("TakeInListOrder: the list's lines are its source's");
+  if (!items_.empty()) throw std::logic_error("TakeInListOrder: the list is not empty");
+  if (laid_out.empty()) return;
+  changed();
+  const size_t last_added = laid_out.size() - 1;
+  new_index_ = static_cast<int>(std::find(order.begin(), order.end(), last_added) - order.begin());
+  items_ = std::move(laid_out);
+  selected_.assign(items_.size(), false);
 }
 
 void ListControl::RemoveItem(int index) {

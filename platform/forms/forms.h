@@ -532,6 +532,12 @@ class ListControl : public Control {
   // given, is set to the items' indexes in the order they stand in the list.
   void AddItems(const text::Lines& items, std::vector<size_t>* order = nullptr);
   void AddItems(const std::vector<ustring>& items);
+  // The items as AddItems lays them out in an empty list, sorted or not, with `order` as AddItems
+  // sets it: work that needs no list, so a program may do it on a thread of its own meanwhile.
+  static text::Lines InListOrder(text::Lines items, bool sorted, std::vector<size_t>& order);
+  // Into an empty list, items InListOrder laid out for a list sorted as this one: as AddItems of
+  // the items given to it, without a second sort.
+  void TakeInListOrder(text::Lines&& laid_out, const std::vector<size_t>& order);
   void RemoveItem(int index);
   void Clear();
   int ListCount() const { return source_ ? source_->count() : static_cast<int>(items_.size()); }
@@ -1023,6 +1029,9 @@ class UiHost {
   // DoEvents found nothing to do (a program waiting in a DoEvents loop for a timer). The driver
   // may move its virtual clock on here.
   virtual void idle_in_do_events() {}
+  // A handler's long step lets the windows repaint and take input, which is queued for after
+  // the handler. Runs no handler and never waits.
+  virtual void keep_drawn() {}
   // The help engine: open `context` of the help file (the file exists).
   virtual void show_help(const ustring& /*file*/, long /*context*/) {}
   // The common file dialog: the path chosen, or nothing when cancelled. Must not pump the session.
@@ -1185,6 +1194,10 @@ class Session {
   void pump();
   // DoEvents: lets pending window events run (a delivery point).
   void DoEvents();
+  // Within a long step of a handler: the windows repaint and their input is queued for after
+  // the handler, as behind any handler; runs no handler. True when an Esc came for whoever has
+  // the focus (the user's cancel of the step): it is taken out of the queue.
+  bool KeepDrawn();
   // Runs the loop until the program ends or no form is loaded, waiting on the host for input.
   void run();
   // Runs `fn` as an outermost handler: ProgramEnd is caught, focus is delivered after it.

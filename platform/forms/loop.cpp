@@ -34,6 +34,22 @@ void Session::DoEvents() {
   if (!any && host_ && !ended_) host_->idle_in_do_events();
 }
 
+bool Session::KeepDrawn() {
+  if (ended_) return false;
+  if (host_) host_->keep_drawn();
+  auto& q = impl_->queue;
+  const auto escape = [](InputEvent::Type type) {
+    return [type](const InputEvent& e) { return e.type == type && e.key == VK_ESCAPE && e.target == 0; };
+  };
+  const auto down = std::find_if(q.begin(), q.end(), escape(InputEvent::KeyDown));
+  if (down == q.end()) return false;
+  const auto at = down - q.begin();
+  const auto up = std::find_if(down, q.end(), escape(InputEvent::KeyUp));
+  if (up != q.end()) q.erase(up);  // a deque's erase moves the others: the key-down by its place
+  q.erase(q.begin() + at);
+  return true;
+}
+
 void Session::run() {
   auto& im = *impl_;
   while (!ended_) {

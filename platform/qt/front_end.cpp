@@ -621,6 +621,14 @@ void FrontEnd::idle_in_do_events() {
   h.tick();
 }
 
+void FrontEnd::keep_drawn() {
+  host_->refresh();
+  // Socket notifiers wait: a log-out or a termination signal asks the program to end, which runs
+  // its handlers, and none may run inside the step.
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers);
+  host_->rethrow_pending();
+}
+
 void FrontEnd::show_help(const ustring& file, long context) {
   // No viewer for compiled help files exists here: say so rather than stay silent.
   Form* active = host_->s.ActiveForm();

@@ -86,6 +86,7 @@ class FrontEnd : public forms::UiHost {
   void beep() override;
   bool wait_for_input(forms::Form* modal) override;
   void idle_in_do_events() override;
+  void keep_drawn() override;
   void show_help(const forms::ustring& file, long context) override;
   std::optional<forms::ustring> file_dialog(const forms::FileDialogRequest& request) override;
   forms::PrintResult print_form(forms::Form& f) override;

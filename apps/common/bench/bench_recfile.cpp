@@ -3,7 +3,8 @@
 // index beside the scan of the key field it replaces, at 100,000 and 1,000,000 records; the first
 // check after the open and a one-off search as a process beside `grep -F -c`; and the first check
 // once the program has been up a second beside the later ones, also with a modification time
-// ahead of the clock.
+// ahead of the clock; and the one-off search beside `grep -F -c` over a file of a million records
+// of each data file the programs keep, for a key found near the end and for a key no record holds.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -240,6 +241,96 @@ void BM_FindKeyProcessBesideGrep(benchmark::State& state) {
 BENCHMARK(BM_FindKeyProcessBesideGrep)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The programs' data files: record length and key field, as their layouts have them.
+struct DataFile {
+  const char* name;
+  int length, offset, width;
+  bool ignore_case;
+};
+constexpr DataFile kDataFiles[] = {
+    {"Kobix customers", 24, 1, 6, false},      {"Kobix videos", 32, 1, 8, false},
+    {"Kobix slips", 73, 1, 6, false},          {"Mefra orderers", 34, 1, 6, true},
+    {"Mefra products", 37, 1, 8, false},       {"Mefra slips", 106, 1, 6, false},
+    {"Walnu customers", 165, 1, 4, false},     {"Dervalt changes", 237, 37, 7, false},
+    {"Dervalt branches", 12, 1, 3, false},     {"Dervalt qualifications", 13, 1, 2, false},
+    {"Dervalt grades", 9, 1, 2, false},        {"Dervalt posts", 12, 1, 3, false},
+    {"Hovak2 dictionary", 133, 1, 40, true},   {"Hovak2 reserved words", 23, 1, 19, true},
+};
+
+// A million records of one data file: each keyed by the digits of its number (narrow keys
+// repeat, as in a file of a million three-digit codes), the next to last by a code of its own
+// spelt in capitals, which the search looks for (in small letters where case is ignored).
+class MillionOf {
+ public:
+  static constexpr int kCount = 1000000;
+  explicit MillionOf(const DataFile& f) : file(f) {
+    std::string tmpl = (fs::temp_directory_path() / "bench-recfile-every-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    dir_ = tmpl;
+    std::ofstream out(path(), std::ios::binary);
+    std::string rec(f.length, ' ');
+    rec[0] = '1';
+    rec[f.length - 2] = '\r';
+    rec[f.length - 1] = '\n';
+    const int digits = std::min(f.width, 7);
+    int modulus = 1;
+    for (int i = 0; i < digits; ++i) modulus *= 10;
+    for (int n = 1; n <= kCount; ++n) {
+      const std::string code = n == kCount - 1 ? stored : Digits(n % modulus, digits);
+      rec.replace(f.offset, f.width, code + std::string(f.width - code.size(), ' '));
+      out << rec;
+    }
+  }
+  ~MillionOf() { fs::remove_all(dir_); }
+  std::string path() const { return (dir_ / "data.fil").string(); }
+
+  const DataFile& file;
+  // The next to last record's code as stored, and as the clerk types it.
+  const std::string stored = Digits(987654, std::min(file.width, 7) - 1).insert(0, "K").substr(0, file.width);
+  std::string typed() const {
+    std::string t = stored;
+    if (file.ignore_case) t[0] = 'k';
+    return t;
+  }
+  // A code no record holds.
+  std::string missing() const { return std::string(stored).replace(0, 1, "M"); }
+
+ private:
+  static std::string Digits(int n, int width) {
+    std::string d = std::to_string(n);
+    return std::string(width > static_cast<int>(d.size()) ? width - d.size() : 0, '0') + d;
+  }
+  fs::path dir_;
+};
+
+// The one-off search as a whole process over a million records of each data file beside
+// `grep -F -c` of the same code as stored, in the same iteration: arg 0 the file, arg 1 whether
+// the key is one a record holds (near the end) or none does.
+void BM_FindKeyEveryDataFile(benchmark::State& state) {
+  static std::unique_ptr<MillionOf> made;
+  const DataFile& f = kDataFiles[state.range(0)];
+  if (!made || &made->file != &f) {
+    made.reset();
+    made = std::make_unique<MillionOf>(f);
+  }
+  const bool found = state.range(1) != 0;
+  const std::string path = made->path();
+  const std::string ours = found ? made->typed() : made->missing();
+  const std::string theirs = found ? made->stored : made->missing();
+  std::vector<std::string> search = {QX_FIND_KEY_PROGRAM, path, std::to_string(f.length), std::to_string(f.offset),
+                                     std::to_string(f.width), ours};
+  if (f.ignore_case) search.push_back("i");
+  state.SetLabel(std::string(f.name) + (found ? ", found" : ", missing"));
+  qx::bench::BesideProgram(state, {"grep", "-F", "-c", theirs, path}, [&](qx::bench::Clock&) {
+    return qx::bench::RunProgram(search) == (found ? 0 : 1);
+  });
+}
+BENCHMARK(BM_FindKeyEveryDataFile)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kDataFiles) - 1, 1), {1, 0}})
     ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

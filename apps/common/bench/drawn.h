@@ -9,10 +9,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "apps/common/bench/pairs.h"
 #include "apps/common/bench/qt_window.h"
@@ -150,6 +153,51 @@ std::optional<Steady::duration> InWindow(
   }
   runtime::QX_SetMessageModule({});  // the screen module's messages went with the program
   return waited;
+}
+
+// Types `code` into `box` of the window `w`, the box clicked first unless it has the cursor: all
+// but the last character at once, then after `idle_ms` of the idle loop the last one, which fills
+// the box and runs its check. The time from that key until `shown()` holds and is drawn; nothing
+// when it held already or did not come.
+inline std::optional<Steady::duration> CompletingKey(forms::Session& s, qt::FrontEnd& fe, QWidget* w,
+                                                     forms::TextBox& box, const std::string& code,
+                                                     const std::function<bool()>& shown, BoxAnswerer& boxes,
+                                                     PaintCounter& paints, int idle_ms) {
+  if (shown()) return {};
+  const auto key = [w](char d) { SendKey(w, d, Qt::NoModifier, QString(QChar(d))); };
+  const Steady::time_point t0 = Steady::now();
+  if (s.ActiveControl() != &box) {
+    s.post_click(box, forms::LeftButton, 0, -1, -1, false, 0);
+    if (!UntilDrawn(s, fe, t0, boxes, paints, [&] { return s.ActiveControl() == &box; })) return {};
+  }
+  const std::string head = code.substr(0, code.size() - 1);
+  for (char d : head) key(d);
+  // Typed over the code that stands there: the box's head holds them.
+  const std::u16string typed(head.begin(), head.end());
+  if (!UntilDrawn(s, fe, t0, boxes, paints, [&] { return box.Text().starts_with(typed); })) return {};
+  if (idle_ms > 0) RunLoopFor(s, fe, idle_ms);
+  const Steady::time_point from = Steady::now();
+  key(code.back());
+  return UntilDrawn(s, fe, from, boxes, paints, shown);
+}
+
+// A first step beside later ones of the same start: the first's time, the median of `count`
+// later steps (`later(i)`) in `later_median`; nothing when any of them did not come.
+inline std::optional<Steady::duration> FirstBesideLater(
+    const std::function<std::optional<Steady::duration>()>& first,
+    const std::function<std::optional<Steady::duration>(int)>& later, int count,
+    std::optional<Steady::duration>& later_median) {
+  const std::optional<Steady::duration> once = first();
+  std::vector<Steady::duration> laters;
+  for (int i = 0; once && i < count; ++i) {
+    const std::optional<Steady::duration> one = later(i);
+    if (!one) return {};
+    laters.push_back(*one);
+  }
+  if (laters.empty()) return {};
+  std::sort(laters.begin(), laters.end());
+  later_median = laters[laters.size() / 2];
+  return once;
 }
 
 }  // namespace qx::bench

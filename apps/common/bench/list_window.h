@@ -42,12 +42,27 @@ class ListWindow : public QObject {
   }
 
   // Sends the Qt key `key` to the window of `form` and runs the program's loop until the form
-  // `list` names (null until made) has been drawn, then Esc closes it. The seconds from the key
-  // to the end of that paint; -1 when none came within a minute.
-  double Open(const forms::Form& form, int key, std::function<forms::Form*()> list) {
+  // `list` names (null until made) has been drawn with its lines, then Esc closes it. The seconds
+  // from the key to the end of that paint; -1 when none came within a minute. With `escape_early`
+  // Esc goes at the form's first paint, lines or none, and the seconds are those from the key until
+  // the form is gone again. `longest_event_ms` is the longest the loop meanwhile went without
+  // taking the window system's events: the windows could neither repaint nor take a key.
+  double Open(const forms::Form& form, int key, std::function<forms::Form*()> list, bool escape_early = false) {
     list_ = std::move(list);
     drawn_ = closed_ = false;
+    escape_early_ = escape_early;
     const auto from = std::chrono::steady_clock::now();
+    QElapsedTimer turns;
+    turns.start();
+    qint64 last_turn = 0, longest = 0;
+    QTimer beat;  // fires whenever the loop takes the window system's events
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+      const qint64 now = turns.nsecsElapsed();
+      longest = std::max(longest, now - last_turn);
+      last_turn = now;
+    });
+    beat.start(1);
     Key(fe_.window(form), key);
     QElapsedTimer t;
     t.start();
@@ -56,11 +71,18 @@ class ListWindow : public QObject {
     while (!closed_ && t.elapsed() < 60000) {
       if (s_.pump_one()) continue;
       fe_.wait_for_input(nullptr);
-      if (drawn_ && !closed_ && list_() && !list_()->Visible()) closed_ = true;
+      if (drawn_ && !closed_ && list_() && !list_()->Visible()) {
+        closed_ = true;
+        closed_at_ = std::chrono::steady_clock::now();
+      }
     }
+    longest = std::max(longest, turns.nsecsElapsed() - last_turn);
+    longest_event_ms = static_cast<double>(longest) / 1e6;
     list_ = nullptr;
-    return drawn_ ? std::chrono::duration<double>(drawn_at_ - from).count() : -1;
+    if (!drawn_) return -1;
+    return std::chrono::duration<double>((escape_early ? closed_at_ : drawn_at_) - from).count();
   }
+  double longest_event_ms = 0;
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
@@ -68,6 +90,7 @@ class ListWindow : public QObject {
     forms::Form* f = list_();
     QWidget* w = f ? fe_.window(*f) : nullptr;
     if (!w || static_cast<QWidget*>(o)->window() != w) return false;
+    if (!escape_early_ && f->get<forms::ListBox>(u"SL_List").ListCount() == 0) return false;
     paint_seen_ = true;
     // Taken once the paint is done, in the loop's next turn; then the list's Esc.
     QTimer::singleShot(0, this, [this, w] {
@@ -91,26 +114,32 @@ class ListWindow : public QObject {
   forms::Session& s_;
   qt::FrontEnd& fe_;
   std::function<forms::Form*()> list_;
-  bool paint_seen_ = false, drawn_ = false, closed_ = false;
-  std::chrono::steady_clock::time_point drawn_at_{};
+  bool paint_seen_ = false, drawn_ = false, closed_ = false, escape_early_ = false;
+  std::chrono::steady_clock::time_point drawn_at_{}, closed_at_{};
 };
 
 // One list per iteration: `before()` (the list dropped, so that the key makes and fills it anew,
-// and the cursor put on its item), the key until the list is drawn (`first`), the key again on
+// and the cursor put on its item), the key and Esc at once when the form shows, until it is gone
+// (`escape_ms`); again `before()`, the key until the list is drawn (`first`), the key again on
 // the list kept (`later`), then `sort` of the same lines. `ratio` is the median over the
-// iterations of first over sort; `later_ratio` likewise.
+// iterations of first over sort; `later_ratio` likewise; `longest_event_ms` the longest the loop
+// went without taking the window system's events in any first open.
 template <class Before>
 void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Form& form, int key,
                     std::function<forms::Form*()> list, Before before, const std::vector<std::string>& sort) {
-  std::vector<double> firsts, laters, theirs;
+  std::vector<double> firsts, laters, theirs, longest, escapes;
   for (auto _ : state) {
     before();
+    const double escaped = window.Open(form, key, list, true);
+    before();
     const double first = window.Open(form, key, list);
+    longest.push_back(window.longest_event_ms);
     const double later = window.Open(form, key, list);
     const auto t0 = std::chrono::steady_clock::now();
     if (RunProgram(sort) != 0) state.SkipWithError("sort failed");
     const double their = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (first < 0 || later < 0) return state.SkipWithError("the list was not drawn");
+    if (first < 0 || later < 0 || escaped < 0) return state.SkipWithError("the list was not drawn");
+    escapes.push_back(escaped);
     firsts.push_back(first);
     laters.push_back(later);
     theirs.push_back(their);
@@ -131,6 +160,8 @@ void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Fo
   state.counters["theirs_ms"] = median(theirs) * 1000;
   state.counters["ratio"] = median(ratios);
   state.counters["later_ratio"] = median(later_ratios);
+  state.counters["longest_event_ms"] = *std::max_element(longest.begin(), longest.end());
+  state.counters["escape_ms"] = median(escapes) * 1000;
 }
 
 }  // namespace qx::bench

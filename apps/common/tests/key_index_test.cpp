@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -236,6 +237,61 @@ TEST(KeyIndexFile, AFileReplacedUnderTheSameNameIsAnotherFile) {
     ASSERT_EQ(after.FindKey(u"n7"), rfDone);
     EXPECT_EQ(after.position(), 8);
     EXPECT_EQ(name_of(after), "new  ");
+  }
+}
+
+// A large file is scanned in parts side by side: the first live record of a key wins wherever the
+// parts meet, case ignored or not, and damaged records before the record found are reported as
+// a pass in record order reports them.
+TEST(KeyIndexLargeFile, AScanInPartsFindsTheFirstLiveRecordOfAKey) {
+  constexpr int kRecords = 120000;  // 1.4 MB
+  std::mt19937 rng(5);
+  std::vector<std::string> keys(kRecords);
+  std::string bytes;
+  for (int n = 0; n < kRecords; ++n) {
+    static const char kChars[] = "aAbB12";
+    keys[n] = {kChars[rng() % 6], kChars[rng() % 6]};
+    bytes += rec(rng() % 3 ? '1' : '0', keys[n], "n");
+  }
+  // Codes of their own where the parts of two, three and four meet, and a deleted one before a
+  // live one.
+  for (int at : {kRecords / 4 - 1, kRecords / 4, kRecords / 3, kRecords / 2, kRecords - 1}) {
+    keys[at] = "Z" + std::to_string(at % 10);
+    bytes.replace(static_cast<size_t>(at) * 12, 12, rec('1', keys[at], "edge"));
+  }
+  bytes.replace(static_cast<size_t>(kRecords / 2 - 7) * 12, 12, rec('0', keys[kRecords / 2], "gone"));
+  qx::testing::TempFolder temp{"keyindex"};
+  const fs::path path = temp / "Large.Fil";
+  const auto expect = [&](const std::string& key, bool fold) {
+    const auto folded = [fold](std::string k) {
+      if (fold)
+        for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return k;
+    };
+    for (int n = 0; n < kRecords; ++n)
+      if (bytes[static_cast<size_t>(n) * 12] == '1' && folded(keys[n]) == folded(key)) return n + 1;
+    return 0;
+  };
+  std::vector<std::string> probes = {"aB", "Ab", "21", "1a", "B", "zz"};
+  for (int at : {kRecords / 4 - 1, kRecords / 4, kRecords / 3, kRecords / 2, kRecords - 1}) probes.push_back(keys[at]);
+  probes.push_back("z" + keys[kRecords / 3].substr(1));
+  for (bool damaged : {false, true}) {
+    if (damaged) bytes[static_cast<size_t>(kRecords / 3 + 3) * 12] = 'X';
+    WriteBytes(path, bytes);
+    for (const RecordLayout& layout : {kLayout, kFolded}) {
+      MasterFile file(layout);
+      ASSERT_EQ(file.OpenFile(from_utf8(path.string())), rfDone);
+      for (const std::string& key : probes) {
+        const int32_t want = expect(key, layout.key.ignore_case);
+        const size_t reports_before = file.reports().size();
+        ASSERT_EQ(file.FindField(layout.key, from_utf8(key)), want) << key;
+        if (want > 0) {
+          EXPECT_EQ(qx::text::to_utf8(file.field(1, 4)), (keys[want - 1] + "    ").substr(0, 4)) << key;
+        }
+        const bool passed_damage = damaged && (want == 0 || want > kRecords / 3 + 4);
+        EXPECT_EQ(file.reports().size() - reports_before, passed_damage && reports_before == 0 ? 1u : 0u) << key;
+      }
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/common/bench/beside.h"
 #include "apps/common/bench/drawn.h"
@@ -130,10 +131,30 @@ class ListFolder {
       put(S::kOrdererCode, code(draw(count)));
       put(S::kProductCode, "BP-00001");
     });
+    using P = qx::order_entry::ProductRecord;
+    Write<P>(products(), count, [&](qx::apps::RecordFile& r, long n) {
+      r.set_field(P::kCode.offset, P::kCode.width, qx::text::from_utf8("P" + code(n)));
+      r.set_field(P::kName.offset, P::kName.width, qx::text::from_utf8("商品 " + code(draw(count))));
+      r.set_field(P::kUnitPrice.offset, P::kUnitPrice.width, qx::text::from_utf8(std::to_string(100 + n % 900)), true);
+    });
   }
   ~ListFolder() { std::filesystem::remove_all(path); }
   std::string slips() const { return (path / qx::text::to_utf8(S::kFile)).string(); }
   std::string orderers() const { return (path / qx::text::to_utf8(qx::order_entry::OrdererRecord::kFile)).string(); }
+  std::string products() const { return (path / qx::text::to_utf8(qx::order_entry::ProductRecord::kFile)).string(); }
+  // Orderer n's code (from 0), and the name its record holds.
+  std::string orderer_code(long n) const {
+    std::string digits = std::to_string(n % 1000000);
+    return std::string(6 - digits.size(), '0') + digits;
+  }
+  std::u16string orderer_name(long n) const {
+    using O = qx::order_entry::OrdererRecord;
+    std::ifstream in(orderers(), std::ios::binary);
+    std::string rec(O::kLength, ' ');
+    in.seekg(n * O::kLength);
+    in.read(rec.data(), O::kLength);
+    return qx::text::Trim(qx::text::from_cp932(std::string_view(rec).substr(O::kName.offset, O::kName.width)));
+  }
   std::filesystem::path path;
 
  private:
@@ -194,6 +215,106 @@ void BM_MefraSlipListBesideSort(benchmark::State& state) {
 void BM_MefraOrdererListBesideSort(benchmark::State& state) {
   ListBesideSort(state, ListsOf(state.range(0)).orderers(), "-k1.8,1.31", u"HD_発注元コード", &Mefra::orderer_list);
 }
+
+// The product list (file order), from F6 on a slip line's product code: the slip's orderer typed
+// first, since the line takes the cursor only then.
+void BM_MefraProductListBesideSort(benchmark::State& state) {
+  qx::bench::QtApp();
+  qx::winapi::ModelApi api;
+  qx::winapi::ScopedApi scoped(api);
+  const ListFolder& folder = ListsOf(state.range(0));
+  fm::Session session;
+  qx::qt::FrontEnd fe(session);
+  qx::bench::ListWindow window(session, fe);
+  session.logging(false);
+  {
+    Mefra mefra(session, folder.path);
+    session.call([&] { mefra.Show(); });
+    window.RunFor(300);
+    window.Click(*mefra.form.control(u"HD_発注元コード"));
+    session.SendKeys(qx::text::from_utf8(folder.orderer_code(1)));
+    window.RunFor(300);
+    fm::Control* line = mefra.form.control(u"BD_商品コード", 0);
+    if (!line) return state.SkipWithError("no product code on the first line");
+    qx::bench::ListBesideSort(
+        state, window, mefra.form, Qt::Key_F6,
+        [&] { return mefra.product_list ? &mefra.product_list->form() : nullptr; },
+        [&] {
+          mefra.product_list.reset();
+          window.Click(*line);
+        },
+        {"env", "LC_ALL=C", "sort", "-s", folder.products()});
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MefraProductListBesideSort)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+using qx::bench::PaintCounter;
+using qx::bench::Steady;
+
+// Mefra started afresh over the million-record files (orderers, products and slips), its loop run
+// until the screen is ready; then `then` gives the time it measures.
+std::optional<Steady::duration> MefraOver(
+    const ListFolder& folder,
+    const std::function<std::optional<Steady::duration>(Mefra&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&,
+                                                         PaintCounter&)>& then) {
+  return qx::bench::InWindow<Mefra>([&](fm::Session& s) { return std::make_unique<Mefra>(s, folder.path); },
+                                    [](Mefra& m) { return m.screen->pp.Ready; }, then);
+}
+
+// Orderer n's code typed into its box; its last character fills the box and runs the check (the
+// orderer file compares codes without letter case): until the orderer's name is drawn.
+std::optional<Steady::duration> OrdererKey(Mefra& m, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
+                                           PaintCounter& paints, const ListFolder& folder, long n, int idle_ms) {
+  const std::u16string name = folder.orderer_name(n);
+  auto& shown = m.form.get<fm::TextBox>(u"HD_発注元名称");
+  return qx::bench::CompletingKey(m.session, fe, fe.window(m.form), m.form.get<fm::TextBox>(u"HD_発注元コード"),
+                                  folder.orderer_code(n), [&] { return qx::text::Trim(shown.Text()) == name; },
+                                  boxes, paints, idle_ms);
+}
+
+constexpr long kMillion = 1000000;
+
+// The orderer code typed at once after the start over a million orderers, products and slips
+// (the indexes begun at the open not yet made), its last key until the orderer's name is drawn,
+// beside `grep -F -c` of that code over the orderer file in the same iteration. The orderer is
+// the next to last: a scan reads nearly the whole file.
+void BM_MefraFirstOrdererKeyBesideGrep(benchmark::State& state) {
+  const ListFolder& folder = ListsOf(kMillion);
+  const long n = kMillion - 2;
+  qx::bench::DrawnBesideProgram(state, {"grep", "-F", "-c", folder.orderer_code(n), folder.orderers()}, [&] {
+    return MefraOver(folder, [&](Mefra& m, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes, PaintCounter& paints) {
+      return OrdererKey(m, fe, boxes, paints, folder, n, 0);
+    });
+  });
+}
+BENCHMARK(BM_MefraFirstOrdererKeyBesideGrep)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The window left up a second after the start, then the orderer code's last key until the name is
+// drawn, beside the later ones of the same start (two orderers in turn, each after a second of
+// the idle loop, the median of five).
+void BM_MefraOrdererKeyAfterASecondBesideLater(benchmark::State& state) {
+  constexpr int kLater = 5;
+  const ListFolder& folder = ListsOf(kMillion);
+  const long first = kMillion - 2;
+  long other = 123457;
+  while (folder.orderer_name(other) == folder.orderer_name(first)) ++other;
+  std::optional<Steady::duration> later;
+  qx::bench::DrawnBeside(
+      state,
+      [&] {
+        later.reset();
+        return MefraOver(folder, [&](Mefra& m, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
+                                     PaintCounter& paints) {
+          return qx::bench::FirstBesideLater(
+              [&] { return OrdererKey(m, fe, boxes, paints, folder, first, 1000); },
+              [&](int i) { return OrdererKey(m, fe, boxes, paints, folder, i % 2 ? first : other, 1000); }, kLater,
+              later);
+        });
+      },
+      [&] { return later; });
+}
+BENCHMARK(BM_MefraOrdererKeyAfterASecondBesideLater)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
 #else
 // A list made afresh, shown (filled at its first show) and closed with Esc, beside `sort` of the
 // file's lines by the column the list is sorted by.

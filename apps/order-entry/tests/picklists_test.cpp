@@ -3,6 +3,7 @@
 
 #include "apps/order-entry/tests/slip_fixture.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -125,6 +126,78 @@ TEST_F(ListTest, TheProductListInFileOrderHandsBackACodeOnlyToAProductCell) {
   EXPECT_EQ(text(u"BD_商品コード", 3), "NB-00001");
   EXPECT_EQ(text(u"BD_商品名称", 3), "大学ノート　Ａ罫");
   EXPECT_TRUE(list.form().Visible());
+}
+
+// Lists of long files: they are made while the windows repaint. An Esc pressed meanwhile closes the
+// list at once, without waiting for its lines; the other keys wait for the list and then move in it.
+class LongListTest : public ListTest {
+ protected:
+  static constexpr int kRecords = 5000;
+  // Orderers and products in name order, the first named "0000".
+  void WriteLongFiles() {
+    Lines orderers, products;
+    for (int n = 0; n < kRecords; ++n) {
+      char code[16], name[16];
+      std::snprintf(code, sizeof code, "c%05d", n);
+      std::snprintf(name, sizeof name, "%04d", n);
+      orderers.push_back("1" + std::string(code) + Pad(name, 24) + " ");
+      std::snprintf(code, sizeof code, "P%07d", n);
+      products.push_back("1" + std::string(code) + Pad(name, 20) + "   120");
+    }
+    WriteRaw(folder / "HatmtCd.Fil", orderers);
+    WriteRaw(folder / "SyohnCd.Fil", products);
+  }
+  // Keys queued as the clerk presses them, ahead of the program, then run.
+  void Press(std::initializer_list<int> keys) {
+    for (int k : keys) {
+      session.post_key_down(k, 0);
+      session.post_key_up(k, 0);
+    }
+    driver.run([] {});
+  }
+};
+
+TEST_F(LongListTest, AnEscPressedWhileTheOrdererListIsMadeClosesItWithoutItsLines) {
+  WriteLongFiles();
+  Start();
+  driver.key(fm::VK_RETURN);  // today's date, on to the orderer code
+  ASSERT_EQ(focus_name(), "HD_発注元コード");
+  const int drawn_before = driver.kept_drawn();
+  Press({fm::VK_F6, fm::VK_ESCAPE});
+  ASSERT_TRUE(mefra->orderer_list);
+  PickList& list = *mefra->orderer_list;
+  EXPECT_FALSE(list.form().Visible());
+  EXPECT_EQ(list.list().ListCount(), 0);
+  EXPECT_GT(driver.kept_drawn(), drawn_before);
+  EXPECT_EQ(focus_name(), "HD_発注元コード");
+  EXPECT_EQ(text(u"HD_発注元コード"), "");
+  // Asked for again, it is made whole.
+  ShowModal(list, [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+  EXPECT_EQ(list.list().ListCount(), kRecords);
+}
+
+TEST_F(LongListTest, KeysPressedWhileTheOrdererListIsMadeMoveInItOnceMade) {
+  WriteLongFiles();
+  Start();
+  driver.key(fm::VK_RETURN);
+  Press({fm::VK_F6, fm::VK_DOWN, fm::VK_DOWN, fm::VK_RETURN});
+  EXPECT_FALSE(mefra->orderer_list->form().Visible());
+  EXPECT_EQ(text(u"HD_発注元コード"), "c00002");
+  EXPECT_EQ(text(u"HD_発注元名称"), "0002");
+}
+
+// The product list stays open beside the slip; an Esc during its making closes it all the same.
+TEST_F(LongListTest, AnEscPressedWhileTheProductListIsMadeClosesItWithoutItsLines) {
+  WriteLongFiles();
+  Start();
+  driver.key(fm::VK_RETURN);
+  driver.type(u"c00001");
+  ASSERT_EQ(focus_name(), "BD_商品コード(0)");
+  Press({fm::VK_F6, fm::VK_ESCAPE});
+  ASSERT_TRUE(mefra->product_list);
+  EXPECT_FALSE(mefra->product_list->form().Visible());
+  EXPECT_EQ(mefra->product_list->list().ListCount(), 0);
+  EXPECT_EQ(focus_name(), "BD_商品コード(0)");
 }
 
 }  // namespace

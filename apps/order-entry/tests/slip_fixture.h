@@ -33,6 +33,7 @@ namespace fm = qx::forms;
 namespace rt = qx::runtime;
 using qx::apps::test::FileBytes;
 using qx::apps::test::Lines;
+using qx::apps::test::Pad;
 using qx::apps::test::Records;
 using qx::apps::test::u16;
 using qx::apps::test::u8;

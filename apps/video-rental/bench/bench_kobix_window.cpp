@@ -342,35 +342,14 @@ std::optional<Steady::duration> KobixOver(
       then);
 }
 
-// Types `c`'s code into the customer code box, clicked first unless it has the cursor: all but
-// the last digit at once, then after `idle_ms` of the idle loop the last digit, which completes
-// the code and runs its check. The time from that key until the name is drawn; nothing when the
-// name already stood there or did not come.
+// Types `c`'s code into the customer code box; its last digit completes the code and runs its
+// check: until the customer's name is drawn.
 std::optional<Steady::duration> CompletingKey(Kobix& k, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
                                               PaintCounter& paints, const MillionCustomers::Customer& c,
                                               int idle_ms) {
-  fm::Session& s = k.session;
-  auto& code = k.form.get<fm::TextBox>(u"HD_顧客コード");
   const auto& name = k.form.get<fm::Label>(u"HD_顧客氏名");
-  const auto name_shown = [&] { return qx::text::Trim(name.Caption()) == c.name; };
-  if (name_shown()) return {};
-  QWidget* w = fe.window(k.form);
-  const auto key = [w](char d) { qx::bench::SendKey(w, d, Qt::NoModifier, QString(QChar(d))); };
-  const Steady::time_point t0 = Steady::now();
-  if (s.ActiveControl() != &code) {
-    s.post_click(code, fm::LeftButton, 0, -1, -1, false, 0);
-    if (!qx::bench::UntilDrawn(s, fe, t0, boxes, paints, [&] { return s.ActiveControl() == &code; })) return {};
-  }
-  const std::string head = c.code.substr(0, c.code.size() - 1);
-  for (char d : head) key(d);
-  // Typed over the code that stands there: the box's head holds them.
-  if (!qx::bench::UntilDrawn(s, fe, t0, boxes, paints,
-                             [&] { return code.Text().starts_with(qx::text::from_utf8(head)); }))
-    return {};
-  if (idle_ms > 0) qx::bench::RunLoopFor(s, fe, idle_ms);
-  const Steady::time_point from = Steady::now();
-  key(c.code.back());
-  return qx::bench::UntilDrawn(s, fe, from, boxes, paints, name_shown);
+  return qx::bench::CompletingKey(k.session, fe, fe.window(k.form), k.form.get<fm::TextBox>(u"HD_顧客コード"), c.code,
+                                  [&] { return qx::text::Trim(name.Caption()) == c.name; }, boxes, paints, idle_ms);
 }
 
 // The code typed at once after the start, its completing key until the name is drawn (the search
@@ -408,17 +387,9 @@ void BM_CompletingKeyAfterASecondBesideLater(benchmark::State& state) {
         later.reset();
         return KobixOver(m.files.customers().parent_path(), [&](Kobix& k, qx::qt::FrontEnd& fe,
                                                                 qx::bench::BoxAnswerer& boxes, PaintCounter& paints) {
-          const std::optional<Steady::duration> after_a_second = CompletingKey(k, fe, boxes, paints, first, 1000);
-          std::vector<Steady::duration> laters;
-          for (int i = 0; after_a_second && i < kLater; ++i) {
-            const std::optional<Steady::duration> one = CompletingKey(k, fe, boxes, paints, i % 2 ? first : other, idle);
-            if (!one) return std::optional<Steady::duration>();
-            laters.push_back(*one);
-          }
-          if (laters.empty()) return std::optional<Steady::duration>();
-          std::sort(laters.begin(), laters.end());
-          later = laters[laters.size() / 2];
-          return after_a_second;
+          return qx::bench::FirstBesideLater(
+              [&] { return CompletingKey(k, fe, boxes, paints, first, 1000); },
+              [&](int i) { return CompletingKey(k, fe, boxes, paints, i % 2 ? first : other, idle); }, kLater, later);
         });
       },
       [&] { return later; });
