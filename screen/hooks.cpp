@@ -67,7 +67,7 @@ int HookInt(const ItemValue& answer) {
   } catch (const qx::basic::BasicError&) {
     return 0;
   }
-  // A code out of the 16-bit range stopped the original with an overflow; held at the edge it
+  // A code out of the 16-bit range would overflow a 16-bit answer; held at the edge it
   // keeps its sign and counts as "other" in every table of codes.
   return static_cast<int>(std::clamp(std::nearbyint(d), -32768.0, 32767.0));
 }

@@ -3,7 +3,11 @@
 # builds the fuzz targets with clang and runs each briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh qt6-base-dev libxcb1-dev fonts-ipafont-gothic
+# Every package both halves need is asked for here, before the long sanitizer run, so that a
+# missing one is named at once and not an hour later.
+bash scripts/deps.sh qt6-base-dev libxcb1-dev fonts-ipafont-gothic clang
+# libFuzzer and the sanitizers' runtime are only recommended by clang's packages.
+bash scripts/deps.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 jobs=$(nproc)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_TESTS=ON -DQX_QT=ON -DQX_BENCHMARKS=ON >/dev/null
 cmake --build build-asan -j "$jobs"
@@ -14,9 +18,6 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 # The README's fuzz build with clang and libFuzzer, so it keeps building: every fuzz target, each
 # run for a few seconds from its corpus. New inputs go to a scratch folder, never into the corpus.
-bash scripts/deps.sh clang
-# libFuzzer and the sanitizers' runtime are only recommended by clang's packages.
-bash scripts/deps.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 targets=()
 for f in fuzz/*_fuzz.cpp; do
   name=$(basename "$f" _fuzz.cpp)

@@ -23,8 +23,7 @@ std::u16string PathIn(const std::filesystem::path& folder, std::u16string_view f
 }
 
 void ShowHelp(const fm::Form& form, const std::filesystem::path& folder, long context) {
-  qx::winapi::WinHelpA(form.hwnd(), PathIn(folder, u"AppOprtH.hlp"), qx::winapi::HELP_CONTEXT,
-                       context);
+  qx::winapi::WinHelpHost(form.hwnd(), folder / "AppOprtH.hlp", qx::winapi::HELP_CONTEXT, context);
 }
 
 void QuitHelp(const fm::Form& form) {

@@ -1,4 +1,4 @@
-// The help engine's own window. No engine for the original help format exists here, so a help
+// The help engine's own window. No engine for compiled Windows help files exists here, so a help
 // context is kept as a text file beside the help file and shown in a form of the toolkit model,
 // which every front end draws: the text, a scroll bar and a close button.
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 namespace qx::winapi {
 
 using namespace qx::forms;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -135,6 +136,11 @@ ustring help_text_file(ustring_view help_file, long context) {
   if (const size_t dot = name.rfind(u'.'); dot != ustring_view::npos) name = name.substr(0, dot);
   return ustring(help_file.substr(0, name_at)) + ustring(name) + u"-" +
          text::from_utf8(std::to_string(context)) + u".txt";
+}
+
+fs::path help_text_file(const fs::path& help_file, long context) {
+  return help_file.parent_path() /
+         (help_file.stem().native() + "-" + std::to_string(context) + ".txt");
 }
 
 std::optional<ustring> read_help_text(const std::filesystem::path& file) {

@@ -27,7 +27,7 @@ bool IsWin95();
 // says why.
 std::optional<std::filesystem::path> WindowsFolder(text::ustring* reason = nullptr, bool make = true);
 // The same folder as a Windows text (through the path rules in use); "" when it cannot be made,
-// as the original answers 0.
+// as Windows answers 0.
 text::ustring GetWindowsDirectoryA();
 
 // One running copy of a program per folder and per set of data files, whoever runs it: the file

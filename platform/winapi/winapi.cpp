@@ -117,21 +117,45 @@ long ModelApi::CspPurgeFilterReq(long form_hwnd) {
   return 1;
 }
 
-long ModelApi::WinHelpA(long, ustring_view help_file, long command, long data) {
-  Session& s = session();
-  if (command == HELP_QUIT) close_help_window(s);
-  if (command != HELP_CONTEXT) return 1;
-  if (find_file(help_file)) {
+namespace {
+
+// A context of a help file that `file` names, when it is there; else its text file, when that is.
+long show_help_context(Session& s, ustring_view help_file, bool file_found,
+                       const std::optional<fs::path>& text_file, long data) {
+  if (file_found) {
     if (s.host()) s.host()->show_help(ustring(help_file), data);
     return 1;
   }
-  if (const auto file = find_file(help_text_file(help_file, data)))
-    if (const auto text = read_help_text(*file)) {
+  if (text_file)
+    if (const auto text = read_help_text(*text_file)) {
       show_help_window(s, s.app().Title + u" ヘルプ", *text);
       return 1;
     }
   s.MsgBox(no_help_file_text(help_file), vbOKOnly);
   return 0;
+}
+
+std::optional<fs::path> regular_file(const fs::path& file) {
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec)) return file;
+  return std::nullopt;
+}
+
+}  // namespace
+
+long ModelApi::WinHelpA(long, ustring_view help_file, long command, long data) {
+  Session& s = session();
+  if (command == HELP_QUIT) close_help_window(s);
+  if (command != HELP_CONTEXT) return 1;
+  return show_help_context(s, help_file, find_file(help_file).has_value(),
+                           find_file(help_text_file(help_file, data)), data);
+}
+
+long ModelApi::WinHelpHost(long hwnd, const fs::path& help_file, long command, long data) {
+  if (command != HELP_CONTEXT) return WinHelpA(hwnd, u"", command, data);
+  return show_help_context(session(), text::from_host(help_file.native()),
+                           regular_file(help_file).has_value(),
+                           regular_file(help_text_file(help_file, data)), data);
 }
 
 // ---- RecordingApi -------------------------------------------------------------------------------
@@ -172,6 +196,11 @@ long RecordingApi::CspPurgeFilterReq(long form_hwnd) {
 long RecordingApi::WinHelpA(long hwnd, ustring_view help_file, long command, long data) {
   calls.push_back("WinHelpA" + args({hwnd}) + " " + text::to_utf8(help_file) + args({command, data}));
   return inner ? inner->WinHelpA(hwnd, help_file, command, data) : 0;
+}
+
+long RecordingApi::WinHelpHost(long hwnd, const fs::path& help_file, long command, long data) {
+  calls.push_back("WinHelpA" + args({hwnd}) + " " + help_file.string() + args({command, data}));
+  return inner ? inner->WinHelpHost(hwnd, help_file, command, data) : 0;
 }
 
 // ---- in use -------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // model (platform/forms); tests may put a recording double in their place.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ class Api {
   // window; without either, a plain box says that no help is installed, and the answer is 0.
   // HELP_QUIT closes the help window.
   virtual long WinHelpA(long hwnd, ustring_view help_file, long command, long data) = 0;
+  // The same for a help file named by its host path, as a program finds its other files beside
+  // it: each name keeps its bytes, so a "\" in a folder's name separates nothing.
+  virtual long WinHelpHost(long hwnd, const std::filesystem::path& help_file, long command,
+                           long data) = 0;
 };
 
 // The services backed by the current toolkit session.
@@ -55,6 +60,8 @@ class ModelApi : public Api {
   long CspAddAltKeyCode(long form_hwnd, long button_hwnd, long mode) override;
   long CspPurgeFilterReq(long form_hwnd) override;
   long WinHelpA(long hwnd, ustring_view help_file, long command, long data) override;
+  long WinHelpHost(long hwnd, const std::filesystem::path& help_file, long command,
+                   long data) override;
 };
 
 // A double that notes every call ("SendMessageA 4097 245 0 0") and passes it on to `inner`
@@ -73,6 +80,8 @@ class RecordingApi : public Api {
   long CspAddAltKeyCode(long form_hwnd, long button_hwnd, long mode) override;
   long CspPurgeFilterReq(long form_hwnd) override;
   long WinHelpA(long hwnd, ustring_view help_file, long command, long data) override;
+  long WinHelpHost(long hwnd, const std::filesystem::path& help_file, long command,
+                   long data) override;
 };
 
 // The services in use: the model's, unless a ScopedApi put another in place.
@@ -104,10 +113,14 @@ inline long CspPurgeFilterReq(long form_hwnd) { return api().CspPurgeFilterReq(f
 inline long WinHelpA(long hwnd, ustring_view help_file, long command, long data) {
   return api().WinHelpA(hwnd, help_file, command, data);
 }
+inline long WinHelpHost(long hwnd, const std::filesystem::path& help_file, long command, long data) {
+  return api().WinHelpHost(hwnd, help_file, command, data);
+}
 
 // The text file that stands in for a context of a help file: "folder\Name.hlp" and context 200
 // give "folder\Name-200.txt" (UTF-8). Several programs share one help file, each its own context.
 ustring help_text_file(ustring_view help_file, long context);
+std::filesystem::path help_text_file(const std::filesystem::path& help_file, long context);
 // The form of the help window: the text (TX_Help), its scroll bar (VS_Help), a close button.
 inline constexpr std::u16string_view kHelpFormName = u"FR_WinHelp";
 // The text of the box shown when no help is installed: the help file's name, not its folder.

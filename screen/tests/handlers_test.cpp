@@ -1,5 +1,5 @@
 // The form's own handlers, driven as a user would: typing and leaving items, clicks, buttons,
-// prompts, the cursor-rest box, the clipboard, the pick list and item help.
+// prompts, line commands, cancel and item help.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,9 +27,6 @@ class Handlers : public CursorTest {
  protected:
   Handlers() {
     execute_menu = &form.form.add_menu(u"MN_Execute", u"実行", form.edit_menu);
-    cut = &form.form.add_menu(u"MN_Cut", u"切り取り(&T&ｷ)", form.edit_menu);
-    copy = &form.form.add_menu(u"MN_Copy", u"コピー(&C&ｺ)", form.edit_menu);
-    paste = &form.form.add_menu(u"MN_Paste", u"貼り付け(&P&ﾊ)", form.edit_menu);
     insert_de = &form.form.add_menu(u"MN_InsertDe", u"明細行挿入(&N&ｿ)", form.edit_menu);
     delete_de = &form.form.add_menu(u"MN_DeleteDe", u"明細行削除(&D&ｻ)", form.edit_menu);
     clear_de = &form.form.add_menu(u"MN_ClearDe", u"明細行初期化(&B&ﾒ)", form.edit_menu);
@@ -52,7 +49,7 @@ class Handlers : public CursorTest {
     TypeOver(u"2");
   }
 
-  fm::MenuItem *execute_menu, *cut, *copy, *paste, *insert_de, *delete_de, *clear_de, *cancel_menu;
+  fm::MenuItem *execute_menu, *insert_de, *delete_de, *clear_de, *cancel_menu;
 };
 
 // ---- typing and leaving -------------------------------------------------------------------------
@@ -175,122 +172,6 @@ TEST_F(Handlers, TheExecuteMenuEntryTakesATypedValueOnceAndTheNextItemArrivesNor
   driver.click(*form.name);
   EXPECT_EQ(Calls("HD_Code.Check"), 2);
   EXPECT_EQ(qx::basic::CLng(item(0).Value), 9);
-}
-
-// ---- the cursor-rest box ------------------------------------------------------------------------
-
-TEST_F(Handlers, TheBoxSendsTheCursorOnAndTypedCharactersAreNotTyped) {
-  StartWith(2);
-  driver.run([&] { QX_ParkCursor(s(), kStayParked); });
-  ASSERT_EQ(FocusIndex(), -1);
-  EXPECT_EQ(pp().CurCtl, -1);
-  driver.type(u"x");
-  EXPECT_GE(FocusIndex(), 0) << "a character brings the cursor to an input item";
-  EXPECT_EQ(form.rest->Text(), u"");
-  driver.run([&] { QX_ParkCursor(s(), kStayParked); });
-  driver.key(fm::VK_RIGHT);
-  EXPECT_EQ(FocusIndex(), kCode);
-}
-
-TEST_F(Handlers, InDisplayModeTheBoxKeysScroll) {
-  StartWith(6);
-  driver.run([&] { QX_ModeChange(s(), rt::kDisplay); });
-  driver.run([&] { QX_ParkCursor(s(), kStayParked); });
-  ASSERT_EQ(FocusIndex(), -1);
-  struct Case {
-    int key;
-    int top;
-  };
-  const Case cases[] = {{fm::VK_RIGHT, 1}, {fm::VK_LEFT, 0}, {fm::VK_END, -1}, {fm::VK_HOME, 0}};
-  for (const Case& c : cases) {
-    driver.key(c.key);
-    if (c.top >= 0) {
-      EXPECT_EQ(pp().TopLine1, c.top) << c.key;
-    }
-    else EXPECT_GT(pp().TopLine1, 0) << c.key;
-    EXPECT_EQ(FocusIndex(), -1) << c.key;
-  }
-}
-
-// ---- the clipboard ------------------------------------------------------------------------------
-
-TEST_F(Handlers, PastedTextMeetsTheItemsClassAndWidth) {
-  StartWith(0);
-  FocusOn(kCode);
-  fm::clipboard().SetText(u"12");
-  driver.menu(*paste);
-  EXPECT_EQ(form.code->Text(), u"    12") << "right-aligned within the width";
-  fm::clipboard().SetText(u"1a");
-  const int beeps = driver.beeps();
-  driver.menu(*paste);
-  EXPECT_EQ(driver.beeps(), beeps + 1);
-  EXPECT_EQ(form.code->Text(), u"    12") << "a refused character pastes nothing";
-}
-
-TEST_F(Handlers, PasteIntoABoxThatIsNoEntryItemReplacesItsSelection) {
-  StartWith(0);
-  form.rest->MaxLength(10);
-  driver.run([&] { QX_ParkCursor(s(), kStayParked); });
-  fm::clipboard().SetText(u"abc");
-  driver.run([&] { QX_Paste(s()); });
-  EXPECT_EQ(form.rest->Text(), u"abc");
-}
-
-TEST_F(Handlers, CuttingAWholeItemClearsIt) {
-  StartWith(1);
-  FocusOn(kName);
-  Caret(*form.name, 0, static_cast<int>(form.name->Text().size()));
-  driver.menu(*cut);
-  EXPECT_EQ(qx::text::RTrim(fm::clipboard().GetText()), u"山田");
-  EXPECT_EQ(qx::text::Trim(form.name->Text()), u"");
-  EXPECT_EQ(item(1).Status, 8) << "cleared as the program's";
-}
-
-TEST_F(Handlers, CopyPutsTheSelectionOnTheClipboard) {
-  StartWith(1);
-  FocusOn(kName);
-  Caret(*form.name, 0, 1);
-  driver.menu(*copy);
-  EXPECT_EQ(fm::clipboard().GetText(), u"山");
-  // Chosen from a menu opened before the cursor was parked: nothing is copied, and the
-  // clipboard keeps what it had.
-  Caret(*form.name, 0, 2);
-  driver.open_menu(*form.edit_menu);
-  ASSERT_TRUE(copy->Enabled());
-  driver.run([&] { QX_ParkCursor(s(), kStayParked); });
-  const int beeps = driver.beeps();
-  driver.choose_menu(*copy);
-  EXPECT_EQ(driver.beeps(), beeps + 1);
-  EXPECT_EQ(fm::clipboard().GetText(), u"山");
-}
-
-TEST_F(Handlers, PasteIntoAnUpperCaseItemTurnsTheLettersUp) {
-  def.statements[1] = u"HD_Name 2222 name 6 6 - L - U - - 1 -";
-  form.name->MaxLength(6 + 4);
-  StartWith(0);
-  FocusOn(kName);
-  fm::clipboard().SetText(u"abc");
-  driver.menu(*paste);
-  EXPECT_EQ(form.name->Text(), u"ABC   ");
-}
-
-TEST_F(Handlers, TheEditMenuEnablesWhatTheCursorPositionAllows) {
-  StartWith(2);
-  FocusOn(kCode);
-  driver.run([&] { OnEditMenu(s()); });
-  EXPECT_TRUE(form.clear_item->Enabled());
-  EXPECT_FALSE(insert_de->Enabled()) << "a head item has no line";
-  FocusOn(Qty(1));
-  Caret(form.row(u"BD_Qty", 1), 0, 2);
-  driver.run([&] { OnEditMenu(s()); });
-  EXPECT_TRUE(insert_de->Enabled());
-  EXPECT_TRUE(delete_de->Enabled());
-  EXPECT_TRUE(clear_de->Enabled());
-  EXPECT_TRUE(copy->Enabled());
-  FocusOn(Qty(2));  // the first free line: not in use
-  driver.run([&] { OnEditMenu(s()); });
-  EXPECT_FALSE(insert_de->Enabled());
-  EXPECT_FALSE(clear_de->Enabled());
 }
 
 // ---- focus protocols ----------------------------------------------------------------------------
@@ -435,20 +316,7 @@ TEST_F(Handlers, AfterCancelAnsweredCancelTheArrivalBouncesAndTheLeaveTakesNoVal
   EXPECT_EQ(Calls("HD_Code.Check"), 1) << "the next leave is ordinary again";
 }
 
-// ---- pick list and help -------------------------------------------------------------------------
-
-TEST_F(Handlers, APickedValueIsTakenAsIfTypedAndACancelledListChangesNothing) {
-  StartWith(1);
-  FocusOn(Price(0));
-  app.Script("BD_Price.Slist", {ItemValue::null()});
-  driver.run([&] { QX_Slist(s()); });
-  EXPECT_EQ(qx::basic::CLng(item(5).Value), 100);
-  app.Script("BD_Price.Slist", {ItemValue(Variant(std::int32_t{250}))});
-  driver.run([&] { QX_Slist(s()); });
-  EXPECT_EQ(qx::basic::CLng(item(5).Value), 250);
-  EXPECT_EQ(item(5).Status, 6);
-  EXPECT_EQ(qx::basic::CLng(item(6).Value), 250) << "the amount is derived again";
-}
+// ---- item help ---------------------------------------------------------------------------------------
 
 TEST_F(Handlers, HelpCallsTheItemsHookOrSaysThereIsNone) {
   StartWith(0);

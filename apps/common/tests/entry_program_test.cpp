@@ -159,5 +159,31 @@ TEST(Help, TheProgramsContextOpensFromItsFolderAndTheEndClosesIt) {
   EXPECT_FALSE(help->loaded());
 }
 
+// A folder's name is its bytes: "a\\b" is not the folder b inside a, whose help is another's.
+TEST(Help, AFolderWithABackslashInItsNameShowsItsOwnHelpNotItsSiblings) {
+  qx::testing::TempFolder temp{"help"};
+  std::filesystem::create_directories(temp.path() / "a" / "b");
+  std::filesystem::create_directories(temp.path() / "a\\b");
+  std::ofstream(temp.path() / "a" / "b" / "AppOprtH-400.txt") << "sibling\r\n";
+  for (const bool own : {false, true}) {
+    if (own) std::ofstream(temp.path() / "a\\b" / "AppOprtH-400.txt") << "own\r\n";
+    qx::forms::Session session;
+    qx::testing::Driver d{session};
+    qx::forms::Form& form = session.create_form(u"FR_Entry");
+    d.run([&] { form.Show(); });
+    if (!own) d.answer_box(qx::forms::vbOK);
+    d.run([&] { ShowHelp(form, temp.path() / "a\\b", 400); });
+    qx::forms::Form* help = session.form(qx::winapi::kHelpFormName);
+    if (!own) {
+      EXPECT_TRUE(help == nullptr || !help->loaded()) << "the sibling's help is not this folder's";
+      ASSERT_EQ(d.boxes().size(), 1u);
+      EXPECT_EQ(d.boxes()[0].box.prompt, qx::winapi::no_help_file_text(u"AppOprtH.hlp"));
+      continue;
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->get<qx::forms::TextBox>(u"TX_Help").Text(), u"own");
+  }
+}
+
 }  // namespace
 }  // namespace qx::apps

@@ -350,5 +350,10 @@ TEST_F(FormTest, NoTwoMenuEntriesShareAShortcutAndF9ToF11AreLeftToTheKeyStep) {
   }
 }
 
+// The keys the help text names beside the menus' entries are the keys those entries bind.
+TEST_F(FormTest, TheHelpTextNamesEachMenuKeyAsBound) {
+  qx::apps::test::ExpectHelpKeysAreTheMenus(form, QX_HELP_TEXT);
+}
+
 }  // namespace
 }  // namespace qx::customer::test

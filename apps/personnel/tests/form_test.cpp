@@ -274,5 +274,10 @@ TEST_F(FormTest, EveryFunctionKeyWithACommandHasOneMenuEntryAndTheOthersNone) {
   EXPECT_EQ(keys, kTaken);
 }
 
+// The keys the help text names beside the menus' entries are the keys those entries bind.
+TEST_F(FormTest, TheHelpTextNamesEachMenuKeyAsBound) {
+  qx::apps::test::ExpectHelpKeysAreTheMenus(form, QX_HELP_TEXT);
+}
+
 }  // namespace
 }  // namespace qx::personnel::test

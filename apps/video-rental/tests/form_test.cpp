@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/form_checks.h"
 #include "apps/video-rental/form.h"
 #include "platform/forms/forms.h"
 #include "platform/testing/tests/menus.h"
@@ -237,6 +238,11 @@ TEST_F(FormTest, MenusInOrderWithAccessKeysAndShortcuts) {
       {{u"HelpMn", u"ヘルプ(&H&ﾙ)"}, {{u"MN_WinHelp", u"操作法(&O&ｿ)...", {VK_F1, CtrlMask}}}},
   };
   qx::testing::ExpectMenus(form, kMenus);
+}
+
+// The keys the help text names beside the menus' entries are the keys those entries bind.
+TEST_F(FormTest, TheHelpTextNamesEachMenuKeyAsBound) {
+  qx::apps::test::ExpectHelpKeysAreTheMenus(form, QX_HELP_TEXT);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(WindowsFolder, IsTheStateFolderMadeWhenMissing) {
     EXPECT_TRUE(fs::is_directory(c.folder)) << c.name;
     EXPECT_EQ(GetWindowsDirectoryA(), WindowsPath(c.folder, PathRulesInUse())) << c.name;
   }
-  // A file where the folder should be: no folder, and the original's empty answer.
+  // A file where the folder should be: no folder, and the empty answer Windows gives.
   qx::testing::WriteBytes(temp / "file", "x");
   ScopedEnv x("XDG_STATE_HOME", (temp.path() / "file" / "state").c_str());
   ustring reason;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/analysis/run/batch_host.h"
+#include "generator/analysis/tests/analysis_driver_fixture.h"
 #include "generator/analysis/tool/run_log.h"
 #include "generator/analysis/tool/tool.h"
 #include "platform/testing/tests/support.h"
@@ -120,6 +121,48 @@ TEST_F(BatchHostTest, ARunThatEndsByItselfIsNoAbort) {
   s.run();
   EXPECT_TRUE(s.ended());
   EXPECT_EQ(Log(), u"done\r\n" + ustring(80, u'-') + u"\r\n");
+}
+
+using namespace driver_test;
+
+// ---- the analysis run unattended ----
+
+struct BatchRunTest : AnalysisDriverTest {
+  std::optional<BatchHost> batch;
+  BatchRunTest() {
+    tool.BatchMode = true;
+    batch.emplace(session, tool);
+  }
+  ~BatchRunTest() override { batch.reset(); }
+};
+
+TEST_F(BatchRunTest, AMissingSummaryTableIsCancelledAndTheRunAborted) {
+  Write("main");
+  std::filesystem::remove(dir / "main/order/FR_ORDER.SMR");
+  Analyse(kOrder);
+
+  EXPECT_TRUE(driver.ended());
+  EXPECT_TRUE(Log().ends_with(kOrderFormReports + u"*1 " + MissingTableQuestion(u"C:\\main\\order\\FR_ORDER.SMR") +
+                              u" [Cancel]\r\n" + AbortLine(kOrder) + u"\r\n" + kRule + u"\r\n"));
+  EXPECT_FALSE(shown_log);
+}
+
+TEST_F(BatchRunTest, AnUnreadableProjectAbortsWithoutAFileDialog) {
+  Analyse(u"C:\\bad\\MISSING.VBP");
+  EXPECT_TRUE(driver.ended());
+  EXPECT_EQ(FileDialogs(), 0);
+  EXPECT_TRUE(Log().ends_with(AbortLine(u"C:\\bad\\MISSING.VBP") + u"\r\n" + kRule + u"\r\n"));
+  EXPECT_FALSE(shown_log);
+}
+
+TEST_F(BatchRunTest, AFormUnderAnotherExtensionEndsWithTheDialogCancelled) {
+  Write("bad");
+  Analyse(u"C:\\bad\\otherext\\OTHEREXT.VBP");
+  EXPECT_TRUE(driver.ended());
+  EXPECT_EQ(FileDialogs(), 1);
+  EXPECT_TRUE(Log().ends_with(u"がプロジェクトファイルでないというエラーも考えられます。\r\n" + AbortLine(u"") + u"\r\n" +
+                              kRule + u"\r\n"));
+  EXPECT_FALSE(shown_log);
 }
 
 }  // namespace
