@@ -10,10 +10,13 @@
 // start (nothing kept) and a later one (each view's order kept by the run before), and at
 // 1,000,000 the two view switches and a new last word, each until drawn; and the real program's
 // peak memory at 1,000,000 entries beside the dictionary's size, on a first and a later start.
+// And the start as a process of its own, from its exec: until the first entry is drawn beside a
+// one-entry dictionary, until the list is whole beside `LC_ALL=C sort` of the same codes.
 // The kept orders go to a cache folder of the benchmark's own (XDG_CACHE_HOME).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +30,7 @@
 #include <sstream>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,18 @@ class DictFolder {
   std::string dictionary() const { return (path / qx::text::to_utf8(DictEntry::kFile)).string(); }
   fs::path path;
 };
+
+#ifdef QX_BENCH_QT
+int RunStartChild(const char* folder, const char* result);
+// A copy of this program started by BM_HovakProcessStart runs Hovak2 as the program does and
+// ends; nothing else of the benchmark runs in it.
+const int kStartChild = [] {
+  const char* folder = std::getenv("QX_BENCH_HOVAK_FOLDER");
+  const char* result = std::getenv("QX_BENCH_HOVAK_RESULT");
+  if (folder && result) std::_Exit(RunStartChild(folder, result));
+  return 0;
+}();
+#endif
 
 // The runs' kept list orders: a folder of the benchmark's own, set before any run, removed at
 // the end; emptied to time a first start.
@@ -537,6 +553,134 @@ void BM_HovakPeakMemory(benchmark::State& state) {
   state.counters["later_over_file"] = Median(later) / file_bytes;
 }
 BENCHMARK(BM_HovakPeakMemory)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
+
+// ---- the start as a process of its own ----
+
+// The child's side: Hovak2 over the dictionary in `folder` (its reserved words beside it) in the
+// real window, as its main does; into `result` the steady clock's nanoseconds when the first
+// entry is drawn, when the code list is whole, and the longest the window's loop was away from a
+// timer that asks every millisecond (one event meanwhile), until half a second after both.
+int RunStartChild(const char* folder, const char* result) {
+  static char name[] = "hovak2";
+  static char* argv[] = {name, const_cast<char*>(folder), nullptr};
+  const auto now = [] { return std::chrono::steady_clock::now().time_since_epoch().count(); };
+  return qx::qt::run_program(2, argv, [&](fm::Session& s) {
+    auto hovak = std::make_shared<Hovak>(s, fs::path(folder), qx::text::from_host(folder));
+    struct Watch : QObject {
+      explicit Watch(Hovak& h, const char* out) : hovak(h), path(out) {
+        QCoreApplication::instance()->installEventFilter(this);
+        QObject::connect(&tick, &QTimer::timeout, [this] { Tick(); });
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.start(1);
+        last = Now();
+      }
+      static long long Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (drawn < 0 && e->type() == QEvent::Paint && hovak.screen->pp.Ready &&
+            !hovak.form.get<fm::TextBox>(u"HD_Eisuuji").Text().empty())
+          drawn = Now();
+        return false;
+      }
+      void Tick() {
+        const long long t = Now();
+        longest = std::max(longest, t - last);
+        last = t;
+        if (whole < 0 && hovak.screen->pp.Ready && hovak.lists[qx::item_dictionary::kCodeView].filled() &&
+            !hovak.lists[qx::item_dictionary::kCodeView].ordering())
+          whole = t;
+        if (drawn < 0 || whole < 0 || t - std::max(drawn, whole) < 500'000'000) return;
+        std::ofstream(path) << drawn << ' ' << whole << ' ' << longest << '\n';
+        std::_Exit(0);
+      }
+      Hovak& hovak;
+      const char* path;
+      QTimer tick;
+      long long last = 0, longest = 0, drawn = -1, whole = -1;
+    };
+    static std::unique_ptr<Watch> watch;
+    watch = std::make_unique<Watch>(*hovak, result);
+    hovak->Show();
+    (void)now;
+    return hovak;
+  });
+}
+
+// The parent's side: a start of the child over `folder`, from before its exec. The milliseconds
+// until the first entry is drawn, until the list is whole, and the longest event; none when it
+// failed.
+struct ProcessStart {
+  double drawn_ms, whole_ms, longest_event_ms;
+};
+std::optional<ProcessStart> StartProcess(const DictFolder& folder) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path result = folder.path / "start-result";
+  fs::remove(result, ec);
+  const long long t0 = std::chrono::steady_clock::now().time_since_epoch().count();
+  if (qx::bench::RunProgram({self.string()}, {"QX_BENCH_HOVAK_FOLDER=" + folder.path.string(),
+                                              "QX_BENCH_HOVAK_RESULT=" + result.string()}) != 0)
+    return std::nullopt;
+  long long drawn = -1, whole = -1, longest = -1;
+  std::ifstream(result) >> drawn >> whole >> longest;
+  if (drawn < 0 || whole < 0) return std::nullopt;
+  return ProcessStart{(drawn - t0) / 1e6, (whole - t0) / 1e6, longest / 1e6};
+}
+
+// The codes of `folder`'s dictionary, one a line without their blanks, for sort.
+fs::path CodesFile(const DictFolder& folder) {
+  const fs::path codes = folder.path / "codes.txt";
+  if (fs::exists(codes)) return codes;
+  std::ifstream in(folder.dictionary(), std::ios::binary);
+  std::ofstream out(codes, std::ios::binary);
+  std::string rec(DictEntry::kLength, '\0');
+  while (in.read(rec.data(), static_cast<std::streamsize>(rec.size()))) {
+    std::string code = rec.substr(DictEntry::kCode.offset, DictEntry::kCode.width);
+    code.erase(code.find_last_not_of(' ') + 1);
+    out << code << '\n';
+  }
+  return codes;
+}
+
+// Hovak2 as a process of its own over `range(0)` entries with an empty cache folder (a first
+// start: nothing kept), from before its exec: until the first entry is drawn beside the same over
+// a dictionary of one entry (`first_entry_ms`, `one_entry_ms`, `first_entry_ratio`), and until
+// the code list is whole beside `LC_ALL=C sort` of the same codes (`list_whole_ms`, `sort_ms`,
+// `whole_over_sort`); the longest event of the start (`longest_event_ms`). Ratios are medians of
+// the iterations' pairs; `load1` the load average at the end.
+void BM_HovakProcessStart(benchmark::State& state) {
+  const DictFolder& full = DictOf(state.range(0));
+  const DictFolder& one = DictOf(1);
+  const fs::path codes = CodesFile(full);
+  std::vector<double> first, single, whole, sorted, entry_ratio, whole_ratio, longest;
+  for (auto _ : state) {
+    kCacheHome.Forget();
+    const std::optional<ProcessStart> ours = StartProcess(full);
+    const std::optional<ProcessStart> theirs = StartProcess(one);
+    const auto from = std::chrono::steady_clock::now();
+    const int sort = qx::bench::RunProgram({"sort", "-o", "/dev/null", codes.string()}, {"LC_ALL=C"});
+    const double sort_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+    if (!ours || !theirs || sort != 0) return state.SkipWithError("a start or the sort failed");
+    first.push_back(ours->drawn_ms);
+    single.push_back(theirs->drawn_ms);
+    whole.push_back(ours->whole_ms);
+    sorted.push_back(sort_ms);
+    entry_ratio.push_back(ours->drawn_ms / theirs->drawn_ms);
+    whole_ratio.push_back(ours->whole_ms / sort_ms);
+    longest.push_back(ours->longest_event_ms);
+    state.SetIterationTime(ours->drawn_ms / 1000);
+  }
+  double load[1] = {0};
+  ::getloadavg(load, 1);
+  state.counters["first_entry_ms"] = Median(first);
+  state.counters["one_entry_ms"] = Median(single);
+  state.counters["first_entry_ratio"] = Median(entry_ratio);
+  state.counters["list_whole_ms"] = Median(whole);
+  state.counters["sort_ms"] = Median(sorted);
+  state.counters["whole_over_sort"] = Median(whole_ratio);
+  state.counters["longest_event_ms"] = *std::max_element(longest.begin(), longest.end());
+  state.counters["load1"] = load[0];
+}
+BENCHMARK(BM_HovakProcessStart)->Arg(1000000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
