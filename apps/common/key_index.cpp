@@ -321,7 +321,7 @@ void KeyIndex::put(int32_t n, const char* rec) {
   if (w.live) written_live_.emplace(w.slot, n);
   // Past a share of the table the writes are folded in, a pass over it, so they never cost more
   // than the table does.
-  if (writes_.size() > std::max<size_t>(4096, table_.live.size() / 16)) fold_writes();
+  if (writes_.size() > std::max<size_t>(64, table_.live.size() / 16)) fold_writes();
 }
 
 void KeyIndex::fold_writes() {

@@ -563,7 +563,8 @@ BENCHMARK(BM_HovakPeakMemory)->Arg(1000000)->Iterations(5)->UseManualTime()->Uni
 int RunStartChild(const char* folder, const char* result) {
   static char name[] = "hovak2";
   static char* argv[] = {name, const_cast<char*>(folder), nullptr};
-  const auto now = [] { return std::chrono::steady_clock::now().time_since_epoch().count(); };
+  // Offscreen unless a display is asked for, as the benchmark's own windows.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   return qx::qt::run_program(2, argv, [&](fm::Session& s) {
     auto hovak = std::make_shared<Hovak>(s, fs::path(folder), qx::text::from_host(folder));
     struct Watch : QObject {
@@ -600,7 +601,6 @@ int RunStartChild(const char* folder, const char* result) {
     static std::unique_ptr<Watch> watch;
     watch = std::make_unique<Watch>(*hovak, result);
     hovak->Show();
-    (void)now;
     return hovak;
   });
 }
@@ -659,7 +659,9 @@ void BM_HovakProcessStart(benchmark::State& state) {
     const auto from = std::chrono::steady_clock::now();
     const int sort = qx::bench::RunProgram({"sort", "-o", "/dev/null", codes.string()}, {"LC_ALL=C"});
     const double sort_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-    if (!ours || !theirs || sort != 0) return state.SkipWithError("a start or the sort failed");
+    if (!ours) return state.SkipWithError("the start did not draw its first entry");
+    if (!theirs) return state.SkipWithError("the one-entry start did not draw its entry");
+    if (sort != 0) return state.SkipWithError("sort failed");
     first.push_back(ours->drawn_ms);
     single.push_back(theirs->drawn_ms);
     whole.push_back(ours->whole_ms);
