@@ -383,26 +383,15 @@ BENCHMARK(BM_HovakFirstEntryDrawnBesideOneEntry)->Arg(100000)->Arg(1000000)->Ite
 // whose code sorts after every other: from the Enter on its code (its question answered at once)
 // until the window shows its line selected. In a later start (the list orders kept by a first
 // one): once at once after the start (`*_at_once_ms`), then, the window up a second, the median of
-// five rounds; and F2 at once after a first start, nothing kept (`f2_after_first_start_ms`).
+// five rounds; and the three at once after a first start, nothing kept (`*_after_first_start_ms`).
+// The longest event of each (`first_start_longest_event_ms`, `at_once_longest_event_ms`, and
+// `longest_event_ms` over the five rounds): meanwhile the window could neither repaint nor take
+// a key.
 void BM_HovakWindowSteps(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
   const DictFolder folder(state.range(0));
-  kCacheHome.Forget();
-  double f2_after_first_start = -1;
-  {
-    HovakWindow first(folder);
-    if (first.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
-    QElapsedTimer t;
-    t.start();
-    first.Key(Qt::Key_F2);
-    f2_after_first_start =
-        first.RunUntilDrawn(t, [&] { return first.hovak().view == qx::item_dictionary::kReadingView; });
-  }
-  HovakWindow w(folder);
-  if (w.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
-  Hovak& h = w.hovak();
   // Answers every box the program shows at once (OK), as the clerk would.
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [] {
@@ -413,18 +402,23 @@ void BM_HovakWindowSteps(benchmark::State& state) {
   });
   answer.start(1);
   int added = 0;
-  // F2, F1 and a new last word, each until drawn: their milliseconds.
-  auto round = [&] {
-    struct Times {
-      double f2, f1, add;
-    } r{};
+  // F2, F1 and a new last word, each until drawn: their milliseconds, and the longest event of
+  // the three.
+  struct Times {
+    double f2, f1, add, longest;
+  };
+  auto round = [&](HovakWindow& w) {
+    Hovak& h = w.hovak();
+    Times r{};
     QElapsedTimer t;
     t.start();
     w.Key(Qt::Key_F2);
     r.f2 = w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kReadingView; });
+    r.longest = w.longest_turn_ms;
     t.restart();
     w.Key(Qt::Key_F1);
     r.f1 = w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kCodeView; });
+    r.longest = std::max(r.longest, w.longest_turn_ms);
     // Append mode, the reading and name typed, then the code's Enter timed.
     w.Key(Qt::Key_F3);
     w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kAppend; });
@@ -444,36 +438,55 @@ void BM_HovakWindowSteps(benchmark::State& state) {
     t.restart();
     w.Key(Qt::Key_Return);
     r.add = w.RunUntilDrawn(t, [&] { return h.list.ListCount() == want && h.list.ListIndex() == want - 1; });
+    r.longest = std::max(r.longest, w.longest_turn_ms);
     // Back to update mode for the next round.
     w.Key(Qt::Key_F4);
     w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kUpdate; });
     return r;
   };
-  // At once after the start: the readings' order and the lines still coming, the indexes of the
-  // checks still being built (a check meanwhile reads the file).
-  const auto at_once = round();
+  // A first start, nothing kept: the three at once after it.
+  kCacheHome.Forget();
+  Times first_start{};
+  {
+    HovakWindow first(folder);
+    if (first.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
+    first_start = round(first);
+  }
+  // A later start (the list orders kept by the first): at once after it, the readings' order
+  // and the lines still coming, the indexes of the checks still being made.
+  HovakWindow w(folder);
+  if (w.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
+  const Times at_once = round(w);
   // Then as the clerk finds the window once it has been up a second.
   {
     QElapsedTimer up;
     up.start();
     w.RunUntilDrawn(up, [] { return false; }, 1000);
   }
-  std::vector<double> f2, f1, add;
+  std::vector<double> f2, f1, add, longest;
   for (auto _ : state) {
-    const auto r = round();
+    const Times r = round(w);
     f2.push_back(r.f2);
     f1.push_back(r.f1);
     add.push_back(r.add);
+    longest.push_back(r.longest);
     state.SetIterationTime((r.f2 + r.f1 + r.add) / 1000);
   }
   answer.stop();
-  state.counters["f2_after_first_start_ms"] = f2_after_first_start;
+  double load[1] = {0};
+  ::getloadavg(load, 1);
+  state.counters["f2_after_first_start_ms"] = first_start.f2;
+  state.counters["add_after_first_start_ms"] = first_start.add;
+  state.counters["first_start_longest_event_ms"] = first_start.longest;
   state.counters["f2_at_once_ms"] = at_once.f2;
   state.counters["f1_at_once_ms"] = at_once.f1;
   state.counters["add_last_at_once_ms"] = at_once.add;
+  state.counters["at_once_longest_event_ms"] = at_once.longest;
   state.counters["f2_ms"] = Median(f2);
   state.counters["f1_ms"] = Median(f1);
   state.counters["add_last_ms"] = Median(add);
+  state.counters["longest_event_ms"] = *std::max_element(longest.begin(), longest.end());
+  state.counters["load1"] = load[0];
 }
 BENCHMARK(BM_HovakWindowSteps)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
