@@ -191,7 +191,7 @@ bool IsCodeField(Field f) { return f.offset == DictEntry::kCode.offset && f.widt
 void FailStartRead(StartRead& read) {
   {
     const std::lock_guard lock(read.mutex);
-    read.readings_done = true;
+    read.readings_ordered = read.readings_done = true;
     read.readings_ok = false;
     read.readings_changed.notify_all();
   }
@@ -446,10 +446,7 @@ void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside&
   }
   WaitWhileHeld(stop);
   if (read && IsCodeField(f)) return ReadOnce(fd, before, order, out, stop, finish, *read);
-  if (read && TakeReadings(*read, out, stop)) {
-    finish(kOrdered);
-    return finish(kDone);
-  }
+  if (read && TakeReadings(*read, out, stop, finish)) return finish(kDone);
   const int32_t records = RecordsOf(before);
   if (order) {
     struct timespec read_at {};
@@ -497,7 +494,17 @@ void EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
       finish(kOrdered);
     }
   }
-  std::optional<std::vector<int32_t>> readings_kept = KeptListOrder(state, DictEntry::kReading);
+  // A kept order of the readings goes to their view at once too; their fields come with the read.
+  const bool readings_kept = [&] {
+    std::optional<std::vector<int32_t>> kept = KeptListOrder(state, DictEntry::kReading);
+    if (!kept) return false;
+    const std::lock_guard lock(read.mutex);
+    read.reading_order = std::move(*kept);
+    read.state = state;
+    read.readings_settled = read.readings_ok = read.readings_ordered = true;
+    read.readings_changed.notify_all();
+    return true;
+  }();
   std::vector<qx::apps::KeyIndex::Made>* made = nullptr;
   if (read.indexes && !read.indexes->made.empty() && read.indexes->made.front().records() == records)
     made = &read.indexes->made;
@@ -519,15 +526,20 @@ void EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
     finish(kOrdered);
   }
   // The readings' view next, which F2 waits for.
-  std::vector<int32_t> reading_order = readings_kept ? std::move(*readings_kept) : pass.Order(false);
-  if (!readings_kept && settled) KeepListOrder(state, DictEntry::kReading, reading_order);
+  std::vector<int32_t> reading_order;
+  if (!readings_kept) {
+    reading_order = pass.Order(false);
+    if (settled) KeepListOrder(state, DictEntry::kReading, reading_order);
+  }
   {
     const std::lock_guard lock(read.mutex);
-    read.reading_order = std::move(reading_order);
+    if (!readings_kept) {
+      read.reading_order = std::move(reading_order);
+      read.state = state;
+      read.readings_settled = settled;
+    }
     read.reading_fields = pass.reading_fields;  // the readings' index is made from them next
-    read.state = state;
-    read.readings_settled = readings_kept || settled;
-    read.readings_ok = read.readings_done = true;
+    read.readings_ok = read.readings_ordered = read.readings_done = true;
     read.readings_changed.notify_all();
   }
   // A change in the tick of the read could hide from the file's times: such a read leaves the
@@ -543,17 +555,27 @@ void EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
   finish(kDone);
 }
 
-bool EntryList::TakeReadings(StartRead& read, Aside& out, const std::atomic<bool>& stop) {
+// The order first, handed over as soon as it is there, then the fields; false, nothing handed
+// over, when the start's read gave no order.
+bool EntryList::TakeReadings(StartRead& read, Aside& out, const std::atomic<bool>& stop,
+                             const std::function<void(int)>& finish) {
   std::unique_lock lock(read.mutex);
-  while (!read.readings_done && !stop.load())
-    read.readings_changed.wait_for(lock, std::chrono::milliseconds(10));
-  if (!read.readings_done || !read.readings_ok) return false;
+  const auto wait = [&](const bool& flag) {
+    while (!flag && !stop.load()) read.readings_changed.wait_for(lock, std::chrono::milliseconds(10));
+    return flag;
+  };
+  if (!wait(read.readings_ordered) || !read.readings_ok) return false;
   out.order = std::move(read.reading_order);
   out.state = read.state;
   out.settled = read.readings_settled;
   out.order_ok = true;
+  lock.unlock();
+  finish(kOrdered);
+  lock.lock();
+  // A read that failed after a kept order leaves the lines to be read by place.
+  if (!wait(read.readings_done) || !read.readings_ok) return true;
   out.fields = std::move(read.reading_fields);
-  out.fields_state = read.state;
+  out.fields_state = out.state;
   out.fields_ok = true;
   return true;
 }

@@ -34,7 +34,8 @@ struct StartRead {
   std::shared_ptr<IndexesComing> indexes;
   std::mutex mutex;
   std::condition_variable readings_changed;
-  bool readings_done = false, readings_ok = false, readings_settled = false;
+  // The readings' order comes first (kept: before the read), then their fields.
+  bool readings_ordered = false, readings_done = false, readings_ok = false, readings_settled = false;
   std::vector<int32_t> reading_order;
   std::string reading_fields, state;
 };
@@ -130,7 +131,8 @@ class EntryList : public qx::forms::ListSource {
   // The start's one read, on the code view's thread, and the readings' view's share of it.
   static void ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
                        const std::function<void(int)>& finish, StartRead& read);
-  static bool TakeReadings(StartRead& read, Aside& out, const std::atomic<bool>& stop);
+  static bool TakeReadings(StartRead& read, Aside& out, const std::atomic<bool>& stop,
+                           const std::function<void(int)>& finish);
   bool open_file(const DictionaryFile& dictionary);
   // The head of the kept order of the file as it is, the rest to come aside: false when none.
   bool take_kept_head();
