@@ -110,7 +110,14 @@ KeyIndex::~KeyIndex() { stop_build(); }
 void KeyIndex::clear() {
   stop_build();
   built_ = false;
-  table_ = {};
+  set_table({});
+}
+
+void KeyIndex::set_table(Table&& t) {
+  table_ = std::move(t);
+  writes_.clear();
+  written_live_.clear();
+  records_ = static_cast<int32_t>(table_.live.size());
 }
 
 void KeyIndex::stop_build() {
@@ -207,7 +214,7 @@ void KeyIndex::take_build() {
   builder_.join();
   done_.store(false);
   if (pending_ok_) {
-    table_ = std::move(pending_);
+    set_table(std::move(pending_));
     built_ = true;
   }
   pending_ = {};
@@ -215,21 +222,20 @@ void KeyIndex::take_build() {
 }
 
 // The same fold as the scan's: blanks at the end dropped, letters lowered when case is ignored.
+// Without an allocation a record: an index of a million names makes a million of these.
 std::string KeyIndex::slot_of(const char* field) const {
   if (!ignore_case_) return hash_slot(std::string_view(field, width_));
-  std::u16string folded;
+  thread_local std::u16string folded;
+  folded.clear();
   const bool plain = std::all_of(field, field + width_, [](char c) { return c >= 0x20 && c <= 0x7e; });
-  if (plain) {  // most keys: no conversion needed
-    int end = width_;
-    while (end > 0 && field[end - 1] == ' ') --end;
-    folded.resize(end);
-    for (int i = 0; i < end; ++i) {
-      const char c = field[i];
-      folded[i] = static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-    }
-  } else {
-    folded = qx::text::LCase(qx::text::RTrim(qx::text::from_cp932(std::string_view(field, width_))));
-  }
+  if (plain)  // most keys: no conversion needed
+    folded.assign(field, field + width_);
+  else
+    qx::text::append_from_cp932(folded, std::string_view(field, width_));
+  const size_t end = folded.find_last_not_of(u' ');
+  folded.resize(end == std::u16string::npos ? 0 : end + 1);
+  for (char16_t& c : folded)
+    if ((c >= u'A' && c <= u'Z') || (c >= u'\uFF21' && c <= u'\uFF3A')) c = static_cast<char16_t>(c + 0x20);
   return units_slot(folded);
 }
 
@@ -245,9 +251,16 @@ std::optional<std::string> KeyIndex::slot_of_key(std::u16string_view key) const 
   return units_slot(folded);
 }
 
-bool KeyIndex::before(int32_t a, int32_t b) const {
-  const int c = std::memcmp(slot(a), slot(b), slot_width_);
-  return c != 0 ? c < 0 : a < b;
+const char* KeyIndex::slot(int32_t n) const {
+  if (!writes_.empty())
+    if (const auto it = writes_.find(n); it != writes_.end()) return it->second.slot.data();
+  return slot(table_, n);
+}
+
+bool KeyIndex::live(int32_t n) const {
+  if (!writes_.empty())
+    if (const auto it = writes_.find(n); it != writes_.end()) return it->second.live;
+  return table_.live[n - 1];
 }
 
 // Sorted by each slot held as a number, then by record number.
@@ -336,10 +349,10 @@ int32_t KeyIndex::refresh(int fd) {
     clear();
     return -1;
   }
-  if (built_ && table_.seen == seen_of(st)) return static_cast<int32_t>(table_.live.size());
+  if (built_ && table_.seen == seen_of(st)) return records_;
   if (built_) {
     built_ = false;
-    table_ = {};
+    set_table({});
   }
   if (!builder_.joinable()) build(fd);
   return static_cast<int32_t>(std::min<long long>(st.st_size / length_, INT32_MAX - 1));
@@ -350,50 +363,102 @@ std::vector<int32_t> KeyIndex::candidates(std::u16string_view key) const {
   const std::optional<std::string> want = slot_of_key(key);
   if (!want || !built_) return found;
   auto it = std::partition_point(table_.sorted.begin(), table_.sorted.end(), [&](int32_t n) {
-    return std::memcmp(slot(n), want->data(), slot_width_) < 0;
+    return std::memcmp(slot(table_, n), want->data(), slot_width_) < 0;
   });
-  for (; it != table_.sorted.end() && std::memcmp(slot(*it), want->data(), slot_width_) == 0; ++it) found.push_back(*it);
+  for (; it != table_.sorted.end() && std::memcmp(slot(table_, *it), want->data(), slot_width_) == 0; ++it)
+    if (writes_.empty() || !writes_.contains(*it)) found.push_back(*it);
+  const size_t from_table = found.size();
+  for (auto w = written_live_.lower_bound({*want, 0}); w != written_live_.end() && w->first == *want; ++w)
+    found.push_back(w->second);
+  if (found.size() > from_table) std::inplace_merge(found.begin(), found.begin() + from_table, found.end());
   return found;
 }
 
 bool KeyIndex::holds(int32_t n, const char* rec) const {
-  return built_ && n >= 1 && static_cast<size_t>(n) <= table_.live.size() && table_.live[n - 1] == (rec[0] == kLive) &&
+  return built_ && n >= 1 && n <= records_ && live(n) == (rec[0] == kLive) &&
          std::memcmp(slot(n), slot_of(rec + offset_).data(), slot_width_) == 0;
 }
 
 bool KeyIndex::follows(const struct stat& before) const { return built_ && table_.seen == seen_of(before); }
 
+// Kept beside the table: no part of it moves.
 void KeyIndex::put(int32_t n, const char* rec) {
   if (!built_) return;
-  const size_t count = table_.live.size();
-  if (n < 1 || static_cast<size_t>(n) > count + 1) {
+  if (n < 1 || n > records_ + 1) {
     clear();
     return;
   }
-  const auto cmp = [this](int32_t a, int32_t b) { return before(a, b); };
-  if (static_cast<size_t>(n) <= count) {
-    if (table_.live[n - 1]) {
-      const auto at = std::lower_bound(table_.sorted.begin(), table_.sorted.end(), n, cmp);
-      if (at == table_.sorted.end() || *at != n) {
-        clear();
-        return;
-      }
-      table_.sorted.erase(at);
-    }
-    table_.slot_bytes.replace(static_cast<size_t>(n - 1) * slot_width_, slot_width_, slot_of(rec + offset_));
-  } else {
-    table_.slot_bytes += slot_of(rec + offset_);
-    table_.live.push_back(false);
+  if (n == records_ + 1) ++records_;
+  Written& w = writes_[n];
+  if (w.live) written_live_.erase({w.slot, n});
+  w.slot = slot_of(rec + offset_);
+  w.live = rec[0] == kLive;
+  if (w.live) written_live_.emplace(w.slot, n);
+  // Past a share of the table the writes are folded in, a pass over it, so they never cost more
+  // than the table does.
+  if (writes_.size() > std::max<size_t>(64, table_.live.size() / 16)) fold_writes();
+}
+
+void KeyIndex::fold_writes() {
+  Table t;
+  t.seen = table_.seen;
+  t.slot_bytes = std::move(table_.slot_bytes);
+  t.live = std::move(table_.live);
+  t.slot_bytes.resize(static_cast<size_t>(records_) * slot_width_);
+  t.live.resize(static_cast<size_t>(records_));
+  for (const auto& [n, w] : writes_) {
+    std::memcpy(t.slot_bytes.data() + static_cast<size_t>(n - 1) * slot_width_, w.slot.data(), slot_width_);
+    t.live[n - 1] = w.live;
   }
-  table_.live[n - 1] = rec[0] == kLive;
-  if (table_.live[n - 1]) table_.sorted.insert(std::upper_bound(table_.sorted.begin(), table_.sorted.end(), n, cmp), n);
+  // The table's order without the records written, merged with the written live ones.
+  t.sorted.reserve(table_.sorted.size() + written_live_.size());
+  auto w = written_live_.begin();
+  const auto before = [&](int32_t n) {
+    const int c = std::memcmp(w->first.data(), slot(t, n), slot_width_);
+    return c != 0 ? c < 0 : w->second < n;
+  };
+  for (int32_t n : table_.sorted) {
+    if (writes_.contains(n)) continue;
+    for (; w != written_live_.end() && before(n); ++w) t.sorted.push_back(w->second);
+    t.sorted.push_back(n);
+  }
+  for (; w != written_live_.end(); ++w) t.sorted.push_back(w->second);
+  set_table(std::move(t));
+}
+
+KeyIndex::Made::Made(const KeyIndex& index, int32_t records) : index_(&index) {
+  table_.slot_bytes.resize(static_cast<size_t>(std::max(records, 0)) * index.slot_width_);
+  live_.resize(static_cast<size_t>(std::max(records, 0)));
+}
+
+void KeyIndex::Made::add(int32_t n, const char* field, bool live) {
+  const std::string slot = index_->slot_of(field);
+  std::memcpy(table_.slot_bytes.data() + static_cast<size_t>(n - 1) * index_->slot_width_, slot.data(),
+              index_->slot_width_);
+  live_[n - 1] = live;
+}
+
+void KeyIndex::Made::finish(const struct stat& st) {
+  table_.live.assign(live_.begin(), live_.end());
+  live_ = {};
+  index_->sort_live(table_);
+  table_.seen = seen_of(st);
+}
+
+bool KeyIndex::take(Made&& made, int fd) {
+  struct stat st {};
+  if (made.index_ != this || ::fstat(fd, &st) != 0 || !(made.table_.seen == seen_of(st))) return false;
+  stop_build();
+  set_table(std::move(made.table_));
+  built_ = true;
+  return true;
 }
 
 // The times are now those of this module's write. A foreign write in the same tick after it would
 // go unseen, as one racing the write itself would: record files take no locks between programs.
 void KeyIndex::written(int fd) {
   struct stat st {};
-  if (!built_ || ::fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size / length_) != table_.live.size()) {
+  if (!built_ || ::fstat(fd, &st) != 0 || st.st_size / length_ != records_) {
     clear();
     return;
   }

@@ -12,7 +12,10 @@
 // check. The index only names candidates: the caller reads the record and compares it with the
 // key as a scan would. While a caller scans a file itself (a search before its index is ready),
 // every build of the program waits between its reads, whatever its file: the scan runs alone and
-// costs what a scan costs. Builds read one at a time, the smallest file first.
+// costs what a scan costs. Builds read one at a time, the smallest file first. A program that
+// reads the whole file anyway (at its start) may make the index from that read instead (`Made`),
+// so the file is read once. The module's own writes are kept beside the table until they are
+// many, so one costs what one record costs at any size.
 #pragma once
 
 #include <sys/stat.h>
@@ -20,9 +23,12 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qx::apps {
@@ -62,6 +68,14 @@ class KeyIndex {
   void put(int32_t n, const char* rec);
   void written(int fd);
 
+  // An index made from a caller's own read of the file: every record's field and status added
+  // once (from any threads, each record by one), then finished with the file's state when the
+  // read began.
+  class Made;
+  // Takes `made` over as a finished build of its own, when the file behind fd is as it was read;
+  // false, nothing changed, else.
+  bool take(Made&& made, int fd);
+
  private:
   struct Seen {
     dev_t dev = 0;
@@ -83,8 +97,11 @@ class KeyIndex {
   const char* slot(const Table& t, int32_t n) const {
     return t.slot_bytes.data() + static_cast<size_t>(n - 1) * slot_width_;
   }
-  const char* slot(int32_t n) const { return slot(table_, n); }
-  bool before(int32_t a, int32_t b) const;
+  // Record n's slot and status, the module's writes since the build included.
+  const char* slot(int32_t n) const;
+  bool live(int32_t n) const;
+  void set_table(Table&& t);
+  void fold_writes();
   // The builder's side: only the shape fields above are shared, and they never change.
   bool read(int fd, Table& into) const;
   bool read_settled(int fd, Table& into) const;
@@ -106,6 +123,15 @@ class KeyIndex {
 
   bool built_ = false;
   Table table_;
+  // The module's writes since the table was made, by record number (one past the table's end:
+  // new), and the live ones in the table's order.
+  struct Written {
+    std::string slot;
+    bool live = false;
+  };
+  std::unordered_map<int32_t, Written> writes_;
+  std::set<std::pair<std::string, int32_t>> written_live_;
+  int32_t records_ = 0;
 
   // The build: its thread writes `pending_` and `pending_ok_`, then sets `done_`; this side reads
   // them only after the thread is joined. `run_` is what this side asks of it.
@@ -117,6 +143,22 @@ class KeyIndex {
   std::atomic<bool> done_{false};
   Table pending_;
   bool pending_ok_ = false;
+};
+
+class KeyIndex::Made {
+ public:
+  Made(const KeyIndex& index, int32_t records);
+  void add(int32_t n, const char* field, bool live);
+  void finish(const struct stat& st);
+  int32_t records() const { return static_cast<int32_t>(live_.size()); }
+  // The field's place in the record.
+  int offset() const { return index_->offset_; }
+
+ private:
+  friend class KeyIndex;
+  const KeyIndex* index_;
+  Table table_;
+  std::vector<char> live_;
 };
 
 }  // namespace qx::apps

@@ -574,7 +574,7 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   const long long tail = st.st_size % layout_.length;
   torn_tail_ = tail != 0;
   handle_ = std::move(h);
-  for (KeyIndex* index : indexes()) index->build(handle_.get());
+  if (builds_at_open_) BuildIndexes();
   // Every record's line end is checked, the last ones now and the rest as the caller goes on.
   const int32_t at_open = static_cast<int32_t>(std::max<size_t>(1, kLineEndsAtOpenBytes / layout_.length));
   const int32_t from = std::max(1, count_ - at_open + 1);
@@ -600,6 +600,24 @@ void RecordFile::IndexField(const KeyField& field) {
   require_inside(field.offset, field.width, layout_.length);
   if (index_of(field)) return;
   field_indexes_.emplace_back(field, std::make_unique<KeyIndex>(field, layout_.length));
+}
+
+void RecordFile::BuildIndexes() {
+  if (!handle_.is_open()) return;
+  for (KeyIndex* index : indexes()) index->build(handle_.get());
+}
+
+std::vector<KeyIndex::Made> RecordFile::IndexesToMake(int32_t records) {
+  std::vector<KeyIndex::Made> made;
+  for (KeyIndex* index : indexes()) made.emplace_back(*index, records);
+  return made;
+}
+
+void RecordFile::MadeIndexes(std::vector<KeyIndex::Made>&& made) {
+  const std::vector<KeyIndex*> all = indexes();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (!handle_.is_open() || i >= made.size() || !all[i]->take(std::move(made[i]), handle_.get()))
+      if (handle_.is_open()) all[i]->build(handle_.get());
 }
 
 KeyIndex* RecordFile::index_of(const KeyField& field) {

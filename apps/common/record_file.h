@@ -183,6 +183,17 @@ class RecordFile {
   void IndexField(const KeyField& field);
   // The same for the key field, through the key index as KeyExists.
   int32_t FindKeyRecord(std::u16string_view key);
+  // For a program that reads the whole file at its start anyway: the opens leave the indexes to
+  // be made from that read (IndexesToMake, then MadeIndexes), or built later (BuildIndexes), so
+  // the file is read once. Before the open.
+  void IndexesMadeByCaller() { builds_at_open_ = false; }
+  // Empty makers of the key index and the other fields' indexes, in that order, for a file of
+  // `records` whole records.
+  std::vector<KeyIndex::Made> IndexesToMake(int32_t records);
+  // Takes the made indexes over while the file is as it was read; the others are built as at an
+  // open.
+  void MadeIndexes(std::vector<KeyIndex::Made>&& made);
+  void BuildIndexes();
 
   // ---- record buffer ----
   // The field's text as stored (blanks kept). offset + width must lie within the record.
@@ -302,6 +313,7 @@ class RecordFile {
   int unit_refusal_ = rfDone;
   std::vector<Staged> staged_;
   KeyIndex index_;
+  bool builds_at_open_ = true;
   // Indexes of other fields, by field.
   std::vector<std::pair<KeyField, std::unique_ptr<KeyIndex>>> field_indexes_;
   std::vector<std::u16string> reports_;

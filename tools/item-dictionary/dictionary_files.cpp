@@ -86,6 +86,30 @@ u16string KeywordPath(std::u16string_view program_folder) {
 DictionaryFile::DictionaryFile() : file_(DictEntry::kLayout) {
   file_.IndexField({DictEntry::kName.offset, DictEntry::kName.width, true});
   file_.IndexField({DictEntry::kReading.offset, DictEntry::kReading.width, true});
+  file_.IndexesMadeByCaller();
+}
+
+std::shared_ptr<IndexesComing> DictionaryFile::IndexesFromRead(int32_t records) {
+  coming_ = std::make_shared<IndexesComing>();
+  coming_->made = file_.IndexesToMake(records);
+  return coming_;
+}
+
+void DictionaryFile::TakeIndexes() {
+  if (!coming_) {
+    if (!indexes_begun_ && file_.is_open()) file_.BuildIndexes();
+    indexes_begun_ = true;
+    return;
+  }
+  const std::shared_ptr<IndexesComing> coming = std::move(coming_);
+  std::unique_lock lock(coming->mutex);
+  const bool begun = coming->begun;
+  if (begun) coming->done_changed.wait(lock, [&] { return coming->done; });
+  std::vector<qx::apps::KeyIndex::Made> made;
+  if (begun) made = std::move(coming->made);
+  lock.unlock();
+  indexes_begun_ = true;
+  file_.MadeIndexes(std::move(made));
 }
 
 void DictionaryFile::box(const u16string& text, int icon) {
@@ -94,6 +118,8 @@ void DictionaryFile::box(const u16string& text, int icon) {
 
 int DictionaryFile::OpenFile(std::u16string_view path) {
   file_.CloseFile();
+  coming_.reset();
+  indexes_begun_ = false;
   path_ = u16string(path);
   const Probe probe = Look(path, O_RDWR);
   switch (probe.kind) {
@@ -129,6 +155,7 @@ void DictionaryFile::CloseFile() { file_.CloseFile(); }
 void DictionaryFile::ScanRec(int32_t& cursor) { file_.ScanRec(cursor); }
 
 int DictionaryFile::find(Field f, std::u16string_view key, int32_t* number) {
+  TakeIndexes();
   const bool code = f.offset == DictEntry::kCode.offset && f.width == DictEntry::kCode.width;
   const int32_t n = code ? file_.FindKeyRecord(key) : file_.FindField({f.offset, f.width, true}, key);
   if (number) *number = n;
@@ -180,6 +207,7 @@ int DictionaryFile::ReadEntry(int32_t n) {
 
 int DictionaryFile::RewriteRec() {
   if (shown_.empty()) return qx::apps::rfNoCurrentRewrite;
+  TakeIndexes();
   const int r = shown_.Rewrite(file_, 0);
   if (r == qx::apps::rfDone) shown_.Written();
   shown_.NotWritten();
@@ -188,13 +216,17 @@ int DictionaryFile::RewriteRec() {
 
 int DictionaryFile::DeleteRec() {
   if (shown_.empty()) return qx::apps::rfNoCurrentDelete;
+  TakeIndexes();
   const int r = shown_.Delete(file_, 0);
   if (r == qx::apps::rfDone) shown_.Written();
   shown_.NotWritten();
   return r;
 }
 
-int DictionaryFile::AppendRec() { return file_.AppendRec(); }
+int DictionaryFile::AppendRec() {
+  TakeIndexes();
+  return file_.AppendRec();
+}
 
 void DictionaryFile::set_entry(std::u16string_view code, std::u16string_view name,
                                std::u16string_view reading) {

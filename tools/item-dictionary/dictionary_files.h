@@ -7,8 +7,11 @@
 // is told in a box and the program goes on without reserved words.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -65,6 +68,26 @@ std::u16string KeywordPath(std::u16string_view program_folder);
 // A box a file step asks the program to show: its text and icon, under the program's title.
 using BoxFn = std::function<void(const std::u16string& text, int icon)>;
 
+// The dictionary's indexes as the start's one read of the whole file makes them: a thread that
+// reads for them is begun, fills each record in and says when it is done (`made` left empty when
+// it could not make them: they are then built as at any open).
+struct IndexesComing {
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool begun = false, done = false;
+  std::vector<qx::apps::KeyIndex::Made> made;
+  void Begin() {
+    const std::lock_guard lock(mutex);
+    begun = true;
+  }
+  void Done(bool made_whole) {
+    const std::lock_guard lock(mutex);
+    if (!made_whole) made.clear();
+    done = true;
+    done_changed.notify_all();
+  }
+};
+
 // The dictionary's module (HOVAK2). The current record is the entry shown on the screen: only
 // MakeCurrent (the steps that show an entry) and AppendRec change it; the finds of the item checks
 // never do, so an update or delete always acts on the entry shown.
@@ -109,6 +132,11 @@ class DictionaryFile {
   // Writes the buffer as a new entry after the last one, which becomes current: rfDone.
   int AppendRec();
 
+  // The indexes of the finds, to be made by a read of the whole file (the start's), for a file of
+  // `records` records. A find or a write waits for them once that read is begun; without one
+  // they are built at the first find or write, as at any open.
+  std::shared_ptr<IndexesComing> IndexesFromRead(int32_t records);
+
   // ---- the buffer ----
   std::u16string code() const { return text(DictEntry::kCode); }
   std::u16string name() const { return text(DictEntry::kName); }
@@ -134,11 +162,14 @@ class DictionaryFile {
  private:
   std::u16string text(Field f) const { return file_.field(f.offset, f.width); }
   int find(Field f, std::u16string_view key, int32_t* number);
+  void TakeIndexes();
   void box(const std::u16string& text, int icon);
 
   qx::apps::RecordFile file_;
   qx::apps::ShownRecords shown_;
   std::u16string path_;
+  std::shared_ptr<IndexesComing> coming_;
+  bool indexes_begun_ = false;
 };
 
 // The reserved-word module (KEYWD), only read.

@@ -1,15 +1,18 @@
 #include "tools/item-dictionary/entry_list.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -85,10 +88,11 @@ std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, OrderKeys&& k
 
 }  // namespace
 
-bool EntryList::FillKept(const DictionaryFile& dictionary, Field f) {
+bool EntryList::FillKept(const DictionaryFile& dictionary, Field f, std::shared_ptr<StartRead> read) {
   Clear();
   field_ = f;
   width_ = f.width;
+  start_read_ = std::move(read);
   return open_file(dictionary) && take_kept_head();
 }
 
@@ -181,6 +185,146 @@ bool ReadField(int fd, int32_t records, Field f, std::string* fields, std::vecto
 
 int32_t RecordsOf(const struct stat& st) { return static_cast<int32_t>(st.st_size / DictEntry::kLength); }
 
+bool IsCodeField(Field f) { return f.offset == DictEntry::kCode.offset && f.width == DictEntry::kCode.width; }
+
+// A start's read that ended short: the readings' view reads on its own, the indexes are built.
+void FailStartRead(StartRead& read) {
+  {
+    const std::lock_guard lock(read.mutex);
+    read.readings_ordered = read.readings_done = true;
+    read.readings_ok = false;
+    read.readings_changed.notify_all();
+  }
+  if (read.indexes) read.indexes->Done(false);
+}
+
+// Runs `part(i)` for i from 0 to `parts` - 1, each on a thread of its own (the first on this one).
+template <typename Part>
+void InParallel(size_t parts, const Part& part) {
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < parts; ++i) threads.emplace_back([&part, i] { part(i); });
+  if (parts > 0) part(0);
+  for (std::thread& t : threads) t.join();
+}
+
+// One read of the whole dictionary, on a few threads each over its own run of records: the fields
+// of the two views and of the names by place, the live places and, where the code view's order is
+// to be made, its keys; that order is what the window waits for. The readings' keys and the
+// indexes' slots come after it, from the fields.
+class OnePass {
+ public:
+  OnePass(int32_t records, bool code_keys) : records_(records), code_keys_(code_keys) {}
+
+  bool Run(int fd, const std::atomic<bool>& stop) {
+    constexpr int32_t kRecordsAPart = 65536;
+    const int32_t parts = std::clamp<int32_t>(
+        std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()), 8), 1,
+        std::max<int32_t>(1, (records_ + kRecordsAPart - 1) / kRecordsAPart));
+    code_fields.resize(static_cast<size_t>(records_) * DictEntry::kCode.width);
+    name_fields_.resize(static_cast<size_t>(records_) * DictEntry::kName.width);
+    reading_fields.resize(static_cast<size_t>(records_) * DictEntry::kReading.width);
+    live_.resize(static_cast<size_t>(records_));
+    for (int32_t i = 0; i < parts; ++i) {
+      const int32_t first = static_cast<int32_t>(static_cast<int64_t>(records_) * i / parts) + 1;
+      const int32_t last = static_cast<int32_t>(static_cast<int64_t>(records_) * (i + 1) / parts);
+      parts_.emplace_back(first, last);
+    }
+    std::atomic<bool> failed{false};
+    InParallel(parts_.size(), [&](size_t i) { ReadPart(fd, parts_[i], stop, failed); });
+    return !failed.load();
+  }
+
+  // The places of the live entries in the list order of the codes or the readings.
+  std::vector<int32_t> Order(bool codes) {
+    if (!codes)
+      InParallel(parts_.size(), [this](size_t i) {
+        Part& p = parts_[i];
+        p.keys = OrderKeys(DictEntry::kReading.width, static_cast<int32_t>(p.live.size()));
+        for (int32_t place : p.live) p.keys.add(At(reading_fields, DictEntry::kReading, place));
+      });
+    std::vector<std::string_view> views;
+    std::vector<int32_t> live;
+    for (const Part& p : parts_) {
+      const std::vector<std::string_view> v = p.keys.views();
+      views.insert(views.end(), v.begin(), v.end());
+      live.insert(live.end(), p.live.begin(), p.live.end());
+    }
+    const std::vector<size_t> order = qx::text::StableByteOrder(views);
+    views = {};
+    for (Part& p : parts_) p.keys = OrderKeys(0, 0);
+    std::vector<int32_t> places;
+    places.reserve(order.size());
+    for (size_t i : order) places.push_back(live[i]);
+    return places;
+  }
+
+  // Each index's slot of every record, from the fields read; the name fields are freed.
+  void MakeIndexes(std::vector<qx::apps::KeyIndex::Made>& made) {
+    InParallel(parts_.size(), [&](size_t i) {
+      for (qx::apps::KeyIndex::Made& m : made) {
+        const bool name = m.offset() == DictEntry::kName.offset;
+        const bool reading = m.offset() == DictEntry::kReading.offset;
+        const std::string& fields = name ? name_fields_ : reading ? reading_fields : code_fields;
+        const Field f = name ? DictEntry::kName : reading ? DictEntry::kReading : DictEntry::kCode;
+        for (int32_t n = parts_[i].first; n <= parts_[i].last; ++n)
+          m.add(n, At(fields, f, n).data(), live_[static_cast<size_t>(n - 1)] != 0);
+      }
+    });
+    name_fields_ = {};
+    reading_fields = {};
+  }
+
+  std::string code_fields, reading_fields;
+
+ private:
+  struct Part {
+    Part(int32_t from, int32_t to) : first(from), last(to), keys(0, 0) {}
+    int32_t first, last;
+    std::vector<int32_t> live;
+    OrderKeys keys;
+  };
+
+  static std::string_view At(const std::string& fields, Field f, int32_t place) {
+    return std::string_view(fields).substr(static_cast<size_t>(place - 1) * f.width, static_cast<size_t>(f.width));
+  }
+
+  void ReadPart(int fd, Part& part, const std::atomic<bool>& stop, std::atomic<bool>& failed) {
+    const size_t length = DictEntry::kLength;
+    constexpr int32_t kBlock = 8192;
+    std::string block(kBlock * length, '\0');
+    part.live.reserve(static_cast<size_t>(part.last - part.first + 1));
+    if (code_keys_) part.keys = OrderKeys(DictEntry::kCode.width, part.last - part.first + 1);
+    const auto copy = [&](const char* rec, Field f, std::string& to, int32_t place) {
+      std::memcpy(to.data() + static_cast<size_t>(place - 1) * f.width, rec + f.offset, static_cast<size_t>(f.width));
+    };
+    for (int32_t first = part.first; first <= part.last; first += kBlock) {
+      if (stop.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed)) return failed.store(true);
+      const int32_t n = std::min(kBlock, part.last - first + 1);
+      const size_t want = static_cast<size_t>(n) * length;
+      const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
+      if (qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) return failed.store(true);
+      for (int32_t k = 0; k < n; ++k) {
+        const char* rec = block.data() + static_cast<size_t>(k) * length;
+        const int32_t place = first + k;
+        copy(rec, DictEntry::kCode, code_fields, place);
+        copy(rec, DictEntry::kName, name_fields_, place);
+        copy(rec, DictEntry::kReading, reading_fields, place);
+        const bool live = rec[0] == '1';
+        live_[static_cast<size_t>(place - 1)] = live;
+        if (!live) continue;
+        part.live.push_back(place);
+        if (code_keys_) part.keys.add(std::string_view(rec + DictEntry::kCode.offset, DictEntry::kCode.width));
+      }
+    }
+  }
+
+  int32_t records_;
+  bool code_keys_;
+  std::string name_fields_;
+  std::vector<char> live_;
+  std::vector<Part> parts_;
+};
+
 }  // namespace
 
 std::string EntryList::state_of(const DictionaryFile& dictionary) {
@@ -208,10 +352,11 @@ bool EntryList::take_kept_head() {
   return true;
 }
 
-void EntryList::FillAside(const DictionaryFile& dictionary, Field f) {
+void EntryList::FillAside(const DictionaryFile& dictionary, Field f, std::shared_ptr<StartRead> read) {
   Clear();
   field_ = f;
   width_ = f.width;
+  start_read_ = std::move(read);
   if (!open_file(dictionary)) return;
   coming_lines_ = -1;
   start_aside(true, {});
@@ -220,8 +365,10 @@ void EntryList::FillAside(const DictionaryFile& dictionary, Field f) {
 void EntryList::start_aside(bool order, std::string state) {
   order_coming_ = order;
   phase_ = kRunning;
+  std::shared_ptr<StartRead> read = std::move(start_read_);
+  if (read && IsCodeField(field_) && read->indexes) read->indexes->Begin();
   filler_ = std::thread(ReadAside, file_.get(), std::move(state), field_, order, std::ref(aside_),
-                        std::cref(aside_stop_), std::ref(phase_));
+                        std::cref(aside_stop_), std::ref(phase_), std::move(read));
 }
 
 EntryList::~EntryList() { stop_aside(); }
@@ -284,18 +431,22 @@ void EntryList::take(Need need) const {
 
 // The thread's side: with `order`, the list's order (kept for the file as it is, else read and
 // sorted), which it hands over first; then the lines' bytes, while the file is in `state` (the
-// order's when it made one).
+// order's when it made one). The code view's thread of a start reads for the readings' view and
+// the indexes as well; the readings' view's then takes what it read.
 void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside& out, const std::atomic<bool>& stop,
-                          std::atomic<int>& phase) {
+                          std::atomic<int>& phase, std::shared_ptr<StartRead> read) {
   auto finish = [&](int to) {
     phase.store(to, std::memory_order_release);
     phase.notify_all();
   };
-  // Work the window does not wait for yields to the window's own thread.
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
   struct stat before {}, after {};
-  if (::fstat(fd, &before) != 0) return finish(kDone);
+  if (::fstat(fd, &before) != 0) {
+    if (read && IsCodeField(f)) FailStartRead(*read);
+    return finish(kDone);
+  }
   WaitWhileHeld(stop);
+  if (read && IsCodeField(f)) return ReadOnce(fd, before, order, out, stop, finish, *read);
+  if (read && TakeReadings(*read, out, stop, finish)) return finish(kDone);
   const int32_t records = RecordsOf(before);
   if (order) {
     struct timespec read_at {};
@@ -324,6 +475,109 @@ void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside&
   out.fields_state = FileStateOf(after);
   if (!out.fields_ok) out.fields = {};
   finish(kDone);
+}
+
+// The code view's order goes to the window as soon as it is there (kept: before the read), the
+// readings' view gets its order and fields, the dictionary its indexes; the code view's fields
+// come last. A file changed during the read gives none of them: each is then read on its own.
+void EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
+                         const std::function<void(int)>& finish, StartRead& read) {
+  const std::string state = FileStateOf(before);
+  const int32_t records = RecordsOf(before);
+  bool codes_kept = !order;
+  if (order) {
+    if (auto kept = KeptListOrder(state, DictEntry::kCode)) {
+      out.order = std::move(*kept);
+      out.settled = codes_kept = true;
+      out.state = state;
+      out.order_ok = true;
+      finish(kOrdered);
+    }
+  }
+  // A kept order of the readings goes to their view at once too; their fields come with the read.
+  const bool readings_kept = [&] {
+    std::optional<std::vector<int32_t>> kept = KeptListOrder(state, DictEntry::kReading);
+    if (!kept) return false;
+    const std::lock_guard lock(read.mutex);
+    read.reading_order = std::move(*kept);
+    read.state = state;
+    read.readings_settled = read.readings_ok = read.readings_ordered = true;
+    read.readings_changed.notify_all();
+    return true;
+  }();
+  std::vector<qx::apps::KeyIndex::Made>* made = nullptr;
+  if (read.indexes && !read.indexes->made.empty() && read.indexes->made.front().records() == records)
+    made = &read.indexes->made;
+  struct timespec read_at {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
+  OnePass pass(records, !codes_kept);
+  struct stat after {};
+  if (!pass.Run(fd, stop) || ::fstat(fd, &after) != 0 || FileStateOf(after) != state) {
+    FailStartRead(read);
+    return finish(kDone);
+  }
+  const bool settled = ChangedBefore(state, read_at);
+  if (!codes_kept) {
+    out.order = pass.Order(true);
+    out.settled = settled;
+    if (settled) KeepListOrder(state, DictEntry::kCode, out.order);
+    out.state = state;
+    out.order_ok = true;
+    finish(kOrdered);
+  }
+  // The readings' view next, which F2 waits for.
+  std::vector<int32_t> reading_order;
+  if (!readings_kept) {
+    reading_order = pass.Order(false);
+    if (settled) KeepListOrder(state, DictEntry::kReading, reading_order);
+  }
+  {
+    const std::lock_guard lock(read.mutex);
+    if (!readings_kept) {
+      read.reading_order = std::move(reading_order);
+      read.state = state;
+      read.readings_settled = settled;
+    }
+    read.reading_fields = pass.reading_fields;  // the readings' index is made from them next
+    read.readings_ok = read.readings_ordered = read.readings_done = true;
+    read.readings_changed.notify_all();
+  }
+  // A change in the tick of the read could hide from the file's times: such a read leaves the
+  // indexes to be built.
+  if (made && settled) {
+    pass.MakeIndexes(*made);
+    InParallel(made->size(), [&](size_t i) { (*made)[i].finish(before); });
+  }
+  if (read.indexes) read.indexes->Done(made && settled);
+  out.fields = std::move(pass.code_fields);
+  out.fields_state = state;
+  out.fields_ok = true;
+  finish(kDone);
+}
+
+// The order first, handed over as soon as it is there, then the fields; false, nothing handed
+// over, when the start's read gave no order.
+bool EntryList::TakeReadings(StartRead& read, Aside& out, const std::atomic<bool>& stop,
+                             const std::function<void(int)>& finish) {
+  std::unique_lock lock(read.mutex);
+  const auto wait = [&](const bool& flag) {
+    while (!flag && !stop.load()) read.readings_changed.wait_for(lock, std::chrono::milliseconds(10));
+    return flag;
+  };
+  if (!wait(read.readings_ordered) || !read.readings_ok) return false;
+  out.order = std::move(read.reading_order);
+  out.state = read.state;
+  out.settled = read.readings_settled;
+  out.order_ok = true;
+  lock.unlock();
+  finish(kOrdered);
+  lock.lock();
+  // A read that failed after a kept order leaves the lines to be read by place.
+  if (!wait(read.readings_done) || !read.readings_ok) return true;
+  out.fields = std::move(read.reading_fields);
+  out.fields_state = out.state;
+  out.fields_ok = true;
+  return true;
 }
 
 bool EntryList::follows(const DictionaryFile& dictionary) const {
@@ -405,6 +659,7 @@ void EntryList::KeepOrder(const DictionaryFile& dictionary) {
 
 void EntryList::Clear() {
   stop_aside();
+  start_read_.reset();
   file_.close();
   filled_ = false;
   settled_ = false;

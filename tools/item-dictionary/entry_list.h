@@ -5,11 +5,18 @@
 // A fill sorts the order keys alone; the fields' bytes are read after it on a thread, and until
 // they are there a line is read from the file by its place. A view's order kept by an earlier run
 // for the file as it is now (order_cache.h) is taken instead of a fill: its head at once, the rest
-// with the fields on that thread.
+// with the fields on that thread. At the start the file is read once (`StartRead`): the code
+// view's thread reads both views' fields and keys and the finds' indexes in that one pass.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +28,18 @@
 
 namespace qx::item_dictionary {
 
+// The start's one read of the dictionary: the code view's fill reads the whole file once, at the
+// window's own priority, and hands the readings' view and the dictionary's indexes what it read.
+struct StartRead {
+  std::shared_ptr<IndexesComing> indexes;
+  std::mutex mutex;
+  std::condition_variable readings_changed;
+  // The readings' order comes first (kept: before the read), then their fields.
+  bool readings_ordered = false, readings_done = false, readings_ok = false, readings_settled = false;
+  std::vector<int32_t> reading_order;
+  std::string reading_fields, state;
+};
+
 class EntryList : public qx::forms::ListSource {
  public:
   // The field `f` of every live entry, as read now, in the order the sorted list box keeps:
@@ -30,10 +49,12 @@ class EntryList : public qx::forms::ListSource {
   // The same read on a thread of its own (the file's own bytes, through a descriptor of its
   // own), taken over at the list's first use, which waits for it; a file changed meanwhile
   // leaves the list unfilled. A kept order of the file as it is stands for the read and sort.
-  void FillAside(const DictionaryFile& dictionary, Field f);
+  // With `read`, the code view's thread is the start's one read of the file, and the readings'
+  // view takes what it read.
+  void FillAside(const DictionaryFile& dictionary, Field f, std::shared_ptr<StartRead> read = {});
   // The kept order of the file as it is, when there is one: its head at once, the rest aside as
   // for a fill. False, the list empty, else.
-  bool FillKept(const DictionaryFile& dictionary, Field f);
+  bool FillKept(const DictionaryFile& dictionary, Field f, std::shared_ptr<StartRead> read = {});
   // Whether the order of a fill aside is still to come; asking never waits.
   bool ordering() const {
     take(kNothing);
@@ -106,7 +127,12 @@ class EntryList : public qx::forms::ListSource {
   };
   enum Phase : int { kRunning, kOrdered, kDone };
   static void ReadAside(int fd, std::string state, Field f, bool order, Aside& out, const std::atomic<bool>& stop,
-                        std::atomic<int>& phase);
+                        std::atomic<int>& phase, std::shared_ptr<StartRead> read);
+  // The start's one read, on the code view's thread, and the readings' view's share of it.
+  static void ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
+                       const std::function<void(int)>& finish, StartRead& read);
+  static bool TakeReadings(StartRead& read, Aside& out, const std::atomic<bool>& stop,
+                           const std::function<void(int)>& finish);
   bool open_file(const DictionaryFile& dictionary);
   // The head of the kept order of the file as it is, the rest to come aside: false when none.
   bool take_kept_head();
@@ -144,6 +170,7 @@ class EntryList : public qx::forms::ListSource {
   // Lines added in this run (their text is the program's, not the field's), by place.
   std::unordered_map<int32_t, std::u16string> added_;
   mutable std::u16string line_;
+  std::shared_ptr<StartRead> start_read_;
   mutable std::thread filler_;
   mutable Aside aside_;
   std::atomic<int> phase_{kDone};

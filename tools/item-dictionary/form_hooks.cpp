@@ -78,8 +78,15 @@ constexpr int kFillTries = 3;
 // the first switch finds them ready.
 void ShowCodeList(Hovak& h) {
   h.list.Source(&h.lists[kCodeView]);
-  h.lists[kReadingView].FillAside(h.dictionary, DictEntry::kReading);
+  h.lists[kReadingView].FillAside(h.dictionary, DictEntry::kReading, std::move(h.start_read));
   if (h.list.ListCount() > 0) h.SelectLine(0);
+}
+
+// A read of the whole dictionary for both views and the finds' indexes, for the code view's fill.
+std::shared_ptr<StartRead> NewStartRead(Hovak& h) {
+  h.start_read = std::make_shared<StartRead>();
+  h.start_read->indexes = h.dictionary.IndexesFromRead(h.dictionary.count());
+  return h.start_read;
 }
 
 // Whether the code view's fill aside is done, its list then shown. A fill that found the file
@@ -89,7 +96,7 @@ bool CodeListDone(Hovak& h) {
   if (codes.ordering()) return false;
   if (!codes.filled()) {
     if (++h.fill_tries < kFillTries) {
-      codes.FillAside(h.dictionary, DictEntry::kCode);
+      codes.FillAside(h.dictionary, DictEntry::kCode, NewStartRead(h));
       if (codes.ordering()) return false;
     }
     codes.Fill(h.dictionary, DictEntry::kCode);
@@ -115,10 +122,11 @@ void Open(Hovak& h) {
   h.form.get<fm::MenuItem>(u"MN_YomikatE").Enabled(true);
   h.list.Height(kListHeight);
   EntryList& codes = h.lists[kCodeView];
-  if (codes.FillKept(h.dictionary, DictEntry::kCode)) return ShowCodeList(h);
+  const std::shared_ptr<StartRead> read = NewStartRead(h);
+  if (codes.FillKept(h.dictionary, DictEntry::kCode, read)) return ShowCodeList(h);
   h.opening = true;
   h.fill_tries = 0;
-  codes.FillAside(h.dictionary, DictEntry::kCode);
+  codes.FillAside(h.dictionary, DictEntry::kCode, read);
   h.screen->open_done = [&h] { return CodeListDone(h); };
 }
 
@@ -146,14 +154,25 @@ std::string ListOrder(std::u16string_view text) {
 // Adds the line of `key` for the entry at `place` and walks the selection down to it, stopping on
 // every tenth line before it that sorts before the key. The stops are taken without letting
 // events through at each, so that the list lands on the new line at once, however long the
-// dictionary.
+// dictionary: only the first and the last stop are selected, which leave the list scrolled as
+// the whole walk would (it only goes down). The lines before the new one sort before it up to
+// those equal to it, so the last stop is found by halving, not by a look at every tenth line.
 void AddAndWalkTo(Hovak& h, const std::u16string& key, int32_t place) {
   const int line = h.entries().insert(place, key);
   h.list.SourceInserted(line);
   fm::DoEvents();
   const std::string order = ListOrder(key);
-  for (int i = 0; i < line; i += 10)
-    if (h.entries().sorts_before(i, order)) h.SelectLine(i);
+  // Stops are the tenth lines 0, 10, ... below `line`; the first that does not sort before it.
+  int lo = 0, hi = (line + 9) / 10;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (h.entries().sorts_before(mid * 10, order))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo > 0) h.SelectLine(0);
+  if (lo > 1) h.SelectLine((lo - 1) * 10);
   h.SelectLine(line);
   fm::DoEvents();
 }

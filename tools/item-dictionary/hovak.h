@@ -86,6 +86,8 @@ class Hovak {
   // it has begun.
   bool opening = false;
   int fill_tries = 0;
+  // The start's one read of the dictionary, which both views and the finds' indexes come from.
+  std::shared_ptr<StartRead> start_read;
 
   // Read by the screen at every call: a hook added here before the first timer tick is used.
   qx::screen::Hooks hooks;

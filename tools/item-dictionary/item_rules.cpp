@@ -69,12 +69,21 @@ ItemValue Taken(Hovak& h, const rt::ScreenBlock& pp, Of field, const std::u16str
   }
 }
 
+// In update mode the entry's own value passes whoever else has it: no find is needed, so showing
+// an entry never searches the dictionary.
+bool OwnValue(Hovak& h, const rt::ScreenBlock& pp, Of field, const std::u16string& value) {
+  if (pp.OperationMode != rt::kUpdate) return false;
+  const std::u16string own = SelectedField(h, field);
+  return !own.empty() && Folded(own) == Folded(value);
+}
+
 // A value must be given and no other live entry may have it.
 void UniqueRule(Hovak& h, std::u16string_view item, Of field, int missing, int duplicate) {
   h.hooks.on(item, I::Check, [&h, field, missing, duplicate](sc::ItemCall& c) {
     if (IsNull(c.value)) return Code(missing);
     const std::u16string value = qx::basic::CStr(c.value);
     if (value.empty()) return Code(missing);
+    if (OwnValue(h, c.pp, field, value)) return Code(0);
     DictionaryFile& d = h.dictionary;
     const int found = field == Of::kReading ? d.FindReading(value) : d.FindName(value);
     if (!Found(found)) return Code(0);
@@ -96,6 +105,7 @@ void CodeRule(Hovak& h) {
     if (value.empty()) return Code(600);
     if (!StartsWithLetter(value)) return Code(601);
     if (Found(h.keywords.FindKey(value))) return Code(603);
+    if (OwnValue(h, c.pp, Of::kCode, value)) return Code(0);
     if (!Found(h.dictionary.FindCode(value))) return Code(0);
     return Taken(h, c.pp, Of::kCode, value, 602);
   });

@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own count (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -293,6 +298,57 @@ TEST(KeyIndexLargeFile, AScanInPartsFindsTheFirstLiveRecordOfAKey) {
       }
     }
   }
+}
+
+// ---- the module's writes ----
+
+// The heap in use by the process, in bytes.
+size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// An entry added, changed or deleted costs what one entry costs whatever the file's size: no
+// index is copied or grown as a whole for it (a million records made that a pause of seconds).
+TEST(KeyIndexWrites, AnEntryWrittenTakesTheRoomOfOneEntryAtAnySize) {
+  qx::testing::TempFolder temp("keyindex");
+  const fs::path path = temp / "Kyaku.Fil";
+  constexpr int kRecords = 200000;
+  std::string bytes;
+  bytes.reserve(kRecords * 12);
+  for (int n = 0; n < kRecords; ++n) bytes += rec('1', std::to_string(n % 9999), "n" + std::to_string(n % 9999));
+  WriteBytes(path, bytes);
+  AfterLastChange(path);
+  RecordFile file(kFolded);
+  file.IndexField({5, 5, true});
+  ASSERT_EQ(file.OpenFile(from_utf8(path.string())), rfDone);
+  WaitForIndex(file, static_cast<long long>(bytes.size()));
+  for (long long read = bytes.size(); read >= static_cast<long long>(bytes.size()) / 4;) {
+    const long long before = ThreadReadBytes();
+    file.FindField({5, 5, true}, u"x");
+    read = ThreadReadBytes() - before;
+    if (read >= static_cast<long long>(bytes.size()) / 4) ::usleep(10000);
+  }
+  const size_t heap = HeapInUse();
+  file.set_field(1, 4, u"new");
+  ASSERT_EQ(file.AppendRec(), rfDone);
+  ASSERT_EQ(file.FindKey(u"17"), rfDone);
+  file.set_field(5, 5, u"moved");
+  ASSERT_EQ(file.RewriteRec(), rfDone);
+  ASSERT_EQ(file.FindKey(u"18"), rfDone);
+  ASSERT_EQ(file.DeleteRec(), rfDone);
+  const long long grown = static_cast<long long>(HeapInUse()) - static_cast<long long>(heap);
+  EXPECT_LT(grown, 64 * 1024) << "bytes taken by three writes to a file of " << kRecords << " records";
+  // The writes are found as a scan finds them.
+  EXPECT_EQ(file.FindKey(u"new"), rfDone);
+  EXPECT_EQ(file.position(), kRecords + 1);
+  EXPECT_EQ(file.FindField({5, 5, true}, u"MOVED"), 18);
+  EXPECT_EQ(file.FindKey(u"18"), rfDone);
+  EXPECT_EQ(file.position(), 19 + 9999);
 }
 
 // ---- the same answers as a scan ----

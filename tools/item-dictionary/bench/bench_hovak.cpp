@@ -10,10 +10,13 @@
 // start (nothing kept) and a later one (each view's order kept by the run before), and at
 // 1,000,000 the two view switches and a new last word, each until drawn; and the real program's
 // peak memory at 1,000,000 entries beside the dictionary's size, on a first and a later start.
+// And the start as a process of its own, from its exec: until the first entry is drawn beside a
+// one-entry dictionary, until the list is whole beside `LC_ALL=C sort` of the same codes.
 // The kept orders go to a cache folder of the benchmark's own (XDG_CACHE_HOME).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +30,7 @@
 #include <sstream>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,18 @@ class DictFolder {
   std::string dictionary() const { return (path / qx::text::to_utf8(DictEntry::kFile)).string(); }
   fs::path path;
 };
+
+#ifdef QX_BENCH_QT
+int RunStartChild(const char* folder, const char* result);
+// A copy of this program started by BM_HovakProcessStart runs Hovak2 as the program does and
+// ends; nothing else of the benchmark runs in it.
+const int kStartChild = [] {
+  const char* folder = std::getenv("QX_BENCH_HOVAK_FOLDER");
+  const char* result = std::getenv("QX_BENCH_HOVAK_RESULT");
+  if (folder && result) std::_Exit(RunStartChild(folder, result));
+  return 0;
+}();
+#endif
 
 // The runs' kept list orders: a folder of the benchmark's own, set before any run, removed at
 // the end; emptied to time a first start.
@@ -367,26 +383,15 @@ BENCHMARK(BM_HovakFirstEntryDrawnBesideOneEntry)->Arg(100000)->Arg(1000000)->Ite
 // whose code sorts after every other: from the Enter on its code (its question answered at once)
 // until the window shows its line selected. In a later start (the list orders kept by a first
 // one): once at once after the start (`*_at_once_ms`), then, the window up a second, the median of
-// five rounds; and F2 at once after a first start, nothing kept (`f2_after_first_start_ms`).
+// five rounds; and the three at once after a first start, nothing kept (`*_after_first_start_ms`).
+// The longest event of each (`first_start_longest_event_ms`, `at_once_longest_event_ms`, and
+// `longest_event_ms` over the five rounds): meanwhile the window could neither repaint nor take
+// a key.
 void BM_HovakWindowSteps(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
   const DictFolder folder(state.range(0));
-  kCacheHome.Forget();
-  double f2_after_first_start = -1;
-  {
-    HovakWindow first(folder);
-    if (first.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
-    QElapsedTimer t;
-    t.start();
-    first.Key(Qt::Key_F2);
-    f2_after_first_start =
-        first.RunUntilDrawn(t, [&] { return first.hovak().view == qx::item_dictionary::kReadingView; });
-  }
-  HovakWindow w(folder);
-  if (w.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
-  Hovak& h = w.hovak();
   // Answers every box the program shows at once (OK), as the clerk would.
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [] {
@@ -397,18 +402,23 @@ void BM_HovakWindowSteps(benchmark::State& state) {
   });
   answer.start(1);
   int added = 0;
-  // F2, F1 and a new last word, each until drawn: their milliseconds.
-  auto round = [&] {
-    struct Times {
-      double f2, f1, add;
-    } r{};
+  // F2, F1 and a new last word, each until drawn: their milliseconds, and the longest event of
+  // the three.
+  struct Times {
+    double f2, f1, add, longest;
+  };
+  auto round = [&](HovakWindow& w) {
+    Hovak& h = w.hovak();
+    Times r{};
     QElapsedTimer t;
     t.start();
     w.Key(Qt::Key_F2);
     r.f2 = w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kReadingView; });
+    r.longest = w.longest_turn_ms;
     t.restart();
     w.Key(Qt::Key_F1);
     r.f1 = w.RunUntilDrawn(t, [&] { return h.view == qx::item_dictionary::kCodeView; });
+    r.longest = std::max(r.longest, w.longest_turn_ms);
     // Append mode, the reading and name typed, then the code's Enter timed.
     w.Key(Qt::Key_F3);
     w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kAppend; });
@@ -428,36 +438,55 @@ void BM_HovakWindowSteps(benchmark::State& state) {
     t.restart();
     w.Key(Qt::Key_Return);
     r.add = w.RunUntilDrawn(t, [&] { return h.list.ListCount() == want && h.list.ListIndex() == want - 1; });
+    r.longest = std::max(r.longest, w.longest_turn_ms);
     // Back to update mode for the next round.
     w.Key(Qt::Key_F4);
     w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kUpdate; });
     return r;
   };
-  // At once after the start: the readings' order and the lines still coming, the indexes of the
-  // checks still being built (a check meanwhile reads the file).
-  const auto at_once = round();
+  // A first start, nothing kept: the three at once after it.
+  kCacheHome.Forget();
+  Times first_start{};
+  {
+    HovakWindow first(folder);
+    if (first.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
+    first_start = round(first);
+  }
+  // A later start (the list orders kept by the first): at once after it, the readings' order
+  // and the lines still coming, the indexes of the checks still being made.
+  HovakWindow w(folder);
+  if (w.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
+  const Times at_once = round(w);
   // Then as the clerk finds the window once it has been up a second.
   {
     QElapsedTimer up;
     up.start();
     w.RunUntilDrawn(up, [] { return false; }, 1000);
   }
-  std::vector<double> f2, f1, add;
+  std::vector<double> f2, f1, add, longest;
   for (auto _ : state) {
-    const auto r = round();
+    const Times r = round(w);
     f2.push_back(r.f2);
     f1.push_back(r.f1);
     add.push_back(r.add);
+    longest.push_back(r.longest);
     state.SetIterationTime((r.f2 + r.f1 + r.add) / 1000);
   }
   answer.stop();
-  state.counters["f2_after_first_start_ms"] = f2_after_first_start;
+  double load[1] = {0};
+  ::getloadavg(load, 1);
+  state.counters["f2_after_first_start_ms"] = first_start.f2;
+  state.counters["add_after_first_start_ms"] = first_start.add;
+  state.counters["first_start_longest_event_ms"] = first_start.longest;
   state.counters["f2_at_once_ms"] = at_once.f2;
   state.counters["f1_at_once_ms"] = at_once.f1;
   state.counters["add_last_at_once_ms"] = at_once.add;
+  state.counters["at_once_longest_event_ms"] = at_once.longest;
   state.counters["f2_ms"] = Median(f2);
   state.counters["f1_ms"] = Median(f1);
   state.counters["add_last_ms"] = Median(add);
+  state.counters["longest_event_ms"] = *std::max_element(longest.begin(), longest.end());
+  state.counters["load1"] = load[0];
 }
 BENCHMARK(BM_HovakWindowSteps)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -537,6 +566,136 @@ void BM_HovakPeakMemory(benchmark::State& state) {
   state.counters["later_over_file"] = Median(later) / file_bytes;
 }
 BENCHMARK(BM_HovakPeakMemory)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
+
+// ---- the start as a process of its own ----
+
+// The child's side: Hovak2 over the dictionary in `folder` (its reserved words beside it) in the
+// real window, as its main does; into `result` the steady clock's nanoseconds when the first
+// entry is drawn, when the code list is whole, and the longest the window's loop was away from a
+// timer that asks every millisecond (one event meanwhile), until half a second after both.
+int RunStartChild(const char* folder, const char* result) {
+  static char name[] = "hovak2";
+  static char* argv[] = {name, const_cast<char*>(folder), nullptr};
+  // Offscreen unless a display is asked for, as the benchmark's own windows.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  return qx::qt::run_program(2, argv, [&](fm::Session& s) {
+    auto hovak = std::make_shared<Hovak>(s, fs::path(folder), qx::text::from_host(folder));
+    struct Watch : QObject {
+      explicit Watch(Hovak& h, const char* out) : hovak(h), path(out) {
+        QCoreApplication::instance()->installEventFilter(this);
+        QObject::connect(&tick, &QTimer::timeout, [this] { Tick(); });
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.start(1);
+        last = Now();
+      }
+      static long long Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (drawn < 0 && e->type() == QEvent::Paint && hovak.screen->pp.Ready &&
+            !hovak.form.get<fm::TextBox>(u"HD_Eisuuji").Text().empty())
+          drawn = Now();
+        return false;
+      }
+      void Tick() {
+        const long long t = Now();
+        longest = std::max(longest, t - last);
+        last = t;
+        if (whole < 0 && hovak.screen->pp.Ready && hovak.lists[qx::item_dictionary::kCodeView].filled() &&
+            !hovak.lists[qx::item_dictionary::kCodeView].ordering())
+          whole = t;
+        if (drawn < 0 || whole < 0 || t - std::max(drawn, whole) < 500'000'000) return;
+        std::ofstream(path) << drawn << ' ' << whole << ' ' << longest << '\n';
+        std::_Exit(0);
+      }
+      Hovak& hovak;
+      const char* path;
+      QTimer tick;
+      long long last = 0, longest = 0, drawn = -1, whole = -1;
+    };
+    static std::unique_ptr<Watch> watch;
+    watch = std::make_unique<Watch>(*hovak, result);
+    hovak->Show();
+    return hovak;
+  });
+}
+
+// The parent's side: a start of the child over `folder`, from before its exec. The milliseconds
+// until the first entry is drawn, until the list is whole, and the longest event; none when it
+// failed.
+struct ProcessStart {
+  double drawn_ms, whole_ms, longest_event_ms;
+};
+std::optional<ProcessStart> StartProcess(const DictFolder& folder) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path result = folder.path / "start-result";
+  fs::remove(result, ec);
+  const long long t0 = std::chrono::steady_clock::now().time_since_epoch().count();
+  if (qx::bench::RunProgram({self.string()}, {"QX_BENCH_HOVAK_FOLDER=" + folder.path.string(),
+                                              "QX_BENCH_HOVAK_RESULT=" + result.string()}) != 0)
+    return std::nullopt;
+  long long drawn = -1, whole = -1, longest = -1;
+  std::ifstream(result) >> drawn >> whole >> longest;
+  if (drawn < 0 || whole < 0) return std::nullopt;
+  return ProcessStart{(drawn - t0) / 1e6, (whole - t0) / 1e6, longest / 1e6};
+}
+
+// The codes of `folder`'s dictionary, one a line without their blanks, for sort.
+fs::path CodesFile(const DictFolder& folder) {
+  const fs::path codes = folder.path / "codes.txt";
+  if (fs::exists(codes)) return codes;
+  std::ifstream in(folder.dictionary(), std::ios::binary);
+  std::ofstream out(codes, std::ios::binary);
+  std::string rec(DictEntry::kLength, '\0');
+  while (in.read(rec.data(), static_cast<std::streamsize>(rec.size()))) {
+    std::string code = rec.substr(DictEntry::kCode.offset, DictEntry::kCode.width);
+    code.erase(code.find_last_not_of(' ') + 1);
+    out << code << '\n';
+  }
+  return codes;
+}
+
+// Hovak2 as a process of its own over `range(0)` entries with an empty cache folder (a first
+// start: nothing kept), from before its exec: until the first entry is drawn beside the same over
+// a dictionary of one entry (`first_entry_ms`, `one_entry_ms`, `first_entry_ratio`), and until
+// the code list is whole beside `LC_ALL=C sort` of the same codes (`list_whole_ms`, `sort_ms`,
+// `whole_over_sort`); the longest event of the start (`longest_event_ms`). Ratios are medians of
+// the iterations' pairs; `load1` the load average at the end.
+void BM_HovakProcessStart(benchmark::State& state) {
+  const DictFolder& full = DictOf(state.range(0));
+  const DictFolder& one = DictOf(1);
+  const fs::path codes = CodesFile(full);
+  std::vector<double> first, single, whole, sorted, entry_ratio, whole_ratio, longest;
+  for (auto _ : state) {
+    kCacheHome.Forget();
+    const std::optional<ProcessStart> ours = StartProcess(full);
+    const std::optional<ProcessStart> theirs = StartProcess(one);
+    const auto from = std::chrono::steady_clock::now();
+    const int sort = qx::bench::RunProgram({"sort", "-o", "/dev/null", codes.string()}, {"LC_ALL=C"});
+    const double sort_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+    if (!ours) return state.SkipWithError("the start did not draw its first entry");
+    if (!theirs) return state.SkipWithError("the one-entry start did not draw its entry");
+    if (sort != 0) return state.SkipWithError("sort failed");
+    first.push_back(ours->drawn_ms);
+    single.push_back(theirs->drawn_ms);
+    whole.push_back(ours->whole_ms);
+    sorted.push_back(sort_ms);
+    entry_ratio.push_back(ours->drawn_ms / theirs->drawn_ms);
+    whole_ratio.push_back(ours->whole_ms / sort_ms);
+    longest.push_back(ours->longest_event_ms);
+    state.SetIterationTime(ours->drawn_ms / 1000);
+  }
+  double load[1] = {0};
+  ::getloadavg(load, 1);
+  state.counters["first_entry_ms"] = Median(first);
+  state.counters["one_entry_ms"] = Median(single);
+  state.counters["first_entry_ratio"] = Median(entry_ratio);
+  state.counters["list_whole_ms"] = Median(whole);
+  state.counters["sort_ms"] = Median(sorted);
+  state.counters["whole_over_sort"] = Median(whole_ratio);
+  state.counters["longest_event_ms"] = *std::max_element(longest.begin(), longest.end());
+  state.counters["load1"] = load[0];
+}
+BENCHMARK(BM_HovakProcessStart)->Arg(1000000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
