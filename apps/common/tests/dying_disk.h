@@ -164,7 +164,9 @@ inline bool SaidIsFound(const DyingWrite& w, const std::filesystem::path& file, 
   } else {
     EXPECT_TRUE(qx::testing::FileHolds(file, before));
     EXPECT_EQ(w.told.size(), 1u);
-    if (!w.told.empty()) EXPECT_TRUE(has(w.told[0], undone)) << w.told[0];
+    if (!w.told.empty()) {
+      EXPECT_TRUE(has(w.told[0], undone)) << w.told[0];
+    }
   }
   return true;
 }
