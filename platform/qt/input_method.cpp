@@ -31,15 +31,21 @@ class KeyboardArrival {
  public:
   static qint64 ms_since() {
     static KeyboardArrival* self = new KeyboardArrival;  // lives with the application
-    return self->since.elapsed();
+    return self->since.elapsed() + self->before;
   }
 
  private:
   KeyboardArrival() {
     since.start();
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [this](QWindow*) { since.restart(); });
+    // A window that held the keyboard before anyone looked has had it long enough.
+    if (QGuiApplication::focusWindow()) before = kContextLateMs;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [this](QWindow*) {
+      since.restart();
+      before = 0;
+    });
   }
   QElapsedTimer since;
+  qint64 before = 0;
 };
 
 // fcitx5's controller: State() answers 2 while the input method is on for the focused context,
@@ -122,6 +128,7 @@ std::function<void(bool on)> input_method_switch(InputMethodControl control) {
 }
 
 std::function<void(bool on)> desktop_input_method_switch() {
+  KeyboardArrival::ms_since();  // made before the program's windows, so it sees the first one come
   // Asked once, lazily: a program that never meets an IMEMode box never talks to the bus.
   std::function<void(bool)> chosen;
   bool asked = false;

@@ -94,7 +94,9 @@ TEST_P(OneRead, TheDictionaryIsReadOnceAStart) {
   EXPECT_EQ(line(0), "ﾖﾐ0");
   const long long searches = WaitUntilAllIsRead();
   const long long read = ProcessRead() - before - searches;
-  EXPECT_LT(read, file_bytes * 5 / 4) << read << " bytes read of a dictionary of " << file_bytes;
+  // The line ends' check for a shift inside the file reads it once more, apart from the start's
+  // read (the last megabyte at the open, the rest over the ticks after).
+  EXPECT_LT(read, file_bytes * 9 / 4) << read << " bytes read of a dictionary of " << file_bytes;
   EXPECT_GE(read, file_bytes);
 }
 
