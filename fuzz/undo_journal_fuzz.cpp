@@ -132,6 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case UndoJournal::Found::NotAFile:
       FUZZ_CHECK(after == before);
       break;
+    case UndoJournal::Found::Stuck:
+      // The journal stays; the file is the old one only if the roll-back did not get to it.
+      if (!outcome.restored) FUZZ_CHECK(after == before);
+      break;
   }
   ::unlink(journal.path().c_str());
   return 0;
