@@ -376,7 +376,7 @@ UndoJournal::Outcome UndoJournal::RollBack(int fd, long long most_bytes, const U
   };
   // An emptied journal is one another user cleared but could not remove: nothing to do.
   if (st.st_size == 0) {
-    ::unlink(path_.c_str());
+    file_calls().unlink(path_.c_str());
     return {Found::Nothing};
   }
   Parsed unit;
