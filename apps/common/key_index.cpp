@@ -41,9 +41,10 @@ bool before_time(const struct timespec& a, const struct timespec& b) {
 // equal slot_bytes; records whose slot_bytes merely collide are weeded out by the caller's compare.
 constexpr size_t kSlotBytes = sizeof(std::uint64_t);
 
-std::string hash_slot(std::string_view bytes) {
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a, then mixed, so the slot_bytes spread evenly
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+constexpr std::uint64_t kFnvBasis = 14695981039346656037ull, kFnvPrime = 1099511628211ull;
+
+// FNV-1a, then mixed, so the slot_bytes spread evenly.
+std::string slot_from(std::uint64_t h) {
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdull;
   h ^= h >> 33;
@@ -52,9 +53,35 @@ std::string hash_slot(std::string_view bytes) {
   return slot;
 }
 
-std::string units_slot(const std::u16string& folded) {
-  return hash_slot(std::string_view(reinterpret_cast<const char*>(folded.data()), folded.size() * sizeof(char16_t)));
+std::string hash_slot(std::string_view bytes) {
+  std::uint64_t h = kFnvBasis;
+  for (unsigned char c : bytes) h = (h ^ c) * kFnvPrime;
+  return slot_from(h);
 }
+
+// The hash of folded text, a unit at a time (low byte first): blanks at the end dropped, letters
+// lowered.
+class FoldedHash {
+ public:
+  void add(char16_t c) {
+    if (c == u' ') {
+      ++blanks_;
+      return;
+    }
+    for (; blanks_ > 0; --blanks_) mix(u' ');
+    if ((c >= u'A' && c <= u'Z') || (c >= u'\uFF21' && c <= u'\uFF3A')) c = static_cast<char16_t>(c + 0x20);
+    mix(c);
+  }
+  std::string slot() const { return slot_from(h_); }
+
+ private:
+  void mix(char16_t c) {
+    h_ = (h_ ^ (c & 0xFFu)) * kFnvPrime;
+    h_ = (h_ ^ (c >> 8)) * kFnvPrime;
+  }
+  std::uint64_t h_ = kFnvBasis;
+  size_t blanks_ = 0;
+};
 
 // What every build of the program shares. A search that scans holds them all, whatever their
 // file: a key never waits for an index it does not need. And they read one at a time, the
@@ -224,19 +251,19 @@ void KeyIndex::take_build() {
 // The same fold as the scan's: blanks at the end dropped, letters lowered when case is ignored.
 // Without an allocation a record: an index of a million names makes a million of these.
 std::string KeyIndex::slot_of(const char* field) const {
-  if (!ignore_case_) return hash_slot(std::string_view(field, width_));
-  thread_local std::u16string folded;
-  folded.clear();
-  const bool plain = std::all_of(field, field + width_, [](char c) { return c >= 0x20 && c <= 0x7e; });
-  if (plain)  // most keys: no conversion needed
-    folded.assign(field, field + width_);
-  else
-    qx::text::append_from_cp932(folded, std::string_view(field, width_));
-  const size_t end = folded.find_last_not_of(u' ');
-  folded.resize(end == std::u16string::npos ? 0 : end + 1);
-  for (char16_t& c : folded)
-    if ((c >= u'A' && c <= u'Z') || (c >= u'\uFF21' && c <= u'\uFF3A')) c = static_cast<char16_t>(c + 0x20);
-  return units_slot(folded);
+  const std::string_view bytes(field, width_);
+  if (!ignore_case_) return hash_slot(bytes);
+  FoldedHash h;
+  for (size_t at = 0; at < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[at]);
+    if (b >= 0x20 && b <= 0x7e) {  // most keys: no table needed
+      h.add(b);
+      ++at;
+    } else {
+      h.add(qx::text::next_from_cp932(bytes, at));
+    }
+  }
+  return h.slot();
 }
 
 std::optional<std::string> KeyIndex::slot_of_key(std::u16string_view key) const {
@@ -248,7 +275,9 @@ std::optional<std::string> KeyIndex::slot_of_key(std::u16string_view key) const 
   const std::u16string folded = qx::text::LCase(qx::text::RTrim(key));
   // A field of w bytes reads as at most w characters.
   if (folded.size() > static_cast<size_t>(width_)) return std::nullopt;
-  return units_slot(folded);
+  FoldedHash h;
+  for (char16_t c : folded) h.add(c);
+  return h.slot();
 }
 
 const char* KeyIndex::slot(int32_t n) const {
@@ -264,27 +293,35 @@ bool KeyIndex::live(int32_t n) const {
 }
 
 // Sorted by each slot held as a number, then by record number.
+// Slots are hashes, spread evenly: one counting pass on their first two bytes puts each live
+// record in its bucket, in record order, and each bucket (some fifteen slots at a million records)
+// is sorted on its own. A sort of the whole took a tenth of a second at a million.
 void KeyIndex::sort_live(Table& t) const {
+  static_assert(kSlotBytes == sizeof(std::uint64_t));
+  const auto word = [&](int32_t n) {
+    std::uint64_t w = 0;
+    for (size_t i = 0; i < kSlotBytes; ++i) w = w << 8 | static_cast<unsigned char>(slot(t, n)[i]);
+    return w;
+  };
   struct Entry {
-    std::uint64_t head;
+    std::uint64_t word;
     int32_t n;
+    bool operator<(const Entry& o) const { return word != o.word ? word < o.word : n < o.n; }
   };
-  std::vector<Entry> entries;
-  entries.reserve(t.live.size());
-  const size_t head_bytes = std::min<size_t>(slot_width_, 8);
-  for (int32_t n = 1; n <= static_cast<int32_t>(t.live.size()); ++n) {
+  constexpr size_t kBuckets = size_t{1} << 16;
+  std::vector<std::uint32_t> starts(kBuckets + 1, 0);
+  const auto records = static_cast<int32_t>(t.live.size());
+  for (int32_t n = 1; n <= records; ++n)
+    if (t.live[n - 1]) ++starts[(word(n) >> 48) + 1];
+  for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+  std::vector<Entry> entries(starts[kBuckets]);
+  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+  for (int32_t n = 1; n <= records; ++n) {
     if (!t.live[n - 1]) continue;
-    std::uint64_t head = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(slot(t, n));
-    for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < head_bytes ? bytes[i] : 0);
-    entries.push_back({head, n});
+    const std::uint64_t w = word(n);
+    entries[next[w >> 48]++] = {w, n};
   }
-  const auto cmp = [this, &t, head_bytes](const Entry& a, const Entry& b) {
-    if (a.head != b.head) return a.head < b.head;
-    const int c = std::memcmp(slot(t, a.n) + head_bytes, slot(t, b.n) + head_bytes, slot_width_ - head_bytes);
-    return c != 0 ? c < 0 : a.n < b.n;
-  };
-  if (!std::is_sorted(entries.begin(), entries.end(), cmp)) std::sort(entries.begin(), entries.end(), cmp);
+  for (size_t b = 0; b < kBuckets; ++b) std::sort(entries.begin() + starts[b], entries.begin() + starts[b + 1]);
   t.sorted.clear();
   t.sorted.reserve(entries.size());
   for (const Entry& e : entries) t.sorted.push_back(e.n);

@@ -1196,8 +1196,9 @@ class Session {
   void DoEvents();
   // Within a long step of a handler: the windows repaint and their input is queued for after
   // the handler, as behind any handler; runs no handler. True when an Esc came for whoever has
-  // the focus (the user's cancel of the step): it is taken out of the queue.
-  bool KeepDrawn();
+  // the focus (the user's cancel of the step): it is taken out of the queue. Without
+  // `take_escape` an Esc stays queued for after the step, which cannot be cancelled.
+  bool KeepDrawn(bool take_escape = true);
   // Runs the loop until the program ends or no form is loaded, waiting on the host for input.
   void run();
   // Runs `fn` as an outermost handler: ProgramEnd is caught, focus is delivered after it.

@@ -34,9 +34,10 @@ void Session::DoEvents() {
   if (!any && host_ && !ended_) host_->idle_in_do_events();
 }
 
-bool Session::KeepDrawn() {
+bool Session::KeepDrawn(bool take_escape) {
   if (ended_) return false;
   if (host_) host_->keep_drawn();
+  if (!take_escape) return false;
   auto& q = impl_->queue;
   const auto escape = [](InputEvent::Type type) {
     return [type](const InputEvent& e) { return e.type == type && e.key == VK_ESCAPE && e.target == 0; };

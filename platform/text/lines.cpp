@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "platform/text/text.h"
 
@@ -26,10 +28,20 @@ void PreferHugePages(const void* data, size_t bytes) {
   const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
   // Only advice: a system without huge pages answers an error and the buffer stays as it is.
   if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
 #endif
+  // One byte a page, written as it was, on several threads: the faults scale, one thread's
+  // do not.
+  constexpr size_t kPage = 4096, kThreads = 8;
+  if (bytes < kThreads * (size_t{1} << 20)) return;
+  auto* const bytes_at = static_cast<volatile char*>(const_cast<void*>(data));
+  const auto touch = [&](size_t part) {
+    for (size_t at = bytes * part / kThreads; at < bytes * (part + 1) / kThreads; at += kPage)
+      bytes_at[at] = bytes_at[at];
+  };
+  std::vector<std::thread> threads;
+  for (size_t part = 1; part < kThreads; ++part) threads.emplace_back(touch, part);
+  touch(0);
+  for (std::thread& t : threads) t.join();
 }
 
 void Lines::reserve(size_t lines, size_t units) {

@@ -13,7 +13,9 @@ namespace qx::text {
 // A buffer of tens of megabytes is touched page by page as it fills: on 4 KB pages a list of a
 // million lines takes tens of thousands of page faults, which cost more than the work (several
 // times more in a virtual machine). Asks the system for huge pages over the buffer's whole 2 MB
-// pages; call it before the buffer is written. Smaller buffers are left alone.
+// pages, and a buffer of 8 MB or more has its pages faulted in on several threads (their bytes
+// kept); call it before the buffer is written, while no other thread uses it. Smaller buffers
+// are left alone.
 void PreferHugePages(const void* data, size_t bytes);
 
 class Lines {

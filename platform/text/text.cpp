@@ -71,24 +71,20 @@ ustring from_cp932(std::string_view bytes) {
   return out;
 }
 
+char16_t next_from_cp932(std::string_view bytes, size_t& at) {
+  const auto b = static_cast<unsigned char>(bytes[at++]);
+  if (t::kLead[b]) {
+    if (at >= bytes.size()) return kBadSingle;
+    const char16_t u = t::kPair[b << 8 | static_cast<unsigned char>(bytes[at++])];
+    return u != 0 ? u : kBadDouble;
+  }
+  const char16_t u = t::kSingle[b];
+  return u != 0 || b == 0 ? u : static_cast<char16_t>(kBadSingle);
+}
+
 void append_from_cp932(ustring& out, std::string_view bytes) {
   out.reserve(out.size() + bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (t::kLead[b]) {
-      if (i + 1 >= bytes.size()) {
-        out.push_back(kBadSingle);
-        continue;
-      }
-      unsigned char tr = static_cast<unsigned char>(bytes[i + 1]);
-      char16_t u = t::kPair[b << 8 | tr];
-      out.push_back(u != 0 ? u : kBadDouble);
-      ++i;
-    } else {
-      char16_t u = t::kSingle[b];
-      out.push_back(u != 0 || b == 0 ? u : static_cast<char16_t>(kBadSingle));
-    }
-  }
+  for (size_t i = 0; i < bytes.size();) out.push_back(next_from_cp932(bytes, i));
 }
 
 bool has_cp932(char16_t c) { return encodable(normalize_input(c)); }

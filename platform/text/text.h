@@ -29,6 +29,8 @@ void append_cp932_lossy(std::string& out, ustring_view s, char fallback = '?');
 // becomes "?". A damaged file thus still shows, each bad spot as wide as its bytes.
 ustring from_cp932(std::string_view bytes);
 void append_from_cp932(ustring& out, std::string_view bytes);
+// The character at `bytes[at]`, as from_cp932 reads it; `at` moves past its bytes.
+char16_t next_from_cp932(std::string_view bytes, size_t& at);
 
 // True when the character has a CP932 form (a single UTF-16 unit; surrogates never have one).
 bool has_cp932(char16_t c);

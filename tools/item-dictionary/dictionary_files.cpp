@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -104,7 +105,11 @@ void DictionaryFile::TakeIndexes() {
   const std::shared_ptr<IndexesComing> coming = std::move(coming_);
   std::unique_lock lock(coming->mutex);
   const bool begun = coming->begun;
-  if (begun) coming->done_changed.wait(lock, [&] { return coming->done; });
+  while (begun && !coming->done_changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return coming->done; })) {
+    lock.unlock();
+    if (while_waiting) while_waiting();
+    lock.lock();
+  }
   std::vector<qx::apps::KeyIndex::Made> made;
   if (begun) made = std::move(coming->made);
   lock.unlock();

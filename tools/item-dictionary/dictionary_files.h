@@ -158,6 +158,9 @@ class DictionaryFile {
 
   // Boxes of the open and of what the file reports later (a damaged record, a failed write).
   BoxFn on_box;
+  // Called every 10 ms while a find or a write waits for the indexes the start's read makes:
+  // the window is kept drawn meanwhile.
+  std::function<void()> while_waiting;
 
  private:
   std::u16string text(Field f) const { return file_.field(f.offset, f.width); }

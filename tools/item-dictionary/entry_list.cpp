@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/text/lines.h"
 #include "platform/text/text.h"
 #include "platform/winapi/posix_io.h"
 #include "tools/item-dictionary/order_cache.h"
@@ -109,6 +110,7 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   // Only the keys are kept for the sort: the lines' own bytes are read after it, aside, unless
   // the file cannot be opened again for that.
   OrderKeys keys(width, records);
+  std::string packed;
   int32_t cursor = 0;
   for (;;) {
     dictionary.ScanRec(cursor);
@@ -117,9 +119,10 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
     const std::string_view field = dictionary.record().substr(static_cast<size_t>(f.offset), width);
     keys.add(field);
     if (aside) continue;
-    fields_.resize(static_cast<size_t>(cursor - 1) * width, ' ');
-    fields_ += field;
+    packed.resize(static_cast<size_t>(cursor - 1) * width, ' ');
+    packed += field;
   }
+  if (!aside) fields_ = PlacedFields::Packed(std::move(packed), width);
   order_ = ListOrderOf(live, std::move(keys));
   live = {};
   filled_ = true;
@@ -131,6 +134,15 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   }
   struct stat st {};
   if (file_.is_open() && ::fstat(file_.get(), &st) == 0 && FileStateOf(st) == state_) start_aside(false, state_);
+}
+
+PlacedFields PlacedFields::Packed(std::string packed, size_t width) {
+  auto owner = std::make_shared<const std::string>(std::move(packed));
+  PlacedFields out;
+  out.size = owner->size();
+  out.stride = out.width = width;
+  out.bytes = std::shared_ptr<const char>(owner, owner->data());
+  return out;
 }
 
 namespace {
@@ -145,6 +157,14 @@ void WaitWhileHeld(const std::atomic<bool>& stop) {
   ++waiting;
   held_changed.wait(lock, [&] { return holds == 0 || stop.load(); });
   --waiting;
+}
+
+// The tests' hold of a start's read once its head is handed over.
+int head_holds = 0;
+
+void WaitAfterHeadWhileHeld(const std::atomic<bool>& stop) {
+  std::unique_lock lock(held_mutex);
+  held_changed.wait(lock, [&] { return head_holds == 0 || stop.load(); });
 }
 
 void NotifyHeld() {
@@ -207,10 +227,75 @@ void InParallel(size_t parts, const Part& part) {
   for (std::thread& t : threads) t.join();
 }
 
-// One read of the whole dictionary, on a few threads each over its own run of records: the fields
-// of the two views and of the names by place, the live places and, where the code view's order is
-// to be made, its keys; that order is what the window waits for. The readings' keys and the
-// indexes' slots come after it, from the fields.
+// The first `lines` of the code view's list order and how many lines it has: each thread reads
+// its run of records a block at a time into a block of its own and keeps the least keys it met.
+// No buffer of the file is made, so the window shows them long before the whole order is made.
+struct Head {
+  std::vector<int32_t> places;
+  int32_t lines = 0;
+};
+std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::atomic<bool>& stop) {
+  using Keyed = std::pair<std::string, int32_t>;  // a line's order key and its place
+  struct Part {
+    std::vector<Keyed> least;  // a heap, the greatest first
+    int32_t live = 0;
+    bool ok = true;
+  };
+  const size_t length = DictEntry::kLength;
+  constexpr int32_t kRecordsAPart = 65536, kBlock = 4096;
+  const auto parts_count = static_cast<size_t>(std::clamp<int32_t>(
+      std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()), 8), 1,
+      std::max<int32_t>(1, (records + kRecordsAPart - 1) / kRecordsAPart)));
+  std::vector<Part> parts(parts_count);
+  InParallel(parts_count, [&](size_t i) {
+    Part& part = parts[i];
+    const auto first_of = [&](size_t k) { return static_cast<int32_t>(static_cast<int64_t>(records) * k / parts_count) + 1; };
+    const int32_t last = first_of(i + 1) - 1;
+    std::string block(static_cast<size_t>(kBlock) * length, '\0');
+    Keyed probe;
+    for (int32_t first = first_of(i); first <= last && part.ok; first += kBlock) {
+      const int32_t n = std::min(kBlock, last - first + 1);
+      const size_t want = static_cast<size_t>(n) * length;
+      const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
+      if (stop.load(std::memory_order_relaxed) ||
+          qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) {
+        part.ok = false;
+        break;
+      }
+      for (int32_t k = 0; k < n; ++k) {
+        const char* rec = block.data() + static_cast<size_t>(k) * length;
+        if (rec[0] != '1') continue;
+        ++part.live;
+        probe.first.clear();
+        FieldKey(probe.first, std::string_view(rec + DictEntry::kCode.offset, DictEntry::kCode.width));
+        probe.second = first + k;
+        if (part.least.size() == lines && !(probe < part.least.front())) continue;
+        part.least.push_back(probe);
+        std::push_heap(part.least.begin(), part.least.end());
+        if (part.least.size() > lines) {
+          std::pop_heap(part.least.begin(), part.least.end());
+          part.least.pop_back();
+        }
+      }
+    }
+  });
+  Head head;
+  std::vector<Keyed> least;
+  for (Part& part : parts) {
+    if (!part.ok) return std::nullopt;
+    head.lines += part.live;
+    least.insert(least.end(), std::make_move_iterator(part.least.begin()), std::make_move_iterator(part.least.end()));
+  }
+  std::sort(least.begin(), least.end());
+  for (size_t i = 0; i < least.size() && i < lines; ++i) head.places.push_back(least[i].second);
+  return head;
+}
+
+// One read of the whole dictionary, on a few threads each over its own run of records, into one
+// buffer the views and the indexes take their fields from; the live places and, where the code
+// view's order is to be made, its keys: that order is what the window waits for. The readings'
+// keys and the indexes' slots come after it. The buffer is not cleared first: at a million
+// entries clearing 133 MB on one thread took longer than reading it on eight.
 class OnePass {
  public:
   OnePass(int32_t records, bool code_keys) : records_(records), code_keys_(code_keys) {}
@@ -220,9 +305,9 @@ class OnePass {
     const int32_t parts = std::clamp<int32_t>(
         std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()), 8), 1,
         std::max<int32_t>(1, (records_ + kRecordsAPart - 1) / kRecordsAPart));
-    code_fields.resize(static_cast<size_t>(records_) * DictEntry::kCode.width);
-    name_fields_.resize(static_cast<size_t>(records_) * DictEntry::kName.width);
-    reading_fields.resize(static_cast<size_t>(records_) * DictEntry::kReading.width);
+    size_ = static_cast<size_t>(records_) * DictEntry::kLength;
+    bytes_ = std::shared_ptr<char[]>(new char[std::max<size_t>(size_, 1)]);
+    qx::text::PreferHugePages(bytes_.get(), size_);
     live_.resize(static_cast<size_t>(records_));
     for (int32_t i = 0; i < parts; ++i) {
       const int32_t first = static_cast<int32_t>(static_cast<int64_t>(records_) * i / parts) + 1;
@@ -234,16 +319,32 @@ class OnePass {
     return !failed.load();
   }
 
+  // Field `f` of every record read, by place.
+  PlacedFields Fields(Field f) const {
+    PlacedFields out;
+    out.bytes = std::shared_ptr<const char>(bytes_, bytes_.get());
+    out.size = size_;
+    out.stride = DictEntry::kLength;
+    out.offset = static_cast<size_t>(f.offset);
+    out.width = static_cast<size_t>(f.width);
+    return out;
+  }
+
   // The places of the live entries in the list order of the codes or the readings.
   std::vector<int32_t> Order(bool codes) {
     if (!codes)
       InParallel(parts_.size(), [this](size_t i) {
         Part& p = parts_[i];
         p.keys = OrderKeys(DictEntry::kReading.width, static_cast<int32_t>(p.live.size()));
-        for (int32_t place : p.live) p.keys.add(At(reading_fields, DictEntry::kReading, place));
+        for (int32_t place : p.live) p.keys.add(At(DictEntry::kReading, place));
       });
+    size_t count = 0;
+    for (const Part& p : parts_) count += p.live.size();
     std::vector<std::string_view> views;
     std::vector<int32_t> live;
+    views.reserve(count);
+    live.reserve(count);
+    qx::text::PreferHugePages(views.data(), count * sizeof(std::string_view));
     for (const Part& p : parts_) {
       const std::vector<std::string_view> v = p.keys.views();
       views.insert(views.end(), v.begin(), v.end());
@@ -254,27 +355,19 @@ class OnePass {
     for (Part& p : parts_) p.keys = OrderKeys(0, 0);
     std::vector<int32_t> places;
     places.reserve(order.size());
+    qx::text::PreferHugePages(places.data(), order.size() * sizeof(int32_t));
     for (size_t i : order) places.push_back(live[i]);
     return places;
   }
 
-  // Each index's slot of every record, from the fields read; the name fields are freed.
+  // Each index's slot of every record, from the records read.
   void MakeIndexes(std::vector<qx::apps::KeyIndex::Made>& made) {
     InParallel(parts_.size(), [&](size_t i) {
-      for (qx::apps::KeyIndex::Made& m : made) {
-        const bool name = m.offset() == DictEntry::kName.offset;
-        const bool reading = m.offset() == DictEntry::kReading.offset;
-        const std::string& fields = name ? name_fields_ : reading ? reading_fields : code_fields;
-        const Field f = name ? DictEntry::kName : reading ? DictEntry::kReading : DictEntry::kCode;
+      for (qx::apps::KeyIndex::Made& m : made)
         for (int32_t n = parts_[i].first; n <= parts_[i].last; ++n)
-          m.add(n, At(fields, f, n).data(), live_[static_cast<size_t>(n - 1)] != 0);
-      }
+          m.add(n, Record(n) + m.offset(), live_[static_cast<size_t>(n - 1)] != 0);
     });
-    name_fields_ = {};
-    reading_fields = {};
   }
-
-  std::string code_fields, reading_fields;
 
  private:
   struct Part {
@@ -284,31 +377,28 @@ class OnePass {
     OrderKeys keys;
   };
 
-  static std::string_view At(const std::string& fields, Field f, int32_t place) {
-    return std::string_view(fields).substr(static_cast<size_t>(place - 1) * f.width, static_cast<size_t>(f.width));
+  const char* Record(int32_t place) const {
+    return bytes_.get() + static_cast<size_t>(place - 1) * DictEntry::kLength;
+  }
+  std::string_view At(Field f, int32_t place) const {
+    return {Record(place) + f.offset, static_cast<size_t>(f.width)};
   }
 
   void ReadPart(int fd, Part& part, const std::atomic<bool>& stop, std::atomic<bool>& failed) {
     const size_t length = DictEntry::kLength;
     constexpr int32_t kBlock = 8192;
-    std::string block(kBlock * length, '\0');
     part.live.reserve(static_cast<size_t>(part.last - part.first + 1));
     if (code_keys_) part.keys = OrderKeys(DictEntry::kCode.width, part.last - part.first + 1);
-    const auto copy = [&](const char* rec, Field f, std::string& to, int32_t place) {
-      std::memcpy(to.data() + static_cast<size_t>(place - 1) * f.width, rec + f.offset, static_cast<size_t>(f.width));
-    };
     for (int32_t first = part.first; first <= part.last; first += kBlock) {
       if (stop.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed)) return failed.store(true);
       const int32_t n = std::min(kBlock, part.last - first + 1);
       const size_t want = static_cast<size_t>(n) * length;
       const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
-      if (qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) return failed.store(true);
+      char* block = bytes_.get() + static_cast<size_t>(at);
+      if (qx::winapi::read_all_at(fd, block, want, at) != static_cast<ssize_t>(want)) return failed.store(true);
       for (int32_t k = 0; k < n; ++k) {
-        const char* rec = block.data() + static_cast<size_t>(k) * length;
+        const char* rec = block + static_cast<size_t>(k) * length;
         const int32_t place = first + k;
-        copy(rec, DictEntry::kCode, code_fields, place);
-        copy(rec, DictEntry::kName, name_fields_, place);
-        copy(rec, DictEntry::kReading, reading_fields, place);
         const bool live = rec[0] == '1';
         live_[static_cast<size_t>(place - 1)] = live;
         if (!live) continue;
@@ -320,7 +410,8 @@ class OnePass {
 
   int32_t records_;
   bool code_keys_;
-  std::string name_fields_;
+  std::shared_ptr<char[]> bytes_;
+  size_t size_ = 0;
   std::vector<char> live_;
   std::vector<Part> parts_;
 };
@@ -384,6 +475,17 @@ void EntryList::release_fills() {
   held_changed.notify_all();
 }
 
+void EntryList::hold_after_head() {
+  const std::lock_guard lock(held_mutex);
+  ++head_holds;
+}
+
+void EntryList::release_after_head() {
+  const std::lock_guard lock(held_mutex);
+  --head_holds;
+  held_changed.notify_all();
+}
+
 int EntryList::fills_held() {
   const std::lock_guard lock(held_mutex);
   return waiting;
@@ -405,11 +507,16 @@ void EntryList::take(Need need) const {
   if (!filler_.joinable()) return;
   auto& self = const_cast<EntryList&>(*this);
   int phase = phase_.load(std::memory_order_acquire);
-  if (order_coming_ && need != kNothing && phase == kRunning) {
-    phase_.wait(kRunning, std::memory_order_acquire);
+  while (order_coming_ && need != kNothing && phase < kOrdered) {
+    phase_.wait(phase, std::memory_order_acquire);
     phase = phase_.load(std::memory_order_acquire);
   }
-  if (order_coming_ && phase != kRunning) {
+  // The head stands for the order until it comes; the thread no longer touches it.
+  if (order_coming_ && phase == kHead && coming_lines_ < 0) {
+    self.order_ = aside_.head;
+    self.coming_lines_ = aside_.head_lines;
+  }
+  if (order_coming_ && phase >= kOrdered) {
     self.order_coming_ = false;
     if (aside_.order_ok) {
       self.order_ = std::move(aside_.order);
@@ -423,6 +530,13 @@ void EntryList::take(Need need) const {
     }
   }
   if (phase != kDone && need != kFields) return;
+  // Fields handed over with the order are taken without waiting for the rest of the thread's
+  // work, which is for the other view and the checks; the thread no longer touches them.
+  if (phase != kDone && aside_.fields_with_order) {
+    if (aside_.fields_ok && filled_ && aside_.fields_state == state_) self.fields_ = aside_.fields;
+    aside_.fields_ok = false;
+    return;
+  }
   filler_.join();
   // Fields read while this program wrote are taken with its writes over them (`written_`).
   if (aside_.fields_ok && filled_ && aside_.fields_state == state_) self.fields_ = std::move(aside_.fields);
@@ -445,7 +559,12 @@ void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside&
     return finish(kDone);
   }
   WaitWhileHeld(stop);
-  if (read && IsCodeField(f)) return ReadOnce(fd, before, order, out, stop, finish, *read);
+  if (read && IsCodeField(f)) {
+    if (ReadOnce(fd, before, order, out, stop, finish, *read)) return;
+    // The file changed after the head was shown: the order of the file as it is now.
+    read.reset();
+    if (::fstat(fd, &before) != 0) return finish(kDone);
+  }
   if (read && TakeReadings(*read, out, stop, finish)) return finish(kDone);
   const int32_t records = RecordsOf(before);
   if (order) {
@@ -471,16 +590,17 @@ void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside&
   }
   // The lines' bytes only once the sort's are freed, and of the file as the order is.
   if (FileStateOf(before) != state) return finish(kDone);
-  out.fields_ok = ReadField(fd, records, f, &out.fields, nullptr, nullptr, stop) && ::fstat(fd, &after) == 0;
+  std::string packed;
+  out.fields_ok = ReadField(fd, records, f, &packed, nullptr, nullptr, stop) && ::fstat(fd, &after) == 0;
   out.fields_state = FileStateOf(after);
-  if (!out.fields_ok) out.fields = {};
+  if (out.fields_ok) out.fields = PlacedFields::Packed(std::move(packed), static_cast<size_t>(f.width));
   finish(kDone);
 }
 
 // The code view's order goes to the window as soon as it is there (kept: before the read), the
 // readings' view gets its order and fields, the dictionary its indexes; the code view's fields
 // come last. A file changed during the read gives none of them: each is then read on its own.
-void EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
+bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
                          const std::function<void(int)>& finish, StartRead& read) {
   const std::string state = FileStateOf(before);
   const int32_t records = RecordsOf(before);
@@ -510,11 +630,26 @@ void EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
     made = &read.indexes->made;
   struct timespec read_at {};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
+  // Without a kept order the window shows the order's head while the rest is made.
+  bool head_shown = false;
+  if (!codes_kept) {
+    std::optional<Head> head = ReadHead(fd, records, kHeadLines, stop);
+    struct stat now {};
+    if (head && ::fstat(fd, &now) == 0 && FileStateOf(now) == state) {
+      out.head = std::move(head->places);
+      out.head_lines = head->lines;
+      head_shown = true;
+      finish(kHead);
+      WaitAfterHeadWhileHeld(stop);
+    }
+  }
   OnePass pass(records, !codes_kept);
   struct stat after {};
   if (!pass.Run(fd, stop) || ::fstat(fd, &after) != 0 || FileStateOf(after) != state) {
     FailStartRead(read);
-    return finish(kDone);
+    if (head_shown && !stop.load()) return false;
+    finish(kDone);
+    return true;
   }
   const bool settled = ChangedBefore(state, read_at);
   if (!codes_kept) {
@@ -523,9 +658,13 @@ void EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
     if (settled) KeepListOrder(state, DictEntry::kCode, out.order);
     out.state = state;
     out.order_ok = true;
+    // The lines' bytes with the order: the rest of the read is for the other view and the checks.
+    out.fields = pass.Fields(DictEntry::kCode);
+    out.fields_state = state;
+    out.fields_ok = out.fields_with_order = true;
     finish(kOrdered);
   }
-  // The readings' view next, which F2 waits for.
+  // The readings' view next, which F2 and a write wait for.
   std::vector<int32_t> reading_order;
   if (!readings_kept) {
     reading_order = pass.Order(false);
@@ -538,21 +677,24 @@ void EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
       read.state = state;
       read.readings_settled = settled;
     }
-    read.reading_fields = pass.reading_fields;  // the readings' index is made from them next
+    read.reading_fields = pass.Fields(DictEntry::kReading);
     read.readings_ok = read.readings_ordered = read.readings_done = true;
     read.readings_changed.notify_all();
   }
-  // A change in the tick of the read could hide from the file's times: such a read leaves the
-  // indexes to be built.
+  // Then the checks' indexes. A change in the tick of the read could hide from the file's times:
+  // such a read leaves them to be built.
   if (made && settled) {
     pass.MakeIndexes(*made);
     InParallel(made->size(), [&](size_t i) { (*made)[i].finish(before); });
   }
   if (read.indexes) read.indexes->Done(made && settled);
-  out.fields = std::move(pass.code_fields);
-  out.fields_state = state;
-  out.fields_ok = true;
+  if (codes_kept) {
+    out.fields = pass.Fields(DictEntry::kCode);
+    out.fields_state = state;
+    out.fields_ok = true;
+  }
   finish(kDone);
+  return true;
 }
 
 // The order first, handed over as soon as it is there, then the fields; false, nothing handed
@@ -588,8 +730,7 @@ bool EntryList::follows(const DictionaryFile& dictionary) const {
 std::string_view EntryList::stored(int32_t place) const {
   if (const auto it = written_.find(place); it != written_.end()) return it->second;
   const size_t width = static_cast<size_t>(width_);
-  const size_t at = static_cast<size_t>(place - 1) * width;
-  if (at + width <= fields_.size()) return std::string_view(fields_).substr(at, width);
+  if (const std::string_view field = fields_.at(place); !field.empty()) return field;
   if (!file_.is_open()) return {};
   // A kept order's line before its fields are read: the file is as the order was kept.
   read_.resize(width);
@@ -666,8 +807,7 @@ void EntryList::Clear() {
   state_.clear();
   kept_state_.clear();
   written_.clear();
-  fields_.clear();
-  fields_.shrink_to_fit();
+  fields_ = {};
   order_.clear();
   order_.shrink_to_fit();
   added_.clear();

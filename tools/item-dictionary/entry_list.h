@@ -28,6 +28,23 @@
 
 namespace qx::item_dictionary {
 
+// Each entry's field by place, in bytes several views may share: the field of place p is `width`
+// bytes at (p - 1) * stride + offset. The start's read keeps the file's records whole, so both
+// views and the indexes take their fields from one buffer without a copy.
+struct PlacedFields {
+  std::shared_ptr<const char> bytes;
+  size_t size = 0, stride = 0, offset = 0, width = 0;
+  // Fields `width` bytes wide side by side.
+  static PlacedFields Packed(std::string packed, size_t width);
+  bool empty() const { return size == 0; }
+  // Empty when `place` lies past the bytes.
+  std::string_view at(int32_t place) const {
+    const size_t from = static_cast<size_t>(place - 1) * stride + offset;
+    if (place < 1 || from + width > size) return {};
+    return {bytes.get() + from, width};
+  }
+};
+
 // The start's one read of the dictionary: the code view's fill reads the whole file once, at the
 // window's own priority, and hands the readings' view and the dictionary's indexes what it read.
 struct StartRead {
@@ -37,7 +54,8 @@ struct StartRead {
   // The readings' order comes first (kept: before the read), then their fields.
   bool readings_ordered = false, readings_done = false, readings_ok = false, readings_settled = false;
   std::vector<int32_t> reading_order;
-  std::string reading_fields, state;
+  PlacedFields reading_fields;
+  std::string state;
 };
 
 class EntryList : public qx::forms::ListSource {
@@ -60,10 +78,21 @@ class EntryList : public qx::forms::ListSource {
     take(kNothing);
     return order_coming_;
   }
+  // The lines a first start shows before its whole order is made.
+  static constexpr size_t kHeadLines = 256;
+  // Whether the lines a window shows first are there: the order, or its head while the rest
+  // comes. Asking never waits.
+  bool head_ready() const {
+    take(kNothing);
+    return !order_coming_ || coming_lines_ >= 0;
+  }
   // For tests: a fill aside, once it has looked at the file, waits from hold_fills() until the
   // matching release_fills(), so that a test can act while it is pending.
   static void hold_fills();
   static void release_fills();
+  // Likewise a start's read once it has handed over the head of the code view's order.
+  static void hold_after_head();
+  static void release_after_head();
   // How many fills wait on that hold now.
   static int fills_held();
   // At the program's end: a list that still follows the file keeps its order for the next run,
@@ -117,19 +146,25 @@ class EntryList : public qx::forms::ListSource {
   // What the thread reading aside makes: the order first, when asked for, then the lines' bytes
   // by place.
   struct Aside {
+    // The order's first lines and how many it will have, before the order itself.
+    std::vector<int32_t> head;
+    int32_t head_lines = 0;
     std::vector<int32_t> order;
     std::string state;
     bool order_ok = false;
     bool settled = false;
-    std::string fields;
+    PlacedFields fields;
     std::string fields_state;  // the file's as the read of the fields ended
     bool fields_ok = false;
+    bool fields_with_order = false;  // handed over with the order, not at the thread's end
   };
-  enum Phase : int { kRunning, kOrdered, kDone };
+  enum Phase : int { kRunning, kHead, kOrdered, kDone };
   static void ReadAside(int fd, std::string state, Field f, bool order, Aside& out, const std::atomic<bool>& stop,
                         std::atomic<int>& phase, std::shared_ptr<StartRead> read);
   // The start's one read, on the code view's thread, and the readings' view's share of it.
-  static void ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
+  // False when the file changed after the order's head was handed over: the order is then still
+  // to be made.
+  static bool ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
                        const std::function<void(int)>& finish, StartRead& read);
   static bool TakeReadings(StartRead& read, Aside& out, const std::atomic<bool>& stop,
                            const std::function<void(int)>& finish);
@@ -161,8 +196,8 @@ class EntryList : public qx::forms::ListSource {
   // The file, for lines read by place while the fields are not read.
   qx::apps::FileHandle file_;
   mutable std::string read_;
-  // Each filled entry's field bytes, by place - 1 (deleted entries' too: a place is an index).
-  std::string fields_;
+  // Each filled entry's field bytes, by place (deleted entries' too: a place is an index).
+  PlacedFields fields_;
   // The fields of entries written in this run, by place.
   std::unordered_map<int32_t, std::string> written_;
   // The lines in order, by place.

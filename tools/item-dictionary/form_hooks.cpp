@@ -1,9 +1,12 @@
 // The form's hooks: the dictionary opened into its list, the entry of the list key shown, the
 // moves over the list by one or ten lines, append, update and delete keeping the list in step,
 // the two list views, the mode colours, the check messages, help and the version box.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "apps/common/entry_program.h"
@@ -55,8 +58,20 @@ std::string StoredField(Hovak& h, int32_t place, Field f) {
   return std::string(h.dictionary.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
 }
 
-// The file's state before this program writes it, both views' lines held as they were read.
+// Until `pending` is false, the window kept drawn: a wait for the start's read, which goes on
+// aside. False when the clerk pressed Esc meanwhile, if `cancel` lets Esc end the wait.
+bool WaitDrawn(Hovak& h, const std::function<bool()>& pending, bool cancel) {
+  while (pending()) {
+    if (h.session.KeepDrawn(cancel)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The file's state before this program writes it, both views' lines held as they were read;
+// both views' orders are waited for first, as a write moves lines in both.
 std::string StateBeforeWrite(Hovak& h) {
+  WaitDrawn(h, [&h] { return h.lists[kCodeView].ordering() || h.lists[kReadingView].ordering(); }, false);
   for (EntryList& lines : h.lists) lines.hold();
   return EntryList::state_of(h.dictionary);
 }
@@ -93,8 +108,8 @@ std::shared_ptr<StartRead> NewStartRead(Hovak& h) {
 // changed under it is begun again: the start shows the file as it is.
 bool CodeListDone(Hovak& h) {
   EntryList& codes = h.lists[kCodeView];
-  if (codes.ordering()) return false;
-  if (!codes.filled()) {
+  if (!codes.head_ready()) return false;
+  if (!codes.ordering() && !codes.filled()) {
     if (++h.fill_tries < kFillTries) {
       codes.FillAside(h.dictionary, DictEntry::kCode, NewStartRead(h));
       if (codes.ordering()) return false;
@@ -304,6 +319,9 @@ ItemValue Delete(Hovak& h) {
 // list, and the screen keeps showing it.
 void SwitchView(Hovak& h, ListView to) {
   if (h.view == to) return;
+  // The other view's order may still be coming from the start's read: Esc meanwhile leaves the
+  // view as it was.
+  if (!WaitDrawn(h, [&h, to] { return h.lists[to].ordering(); }, true)) return;
   const bool readings = to == kReadingView;
   h.list.Left(readings ? 1440 : 240);
   h.list.Width(readings ? 3975 : 5175);

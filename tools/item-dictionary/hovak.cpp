@@ -119,6 +119,8 @@ Hovak::Hovak(fm::Session& s, std::filesystem::path f, std::u16string line)
       list(form.get<fm::ListBox>(u"List1")) {
   dictionary.on_box = [this](const std::u16string& text, int icon) { Box(text, icon); };
   keywords.on_box = [this](const std::u16string& text, int icon) { Box(text, icon); };
+  // A check cannot be cancelled: an Esc meanwhile waits for after it.
+  dictionary.while_waiting = [this] { session.KeepDrawn(false); };
   line_ends = std::make_unique<qx::apps::LineEndChecks>(form, std::vector{qx::apps::LineEndsOf(dictionary)});
   rt::QX_SetMessageModule(DictionaryMessages());
   AddFormHooks(*this);

@@ -265,19 +265,25 @@ class HovakWindow {
   // milliseconds from `t`'s start to that paint, or -1 when none came.
   double RunUntilDrawn(const QElapsedTimer& t, const std::function<bool()>& drawn, int limit_ms = 20000) {
     DrawnWatch watch(t, drawn);
-    longest_turn_ms = 0;
+    qint64 last_turn = t.nsecsElapsed(), longest = 0;
+    QTimer beat;  // fires whenever the loop, or a step that keeps the window drawn, takes its events
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+      const qint64 now = t.nsecsElapsed();
+      longest = std::max(longest, now - last_turn);
+      last_turn = now;
+    });
+    beat.start(1);
     while (watch.at_ms < 0 && t.elapsed() < limit_ms && !session_.ended()) {
-      const qint64 from = t.nsecsElapsed();
-      const bool pumped = session_.pump_one();
-      longest_turn_ms = std::max(longest_turn_ms, (t.nsecsElapsed() - from) / 1e6);
-      if (pumped) continue;
+      if (session_.pump_one()) continue;
       fe_.wait_for_input(nullptr);
     }
+    longest_turn_ms = std::max(longest, t.nsecsElapsed() - last_turn) / 1e6;
     return watch.at_ms;
   }
 
-  // The longest the last RunUntilDrawn's loop spent in one event: meanwhile the window could
-  // neither repaint nor take the clerk's input.
+  // The longest the last RunUntilDrawn's loop went without taking the window system's events:
+  // meanwhile the window could neither repaint nor take the clerk's input.
   double longest_turn_ms = 0;
 
   // The start: from the show until the window's first paint, and until the first entry's code
@@ -599,8 +605,9 @@ int RunStartChild(const char* folder, const char* result) {
         const long long t = Now();
         longest = std::max(longest, t - last);
         last = t;
-        if (whole < 0 && hovak.screen->pp.Ready && hovak.lists[qx::item_dictionary::kCodeView].filled() &&
-            !hovak.lists[qx::item_dictionary::kCodeView].ordering())
+        // The order first: filled() waits for an order still coming.
+        if (whole < 0 && hovak.screen->pp.Ready && !hovak.lists[qx::item_dictionary::kCodeView].ordering() &&
+            hovak.lists[qx::item_dictionary::kCodeView].filled())
           whole = t;
         if (drawn < 0 || whole < 0 || t - std::max(drawn, whole) < 500'000'000) return;
         std::ofstream(path) << drawn << ' ' << whole << ' ' << longest << '\n';

@@ -221,5 +221,86 @@ TEST_F(StartAside, AFileChangedDuringTheReadIsReadAgain) {
   ExpectStarted(entries);
 }
 
+// A first start's read held once the head of the code order is handed over: the screen is ready
+// with those lines while the rest of the order is still to come.
+class StartHead : public StartAside {
+ protected:
+  void SetUp() override {
+    StartAside::SetUp();
+    EntryList::hold_after_head();
+    held.release();
+  }
+  void TearDown() override { ReleaseHead(); }
+  void StartAtHead() {
+    hovak = std::make_unique<Hovak>(session, folder, u"");
+    driver.run([&] { hovak->Show(); });
+    StartTicks(driver, *hovak);
+  }
+  void ReleaseHead() {
+    if (head_held_) EntryList::release_after_head();
+    head_held_ = false;
+  }
+  bool head_held_ = true;
+};
+
+// Codes that repeat in other letter cases, with half-width kana and double-byte characters, and
+// entries deleted among them: the first lines are the whole order's first lines, their count the
+// live entries'.
+TEST_F(StartHead, TheFirstLinesComeBeforeTheWholeOrderAndAreItsFirstLines) {
+  std::vector<Entry> live = Mixed(1500);
+  for (int i = 0; i < 40; ++i) live[static_cast<size_t>(i * 37)].code = i % 2 ? "ｱ" + std::to_string(i) : "漢" + std::to_string(i);
+  std::vector<Entry> stored = live;
+  std::vector<bool> deleted(stored.size());
+  for (size_t i = 0; i < stored.size(); i += 11) deleted[i] = true;
+  WriteEntries(stored, deleted);
+  qx::testing::AfterLastChange(DictPath());
+  std::vector<Entry> now;
+  for (size_t i = 0; i < stored.size(); ++i)
+    if (!deleted[i]) now.push_back(stored[i]);
+  StartAtHead();
+  ASSERT_TRUE(pp().Ready);
+  EXPECT_TRUE(hovak->lists[kCodeView].ordering());
+  const std::vector<std::string> codes = CodeOrder(now);
+  ASSERT_EQ(list().ListCount(), static_cast<int>(codes.size()));
+  EXPECT_EQ(shown().code, codes.front());
+  for (int i = 0; i < static_cast<int>(EntryList::kHeadLines); ++i) EXPECT_EQ(line(i), codes[static_cast<size_t>(i)]) << i;
+  ReleaseHead();
+  StartTicks(driver, *hovak);
+  ExpectStarted(now);
+}
+
+// Another program writes the file once the first lines are shown: the order that follows is the
+// file's as it is then.
+TEST_F(StartHead, AFileChangedAfterTheFirstLinesGivesTheOrderOfTheFileAsItIsThen) {
+  StartAtHead();
+  ASSERT_TRUE(pp().Ready);
+  entries.push_back({"AAAA", "項目", "ｺｳﾓｸ"});
+  WriteEntries(entries);
+  ReleaseHead();
+  for (int i = 0; i < 100000 && hovak->lists[kCodeView].ordering(); ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    driver.tick(10);
+  }
+  std::vector<std::string> lines;
+  for (int i = 0; i < list().ListCount(); ++i) lines.push_back(line(i));
+  EXPECT_EQ(lines, CodeOrder(entries));
+}
+
+// F2 while the readings' order is still coming: the window is kept drawn until it comes.
+TEST_F(StartHead, F2BeforeTheReadingsAreReadKeepsTheWindowDrawn) {
+  StartAtHead();
+  ASSERT_TRUE(pp().Ready);
+  const int drawn = driver.kept_drawn();
+  std::thread later([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ReleaseHead();
+  });
+  driver.key(fm::VK_F2);
+  later.join();
+  EXPECT_GT(driver.kept_drawn(), drawn);
+  EXPECT_EQ(hovak->view, kReadingView);
+  EXPECT_EQ(line(0), "ｺｳﾓｸ0");
+}
+
 }  // namespace
 }  // namespace qx::item_dictionary::test

@@ -94,9 +94,11 @@ TEST_P(OneRead, TheDictionaryIsReadOnceAStart) {
   EXPECT_EQ(line(0), "ﾖﾐ0");
   const long long searches = WaitUntilAllIsRead();
   const long long read = ProcessRead() - before - searches;
-  // The line ends' check for a shift inside the file reads it once more, apart from the start's
-  // read (the last megabyte at the open, the rest over the ticks after).
-  EXPECT_LT(read, file_bytes * 9 / 4) << read << " bytes read of a dictionary of " << file_bytes;
+  // Apart from the start's read, the line ends' check for a shift inside the file reads it once
+  // more (the last megabyte at the open, the rest over the ticks after), and a first start's look
+  // for the first lines of the code order once more before it, in small blocks.
+  const long long apart = GetParam() ? 1 : 2;
+  EXPECT_LT(read, file_bytes * (1 + apart) + file_bytes / 4) << read << " bytes read of a dictionary of " << file_bytes;
   EXPECT_GE(read, file_bytes);
 }
 
