@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "apps/common/record_file.h"
+#include "platform/text/lines.h"
 #include "platform/text/text.h"
 #include "platform/winapi/posix_io.h"
 
@@ -463,9 +464,14 @@ void KeyIndex::fold_writes() {
   set_table(std::move(t));
 }
 
-KeyIndex::Made::Made(const KeyIndex& index, int32_t records) : index_(&index) {
-  table_.slot_bytes.resize(static_cast<size_t>(std::max(records, 0)) * index.slot_width_);
-  live_.resize(static_cast<size_t>(std::max(records, 0)));
+KeyIndex::Made::Made(const KeyIndex& index, int32_t records) : index_(&index), records_(std::max(records, 0)) {}
+
+void KeyIndex::Made::ready() {
+  const size_t bytes = static_cast<size_t>(records_) * index_->slot_width_;
+  table_.slot_bytes.reserve(bytes);
+  qx::text::PreferHugePages(table_.slot_bytes.data(), bytes);
+  table_.slot_bytes.resize(bytes);
+  live_.resize(static_cast<size_t>(records_));
 }
 
 void KeyIndex::Made::add(int32_t n, const char* field, bool live) {

@@ -147,16 +147,20 @@ class KeyIndex {
 
 class KeyIndex::Made {
  public:
+  // Takes no room yet: it is made where the slots are filled (ready), not where it is asked for.
   Made(const KeyIndex& index, int32_t records);
+  // Room for every record's slot; before the first add.
+  void ready();
   void add(int32_t n, const char* field, bool live);
   void finish(const struct stat& st);
-  int32_t records() const { return static_cast<int32_t>(live_.size()); }
+  int32_t records() const { return records_; }
   // The field's place in the record.
   int offset() const { return index_->offset_; }
 
  private:
   friend class KeyIndex;
   const KeyIndex* index_;
+  int32_t records_;
   Table table_;
   std::vector<char> live_;
 };

@@ -1,12 +1,16 @@
 #include "tools/item-dictionary/entry_list.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <chrono>
 #include <condition_variable>
@@ -227,9 +231,94 @@ void InParallel(size_t parts, const Part& part) {
   for (std::thread& t : threads) t.join();
 }
 
-// The first `lines` of the code view's list order and how many lines it has: each thread reads
-// its run of records a block at a time into a block of its own and keeps the least keys it met.
-// No buffer of the file is made, so the window shows them long before the whole order is made.
+// A look at a mapping of the file reads its pages in place, at a third of a copy's time on this
+// kind of machine. Another program may cut the file short meanwhile: a page past its new end then
+// raises SIGBUS, which sends the looking thread back to where it began (each thread copies a
+// record's bytes before it works on them, so nothing is left half made), and the look is given
+// up. A SIGBUS of anyone else's is left as it was before.
+thread_local sigjmp_buf* look_jump = nullptr;
+struct sigaction bus_before {};
+
+void OnBus(int signal, siginfo_t* info, void* context) {
+  if (look_jump) siglongjmp(*look_jump, 1);
+  if (bus_before.sa_flags & SA_SIGINFO) {
+    if (bus_before.sa_sigaction) return bus_before.sa_sigaction(signal, info, context);
+  } else if (bus_before.sa_handler != SIG_DFL && bus_before.sa_handler != SIG_IGN && bus_before.sa_handler) {
+    return bus_before.sa_handler(signal);
+  }
+  // The fault comes again once returned from, and ends the program as it would have.
+  ::sigaction(SIGBUS, &bus_before, nullptr);
+}
+
+void CatchBusOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction on_bus {};
+    on_bus.sa_sigaction = OnBus;
+    on_bus.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&on_bus.sa_mask);
+    ::sigaction(SIGBUS, &on_bus, &bus_before);
+  });
+}
+
+// The file's bytes mapped for reading; none where the system maps no such file.
+class Mapped {
+ public:
+  Mapped(int fd, size_t size) : size_(size) {
+    if (size == 0) return;
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (at != MAP_FAILED) bytes_ = static_cast<const char*>(at);
+  }
+  ~Mapped() {
+    if (bytes_) ::munmap(const_cast<char*>(bytes_), size_);
+  }
+  Mapped(const Mapped&) = delete;
+  Mapped& operator=(const Mapped&) = delete;
+  const char* bytes() const { return bytes_; }
+
+ private:
+  const char* bytes_ = nullptr;
+  size_t size_;
+};
+
+// Whether the `n` bytes at `bytes` are all ASCII: a field whose order key is its bytes with the
+// letters in capitals.
+bool AsciiOnly(const char* bytes, size_t n) {
+  std::uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    any |= word;
+  }
+  for (; i < n; ++i) any |= static_cast<unsigned char>(bytes[i]);
+  return (any & 0x8080808080808080ull) == 0;
+}
+
+// The first eight bytes of an ASCII field's order key (letters in capitals) as one number that
+// orders as the bytes do.
+std::uint64_t KeyHead(const char* ascii) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::uint64_t word;
+  std::memcpy(&word, ascii, 8);
+  const std::uint64_t from_a = word + (0x80 - 'a') * kOnes;      // high bit: the byte is 'a' or more
+  const std::uint64_t past_z = word + (0x80 - 'z' - 1) * kOnes;  // high bit: the byte is past 'z'
+  word -= ((from_a & ~past_z) & 0x8080808080808080ull) >> 2;    // 0x20 off each small letter
+  return __builtin_bswap64(word);
+}
+
+// An order key's first eight bytes, zeros after a shorter one, as KeyHead's number: a key whose
+// number is greater sorts after it.
+std::uint64_t PaddedHead(std::string_view key) {
+  std::uint64_t head = 0;
+  for (size_t i = 0; i < 8; ++i)
+    head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return head;
+}
+
+// The first `lines` of the code view's list order and how many lines it has: each thread looks
+// at its run of records and keeps the least order keys it met. No buffer of the file is made, so
+// the window shows them long before the whole order is made.
 struct Head {
   std::vector<int32_t> places;
   int32_t lines = 0;
@@ -246,13 +335,56 @@ std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::a
   const auto parts_count = static_cast<size_t>(std::clamp<int32_t>(
       std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()), 8), 1,
       std::max<int32_t>(1, (records + kRecordsAPart - 1) / kRecordsAPart)));
+  CatchBusOnce();
+  const Mapped mapped(fd, static_cast<size_t>(records) * length);
   std::vector<Part> parts(parts_count);
   InParallel(parts_count, [&](size_t i) {
     Part& part = parts[i];
-    const auto first_of = [&](size_t k) { return static_cast<int32_t>(static_cast<int64_t>(records) * k / parts_count) + 1; };
+    const auto first_of = [&](size_t k) {
+      return static_cast<int32_t>(static_cast<int64_t>(records) * k / parts_count) + 1;
+    };
     const int32_t last = first_of(i + 1) - 1;
-    std::string block(static_cast<size_t>(kBlock) * length, '\0');
+    std::string block;
     Keyed probe;
+    char record[DictEntry::kCode.offset + DictEntry::kCode.width];
+    // Once `lines` are kept, a code of ASCII alone whose first eight bytes already sort after
+    // those of the greatest kept key is passed over without making its key.
+    std::uint64_t bar = UINT64_MAX;
+    const auto look = [&](const char* rec, int32_t place) {
+      std::memcpy(record, rec, sizeof record);  // the only read of the mapping
+      if (record[0] != '1') return;
+      ++part.live;
+      const char* code = record + DictEntry::kCode.offset;
+      if (bar != UINT64_MAX && AsciiOnly(code, DictEntry::kCode.width) && KeyHead(code) > bar) return;
+      probe.first.clear();
+      FieldKey(probe.first, std::string_view(record + DictEntry::kCode.offset, DictEntry::kCode.width));
+      probe.second = place;
+      if (part.least.size() == lines && !(probe < part.least.front())) return;
+      part.least.push_back(probe);
+      std::push_heap(part.least.begin(), part.least.end());
+      if (part.least.size() > lines) {
+        std::pop_heap(part.least.begin(), part.least.end());
+        part.least.pop_back();
+      }
+      if (part.least.size() == lines) bar = PaddedHead(part.least.front().first);
+    };
+    if (mapped.bytes()) {
+      sigjmp_buf jump;
+      if (sigsetjmp(jump, 1) != 0) {
+        look_jump = nullptr;
+        part.ok = false;
+        return;
+      }
+      look_jump = &jump;
+      for (int32_t place = first_of(i); place <= last; ++place) {
+        if ((place & (kBlock - 1)) == 0 && stop.load(std::memory_order_relaxed)) break;
+        look(mapped.bytes() + static_cast<size_t>(place - 1) * length, place);
+      }
+      look_jump = nullptr;
+      if (stop.load()) part.ok = false;
+      return;
+    }
+    block.resize(static_cast<size_t>(kBlock) * length);
     for (int32_t first = first_of(i); first <= last && part.ok; first += kBlock) {
       const int32_t n = std::min(kBlock, last - first + 1);
       const size_t want = static_cast<size_t>(n) * length;
@@ -262,21 +394,7 @@ std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::a
         part.ok = false;
         break;
       }
-      for (int32_t k = 0; k < n; ++k) {
-        const char* rec = block.data() + static_cast<size_t>(k) * length;
-        if (rec[0] != '1') continue;
-        ++part.live;
-        probe.first.clear();
-        FieldKey(probe.first, std::string_view(rec + DictEntry::kCode.offset, DictEntry::kCode.width));
-        probe.second = first + k;
-        if (part.least.size() == lines && !(probe < part.least.front())) continue;
-        part.least.push_back(probe);
-        std::push_heap(part.least.begin(), part.least.end());
-        if (part.least.size() > lines) {
-          std::pop_heap(part.least.begin(), part.least.end());
-          part.least.pop_back();
-        }
-      }
+      for (int32_t k = 0; k < n; ++k) look(block.data() + static_cast<size_t>(k) * length, first + k);
     }
   });
   Head head;
@@ -362,6 +480,7 @@ class OnePass {
 
   // Each index's slot of every record, from the records read.
   void MakeIndexes(std::vector<qx::apps::KeyIndex::Made>& made) {
+    for (qx::apps::KeyIndex::Made& m : made) m.ready();
     InParallel(parts_.size(), [&](size_t i) {
       for (qx::apps::KeyIndex::Made& m : made)
         for (int32_t n = parts_[i].first; n <= parts_[i].last; ++n)

@@ -15,6 +15,7 @@
 // The kept orders go to a cache folder of the benchmark's own (XDG_CACHE_HOME).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -84,6 +85,12 @@ class DictFolder {
           << Padded(qx::text::to_cp932(u"ｺｳﾓｸ").value() + digits, 30) << "\r\n";
     }
     out.close();
+    // On disk before any run, as a clerk's dictionary is: else the first write's sync of the
+    // program flushes the whole new file and is timed with it.
+    if (const int fd = ::open(dictionary().c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
     // The sample's reserved words; its dictionary is left as written above.
     qx::item_dictionary::WriteSampleData(path);
   }

@@ -221,6 +221,16 @@ TEST_F(StartAside, AFileChangedDuringTheReadIsReadAgain) {
   ExpectStarted(entries);
 }
 
+// Another program cuts the file short while the list is read: the start shows the file as it is
+// then, and nothing the look at the file's pages meets past its new end ends the program.
+TEST_F(StartAside, AFileCutShortDuringTheReadIsReadAgain) {
+  StartHeld();
+  fs::resize_file(DictPath(), static_cast<uintmax_t>(1000) * DictEntry::kLength);
+  entries.resize(1000);
+  Release();
+  ExpectStarted(entries);
+}
+
 // A first start's read held once the head of the code order is handed over: the screen is ready
 // with those lines while the rest of the order is still to come.
 class StartHead : public StartAside {
