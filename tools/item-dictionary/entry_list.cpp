@@ -14,6 +14,7 @@
 #include <cstring>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -237,6 +238,15 @@ void InParallel(size_t parts, const Part& part) {
 // record's bytes before it works on them, so nothing is left half made), and the look is given
 // up. A SIGBUS of anyone else's is left as it was before.
 thread_local sigjmp_buf* look_jump = nullptr;
+
+__attribute__((noinline)) void LookInTurn(int32_t first, int32_t last, const std::atomic<bool>& stop,
+                                          const std::function<void(int32_t)>& look) {
+  constexpr int32_t kBetweenStops = 4096;
+  for (int32_t place = first; place <= last; ++place) {
+    if (place % kBetweenStops == 0 && stop.load(std::memory_order_relaxed)) return;
+    look(place);
+  }
+}
 struct sigaction bus_before {};
 
 void OnBus(int signal, siginfo_t* info, void* context) {
@@ -259,6 +269,21 @@ void CatchBusOnce() {
     sigemptyset(&on_bus.sa_mask);
     ::sigaction(SIGBUS, &on_bus, &bus_before);
   });
+}
+
+// `look` over places first to last, each in its turn; false when a page past the file's end was
+// met, or `stop` was set. The jump back lands here, where nothing changes after it is set.
+bool LookAtMapped(int32_t first, int32_t last, const std::atomic<bool>& stop,
+                  const std::function<void(int32_t)>& look) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 1) != 0) {
+    look_jump = nullptr;
+    return false;
+  }
+  look_jump = &jump;
+  LookInTurn(first, last, stop, look);
+  look_jump = nullptr;
+  return !stop.load();
 }
 
 // The file's bytes mapped for reading; none where the system maps no such file.
@@ -369,19 +394,10 @@ std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::a
       if (part.least.size() == lines) bar = PaddedHead(part.least.front().first);
     };
     if (mapped.bytes()) {
-      sigjmp_buf jump;
-      if (sigsetjmp(jump, 1) != 0) {
-        look_jump = nullptr;
-        part.ok = false;
-        return;
-      }
-      look_jump = &jump;
-      for (int32_t place = first_of(i); place <= last; ++place) {
-        if ((place & (kBlock - 1)) == 0 && stop.load(std::memory_order_relaxed)) break;
+      const std::function<void(int32_t)> look_at = [&](int32_t place) {
         look(mapped.bytes() + static_cast<size_t>(place - 1) * length, place);
-      }
-      look_jump = nullptr;
-      if (stop.load()) part.ok = false;
+      };
+      part.ok = LookAtMapped(first_of(i), last, stop, look_at);
       return;
     }
     block.resize(static_cast<size_t>(kBlock) * length);
@@ -583,27 +599,18 @@ void EntryList::start_aside(bool order, std::string state) {
 
 EntryList::~EntryList() { stop_aside(); }
 
-void EntryList::hold_fills() {
+namespace {
+void ChangeHolds(int& count, int by) {
   const std::lock_guard lock(held_mutex);
-  ++holds;
-}
-
-void EntryList::release_fills() {
-  const std::lock_guard lock(held_mutex);
-  --holds;
+  count += by;
   held_changed.notify_all();
 }
+}  // namespace
 
-void EntryList::hold_after_head() {
-  const std::lock_guard lock(held_mutex);
-  ++head_holds;
-}
-
-void EntryList::release_after_head() {
-  const std::lock_guard lock(held_mutex);
-  --head_holds;
-  held_changed.notify_all();
-}
+void EntryList::hold_fills() { ChangeHolds(holds, 1); }
+void EntryList::release_fills() { ChangeHolds(holds, -1); }
+void EntryList::hold_after_head() { ChangeHolds(head_holds, 1); }
+void EntryList::release_after_head() { ChangeHolds(head_holds, -1); }
 
 int EntryList::fills_held() {
   const std::lock_guard lock(held_mutex);

@@ -52,17 +52,7 @@ class ListWindow : public QObject {
     drawn_ = closed_ = false;
     escape_early_ = escape_early;
     const auto from = std::chrono::steady_clock::now();
-    QElapsedTimer turns;
-    turns.start();
-    qint64 last_turn = 0, longest = 0;
-    QTimer beat;  // fires whenever the loop takes the window system's events
-    beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-      const qint64 now = turns.nsecsElapsed();
-      longest = std::max(longest, now - last_turn);
-      last_turn = now;
-    });
-    beat.start(1);
+    EventGaps gaps;
     Key(fe_.window(form), key);
     QElapsedTimer t;
     t.start();
@@ -76,8 +66,7 @@ class ListWindow : public QObject {
         closed_at_ = std::chrono::steady_clock::now();
       }
     }
-    longest = std::max(longest, turns.nsecsElapsed() - last_turn);
-    longest_event_ms = static_cast<double>(longest) / 1e6;
+    longest_event_ms = gaps.longest_ms();
     list_ = nullptr;
     if (!drawn_) return -1;
     return std::chrono::duration<double>((escape_early ? closed_at_ : drawn_at_) - from).count();

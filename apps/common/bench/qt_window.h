@@ -2,8 +2,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace qx::bench {
 
@@ -35,6 +39,31 @@ class PaintCounter : public QObject {
 
  private:
   QPointer<QObject> watched_;
+};
+
+// The longest the window's loop goes without taking the window system's events, from its making:
+// a timer that asks every millisecond fires whenever the loop, or a step that keeps the windows
+// drawn, takes them.
+class EventGaps {
+ public:
+  EventGaps() {
+    clock_.start();
+    beat_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat_, &QTimer::timeout, [this] { longest_ms(); });
+    beat_.start(1);
+  }
+  // So far, the gap until now included.
+  double longest_ms() {
+    const qint64 now = clock_.nsecsElapsed();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+    return static_cast<double>(longest_) / 1e6;
+  }
+
+ private:
+  QElapsedTimer clock_;
+  QTimer beat_;
+  qint64 last_ = 0, longest_ = 0;
 };
 
 }  // namespace qx::bench

@@ -272,20 +272,12 @@ class HovakWindow {
   // milliseconds from `t`'s start to that paint, or -1 when none came.
   double RunUntilDrawn(const QElapsedTimer& t, const std::function<bool()>& drawn, int limit_ms = 20000) {
     DrawnWatch watch(t, drawn);
-    qint64 last_turn = t.nsecsElapsed(), longest = 0;
-    QTimer beat;  // fires whenever the loop, or a step that keeps the window drawn, takes its events
-    beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-      const qint64 now = t.nsecsElapsed();
-      longest = std::max(longest, now - last_turn);
-      last_turn = now;
-    });
-    beat.start(1);
+    qx::bench::EventGaps gaps;
     while (watch.at_ms < 0 && t.elapsed() < limit_ms && !session_.ended()) {
       if (session_.pump_one()) continue;
       fe_.wait_for_input(nullptr);
     }
-    longest_turn_ms = std::max(longest, t.nsecsElapsed() - last_turn) / 1e6;
+    longest_turn_ms = gaps.longest_ms();
     return watch.at_ms;
   }
 
