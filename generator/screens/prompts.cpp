@@ -179,7 +179,7 @@ bool HelpFileMissing(const analysis::Tool& tool) {
   // The help engine shows the help file, or without it the context's text beside it.
   const std::u16string help = tool.ProgramFolder + u"\\" + std::u16string(analysis::kToolHelpFile);
   for (const std::u16string& name :
-       {help, std::u16string(winapi::help_text_file(std::u16string_view(help), analysis::kToolHelpContext))}) {
+       {help, winapi::help_text_file(help, analysis::kToolHelpContext)}) {
     const auto file = winapi::HostPath(name, winapi::PathRulesInUse());
     std::error_code ec;
     if (file && std::filesystem::is_regular_file(*file, ec)) return false;

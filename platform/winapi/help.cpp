@@ -138,7 +138,7 @@ ustring help_text_file(ustring_view help_file, long context) {
          text::from_utf8(std::to_string(context)) + u".txt";
 }
 
-fs::path help_text_file(const fs::path& help_file, long context) {
+fs::path help_text_path(const fs::path& help_file, long context) {
   return help_file.parent_path() /
          (help_file.stem().native() + "-" + std::to_string(context) + ".txt");
 }

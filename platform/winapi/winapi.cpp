@@ -155,7 +155,7 @@ long ModelApi::WinHelpHost(long hwnd, const fs::path& help_file, long command, l
   if (command != HELP_CONTEXT) return WinHelpA(hwnd, u"", command, data);
   return show_help_context(session(), text::from_host(help_file.native()),
                            regular_file(help_file).has_value(),
-                           regular_file(help_text_file(help_file, data)), data);
+                           regular_file(help_text_path(help_file, data)), data);
 }
 
 // ---- RecordingApi -------------------------------------------------------------------------------

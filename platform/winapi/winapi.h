@@ -120,7 +120,8 @@ inline long WinHelpHost(long hwnd, const std::filesystem::path& help_file, long 
 // The text file that stands in for a context of a help file: "folder\Name.hlp" and context 200
 // give "folder\Name-200.txt" (UTF-8). Several programs share one help file, each its own context.
 ustring help_text_file(ustring_view help_file, long context);
-std::filesystem::path help_text_file(const std::filesystem::path& help_file, long context);
+// The same beside a help file named by its host path.
+std::filesystem::path help_text_path(const std::filesystem::path& help_file, long context);
 // The form of the help window: the text (TX_Help), its scroll bar (VS_Help), a close button.
 inline constexpr std::u16string_view kHelpFormName = u"FR_WinHelp";
 // The text of the box shown when no help is installed: the help file's name, not its folder.
