@@ -223,6 +223,25 @@ void FailStartRead(StartRead& read) {
   if (read.indexes) read.indexes->Done(false);
 }
 
+// Records `first` to `last` (from 1), read on a thread of their own.
+struct Stretch {
+  int32_t first, last;
+};
+
+// The dictionary's `records` in stretches side by side: one a processor, up to eight, none of fewer
+// than 65,536 records but the only one.
+std::vector<Stretch> StretchesOf(int32_t records) {
+  constexpr int32_t kRecordsAPart = 65536;
+  const int32_t parts = std::clamp<int32_t>(
+      std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()), 8), 1,
+      std::max<int32_t>(1, (records + kRecordsAPart - 1) / kRecordsAPart));
+  std::vector<Stretch> runs;
+  for (int32_t i = 0; i < parts; ++i)
+    runs.push_back({static_cast<int32_t>(static_cast<int64_t>(records) * i / parts) + 1,
+                    static_cast<int32_t>(static_cast<int64_t>(records) * (i + 1) / parts)});
+  return runs;
+}
+
 // Runs `part(i)` for i from 0 to `parts` - 1, each on a thread of its own (the first on this one).
 template <typename Part>
 void InParallel(size_t parts, const Part& part) {
@@ -356,19 +375,14 @@ std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::a
     bool ok = true;
   };
   const size_t length = DictEntry::kLength;
-  constexpr int32_t kRecordsAPart = 65536, kBlock = 4096;
-  const auto parts_count = static_cast<size_t>(std::clamp<int32_t>(
-      std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()), 8), 1,
-      std::max<int32_t>(1, (records + kRecordsAPart - 1) / kRecordsAPart)));
+  constexpr int32_t kBlock = 4096;
+  const std::vector<Stretch> runs = StretchesOf(records);
   CatchBusOnce();
   const Mapped mapped(fd, static_cast<size_t>(records) * length);
-  std::vector<Part> parts(parts_count);
-  InParallel(parts_count, [&](size_t i) {
+  std::vector<Part> parts(runs.size());
+  InParallel(runs.size(), [&](size_t i) {
     Part& part = parts[i];
-    const auto first_of = [&](size_t k) {
-      return static_cast<int32_t>(static_cast<int64_t>(records) * k / parts_count) + 1;
-    };
-    const int32_t last = first_of(i + 1) - 1;
+    const int32_t last = runs[i].last;
     std::string block;
     Keyed probe;
     char record[DictEntry::kCode.offset + DictEntry::kCode.width];
@@ -397,11 +411,11 @@ std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::a
       const std::function<void(int32_t)> look_at = [&](int32_t place) {
         look(mapped.bytes() + static_cast<size_t>(place - 1) * length, place);
       };
-      part.ok = LookAtMapped(first_of(i), last, stop, look_at);
+      part.ok = LookAtMapped(runs[i].first, last, stop, look_at);
       return;
     }
     block.resize(static_cast<size_t>(kBlock) * length);
-    for (int32_t first = first_of(i); first <= last && part.ok; first += kBlock) {
+    for (int32_t first = runs[i].first; first <= last && part.ok; first += kBlock) {
       const int32_t n = std::min(kBlock, last - first + 1);
       const size_t want = static_cast<size_t>(n) * length;
       const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
@@ -435,19 +449,11 @@ class OnePass {
   OnePass(int32_t records, bool code_keys) : records_(records), code_keys_(code_keys) {}
 
   bool Run(int fd, const std::atomic<bool>& stop) {
-    constexpr int32_t kRecordsAPart = 65536;
-    const int32_t parts = std::clamp<int32_t>(
-        std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()), 8), 1,
-        std::max<int32_t>(1, (records_ + kRecordsAPart - 1) / kRecordsAPart));
     size_ = static_cast<size_t>(records_) * DictEntry::kLength;
     bytes_ = std::shared_ptr<char[]>(new char[std::max<size_t>(size_, 1)]);
     qx::text::PreferHugePages(bytes_.get(), size_);
     live_.resize(static_cast<size_t>(records_));
-    for (int32_t i = 0; i < parts; ++i) {
-      const int32_t first = static_cast<int32_t>(static_cast<int64_t>(records_) * i / parts) + 1;
-      const int32_t last = static_cast<int32_t>(static_cast<int64_t>(records_) * (i + 1) / parts);
-      parts_.emplace_back(first, last);
-    }
+    for (const Stretch& run : StretchesOf(records_)) parts_.emplace_back(run.first, run.last);
     std::atomic<bool> failed{false};
     InParallel(parts_.size(), [&](size_t i) { ReadPart(fd, parts_[i], stop, failed); });
     return !failed.load();
