@@ -1,5 +1,6 @@
 #include "apps/common/picklist.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -110,7 +111,7 @@ thread_local FillPauses* current_pauses = nullptr;
 
 // How often a fill looks at the clock, and how long it goes between two looks at the windows.
 constexpr unsigned kCallsBetweenLooks = 1024;
-constexpr std::int64_t kNsBetweenDraws = 20'000'000;
+std::atomic<std::int64_t> ns_between_draws{20'000'000};
 
 std::int64_t SteadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -126,6 +127,8 @@ FillPauses::FillPauses(std::function<bool()> keep_drawn)
 
 FillPauses::~FillPauses() { current_pauses = outer_; }
 
+void FillPauses::SetTimeBetweenLooks(std::chrono::nanoseconds between) { ns_between_draws = between.count(); }
+
 bool FillPauses::KeepDrawn() {
   last_ns_ = SteadyNs();
   if (!cancelled_ && keep_drawn_()) cancelled_ = true;
@@ -136,7 +139,8 @@ bool FillPauses::Pause() {
   FillPauses* p = current_pauses;
   if (!p) return false;
   if (p->cancelled_) return true;
-  if (++p->calls_ % kCallsBetweenLooks != 0 || SteadyNs() - p->last_ns_ < kNsBetweenDraws) return false;
+  if (++p->calls_ % kCallsBetweenLooks != 0 || SteadyNs() - p->last_ns_ < ns_between_draws.load(std::memory_order_relaxed))
+    return false;
   return p->KeepDrawn();
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -96,6 +97,9 @@ class FillPauses {
   FillPauses& operator=(const FillPauses&) = delete;
 
   static bool Pause();
+  // For tests: how long a fill goes between two looks at the windows (20 ms), so that a short
+  // fill can be caught in the middle.
+  static void SetTimeBetweenLooks(std::chrono::nanoseconds between);
   // The windows kept drawn at once (a wait on a thread); true once cancelled.
   bool KeepDrawn();
   bool cancelled() const { return cancelled_; }

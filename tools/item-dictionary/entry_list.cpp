@@ -369,7 +369,8 @@ struct Head {
 };
 std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::atomic<bool>& stop) {
   using Keyed = std::pair<std::string, int32_t>;  // a line's order key and its place
-  struct Part {
+  // A line of the cache each: a thread's counts would else share it with its neighbour's.
+  struct alignas(64) Part {
     std::vector<Keyed> least;  // a heap, the greatest first
     int32_t live = 0;
     bool ok = true;
@@ -438,6 +439,51 @@ std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::a
   for (size_t i = 0; i < least.size() && i < lines; ++i) head.places.push_back(least[i].second);
   return head;
 }
+
+}  // namespace
+
+class HeadAhead {
+ public:
+  explicit HeadAhead(const std::string& host_path) {
+    thread_ = std::thread([this, host_path] { Look(host_path); });
+  }
+  ~HeadAhead() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  HeadAhead(const HeadAhead&) = delete;
+  HeadAhead& operator=(const HeadAhead&) = delete;
+  // The head, once the look is over, when the file was in `state` throughout it.
+  std::optional<Head> Take(const std::string& state) {
+    if (thread_.joinable()) thread_.join();
+    if (state_ != state) return std::nullopt;
+    return std::move(head_);
+  }
+
+ private:
+  void Look(const std::string& host_path) {
+    const FileHandle file(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct timespec look_at {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &look_at);
+    struct stat before {}, after {};
+    if (!file.is_open() || ::fstat(file.get(), &before) != 0) return;
+    // A change in the tick of the look could hide from the file's times: the start looks again.
+    const std::string state = FileStateOf(before);
+    if (!ChangedBefore(state, look_at) || KeptListHead(state, DictEntry::kCode)) return;
+    std::optional<Head> head = ReadHead(file.get(), RecordsOf(before), EntryList::kHeadLines, stop_);
+    if (!head || ::fstat(file.get(), &after) != 0 || FileStateOf(after) != state) return;
+    head_ = std::move(head);
+    state_ = state;
+  }
+  std::atomic<bool> stop_{false};
+  std::optional<Head> head_;
+  std::string state_;
+  std::thread thread_;
+};
+
+std::shared_ptr<HeadAhead> LookAhead(const std::string& host_path) { return std::make_shared<HeadAhead>(host_path); }
+
+namespace {
 
 // One read of the whole dictionary, on a few threads each over its own run of records, into one
 // buffer the views and the indexes take their fields from; the live places and, where the code
@@ -511,7 +557,8 @@ class OnePass {
   }
 
  private:
-  struct Part {
+  // A line of the cache each, as ReadHead's.
+  struct alignas(64) Part {
     Part(int32_t from, int32_t to) : first(from), last(to), keys(0, 0) {}
     int32_t first, last;
     std::vector<int32_t> live;
@@ -638,15 +685,26 @@ void EntryList::hold() { take(kFields); }
 void EntryList::take(Need need) const {
   if (!filler_.joinable()) return;
   auto& self = const_cast<EntryList&>(*this);
+  // Once the head is there, the read goes on: the window has it, or waits for the whole order.
+  const auto head_taken = [&self] {
+    int head = kHead;
+    self.phase_.compare_exchange_strong(head, kHeadTaken, std::memory_order_acq_rel);
+    return self.phase_.load(std::memory_order_acquire);
+  };
   int phase = phase_.load(std::memory_order_acquire);
   while (order_coming_ && need != kNothing && phase < kOrdered) {
+    if (phase == kHead) {
+      phase = head_taken();
+      continue;
+    }
     phase_.wait(phase, std::memory_order_acquire);
     phase = phase_.load(std::memory_order_acquire);
   }
   // The head stands for the order until it comes; the thread no longer touches it.
-  if (order_coming_ && phase == kHead && coming_lines_ < 0) {
+  if (order_coming_ && (phase == kHead || phase == kHeadTaken) && coming_lines_ < 0) {
     self.order_ = aside_.head;
     self.coming_lines_ = aside_.head_lines;
+    head_taken();
   }
   if (order_coming_ && phase >= kOrdered) {
     self.order_coming_ = false;
@@ -692,7 +750,7 @@ void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside&
   }
   WaitWhileHeld(stop);
   if (read && IsCodeField(f)) {
-    if (ReadOnce(fd, before, order, out, stop, finish, *read)) return;
+    if (ReadOnce(fd, before, order, out, stop, finish, phase, *read)) return;
     // The file changed after the head was shown: the order of the file as it is now.
     read.reset();
     if (::fstat(fd, &before) != 0) return finish(kDone);
@@ -733,7 +791,7 @@ void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside&
 // readings' view gets its order and fields, the dictionary its indexes; the code view's fields
 // come last. A file changed during the read gives none of them: each is then read on its own.
 bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
-                         const std::function<void(int)>& finish, StartRead& read) {
+                         const std::function<void(int)>& finish, const std::atomic<int>& phase, StartRead& read) {
   const std::string state = FileStateOf(before);
   const int32_t records = RecordsOf(before);
   bool codes_kept = !order;
@@ -765,7 +823,9 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
   // Without a kept order the window shows the order's head while the rest is made.
   bool head_shown = false;
   if (!codes_kept) {
-    std::optional<Head> head = ReadHead(fd, records, kHeadLines, stop);
+    std::optional<Head> head = read.ahead ? read.ahead->Take(state) : std::nullopt;
+    read.ahead.reset();
+    if (!head) head = ReadHead(fd, records, kHeadLines, stop);
     struct stat now {};
     if (head && ::fstat(fd, &now) == 0 && FileStateOf(now) == state) {
       out.head = std::move(head->places);
@@ -773,6 +833,10 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
       head_shown = true;
       finish(kHead);
       WaitAfterHeadWhileHeld(stop);
+      // The rest of the read once the window has the head, for a while at most: its threads
+      // would take the processors the window needs to draw it.
+      for (int i = 0; i < 200 && phase.load(std::memory_order_acquire) == kHead && !stop.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
   }
   OnePass pass(records, !codes_kept);

@@ -45,9 +45,17 @@ struct PlacedFields {
   }
 };
 
+// A first look at the dictionary the program was started on, begun with the program, before the
+// window opens it: the head of the code view's order, which the start's read takes when the file
+// is still as it was looked at, so a first start's lines come with the window. A file with a kept
+// order is not looked at. Stopped and waited for when it goes.
+class HeadAhead;
+std::shared_ptr<HeadAhead> LookAhead(const std::string& host_path);
+
 // The start's one read of the dictionary: the code view's fill reads the whole file once, at the
 // window's own priority, and hands the readings' view and the dictionary's indexes what it read.
 struct StartRead {
+  std::shared_ptr<HeadAhead> ahead;
   std::shared_ptr<IndexesComing> indexes;
   std::mutex mutex;
   std::condition_variable readings_changed;
@@ -158,14 +166,15 @@ class EntryList : public qx::forms::ListSource {
     bool fields_ok = false;
     bool fields_with_order = false;  // handed over with the order, not at the thread's end
   };
-  enum Phase : int { kRunning, kHead, kOrdered, kDone };
+  // kHeadTaken: the window took the head; the read goes on from there.
+  enum Phase : int { kRunning, kHead, kHeadTaken, kOrdered, kDone };
   static void ReadAside(int fd, std::string state, Field f, bool order, Aside& out, const std::atomic<bool>& stop,
                         std::atomic<int>& phase, std::shared_ptr<StartRead> read);
   // The start's one read, on the code view's thread, and the readings' view's share of it.
   // False when the file changed after the order's head was handed over: the order is then still
   // to be made.
   static bool ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
-                       const std::function<void(int)>& finish, StartRead& read);
+                       const std::function<void(int)>& finish, const std::atomic<int>& phase, StartRead& read);
   static bool TakeReadings(StartRead& read, Aside& out, const std::atomic<bool>& stop,
                            const std::function<void(int)>& finish);
   bool open_file(const DictionaryFile& dictionary);

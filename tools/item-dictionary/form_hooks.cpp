@@ -100,6 +100,7 @@ void ShowCodeList(Hovak& h) {
 // A read of the whole dictionary for both views and the finds' indexes, for the code view's fill.
 std::shared_ptr<StartRead> NewStartRead(Hovak& h) {
   h.start_read = std::make_shared<StartRead>();
+  h.start_read->ahead = std::move(h.head_ahead);
   h.start_read->indexes = h.dictionary.IndexesFromRead(h.dictionary.count());
   return h.start_read;
 }

@@ -114,6 +114,7 @@ Hovak::Hovak(fm::Session& s, std::filesystem::path f, std::u16string line)
     : session(s),
       folder(std::move(f)),
       command_line(std::move(line)),
+      head_ahead(LookAhead(qx::text::to_host(DictCommandLine(command_line, qx::text::from_host(folder.native()))))),
       window_(BuiltForm(s)),
       form(*window_),
       list(form.get<fm::ListBox>(u"List1")) {

@@ -50,6 +50,8 @@ class Hovak {
   qx::forms::Session& session;
   const std::filesystem::path folder;
   const std::u16string command_line;
+  // The first look at the dictionary, begun before the window is built; the start's read takes it.
+  std::shared_ptr<HeadAhead> head_ahead;
 
  private:
   // The window goes with the program object, so no handler outlives the screen it calls.

@@ -133,6 +133,16 @@ TEST_F(ListTest, TheProductListInFileOrderHandsBackACodeOnlyToAProductCell) {
 class LongListTest : public ListTest {
  protected:
   static constexpr int kRecords = 5000;
+  // A list of these files is made in a few milliseconds on a fast machine: its fill looks at the
+  // windows as often as it may, so that the keys pressed meanwhile come during it.
+  void SetUp() override {
+    ListTest::SetUp();
+    qx::apps::FillPauses::SetTimeBetweenLooks(std::chrono::nanoseconds(0));
+  }
+  void TearDown() override {
+    qx::apps::FillPauses::SetTimeBetweenLooks(std::chrono::milliseconds(20));
+    ListTest::TearDown();
+  }
   // Orderers and products in name order, the first named "0000".
   void WriteLongFiles() {
     Lines orderers, products;

@@ -296,6 +296,58 @@ TEST_F(StartHead, AFileChangedAfterTheFirstLinesGivesTheOrderOfTheFileAsItIsThen
   EXPECT_EQ(lines, CodeOrder(entries));
 }
 
+// Another program writes the dictionary after the program started and before its window opened
+// it: the first lines are those of the file as it is opened.
+struct BeforeTheOpen {
+  const char* name;
+  std::function<void(std::vector<Entry>&, std::vector<bool>&)> change;
+};
+void PrintTo(const BeforeTheOpen& c, std::ostream* os) { *os << c.name; }
+class StartHeadBeforeTheOpen : public StartHead, public ::testing::WithParamInterface<BeforeTheOpen> {};
+
+TEST_P(StartHeadBeforeTheOpen, TheFirstLinesAreOfTheFileAsItIsOpened) {
+  hovak = std::make_unique<Hovak>(session, folder, u"");
+  // Time enough for a look at a few thousand entries.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<bool> deleted(entries.size());
+  GetParam().change(entries, deleted);
+  WriteEntries(entries, deleted);
+  qx::testing::AfterLastChange(DictPath());
+  std::vector<Entry> now;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!deleted[i]) now.push_back(entries[i]);
+  driver.run([&] { hovak->Show(); });
+  StartTicks(driver, *hovak);
+  ASSERT_TRUE(pp().Ready);
+  const std::vector<std::string> codes = CodeOrder(now);
+  ASSERT_EQ(list().ListCount(), static_cast<int>(codes.size()));
+  for (int i = 0; i < static_cast<int>(EntryList::kHeadLines); ++i) EXPECT_EQ(line(i), codes[static_cast<size_t>(i)]) << i;
+  ReleaseHead();
+  StartTicks(driver, *hovak);
+  ExpectStarted(now);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StartHeadBeforeTheOpen,
+    ::testing::Values(
+        BeforeTheOpen{"CodesRewrittenInPlace",
+                      [](std::vector<Entry>& e, std::vector<bool>&) {
+                        for (size_t i = 0; i < e.size(); i += 3) e[i].code = "0" + e[i].code.substr(1);
+                      }},
+        BeforeTheOpen{"CutShort", [](std::vector<Entry>& e, std::vector<bool>& d) { e.resize(700), d.resize(700); }},
+        BeforeTheOpen{"Grown",
+                      [](std::vector<Entry>& e, std::vector<bool>& d) {
+                        e.push_back({"0", "項目", "ｺｳﾓｸ"});
+                        d.push_back(false);
+                      }},
+        BeforeTheOpen{"FirstLinesDeleted",
+                      [](std::vector<Entry>& e, std::vector<bool>& d) {
+                        const std::vector<std::string> codes = CodeOrder(e);
+                        for (size_t i = 0; i < e.size(); ++i)
+                          d[i] = std::find(codes.begin(), codes.begin() + 300, e[i].code) != codes.begin() + 300;
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // F2 while the readings' order is still coming: the window is kept drawn until it comes.
 TEST_F(StartHead, F2BeforeTheReadingsAreReadKeepsTheWindowDrawn) {
   StartAtHead();
