@@ -462,11 +462,12 @@ class HeadAhead {
 
  private:
   void Look(const std::string& host_path) {
-    const FileHandle file(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: a FIFO in the file's place would else hold the look, and the program's end.
+    const FileHandle file(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct timespec look_at {};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &look_at);
     struct stat before {}, after {};
-    if (!file.is_open() || ::fstat(file.get(), &before) != 0) return;
+    if (!file.is_open() || ::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode)) return;
     // A change in the tick of the look could hide from the file's times: the start looks again.
     const std::string state = FileStateOf(before);
     if (!ChangedBefore(state, look_at) || KeptListHead(state, DictEntry::kCode)) return;

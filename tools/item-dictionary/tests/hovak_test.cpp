@@ -1,7 +1,14 @@
 // Hovak2 as a whole: which dictionary it opens, what it does when the files are not there, one
 // copy at a time, and the form's own keys and list clicks.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
+#include <thread>
 #include <ostream>
 #include <string>
 
@@ -111,6 +118,38 @@ TEST_F(HovakOnFiles, AMissingDictionaryEndsTheProgramAndNoFileIsMade) {
   EXPECT_TRUE(driver.ended());
   EXPECT_FALSE(fs::exists(named));
   EXPECT_FALSE(fs::exists(DictPath()));
+}
+
+// Whether `end` is over within five seconds; it runs on a thread of its own, left behind if not.
+bool EndsSoon(std::function<void()> end) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread([end = std::move(end), done] {
+    end();
+    *done = true;
+  }).detach();
+  for (int i = 0; i < 500 && !*done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return *done;
+}
+
+// A FIFO named as the dictionary, no program writing to it: the program says it cannot use it,
+// and ends at once, before or after its window opened the dictionary.
+TEST_F(HovakOnFiles, ADictionaryThatIsAFifoEndsTheProgramAtOnce) {
+  WriteKeywords({"Name"});
+  ASSERT_EQ(::mkfifo(DictPath().c_str(), 0600), 0);
+  for (const bool opened : {false, true}) {
+    SCOPED_TRACE(opened ? "after the open" : "before the open");
+    if (opened) {
+      driver.answer_box(fm::vbOK);
+      Start();
+      EXPECT_EQ(Prompts(), (Lines{"項目辞書ファイル " + P(DictPath()) + " がオープンできません。\r\n\r\n通常のファイルではありません。"}));
+      EXPECT_TRUE(driver.ended());
+    } else {
+      hovak = std::make_unique<Hovak>(session, folder, u"");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Hovak* program = hovak.release();
+    ASSERT_TRUE(EndsSoon([program] { delete program; }));
+  }
 }
 
 TEST_F(HovakOnFiles, AnEmptyDictionaryEndsTheProgramAndStaysAsItWas) {
