@@ -1,9 +1,6 @@
 #include "tools/item-dictionary/entry_list.h"
 
 #include <fcntl.h>
-#include <setjmp.h>
-#include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -251,80 +248,6 @@ void InParallel(size_t parts, const Part& part) {
   for (std::thread& t : threads) t.join();
 }
 
-// A look at a mapping of the file reads its pages in place, at a third of a copy's time on this
-// kind of machine. Another program may cut the file short meanwhile: a page past its new end then
-// raises SIGBUS, which sends the looking thread back to where it began (each thread copies a
-// record's bytes before it works on them, so nothing is left half made), and the look is given
-// up. A SIGBUS of anyone else's is left as it was before.
-thread_local sigjmp_buf* look_jump = nullptr;
-
-__attribute__((noinline)) void LookInTurn(int32_t first, int32_t last, const std::atomic<bool>& stop,
-                                          const std::function<void(int32_t)>& look) {
-  constexpr int32_t kBetweenStops = 4096;
-  for (int32_t place = first; place <= last; ++place) {
-    if (place % kBetweenStops == 0 && stop.load(std::memory_order_relaxed)) return;
-    look(place);
-  }
-}
-struct sigaction bus_before {};
-
-void OnBus(int signal, siginfo_t* info, void* context) {
-  if (look_jump) siglongjmp(*look_jump, 1);
-  if (bus_before.sa_flags & SA_SIGINFO) {
-    if (bus_before.sa_sigaction) return bus_before.sa_sigaction(signal, info, context);
-  } else if (bus_before.sa_handler != SIG_DFL && bus_before.sa_handler != SIG_IGN && bus_before.sa_handler) {
-    return bus_before.sa_handler(signal);
-  }
-  // The fault comes again once returned from, and ends the program as it would have.
-  ::sigaction(SIGBUS, &bus_before, nullptr);
-}
-
-void CatchBusOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction on_bus {};
-    on_bus.sa_sigaction = OnBus;
-    on_bus.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&on_bus.sa_mask);
-    ::sigaction(SIGBUS, &on_bus, &bus_before);
-  });
-}
-
-// `look` over places first to last, each in its turn; false when a page past the file's end was
-// met, or `stop` was set. The jump back lands here, where nothing changes after it is set.
-bool LookAtMapped(int32_t first, int32_t last, const std::atomic<bool>& stop,
-                  const std::function<void(int32_t)>& look) {
-  sigjmp_buf jump;
-  if (sigsetjmp(jump, 1) != 0) {
-    look_jump = nullptr;
-    return false;
-  }
-  look_jump = &jump;
-  LookInTurn(first, last, stop, look);
-  look_jump = nullptr;
-  return !stop.load();
-}
-
-// The file's bytes mapped for reading; none where the system maps no such file.
-class Mapped {
- public:
-  Mapped(int fd, size_t size) : size_(size) {
-    if (size == 0) return;
-    void* at = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    if (at != MAP_FAILED) bytes_ = static_cast<const char*>(at);
-  }
-  ~Mapped() {
-    if (bytes_) ::munmap(const_cast<char*>(bytes_), size_);
-  }
-  Mapped(const Mapped&) = delete;
-  Mapped& operator=(const Mapped&) = delete;
-  const char* bytes() const { return bytes_; }
-
- private:
-  const char* bytes_ = nullptr;
-  size_t size_;
-};
-
 // Whether the `n` bytes at `bytes` are all ASCII: a field whose order key is its bytes with the
 // letters in capitals.
 bool AsciiOnly(const char* bytes, size_t n) {
@@ -360,9 +283,12 @@ std::uint64_t PaddedHead(std::string_view key) {
   return head;
 }
 
-// The first `lines` of the code view's list order and how many lines it has: each thread looks
-// at its run of records and keeps the least order keys it met. No buffer of the file is made, so
-// the window shows them long before the whole order is made.
+// The first `lines` of the code view's list order and how many lines it has: each thread reads
+// its run of records a few at a time into a block of its own, which stays in the processor's
+// cache, and keeps the least order keys it met. No buffer of the file is made, so the window
+// shows them long before the whole order is made. Nor is the file mapped: a mapping of a million
+// entries took longer to fault in and take down than the copy, and held up the window's thread
+// while it built the window beside it.
 struct Head {
   std::vector<int32_t> places;
   int32_t lines = 0;
@@ -376,28 +302,24 @@ std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::a
     bool ok = true;
   };
   const size_t length = DictEntry::kLength;
-  constexpr int32_t kBlock = 4096;
+  constexpr int32_t kBlock = 256;
   const std::vector<Stretch> runs = StretchesOf(records);
-  CatchBusOnce();
-  const Mapped mapped(fd, static_cast<size_t>(records) * length);
   std::vector<Part> parts(runs.size());
   InParallel(runs.size(), [&](size_t i) {
     Part& part = parts[i];
     const int32_t last = runs[i].last;
     std::string block;
     Keyed probe;
-    char record[DictEntry::kCode.offset + DictEntry::kCode.width];
     // Once `lines` are kept, a code of ASCII alone whose first eight bytes already sort after
     // those of the greatest kept key is passed over without making its key.
     std::uint64_t bar = UINT64_MAX;
-    const auto look = [&](const char* rec, int32_t place) {
-      std::memcpy(record, rec, sizeof record);  // the only read of the mapping
+    const auto look = [&](const char* record, int32_t place) {
       if (record[0] != '1') return;
       ++part.live;
       const char* code = record + DictEntry::kCode.offset;
       if (bar != UINT64_MAX && AsciiOnly(code, DictEntry::kCode.width) && KeyHead(code) > bar) return;
       probe.first.clear();
-      FieldKey(probe.first, std::string_view(record + DictEntry::kCode.offset, DictEntry::kCode.width));
+      FieldKey(probe.first, std::string_view(code, DictEntry::kCode.width));
       probe.second = place;
       if (part.least.size() == lines && !(probe < part.least.front())) return;
       part.least.push_back(probe);
@@ -408,13 +330,6 @@ std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::a
       }
       if (part.least.size() == lines) bar = PaddedHead(part.least.front().first);
     };
-    if (mapped.bytes()) {
-      const std::function<void(int32_t)> look_at = [&](int32_t place) {
-        look(mapped.bytes() + static_cast<size_t>(place - 1) * length, place);
-      };
-      part.ok = LookAtMapped(runs[i].first, last, stop, look_at);
-      return;
-    }
     block.resize(static_cast<size_t>(kBlock) * length);
     for (int32_t first = runs[i].first; first <= last && part.ok; first += kBlock) {
       const int32_t n = std::min(kBlock, last - first + 1);

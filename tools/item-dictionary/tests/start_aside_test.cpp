@@ -222,7 +222,7 @@ TEST_F(StartAside, AFileChangedDuringTheReadIsReadAgain) {
 }
 
 // Another program cuts the file short while the list is read: the start shows the file as it is
-// then, and nothing the look at the file's pages meets past its new end ends the program.
+// then.
 TEST_F(StartAside, AFileCutShortDuringTheReadIsReadAgain) {
   StartHeld();
   fs::resize_file(DictPath(), static_cast<uintmax_t>(1000) * DictEntry::kLength);
