@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::optional<std::vector<int32_t>> whole = dict::KeptListOrder(state, field);
-  const std::optional<dict::KeptHead> head = dict::KeptListHead(state, field);
+  const std::optional<dict::ListHead> head = dict::KeptListHead(state, field);
   const bool sound = HoldsTogether(order, records);
   if (whole) {
     FUZZ_CHECK(HoldsTogether(*whole, records));

@@ -289,11 +289,7 @@ std::uint64_t PaddedHead(std::string_view key) {
 // shows them long before the whole order is made. Nor is the file mapped: a mapping of a million
 // entries took longer to fault in and take down than the copy, and held up the window's thread
 // while it built the window beside it.
-struct Head {
-  std::vector<int32_t> places;
-  int32_t lines = 0;
-};
-std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::atomic<bool>& stop) {
+std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines, const std::atomic<bool>& stop) {
   using Keyed = std::pair<std::string, int32_t>;  // a line's order key and its place
   // A line of the cache each: a thread's counts would else share it with its neighbour's.
   struct alignas(64) Part {
@@ -343,7 +339,7 @@ std::optional<Head> ReadHead(int fd, int32_t records, size_t lines, const std::a
       for (int32_t k = 0; k < n; ++k) look(block.data() + static_cast<size_t>(k) * length, first + k);
     }
   });
-  Head head;
+  ListHead head;
   std::vector<Keyed> least;
   for (Part& part : parts) {
     if (!part.ok) return std::nullopt;
@@ -369,7 +365,7 @@ class HeadAhead {
   HeadAhead(const HeadAhead&) = delete;
   HeadAhead& operator=(const HeadAhead&) = delete;
   // The head, once the look is over, when the file was in `state` throughout it.
-  std::optional<Head> Take(const std::string& state) {
+  std::optional<ListHead> Take(const std::string& state) {
     if (thread_.joinable()) thread_.join();
     if (state_ != state) return std::nullopt;
     return std::move(head_);
@@ -386,13 +382,13 @@ class HeadAhead {
     // A change in the tick of the look could hide from the file's times: the start looks again.
     const std::string state = FileStateOf(before);
     if (!ChangedBefore(state, look_at) || KeptListHead(state, DictEntry::kCode)) return;
-    std::optional<Head> head = ReadHead(file.get(), RecordsOf(before), EntryList::kHeadLines, stop_);
+    std::optional<ListHead> head = ReadHead(file.get(), RecordsOf(before), EntryList::kHeadLines, stop_);
     if (!head || ::fstat(file.get(), &after) != 0 || FileStateOf(after) != state) return;
     head_ = std::move(head);
     state_ = state;
   }
   std::atomic<bool> stop_{false};
-  std::optional<Head> head_;
+  std::optional<ListHead> head_;
   std::string state_;
   std::thread thread_;
 };
@@ -618,8 +614,8 @@ void EntryList::take(Need need) const {
   }
   // The head stands for the order until it comes; the thread no longer touches it.
   if (order_coming_ && (phase == kHead || phase == kHeadTaken) && coming_lines_ < 0) {
-    self.order_ = aside_.head;
-    self.coming_lines_ = aside_.head_lines;
+    self.order_ = aside_.head.places;
+    self.coming_lines_ = aside_.head.lines;
     head_taken();
   }
   if (order_coming_ && phase >= kOrdered) {
@@ -739,13 +735,12 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
   // Without a kept order the window shows the order's head while the rest is made.
   bool head_shown = false;
   if (!codes_kept) {
-    std::optional<Head> head = read.ahead ? read.ahead->Take(state) : std::nullopt;
+    std::optional<ListHead> head = read.ahead ? read.ahead->Take(state) : std::nullopt;
     read.ahead.reset();
     if (!head) head = ReadHead(fd, records, kHeadLines, stop);
     struct stat now {};
     if (head && ::fstat(fd, &now) == 0 && FileStateOf(now) == state) {
-      out.head = std::move(head->places);
-      out.head_lines = head->lines;
+      out.head = std::move(*head);
       head_shown = true;
       finish(kHead);
       WaitAfterHeadWhileHeld(stop);

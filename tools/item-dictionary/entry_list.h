@@ -25,6 +25,7 @@
 
 #include "platform/forms/forms.h"
 #include "tools/item-dictionary/dictionary_files.h"
+#include "tools/item-dictionary/order_cache.h"
 
 namespace qx::item_dictionary {
 
@@ -155,8 +156,7 @@ class EntryList : public qx::forms::ListSource {
   // by place.
   struct Aside {
     // The order's first lines and how many it will have, before the order itself.
-    std::vector<int32_t> head;
-    int32_t head_lines = 0;
+    ListHead head;
     std::vector<int32_t> order;
     std::string state;
     bool order_ok = false;

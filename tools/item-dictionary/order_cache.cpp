@@ -158,11 +158,11 @@ std::optional<KeptFile> OpenKept(std::string_view state, Field f) {
 
 }  // namespace
 
-std::optional<KeptHead> KeptListHead(std::string_view state, Field f) {
+std::optional<ListHead> KeptListHead(std::string_view state, Field f) {
   const auto k = OpenKept(state, f);
   if (!k) return std::nullopt;
   const Header& h = k->header;
-  KeptHead head;
+  ListHead head;
   head.lines = h.lines;
   head.places.resize(static_cast<size_t>(h.head_lines));
   if (!ReadWhole(k->file.get(), head.places.data(), head.places.size() * sizeof(int32_t), sizeof h) ||

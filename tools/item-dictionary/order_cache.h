@@ -29,16 +29,18 @@ std::string FileStateOf(const struct stat& st);
 // of the file, none twice, its check sum right).
 std::optional<std::vector<int32_t>> KeptListOrder(std::string_view state, Field f);
 
-// The first places of a kept order (what a window shows first) and its number of lines, read and
-// checked at once (every place a record of the file, none twice, the head's own check sum right):
-// the rest is read and the whole checked by KeptListOrder. None when no kept order is of that
-// state and field, its size does not fit, or its head does not hold together.
-inline constexpr int32_t kKeptHeadLines = 4096;
-struct KeptHead {
+// The first places of a list's order (what a window shows first) and its number of lines.
+struct ListHead {
   int32_t lines = 0;
   std::vector<int32_t> places;
 };
-std::optional<KeptHead> KeptListHead(std::string_view state, Field f);
+
+// The head of a kept order, read and checked at once (every place a record of the file, none
+// twice, the head's own check sum right): the rest is read and the whole checked by
+// KeptListOrder. None when no kept order is of that state and field, its size does not fit, or
+// its head does not hold together.
+inline constexpr int32_t kKeptHeadLines = 4096;
+std::optional<ListHead> KeptListHead(std::string_view state, Field f);
 
 // Keeps `order`, the places of field `f`'s lines in list order, for the dictionary in `state`.
 void KeepListOrder(std::string_view state, Field f, const std::vector<int32_t>& order);
