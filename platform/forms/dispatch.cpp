@@ -133,7 +133,8 @@ void Session::Impl::key_press(Control* t, Form& f, char16_t ch) {
   if (c && t) raise("KeyPress " + t->label() + what, t->Index(), t->on_key_press, c);
   if (c && t && alive(t)) char_reaction(*t, c);
   // Refused, or the box took nothing: its kana stays as it was, the caret after it.
-  if (kana_at >= 0 && alive(t) && box->SelStart() == kana_at && box->SelLength() == 1) box->SelStart(kana_at + 1);
+  if (kana_at >= 0 && alive(t) && box->SelStart() == kana_at && box->SelLength() == 1)
+    box->SelStart(kana_at + 1);
 }
 
 void Session::Impl::key_up(const InputEvent& e) {

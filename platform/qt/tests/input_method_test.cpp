@@ -59,7 +59,8 @@ void activate(QWidget& w) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
-// The window gets the keyboard, and its context the focus `late` ms after: the mode still reaches it.
+// The window gets the keyboard, and its context the focus `late` ms after: the mode still
+// reaches it.
 TEST(InputMethodSwitch, TheWindowsOwnContextGetsTheModeHoweverLateItTakesTheFocus) {
   QWidget window;  // a window of the program gets the keyboard
   activate(window);
@@ -86,13 +87,15 @@ TEST(InputMethodSwitch, AModeTheClerkSetsAfterTheInputMethodShowedTheModeStays) 
   };
   std::vector<Case> cases;
   for (const int clerk_after : {0, 100, 150, 400, 900, 2000})
-    for (const bool on : {true, false}) cases.push_back({clerk_after, on, std::make_shared<Context>(0)});
+    for (const bool on : {true, false})
+      cases.push_back({clerk_after, on, std::make_shared<Context>(0)});
   for (Case& k : cases) {
     k.c->on = !k.on;
     InputMethodControl control = k.c->control();
     control.state = [&k, look = control.state](std::function<void(int)> answer) {
       look(answer);
-      if (k.c->looks == 1) QTimer::singleShot(k.clerk_after, [&k] { k.c->on = !k.on; });  // the clerk's switch
+      // The clerk's switch, some time after the first look.
+      if (k.c->looks == 1) QTimer::singleShot(k.clerk_after, [&k] { k.c->on = !k.on; });
     };
     input_method_switch(control)(k.on);
     ASSERT_EQ(k.c->on, k.on);
