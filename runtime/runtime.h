@@ -199,6 +199,9 @@ struct ItemDef {
   std::u16string ClearText;
   std::u16string RelMarks;
   int Block = 0;         // 1-35; 0 none
+  // The final form shows a text value whole, as it stands: neither cut to DispLen nor formatted
+  // (a screen whose values come from files a person edits must not show one as another).
+  bool WholeText = false;
 };
 
 // ---- process-wide tables -------------------------------------------------------------------

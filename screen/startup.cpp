@@ -105,6 +105,8 @@ void ParseStatements(Screen& s) {
     }
   }
   if (!copied) copy_lines();
+  if (s.def.policy.whole_text)
+    for (ItemDef& item : s.items) item.WholeText = true;
 }
 
 void Blank(fm::Control* c) {
@@ -479,6 +481,7 @@ void QX_CopyItemDef(Screen& s, int target, int source) {
   to.ChangeState = from.ChangeState;
   to.TabNo = from.TabNo;
   to.ObjType = from.ObjType;
+  to.WholeText = from.WholeText;
   to.Pos = target;
   to.Status = to.SetStatus = to.PrevStatus = 0;
   to.PrevValue = ItemValue::null();
