@@ -272,13 +272,14 @@ class RecordFile {
   int stage(int32_t n, std::string old_bytes);
   int write_unit();
   bool stands_after_failure(int fd, UndoJournal& journal, int err, long long old_size,
-                            const std::vector<UndoJournal::OldBytes>& old_bytes,
+                            const std::vector<UndoJournal::Place>& places,
                             const std::vector<UndoJournal::OldBytes>& writes, bool unlinked);
   std::u16string key_names(const std::vector<std::string>& records) const;
-  std::u16string undone_records(int fd, long long old_size, const std::vector<UndoJournal::OldBytes>& old_bytes) const;
+  std::u16string told_records(const UndoJournal::Outcome& outcome) const;
   // WritesRefused: the file is whole and is read, but takes no unit while the journal stays.
   enum class Leftover { Clear, WritesRefused, NotPutBack };
   Leftover roll_back_leftover(int fd);
+  Leftover roll_back(int fd, UndoJournal& journal);
   void end_unit();
 
   // A record collected by a unit: its number (0: appended) and, when overwritten, its bytes

@@ -1480,7 +1480,8 @@ TEST_F(JournalTest, AUnitAnotherModuleIsWritingIsLeftAlone) {
   FileHandle writer(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
   UnitLock lock;
   ASSERT_TRUE(lock.Take(writer.get(), false));
-  ASSERT_TRUE(UndoJournal(path_.string()).Write(static_cast<long long>(before.size()), {}));
+  const auto size = static_cast<long long>(before.size());
+  ASSERT_TRUE(UndoJournal(path_.string()).Write(size, {{size, "", rec('1', "D", "d1")}}));
   WriteBytes(path_, before + rec('1', "D", "d1"));
 
   RecordFile reader(kLayout);
@@ -1529,8 +1530,11 @@ void Sparse(const fs::path& file, std::string_view head, long long size) {
 }
 
 // A journal written whole, with its checksum, of whatever numbers it is given.
-void Whole(const fs::path& journal, long long old_size, std::vector<UndoJournal::OldBytes> places) {
+// Each place's unit wrote bytes as many as the old ones.
+void Whole(const fs::path& journal, long long old_size, std::vector<UndoJournal::OldBytes> old_bytes) {
   const fs::path data = journal.parent_path() / journal.filename().string().substr(1, journal.filename().string().size() - 6);
+  std::vector<UndoJournal::Place> places;
+  for (const auto& [at, bytes] : old_bytes) places.push_back({at, bytes, std::string(bytes.size(), '9')});
   ASSERT_TRUE(UndoJournal(data.string()).Write(old_size, places));
 }
 
@@ -1677,7 +1681,8 @@ TEST_P(WholeJournalThenStrayBytes, RollsItsUnitBack) {
   file_.CloseFile();
   const std::string before = ReadBytes(path_);
   // Killed mid-unit: the journal whole, slip C half written.
-  ASSERT_TRUE(UndoJournal(path_.string()).Write(static_cast<long long>(before.size()), {}));
+  const auto size = static_cast<long long>(before.size());
+  ASSERT_TRUE(UndoJournal(path_.string()).Write(size, {{size, "", rec('1', "C", "c1")}, {size + 12, "", rec('1', "C", "c2")}}));
   {
     std::ofstream(journal(), std::ios::binary | std::ios::app) << GetParam().tail;
   }
