@@ -321,15 +321,13 @@ Holds holds(const UndoJournal::Place& p, const std::string& now, const UndoJourn
 struct Plan {
   std::vector<Holds> places;
   std::vector<bool> whole;  // the place holds all of the unit's bytes
-  bool cut = false;         // the file ends in what the unit appended, and is cut back
-  bool acts() const {
-    if (cut) return true;
-    return std::find(places.begin(), places.end(), Holds::Unit) != places.end();
-  }
+  bool cut = false;         // the file ends in what the unit appended, which is cut off
+  long long size = 0;       // the file's size now
+  bool acts() const { return std::find(places.begin(), places.end(), Holds::Unit) != places.end(); }
 };
 
 // None when the file cannot be read (errno).
-std::optional<Plan> plan(int fd, long long old_size, const std::vector<UndoJournal::Place>& places,
+std::optional<Plan> plan(int fd, const std::vector<UndoJournal::Place>& places,
                          const UndoJournal::Withdrawn& withdrawn) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::nullopt;
@@ -349,7 +347,8 @@ std::optional<Plan> plan(int fd, long long old_size, const std::vector<UndoJourn
     }
   }
   // Only while nothing follows what the unit appended: records another program wrote after it stay.
-  out.cut = st.st_size > old_size && growing_own && st.st_size <= growing_end;
+  out.cut = growing_own && st.st_size <= growing_end;
+  out.size = st.st_size;
   return out;
 }
 
@@ -367,7 +366,7 @@ bool act(int fd, long long old_size, const std::vector<UndoJournal::Place>& plac
     step(WriteAllAt(fd, bytes.data(), bytes.size(), at, &written));
     touched |= written > 0;
   };
-  if (plan.cut) touched |= step(file_calls().ftruncate(fd, static_cast<off_t>(old_size)) == 0);
+  if (plan.cut && plan.size > old_size) touched |= step(file_calls().ftruncate(fd, static_cast<off_t>(old_size)) == 0);
   for (size_t i = 0; i < places.size(); ++i) {
     const UndoJournal::Place& p = places[i];
     const bool grows = p.new_bytes.size() > p.old_bytes.size();
@@ -682,7 +681,7 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
     return settled(foreign ? Found::Foreign : Found::Nothing, false);
   }
   if (unit.former || !fits(unit)) return settled(Found::Foreign, false);
-  const std::optional<Plan> planned = plan(fd, unit.old_size, unit.places, withdrawn);
+  const std::optional<Plan> planned = plan(fd, unit.places, withdrawn);
   if (!planned) {
     out.found = Found::Failed;
     return out;
@@ -716,7 +715,7 @@ bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<Place>& 
                           Outcome* done, bool* touched) {
   Outcome told;
   bool reached = false;
-  const std::optional<Plan> planned = plan(fd, old_size, places, withdrawn);
+  const std::optional<Plan> planned = plan(fd, places, withdrawn);
   const bool ok = planned && act(fd, old_size, places, *planned, withdrawn, done ? *done : told, reached);
   if (touched) *touched = reached;
   return ok;
