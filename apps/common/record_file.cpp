@@ -619,12 +619,7 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   if (!read_only_) {
     UnitLock lock;
     // Something else in the journal's place leaves the file readable; its writes are refused.
-    if (lock.Take(h.get(), false)) {
-      const Leftover left = roll_back_leftover(h.get());
-      if (left == Leftover::NotPutBack) return rfFailed;
-      // From now on every name of the file finds a journal this name's units leave.
-      if (left == Leftover::Clear) UndoJournal(p).NoteOnFile();
-    }
+    if (lock.Take(h.get(), false) && roll_back_leftover(h.get()) == Leftover::NotPutBack) return rfFailed;
     // Said at the start rather than at the first slip: no unit can be kept whole without it.
     const std::string journal = UndoJournal(p).path();
     const std::string folder = std::filesystem::path(journal).parent_path().string();
@@ -1213,8 +1208,10 @@ std::u16string RecordFile::told_records(const UndoJournal::Outcome& outcome) con
   taken.insert(taken.end(), outcome.withdrawn.begin(), outcome.withdrawn.end());
   if (!taken.empty()) text = counted(u"取り消したレコード: ", taken);
   if (!outcome.withdrawn.empty())
-    text += u"\r\nこのうち " + number_text(static_cast<long long>(outcome.withdrawn.size())) +
-            u" 件は、後ろにほかのプログラムが追加したレコードがあるため、削除したレコードとして残しました。";
+    text += (outcome.withdrawn.size() == taken.size()
+                 ? u"\r\nこれらは、"
+                 : u"\r\nこのうち " + number_text(static_cast<long long>(outcome.withdrawn.size())) + u" 件は、") +
+            u"後ろにほかのプログラムが追加したレコードがあるため、削除したレコードとして残しました。";
   if (!outcome.left.empty())
     text += (text.empty() ? u"" : u"\r\n\r\n") + counted(u"戻さなかったレコード: ", outcome.left) +
             u"。書き込みが止まった後でほかのプログラムが書き換えたため、そのままにしました。";

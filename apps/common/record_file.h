@@ -111,7 +111,8 @@ class RecordFile {
   // Whether an open may make a missing file.
   enum class Missing { Create, Refuse };
   // Opens (a missing file is created empty unless refused) and resets count, position (0) and
-  // write counter. The full form first rolls back a unit a crash cut off (reported). rfDone with at least one whole record, rfEmpty without, rfFailed when the file
+  // write counter. The full form first rolls back a unit a crash cut off (reported), and reports
+  // a folder its journals cannot go into (no unit is then written). rfDone with at least one whole record, rfEmpty without, rfFailed when the file
   // could not be opened (reported; the module then holds no records and refuses to append).
   int OpenFile(std::u16string_view path, Missing missing = Missing::Create);
   // Closes the file. Count, position and write counter stay; closing again does nothing.

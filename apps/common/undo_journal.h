@@ -92,8 +92,9 @@ class UndoJournal {
   // the writer's umask. Another user's journal that a folder with the sticky bit keeps in its place
   // (emptied) is written over, never opened to be made: the system refuses that in such folders.
   bool Write(long long old_size, const std::vector<Place>& places);
-  // Notes in the data file that its journal lies here, and puts the note on disk when it changed.
-  // The caller holds the unit's lock. False (errno) when a changed note could not be put on disk.
+  // Notes in the data file that its journal lies here, and puts the note on disk when it changed
+  // (a unit's first through this name: an open would wait for the file's unwritten pages). The
+  // caller holds the unit's lock. False (errno) when a changed note could not be put on disk.
   bool NoteOnFile();
   // Notes in the journal that its unit failed with `err` and could not be put back at once, so
   // the next open tells an error of the disk from a crash. Nothing when the note cannot be made.

@@ -1199,7 +1199,8 @@ class JournalTest : public UnitTest {
 struct DiskFailure {
   const char* name;
   test::FailingCalls::Call call;
-  int nth;  // of the unit's calls: writes: journal, rewrite, append; fsyncs: journal, its folder,
+  int nth;  // of the unit's calls: writes: journal, rewrite, append; fsyncs: the file's note of
+            // where its journal lies (the first unit through a name), the journal, its folder,
             // the file, the folder once the journal is gone
   bool for_good;
   std::vector<std::string> reports;  // the unit's, then the next open's
@@ -1244,17 +1245,18 @@ using test::FailingCalls;
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, FailingDisk,
     ::testing::Values(DiskFailure{"JournalWrite", FailingCalls::Write, 1, false, {kWriteFailed}},
-                      DiskFailure{"JournalFsync", FailingCalls::Fsync, 1, false, {kWriteFailed}},
-                      DiskFailure{"JournalFolderFsync", FailingCalls::Fsync, 2, false, {kWriteFailed}},
+                      DiskFailure{"NoteFsync", FailingCalls::Fsync, 1, false, {kWriteFailed}},
+                      DiskFailure{"JournalFsync", FailingCalls::Fsync, 2, false, {kWriteFailed}},
+                      DiskFailure{"JournalFolderFsync", FailingCalls::Fsync, 3, false, {kWriteFailed}},
                       DiskFailure{"RewriteWrite", FailingCalls::Write, 2, false, {kWriteFailed}},
                       DiskFailure{"AppendWrite", FailingCalls::Write, 3, false, {kWriteFailed}},
-                      DiskFailure{"FileFsync", FailingCalls::Fsync, 3, false, {kWriteFailed}},
-                      DiskFailure{"JournalRemovalFsync", FailingCalls::Fsync, 4, false, {kWriteFailed}},
+                      DiskFailure{"FileFsync", FailingCalls::Fsync, 4, false, {kWriteFailed}},
+                      DiskFailure{"JournalRemovalFsync", FailingCalls::Fsync, 5, false, {kWriteFailed}},
                       // The undo cannot be put on disk either: the journal stays for the next open,
                       // which tells the disk's error rather than a crash.
                       DiskFailure{"FsyncForGood",
                                   FailingCalls::Fsync,
-                                  3,
+                                  4,
                                   true,
                                   {"に書き込めず、書き込みの前の状態にもまだ戻せていません", "ディスクのエラーで失敗"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -1568,10 +1570,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {"途中で止まっていました", "取り消したレコード: 2 件（B、C）"}},
         AfterTheCrash{"RecordsAppendedAfterTheSlip", kAppendC, 0, kAppendFifty,
                       [](const std::string&, const std::string& now) { return Deleted(now, 6, 3); },
-                      {"取り消したレコード: 3 件（C）", "3 件は、後ろにほかのプログラムが追加したレコードがあるため"}},
+                      {"取り消したレコード: 3 件（C）", "これらは、後ろにほかのプログラムが追加したレコードがあるため"}},
         AfterTheCrash{"RecordsAppendedOverTheSlipCutShort", kAppendC, 18, kAppendFiftyAtTheLastRecord,
                       [](const std::string&, const std::string& now) { return Deleted(now, 6, 1); },
-                      {"取り消したレコード: 1 件（C）"}},
+                      {"取り消したレコード: 1 件（C）", "これらは、"}},
         AfterTheCrash{"OtherRecordsRewrittenAndAppended", kRewriteBAppendC, 0,
                       [](const fs::path& f) {
                         RewriteRecord(f, 1, rec('1', "A", "other"));
@@ -1580,7 +1582,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const std::string& before, const std::string& now) {
                         return Deleted(now.substr(0, 24) + before.substr(24, 12) + now.substr(36), 6, 1);
                       },
-                      {"取り消したレコード: 2 件（B、C）"}},
+                      {"取り消したレコード: 2 件（B、C）", "このうち 1 件は、後ろにほかのプログラムが追加したレコード"}},
         AfterTheCrash{"TheSlipsRecordRewritten", kRewriteBAppendC, 0,
                       [](const fs::path& f) { RewriteRecord(f, 3, rec('1', "B", "other")); },
                       [](const std::string&, const std::string& now) { return now.substr(0, 60); },
