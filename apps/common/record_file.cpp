@@ -137,12 +137,12 @@ u16string journal_not_a_writers_text(const u16string& path, const std::string& j
 u16string journal_unreachable_text(const u16string& path, const std::string& journal, const u16string& reason) {
   const std::filesystem::path folder = std::filesystem::path(journal).parent_path();
   struct stat dir {};
-  const u16string owner = ::stat(folder.c_str(), &dir) == 0 ? u"（所有者 " + qx::winapi::user_name(dir.st_uid) + u"）" : u"";
+  const u16string owner = ::stat(folder.c_str(), &dir) == 0 ? u"（" + qx::winapi::user_name(dir.st_uid) + u"）" : u"";
   const u16string name = qx::text::from_host(folder.native());
   return u"ファイル " + path + u" には、この利用者が入れないフォルダ " + name +
          u" にある別の名前からも書き込まれています。そこでの書き込みが途中で止まっていないか確かめられないため、"
-         u"このファイルには書き込めません（読むことはできます）。フォルダ " + name + owner +
-         u" の所有者か管理者に確かめてもらってください。\r\n\r\n" + reason;
+         u"このファイルには書き込めません（読むことはできます）。フォルダの所有者" + owner +
+         u"か管理者に確かめてもらってください。\r\n\r\n" + reason;
 }
 // The folder a data file's journal goes into takes no new file: no unit can keep its slip whole.
 u16string journal_folder_text(const u16string& path, const std::string& journal, const u16string& reason) {
@@ -1268,7 +1268,7 @@ RecordFile::Leftover RecordFile::roll_back(int fd, UndoJournal& journal) {
   if (err == EACCES || err == EPERM)
     report(journal_unreadable_text(path_, from_utf8(journal.path()), outcome.owner, system_reason(err)));
   else
-    report(undo_failed_text(path_, (told.empty() ? u"" : told + u"\r\n\r\n") + system_reason(err)));
+    report(undo_failed_text(path_, system_reason(err)));  // the journal stays: the next open names them
   return Leftover::NotPutBack;
 }
 
