@@ -352,10 +352,12 @@ std::optional<Plan> plan(int fd, const std::vector<UndoJournal::Place>& places,
   return out;
 }
 
-// Carries out `plan`, telling each place in `done`. False (errno of the first failure) when any
-// of it failed; it goes on past one, to put back what it can.
+// Carries out `plan`, telling each place in `done`; with `undoing` (an earlier roll-back of the
+// unit began) a place that holds its old bytes counts as taken out, as that one may have put it
+// back. False (errno of the first failure) when any of it failed; it goes on past one, to put
+// back what it can.
 bool act(int fd, long long old_size, const std::vector<UndoJournal::Place>& places, const Plan& plan,
-         const UndoJournal::Withdrawn& withdrawn, UndoJournal::Outcome& done, bool& touched) {
+         const UndoJournal::Withdrawn& withdrawn, bool undoing, UndoJournal::Outcome& done, bool& touched) {
   int first_error = 0;
   const auto step = [&first_error](bool ok) {
     if (!ok && first_error == 0) first_error = errno;
@@ -372,6 +374,7 @@ bool act(int fd, long long old_size, const std::vector<UndoJournal::Place>& plac
     const bool grows = p.new_bytes.size() > p.old_bytes.size();
     switch (plan.places[i]) {
       case Holds::Old:
+        if (undoing) done.undone.push_back(p.new_bytes);
         break;
       case Holds::Unit:
         if (!grows || plan.cut) {
@@ -691,7 +694,7 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
     // Should this roll-back be cut off, the next one tells what it took out all the same.
     if (!unit.undoing) append_note(path_, kUndoing);
     bool touched = false;
-    if (!act(fd, unit.old_size, unit.places, *planned, withdrawn, out, touched)) {
+    if (!act(fd, unit.old_size, unit.places, *planned, withdrawn, unit.undoing, out, touched)) {
       const int err = errno;
       out.found = Found::Failed;
       errno = err;
@@ -700,11 +703,7 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
     return settled(Found::RolledBack, true);
   }
   bool touched = false;
-  act(fd, unit.old_size, unit.places, *planned, withdrawn, out, touched);  // tells the places only
-  if (unit.undoing) {
-    for (size_t i = 0; i < unit.places.size(); ++i)
-      if (planned->places[i] == Holds::Old) out.undone.push_back(unit.places[i].new_bytes);
-  }
+  act(fd, unit.old_size, unit.places, *planned, withdrawn, unit.undoing, out, touched);  // tells the places only
   // Nothing of the unit is left: it never reached the file, or no place holds what it wrote.
   const bool own = !out.undone.empty() || !out.withdrawn.empty() ||
                    std::find(planned->places.begin(), planned->places.end(), Holds::Neither) == planned->places.end();
@@ -716,7 +715,7 @@ bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<Place>& 
   Outcome told;
   bool reached = false;
   const std::optional<Plan> planned = plan(fd, places, withdrawn);
-  const bool ok = planned && act(fd, old_size, places, *planned, withdrawn, done ? *done : told, reached);
+  const bool ok = planned && act(fd, old_size, places, *planned, withdrawn, false, done ? *done : told, reached);
   if (touched) *touched = reached;
   return ok;
 }
