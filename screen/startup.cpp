@@ -199,7 +199,7 @@ void LayOutRows(Screen& s) {
 void ShowRows(Screen& s, bool let_events_run) {
   for (int r = 1; r <= s.pp.LastShown1; ++r) {
     for (int c = 0; c < s.pp.RowCtls1; ++c) Ctl(s, r, c)->Visible(Ctl(s, 0, c)->Visible());
-    if (let_events_run) fm::DoEvents();
+    if (let_events_run) fm::DoEvents();  // the screen paints while its rows appear
   }
 }
 
@@ -352,21 +352,21 @@ void OnTimer(Screen& s) {
 
   const int step = pp.TimerStep;
   switch (step) {
-    case 1:
-      pp.TimerStep = 0;
+    case rt::kTimerExecute:
+      pp.TimerStep = rt::kTimerNone;
       QX_CmdResult(s, QX_ExecuteSafe(s));
       break;
-    case 8:
-      pp.TimerStep = 0;
+    case rt::kTimerRefocus:
+      pp.TimerStep = rt::kTimerNone;
       if (fm::Control* c = rt::ControlAt(pp, pp.RestCtl)) c->SetFocus();
       break;
-    case 9:
-      pp.TimerStep = 0;
+    case rt::kTimerReselect:
+      pp.TimerStep = rt::kTimerNone;
       QX_CmdResult(s, QX_SelectCm(s, pp.OperationMode));
       break;
     default: break;
   }
-  if (step == 8) {
+  if (step == rt::kTimerRefocus) {
     // The deferred focus ignores errors, and so does what follows it in the tick.
     try {
       CallForm(s, FormEvent::Timer);
