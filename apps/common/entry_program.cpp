@@ -8,13 +8,33 @@ namespace qx::apps {
 
 namespace fm = qx::forms;
 
+namespace {
+
+// The box of a copy that ends because another copy holds `in_use`: the folder's lock file, or a
+// data file another folder's copy reaches by a link or a mount, or a copy that only reads it.
+std::u16string another_copy_text(const std::filesystem::path& in_use, const std::filesystem::path& folder,
+                                 std::string_view program) {
+  const std::u16string name = qx::text::from_host(in_use.native());
+  if (in_use == folder / ("." + std::string(program) + ".lock"))
+    return u"ほかのコピーがこのフォルダでロックファイル " + name +
+           u" を使っているため、終了します。このフォルダでは、このプログラムを同時に一つしか動かせません。";
+  return u"ほかのコピーがデータファイル " + name +
+         u" を使っているため、終了します。同じデータファイルを使うプログラムは、別のフォルダからリンクやマウントで使うものも、"
+         u"読むだけのものも含めて、同時に一つしか動かせません。";
+}
+
+}  // namespace
+
 void EndIfAnotherCopyRuns(qx::winapi::InstanceLock& lock, const std::filesystem::path& folder,
                           std::string_view program,
                           const std::vector<qx::winapi::InstanceLock::DataFile>& files) {
   std::u16string reason;
   if (lock.Take(folder, program, &reason, files)) return;
   // Without a lock a second copy could issue the same numbers: say so and end.
-  if (!reason.empty()) fm::MsgBox(reason, fm::vbCritical);
+  if (!reason.empty())
+    fm::MsgBox(reason, fm::vbCritical);
+  else if (!lock.in_use().empty())
+    fm::MsgBox(another_copy_text(lock.in_use(), folder, program), fm::vbExclamation);
   fm::End();
 }
 

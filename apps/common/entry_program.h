@@ -16,8 +16,9 @@ namespace qx::apps {
 
 // The start step (BEGINPRG): takes the program's instance lock in its folder and on the data
 // files it writes (`files`, whatever folder their names reach them from), or ends the program
-// (qx::forms::End) when another copy already holds it, before the screen is shown; when no lock
-// can be taken at all a box says why before the end. The lock is held for as long as `lock`
+// (qx::forms::End) when another copy already holds it, before the screen is shown, with a box
+// that names the file the other copy holds; when no lock can be taken at all a box says why
+// before the end. The lock is held for as long as `lock`
 // lives. `program` is the lock's plain name ("kobix").
 void EndIfAnotherCopyRuns(qx::winapi::InstanceLock& lock, const std::filesystem::path& folder,
                           std::string_view program,

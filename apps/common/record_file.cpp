@@ -90,23 +90,71 @@ u16string rolled_back_text(const u16string& path, const u16string& undone) {
 u16string journal_and_owner(const u16string& journal, uid_t owner) {
   return u"書き込みの控え " + journal + u"（所有者 " + qx::winapi::user_name(owner) + u"）";
 }
+// Who can take the journal at `journal` of `owner` out of its folder: this user where he may, else
+// those who may (in a folder with the sticky bit, its owner, the folder's owner and root).
+u16string who_removes(const std::string& journal, uid_t owner) {
+  const std::filesystem::path folder = std::filesystem::path(journal).parent_path();
+  struct stat dir {};
+  const bool known = ::stat(folder.c_str(), &dir) == 0;
+  const bool writable = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  const uid_t me = ::geteuid();
+  if (writable && (!known || !(dir.st_mode & S_ISVTX) || owner == me || dir.st_uid == me || me == 0))
+    return u"控えを確かめて消してから";
+  if (writable) return u"控えの所有者 " + qx::winapi::user_name(owner) + u" か管理者に控えを消してもらってから";
+  return u"フォルダ " + qx::text::from_host(folder.native()) + u" に書き込める利用者" +
+         (known ? u"（フォルダの所有者 " + qx::winapi::user_name(dir.st_uid) + u"）" : u"") + u"か管理者に控えを消してもらってから";
+}
 u16string journal_unreadable_text(const u16string& path, const u16string& journal, uid_t owner,
                                   const u16string& reason) {
-  return undo_failed_text(path, journal_and_owner(journal, owner) + u" を読めません。所有者がこのプログラムを起動するか、"
-                                                                     u"管理者が控えをこのフォルダの利用者に読み書きできるようにすると、戻せます。\r\n\r\n" +
-                                    reason);
+  const u16string settle = owner == ::geteuid()
+                               ? u" を読めません。控えを読み書きできるようにしてから、プログラムを起動し直してください。"
+                               : u" を読めません。所有者がこのプログラムを起動するか、"
+                                 u"管理者が控えをこのフォルダの利用者に読み書きできるようにすると、戻せます。";
+  return undo_failed_text(path, journal_and_owner(journal, owner) + settle + u"\r\n\r\n" + reason);
 }
-u16string journal_stuck_text(const u16string& path, const u16string& journal, uid_t owner, bool restored,
-                             const u16string& reason) {
+// `told`: the records the roll-back took out, named; `err`: why the journal stays. A journal that
+// stays for want of rights is for whoever may remove it; one a failing disk kept, for the next try.
+u16string journal_stuck_text(const u16string& path, const std::string& journal, uid_t owner, bool restored,
+                             const u16string& told, int err) {
   u16string text = u"ファイル " + path;
   if (restored)
     text += u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書き込みの前の状態に戻しましたが、";
   else
     text += u" の";
-  return text + journal_and_owner(journal, owner) +
-         u" を片付けられないため、このファイルには書き込めません（読むことはできます）。所有者か管理者が控えを消してから、"
-         u"プログラムを起動し直してください。\r\n\r\n" +
-         reason;
+  text += journal_and_owner(qx::text::from_utf8(journal), owner) + u" を片付けられないため、このファイルには書き込めません（読むことはできます）。";
+  if (err == EACCES || err == EPERM)
+    text += who_removes(journal, owner) + u"、プログラムを起動し直してください。";
+  else
+    text += u"ディスクを確かめてから、プログラムを起動し直してください（起動し直すと、もう一度片付けます）。";
+  return text + (told.empty() ? u"" : u"\r\n\r\n" + told) + u"\r\n\r\n" + qx::winapi::system_reason(err);
+}
+u16string journal_not_a_writers_text(const u16string& path, const std::string& journal, uid_t owner) {
+  return u"ファイル " + path + u" の" + journal_and_owner(qx::text::from_utf8(journal), owner) +
+         u" は、このファイルに書き込めない利用者が書いたか書き換えられるものなので、使っていません（ファイルには手を加えていません）。"
+         u"この控えがある間は、このファイルには書き込めません（読むことはできます）。" +
+         who_removes(journal, owner) + u"、プログラムを起動し直してください。";
+}
+u16string journal_unreachable_text(const u16string& path, const std::string& journal, const u16string& reason) {
+  const std::filesystem::path folder = std::filesystem::path(journal).parent_path();
+  struct stat dir {};
+  const u16string owner = ::stat(folder.c_str(), &dir) == 0 ? u"（" + qx::winapi::user_name(dir.st_uid) + u"）" : u"";
+  const u16string name = qx::text::from_host(folder.native());
+  return u"ファイル " + path + u" には、この利用者が入れないフォルダ " + name +
+         u" にある別の名前からも書き込まれています。そこでの書き込みが途中で止まっていないか確かめられないため、"
+         u"このファイルには書き込めません（読むことはできます）。フォルダの所有者" + owner +
+         u"か管理者に確かめてもらってください。\r\n\r\n" + reason;
+}
+// The folder a data file's journal goes into takes no new file: no unit can keep its slip whole.
+u16string journal_folder_text(const u16string& path, const std::string& journal, const u16string& reason) {
+  const std::filesystem::path folder = std::filesystem::path(journal).parent_path();
+  struct stat dir {};
+  const bool mine = ::stat(folder.c_str(), &dir) == 0 && dir.st_uid == ::geteuid();
+  const u16string name = qx::text::from_host(folder.native());
+  return u"ファイル " + path + u" を書き込むときの控えを置くフォルダ " + name +
+         u" にファイルを作れないため、このファイルには書き込めません（読むことはできます）。" +
+         (mine ? u"フォルダに書き込めるようにしてから"
+               : u"フォルダの所有者（" + qx::winapi::user_name(dir.st_uid) + u"）か管理者にフォルダに書き込めるようにしてもらってから") +
+         u"、プログラムを起動し直してください。\r\n\r\n" + reason;
 }
 u16string rolled_back_after_error_text(const u16string& path, const u16string& undone, const u16string& reason) {
   return u"ファイル " + path + u" への前回の書き込みはディスクのエラーで失敗し、その場では元に戻せませんでした。その書き込みの前の状態に戻しました。\r\n\r\n" +
@@ -176,6 +224,14 @@ bool write_places(int fd, const std::vector<UndoJournal::OldBytes>& places) {
   for (const auto& [at, bytes] : places)
     if (!WriteAllAt(fd, bytes.data(), bytes.size(), at)) return false;
   return true;
+}
+
+// A record a unit appended, marked as deleted: a roll-back cannot cut it off once another
+// program's records follow it.
+std::string withdrawn_record(std::string_view record) {
+  std::string out(record);
+  if (!out.empty()) out[0] = kDeleted;
+  return out;
 }
 
 // Every index build of the program waits while it lives: the scan reads alone.
@@ -564,6 +620,11 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
     UnitLock lock;
     // Something else in the journal's place leaves the file readable; its writes are refused.
     if (lock.Take(h.get(), false) && roll_back_leftover(h.get()) == Leftover::NotPutBack) return rfFailed;
+    // Said at the start rather than at the first slip: no unit can be kept whole without it.
+    const std::string journal = UndoJournal(p).path();
+    const std::string folder = std::filesystem::path(journal).parent_path().string();
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+      report(journal_folder_text(path_, journal, system_reason(errno)));
     if (::fstat(h.get(), &st) != 0) {
       report(open_failed_text(path_, system_reason(errno)));
       return rfFailed;
@@ -1003,18 +1064,18 @@ int RecordFile::write_unit() {
 
   std::string appended;
   std::vector<const Staged*> overwrites;
-  std::vector<UndoJournal::OldBytes> old_bytes;
+  std::vector<UndoJournal::Place> places;
   for (const Staged& s : staged_) {
     if (s.n == 0) {
       appended += s.bytes;
     } else {
       overwrites.push_back(&s);
-      old_bytes.emplace_back(static_cast<off_t>(s.n - 1) * L, s.old_bytes);
+      places.push_back({static_cast<off_t>(s.n - 1) * L, s.old_bytes, s.bytes});
     }
   }
   // No journal larger than one unit's is ever read back.
-  if (overwrites.size() > static_cast<size_t>(kUnitRecords)) {
-    report(write_failed_text(path_, unit_too_large_text(static_cast<long long>(overwrites.size()))));
+  if (staged_.size() > static_cast<size_t>(kUnitRecords)) {
+    report(write_failed_text(path_, unit_too_large_text(static_cast<long long>(staged_.size()))));
     return rfFailed;
   }
   std::sort(overwrites.begin(), overwrites.end(), [](const Staged* a, const Staged* b) { return a->n < b->n; });
@@ -1030,12 +1091,17 @@ int RecordFile::write_unit() {
       return rfFailed;
     }
     old_tail.resize(static_cast<size_t>(got));
-    old_bytes.emplace_back(append_at, std::move(old_tail));
   }
+  // Each appended record is a place of its own, the first over the torn tail: a roll-back cuts
+  // off only what it proves the unit's, and marks as deleted those records followed by others.
+  for (size_t at = 0; at < appended.size(); at += static_cast<size_t>(L))
+    places.push_back({append_at + static_cast<off_t>(at), at == 0 ? old_tail : std::string(), appended.substr(at, L)});
 
   UndoJournal journal(path_native_);
-  if (!journal.Write(old_size, old_bytes)) {
-    report(write_failed_text(path_, system_reason(errno)));
+  if (!journal.Write(old_size, places)) {
+    const int err = errno;
+    report(err == EACCES || err == EROFS ? journal_folder_text(path_, journal.path(), system_reason(err))
+                                         : write_failed_text(path_, system_reason(err)));
     return rfFailed;
   }
   // Adjoining records go out in one write, the appended ones in one after them.
@@ -1054,7 +1120,7 @@ int RecordFile::write_unit() {
   // rolls the unit back, so a failure there undoes it here as well.
   bool unlinked = false;
   if (ok) ok = (unlinked = journal.Unlink()) && SyncFolderOf(journal.path());
-  if (!ok && !stands_after_failure(fd, journal, errno, old_size, old_bytes, writes, unlinked)) return rfFailed;
+  if (!ok && !stands_after_failure(fd, journal, errno, old_size, places, writes, unlinked)) return rfFailed;
 
   for (size_t i = 0; i < all_indexes.size(); ++i) {
     KeyIndex& index = *all_indexes[i];
@@ -1084,15 +1150,15 @@ int RecordFile::write_unit() {
 // written then. Whether the removal reached the disk is not known, so the clerk is told that the
 // unit may be taken out again at the next open, which then names it.
 bool RecordFile::stands_after_failure(int fd, UndoJournal& journal, int err, long long old_size,
-                                      const std::vector<UndoJournal::OldBytes>& old_bytes,
+                                      const std::vector<UndoJournal::Place>& places,
                                       const std::vector<UndoJournal::OldBytes>& writes, bool unlinked) {
   bool touched = false;
-  if (UndoJournal::PutBack(fd, old_size, old_bytes, &touched)) {
+  if (UndoJournal::PutBack(fd, old_size, places, withdrawn_record, nullptr, &touched)) {
     journal.Remove();  // should it stay, it puts back only what is there already
     report(write_failed_text(path_, system_reason(err)));
     return false;
   }
-  if (!unlinked || journal.Write(old_size, old_bytes)) {
+  if (!unlinked || journal.Write(old_size, places)) {
     journal.NoteFailure(err);
     report(undo_pending_text(path_, system_reason(err)));
     return false;
@@ -1128,66 +1194,58 @@ std::u16string RecordFile::key_names(const std::vector<std::string>& records) co
   return (layout_.key_name ? u16string(layout_.key_name) + u" " : u"") + names.Names();
 }
 
-// The records a roll-back is about to take out of the file through `fd` (those its put-back
-// changes), told by count and key; "" when it changes none (the unit had not reached the file).
-std::u16string RecordFile::undone_records(int fd, long long old_size,
-                                          const std::vector<UndoJournal::OldBytes>& old_bytes) const {
-  const long long L = layout_.length;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return {};
-  std::set<long long> changed;  // record indexes from 0, within the old size
-  for (const auto& [at, bytes] : old_bytes) {
-    std::string now(bytes.size(), '\0');
-    ssize_t got = 0;
-    if (!read_all(fd, now.data(), now.size(), at, got)) continue;
-    now.resize(static_cast<size_t>(got));
-    for (size_t i = 0; i < bytes.size(); ++i)
-      if (i >= now.size() || now[i] != bytes[i]) changed.insert((at + static_cast<long long>(i)) / L);
-  }
-  // Beyond the old size every record is the unit's, the one it shares with a torn tail included.
-  const long long first_new = old_size / L;
-  const long long beyond = st.st_size > old_size ? (st.st_size - 1) / L - first_new + 1 : 0;
-  long long count = beyond;
-  for (long long n : changed)
-    if (beyond == 0 || n < first_new) ++count;
-  if (count == 0) return {};
+// The records a roll-back took out, marked as deleted and left, by count and key: "" when none.
+std::u16string RecordFile::told_records(const UndoJournal::Outcome& outcome) const {
   // The keys of the first of them are enough to name the unit (a slip has one).
   constexpr size_t kNamedRecords = 64;
-  std::vector<std::string> records;
-  const auto add = [&](long long n) {
-    std::string rec(static_cast<size_t>(L), ' ');
-    ssize_t got = 0;
-    if (records.size() < kNamedRecords && read_all(fd, rec.data(), rec.size(), static_cast<off_t>(n * L), got))
-      records.push_back(rec);
+  const auto counted = [&](const char16_t* head, const std::vector<std::string>& records) {
+    const std::vector<std::string> named(records.begin(), records.begin() + std::min(records.size(), kNamedRecords));
+    const u16string names = key_names(named);
+    return head + number_text(static_cast<long long>(records.size())) + u" 件" + (names.empty() ? u"" : u"（" + names + u"）");
   };
-  for (long long n : changed)
-    if (beyond == 0 || n < first_new) add(n);
-  for (long long n = first_new; n < first_new + beyond && records.size() < kNamedRecords; ++n) add(n);
-  const u16string names = key_names(records);
-  return u"取り消したレコード: " + number_text(count) + u" 件" + (names.empty() ? u"" : u"（" + names + u"）");
+  u16string text;
+  std::vector<std::string> taken = outcome.undone;
+  taken.insert(taken.end(), outcome.withdrawn.begin(), outcome.withdrawn.end());
+  if (!taken.empty()) text = counted(u"取り消したレコード: ", taken);
+  if (!outcome.withdrawn.empty())
+    text += (outcome.withdrawn.size() == taken.size()
+                 ? u"\r\nこれらは、"
+                 : u"\r\nこのうち " + number_text(static_cast<long long>(outcome.withdrawn.size())) + u" 件は、") +
+            u"後ろにほかのプログラムが追加したレコードがあるため、削除したレコードとして残しました。";
+  if (!outcome.left.empty())
+    text += (text.empty() ? u"" : u"\r\n\r\n") + counted(u"戻さなかったレコード: ", outcome.left) +
+            u"。書き込みが止まった後でほかのプログラムが書き換えたため、そのままにしました。";
+  return text;
 }
 
-// Rolls back a unit cut off by a crash or a failing disk, whose journal lies beside the file; the
-// caller holds the file's unit lock. Each outcome but a clear one is reported.
+// Rolls back a unit cut off by a crash or a failing disk, whose journal lies beside the file or
+// where the file's note says (written through another of its names); the caller holds the file's
+// unit lock. Each outcome but a clear one is reported.
 RecordFile::Leftover RecordFile::roll_back_leftover(int fd) {
-  UndoJournal journal(path_native_);
-  const long long most_records = kUnitRecords + 1;  // and a torn tail
-  u16string undone;
-  const UndoJournal::Outcome outcome =
-      journal.RollBack(fd, UndoJournal::MostBytes(most_records, most_records * layout_.length),
-                       [&](long long old_size, const std::vector<UndoJournal::OldBytes>& old_bytes) {
-                         undone = undone_records(fd, old_size, old_bytes);
-                       });
+  const UndoJournal beside(path_native_);
+  std::vector<UndoJournal> journals;
+  if (std::optional<UndoJournal> noted = beside.Noted()) journals.push_back(std::move(*noted));
+  journals.push_back(beside);
+  for (UndoJournal& journal : journals)
+    if (const Leftover left = roll_back(fd, journal); left != Leftover::Clear) return left;
+  return Leftover::Clear;
+}
+
+RecordFile::Leftover RecordFile::roll_back(int fd, UndoJournal& journal) {
+  const long long most_records = kUnitRecords + 1;
+  const UndoJournal::Outcome outcome = journal.RollBack(
+      fd, UndoJournal::MostBytes(most_records, 2 * most_records * layout_.length), withdrawn_record);
   const int err = errno;
+  const u16string told = told_records(outcome);
   switch (outcome.found) {
     case UndoJournal::Found::Nothing:
       return Leftover::Clear;
     case UndoJournal::Found::RolledBack:
       // A unit that never reached the file leaves nothing to tell, unless its failure was told.
       if (outcome.failure)
-        report(rolled_back_after_error_text(path_, undone, system_reason(outcome.failure)));
-      else if (!undone.empty())
-        report(rolled_back_text(path_, undone));
+        report(rolled_back_after_error_text(path_, told, system_reason(outcome.failure)));
+      else if (!told.empty())
+        report(rolled_back_text(path_, told));
       return Leftover::Clear;
     case UndoJournal::Found::Foreign:
       report(journal_foreign_text(path_, from_utf8(journal.path())));
@@ -1196,7 +1254,13 @@ RecordFile::Leftover RecordFile::roll_back_leftover(int fd) {
       report(journal_not_a_file_text(path_, from_utf8(journal.path()), journal.NotAFileThere()));
       return Leftover::WritesRefused;
     case UndoJournal::Found::Stuck:
-      report(journal_stuck_text(path_, from_utf8(journal.path()), outcome.owner, outcome.restored, system_reason(err)));
+      report(journal_stuck_text(path_, journal.path(), outcome.owner, outcome.restored, told, err));
+      return Leftover::WritesRefused;
+    case UndoJournal::Found::NotAWriters:
+      report(journal_not_a_writers_text(path_, journal.path(), outcome.owner));
+      return Leftover::WritesRefused;
+    case UndoJournal::Found::Unreachable:
+      report(journal_unreachable_text(path_, journal.path(), system_reason(err)));
       return Leftover::WritesRefused;
     case UndoJournal::Found::Failed:
       break;
@@ -1204,7 +1268,7 @@ RecordFile::Leftover RecordFile::roll_back_leftover(int fd) {
   if (err == EACCES || err == EPERM)
     report(journal_unreadable_text(path_, from_utf8(journal.path()), outcome.owner, system_reason(err)));
   else
-    report(undo_failed_text(path_, system_reason(err)));
+    report(undo_failed_text(path_, system_reason(err)));  // the journal stays: the next open names them
   return Leftover::NotPutBack;
 }
 

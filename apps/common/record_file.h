@@ -111,7 +111,8 @@ class RecordFile {
   // Whether an open may make a missing file.
   enum class Missing { Create, Refuse };
   // Opens (a missing file is created empty unless refused) and resets count, position (0) and
-  // write counter. The full form first rolls back a unit a crash cut off (reported). rfDone with at least one whole record, rfEmpty without, rfFailed when the file
+  // write counter. The full form first rolls back a unit a crash cut off (reported), and reports
+  // a folder its journals cannot go into (no unit is then written). rfDone with at least one whole record, rfEmpty without, rfFailed when the file
   // could not be opened (reported; the module then holds no records and refuses to append).
   int OpenFile(std::u16string_view path, Missing missing = Missing::Create);
   // Closes the file. Count, position and write counter stay; closing again does nothing.
@@ -272,13 +273,14 @@ class RecordFile {
   int stage(int32_t n, std::string old_bytes);
   int write_unit();
   bool stands_after_failure(int fd, UndoJournal& journal, int err, long long old_size,
-                            const std::vector<UndoJournal::OldBytes>& old_bytes,
+                            const std::vector<UndoJournal::Place>& places,
                             const std::vector<UndoJournal::OldBytes>& writes, bool unlinked);
   std::u16string key_names(const std::vector<std::string>& records) const;
-  std::u16string undone_records(int fd, long long old_size, const std::vector<UndoJournal::OldBytes>& old_bytes) const;
+  std::u16string told_records(const UndoJournal::Outcome& outcome) const;
   // WritesRefused: the file is whole and is read, but takes no unit while the journal stays.
   enum class Leftover { Clear, WritesRefused, NotPutBack };
   Leftover roll_back_leftover(int fd);
+  Leftover roll_back(int fd, UndoJournal& journal);
   void end_unit();
 
   // A record collected by a unit: its number (0: appended) and, when overwritten, its bytes

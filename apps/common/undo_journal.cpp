@@ -1,6 +1,8 @@
 #include "apps/common/undo_journal.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -11,9 +13,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/winapi/posix_io.h"
 
@@ -21,7 +25,10 @@ namespace qx::apps {
 
 namespace {
 
-constexpr std::string_view kMagic = "QXUNDO1\n";
+constexpr std::string_view kMagic = "QXUNDO2\n";
+// The form before journals held the unit's own bytes: nothing in it proves which bytes are the
+// unit's, so it is never rolled back.
+constexpr std::string_view kFormerMagic = "QXUNDO1\n";
 
 // FNV-1a: a journal cut short or overwritten with stray bytes never passes for a whole one.
 std::uint64_t checksum(std::string_view bytes) {
@@ -49,25 +56,48 @@ class Fd {
 
 constexpr std::string_view kEnd = "end ";
 constexpr std::string_view kFailed = "failed ";
-// No line of a journal but its place's bytes is longer: "at", two numbers of 19 digits, LF.
+// Written by a roll-back before it changes the file: one that is cut off and done again later
+// counts every place it finds put back as its own.
+constexpr std::string_view kUndoing = "undoing";
+// No line of a journal but its places' bytes is longer: "at", three numbers of 19 digits, LF.
 constexpr size_t kLongestLine = 64;
-// A failure note after the end: "failed", a number, LF.
+// A note after the end: "failed" and a number, or "undoing"; LF.
 constexpr size_t kLongestNote = 32;
+constexpr size_t kNotes = 2;
 
-// A number of at most 19 digits and nothing else, so no sum of two of them overflows.
+// A number of at most 19 digits and nothing else, no larger than a long long holds.
 std::optional<long long> number(std::string_view text) {
   if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string_view::npos)
     return std::nullopt;
   long long value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// `count` numbers parted by single blanks, and nothing else.
+std::optional<std::vector<long long>> numbers(std::string_view text, size_t count) {
+  std::vector<long long> out;
+  for (size_t i = 0; i < count; ++i) {
+    const bool last = i + 1 == count;
+    const size_t blank = last ? text.size() : text.find(' ');
+    if (blank == std::string_view::npos) return std::nullopt;
+    const std::optional<long long> n = number(text.substr(0, blank));
+    if (!n) return std::nullopt;
+    out.push_back(*n);
+    text.remove_prefix(last ? blank : blank + 1);
+  }
+  return out;
 }
 
 struct Parsed {
   long long old_size = 0;
-  std::vector<UndoJournal::OldBytes> old_bytes;
-  int failure = 0;  // the error its unit failed with, when noted
-  size_t end = 0;   // where the bytes after its end line start
+  long long file = -1;  // the data file's inode number
+  std::vector<UndoJournal::Place> places;
+  int failure = 0;       // the error its unit failed with, when noted
+  bool undoing = false;  // a roll-back of it began
+  bool former = false;   // written in the former form
+  size_t end = 0;        // where the bytes after its end line start
 };
 
 // What the first bytes of a journal file are: a whole journal (its end line holds the checksum of
@@ -75,23 +105,37 @@ struct Parsed {
 // none.
 enum class Read { Whole, Short, Broken };
 
-// The failure noted right after the end line; 0 when none is (or it was torn off).
-int failure_noted(std::string_view rest) {
-  const size_t lf = rest.find('\n');
-  if (rest.substr(0, kFailed.size()) != kFailed || lf == std::string_view::npos) return 0;
-  const std::optional<long long> err = number(rest.substr(kFailed.size(), lf - kFailed.size()));
-  return err && *err > 0 && *err <= INT_MAX ? static_cast<int>(*err) : 0;
+// The notes right after the end line, each a whole line; a note torn off is no note.
+void read_notes(std::string_view rest, Parsed& out) {
+  for (size_t i = 0; i < kNotes; ++i) {
+    const size_t lf = rest.substr(0, kLongestNote).find('\n');
+    if (lf == std::string_view::npos) return;
+    const std::string_view note = rest.substr(0, lf);
+    rest.remove_prefix(lf + 1);
+    if (note == kUndoing) {
+      out.undoing = true;
+    } else if (note.substr(0, kFailed.size()) == kFailed) {
+      const std::optional<long long> err = number(note.substr(kFailed.size()));
+      if (!err || *err <= 0 || *err > INT_MAX) return;
+      out.failure = static_cast<int>(*err);
+    } else {
+      return;
+    }
+  }
 }
 
 // Reads a journal from its first byte. Its numbers are only read here; whether they fit the file
-// is the caller's. Whatever follows the end line is no part of it.
+// is the caller's. Whatever follows the end line is no part of it but its notes.
 Read parse(std::string_view all, Parsed& out) {
   out = Parsed{};
-  if (all.size() < kMagic.size()) return kMagic.substr(0, all.size()) == all ? Read::Short : Read::Broken;
-  if (all.substr(0, kMagic.size()) != kMagic) return Read::Broken;
+  if (all.size() < kMagic.size())
+    return kMagic.substr(0, all.size()) == all || kFormerMagic.substr(0, all.size()) == all ? Read::Short : Read::Broken;
+  out.former = all.substr(0, kMagic.size()) == kFormerMagic;
+  if (!out.former && all.substr(0, kMagic.size()) != kMagic) return Read::Broken;
   size_t at = kMagic.size();
   // The next line from `at`, moving past it; none when `all` ends first (Short) or it is too long.
-  const auto line = [&](Read& fault) -> std::optional<std::string_view> {
+  Read fault = Read::Broken;
+  const auto line = [&]() -> std::optional<std::string_view> {
     const size_t lf = all.substr(at, kLongestLine).find('\n');
     if (lf == std::string_view::npos) {
       fault = all.size() - at < kLongestLine ? Read::Short : Read::Broken;
@@ -101,16 +145,25 @@ Read parse(std::string_view all, Parsed& out) {
     at += lf + 1;
     return text;
   };
-  Read fault = Read::Broken;
-  const std::optional<std::string_view> size_line = line(fault);
-  if (!size_line) return fault;
-  if (size_line->substr(0, 5) != "size ") return Read::Broken;
-  const std::optional<long long> size = number(size_line->substr(5));
-  if (!size) return Read::Broken;
-  out.old_size = *size;
+  // A line of `word` and `count` numbers.
+  const auto numbered = [&](std::string_view word, size_t count) -> std::optional<std::vector<long long>> {
+    const std::optional<std::string_view> text = line();
+    if (!text) return std::nullopt;
+    fault = Read::Broken;
+    if (text->substr(0, word.size()) != word) return std::nullopt;
+    return numbers(text->substr(word.size()), count);
+  };
+  const auto size = numbered("size ", 1);
+  if (!size) return fault;
+  out.old_size = (*size)[0];
+  if (!out.former) {
+    const auto file = numbered("file ", 1);
+    if (!file) return fault;
+    out.file = (*file)[0];
+  }
   for (;;) {
     const size_t line_start = at;
-    const std::optional<std::string_view> text = line(fault);
+    const std::optional<std::string_view> text = line();
     if (!text) return fault;
     if (text->substr(0, kEnd.size()) == kEnd) {
       std::uint64_t sum = 0;
@@ -120,52 +173,64 @@ Read parse(std::string_view all, Parsed& out) {
           sum != checksum(all.substr(0, line_start)))
         return Read::Broken;
       out.end = at;
-      out.failure = failure_noted(all.substr(at));
+      read_notes(all.substr(at), out);
       return Read::Whole;
     }
     if (text->substr(0, 3) != "at ") return Read::Broken;
-    const std::string_view numbers = text->substr(3);
-    const size_t blank = numbers.find(' ');
-    if (blank == std::string_view::npos) return Read::Broken;
-    const std::optional<long long> place = number(numbers.substr(0, blank));
-    const std::optional<long long> count = number(numbers.substr(blank + 1));
-    if (!place || !count) return Read::Broken;
-    if (static_cast<unsigned long long>(*count) >= all.size() - at) return Read::Short;
-    if (all[at + static_cast<size_t>(*count)] != '\n') return Read::Broken;
-    out.old_bytes.emplace_back(static_cast<off_t>(*place), std::string(all.substr(at, static_cast<size_t>(*count))));
-    at += static_cast<size_t>(*count) + 1;
+    // The former form holds the old bytes only; this one the old bytes, then the unit's.
+    const auto n = numbers(text->substr(3), out.former ? 2 : 3);
+    if (!n) return Read::Broken;
+    const auto old_count = static_cast<unsigned long long>((*n)[1]);
+    const auto new_count = out.former ? 0ull : static_cast<unsigned long long>((*n)[2]);
+    const unsigned long long left = all.size() - at;
+    if (old_count >= left || new_count >= left - old_count) return Read::Short;
+    if (all[at + old_count + new_count] != '\n') return Read::Broken;
+    out.places.push_back({static_cast<off_t>((*n)[0]), std::string(all.substr(at, old_count)),
+                          std::string(all.substr(at + old_count, new_count))});
+    at += old_count + new_count + 1;
   }
 }
 
-// Whether a unit on a file of `old_size` bytes, now `size` bytes, can have written the journal:
-// units never shrink a file, and every place lies within the old file, once, so putting the
-// bytes back never grows the file.
-bool fits(const Parsed& unit, long long size) {
-  if (unit.old_size > size) return false;
-  long long total = 0;
-  for (const auto& [at, bytes] : unit.old_bytes) {
-    const auto count = static_cast<long long>(bytes.size());
-    if (at < 0 || at > unit.old_size || count > unit.old_size - at) return false;
-    total += count;
-    if (total > unit.old_size) return false;
+// Whether a unit on a file of `old_size` bytes can have written these places: each writes the
+// unit's bytes over at least as many old ones, the old ones within the old file; the places that
+// grow the file follow each other from its old end, after all others; no two overlap. So putting
+// the old bytes back never grows the file nor writes outside it.
+bool fits(const Parsed& unit) {
+  std::vector<const UndoJournal::Place*> sorted;
+  for (const auto& place : unit.places) sorted.push_back(&place);
+  std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->at < b->at; });
+  long long next_free = 0;
+  long long growing_end = -1;  // where the places that grow the file have reached so far
+  for (const UndoJournal::Place* p : sorted) {
+    const auto old_count = static_cast<long long>(p->old_bytes.size());
+    const auto new_count = static_cast<long long>(p->new_bytes.size());
+    if (p->at < next_free || new_count == 0 || old_count > new_count || new_count > LLONG_MAX - p->at) return false;
+    if (new_count > old_count) {
+      if (growing_end < 0 ? p->at > unit.old_size || old_count != unit.old_size - p->at
+                          : old_count != 0 || p->at != growing_end)
+        return false;
+      growing_end = p->at + new_count;
+    } else if (growing_end >= 0 || p->at > unit.old_size || new_count > unit.old_size - p->at) {
+      return false;
+    }
+    next_free = p->at + new_count;
   }
   return true;
 }
 
-// Reads `count` bytes at `at` through file_calls(); none when the file gives fewer or fails.
-std::optional<std::string> read_exactly(int fd, size_t count, off_t at) {
+// Reads up to `count` bytes at `at` through file_calls(), fewer at the file's end; none when a
+// read fails (errno).
+std::optional<std::string> read_upto(int fd, size_t count, off_t at) {
   std::string bytes(count, '\0');
   size_t done = 0;
   while (done < count) {
     const ssize_t r = file_calls().pread(fd, bytes.data() + done, count - done, at + static_cast<off_t>(done));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return std::nullopt;
-    if (r == 0) {
-      errno = EIO;
-      return std::nullopt;
-    }
+    if (r == 0) break;
     done += static_cast<size_t>(r);
   }
+  bytes.resize(done);
   return bytes;
 }
 
@@ -177,19 +242,164 @@ std::optional<Read> read_journal(int fd, long long size, long long most, Parsed&
   std::string bytes;
   size_t want = std::min<size_t>(limit, 4096);
   for (;;) {
-    const auto more = read_exactly(fd, want - bytes.size(), static_cast<off_t>(bytes.size()));
+    const auto more = read_upto(fd, want - bytes.size(), static_cast<off_t>(bytes.size()));
     if (!more) return std::nullopt;
+    const bool ended = more->size() < want - bytes.size();  // shorter than it was a moment ago
     bytes += *more;
     const Read read = parse(bytes, unit);
-    // A failure note read only in part is read whole before it is looked at.
-    const size_t whole_note = std::min(limit, unit.end + kLongestNote);
-    if (read == Read::Whole && bytes.size() < whole_note) {
-      want = whole_note;
+    // Notes read only in part are read whole before they are looked at.
+    const size_t whole_notes = std::min(limit, unit.end + kNotes * kLongestNote);
+    if (read == Read::Whole && bytes.size() < whole_notes && !ended) {
+      want = whole_notes;
       continue;
     }
-    if (read != Read::Short || bytes.size() == limit) return read;
+    if (read != Read::Short || bytes.size() == limit || ended) return read;
     want = std::min(limit, want * 2);
   }
+}
+
+// Whether `uid` is in group `gid`, by the system's user and group lists (this user's own groups
+// as the process holds them).
+bool member_of(uid_t uid, gid_t gid) {
+  if (uid == ::geteuid()) {
+    if (::getegid() == gid) return true;
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(0, ::getgroups(0, nullptr))));
+    const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    if (n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n) return true;
+  }
+  std::vector<char> buffer(4096);
+  struct passwd entry {}, *found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
+  if (found->pw_gid == gid) return true;
+  std::vector<gid_t> groups(64);
+  int count = static_cast<int>(groups.size());
+  if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+    groups.resize(static_cast<size_t>(std::max(count, 0)));
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) return false;
+  }
+  return std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
+}
+
+// Whether `uid` may write the data file of `data`: its owner, root, or one its mode lets in.
+bool may_write(uid_t uid, const struct stat& data) {
+  return uid == 0 || uid == data.st_uid || (data.st_mode & S_IWOTH) ||
+         ((data.st_mode & S_IWGRP) && member_of(uid, data.st_gid));
+}
+
+// Whether everyone who could have written the journal of `journal` may write the data file: a
+// journal anyone else could write is outside input that puts records into a file they may not.
+bool written_by_writers(const struct stat& journal, const struct stat& data) {
+  if (!may_write(journal.st_uid, data)) return false;
+  if (data.st_mode & S_IWOTH) return true;
+  if (journal.st_mode & S_IWOTH) return false;
+  return !(journal.st_mode & S_IWGRP) || (journal.st_gid == data.st_gid && (data.st_mode & S_IWGRP));
+}
+
+// How a place of a unit stands in the file now.
+enum class Holds {
+  Old,        // its old bytes: the unit never wrote it, or it was put back
+  Unit,       // each byte the unit's or the old one (a write cut short): the unit's
+  Withdrawn,  // the unit's record marked as deleted by an earlier roll-back
+  Neither,    // other bytes: another program wrote it since, or it is no place of this unit
+};
+
+// A place's bytes in the file of `size` bytes through `fd` (`now`, no further than the file
+// goes), and how it stands. Past the old end, zeros (what a file system shows of a write a power
+// loss cut short) count as the unit's.
+Holds holds(const UndoJournal::Place& p, const std::string& now, const UndoJournal::Withdrawn& withdrawn) {
+  if (now == p.old_bytes) return Holds::Old;
+  const size_t old_count = p.old_bytes.size();
+  const bool grows = p.new_bytes.size() > old_count;
+  if (now.size() < old_count || (!grows && now.size() < p.new_bytes.size())) return Holds::Neither;
+  if (grows && withdrawn && now == withdrawn(p.new_bytes)) return Holds::Withdrawn;
+  for (size_t i = 0; i < now.size(); ++i)
+    if (now[i] != p.new_bytes[i] && (i < old_count ? now[i] != p.old_bytes[i] : now[i] != '\0')) return Holds::Neither;
+  return Holds::Unit;
+}
+
+// What putting a unit back would do to the file as it is now.
+struct Plan {
+  std::vector<Holds> places;
+  std::vector<bool> whole;  // the place holds all of the unit's bytes
+  bool cut = false;         // the file ends in what the unit appended, which is cut off
+  long long size = 0;       // the file's size now
+  bool acts() const { return std::find(places.begin(), places.end(), Holds::Unit) != places.end(); }
+};
+
+// None when the file cannot be read (errno).
+std::optional<Plan> plan(int fd, const std::vector<UndoJournal::Place>& places,
+                         const UndoJournal::Withdrawn& withdrawn) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  Plan out;
+  bool growing_own = true;  // every place that grows the file holds nothing but the unit's
+  long long growing_end = -1;
+  for (const auto& p : places) {
+    const long long in_file = std::clamp<long long>(st.st_size - p.at, 0, static_cast<long long>(p.new_bytes.size()));
+    const std::optional<std::string> now = read_upto(fd, static_cast<size_t>(in_file), p.at);
+    if (!now) return std::nullopt;
+    const Holds h = holds(p, *now, withdrawn);
+    out.places.push_back(h);
+    out.whole.push_back(*now == p.new_bytes);
+    if (p.new_bytes.size() > p.old_bytes.size()) {
+      growing_own = growing_own && (h == Holds::Old || h == Holds::Unit);
+      growing_end = std::max(growing_end, p.at + static_cast<long long>(p.new_bytes.size()));
+    }
+  }
+  // Only while nothing follows what the unit appended: records another program wrote after it stay.
+  out.cut = growing_own && st.st_size <= growing_end;
+  out.size = st.st_size;
+  return out;
+}
+
+// Carries out `plan`, telling each place in `done`; with `undoing` (an earlier roll-back of the
+// unit began) a place that holds its old bytes counts as taken out, as that one may have put it
+// back. False (errno of the first failure) when any of it failed; it goes on past one, to put
+// back what it can.
+bool act(int fd, long long old_size, const std::vector<UndoJournal::Place>& places, const Plan& plan,
+         const UndoJournal::Withdrawn& withdrawn, bool undoing, UndoJournal::Outcome& done, bool& touched) {
+  int first_error = 0;
+  const auto step = [&first_error](bool ok) {
+    if (!ok && first_error == 0) first_error = errno;
+    return ok;
+  };
+  const auto write = [&](const std::string& bytes, off_t at) {
+    size_t written = 0;
+    step(WriteAllAt(fd, bytes.data(), bytes.size(), at, &written));
+    touched |= written > 0;
+  };
+  if (plan.cut && plan.size > old_size) touched |= step(file_calls().ftruncate(fd, static_cast<off_t>(old_size)) == 0);
+  for (size_t i = 0; i < places.size(); ++i) {
+    const UndoJournal::Place& p = places[i];
+    const bool grows = p.new_bytes.size() > p.old_bytes.size();
+    switch (plan.places[i]) {
+      case Holds::Old:
+        if (undoing) done.undone.push_back(p.new_bytes);
+        break;
+      case Holds::Unit:
+        if (!grows || plan.cut) {
+          if (!p.old_bytes.empty()) write(p.old_bytes, p.at);
+          done.undone.push_back(p.new_bytes);
+        } else if (plan.whole[i] && withdrawn) {
+          write(withdrawn(p.new_bytes), p.at);
+          done.withdrawn.push_back(p.new_bytes);
+        } else {
+          done.left.push_back(p.new_bytes);
+        }
+        break;
+      case Holds::Withdrawn:
+        done.withdrawn.push_back(p.new_bytes);
+        break;
+      case Holds::Neither:
+        // What the unit appended and another program wrote over is no record of the unit's.
+        if (!grows) done.left.push_back(p.new_bytes);
+        break;
+    }
+  }
+  if (plan.acts()) step(file_calls().fsync(fd) == 0);
+  if (first_error == 0) return true;
+  errno = first_error;
+  return false;
 }
 
 }  // namespace
@@ -238,14 +448,9 @@ void UnitLock::Release() {
   fd_ = -1;
 }
 
-// A file with hard links in other folders has no one folder: the file itself notes where the
-// journal of its last unit lies (the journal's path, and its device and inode, so a pointer that
-// outlived its journal is never taken for another file).
+// The file itself notes beside which of its names the journal of its last unit lies: a hard link
+// or a single file mounted into another folder has no one folder of its own.
 constexpr char kPlaceAttribute[] = "user.qx.undo";
-
-std::string place_value(const std::string& journal, const struct stat& st) {
-  return journal + '\0' + std::to_string(st.st_dev) + ' ' + std::to_string(st.st_ino);
-}
 
 UndoJournal::UndoJournal(const std::string& data_path) : data_path_(data_path) {
   // Beside the name the links lead to: a folder that reaches the file by a symbolic link finds
@@ -256,34 +461,75 @@ UndoJournal::UndoJournal(const std::string& data_path) : data_path_(data_path) {
   }
   const std::filesystem::path p(data_path_);
   path_ = (p.parent_path() / ("." + p.filename().string() + ".undo")).string();
-  // A unit cut off while written through another hard link left its journal beside that name.
-  struct stat data {};
-  if (::stat(data_path_.c_str(), &data) != 0 || data.st_nlink < 2) return;
   char noted[4096];
   const ssize_t n = ::getxattr(data_path_.c_str(), kPlaceAttribute, noted, sizeof noted);
   if (n <= 0) return;
-  const std::string value(noted, static_cast<size_t>(n));
-  const std::string elsewhere = value.substr(0, value.find('\0'));
-  struct stat st {};
-  if (elsewhere != path_ && ::lstat(elsewhere.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      place_value(elsewhere, st) == value)
-    path_ = elsewhere;
+  // An older note holds more after a NUL.
+  const std::string value(noted, ::strnlen(noted, static_cast<size_t>(n)));
+  if (value != path_ && !value.empty() && value[0] == '/') noted_ = value;
 }
 
-void UndoJournal::note_place(const struct stat& journal) {
+std::optional<UndoJournal> UndoJournal::Noted() const {
+  if (noted_.empty()) return std::nullopt;
+  UndoJournal there;
+  there.data_path_ = data_path_;
+  there.path_ = noted_;
+  there.by_note_ = true;
+  return there;
+}
+
+bool UndoJournal::NoteOnFile() {
   Fd data(::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  const std::string value = place_value(path_, journal);
+  if (data.get() < 0) return true;
+  char noted[4096];
+  const ssize_t n = ::fgetxattr(data.get(), kPlaceAttribute, noted, sizeof noted);
+  if (n == static_cast<ssize_t>(path_.size()) && path_.compare(0, path_.size(), noted, path_.size()) == 0) return true;
   // Where the file system keeps no such note, only an open by this name finds the journal.
-  if (data.get() >= 0 && ::fsetxattr(data.get(), kPlaceAttribute, value.data(), value.size(), 0) == 0)
-    file_calls().fsync(data.get());
+  if (::fsetxattr(data.get(), kPlaceAttribute, path_.data(), path_.size(), 0) != 0) return true;
+  noted_.clear();
+  return file_calls().fsync(data.get()) == 0;
 }
 
-bool UndoJournal::Write(long long old_size, const std::vector<OldBytes>& old_bytes) {
+namespace {
+
+// Opens the journal's place for a unit's journal: a regular file left there (emptied: another
+// user's, in a folder with the sticky bit, which no one else may remove) is written over when
+// everyone who may write it may write the data file; else the file is made. The system refuses
+// to open another user's file in such a folder to make it, so a file there is never opened so.
+int open_for_unit(const std::string& path, const struct stat& data) {
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  const int fd = ::open(path.c_str(), kFlags);
+  if (fd < 0)
+    return errno == ENOENT ? ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600) : -1;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = EINVAL;  // not ours to remove
+  else if (!written_by_writers(st, data))
+    err = EPERM;
+  else if (st.st_size > 0 && file_calls().ftruncate(fd, 0) != 0)
+    err = errno;
+  if (err == 0) return fd;
+  ::close(fd);
+  errno = err;
+  return -1;
+}
+
+}  // namespace
+
+bool UndoJournal::Write(long long old_size, const std::vector<Place>& places) {
+  struct stat data {};
+  if (::stat(data_path_.c_str(), &data) != 0 || !NoteOnFile()) return false;
   std::string text(kMagic);
   text += "size " + std::to_string(old_size) + "\n";
-  for (const auto& [at, bytes] : old_bytes) {
-    text += "at " + std::to_string(static_cast<long long>(at)) + " " + std::to_string(bytes.size()) + "\n";
-    text += bytes;
+  text += "file " + std::to_string(static_cast<unsigned long long>(data.st_ino) & LLONG_MAX) + "\n";
+  for (const auto& p : places) {
+    text += "at " + std::to_string(static_cast<long long>(p.at)) + " " + std::to_string(p.old_bytes.size()) + " " +
+            std::to_string(p.new_bytes.size()) + "\n";
+    text += p.old_bytes;
+    text += p.new_bytes;
     text += '\n';
   }
   char sum[17];
@@ -293,33 +539,35 @@ bool UndoJournal::Write(long long old_size, const std::vector<OldBytes>& old_byt
   bool ok;
   {
     // Never through a link put in the journal's place, never waiting on a FIFO there.
-    Fd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
-    struct stat st {}, data {};
+    Fd fd(open_for_unit(path_, data));
+    struct stat st {};
     ok = fd.get() >= 0 && ::fstat(fd.get(), &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-      errno = EINVAL;
-      return false;  // not ours to remove
-    }
-    const bool data_known = ok && ::stat(data_path_.c_str(), &data) == 0;
+    if (!ok && (errno == EINVAL || errno == EPERM)) return false;  // not ours to remove
     // Open to whoever may write the data file, so another user's next open can roll it back.
-    if (data_known && st.st_uid == ::geteuid()) qx::winapi::share_like(fd.get(), data);
+    if (ok && st.st_uid == ::geteuid()) qx::winapi::share_like(fd.get(), data);
     ok = ok && WriteAllAt(fd.get(), text.data(), text.size(), 0) && file_calls().fsync(fd.get()) == 0;
-    if (ok && data_known && data.st_nlink > 1) note_place(st);
   }
   if (ok && SyncFolderOf(path_)) return true;
   const int err = errno;
-  if (NotAFileThere().empty()) file_calls().unlink(path_.c_str());
+  if (NotAFileThere().empty()) Unlink();
   errno = err;
   return false;
 }
 
-void UndoJournal::NoteFailure(int err) {
-  Fd fd(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+namespace {
+
+// Appends a note line to the journal at `path` and puts it on disk. False when it could not.
+bool append_note(const std::string& path, std::string_view note) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat st {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  const std::string note = std::string(kFailed) + std::to_string(err) + "\n";
-  if (WriteAllAt(fd.get(), note.data(), note.size(), st.st_size)) file_calls().fsync(fd.get());
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::string line = std::string(note) + "\n";
+  return WriteAllAt(fd.get(), line.data(), line.size(), st.st_size) && file_calls().fsync(fd.get()) == 0;
 }
+
+}  // namespace
+
+void UndoJournal::NoteFailure(int err) { append_note(path_, std::string(kFailed) + std::to_string(err)); }
 
 bool UndoJournal::Unlink() {
   if (file_calls().unlink(path_.c_str()) == 0 || errno == ENOENT) return true;
@@ -339,8 +587,9 @@ bool UndoJournal::Unlink() {
 bool UndoJournal::Remove() { return Unlink() && SyncFolderOf(path_); }
 
 long long UndoJournal::MostBytes(long long places, long long place_bytes) {
-  // The magic, the size line, the end line and a failure note after it; then each place's line.
-  constexpr long long kFixed = 128, kPlaceLine = 48;
+  // The magic, the size and file lines, the end line and the notes after it; then each place's
+  // line.
+  constexpr long long kFixed = 256, kPlaceLine = 64;
   return kFixed + place_bytes + kPlaceLine * places;
 }
 
@@ -353,69 +602,122 @@ std::u16string UndoJournal::NotAFileThere() const {
   return u"通常のファイルではないもの";
 }
 
-UndoJournal::Outcome UndoJournal::RollBack(int fd, long long most_bytes, const Undoing& undoing) {
-  if (!NotAFileThere().empty()) return {Found::NotAFile};
+namespace {
+
+UndoJournal::Outcome only(UndoJournal::Found found) {
+  UndoJournal::Outcome out;
+  out.found = found;
+  return out;
+}
+
+}  // namespace
+
+UndoJournal::Outcome UndoJournal::RollBack(int fd, long long most_bytes, const Withdrawn& withdrawn) {
+  struct stat data {};
+  if (::fstat(fd, &data) != 0) return only(Found::Failed);
+  return roll_back(fd, data, most_bytes, withdrawn);
+}
+
+UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, long long most_bytes,
+                                            const Withdrawn& withdrawn) {
+  struct stat st {};
+  if (by_note_) {
+    // Whatever stands at a place a note names is this file's journal only when it says so.
+    if (::lstat(path_.c_str(), &st) != 0) return only(errno == EACCES ? Found::Unreachable : Found::Nothing);
+    if (!S_ISREG(st.st_mode)) return only(Found::Nothing);
+  } else if (!NotAFileThere().empty()) {
+    return only(Found::NotAFile);
+  }
   Fd journal(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  struct stat st {}, data {};
   if (journal.get() < 0) {
     const int err = errno;
-    if (err == ENOENT) return {Found::Nothing};
-    if (!NotAFileThere().empty()) return {Found::NotAFile};
-    Outcome failed{Found::Failed};
+    if (err == ENOENT) return only(Found::Nothing);
+    if (!by_note_ && !NotAFileThere().empty()) return only(Found::NotAFile);
+    Outcome failed = only(Found::Failed);
     if (::lstat(path_.c_str(), &st) == 0) failed.owner = st.st_uid;
     errno = err;
     return failed;
   }
-  if (::fstat(journal.get(), &st) != 0 || ::fstat(fd, &data) != 0) return {Found::Failed};
-  if (!S_ISREG(st.st_mode)) return {Found::NotAFile};
+  if (::fstat(journal.get(), &st) != 0) return only(Found::Failed);
+  if (!S_ISREG(st.st_mode)) return only(by_note_ ? Found::Nothing : Found::NotAFile);
+  const bool writers = written_by_writers(st, data);
+  Outcome out;
+  out.owner = st.st_uid;
   // What the journal leaves behind once its unit is settled: the file as before it, or a journal
   // that stays (told with its owner) and holds every unit off until it is gone.
   const auto settled = [&](Found found, bool restored) {
-    if (Remove()) return Outcome{found};
-    return Outcome{Found::Stuck, 0, restored, st.st_uid};
+    if (Remove()) {
+      out.found = found;
+    } else {
+      out.found = Found::Stuck;
+      out.restored = restored;
+    }
+    return out;
   };
+  if (!by_note_ && !writers) {
+    out.found = Found::NotAWriters;
+    return out;
+  }
   // An emptied journal is one another user cleared but could not remove: nothing to do.
   if (st.st_size == 0) {
-    file_calls().unlink(path_.c_str());
-    return {Found::Nothing};
+    if (!by_note_) file_calls().unlink(path_.c_str());
+    return only(Found::Nothing);
   }
   Parsed unit;
   const std::optional<Read> read = read_journal(journal.get(), st.st_size, most_bytes, unit);
-  if (!read) return {Found::Failed, 0, false, st.st_uid};
+  if (!read) {
+    out.found = Found::Failed;
+    return out;
+  }
+  if (by_note_) {
+    if (*read != Read::Whole || unit.former || unit.file != static_cast<long long>(data.st_ino & LLONG_MAX))
+      return only(Found::Nothing);  // another file's, or no journal: left as it is
+    if (!writers) {
+      out.found = Found::NotAWriters;
+      return out;
+    }
+  }
   if (*read != Read::Whole) {
     // Cut off while it was written (or no journal at all): the unit had not touched the file yet.
     // Past what a unit's journal can hold it is no journal of this file, and is told.
     const bool foreign = st.st_size > most_bytes;
     return settled(foreign ? Found::Foreign : Found::Nothing, false);
   }
-  if (!fits(unit, data.st_size)) return settled(Found::Foreign, false);
-  if (undoing) undoing(unit.old_size, unit.old_bytes);
-  if (!PutBack(fd, unit.old_size, unit.old_bytes)) return {Found::Failed, 0, false, st.st_uid};
-  Outcome out = settled(Found::RolledBack, true);
+  if (unit.former || !fits(unit)) return settled(Found::Foreign, false);
+  const std::optional<Plan> planned = plan(fd, unit.places, withdrawn);
+  if (!planned) {
+    out.found = Found::Failed;
+    return out;
+  }
   out.failure = unit.failure;
-  return out;
+  if (planned->acts()) {
+    // Should this roll-back be cut off, the next one tells what it took out all the same.
+    if (!unit.undoing) append_note(path_, kUndoing);
+    bool touched = false;
+    if (!act(fd, unit.old_size, unit.places, *planned, withdrawn, unit.undoing, out, touched)) {
+      const int err = errno;
+      out.found = Found::Failed;
+      errno = err;
+      return out;
+    }
+    return settled(Found::RolledBack, true);
+  }
+  bool touched = false;
+  act(fd, unit.old_size, unit.places, *planned, withdrawn, unit.undoing, out, touched);  // tells the places only
+  // Nothing of the unit is left: it never reached the file, or no place holds what it wrote.
+  const bool own = !out.undone.empty() || !out.withdrawn.empty() ||
+                   std::find(planned->places.begin(), planned->places.end(), Holds::Neither) == planned->places.end();
+  return settled(own ? Found::RolledBack : Found::Foreign, own);
 }
 
-bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<OldBytes>& old_bytes, bool* touched) {
-  int first_error = 0;
+bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<Place>& places, const Withdrawn& withdrawn,
+                          Outcome* done, bool* touched) {
+  Outcome told;
   bool reached = false;
-  const auto step = [&first_error](bool ok) {
-    if (!ok && first_error == 0) first_error = errno;
-    return ok;
-  };
-  struct stat st {};
-  const bool sized = step(::fstat(fd, &st) == 0);
-  if (sized && st.st_size > old_size) reached |= step(file_calls().ftruncate(fd, static_cast<off_t>(old_size)) == 0);
-  for (const auto& [at, bytes] : old_bytes) {
-    size_t written = 0;
-    step(WriteAllAt(fd, bytes.data(), bytes.size(), at, &written));
-    reached |= written > 0;
-  }
-  step(file_calls().fsync(fd) == 0);
+  const std::optional<Plan> planned = plan(fd, places, withdrawn);
+  const bool ok = planned && act(fd, old_size, places, *planned, withdrawn, false, done ? *done : told, reached);
   if (touched) *touched = reached;
-  if (first_error == 0) return true;
-  errno = first_error;
-  return false;
+  return ok;
 }
 
 }  // namespace qx::apps

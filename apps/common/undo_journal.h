@@ -1,20 +1,22 @@
 // The undo journal of a record file: before a unit changes the file, what it is about to change
-// (the file's length and the old bytes of every place it writes over) goes to a file beside it,
-// ".<name>.undo", and reaches the disk with its folder entry. The unit is written and put on
-// disk, then the journal is removed. A journal found later belongs to a unit that was cut off
-// (killed, power lost): rolling it back puts the file as it was before that unit. A journal that
-// is not whole was cut off before the unit touched the file and is only removed. The data file's
-// own format is unchanged, so other programs read it as before.
+// (the file's length, and for every place it writes the bytes there before and the unit's own)
+// goes to a file beside it, ".<name>.undo", and reaches the disk with its folder entry. The unit
+// is written and put on disk, then the journal is removed. A journal found later belongs to a unit
+// that was cut off (killed, power lost): rolling it back puts back each place the unit wrote that
+// still holds the unit's bytes or the old ones, and cuts off only what the unit appended, so
+// whatever another program wrote since stays. A journal that is not whole was cut off before the
+// unit touched the file and is only removed. The data file's own format is unchanged, so other
+// programs read it as before.
 //
 // A writer holds an exclusive flock on the data file from before the journal is written until it
 // is removed; a journal whose file is locked by someone else is a unit in progress, never rolled
 // back.
 //
-// A journal is read as outside input: it is read only up to the size a journal of one unit can
-// have, whatever the data file's size, and every number in it must fit the data file as it is
-// before anything is done, so a stray or crafted file never grows the data file nor writes
-// outside it. A whole journal is whole whatever follows its end (a failure note torn off, the
-// zeros a file system shows after a power loss).
+// A journal is read as outside input: only one that a user who may write the data file could
+// have written is acted on; it is read only up to the size a journal of one unit can have,
+// whatever the data file's size, and every number in it must fit before anything is done, so a
+// stray or crafted file never grows the data file nor writes outside it. A whole journal is whole
+// whatever follows its end (a note torn off, the zeros a file system shows after a power loss).
 #pragma once
 
 #include <sys/stat.h>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,17 +68,34 @@ class UnitLock {
 class UndoJournal {
  public:
   // The journal of the data file at `data_path` (UTF-8). It lies beside the file itself, its
-  // symbolic links followed, so every folder whose name reaches the file finds it; a file with
-  // hard links notes in itself which of its names the journal lies beside.
+  // symbolic links followed, so every folder whose name reaches the file by a link finds it; the
+  // file notes in itself beside which of its names the last unit's journal lies, so a hard link or
+  // a single file mounted in another folder finds it too (Noted).
   explicit UndoJournal(const std::string& data_path);
   const std::string& path() const { return path_; }
+  // The journal the data file's note names, when that is another place than this one's; it is
+  // taken only when it says it is this file's.
+  std::optional<UndoJournal> Noted() const;
 
-  // A place the unit writes over: its offset and its bytes before.
+  // Bytes at a place of the file: its offset and the bytes.
   using OldBytes = std::pair<off_t, std::string>;
-  // Makes the journal of a unit on a file of `old_size` bytes and puts it on disk. False (errno)
-  // when that failed; nothing is then left behind and the unit must not start. Whoever may read
-  // and write the data file may read and clear its journal, whatever the writer's umask.
-  bool Write(long long old_size, const std::vector<OldBytes>& old_bytes);
+  // A place the unit writes: its offset, its bytes before (none past the file's old end) and the
+  // unit's own bytes there, at least as many.
+  struct Place {
+    off_t at = 0;
+    std::string old_bytes;
+    std::string new_bytes;
+  };
+  // Makes the journal of a unit on a file of `old_size` bytes and puts it on disk, with the file's
+  // note naming it. False (errno) when that failed; nothing is then left behind and the unit must
+  // not start. Whoever may read and write the data file may read and clear its journal, whatever
+  // the writer's umask. Another user's journal that a folder with the sticky bit keeps in its place
+  // (emptied) is written over, never opened to be made: the system refuses that in such folders.
+  bool Write(long long old_size, const std::vector<Place>& places);
+  // Notes in the data file that its journal lies here, and puts the note on disk when it changed
+  // (a unit's first through this name: an open would wait for the file's unwritten pages). The
+  // caller holds the unit's lock. False (errno) when a changed note could not be put on disk.
+  bool NoteOnFile();
   // Notes in the journal that its unit failed with `err` and could not be put back at once, so
   // the next open tells an error of the disk from a crash. Nothing when the note cannot be made.
   void NoteFailure(int err);
@@ -89,41 +109,56 @@ class UndoJournal {
   enum class Found {
     Nothing,
     RolledBack,
-    Failed,    // the file could not be put back (errno); the journal stays for the next try
-    NotAFile,  // something else stands in the journal's place (a folder, a FIFO, a link)
-    Foreign,   // a journal this file cannot have written: dropped, the file untouched
-    Stuck,     // the file is as before the unit, but the journal can be neither removed nor
-               // emptied (errno): it stays, and the file takes no unit until it is gone
+    Failed,       // the file could not be put back (errno); the journal stays for the next try
+    NotAFile,     // something else stands in the journal's place (a folder, a FIFO, a link)
+    Foreign,      // a journal this file cannot have written: dropped, the file untouched
+    Stuck,        // the file is as before the unit, but the journal can be neither removed nor
+                  // emptied (errno): it stays, and the file takes no unit until it is gone
+    NotAWriters,  // its owner, or a user it lets write it, may not write the data file: it
+                  // stays, the file untouched, and the file takes no unit until it is gone
+    Unreachable,  // the note leads to a folder this user cannot look into (errno): whether a
+                  // unit was cut off there is not known, and the file takes no unit
   };
   struct Outcome {
     Found found = Found::Nothing;
     int failure = 0;        // RolledBack: the error its unit failed with, when it noted one
     bool restored = false;  // Stuck: the old bytes were put back
-    uid_t owner = 0;        // Failed, Stuck: who the journal belongs to
+    uid_t owner = 0;        // Failed, Stuck, NotAWriters: who the journal belongs to
+    // The unit's bytes of each place the roll-back took out (put back or cut off), of those it
+    // could only mark as deleted (records another program appended follow them), and of those it
+    // left as another program wrote them since. A roll-back that an earlier one began counts
+    // every place that holds its old bytes as taken out.
+    std::vector<std::string> undone, withdrawn, left;
   };
-  // The most bytes the journal of a unit that writes over at most `places` runs of bytes, of
-  // `place_bytes` bytes together, can hold.
+  // The most bytes the journal of a unit that writes at most `places` places, of `place_bytes`
+  // bytes together (before and after counted apart), can hold.
   static long long MostBytes(long long places, long long place_bytes);
-  // Called with the unit a whole journal holds, once it fits the file and before the file is put
-  // back: what it is about to undo can still be read from the file.
-  using Undoing = std::function<void(long long old_size, const std::vector<OldBytes>& old_bytes)>;
-  // Rolls back the unit of a journal left beside the file through `fd` (open for writing, locked
-  // by the caller) and removes the journal. No more than `most_bytes` of it are read: a larger
-  // one holds no unit of this file after its first `most_bytes`.
-  Outcome RollBack(int fd, long long most_bytes, const Undoing& undoing = {});
-  // Puts the file through `fd` back as it was before a unit: cut to `old_size` when longer, the
-  // old bytes written back, then on disk. It goes on past a failure, to put back what it can;
-  // false (errno of the first failure) when any of it failed. `touched` (when given) says
+  // The bytes that mark a record the unit appended as deleted, where it cannot be cut off.
+  using Withdrawn = std::function<std::string(std::string_view unit_bytes)>;
+  // Rolls back the unit of a journal left here, for the file through `fd` (open for writing,
+  // locked by the caller), and removes the journal. No more than `most_bytes` of it are read: a
+  // larger one holds no unit of this file after its first `most_bytes`. Appended records that
+  // cannot be cut off are marked through `withdrawn`, or else left.
+  Outcome RollBack(int fd, long long most_bytes, const Withdrawn& withdrawn = {});
+  // Puts the file through `fd` back as it was before a unit from a file of `old_size` bytes, as
+  // a roll-back does: each place that holds the unit's bytes (or part of them) gets its old bytes
+  // back, what the unit appended is cut off while nothing follows it, and the file is put on
+  // disk. It goes on past a failure, to put back what it can; false (errno of the first failure)
+  // when any of it failed. `done` (when given) tells the places as Outcome does, and `touched`
   // whether any of it reached the file.
-  static bool PutBack(int fd, long long old_size, const std::vector<OldBytes>& old_bytes, bool* touched = nullptr);
+  static bool PutBack(int fd, long long old_size, const std::vector<Place>& places, const Withdrawn& withdrawn,
+                      Outcome* done = nullptr, bool* touched = nullptr);
   // What stands in the journal's place when it is no regular file ("" for a file, or nothing).
   std::u16string NotAFileThere() const;
 
  private:
-  void note_place(const struct stat& journal);
+  UndoJournal() = default;
+  Outcome roll_back(int fd, const struct stat& data, long long most_bytes, const Withdrawn& withdrawn);
 
   std::string data_path_;
   std::string path_;
+  std::string noted_;  // the place the data file's note names ("" when none)
+  bool by_note_ = false;
 };
 
 }  // namespace qx::apps

@@ -64,13 +64,16 @@ ustring GetWindowsDirectoryA() {
 InstanceLock::~InstanceLock() { Release(); }
 
 InstanceLock::InstanceLock(InstanceLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), data_fds_(std::exchange(other.data_fds_, {})) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      data_fds_(std::exchange(other.data_fds_, {})),
+      in_use_(std::exchange(other.in_use_, {})) {}
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
   if (this != &other) {
     Release();
     fd_ = std::exchange(other.fd_, -1);
     data_fds_ = std::exchange(other.data_fds_, {});
+    in_use_ = std::exchange(other.in_use_, {});
   }
   return *this;
 }
@@ -225,6 +228,7 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program, ustrin
       program.find("..") != std::string_view::npos)
     throw std::invalid_argument("not a program name: " + std::string(program));
   if (reason) reason->clear();
+  in_use_.clear();
   if (held()) return true;
   std::string name = ".";
   name.append(program).append(".lock");
@@ -240,7 +244,10 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program, ustrin
   const int fd = lock_file(file);
   if (fd < 0) {
     const int err = errno;
-    if (err == EWOULDBLOCK) return false;
+    if (err == EWOULDBLOCK) {
+      in_use_ = file;
+      return false;
+    }
     const ustring what = not_a_lock_file(file);
     set_reason(reason, u"二重起動を防ぐロックを取れないため、終了します。\r\n\r\nロックファイル " + folder_text(file) + u": " +
                            (what.empty() ? system_reason(err) : what) +
@@ -258,8 +265,10 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program, ustrin
       case DataHold::Left:
         continue;
       case DataHold::ByAnother:
-        // A copy in another folder whose data file is this one, by a link or a mount.
+        // A copy in another folder whose data file is this one, by a link or a mount, or a copy
+        // that only reads it.
         Release();
+        in_use_ = data.path;
         return false;
       case DataHold::Failed: {
         const int err = errno;

@@ -65,10 +65,14 @@ class InstanceLock {
             const std::vector<DataFile>& files = {});
   bool held() const { return fd_ >= 0; }
   void Release();
+  // After a Take that another holder refused: the file it holds (the lock file, or one of
+  // `files`), so the copy that ends can say what keeps it from running. Empty otherwise.
+  const std::filesystem::path& in_use() const { return in_use_; }
 
  private:
   int fd_ = -1;
   std::vector<int> data_fds_;
+  std::filesystem::path in_use_;
 };
 
 }  // namespace qx::winapi

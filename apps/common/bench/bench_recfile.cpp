@@ -4,7 +4,8 @@
 // check after the open and a one-off search as a process beside `grep -F -c`; and the first check
 // once the program has been up a second beside the later ones, also with a modification time
 // ahead of the clock; and the one-off search beside `grep -F -c` over a file of a million records
-// of each data file the programs keep, for a key found near the end and for a key no record holds.
+// of each data file the programs keep, for a key found near the end and for a key no record holds;
+// and a slip of two lines written as a unit beside a plain write and flush of its bytes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -112,6 +113,43 @@ BENCHMARK(BM_CodeCheckBesideScan)
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// A slip of two lines written as one unit (its journal, its records, their flushes and the
+// journal's removal), as the clerk waits for it after the last key, beside the plainest durable
+// write of the same bytes in the same iteration: an append and an fsync (`ratio`).
+void BM_SlipUnitBesideAppendAndFsync(benchmark::State& state) {
+  std::string tmpl = (fs::temp_directory_path() / "bench-unit-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) std::abort();
+  const fs::path dir = tmpl;
+  RecordFile file(kSlip);
+  file.OpenFile(qx::text::from_utf8((dir / "KobixCd.Fil").string()));
+  const int plain = ::open((dir / "plain").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  double unit_us = 0, plain_us = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    file.BeginUnit();
+    for (int line = 0; line < 2; ++line) {
+      file.set_field(1, 6, qx::text::from_utf8(std::to_string(++n)));
+      file.AppendRec();
+    }
+    if (file.CommitUnit() != qx::apps::rfDone) state.SkipWithError("the unit was not written");
+    const auto t1 = std::chrono::steady_clock::now();
+    const std::string bytes(2 * static_cast<size_t>(kSlip.length), '1');
+    if (::write(plain, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(plain) != 0)
+      state.SkipWithError("the plain write failed");
+    const auto t2 = std::chrono::steady_clock::now();
+    unit_us += Micros(t1 - t0);
+    plain_us += Micros(t2 - t1);
+    state.SetIterationTime(Micros(t1 - t0) / 1e6);
+  }
+  ::close(plain);
+  file.CloseFile();
+  fs::remove_all(dir);
+  state.counters["plain_us"] = plain_us / static_cast<double>(state.iterations());
+  state.counters["ratio"] = unit_us / plain_us;
+}
+BENCHMARK(BM_SlipUnitBesideAppendAndFsync)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FindKeyLastRecord(benchmark::State& state) {
   RecordFile file(kSlip);

@@ -79,15 +79,43 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"WideCharactersAsTheyAre", ItemValue(u"１２ "), u"１２"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
-TEST(OneCopy, ASecondCopyInTheSameFolderEndsAndAnotherProgramRuns) {
-  qx::testing::TempFolder temp{"one-copy"};
-  qx::winapi::InstanceLock first, second, other;
-  EXPECT_NO_THROW(EndIfAnotherCopyRuns(first, temp.path(), "mefra"));
-  EXPECT_THROW(EndIfAnotherCopyRuns(second, temp.path(), "mefra"), qx::forms::ProgramEnd);
+// A second copy ends, with a box that names the file the first copy holds (the folder's lock
+// file, or the data file another folder reaches by a link) and says another copy uses it.
+TEST(OneCopy, ASecondCopyEndsNamingTheFileTheFirstHoldsAndAnotherProgramRuns) {
+  qx::testing::TempFolder temp{"one-copy"}, linked{"one-copy-linked"};
+  qx::testing::WriteBytes(temp / "MefraCd.Fil", "");
+  fs::create_symlink(temp / "MefraCd.Fil", linked / "MefraCd.Fil");
+  const struct {
+    const fs::path folder;
+    const fs::path in_use;
+  } cases[] = {{temp.path(), temp / ".mefra.lock"}, {linked.path(), linked / "MefraCd.Fil"}};
+  qx::winapi::InstanceLock first, other;
+  EXPECT_NO_THROW(EndIfAnotherCopyRuns(first, temp.path(), "mefra", {{temp / "MefraCd.Fil"}}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in_use.string());
+    qx::forms::Session session;
+    qx::testing::Driver d{session};
+    d.answer_box(qx::forms::vbOK);
+    qx::winapi::InstanceLock second;
+    bool ended = false;
+    d.run([&] {
+      try {
+        EndIfAnotherCopyRuns(second, c.folder, "mefra", {{c.folder / "MefraCd.Fil"}});
+      } catch (const qx::forms::ProgramEnd&) {
+        ended = true;
+      }
+    });
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(d.boxes().size(), 1u);
+    EXPECT_NE(d.boxes()[0].box.prompt.find(u"ほかのコピーが"), std::u16string::npos);
+    EXPECT_NE(d.boxes()[0].box.prompt.find(from_utf8(c.in_use.string()) + u" を使っているため、終了します"),
+              std::u16string::npos);
+  }
   EXPECT_NO_THROW(EndIfAnotherCopyRuns(other, temp.path(), "kobix"));
   // Once the first copy ended, the next one starts.
   first.Release();
-  EXPECT_NO_THROW(EndIfAnotherCopyRuns(second, temp.path(), "mefra"));
+  qx::winapi::InstanceLock next;
+  EXPECT_NO_THROW(EndIfAnotherCopyRuns(next, temp.path(), "mefra", {{temp / "MefraCd.Fil"}}));
 }
 
 // Where no lock can be taken (the folder is gone), the program says why, naming the folder, and

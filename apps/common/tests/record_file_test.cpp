@@ -1199,7 +1199,8 @@ class JournalTest : public UnitTest {
 struct DiskFailure {
   const char* name;
   test::FailingCalls::Call call;
-  int nth;  // of the unit's calls: writes: journal, rewrite, append; fsyncs: journal, its folder,
+  int nth;  // of the unit's calls: writes: journal, rewrite, append; fsyncs: the file's note of
+            // where its journal lies (the first unit through a name), the journal, its folder,
             // the file, the folder once the journal is gone
   bool for_good;
   std::vector<std::string> reports;  // the unit's, then the next open's
@@ -1244,17 +1245,18 @@ using test::FailingCalls;
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, FailingDisk,
     ::testing::Values(DiskFailure{"JournalWrite", FailingCalls::Write, 1, false, {kWriteFailed}},
-                      DiskFailure{"JournalFsync", FailingCalls::Fsync, 1, false, {kWriteFailed}},
-                      DiskFailure{"JournalFolderFsync", FailingCalls::Fsync, 2, false, {kWriteFailed}},
+                      DiskFailure{"NoteFsync", FailingCalls::Fsync, 1, false, {kWriteFailed}},
+                      DiskFailure{"JournalFsync", FailingCalls::Fsync, 2, false, {kWriteFailed}},
+                      DiskFailure{"JournalFolderFsync", FailingCalls::Fsync, 3, false, {kWriteFailed}},
                       DiskFailure{"RewriteWrite", FailingCalls::Write, 2, false, {kWriteFailed}},
                       DiskFailure{"AppendWrite", FailingCalls::Write, 3, false, {kWriteFailed}},
-                      DiskFailure{"FileFsync", FailingCalls::Fsync, 3, false, {kWriteFailed}},
-                      DiskFailure{"JournalRemovalFsync", FailingCalls::Fsync, 4, false, {kWriteFailed}},
+                      DiskFailure{"FileFsync", FailingCalls::Fsync, 4, false, {kWriteFailed}},
+                      DiskFailure{"JournalRemovalFsync", FailingCalls::Fsync, 5, false, {kWriteFailed}},
                       // The undo cannot be put on disk either: the journal stays for the next open,
                       // which tells the disk's error rather than a crash.
                       DiskFailure{"FsyncForGood",
                                   FailingCalls::Fsync,
-                                  3,
+                                  4,
                                   true,
                                   {"に書き込めず、書き込みの前の状態にもまだ戻せていません", "ディスクのエラーで失敗"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -1473,6 +1475,191 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, KilledUnit,
                                            Cut{"RewriteAndAppend", false, "", kRewriteBAppendC}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A unit cut off once its records are on disk, before its journal goes: as far as the file and
+// the journal tell, the program died there.
+class CutOffBeforeTheJournalGoes {
+ public:
+  CutOffBeforeTheJournalGoes() : saved_(file_calls()) {
+    file_calls().unlink = [](const char*) { return 0; };
+  }
+  ~CutOffBeforeTheJournalGoes() { file_calls() = saved_; }
+  CutOffBeforeTheJournalGoes(const CutOffBeforeTheJournalGoes&) = delete;
+  CutOffBeforeTheJournalGoes& operator=(const CutOffBeforeTheJournalGoes&) = delete;
+
+ private:
+  FileCalls saved_;
+};
+
+// Fifty records another program writes at `at` (a byte offset).
+void OtherProgramWrites(const fs::path& file, long long at) {
+  std::string records;
+  for (int i = 0; i < 50; ++i) records += rec('1', "Z", "z" + std::to_string(i));
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(at);
+  out << records;
+}
+
+// A unit cut off by a crash, then another program's writes before the next open: the roll-back
+// takes out the unit's own records only. Every record the unit never wrote stays as it is; an
+// appended record of the unit that other records follow is marked deleted rather than cut off
+// with them; a record of the unit another program wrote over since stays, named in the box.
+struct AfterTheCrash {
+  const char* name;
+  std::function<void(JournalTest&)> unit;
+  long long unwritten;  // bytes at the end of the unit's appends the crash kept off the disk
+  std::function<void(const fs::path& file)> other;
+  // The file as the open leaves it, from the file before the unit and as the other program left it.
+  std::function<std::string(const std::string& before, const std::string& now)> expected;
+  std::vector<std::string> told;
+};
+void PrintTo(const AfterTheCrash& c, std::ostream* os) { *os << c.name; }
+
+class AnotherWriterAfterACrash : public JournalTest, public ::testing::WithParamInterface<AfterTheCrash> {};
+
+TEST_P(AnotherWriterAfterACrash, EveryRecordTheUnitNeverWroteStays) {
+  const AfterTheCrash& c = GetParam();
+  open_slips();
+  const std::string before = ReadBytes(path_);
+  {
+    CutOffBeforeTheJournalGoes crash;
+    c.unit(*this);
+    ASSERT_EQ(file_.CommitUnit(), rfDone);
+  }
+  file_.CloseFile();
+  ASSERT_TRUE(fs::exists(journal()));
+  if (c.unwritten > 0) fs::resize_file(path_, fs::file_size(path_) - static_cast<std::uintmax_t>(c.unwritten));
+  c.other(path_);
+  const std::string expected = c.expected(before, ReadBytes(path_));
+
+  RecordFile next(kLayout);
+  next.OpenFile(upath());
+  EXPECT_TRUE(FileHolds(path_, expected));
+  EXPECT_FALSE(fs::exists(journal()));
+  const std::vector<std::u16string> told = UnitReports(next);
+  ASSERT_EQ(told.size(), 1u);
+  for (const std::string& part : c.told) EXPECT_TRUE(mentions(told[0], part)) << part << "\n" << text::to_utf8(told[0]);
+  // Once is enough.
+  RecordFile again(kLayout);
+  again.OpenFile(upath());
+  EXPECT_TRUE(UnitReports(again).empty());
+  EXPECT_TRUE(FileHolds(path_, expected));
+}
+
+
+const auto kAppendFifty = [](const fs::path& f) { OtherProgramWrites(f, static_cast<long long>(fs::file_size(f))); };
+// As a record module appends: after the last whole record, over a torn one.
+const auto kAppendFiftyAtTheLastRecord = [](const fs::path& f) {
+  OtherProgramWrites(f, static_cast<long long>(fs::file_size(f)) / 12 * 12);
+};
+// Status bytes of the records from `first` (from 1) on, `count` of them, made "0".
+std::string Deleted(std::string bytes, int first, int count) {
+  for (int n = first; n < first + count; ++n) bytes[static_cast<size_t>(n - 1) * 12] = '0';
+  return bytes;
+}
+void RewriteRecord(const fs::path& file, int n, const std::string& record) {
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp((n - 1) * 12);
+  out << record;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, AnotherWriterAfterACrash,
+    ::testing::Values(
+        AfterTheCrash{"NothingWrittenSince", kRewriteBAppendC, 0, [](const fs::path&) {},
+                      [](const std::string& before, const std::string&) { return before; },
+                      {"途中で止まっていました", "取り消したレコード: 2 件（B、C）"}},
+        AfterTheCrash{"RecordsAppendedAfterTheSlip", kAppendC, 0, kAppendFifty,
+                      [](const std::string&, const std::string& now) { return Deleted(now, 6, 3); },
+                      {"取り消したレコード: 3 件（C）", "これらは、後ろにほかのプログラムが追加したレコードがあるため"}},
+        AfterTheCrash{"RecordsAppendedOverTheSlipCutShort", kAppendC, 18, kAppendFiftyAtTheLastRecord,
+                      [](const std::string&, const std::string& now) { return Deleted(now, 6, 1); },
+                      {"取り消したレコード: 1 件（C）", "これらは、"}},
+        AfterTheCrash{"OtherRecordsRewrittenAndAppended", kRewriteBAppendC, 0,
+                      [](const fs::path& f) {
+                        RewriteRecord(f, 1, rec('1', "A", "other"));
+                        kAppendFifty(f);
+                      },
+                      [](const std::string& before, const std::string& now) {
+                        return Deleted(now.substr(0, 24) + before.substr(24, 12) + now.substr(36), 6, 1);
+                      },
+                      {"取り消したレコード: 2 件（B、C）", "このうち 1 件は、後ろにほかのプログラムが追加したレコード"}},
+        AfterTheCrash{"TheSlipsRecordRewritten", kRewriteBAppendC, 0,
+                      [](const fs::path& f) { RewriteRecord(f, 3, rec('1', "B", "other")); },
+                      [](const std::string&, const std::string& now) { return now.substr(0, 60); },
+                      {"取り消したレコード: 1 件（C）", "戻さなかったレコード: 1 件（B）"}}),
+    qx::testing::ByName());
+
+// A whole journal of another file (a unit on a copy of its first hundred records) beside a file
+// of two hundred: nothing in the file is the unit's, so nothing is cut or written.
+TEST_F(JournalTest, AnotherFilesJournalLeavesTheFileAsItIs) {
+  std::string records;
+  for (int i = 0; i < 200; ++i) records += rec('1', std::to_string(i), "r");
+  qx::testing::TempFolder elsewhere("recfile_copy");
+  WriteBytes(elsewhere / "Test.Fil", records.substr(0, 1200));
+  {
+    RecordFile copy(kLayout);
+    ASSERT_EQ(copy.OpenFile(from_utf8((elsewhere / "Test.Fil").string())), rfDone);
+    CutOffBeforeTheJournalGoes crash;
+    copy.set_field(1, 4, u"N");
+    ASSERT_EQ(copy.AppendRec(), rfDone);
+  }
+  WriteBytes(path_, records);
+  fs::rename(elsewhere / ".Test.Fil.undo", journal());
+  RecordFile opened(kLayout);
+  EXPECT_EQ(opened.OpenFile(upath()), rfDone);
+  EXPECT_TRUE(FileHolds(path_, records));
+  EXPECT_EQ(opened.count(), 200);
+  ASSERT_EQ(UnitReports(opened).size(), 1u);
+  EXPECT_TRUE(mentions(UnitReports(opened)[0], "はこのファイルに合わないため、使わずに消しました"));
+}
+
+// A disk that dies at each call of the next open's roll-back in turn, whatever it kept: once the
+// disk works again, the file is as before the unit, and a box named the records taken out, at
+// that open or the one after. So a slip number is never proposed again without a box.
+class DiskDyingInTheRollBack : public JournalTest, public ::testing::WithParamInterface<test::DyingDisk::Kept> {};
+
+TEST_P(DiskDyingInTheRollBack, ABoxNamesTheRecordsItTookOut) {
+  open_slips();
+  const std::string before = ReadBytes(path_);
+  {
+    CutOffBeforeTheJournalGoes crash;
+    rewrite_b_and_append_c();
+    ASSERT_EQ(file_.CommitUnit(), rfDone);
+  }
+  file_.CloseFile();
+  const std::string crashed = ReadBytes(path_), left_journal = ReadBytes(journal());
+  ASSERT_NE(crashed, before);
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    WriteBytes(path_, crashed);
+    WriteBytes(journal(), left_journal);
+    std::vector<std::u16string> told;
+    bool died = false;
+    {
+      test::DyingDisk disk(dir_, n);
+      RecordFile first(kLayout);
+      first.OpenFile(upath());
+      died = disk.died();
+      told = UnitReports(first);
+      first.CloseFile();
+      disk.Restart(GetParam());
+    }
+    RecordFile next(kLayout);
+    EXPECT_EQ(next.OpenFile(upath()), rfDone);
+    for (const auto& r : UnitReports(next)) told.push_back(r);
+    EXPECT_TRUE(FileHolds(path_, before));
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                            [](const std::u16string& r) { return mentions(r, "取り消したレコード: 2 件（B、C）"); }));
+    for (const auto& r : told) EXPECT_FALSE(mentions(r, "所有者か管理者")) << text::to_utf8(r);
+    if (!died) break;  // every call has had its turn
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, DiskDyingInTheRollBack,
+                         ::testing::Values(test::DyingDisk::Kept::Reached, test::DyingDisk::Kept::Flushed),
+                         [](const auto& info) { return std::string(test::KeptName(info.param)); });
+
 TEST_F(JournalTest, AUnitAnotherModuleIsWritingIsLeftAlone) {
   open_slips();
   const std::string before = ReadBytes(path_);
@@ -1480,7 +1667,8 @@ TEST_F(JournalTest, AUnitAnotherModuleIsWritingIsLeftAlone) {
   FileHandle writer(::open(path_.c_str(), O_RDWR | O_CLOEXEC));
   UnitLock lock;
   ASSERT_TRUE(lock.Take(writer.get(), false));
-  ASSERT_TRUE(UndoJournal(path_.string()).Write(static_cast<long long>(before.size()), {}));
+  const auto size = static_cast<long long>(before.size());
+  ASSERT_TRUE(UndoJournal(path_.string()).Write(size, {{size, "", rec('1', "D", "d1")}}));
   WriteBytes(path_, before + rec('1', "D", "d1"));
 
   RecordFile reader(kLayout);
@@ -1529,8 +1717,11 @@ void Sparse(const fs::path& file, std::string_view head, long long size) {
 }
 
 // A journal written whole, with its checksum, of whatever numbers it is given.
-void Whole(const fs::path& journal, long long old_size, std::vector<UndoJournal::OldBytes> places) {
+// Each place's unit wrote bytes as many as the old ones.
+void Whole(const fs::path& journal, long long old_size, std::vector<UndoJournal::OldBytes> old_bytes) {
   const fs::path data = journal.parent_path() / journal.filename().string().substr(1, journal.filename().string().size() - 6);
+  std::vector<UndoJournal::Place> places;
+  for (const auto& [at, bytes] : old_bytes) places.push_back({at, bytes, std::string(bytes.size(), '9')});
   ASSERT_TRUE(UndoJournal(data.string()).Write(old_size, places));
 }
 
@@ -1677,7 +1868,8 @@ TEST_P(WholeJournalThenStrayBytes, RollsItsUnitBack) {
   file_.CloseFile();
   const std::string before = ReadBytes(path_);
   // Killed mid-unit: the journal whole, slip C half written.
-  ASSERT_TRUE(UndoJournal(path_.string()).Write(static_cast<long long>(before.size()), {}));
+  const auto size = static_cast<long long>(before.size());
+  ASSERT_TRUE(UndoJournal(path_.string()).Write(size, {{size, "", rec('1', "C", "c1")}, {size + 12, "", rec('1', "C", "c2")}}));
   {
     std::ofstream(journal(), std::ios::binary | std::ios::app) << GetParam().tail;
   }
@@ -1700,6 +1892,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StrayTail{"Zeros", kZeros, "途中で止まっていました"},
                       StrayTail{"FailureNoteThenZeros", "failed 5\n" + kZeros, "ディスクのエラーで失敗"},
                       StrayTail{"FailureNoteCutAndZeros", "failed 5" + kZeros, "途中で止まっていました"},
+                      StrayTail{"FailureNoteCutAtTheEnd", "failed 5", "途中で止まっていました"},
+                      StrayTail{"FailureNoteCutInItsNumber", "failed 28", "途中で止まっていました"},
                       StrayTail{"AnotherJournalsStart", "QXUNDO1\nsize 12\n", "途中で止まっていました"}),
     qx::testing::ByName());
 

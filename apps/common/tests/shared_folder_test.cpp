@@ -2,15 +2,19 @@
 // cut off by one user or through one name is rolled back, and cleared, by the next open of any
 // user who may run the program there, by any name.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/common/record_file.h"
+#include "apps/common/tests/clerk_process.h"
 #include "apps/common/tests/record_bytes.h"
 #include "apps/common/undo_journal.h"
 #include "platform/testing/tests/support.h"
@@ -26,6 +30,7 @@ using qx::testing::ReadBytes;
 using qx::testing::TempFolder;
 using qx::testing::WriteBytes;
 using qx::text::from_utf8;
+using test::ClerkRun;
 
 // status 0:1, key 1:4, name 5:5, CR LF 10:2
 const RecordLayout kLayout{12, {1, 4}};
@@ -143,49 +148,235 @@ TEST(SharedFile, NewDataFilesAndJournalsGiveTheFolderUsersTheirAccess) {
   ::umask(umask_before);
 }
 
+// The system's protection of files in folders with the sticky bit, set while it lives and put
+// back after: 2 refuses to open another user's file there to make it, as some distributions set.
+class ProtectedRegular {
+ public:
+  explicit ProtectedRegular(std::optional<int> value) {
+    if (!value) return;
+    std::ifstream in(kSetting);
+    if (!(in >> before_)) return;
+    set_ = Write(*value);
+  }
+  ~ProtectedRegular() {
+    if (set_) Write(before_);
+  }
+  ProtectedRegular(const ProtectedRegular&) = delete;
+  ProtectedRegular& operator=(const ProtectedRegular&) = delete;
+  // False where the machine would not take the setting (no root, a read-only /proc/sys).
+  bool set() const { return set_; }
+
+ private:
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_regular";
+  static bool Write(int value) {
+    std::ofstream out(kSetting);
+    return static_cast<bool>(out << value << std::flush);
+  }
+  int before_ = 0;
+  bool set_ = false;
+};
+
+const std::string kFirst = std::to_string(qx::testing::kOtherUser), kThird = std::to_string(qx::testing::kThirdUser);
+
+std::string Slip(const char* key) {
+  return FileBytes({std::string("1") + key + "   x1   ", std::string("1") + key + "   x2   "});
+}
+
 // Two users of a folder every user may write (sticky, as shared folders are), each under umask
-// 077. The first makes the file at its first start and is killed mid-unit; the second user's
-// next open puts the file back and says so, clears the journal it may not remove, and writes; the
-// first user's later open finds nothing left over.
-TEST(SharedFile, AnotherUserRollsBackClearsAndWritesAfterACrash) {
+// 077, as the system leaves the protection of such folders and with it at its strictest. The
+// first makes the file at its first start and is killed mid-slip; the second user's next open
+// puts the file back and says so, clears the journal it may not remove, and writes slip after
+// slip; the first user's later open finds nothing left over.
+class AnotherUser : public ::testing::TestWithParam<std::optional<int>> {};
+
+TEST_P(AnotherUser, RollsBackClearsAndWritesAfterACrash) {
+  const ProtectedRegular protection(GetParam());
+  if (GetParam() && !protection.set()) GTEST_SKIP() << "fs.protected_regular cannot be set here (no root, or /proc/sys read-only)";
   TempFolder temp("qx_sticky");
   fs::permissions(temp.path(), fs::perms::all | fs::perms::sticky_bit);
   const fs::path file = temp / "Test.Fil", journal = temp / ".Test.Fil.undo";
-  {
-    ChildAs first(qx::testing::kOtherUser, 077, [&] {
-      RecordFile records(kLayout);
-      if (records.OpenFile(from_utf8(file.string())) != rfEmpty) return 30;
-      if (append_slip(records, "A") != rfDone) return 31;
-      return killed_mid_unit(file, "B");
-    });
-    const int code = first.wait();
-    QX_SKIP_UNLESS_OTHER_USERS(code);
-    ASSERT_EQ(code, 9);
-  }
-  const std::string before = FileBytes({"1A   x1   ", "1A   x2   "});
+  const ClerkRun first = test::RunClerk({"--as", kFirst, "--umask", "077", "slip", file.string(), "A", "killed", file.string(), "B"});
+  QX_SKIP_UNLESS_CLERK_RAN(first);
+  ASSERT_EQ(first.code, 9) << first.output;
+  ASSERT_EQ(first.answer("slip"), rfDone);
   ASSERT_TRUE(fs::exists(journal));
   EXPECT_EQ(mode_of(journal), mode_of(file)) << "the journal is as open as its data file";
 
-  ChildAs second(qx::testing::kThirdUser, 077, [&] {
-    RecordFile records(kLayout);
-    if (records.OpenFile(from_utf8(file.string())) != rfDone) return 40;
-    if (ReadBytes(file) != before) return 41;
-    if (records.reports().size() != 1 || !mentions(records.reports()[0], "その書き込みの前の状態に戻しました"))
-      return 42;
-    if (append_slip(records, "C") != rfDone) return 43;
-    if (records.reports().size() != 1) return 44;
-    return 0;
-  });
-  ASSERT_EQ(second.wait(), 0);
-  EXPECT_EQ(ReadBytes(file), before + FileBytes({"1C   x1   ", "1C   x2   "}));
+  const ClerkRun second = test::RunClerk(
+      {"--as", kThird, "--umask", "077", "open", file.string(), "slip", file.string(), "C", "slip", file.string(), "D"});
+  ASSERT_EQ(second.code, 0) << second.output;
+  EXPECT_EQ(second.answer("slip", 0), rfDone) << second.output;
+  EXPECT_EQ(second.answer("slip", 1), rfDone) << second.output;
+  ASSERT_EQ(second.boxes().size(), 1u) << second.output;
+  EXPECT_TRUE(second.told({"その書き込みの前の状態に戻しました", "取り消したレコード: 2 件（伝票番号 B）"}));
+  EXPECT_TRUE(qx::testing::FileHolds(file, Slip("A") + Slip("C") + Slip("D")));
 
-  ChildAs first_again(qx::testing::kOtherUser, 077, [&] {
-    RecordFile records(kLayout);
-    if (records.OpenFile(from_utf8(file.string())) != rfDone) return 50;
-    if (!records.reports().empty() || records.count() != 4) return 51;
-    return 0;
-  });
-  EXPECT_EQ(first_again.wait(), 0);
+  const ClerkRun first_again = test::RunClerk({"--as", kFirst, "open", file.string(), "slip", file.string(), "E"});
+  EXPECT_EQ(first_again.answer("slip"), rfDone) << first_again.output;
+  EXPECT_TRUE(first_again.boxes().empty()) << first_again.output;
+  EXPECT_TRUE(qx::testing::FileHolds(file, Slip("A") + Slip("C") + Slip("D") + Slip("E")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedFile, AnotherUser, ::testing::Values(std::nullopt, 2),
+                         [](const auto& info) { return std::string(info.param ? "ProtectedRegular2" : "AsTheSystemIs"); });
+
+// Who wrote a journal beside a file in a shared folder decides whether the file's owner's next
+// start rolls it back: only a user who may write the file could have put its records there. A
+// journal of anyone else (or one that anyone else may write) is named with its owner, the file
+// is left byte for byte, and no slip is written until the journal is gone.
+struct JournalAuthor {
+  const char* name;
+  mode_t folder, file;
+  bool in_group;       // the folder and the file are the group's, the file's owner a member
+  const char* author;  // "owner", "member" (a member of the group by the user list), "other"
+  mode_t journal;      // the journal's mode once planted (0: as its author made it)
+  bool rolled_back;
+};
+void PrintTo(const JournalAuthor& c, std::ostream* os) { *os << c.name; }
+
+class JournalsAuthor : public ::testing::TestWithParam<JournalAuthor> {};
+
+TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
+  const JournalAuthor& c = GetParam();
+  // A group a user of the system's list belongs to: that user's own.
+  const struct passwd* member = ::getpwnam("daemon");
+  if (!member) GTEST_SKIP() << "no user \"daemon\" in this system's user list";
+  const gid_t group = member->pw_gid;
+  TempFolder temp("qx_authors");
+  const fs::path file = temp / "Test.Fil", journal = temp / ".Test.Fil.undo";
+  const std::string before = Slip("A") + Slip("B");
+  qx::testing::WriteBytes(file, before);
+  ASSERT_EQ(::chown(file.c_str(), qx::testing::kOtherUser, c.in_group ? group : qx::testing::kOtherUser), 0);
+  ASSERT_EQ(::chmod(file.c_str(), c.file), 0);
+  if (c.in_group) {
+    ASSERT_EQ(::chown(temp.path().c_str(), 0, group), 0);
+  }
+  ASSERT_EQ(::chmod(temp.path().c_str(), c.folder), 0);
+  const std::string groups = c.in_group ? "," + std::to_string(group) : "";
+  const std::string owner = kFirst + groups;
+  const std::string author = std::string(c.author) == "owner"    ? owner
+                             : std::string(c.author) == "member" ? std::to_string(member->pw_uid)
+                                                                 : kThird + groups;
+  const std::string forged = "1Z   zzzzz";
+  const ClerkRun planted = test::RunClerk({"--as", author, "plant", file.string(), forged});
+  QX_SKIP_UNLESS_CLERK_RAN(planted);
+  ASSERT_EQ(planted.answer("plant"), 0) << planted.output;
+  ASSERT_TRUE(fs::exists(journal));
+  if (c.journal) {
+    ASSERT_EQ(::chmod(journal.c_str(), c.journal), 0);
+  }
+  struct stat planted_st {};
+  ASSERT_EQ(::stat(journal.c_str(), &planted_st), 0);
+
+  const ClerkRun start = test::RunClerk({"--as", owner, "open", file.string(), "slip", file.string(), "C"});
+  ASSERT_EQ(start.code, 0) << start.output;
+  if (c.rolled_back) {
+    EXPECT_TRUE(start.told({"途中で止まっていました"})) << start.output;
+    EXPECT_EQ(start.answer("slip"), rfDone) << start.output;
+    EXPECT_TRUE(qx::testing::FileHolds(file, forged + "\r\n" + before.substr(12) + Slip("C")));
+    return;
+  }
+  const std::string box = "書き込みの控え " + journal.string() + "（所有者 " +
+                          qx::text::to_utf8(qx::winapi::user_name(planted_st.st_uid)) + "）";
+  EXPECT_TRUE(start.told({box, "このファイルに書き込めない利用者"})) << start.output;
+  EXPECT_EQ(start.answer("slip"), rfFailed) << start.output;
+  EXPECT_TRUE(qx::testing::FileHolds(file, before));
+  EXPECT_TRUE(fs::exists(journal));
+  // Once someone who may has taken it away, slips are written again.
+  fs::remove(journal);
+  const ClerkRun later = test::RunClerk({"--as", owner, "slip", file.string(), "C"});
+  EXPECT_EQ(later.answer("slip"), rfDone) << later.output;
+  EXPECT_TRUE(later.boxes().empty()) << later.output;
+  EXPECT_TRUE(qx::testing::FileHolds(file, before + Slip("C")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedFile, JournalsAuthor,
+    ::testing::Values(JournalAuthor{"StickyOwner", 01777, 0644, false, "owner", 0, true},
+                      JournalAuthor{"StickyUserWhoMayNotWrite", 01777, 0644, false, "other", 0, false},
+                      JournalAuthor{"StickyUserWhoMayWrite", 01777, 0666, false, "other", 0, true},
+                      JournalAuthor{"StickyOwnersJournalAnyoneMayWrite", 01777, 0644, false, "owner", 0666, false},
+                      JournalAuthor{"GroupMemberWhoMayWrite", 02770, 0660, true, "member", 0, true},
+                      JournalAuthor{"GroupMemberWhoMayNotWrite", 02770, 0640, true, "other", 0, false}),
+    qx::testing::ByName());
+
+// A data file reached by two names whose folders hold no journal of each other: a single file
+// mounted into a second folder, and a hard link in a user's private folder. A slip cut off
+// through one name is rolled back before the next slip through the other; where the user cannot
+// look into the folder of the other name, the box says so and nothing is written.
+TEST(SharedFile, ASingleFileMountedElsewhereRollsBackThroughEitherName) {
+  for (const bool killed_through_mount : {true, false}) {
+    SCOPED_TRACE(killed_through_mount ? "killed through the mount" : "killed through the folder");
+    TempFolder host("qx_host"), mounted("qx_mounted");
+    const fs::path file = host / "Test.Fil", mount = mounted / "Test.Fil";
+    qx::testing::WriteBytes(file, Slip("A"));
+    qx::testing::WriteBytes(mount, "");
+    const std::vector<std::string> bind{"--bind", file.string(), mount.string()};
+    std::vector<std::string> killed = {"killed", (killed_through_mount ? mount : file).string(), "K"};
+    std::vector<std::string> next = {"slip", (killed_through_mount ? file : mount).string(), "N"};
+    (killed_through_mount ? killed : next).insert((killed_through_mount ? killed : next).begin(), bind.begin(), bind.end());
+    const ClerkRun cut = test::RunClerk(killed);
+    QX_SKIP_UNLESS_CLERK_RAN(cut);
+    ASSERT_EQ(cut.code, 9) << cut.output;
+    ASSERT_EQ(qx::testing::ReadBytes(file), Slip("A") + Slip("K"));
+    const ClerkRun written = test::RunClerk(next);
+    QX_SKIP_UNLESS_CLERK_RAN(written);
+    EXPECT_EQ(written.answer("slip"), rfDone) << written.output;
+    EXPECT_TRUE(written.told({"途中で止まっていました", "取り消したレコード: 2 件（伝票番号 K）"})) << written.output;
+    EXPECT_TRUE(qx::testing::FileHolds(file, Slip("A") + Slip("N")));
+  }
+}
+
+TEST(SharedFile, AHardLinkInAPrivateFolderStopsOthersUntilItsUnitIsRolledBack) {
+  TempFolder shared("qx_shared"), own("qx_private");
+  fs::permissions(shared.path(), fs::perms::all | fs::perms::sticky_bit);
+  const fs::path file = shared / "Test.Fil", link = own / "Test.Fil";
+  qx::testing::WriteBytes(file, Slip("A"));
+  ASSERT_EQ(::chown(file.c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  fs::create_hard_link(file, link);
+  ASSERT_EQ(::chown(own.path().c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser), 0);
+  ASSERT_EQ(::chmod(own.path().c_str(), 0700), 0);
+
+  const ClerkRun cut = test::RunClerk({"--as", kFirst, "killed", link.string(), "K"});
+  QX_SKIP_UNLESS_CLERK_RAN(cut);
+  ASSERT_EQ(cut.code, 9) << cut.output;
+  const std::string crashed = qx::testing::ReadBytes(file);
+  ASSERT_EQ(crashed, Slip("A") + Slip("K"));
+
+  const ClerkRun stopped = test::RunClerk({"--as", kThird, "slip", file.string(), "C"});
+  EXPECT_EQ(stopped.answer("slip"), rfFailed) << stopped.output;
+  EXPECT_TRUE(stopped.told({"この利用者が入れないフォルダ " + own.path().string()})) << stopped.output;
+  EXPECT_TRUE(qx::testing::FileHolds(file, crashed));
+
+  const ClerkRun owner = test::RunClerk({"--as", kFirst, "slip", file.string(), "D"});
+  EXPECT_EQ(owner.answer("slip"), rfDone) << owner.output;
+  EXPECT_TRUE(owner.told({"途中で止まっていました", "取り消したレコード: 2 件（伝票番号 K）"})) << owner.output;
+  const ClerkRun other = test::RunClerk({"--as", kThird, "slip", file.string(), "C"});
+  EXPECT_EQ(other.answer("slip"), rfDone) << other.output;
+  EXPECT_TRUE(other.boxes().empty()) << other.output;
+  EXPECT_TRUE(qx::testing::FileHolds(file, Slip("A") + Slip("D") + Slip("C")));
+}
+
+// A data file linked from a folder the user may write into one he may not: its journal, beside
+// the file, cannot be made, and the start says so, naming that folder; every slip is refused
+// with the same box rather than one that blames the data file.
+TEST(SharedFile, AJournalFolderTheUserMayNotWriteIsSaidAtTheStart) {
+  TempFolder theirs("qx_theirs"), mine("qx_mine");
+  fs::permissions(theirs.path(), static_cast<fs::perms>(0755));
+  fs::permissions(mine.path(), fs::perms::all | fs::perms::sticky_bit);
+  const fs::path file = theirs / "Test.Fil", link = mine / "Test.Fil";
+  qx::testing::WriteBytes(file, Slip("A"));
+  fs::permissions(file, static_cast<fs::perms>(0666));
+  fs::create_symlink(file, link);
+  const ClerkRun start = test::RunClerk({"--as", kFirst, "open", link.string(), "slip", link.string(), "B"});
+  QX_SKIP_UNLESS_CLERK_RAN(start);
+  const std::string folder_box = "控えを置くフォルダ " + theirs.path().string() + " にファイルを作れない";
+  EXPECT_EQ(start.answer("open"), rfDone) << start.output;
+  EXPECT_EQ(start.answer("slip"), rfFailed) << start.output;
+  ASSERT_EQ(start.boxes().size(), 3u) << start.output;  // the open's, then the slip's open and write
+  for (const std::string& box : start.boxes()) EXPECT_NE(box.find(folder_box), std::string::npos) << box;
+  EXPECT_TRUE(qx::testing::FileHolds(file, Slip("A")));
 }
 
 // A journal another user left that this user may not read (made before journals were open to

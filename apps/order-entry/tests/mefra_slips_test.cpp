@@ -142,9 +142,14 @@ TEST_F(SlipTest, TheHelpCommandOpensContext100AndTheEndClosesIt) {
 TEST_F(SlipTest, ASecondCopyInTheFolderEndsBeforeItOpensAFile) {
   Start();
   Mefra second(session, folder);
+  driver.answer_box(fm::vbOK);
   driver.run([&] { second.Show(); });
   EXPECT_TRUE(driver.ended());
   EXPECT_FALSE(second.slips.is_open());
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_NE(Prompts()[0].find("ほかのコピーがこのフォルダでロックファイル " + (folder / ".mefra.lock").string()),
+            std::string::npos)
+      << Prompts()[0];
 }
 
 // ---- a slip gone missing, a slip file that cannot be opened -------------------------------------

@@ -389,9 +389,14 @@ TEST_F(FormHooks, ASecondCopyInTheFolderEndsBeforeItOpensAFile) {
   WriteChanges({kFirst});
   Start();
   Dervalt second(session, folder);
+  driver.answer_box(fm::vbOK);
   driver.run([&] { second.Show(); });
   EXPECT_TRUE(driver.ended());
   EXPECT_FALSE(second.changes.is_open());
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_NE(Prompts()[0].find("ほかのコピーがこのフォルダでロックファイル " + (folder / ".dervalt.lock").string()),
+            std::string::npos)
+      << Prompts()[0];
 }
 
 // A byte lost or added shifts every later change: one box at the start says so and that none can

@@ -333,20 +333,25 @@ TEST_F(SlipTest, HelpOpensItsContextAndTheEndClosesIt) {
   EXPECT_TRUE(driver.ended());
 }
 
-// Starts another copy of the program on `copy_folder`: it ends at once, without a box or a window.
-void EndsAtOnce(const std::filesystem::path& copy_folder) {
+// Starts another copy of the program on `copy_folder`: it ends at once, without a window, with a
+// box that names `in_use`, the file the running copy holds, and says that another copy uses it.
+void EndsAtOnce(const std::filesystem::path& copy_folder, const std::filesystem::path& in_use) {
   fm::Session other;
   qx::testing::Driver other_driver{other};
+  other_driver.answer_box(fm::vbOK);
   Kobix second(other, copy_folder);
   other_driver.run([&] { second.Show(); });
   EXPECT_TRUE(other_driver.ended());
-  EXPECT_TRUE(other_driver.boxes().empty());
   EXPECT_FALSE(second.form.Visible());
+  ASSERT_EQ(other_driver.boxes().size(), 1u);
+  const std::string box = qx::text::to_utf8(other_driver.boxes()[0].box.prompt);
+  EXPECT_NE(box.find("ほかのコピーが"), std::string::npos) << box;
+  EXPECT_NE(box.find(in_use.string() + " を使っているため、終了します"), std::string::npos) << box;
 }
 
 TEST_F(SlipTest, ASecondCopyOnTheSameFilesEndsAtOnce) {
   Start();
-  EndsAtOnce(folder);
+  EndsAtOnce(folder, folder / ".kobix.lock");
   // The first copy keeps its files and goes on issuing slips.
   EXPECT_FALSE(driver.ended());
   IssueTwoVideoSlip();
@@ -355,8 +360,8 @@ TEST_F(SlipTest, ASecondCopyOnTheSameFilesEndsAtOnce) {
 }
 
 // Two program folders whose slip file is one file, by a symbolic or a hard link: a copy in the
-// second folder is a second copy on the same slips and ends as one does, whichever folder's copy
-// made the file at its first start.
+// second folder is a second copy on the same slips and ends, naming the slip file, whichever
+// folder's copy made the file at its first start.
 TEST_F(SlipTest, ACopyInAnotherFolderOnLinkedFilesEndsAtOnce) {
   namespace fs = std::filesystem;
   qx::testing::TempFolder by_symlink("kobix_symlink"), by_hard_link("kobix_hard_link");
@@ -369,7 +374,7 @@ TEST_F(SlipTest, ACopyInAnotherFolderOnLinkedFilesEndsAtOnce) {
   fs::create_hard_link(folder / "KobixCd.Fil", by_hard_link / "KobixCd.Fil");
   for (const fs::path& other_folder : {by_symlink.path(), by_hard_link.path()}) {
     SCOPED_TRACE(other_folder.string());
-    EndsAtOnce(other_folder);
+    EndsAtOnce(other_folder, other_folder / "KobixCd.Fil");
   }
   EXPECT_FALSE(driver.ended());
   IssueTwoVideoSlip();

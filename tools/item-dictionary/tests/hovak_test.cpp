@@ -181,14 +181,18 @@ TEST_F(HovakOnFiles, ASecondCopyInTheSameFolderEndsAtItsLoad) {
   fm::Session second_session;
   qx::testing::Driver second{second_session};
   Hovak second_copy(second_session, folder, u"");
+  second.answer_box(fm::vbOK);
   second.run([&] { second_copy.Show(); });
   second.tick(5);
   EXPECT_TRUE(second.ended());
   EXPECT_FALSE(driver.ended());
+  ASSERT_EQ(second.boxes().size(), 1u);
+  EXPECT_NE(qx::text::to_utf8(second.boxes()[0].box.prompt).find("ロックファイル " + (folder / ".hovak2.lock").string()),
+            std::string::npos);
 }
 
 // A copy started from another program folder on the same dictionary, named on its command line
-// or reached by a link, is a second copy on that file and ends as one does.
+// or reached by a link, is a second copy on that file and ends as one does, naming the file.
 TEST_F(HovakOnFiles, ACopyFromAnotherFolderOnTheSameDictionaryEndsAtItsLoad) {
   WriteEntries(Numbered(2));
   WriteKeywords({"Name"});
@@ -201,10 +205,13 @@ TEST_F(HovakOnFiles, ACopyFromAnotherFolderOnTheSameDictionaryEndsAtItsLoad) {
     fm::Session second_session;
     qx::testing::Driver second{second_session};
     Hovak second_copy(second_session, other_folder.path(), qx::text::from_host(named.native()));
+    second.answer_box(fm::vbOK);
     second.run([&] { second_copy.Show(); });
     second.tick(5);
     EXPECT_TRUE(second.ended());
-    EXPECT_TRUE(second.boxes().empty());
+    ASSERT_EQ(second.boxes().size(), 1u);
+    EXPECT_NE(qx::text::to_utf8(second.boxes()[0].box.prompt).find("データファイル " + named.string()),
+              std::string::npos);
   }
   EXPECT_FALSE(driver.ended());
 }

@@ -1,0 +1,177 @@
+// A clerk's writes to a record file, in a process of its own: the tests of files several users
+// share start it as another user, in a mount namespace of its own where a single file is mounted
+// into another folder, or to be killed mid-slip, without forking a process of threads.
+//
+//   journal_clerk [--as UID[,GROUP...]] [--umask MASK] [--bind FROM TO] STEP...
+//
+// --as runs the steps as user UID (its group UID, and the GROUPs besides); --bind mounts FROM on
+// TO first, seen by this process alone. Each STEP opens FILE anew, as a program's start does:
+//   open FILE             only opens it
+//   slip FILE KEY         appends slip KEY (two lines, "x1" and "x2") as one unit
+//   killed FILE KEY       the same, the process dying once the slip's records are in the file
+//   plant FILE RECORD     puts beside FILE a journal whose roll-back makes RECORD its first
+//                         record (a unit written on a copy, its journal moved beside FILE)
+// Every step prints "<step> <answer>" and each box of the file as "box <text>" (line breaks as
+// blanks). Exit codes: 0 done, 9 killed, 2 wrong use, 3 cannot become the user, 4 cannot mount.
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "apps/common/record_file.h"
+#include "apps/common/undo_journal.h"
+#include "platform/text/text.h"
+
+namespace {
+
+using qx::apps::RecordFile;
+namespace fs = std::filesystem;
+
+// status 0:1, key 1:4, name 5:5, CR LF 10:2
+const qx::apps::RecordLayout kLayout{12, {1, 4}, u"伝票番号"};
+
+std::u16string u(const std::string& utf8) { return qx::text::from_utf8(utf8); }
+
+void tell(const std::string& step, int answer, const RecordFile& file) {
+  std::cout << step << ' ' << answer << '\n';
+  for (const std::u16string& box : file.reports()) {
+    std::string text = qx::text::to_utf8(box);
+    for (char& c : text)
+      if (c == '\r' || c == '\n') c = ' ';
+    std::cout << "box " << text << '\n';
+  }
+  std::cout.flush();
+}
+
+int append_slip(RecordFile& file, const std::string& key) {
+  file.BeginUnit();
+  for (const char16_t* line : {u"x1", u"x2"}) {
+    file.set_field(1, 4, u(key));
+    file.set_field(5, 5, line);
+    if (file.AppendRec() != qx::apps::rfDone) return qx::apps::rfFailed;
+  }
+  return file.CommitUnit();
+}
+
+ino_t& data_inode() {
+  static ino_t ino = 0;
+  return ino;
+}
+ssize_t die_after_data_write(int fd, const void* bytes, size_t n, off_t at) {
+  const ssize_t w = ::pwrite(fd, bytes, n, at);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_ino == data_inode()) ::_exit(9);
+  return w;
+}
+
+// A unit on a copy of `file` whose first record is `record`, that writes the file's own first
+// record over it and is cut off before its journal goes: moved beside `file`, that journal's
+// roll-back writes `record` there.
+int plant(const fs::path& file, const std::string& record) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < static_cast<size_t>(kLayout.length) || record.size() != static_cast<size_t>(kLayout.length - 2))
+    return 1;
+  std::string folder = (file.parent_path() / ".plant-XXXXXX").string();
+  if (!::mkdtemp(folder.data())) return 2;
+  const fs::path copy = fs::path(folder) / file.filename();
+  const std::string own = bytes.substr(0, static_cast<size_t>(kLayout.length));
+  const std::string forged = record + "\r\n";
+  {
+    std::ofstream out(copy, std::ios::binary);
+    out << forged << bytes.substr(static_cast<size_t>(kLayout.length));
+  }
+  // As open as the file itself, so the journal is made as a unit on the file would make it.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || ::chmod(copy.c_str(), st.st_mode & 0666) != 0) return 5;
+  RecordFile unit(kLayout);
+  if (unit.OpenFile(u(copy.string())) == qx::apps::rfFailed) return 3;
+  qx::apps::file_calls().unlink = [](const char*) { return 0; };  // cut off before the journal goes
+  unit.ReadRec(1);
+  unit.set_record(own);
+  const int answer = unit.RewriteRecAt(1, forged);
+  qx::apps::file_calls().unlink = ::unlink;
+  const std::string journal = "." + file.filename().string() + ".undo";
+  if (answer != qx::apps::rfDone || ::rename((fs::path(folder) / journal).c_str(), (file.parent_path() / journal).c_str()) != 0)
+    return 4;
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return 0;
+}
+
+bool become(const std::string& who) {
+  std::vector<gid_t> groups;
+  size_t at = 0;
+  const uid_t user = static_cast<uid_t>(std::stoul(who, &at));
+  while (at < who.size() && who[at] == ',') {
+    size_t used = 0;
+    groups.push_back(static_cast<gid_t>(std::stoul(who.substr(at + 1), &used)));
+    at += used + 1;
+  }
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0 &&
+         ::geteuid() == user;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  size_t i = 0;
+  std::string who;
+  for (; i + 1 < args.size() && args[i].rfind("--", 0) == 0; i += 2) {
+    if (args[i] == "--as") {
+      who = args[i + 1];
+    } else if (args[i] == "--umask") {
+      ::umask(static_cast<mode_t>(std::stoul(args[i + 1], nullptr, 8)));
+    } else if (args[i] == "--bind" && i + 2 < args.size()) {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount(args[i + 1].c_str(), args[i + 2].c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        std::perror("journal_clerk: mount");
+        return 4;
+      }
+      ++i;
+    } else {
+      return 2;
+    }
+  }
+  if (!who.empty() && !become(who)) return 3;
+  for (; i + 1 < args.size(); i += 2) {
+    const std::string& step = args[i];
+    const fs::path file = args[i + 1];
+    if (step == "plant") {
+      if (i + 2 >= args.size()) return 2;
+      std::cout << "plant " << plant(file, args[i + 2]) << '\n' << std::flush;
+      ++i;
+      continue;
+    }
+    RecordFile records(kLayout);
+    const int opened = records.OpenFile(u(file.string()));
+    if (step == "open") {
+      tell(step, opened, records);
+      continue;
+    }
+    if (i + 2 >= args.size() || (step != "slip" && step != "killed")) return 2;
+    const std::string key = args[i + 2];
+    ++i;
+    if (step == "killed") {
+      struct stat st {};
+      if (::stat(file.c_str(), &st) != 0) return 5;
+      data_inode() = st.st_ino;
+      qx::apps::file_calls().pwrite = die_after_data_write;
+    }
+    const int answer = append_slip(records, key);
+    tell(step, answer, records);
+  }
+  return i == args.size() ? 0 : 2;
+}
