@@ -454,7 +454,7 @@ std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& fo
     const ItemValue answer = CheckHead(form, project_changed, item, value, head_view);
     if (Refused(answer) && replaced(item)) continue;
     if (Refused(answer))
-      refusals.push_back({-1, item, head[item], static_cast<int>(basic::CLng(answer))});
+      refusals.push_back({-1, item, head[item], static_cast<int>(basic::CLng(answer)), {}, {}});
     else
       head[item] = value;
   }
@@ -472,7 +472,8 @@ std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& fo
       ItemValue value = rows[i][column];
       const ItemValue answer = CheckColumn(settings, form, column, value, view);
       if (Refused(answer))
-        refusals.push_back({view.line, column, rows[i][column], static_cast<int>(basic::CLng(answer))});
+        refusals.push_back(
+            {view.line, column, rows[i][column], static_cast<int>(basic::CLng(answer)), {}, {}});
       else
         rows[i][column] = value;
     }
