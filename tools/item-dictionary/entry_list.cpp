@@ -464,20 +464,40 @@ namespace {
 
 // The order keys of a view's field of the live records, read in place from the records read,
 // eight bytes at a time with the letters in capitals: no key is copied for the sort. A field that
-// goes the box's own way has its key made once, aside.
+// goes the box's own way has its key made once, aside. For a sort the first 16 bytes of each key
+// are laid out in a row first (`heads`): a sort reads them in no order, and records scattered
+// over the whole file each cost a trip to memory where the row stays in the processor's cache.
 class FieldKeys final : public qx::text::ByteKeys {
  public:
-  explicit FieldKeys(const OrderBasis& basis) : fields_(basis.fields), live_(*basis.live) {
+  FieldKeys(const OrderBasis& basis, bool heads) : fields_(basis.fields), live_(*basis.live) {
     for (size_t i : basis.odd) FieldKey(odd_[i], field(i));
+    if (!heads) return;
+    heads_.resize(live_.size() * kHeadWords);
+    const std::vector<Stretch> runs = StretchesOf(static_cast<int32_t>(live_.size()));
+    InParallel(runs.size(), [&](size_t r) {
+      for (auto i = static_cast<size_t>(runs[r].first - 1); i < static_cast<size_t>(runs[r].last); ++i)
+        for (size_t w = 0; w < kHeadWords; ++w) {
+          std::uint32_t left = 0;
+          heads_[i * kHeadWords + w] = ReadWord(i, w * 8, left);
+        }
+    });
   }
   size_t size() const override { return live_.size(); }
   std::uint64_t word(size_t i, size_t from, std::uint32_t& left) const override {
     if (!odd_.empty())
       if (const auto it = odd_.find(i); it != odd_.end()) return WordOf(it->second, from, left);
-    const size_t rest = fields_.width - from;
+    if (from < kHeadWords * 8 && !heads_.empty()) {
+      left = static_cast<std::uint32_t>(std::min<size_t>(fields_.width - from, 9));
+      return heads_[i * kHeadWords + from / 8];
+    }
+    return ReadWord(i, from, left);
+  }
+  // The words of a key read from its record.
+  std::uint64_t ReadWord(size_t i, size_t from, std::uint32_t& left) const {
+    const size_t rest = fields_.width - std::min(from, fields_.width);
     left = static_cast<std::uint32_t>(std::min<size_t>(rest, 9));
     std::uint64_t word = 0;
-    std::memcpy(&word, field(i).data() + from, std::min<size_t>(rest, 8));
+    std::memcpy(&word, field(i).data() + std::min(from, fields_.width), std::min<size_t>(rest, 8));
     return __builtin_bswap64(Capitals(word));
   }
   // Whether line i goes before line j in the order: by key, equal keys in file order.
@@ -500,9 +520,11 @@ class FieldKeys final : public qx::text::ByteKeys {
     for (size_t k = 0; k < 8; ++k) word = word << 8 | (k < rest.size() ? static_cast<unsigned char>(rest[k]) : 0u);
     return word;
   }
+  static constexpr size_t kHeadWords = 2;
   const PlacedFields& fields_;
   const std::vector<int32_t>& live_;
   std::unordered_map<size_t, std::string> odd_;
+  std::vector<std::uint64_t> heads_;
 };
 
 // One read of the whole dictionary, on a few threads each over its own run of records, into one
@@ -567,7 +589,7 @@ class OnePass {
   // The places of the live entries in the list order of the codes or the readings.
   std::vector<int32_t> Order(bool codes) const {
     const std::shared_ptr<const OrderBasis> basis = Basis(codes);
-    const std::vector<size_t> order = qx::text::StableByteOrder(FieldKeys(*basis));
+    const std::vector<size_t> order = qx::text::StableByteOrder(FieldKeys(*basis, true));
     std::vector<int32_t> places;
     places.reserve(order.size());
     qx::text::PreferHugePages(places.data(), order.size() * sizeof(int32_t));
@@ -1153,7 +1175,7 @@ int EntryList::line_coming(int32_t place) {
   if (at == live.end() || *at != place) return -1;
   // Its line is the number of lines that go before it, counted side by side.
   const auto me = static_cast<size_t>(at - live.begin());
-  const FieldKeys keys(*basis_);
+  const FieldKeys keys(*basis_, false);
   const std::vector<Stretch> runs = StretchesOf(static_cast<int32_t>(live.size()));
   std::vector<int> before(runs.size());
   InParallel(runs.size(), [&](size_t r) {

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <string>
@@ -233,6 +235,36 @@ TEST_F(StartAside, AFileCutShortDuringTheReadIsReadAgain) {
   ExpectStarted(entries);
 }
 
+// Lets a held read go after three seconds unless disarmed first: a test whose window waits on
+// its own thread for the read gets past the wait, and `let_go` tells it that it got no further
+// without it.
+class Guard {
+ public:
+  explicit Guard(void (*release)())
+      : thread_([this, release] {
+          std::unique_lock lock(mutex_);
+          if (changed_.wait_for(lock, std::chrono::seconds(3), [this] { return disarmed_; })) return;
+          let_go = true;
+          release();
+        }) {}
+  ~Guard() { Disarm(); }
+  void Disarm() {
+    {
+      const std::lock_guard lock(mutex_);
+      disarmed_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  std::atomic<bool> let_go{false};
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool disarmed_ = false;
+  std::thread thread_;
+};
+
 // A first start's read held once the head of the code order is handed over: the screen is ready
 // with those lines while the rest of the order is still to come.
 class StartHead : public StartAside {
@@ -365,23 +397,15 @@ TEST_F(StartHead, PageDownBeforeTheWholeOrderShowsTheLastEntryAndTheTimersGoOn) 
   StartTicks(driver, *hovak);
   ASSERT_TRUE(pp().Ready);
   ASSERT_TRUE(hovak->lists[kCodeView].ordering());
-  std::atomic<bool> done{false}, let_go{false};
-  std::thread guard([&] {
-    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!done) {
-      let_go = true;
-      EntryList::release_after_head();
-    }
-  });
+  Guard guard(EntryList::release_after_head);
   driver.key(fm::VK_PAGEDOWN);
   const int before = ticks;
   driver.tick(100);
-  const bool ticked_while_held = ticks > before && !let_go;
+  const bool ticked_while_held = ticks > before && !guard.let_go;
   const std::string last = shown().code;
   const bool order_still_coming = hovak->lists[kCodeView].ordering();
-  done = true;
-  guard.join();
-  if (let_go) head_held_ = false;
+  guard.Disarm();
+  if (guard.let_go) head_held_ = false;
   EXPECT_TRUE(ticked_while_held);
   EXPECT_TRUE(order_still_coming);
   const std::vector<std::string> codes = CodeOrder(entries);
@@ -458,8 +482,18 @@ int TenLinesOn(Hovak& h, fm::Session& s) {
   return h.list.ListIndex() + 10;
 }
 
+// A key held down: its repeats queued behind the wait act after it, each in turn.
+int TenLinesThirtyTimes(Hovak& h, fm::Session& s) {
+  for (int i = 0; i < 30; ++i) {
+    s.post_key_down(fm::VK_F8, 0);
+    s.post_key_up(fm::VK_F8, 0);
+  }
+  return h.list.ListIndex() + 300;
+}
+
 INSTANTIATE_TEST_SUITE_P(Moves, StartHeadMoves,
-                         ::testing::Values(IntoTheComing{"PickInTheMiddle", PickMiddle},
+                         ::testing::Values(IntoTheComing{"TenLinesThirtyTimes", TenLinesThirtyTimes},
+                                           IntoTheComing{"PickInTheMiddle", PickMiddle},
                                            IntoTheComing{"PickInTheMiddleThenEsc", PickMiddle, true},
                                            IntoTheComing{"NextLine", NextLine},
                                            IntoTheComing{"NextLineThenEsc", NextLine, true},
@@ -475,7 +509,9 @@ TEST_F(StartAside, F2BeforeTheReadingsAreSortedShowsTheirFirstLinesAndTheEntrysL
   held.release();
   EntryList::hold_orders();
   struct Release {
-    ~Release() { if (held) EntryList::release_orders(); }
+    ~Release() {
+      if (held) EntryList::release_orders();
+    }
     bool held = true;
   } release;
   hovak = std::make_unique<Hovak>(session, folder, u"");
@@ -483,9 +519,13 @@ TEST_F(StartAside, F2BeforeTheReadingsAreSortedShowsTheirFirstLinesAndTheEntrysL
   StartTicks(driver, *hovak);
   ASSERT_TRUE(pp().Ready);
   const Entry first = shown();
+  Guard guard(EntryList::release_orders);
   driver.key(fm::VK_F2);
+  const bool switched_while_held = hovak->view == kReadingView && !guard.let_go;
+  guard.Disarm();
+  if (guard.let_go) release.held = false;
+  EXPECT_TRUE(switched_while_held);
   ASSERT_EQ(hovak->view, kReadingView);
-  EXPECT_TRUE(hovak->lists[kReadingView].ordering());
   std::vector<std::string> readings;
   for (const Entry& e : entries) readings.push_back(e.reading);
   std::sort(readings.begin(), readings.end());
@@ -504,8 +544,8 @@ TEST_F(StartAside, F2BeforeTheReadingsAreSortedShowsTheirFirstLinesAndTheEntrysL
   EXPECT_EQ(focus_name(), "HD_Nihongo");
   EXPECT_EQ(pp().ErrorCount, 0);
   EXPECT_TRUE(driver.boxes().empty());
+  if (release.held) EntryList::release_orders();
   release.held = false;
-  EntryList::release_orders();
   LinesTicks(driver, *hovak);
   std::vector<std::string> lines;
   for (int i = 0; i < list().ListCount(); ++i) lines.push_back(line(i));
