@@ -1,12 +1,9 @@
 // The form's hooks: the dictionary opened into its list, the entry of the list key shown, the
 // moves over the list by one or ten lines, append, update and delete keeping the list in step,
 // the two list views, the mode colours, the check messages, help and the version box.
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "apps/common/entry_program.h"

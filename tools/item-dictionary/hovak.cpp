@@ -31,7 +31,7 @@ void OnListClick(Hovak& h) {
   sc::Screen& s = *h.screen;
   if (!s.pp.Ready || h.click_suppressed) return;
   // A line still to come: Esc meanwhile leaves the selection on the entry shown.
-  if (!h.WaitForLine(h.list.ListIndex())) {
+  if (const int at = h.list.ListIndex(); at >= 0 && !h.WaitForLine(at)) {
     h.SelectLine(h.entries().line_there(h.list_place));
     return;
   }
