@@ -24,7 +24,8 @@ function(qx_test name)
   math(EXPR last "${A_SHARDS} - 1")
   foreach(shard RANGE ${last})
     add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name}/${shard} PROPERTIES LABELS ${A_LABEL}
+    # A shard that hangs fails instead of holding the suite.
+    set_tests_properties(${name}/${shard} PROPERTIES LABELS ${A_LABEL} TIMEOUT 900
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()

@@ -349,7 +349,7 @@ int QX_GotFocus(ScreenBlock& s, ItemDef& item, fm::Control& control) {
   } else if (s.SlistArrive) {
     s.SlistArrive = false;
   } else {
-    s.MoveDir = 0;
+    s.MoveDir = kMoveDirect;
     const bool no_tab_stop_kind = item.ObjType == kCheckBox || item.ObjType == kOptionGroup ||
                                   item.ObjType == kOptionGroup2;
     if (!no_tab_stop_kind && !(control.Visible() && control.Enabled() && control.TabStop())) {

@@ -3,14 +3,13 @@
 #include <string_view>
 
 #include "platform/text/text.h"
+#include "runtime/keys.h"
 
 namespace qx::runtime {
 
 namespace {
 
 using qx::text::char_bytes;
-
-constexpr char16_t kCr = 13, kBs = 8, kEsc = 27;
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }

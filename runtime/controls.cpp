@@ -338,7 +338,7 @@ void QX_CursorRest(ScreenBlock& s) {
 
 void QX_StartTimer(ScreenBlock& s) {
   if (s.RestCtl < 0) return;
-  s.TimerStep = 8;
+  s.TimerStep = kTimerRefocus;
   if (fm::Timer* timer = SlotOf(ScreenObjects.StartUp, s)) {
     timer->Interval(10);
     timer->Enabled(true);
@@ -365,7 +365,9 @@ int QX_SignOf(const ItemValue& value) {
   }
 }
 
-int QX_FoldMoveCode(int code) { return code == 3 ? 1 : code == 4 ? 2 : code; }
+int QX_FoldMoveCode(int code) {
+  return code == kMoveLineDown ? kMoveForward : code == kMoveLineUp ? kMoveBackward : code;
+}
 
 bool QX_CtSetIfCurrent(ScreenBlock& screen, const ItemDef& item, fm::Control& control) {
   if (ControlAt(screen, screen.CurCtl) != &control) return false;

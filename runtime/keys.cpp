@@ -17,8 +17,6 @@ using namespace typing;
 
 namespace {
 
-constexpr char16_t kBs = 8, kCr = 13;
-
 bool IsOneOf(char16_t c, u16string_view set) { return set.find(c) != u16string_view::npos; }
 
 // Every control character but backspace and carriage return.
@@ -166,7 +164,7 @@ void QX_KeyPress(ScreenBlock& s, ItemDef& item, fm::Control& control, char16_t& 
   fm::TextBox* box = TextBoxItem(item, control);
   // Set again below once it is known what the key's edit raises.
   if (box && box->MultiLine()) s.ChangeSkip = 0;
-  s.MoveDir = 1;
+  s.MoveDir = kMoveForward;
   if (!box) return swallow(true);
   if (!MayEnter(s, item) && key != kCr) return swallow(true);
 

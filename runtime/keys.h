@@ -10,6 +10,9 @@
 
 namespace qx::runtime {
 
+// Characters a key press brings that are keys rather than text.
+inline constexpr char16_t kBs = 8, kCr = 13, kEsc = 27;
+
 // `item` is the item at CurPos, `control` the control it is typed into. The key comes back 0 when
 // it is swallowed, else as the character the control is to insert. A typed change that follows
 // is marked in item.ChangeState; a multi-line box gets ChangeSkip set to the Change events of the

@@ -30,6 +30,21 @@ inline constexpr std::u16string_view kVersion = u"V5.49";
 enum : int { kAppend = 1, kSelect = 2, kDisplay = 3, kUpdate = 4 };
 // PendingFocus when no focus is on its way; RestTarget for "the first input item".
 inline constexpr int kNoFocus = 10000;
+// MoveDir: how the cursor came or is to go; a direct arrival steps on like kMoveForward.
+enum : int { kMoveDirect = 0, kMoveForward, kMoveBackward, kMoveLineDown, kMoveLineUp };
+// MoveKind: the step QX_CursorMove takes. kStepPlain goes by MoveDir, a failed backward step
+// falling back to the first control; kStepNext and kStepKeyed have no fallback.
+enum : int {
+  kStepPlain = 0,
+  kStepFirst = 2,     // the first enterable control
+  kStepLast = 3,      // the last enterable control
+  kStepLineUp = 4,    // one line up, same column
+  kStepLineDown = 5,  // one line down, same column
+  kStepNext = 6,      // forward
+  kStepKeyed = 9,     // by MoveDir, after a keyed change
+};
+// TimerStep: the next start-up tick's step: execute, focus RestCtl again, select afresh.
+enum : int { kTimerNone = 0, kTimerExecute = 1, kTimerRefocus = 8, kTimerReselect = 9 };
 
 // Control record of one entry screen. Item positions: head 0 .. Body1Pos-1; body-1 line n,
 // column c at Body1Pos + n*LineItems1 + c; body 2 likewise from Body2Pos; tail TailPos ..
@@ -45,8 +60,8 @@ struct ScreenBlock {
   int CtlCount = 0;
   bool InEntry = false;           // an entry control has the focus
   int PendingFocus = kNoFocus;    // control index the program is sending the focus to
-  int MoveKind = 0;               // 0 plain, 1-5 special steps, 9 after a keyed change
-  int MoveDir = 1;                // 0 direct, 1 forward, 2 backward, 3/4 their line-wise forms
+  int MoveKind = kStepPlain;      // kStep...: the pending cursor step
+  int MoveDir = kMoveForward;     // kMove...: direction of the step that brought the focus
   bool FocusMoved = false;        // the program has just moved the focus
   int RestCtl = 0;                // control to return to after the cursor was parked
   int RestTarget = -1;            // -1 stay in the cursor-rest box, kNoFocus first input item
@@ -99,7 +114,7 @@ struct ScreenBlock {
   int ErrorCount = 0;
   std::u16string ErrorText;
   bool FirstTick = false;
-  int TimerStep = 0;              // 0 none, 1 execute, 8 focus RestCtl, 9 reselect
+  int TimerStep = kTimerNone;     // kTimer...: the next tick's deferred step
   bool SlistBack = false;
   ItemValue SlistResult = ItemValue::null();
   int SlistPos = -1;
@@ -184,6 +199,9 @@ struct ItemDef {
   std::u16string ClearText;
   std::u16string RelMarks;
   int Block = 0;         // 1-35; 0 none
+  // The final form shows a text value whole, as it stands: neither cut to DispLen nor formatted
+  // (a screen whose values come from files a person edits must not show one as another).
+  bool WholeText = false;
 };
 
 // ---- process-wide tables -------------------------------------------------------------------

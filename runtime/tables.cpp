@@ -38,6 +38,7 @@ void QX_Register(ScreenBlock& screen, int ctl_count, std::u16string_view form_fi
 std::u16string QX_Init(ScreenBlock& screen, std::u16string_view /*title*/, Color color1,
                        Color color2, Color color3, Color color4) {
   if (qx::forms::Session::has_current()) {
+    // What earlier steps left queued (a repaint, owed focus events) runs before the reset below.
     qx::forms::DoEvents();
     QX_AppDir = qx::forms::App().Path + u"\\";
   }

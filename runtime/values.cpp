@@ -199,6 +199,17 @@ ItemValue Truncated(const ItemValue& v, int places) {
   }
 }
 
+// A text held whole (ItemDef::WholeText): padded to the item's width, never cut or formatted.
+u16string WholeText(const ItemDef& item, const ItemValue& v) {
+  u16string x = qx::basic::CStr(v);
+  const long w = byte_width(x);
+  if (w < item.DispLen) {
+    if (item.Align == 1) x.insert(0, Space(item.DispLen - w));
+    else x += Space(item.DispLen - w);
+  }
+  return x;
+}
+
 u16string RightNumberText(const ItemDef& item, const ItemValue& v, int n, bool typing) {
   u16string x;
   if (item.Format.empty()) {
@@ -306,6 +317,7 @@ u16string QX_ValueToText(const ItemDef& item, const ItemValue& value, int digit_
     if (item.DispLen == 0 && typing && digit_state >= 1) return Space(digit_state);
     return Space(std::max(item.DispLen, 0));
   }
+  if (item.WholeText && !typing && value.is_string()) return WholeText(item, value);
   switch (item.DispType) {
     case kDate:
       return DateText(item, value);

@@ -23,7 +23,8 @@ enum : int { kTypingForm = 0, kFinalForm = -1 };
 // Beeps at every character of a number text it has to drop or cut.
 ItemValue QX_TextToValue(const ItemDef& item, std::u16string_view text, int& digit_state);
 // The display text, DispLen bytes wide where the item has a length (a right-aligned number wider
-// than that is not cut; a date text holding a blank comes back as it is).
+// than that is not cut; a date text holding a blank comes back as it is; in the final form, a
+// text value of an item that shows it whole comes back as it stands, only padded).
 std::u16string QX_ValueToText(const ItemDef& item, const ItemValue& value, int digit_state,
                               int mode);
 

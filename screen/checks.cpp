@@ -153,7 +153,8 @@ bool PreCheck(Screen& s, int pos, const ItemValue& given, int status, bool move_
     if (!AfterChange(s, name, ctl, pos, changed, move_on)) return true;
   }
   QX_DoOprtLater(s);
-  if (move_on && !QX_CursorMove(s) && pp.MoveDir == 1) QX_CmdResult(s, QX_ExecuteSafe(s));
+  if (move_on && !QX_CursorMove(s) && pp.MoveDir == rt::kMoveForward)
+    QX_CmdResult(s, QX_ExecuteSafe(s));
   return true;
 }
 

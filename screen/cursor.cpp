@@ -84,26 +84,26 @@ bool QX_CursorMove(Screen& s) {
     return true;
   };
   switch (pp.MoveKind) {
-    case 2:
+    case rt::kStepFirst:
       if (!QX_CursorForward(s, -1)) QX_ParkCursor(s, kStayParked);
       return true;
-    case 3:
+    case rt::kStepLast:
       if (!QX_CursorBackward(s, pp.CtlCount)) QX_ParkCursor(s, kStayParked);
       return true;
-    case 4: return line_step(QX_CursorUp, QX_CursorForward, -1);
-    case 5: return line_step(QX_CursorDown, QX_CursorBackward, pp.CtlCount);
+    case rt::kStepLineUp: return line_step(QX_CursorUp, QX_CursorForward, -1);
+    case rt::kStepLineDown: return line_step(QX_CursorDown, QX_CursorBackward, pp.CtlCount);
     default: break;
   }
   bool moved = false;
   switch (pp.MoveDir) {
-    case 0:
-    case 1: moved = QX_CursorForward(s, pp.CurCtl); break;
-    case 2:
+    case rt::kMoveDirect:
+    case rt::kMoveForward: moved = QX_CursorForward(s, pp.CurCtl); break;
+    case rt::kMoveBackward:
       moved = QX_CursorBackward(s, pp.CurCtl);
-      if (!moved && pp.MoveKind == 0) moved = QX_CursorForward(s, -1);
+      if (!moved && pp.MoveKind == rt::kStepPlain) moved = QX_CursorForward(s, -1);
       break;
-    case 3: moved = QX_CursorDown(s, pp.CurCtl); break;
-    case 4: moved = QX_CursorUp(s, pp.CurCtl); break;
+    case rt::kMoveLineDown: moved = QX_CursorDown(s, pp.CurCtl); break;
+    case rt::kMoveLineUp: moved = QX_CursorUp(s, pp.CurCtl); break;
     default: break;
   }
   if (moved || pp.CurCtl < 0) return moved;

@@ -94,6 +94,9 @@ struct ScreenPolicy {
   bool colour_focused_item = false;  // arrival paints FocusBackColor, leaving restores
   bool head_first = false;           // arrival in the lines or tail from the head checks the head
   RecordText record_text = RecordText::Whole;
+  // Each item shows the whole text value it holds (ItemDef::WholeText): a value read from a file
+  // a person edits is never shown cut or formatted into another one.
+  bool whole_text = false;
 };
 
 // ---- the description ----------------------------------------------------------------------------

@@ -172,7 +172,7 @@ int QX_DeleteCm(Screen& s) {
 void QX_CmdResult(Screen& s, int result) {
   ScreenBlock& pp = s.pp;
   const auto back_from_option = [&] {
-    pp.MoveDir = 2;
+    pp.MoveDir = rt::kMoveBackward;
     QX_CursorBackward(s, pp.CurCtl);
   };
   switch (result) {
@@ -207,7 +207,7 @@ void QX_CmdResult(Screen& s, int result) {
 
 void QX_AfterCommand(Screen& s) {
   ScreenBlock& pp = s.pp;
-  pp.MoveDir = 1;
+  pp.MoveDir = rt::kMoveForward;
   if (pp.OperationMode == rt::kDisplay) {
     QX_ParkCursor(s, kStayParked);
     return;

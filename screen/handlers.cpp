@@ -98,9 +98,10 @@ void OnEntryChange(Screen& s, int ctl) {
   const bool complete = rt::QX_Change(pp, item, *c);
   if (IsReadingSource(s, ctl)) ReadingTyped(s, ctl);
   if (!complete) return;
+  // The box shows the completing character, and what is queued runs, before the check moves on.
   fm::DoEvents();
-  pp.MoveDir = 1;
-  pp.MoveKind = 9;
+  pp.MoveDir = rt::kMoveForward;
+  pp.MoveKind = rt::kStepKeyed;
   PreCheck(s, pos, pp.NewValue, 6, true);
 }
 
@@ -133,20 +134,21 @@ void OnEntryGotFocus(Screen& s, int ctl) {
     const int open = pp.OpenPos >= 0 ? pp.OpenPos : 0;
     const int type = s.items.at(At(open)).ObjType;
     // An option group or check box is reached the way the backward search reaches it.
-    if (type == rt::kOptionGroup || type == rt::kOptionGroup2 || type == rt::kCheckBox) pp.MoveDir = 2;
+    if (type == rt::kOptionGroup || type == rt::kOptionGroup2 || type == rt::kCheckBox)
+      pp.MoveDir = rt::kMoveBackward;
     if (const auto at = rt::QX_CtIndex(pp, open)) QX_FocusControl(s, *at);
     return;
   }
   if (body) pp.EntryLine = pp.CurLine;
   if (const auto skip = ItemHookAt(s, pos, ItemEvent::Skip); skip && HookTrue(*skip)) {
-    pp.MoveKind = 0;
+    pp.MoveKind = rt::kStepPlain;
     if (body) pp.MoveDir = rt::QX_FoldMoveCode(pp.MoveDir);
     if (QX_CursorMove(s)) return;
     const int r = QX_ExecuteSafe(s);
     if (r != 0 && r != -2) {
       QX_CmdResult(s, r);
     } else {
-      pp.MoveDir = 2;
+      pp.MoveDir = rt::kMoveBackward;
       QX_CursorBackward(s, pp.CurCtl);
     }
   }
@@ -215,9 +217,9 @@ void OnEntryKeyPress(Screen& s, int ctl, char16_t& key) {
   ItemDef& item = s.items.at(At(pp.CurPos));
   if (c->kind() == fm::Kind::ComboBox) {
     // The list keeps its own Enter, and Esc unless the item's class takes it.
-    if (key == 13) return;
-    if (key == 27) {
-      u16string esc(1, u'\x1b');
+    if (key == rt::kCr) return;
+    if (key == rt::kEsc) {
+      u16string esc(1, rt::kEsc);
       if (!rt::QX_CharOk(pp, esc, item.Class)) return;
     }
   }
@@ -228,6 +230,7 @@ void OnEntryKeyPress(Screen& s, int ctl, char16_t& key) {
 void OnEntryMouseDown(Screen& s, int ctl) {
   ScreenBlock& pp = s.pp;
   if (!pp.Ready) return;
+  // Keys typed before the click are done with (their checks may move the cursor) before it.
   fm::DoEvents();
   fm::Control* c = rt::ControlAt(pp, ctl);
   if (c && c->kind() == fm::Kind::TextBox) static_cast<fm::TextBox*>(c)->Locked(true);

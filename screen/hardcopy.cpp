@@ -25,6 +25,7 @@ std::u16string FileName(const std::u16string& path) {
 int QX_Hardcopy(Screen& s) {
   if (rt::QX_Message(s.pp, u"Hardcopy")) return 0;
   fm::Form& form = *s.form.form;
+  // The screen repaints where the question stood before its picture is taken.
   fm::DoEvents();
   form.MousePointer(fm::vbHourglass);
   const fm::PrintResult printed = form.PrintForm();

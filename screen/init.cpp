@@ -143,7 +143,7 @@ bool ClearItem(Screen& s, int code) {
     // first, where it stands, so that the value the clear took away does not travel with it.
     check();
     QX_DeUp(s, other);
-    pp.MoveDir = 4;
+    pp.MoveDir = rt::kMoveLineUp;
     const bool moved = QX_CursorUp(s, pp.CurCtl);
     if (other < pp.BlankLine1) --pp.BlankLine1;
     rt::QX_ScrlMax1(pp);

@@ -208,7 +208,7 @@ class KeyStep {
   }
 
   bool NextItem() {
-    pp_.MoveKind = 6;
+    pp_.MoveKind = rt::kStepNext;
     return Step();
   }
 
@@ -228,11 +228,11 @@ class KeyStep {
 // pending blank line it notes that the line is blank no longer.
 bool EnterKey(Screen& s) {
   ScreenBlock& pp = s.pp;
-  pp.MoveDir = 1;
+  pp.MoveDir = rt::kMoveForward;
   const bool body = pp.RowCtls1 > 0 && pp.HeadCtls - 1 < pp.CurCtl && pp.CurCtl < pp.TailCtl;
   if (!body) return true;
   if (pp.CurLine > LastOpenLine(pp)) {
-    pp.MoveDir = 4;
+    pp.MoveDir = rt::kMoveLineUp;
     QX_CursorUp(s, pp.CurCtl);
     return false;
   }
@@ -251,7 +251,7 @@ bool QX_KeyDown(Screen& s, fm::Control& control, int& key, int shift, u16string&
   pp.ImeKey = key == fm::VK_PROCESSKEY;
   s.ime_typing = pp.ImeKey;
   s.typed_key = 0;
-  pp.MoveKind = 0;
+  pp.MoveKind = rt::kStepPlain;
   if (!pp.Ready) {
     key = 0;
     return false;
@@ -261,37 +261,37 @@ bool QX_KeyDown(Screen& s, fm::Control& control, int& key, int shift, u16string&
   KeyStep k(s, control, item, text);
   const auto step = [&](int dir, int kind) {
     pp.MoveDir = dir;
-    if (kind >= 0) pp.MoveKind = kind;
+    pp.MoveKind = kind;
     key = 0;
     return k.Step();
   };
   const bool plain = shift == 0, ctrl = shift == fm::CtrlMask;
   switch (key) {
     case fm::VK_UP:
-      if (plain) return step(4, 4);
-      if (ctrl) return step(1, 2);
+      if (plain) return step(rt::kMoveLineUp, rt::kStepLineUp);
+      if (ctrl) return step(rt::kMoveForward, rt::kStepFirst);
       break;
     case fm::VK_DOWN:
-      if (plain) return step(3, 5);
-      if (ctrl) return step(2, 3);
+      if (plain) return step(rt::kMoveLineDown, rt::kStepLineDown);
+      if (ctrl) return step(rt::kMoveBackward, rt::kStepLast);
       break;
     case fm::VK_RIGHT:
       if (plain) {
-        pp.MoveDir = 1;
+        pp.MoveDir = rt::kMoveForward;
         key = 0;
-        if (IsList(item)) return step(1, 6);
+        if (IsList(item)) return step(rt::kMoveForward, rt::kStepNext);
         return k.CaretRight();
       }
-      if (ctrl) return step(1, 6);
+      if (ctrl) return step(rt::kMoveForward, rt::kStepNext);
       break;
     case fm::VK_LEFT:
       if (plain) {
-        pp.MoveDir = 2;
+        pp.MoveDir = rt::kMoveBackward;
         key = 0;
-        if (IsList(item)) return step(2, -1);
+        if (IsList(item)) return step(rt::kMoveBackward, rt::kStepPlain);
         return k.CaretLeft();
       }
-      if (ctrl) return step(2, -1);
+      if (ctrl) return step(rt::kMoveBackward, rt::kStepPlain);
       break;
     case fm::VK_RETURN:
     case fm::VK_EXECUTE:
@@ -301,10 +301,10 @@ bool QX_KeyDown(Screen& s, fm::Control& control, int& key, int shift, u16string&
       }
       break;
     case fm::VK_END:
-      if ((shift & fm::ShiftMask) == 0) return step(2, 3);
+      if ((shift & fm::ShiftMask) == 0) return step(rt::kMoveBackward, rt::kStepLast);
       break;
     case fm::VK_HOME:
-      if ((shift & fm::ShiftMask) == 0) return step(1, 2);
+      if ((shift & fm::ShiftMask) == 0) return step(rt::kMoveForward, rt::kStepFirst);
       break;
     case fm::VK_NEXT:
     case fm::VK_PRIOR:

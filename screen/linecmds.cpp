@@ -83,7 +83,7 @@ bool ClearLine(Screen& s) {
   if (pp.CurLine + 1 == pp.UsedLines1) {
     pp.BlankLine1 = -1;
     if (pp.LineFloor < pp.UsedLines1) --pp.UsedLines1;
-    pp.MoveDir = 4;
+    pp.MoveDir = rt::kMoveLineUp;
     moved = QX_CursorUp(s, pp.CurCtl);
   } else {
     pp.BlankLine1 = pp.CurLine < pp.LineFloor ? -1 : pp.CurLine;
@@ -143,7 +143,7 @@ bool DeleteLine(Screen& s) {
     if (QX_LineEmpty(s, pp.UsedLines1 - 1)) {
       --pp.UsedLines1;
       if (pp.CurLine < pp.LineFloor) --pp.LineFloor;
-      pp.MoveDir = 4;
+      pp.MoveDir = rt::kMoveLineUp;
       placed = QX_CursorUp(s, pp.CurCtl);
     } else {
       QX_CursorReturn(s);

@@ -77,14 +77,14 @@ void PlaceCursor(Screen& s, int c, int d, bool place) {
   const bool top_in_body = pp.TopLine1 >= 0 && pp.TopLine1 <= pp.LastLine1 - 1;
   if (d > 0) {
     if (c >= 0) {
-      pp.MoveDir = 3;
+      pp.MoveDir = rt::kMoveLineDown;
       for (int x = k; x < pp.ShownEndCtl; x += pp.RowCtls1)
         if (take(x)) return;
-      pp.MoveDir = 1;
+      pp.MoveDir = rt::kMoveForward;
       for (int x = k; x < pp.CtlCount; ++x)
         if (take(x)) return;
     }
-    pp.MoveDir = 1;
+    pp.MoveDir = rt::kMoveForward;
     if (top_in_body)
       for (int x = pp.Body1Ctl; x < pp.CtlCount; ++x)
         if (take(x)) return;
@@ -92,11 +92,11 @@ void PlaceCursor(Screen& s, int c, int d, bool place) {
     if (c >= 0) {
       for (int x = k; x >= pp.RowCtls1; x -= pp.RowCtls1)
         if (take(x)) return;
-      pp.MoveDir = 2;
+      pp.MoveDir = rt::kMoveBackward;
       for (int x = k; x >= 0; --x)
         if (take(x)) return;
     }
-    pp.MoveDir = 2;
+    pp.MoveDir = rt::kMoveBackward;
     if (top_in_body)
       for (int x = pp.ShownEndCtl - 1; x >= 0; --x)
         if (take(x)) return;

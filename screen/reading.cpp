@@ -67,7 +67,7 @@ void ReadingLostFocus(Screen& s) {
 }
 
 void ReadingKeyPress(Screen& s, char16_t key) {
-  const bool single = (key >= 32 && key <= 126) || key == kFullBlank;
+  const bool single = (key >= u' ' && key <= u'~') || key == kFullBlank;
   // The characters of a commit with a reading add nothing of their own: its reading stands for
   // them all, once (Latin converted from kana reads as the kana).
   const bool read_whole = s.ime_typing && Counts(CommittedReading(s.pp));

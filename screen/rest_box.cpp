@@ -36,7 +36,7 @@ void OnRestGotFocus(Screen& s) {
     }
     if (target == rt::kNoFocus) {
       if (pp.OperationMode != rt::kDisplay) {
-        pp.MoveDir = 1;
+        pp.MoveDir = rt::kMoveForward;
         if (QX_CursorForward(s, -1)) rest->TabStop(false);
       }
     } else if (pp.OperationMode != rt::kDisplay && takes(target)) {
@@ -82,35 +82,35 @@ void OnRestKeyDown(Screen& s, int& key, int shift) {
   switch (key) {
     case fm::VK_UP:
       if (display) QX_VScroll(s, pp.TopLine1 - pp.PageStep, false);
-      else { pp.MoveDir = 4; QX_CursorUp(s, pp.CtlCount); }
+      else { pp.MoveDir = rt::kMoveLineUp; QX_CursorUp(s, pp.CtlCount); }
       break;
     case fm::VK_DOWN:
       if (display) QX_VScroll(s, pp.TopLine1 + pp.PageStep, false);
-      else { pp.MoveDir = 3; QX_CursorDown(s, -1); }
+      else { pp.MoveDir = rt::kMoveLineDown; QX_CursorDown(s, -1); }
       break;
     case fm::VK_RIGHT:
       if (display) QX_VScroll(s, pp.TopLine1 + 1, false);
-      else { pp.MoveDir = 1; QX_CursorForward(s, -1); }
+      else { pp.MoveDir = rt::kMoveForward; QX_CursorForward(s, -1); }
       break;
     case fm::VK_LEFT:
       if (display) QX_VScroll(s, pp.TopLine1 - 1, false);
-      else { pp.MoveDir = 2; QX_CursorBackward(s, pp.CtlCount); }
+      else { pp.MoveDir = rt::kMoveBackward; QX_CursorBackward(s, pp.CtlCount); }
       break;
     case fm::VK_RETURN:
     case fm::VK_EXECUTE:
       if (display && s.form.TM_StartUp) {
-        pp.TimerStep = 9;
+        pp.TimerStep = rt::kTimerReselect;
         s.form.TM_StartUp->Interval(10);
         s.form.TM_StartUp->Enabled(true);
       }
       break;
     case fm::VK_END:
-      pp.MoveDir = 2;
+      pp.MoveDir = rt::kMoveBackward;
       if (display) QX_VScroll(s, pp.LastLine1, false);
       else QX_CursorPrev(s, pp.CtlCount);
       break;
     case fm::VK_HOME:
-      pp.MoveDir = 1;
+      pp.MoveDir = rt::kMoveForward;
       if (display) QX_VScroll(s, 0, false);
       else QX_CursorNext(s, -1);
       break;

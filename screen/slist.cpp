@@ -53,8 +53,8 @@ void TakePick(Screen& s, int pos, fm::Control& c) {
   // Empty is no pick either: the runtime's arrival does not count it as one waiting.
   if (v.is_null() || v.is_empty() || pp.CurPos != pp.SlistPos || pos != pp.CurPos) return;
   pp.SlistPos = -1;
-  pp.MoveDir = 1;
-  pp.MoveKind = 9;
+  pp.MoveDir = rt::kMoveForward;
+  pp.MoveKind = rt::kStepKeyed;
   pp.SlistArrive = true;
   pp.SlistResult = ItemValue::null();
   ItemDef& item = s.items.at(At(pos));
@@ -88,13 +88,13 @@ void QX_Slist(Screen& s) {
                     .value_or(ItemValue());
   pp.CmdPressed = false;
   if (v.is_empty()) v = ItemValue::null();
-  pp.MoveDir = 1;
+  pp.MoveDir = rt::kMoveForward;
   if (v.is_null()) {
-    pp.MoveKind = 0;
+    pp.MoveKind = rt::kStepPlain;
     pp.PendingFocus = pp.CurCtl;
     return;
   }
-  pp.MoveKind = 9;
+  pp.MoveKind = rt::kStepKeyed;
   pp.SlistPos = -1;
   pp.SlistArrive = true;
   pp.SlistResult = ItemValue::null();
@@ -125,13 +125,13 @@ void OnSlistButton(Screen& s, int ctl) {
   if (!pp.Ready) return;
   if (CanTakeCursor(s, ctl)) {
     pp.SlistBack = true;
-    pp.MoveDir = 1;
+    pp.MoveDir = rt::kMoveForward;
     QX_FocusControl(s, ctl);
   } else {
     fm::Beep();
     QX_CursorReturn(s);
   }
-  pp.MoveDir = 0;
+  pp.MoveDir = rt::kMoveDirect;
 }
 
 int SlistRowControl(const Screen& s, int column) {

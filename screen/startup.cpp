@@ -105,6 +105,8 @@ void ParseStatements(Screen& s) {
     }
   }
   if (!copied) copy_lines();
+  if (s.def.policy.whole_text)
+    for (ItemDef& item : s.items) item.WholeText = true;
 }
 
 void Blank(fm::Control* c) {
@@ -199,7 +201,7 @@ void LayOutRows(Screen& s) {
 void ShowRows(Screen& s, bool let_events_run) {
   for (int r = 1; r <= s.pp.LastShown1; ++r) {
     for (int c = 0; c < s.pp.RowCtls1; ++c) Ctl(s, r, c)->Visible(Ctl(s, 0, c)->Visible());
-    if (let_events_run) fm::DoEvents();
+    if (let_events_run) fm::DoEvents();  // the screen paints while its rows appear
   }
 }
 
@@ -352,21 +354,21 @@ void OnTimer(Screen& s) {
 
   const int step = pp.TimerStep;
   switch (step) {
-    case 1:
-      pp.TimerStep = 0;
+    case rt::kTimerExecute:
+      pp.TimerStep = rt::kTimerNone;
       QX_CmdResult(s, QX_ExecuteSafe(s));
       break;
-    case 8:
-      pp.TimerStep = 0;
+    case rt::kTimerRefocus:
+      pp.TimerStep = rt::kTimerNone;
       if (fm::Control* c = rt::ControlAt(pp, pp.RestCtl)) c->SetFocus();
       break;
-    case 9:
-      pp.TimerStep = 0;
+    case rt::kTimerReselect:
+      pp.TimerStep = rt::kTimerNone;
       QX_CmdResult(s, QX_SelectCm(s, pp.OperationMode));
       break;
     default: break;
   }
-  if (step == 8) {
+  if (step == rt::kTimerRefocus) {
     // The deferred focus ignores errors, and so does what follows it in the tick.
     try {
       CallForm(s, FormEvent::Timer);
@@ -479,6 +481,7 @@ void QX_CopyItemDef(Screen& s, int target, int source) {
   to.ChangeState = from.ChangeState;
   to.TabNo = from.TabNo;
   to.ObjType = from.ObjType;
+  to.WholeText = from.WholeText;
   to.Pos = target;
   to.Status = to.SetStatus = to.PrevStatus = 0;
   to.PrevValue = ItemValue::null();

@@ -17,8 +17,11 @@
 #   a third customer's address pasted from the desktop's clipboard (put there with xclip)
 #   ten times: F2, Return (the list's first customer), then at once ka, Return in the name box:
 #     mozc is on there every time, the name gets か and no Latin ka reaches it or its reading
+#   with fcitx5: the clerk's own switch (Ctrl+Space) 0.2-0.9 s after a pick from the list, after
+#     a help box closed and after a window switch back stands (IBM then typed reaches the name)
 # then Hovak2, the item dictionary: ka, Return into its first box (IMEMode 6) right at its start
-#   -> ｶ, read back through the desktop's clipboard (Ctrl+C, then xclip)
+#   -> ｶ, read back through the desktop's clipboard (Ctrl+C, then xclip); with fcitx5, started
+#   again: the clerk's own switch a moment after the start stands
 # Run it from a normal account (with sudo rights the first time): mozc does not run as root.
 set -euo pipefail
 self=$(realpath "$0")
@@ -170,8 +173,8 @@ esac
 echo "input method: $im"
 
 # Starts a program (its log in the run's folder) and gives its window the keyboard: no window
-# manager runs. Sets `program` to its process and `win` to its window.
-start() {
+# manager runs. Sets `program` to its process and `win` to its window. `start` then lets it settle.
+launch() {
   local log=$1
   shift
   "$@" >"$work/$log.log" 2>&1 &
@@ -180,6 +183,9 @@ start() {
   wait_for 100 xdotool search --onlyvisible --pid "$program" || fail "$log's window did not show"
   win=$(xdotool search --onlyvisible --pid "$program" | head -n 1)
   xdotool windowfocus --sync "$win"
+}
+start() {
+  launch "$@"
   sleep 1
 }
 
@@ -355,6 +361,13 @@ first_code() {
     LC_ALL=C awk '/^1/ { print toupper(substr($0, 38, 24) substr($0, 6, 32)) substr($0, 2, 4) }' |
     LC_ALL=C sort | head -n 1 | LC_ALL=C cut -b 57-60
 }
+# F12 writes the customer and moves on; `n` and `r` are then the name and reading of code $1.
+next_record() {
+  keys F12
+  answer_box       # 次のレコードに移ります。
+  sleep 0.5
+  n=$(name_of "$1") r=$(reading_of "$1")
+}
 # Picked from the list, then typed into at once, as a clerk does: no step gives the window the
 # keyboard, whatever the list did with it.
 for round in 1 2 3 4 5 6 7 8 9 10; do
@@ -367,10 +380,7 @@ for round in 1 2 3 4 5 6 7 8 9 10; do
   keys Return      # commits か
   shot "walnu-picked-$round"
   expect_input_method 2 "Walnu's name box after pick $round from the list did not turn the input method on"
-  keys F12
-  answer_box       # 次のレコードに移ります。
-  sleep 0.5
-  n=$(name_of "$code") r=$(reading_of "$code")
+  next_record "$code"
   case "$n$r" in
     *ka* | *KA*) echo "FAIL pick $round: the name took ka literally: '$n', reading '$r'" >&2; ok=0 ;;
   esac
@@ -379,6 +389,57 @@ for round in 1 2 3 4 5 6 7 8 9 10; do
     *) echo "FAIL pick $round: the name is '$n' (reading '$r'), expected it to hold か" >&2; ok=0 ;;
   esac
 done
+
+# The clerk's own switch (fcitx5's trigger key, Ctrl+Space) a moment after the name box got the
+# keyboard stands: after a pick from the list, after a help box closes, after a window switch
+# back. ibus offers the programs no switch, so there is nothing to undo there.
+clerk_switches_off() {
+  sleep "$1"
+  xdotool key ctrl+space
+  sleep 4.5  # longer than every look of the program's switch (the last at 3.85 s)
+  if [ "$(fcitx5-remote)" = 1 ]; then
+    echo "ok   $2: the clerk's switch at $1 s stands"
+  else
+    echo "FAIL $2: the clerk's switch at $1 s was undone" >&2
+    ok=0
+  fi
+}
+if [ "$im" = fcitx5 ]; then
+  for delay in 0.2 0.5 0.9; do
+    code=$(first_code)
+    keys F2
+    sleep 1
+    xdotool key Return  # the list's first customer: the name box takes the keyboard
+    clerk_switches_off "$delay" "after a pick from the list"
+    typed IBM
+    next_record "$code"
+    case "$n" in
+      *IBM*) echo "ok   IBM typed after the switch reached the name: $n ($r)" ;;
+      *) echo "FAIL IBM typed after the switch: the name is '$n' (reading '$r')" >&2; ok=0 ;;
+    esac
+  done
+  keys F2
+  sleep 1
+  keys Return  # the name box again
+  for delay in 0.2 0.9; do
+    keys ctrl+F1  # the help box
+    sleep 1
+    shot "walnu-help-$delay"
+    xdotool key Return
+    sleep 0.3
+    xdotool windowfocus --sync "$win"
+    clerk_switches_off "$delay" "after a help box closed"
+  done
+  walnu_win=$win
+  launch other env QX_DEMO_DUMP="$work/other.txt" "$exe"  # another program's window
+  other=$win win=$walnu_win
+  for delay in 0.2 0.9; do
+    xdotool windowfocus --sync "$other"
+    sleep 1
+    xdotool windowfocus --sync "$win"
+    clerk_switches_off "$delay" "after a window switch back"
+  done
+fi
 
 # Every write is on disk when its message shows: the file is read as it stands.
 kill "$walnu" 2>/dev/null || true
@@ -419,6 +480,17 @@ else
   ok=0
 fi
 kill "$hovak" 2>/dev/null || true
+if [ "$im" = fcitx5 ]; then
+  # At a start: the first box turns mozc on, and the clerk's own switch a moment later stands.
+  for delay in 0.3 0.9; do
+    launch "hovak2-$delay" "$folder/hovak2"
+    hovak=$program
+    expect_input_method 2 "Hovak2's first box did not turn the input method on at its start"
+    clerk_switches_off "$delay" "at Hovak2's start"
+    kill "$hovak" 2>/dev/null || true
+    wait "$hovak" 2>/dev/null || true
+  done
+fi
 
 ((ok)) || fail "a box, a name or a reading does not hold what was typed (see above)"
 echo "Walnu's and Hovak2's boxes hold what mozc converted; screenshots: $shots"

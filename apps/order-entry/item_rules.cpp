@@ -43,9 +43,6 @@ constexpr fm::Color kBlue = 0xFF0000;
 constexpr std::u16string_view kSlipNumberName = u"受注コード";
 constexpr std::u16string_view kUnitPriceName = u"商品単価";
 
-// The cursor-move codes a passing cursor follows: forward, backward, and backward line-wise.
-constexpr int kMoveForward = 1, kMoveBack = 2, kMoveLineBack = 4;
-
 // The number a record field holds; none for a blank or damaged one.
 template <class File>
 std::optional<std::int64_t> NumberIn(const File& file, Field f) {
@@ -150,7 +147,7 @@ void SlipNumberRules(Mefra& m) {
     if (m.slip_skipped || !NewSlipNumbered(m))
       return Bool(false);
     m.slip_skipped = true;
-    c.pp.MoveDir = kMoveForward;
+    c.pp.MoveDir = rt::kMoveForward;
     return Bool(true);
   });
   h.on(item, I::Check, [&m](sc::ItemCall& c) -> ItemValue {
@@ -295,7 +292,7 @@ void AmountRules(Mefra& m) {
   sc::Hooks& h = m.hooks;
   h.on(u"BD_受注個数", I::Skip, [](sc::ItemCall& c) {
     if (!IsNull(c.value) || !IsNull(c.get(u"BD_商品コード"))) return Bool(false);
-    if (c.pp.MoveDir == kMoveLineBack) c.pp.MoveDir = kMoveBack;
+    if (c.pp.MoveDir == rt::kMoveLineUp) c.pp.MoveDir = rt::kMoveBackward;
     return Bool(true);
   });
   h.on(u"BD_受注個数", I::Check, [](sc::ItemCall& c) {
@@ -305,7 +302,7 @@ void AmountRules(Mefra& m) {
   });
   h.on(u"BD_商品単価", I::Skip, [](sc::ItemCall& c) {
     if (IsNull(c.get(u"BD_商品コード"))) {
-      if (c.pp.MoveDir == kMoveLineBack) c.pp.MoveDir = kMoveBack;
+      if (c.pp.MoveDir == rt::kMoveLineUp) c.pp.MoveDir = rt::kMoveBackward;
       return Bool(true);
     }
     return Bool(IsNull(c.get(u"BD_受注個数")));

@@ -51,22 +51,11 @@ int Current(analysis::Tool& tool, HookState& state) {
   return rows;
 }
 
-ItemValue UpdateC(analysis::Tool& tool, MainForm& main, ScreenNotes& notes, HookState& state) {
+ItemValue UpdateC(analysis::Tool& tool, ScreenNotes& notes, HookState& state) {
   state.long_name_check = true;
   notes.OptionsNote.clear();
   notes.FuncKeyNote.clear();
-  if (!tool.BatchMode) {
-    if (tool.Edition == u"hhh") {
-      // The select command stays dimmed in this edition: its pressed picture is the dimmed one too.
-      main.IM_SelectCm[0]->Picture(main.IM_SelectCm[2]->Picture());
-      main.IM_SelectCm[1]->Picture(main.IM_SelectCm[2]->Picture());
-    } else {
-      main.CM_SelectCm->Picture(main.IM_SelectCm[0]->Picture());
-    }
-    main.CM_MenuRepl->Picture(main.IM_MenuRepl[0]->Picture());
-    main.CM_Execute->Picture(main.IM_Execute[0]->Picture());
-    main.CM_OptForm->Picture(main.IM_OptForm[0]->Picture());
-  }
+  if (!tool.BatchMode) tool.screen().ReleaseToolButtons();
   return ItemValue(true);
 }
 
@@ -148,8 +137,8 @@ void AddFormHooks(sc::Hooks& hooks, analysis::Tool& tool, MainForm& main, Screen
   hooks.on(FormEvent::Current, current);
   hooks.on(FormEvent::Last, current);
   hooks.on(FormEvent::Next, current);
-  hooks.on(FormEvent::UpdateC, [&tool, &main, &notes, state](sc::FormCall&) {
-    return UpdateC(tool, main, notes, *state);
+  hooks.on(FormEvent::UpdateC, [&tool, &notes, state](sc::FormCall&) {
+    return UpdateC(tool, notes, *state);
   });
   hooks.on(FormEvent::UpdateE,
            [&tool, &main](sc::FormCall& call) { return UpdateE(tool, main, call); });

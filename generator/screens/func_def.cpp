@@ -281,8 +281,8 @@ void FuncDefScreen::OnListPick() {
   item.Text = name;
   item.ChangeState = 2;
   pp.CleanMode = 0;
-  pp.MoveDir = 1;
-  pp.MoveKind = 9;
+  pp.MoveDir = rt::kMoveForward;
+  pp.MoveKind = rt::kStepKeyed;
   if (!sc::PreCheck(screen, pp.CurPos, rt::QX_TextValue(item, name), 6, true))
     sc::QX_CursorReturn(screen);
 }

@@ -387,8 +387,8 @@ void AddItemRules(sc::Hooks& hooks, Tool& tool) {
   });
   hooks.on(u"BD_Prefix", E::Skip, [](Call& c) {
     int& dir = c.pp.MoveDir;
-    if (dir == 0 || dir == 3) dir = 1;
-    else if (dir == 4) dir = 2;
+    if (dir == rt::kMoveDirect || dir == rt::kMoveLineDown) dir = rt::kMoveForward;
+    else if (dir == rt::kMoveLineUp) dir = rt::kMoveBackward;
     return ItemValue(true);
   });
   hooks.on(u"BD_BlockNo", E::Skip,

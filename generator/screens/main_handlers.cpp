@@ -147,8 +147,8 @@ void OnAppTypeClick(sc::Screen& s) {
   rt::ItemDef& item = s.items.at(static_cast<size_t>(pos));
   item.ChangeState = 2;
   if (!rt::QX_Change(pp, item, *combo)) return;
-  pp.MoveDir = 1;
-  pp.MoveKind = 9;
+  pp.MoveDir = rt::kMoveForward;
+  pp.MoveKind = rt::kStepKeyed;
   sc::PreCheck(s, pos, pp.NewValue, 6, true);
 }
 

@@ -119,6 +119,8 @@ sc::ScreenPolicy ToolScreenPolicy() {
   p.colour_focused_item = true;
   p.head_first = false;
   p.record_text = sc::RecordText::Whole;
+  // A table's value the checks refuse shows as it stands, not as a valid-looking part of it.
+  p.whole_text = true;
   return p;
 }
 

@@ -100,7 +100,7 @@ bool ToolMessage(analysis::Tool& tool, const ScreenNotes& notes, runtime::Screen
     // The generation runs unattended in batch runs and from its own button or menu entry.
     if (notes.FuncKeyDialog || screen.NoExecQuery || tool.BatchMode) return false;
     const bool abandon = Confirm(tool, u"生成処理を開始します。", kQuery);
-    screen.MoveDir = 2;
+    screen.MoveDir = runtime::kMoveBackward;
     return abandon;
   }
   if (upper == u"UPDATEC") return false;

@@ -4,6 +4,7 @@
 
 #include "generator/screens/startup.h"
 #include "runtime/controls.h"
+#include "runtime/modes.h"
 #include "runtime/values.h"
 #include "screen/execute.h"
 #include "screen/init.h"
@@ -79,6 +80,19 @@ void ScreenPort::DimToolButtons() {
       {main_.CM_Execute, main_.IM_Execute[2]},
       {main_.CM_OptForm, main_.IM_OptForm[2]}};
   for (const auto& [button, dimmed] : buttons) button->Picture(dimmed->Picture());
+}
+
+void ScreenPort::ReleaseToolButtons() {
+  if (tool_.Edition == u"hhh") {
+    // The select command stays dimmed in this edition: its pressed picture is the dimmed one too.
+    main_.IM_SelectCm[0]->Picture(main_.IM_SelectCm[2]->Picture());
+    main_.IM_SelectCm[1]->Picture(main_.IM_SelectCm[2]->Picture());
+  } else {
+    main_.CM_SelectCm->Picture(main_.IM_SelectCm[0]->Picture());
+  }
+  main_.CM_MenuRepl->Picture(main_.IM_MenuRepl[0]->Picture());
+  main_.CM_Execute->Picture(main_.IM_Execute[0]->Picture());
+  main_.CM_OptForm->Picture(main_.IM_OptForm[0]->Picture());
 }
 
 void ScreenPort::HideSelectCommand() {
@@ -173,6 +187,17 @@ int ScreenPort::CleanMode() const { return screen_ ? screen_->pp.CleanMode : 1; 
 
 void ScreenPort::CleanMode(int mode) {
   if (screen_) screen_->pp.CleanMode = mode;
+}
+
+void ScreenPort::RefuseCell(int line, analysis::Column column) {
+  if (!screen_) return;
+  screen::Screen& s = *screen_;
+  if (line < 0 || line >= s.pp.UsedLines1 || s.pp.RowCtls1 <= 0) return;
+  screen::QX_VScroll(s, line, false);
+  runtime::ItemDef& item = screen::ItemOf(s, kMainBodyColumns[column], line);
+  if (runtime::QX_InOutOf(item.InOut, s.pp.OperationMode) <= 1) return;
+  item.Status = 2;
+  runtime::QX_SetColor(s.pp, item, s.ColorCodes.at(static_cast<size_t>(item.Pos)));
 }
 
 int ScreenPort::Execute() { return screen_ ? screen::QX_Execute(*screen_) : 0; }

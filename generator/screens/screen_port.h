@@ -47,6 +47,7 @@ class ScreenPort : public analysis::MainScreenPort {
   void HelpBoxLoad() override { box_.Load(); }
   int DragLimit() const override;
   void DimToolButtons() override;
+  void ReleaseToolButtons() override;
   void HideSelectCommand() override;
   void CursorRest() override;
   void StartTimer() override;
@@ -64,6 +65,7 @@ class ScreenPort : public analysis::MainScreenPort {
   void Head(analysis::HeadItem item, basic::ItemValue value) override;
   int CleanMode() const override;
   void CleanMode(int mode) override;
+  void RefuseCell(int line, analysis::Column column) override;
   int Execute() override;
   std::optional<text::ustring> ChooseFile(const forms::FileDialogRequest& request) override;
   void MenuReplEnabled(bool on) override;

@@ -107,6 +107,21 @@ bool Session::Impl::form_key(Form& f, Control* t, int key, int shift) {
 }
 
 void Session::Impl::key_press(Control* t, Form& f, char16_t ch) {
+  // A voicing mark that comes as a key of its own after its kana (a typing tool that sends text
+  // decomposed) is the voiced kana typed over that one.
+  auto* box = t && t->kind() == Kind::TextBox ? static_cast<TextBox*>(t) : nullptr;
+  int kana_at = -1;
+  if (box && box->SelLength() == 0 && box->SelStart() > 0) {
+    const int at = box->SelStart() - 1;
+    if (const char16_t made = text::compose_mark(box->Text()[at], ch)) {
+      if (made != u'\uFF9E' && made != u'\uFF9F') {  // a half-width mark follows its kana
+        kana_at = at;
+        box->SelStart(at);
+        box->SelLength(1);
+      }
+      ch = made;
+    }
+  }
   ch = text::normalize_input(ch);
   if (!text::has_cp932(ch)) {
     s.Beep();
@@ -117,6 +132,9 @@ void Session::Impl::key_press(Control* t, Form& f, char16_t ch) {
   if (f.key_preview_ || !t) raise("KeyPress " + utf8(f.Name()) + what, -1, f.on_key_press, c);
   if (c && t) raise("KeyPress " + t->label() + what, t->Index(), t->on_key_press, c);
   if (c && t && alive(t)) char_reaction(*t, c);
+  // Refused, or the box took nothing: its kana stays as it was, the caret after it.
+  if (kana_at >= 0 && alive(t) && box->SelStart() == kana_at && box->SelLength() == 1)
+    box->SelStart(kana_at + 1);
 }
 
 void Session::Impl::key_up(const InputEvent& e) {

@@ -5,12 +5,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QString>
 #include <QTimer>
-#include <QWindow>
-#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -19,33 +17,34 @@ namespace qx::qt {
 namespace {
 
 // The input method's context of a window takes the focus on a bus of its own, after the window
-// has it: a switch told at once may reach the context that had the focus before. So it is looked
-// at again after these delays (ms) and told again where it has not taken.
+// has it: a switch told at once may reach the context that had the focus before, or none. So it
+// is looked at again after these delays (ms) and told again where it has not taken.
 constexpr std::array<int, 5> kRecheckMs = {100, 250, 500, 1000, 2000};
-// How long after a window gets the keyboard its context may still be taking the focus: a state
-// read before then may be the earlier context's, so it does not show that the switch took.
-constexpr qint64 kContextLateMs = 1000;
 
-// When the program's keyboard focus last moved to another window, on a clock of its own.
-class KeyboardArrival {
+// The clerk's keys that reach the program, counted: those the input method lets through, and
+// what it composes or commits from those it takes. A key the input method keeps for itself (the
+// one that turns it on or off) never reaches the program.
+class ClerkKeys : public QObject {
  public:
-  static qint64 ms_since() {
-    static KeyboardArrival* self = new KeyboardArrival;  // lives with the application
-    return self->since.elapsed() + self->before;
+  static unsigned count() {
+    static ClerkKeys* self = new ClerkKeys;  // lives with the application
+    return self->n_;
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      ++n_;
+    } else if (e->type() == QEvent::InputMethod) {
+      const auto* im = static_cast<QInputMethodEvent*>(e);
+      if (!im->preeditString().isEmpty() || !im->commitString().isEmpty()) ++n_;
+    }
+    return false;
   }
 
  private:
-  KeyboardArrival() {
-    since.start();
-    // A window that held the keyboard before anyone looked has had it long enough.
-    if (QGuiApplication::focusWindow()) before = kContextLateMs;
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [this](QWindow*) {
-      since.restart();
-      before = 0;
-    });
-  }
-  QElapsedTimer since;
-  qint64 before = 0;
+  ClerkKeys() : QObject(qApp) { qApp->installEventFilter(this); }
+  unsigned n_ = 0;
 };
 
 // fcitx5's controller: State() answers 2 while the input method is on for the focused context,
@@ -85,31 +84,22 @@ struct State {
   unsigned request = 0;  // the newest switch; a check of an older one gives up
 };
 
-// Looks again after `delay_ms`, while no newer switch was asked and the program still holds the
-// keyboard (another program's context is none of its business). Once the window's own context
-// shows the mode, the checks end: a change after that is the clerk's, and stays.
-void recheck(const std::shared_ptr<State>& st, unsigned request, bool on, size_t n, int delay_ms) {
+// Looks again after the n-th delay, while no newer switch was asked, the program still holds the
+// keyboard (another program's context is none of its business) and the clerk has pressed no key
+// since the switch (`keys` counted then). The first look that finds the mode ends the checks: a
+// change after that is the clerk's, and stays.
+void recheck(const std::shared_ptr<State>& st, unsigned request, bool on, unsigned keys, size_t n) {
   if (n >= kRecheckMs.size()) return;
-  QTimer::singleShot(delay_ms, [st, request, on, n] {
-    if (st->request != request || QGuiApplication::applicationState() != Qt::ApplicationActive) return;
-    const qint64 unsettled_ms = kContextLateMs - KeyboardArrival::ms_since();
-    if (!st->control.state) {
-      // No state to ask: told again only while the window's context may still be taking the
-      // focus, since later it would undo whatever the clerk chose.
-      if (unsettled_ms <= 0) return;
+  QTimer::singleShot(kRecheckMs[n], [st, request, on, keys, n] {
+    auto asked = [st, request, keys] {
+      return st->request == request && ClerkKeys::count() == keys &&
+             QGuiApplication::applicationState() == Qt::ApplicationActive;
+    };
+    if (!asked()) return;
+    st->control.state([st, request, on, keys, n, asked](int state) {
+      if (!asked() || state == (on ? 1 : 0)) return;
       st->control.tell(on);
-      recheck(st, request, on, n + 1, kRecheckMs[n]);
-      return;
-    }
-    st->control.state([st, request, on, n, unsettled_ms](int state) {
-      if (st->request != request) return;
-      const bool holds = state == (on ? 1 : 0);
-      if (holds && unsettled_ms <= 0) return;
-      if (!holds) st->control.tell(on);
-      // A mode that holds while the context may be the earlier one is confirmed as soon as
-      // the window's own must have the focus, so the clerk's change after that is never undone.
-      const int next = holds ? static_cast<int>(std::min<qint64>(unsettled_ms + 1, kRecheckMs[n])) : kRecheckMs[n];
-      recheck(st, request, on, n + 1, next);
+      recheck(st, request, on, keys, n + 1);
     });
   });
 }
@@ -117,18 +107,17 @@ void recheck(const std::shared_ptr<State>& st, unsigned request, bool on, size_t
 }  // namespace
 
 std::function<void(bool on)> input_method_switch(InputMethodControl control) {
-  KeyboardArrival::ms_since();  // from now on, the keyboard's moves are seen
+  ClerkKeys::count();  // from now on, the clerk's keys are seen
   auto st = std::make_shared<State>();
   st->control = std::move(control);
   return [st](bool on) {
     const unsigned request = ++st->request;
     st->control.tell(on);
-    recheck(st, request, on, 0, kRecheckMs[0]);
+    if (st->control.state) recheck(st, request, on, ClerkKeys::count(), 0);
   };
 }
 
 std::function<void(bool on)> desktop_input_method_switch() {
-  KeyboardArrival::ms_since();  // made before the program's windows, so it sees the first one come
   // Asked once, lazily: a program that never meets an IMEMode box never talks to the bus.
   std::function<void(bool)> chosen;
   bool asked = false;

@@ -7,8 +7,8 @@ namespace qx::qt {
 
 // Asks the input method that runs, through its D-Bus control interface (fcitx5's controller), to
 // turn itself on or off for the focused window. The calls do not wait for an answer; the state is
-// looked at again and told again until the window's own context shows it, and no longer: a mode
-// the clerk sets after that stays. When no such input method runs (ibus offers no such
+// looked at again and told again until the input method first shows the mode, and no longer: a
+// mode the clerk sets after that stays. When no such input method runs (ibus offers no such
 // interface), the switch does nothing.
 std::function<void(bool on)> desktop_input_method_switch();
 
@@ -20,8 +20,8 @@ struct InputMethodControl {
 };
 // A switch that tells the control at once, then looks again (while the program holds the keyboard
 // and no newer switch was asked) and tells again where the state is not as asked, until a look
-// made once the window's context must have the focus (a second after the window got the keyboard)
-// finds the mode; without a state to ask it tells again only within that second.
+// first finds the mode or the clerk presses a key in the program: from then on the mode is the
+// clerk's, whenever the clerk changes it. Without a state to ask it tells once.
 std::function<void(bool on)> input_method_switch(InputMethodControl control);
 
 }  // namespace qx::qt

@@ -450,9 +450,10 @@ void FormWindow::key_press(QKeyEvent* e) {
     }
   }
   if (key == 0) {
-    // A character no key code stands for reaches the model as typed text.
+    // A character no key code stands for reaches the model as typed text (a voicing mark sent
+    // as a key of its own as well: the model composes it with its kana).
     const QString t = composed(e->text());
-    if (!t.isEmpty() && t.at(0).isPrint()) host_.s.post_ime_commit(text::normalize_input(ustr(t)));
+    if (!t.isEmpty() && t.at(0).isPrint()) host_.s.post_ime_commit(ustr(t));
     return;
   }
   host_.s.post_key_down(key, shift, typed_char(*e, key, shift));
@@ -773,13 +774,15 @@ void FormWindow::take_commit(const ustring& text, long own) {
   const int mode = owner && owner->kind() == Kind::TextBox ? static_cast<TextBox*>(owner)->IMEMode() : 0;
   // A box whose input method is off (IMEMode 3) takes none of its text, however it arrives.
   if (mode == 3) return;
-  ustring committed = text::normalize_input(text);
+  const ustring normal = text::normalize_input(text);
   ustring reading = text::to_reading(ustr(host_.reading));
   // Text committed as it was typed (kana, letters, digits) is its own reading.
-  if (reading.empty() && text::is_typed_reading(committed)) reading = text::to_reading(committed);
-  // A half-width katakana box (IMEMode 6) takes what the input method gives in that mode: the
-  // kana as typed, half-width, whatever the input method was left converting to.
-  if (mode == 6) committed = text::is_typed_reading(committed) ? text::to_reading(committed) : reading;
+  if (reading.empty() && text::is_typed_reading(normal)) reading = text::to_reading(normal);
+  // The text goes as it came: the model composes a voicing mark with its kana. A half-width
+  // katakana box (IMEMode 6) takes what the input method gives in that mode: the kana as typed,
+  // half-width, whatever the input method was left converting to.
+  ustring committed = text;
+  if (mode == 6) committed = text::is_typed_reading(normal) ? text::to_reading(normal) : reading;
   if (!committed.empty()) s.post_ime_commit(committed, reading, own);
 }
 

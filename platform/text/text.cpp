@@ -119,6 +119,33 @@ char16_t normalize_input(char16_t c) {
   }
 }
 
+char16_t compose_mark(char16_t before, char16_t mark) {
+  const bool voiced = mark == u'\u3099';
+  if (!voiced && mark != u'\u309A') return 0;
+  // ハ to ホ take either mark, the other rows of the voiced consonants (and ウ) only the voiced.
+  static constexpr std::u16string_view kHalfVoiced = u"ｳｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎ";
+  static constexpr std::u16string_view kHalfSemi = u"ﾊﾋﾌﾍﾎ";
+  if (before >= u'\uFF61' && before <= u'\uFF9F') {
+    if (voiced) return kHalfVoiced.find(before) != std::u16string_view::npos ? u'\uFF9E' : 0;
+    return kHalfSemi.find(before) != std::u16string_view::npos ? u'\uFF9F' : 0;
+  }
+  // Katakana lie 0x60 above their hiragana; the voiced kana follows its base, the semi-voiced one
+  // comes second.
+  const bool katakana = before >= u'\u30A1' && before <= u'\u30FE';
+  const char16_t base = katakana && before <= u'\u30F6' ? static_cast<char16_t>(before - 0x60) : before;
+  static constexpr std::u16string_view kVoiced = u"かきくけこさしすせそたちつてとはひふへほゝ";
+  static constexpr std::u16string_view kSemi = u"はひふへほ";
+  char16_t made = 0;
+  if (!voiced) {
+    if (kSemi.find(base) != std::u16string_view::npos) made = static_cast<char16_t>(before + 2);
+  } else if (kVoiced.find(base) != std::u16string_view::npos || before == u'\u30FD') {  // ゝ ヽ
+    made = static_cast<char16_t>(before + 1);
+  } else if (base == u'う') {
+    made = katakana ? u'\u30F4' : u'\u3094';  // ヴ ゔ
+  }
+  return made && has_cp932(made) ? made : 0;
+}
+
 ustring normalize_input(ustring_view s) {
   ustring out(s);
   for (char16_t& c : out) c = normalize_input(c);

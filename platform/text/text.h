@@ -47,6 +47,13 @@ bool is_cp932(ustring_view s);
 char16_t normalize_input(char16_t c);
 ustring normalize_input(ustring_view s);
 
+// A combining voicing mark (U+3099 voiced, U+309A semi-voiced) that comes as a character of its own
+// right after `before` (a typing tool that sends text decomposed): the kana the two make, to stand
+// in `before`'s place (か: が, ハ: パ); after a half-width katakana that takes the mark, the
+// half-width mark that follows it (ｶ: ﾞ). 0 when they make nothing the code page holds: the mark
+// then stands alone (normalize_input).
+char16_t compose_mark(char16_t before, char16_t mark);
+
 // The order that sorts byte strings (bytes compared unsigned, a prefix first), equal ones kept in
 // the order given: the positions of `keys`, first to last.
 std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys);

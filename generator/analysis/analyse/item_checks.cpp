@@ -1,5 +1,6 @@
 #include "generator/analysis/analyse/item_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -35,13 +36,15 @@ std::optional<long> ByteCount(const ItemValue& v) {
     return static_cast<long>(n);
   }
   if (!v.is_string()) return std::nullopt;
-  long n = 0;
-  for (const char16_t c : basic::CStr(v)) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    n = n * 10 + (c - u'0');
-    if (n > kMost) return std::nullopt;
+  return DecimalCount(basic::CStr(v), kMost);
+}
+
+int UnreadableCode(ustring_view text) {
+  for (const char16_t c : text) {
+    if (c <= u' ' || c == u'\x7F') return 530;
+    if (!text::has_cp932(c)) return 531;
   }
-  return n;
+  return 0;
 }
 
 ItemValue TableValue(Column column, ustring_view text) {
@@ -110,6 +113,8 @@ constexpr CodeText kCheckTexts[] = {
     {481, u"ブロック番号(Block No)として数字以外のインプットは禁止です。"},
     {510, u"入力可文字セットが M の場合データ長を偶数 (文字数の２倍) にしてください。"},
     {520, u"入力チェック前処理としては、F I N が指定できます。"},
+    {530, u"空白や改行などの制御文字は指定できません。"},
+    {531, u"シフトJIS (CP932) にない文字は指定できません。"},
 };
 
 
@@ -147,8 +152,9 @@ ItemValue ObjAbbrCheck(const FormInHand& form, const ItemValue& v, const LineVie
   return kAccepted;
 }
 
+// A line without its digits has no statement.
 ItemValue InOutMCheck(const FormInHand& form, const ItemValue& v, const LineView& view) {
-  if (IsNull(v)) return kAccepted;
+  if (IsNull(v)) return Code(250);
   ustring digits;
   for (char16_t c : Text(v))
     if (c != u' ') digits += c;
@@ -161,9 +167,11 @@ ItemValue InOutMCheck(const FormInHand& form, const ItemValue& v, const LineView
   return digits[2] == u'0' ? kAccepted : Code(252);
 }
 
-ItemValue TypeNmCheck(const FormInHand& form, const ItemValue& v, const LineView& view) {
+ItemValue TypeNmCheck(const FormInHand& form, ItemValue& v, const LineView& view) {
   if (IsNull(v)) return Code(260);
   const ustring type = Trimmed(v);
+  // The name stands as one column: blanks around it go.
+  if (type != Text(v)) v = type.empty() ? ItemValue::null() : ItemValue(type);
   const ustring cls = LineClass(form, view);
   const bool shows_text = IsTextClass(cls) || OneOf(cls, {u"LABEL", u"LISTBOX", u"VIRTUALCTRL"});
   // The names the summary table's type codes stand for; a code itself is no name.
@@ -264,8 +272,10 @@ ItemValue SlistPrmCheck(const ItemValue& v, const LineView& view) {
 
 }  // namespace
 
-ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Column column,
-                      ItemValue& value, const LineView& view) {
+namespace {
+
+ItemValue ColumnRule(const StartSettings& settings, const FormInHand& form, Column column,
+                     ItemValue& value, const LineView& view) {
   switch (column) {
     case kObjAbbr: return ObjAbbrCheck(form, value, view);
     case kInOutM: return InOutMCheck(form, value, view);
@@ -281,6 +291,19 @@ ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Col
     case kSlistPrm: return SlistPrmCheck(value, view);
     default: return kAccepted;
   }
+}
+
+bool Refused(const ItemValue& answer) { return !answer.is_empty() && basic::CLng(answer) != 0; }
+
+}  // namespace
+
+ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Column column,
+                      ItemValue& value, const LineView& view) {
+  const ItemValue answer = ColumnRule(settings, form, column, value, view);
+  if (Refused(answer) || IsNull(value)) return answer;
+  // What the column's rule let pass must still reach the runtime as written.
+  if (const int code = UnreadableCode(Text(value)); code != 0) return Code(code);
+  return answer;
 }
 
 ustring CheckMessage(int code) {
@@ -370,8 +393,6 @@ ItemValue BodyBCheck(FormInHand& form, const ItemValue& v) {
   return kAccepted;
 }
 
-bool Refused(const ItemValue& answer) { return !answer.is_empty() && basic::CLng(answer) != 0; }
-
 // The screen's words for the head items and the line columns: their labels and headings.
 ustring HeadCaption(int item) {
   switch (item) {
@@ -419,12 +440,19 @@ std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& fo
                                    bool& project_changed, std::array<ItemValue, kHeadItems>& head,
                                    std::vector<Row>& rows) {
   std::vector<Refusal> refusals;
+  for (const ReplacedValue& r : form.ReplacedValues)
+    refusals.push_back({-1, r.head, ItemValue(r.written), 0, r.where, r.report});
+  const auto replaced = [&form](HeadItem item) {
+    return std::any_of(form.ReplacedValues.begin(), form.ReplacedValues.end(),
+                       [item](const ReplacedValue& r) { return r.head == item; });
+  };
   HeadView head_view;
   head_view.at = [&head](HeadItem item) { return head[item]; };
   head_view.lines = static_cast<int>(rows.size());
   for (const HeadItem item : kCheckedHeadItems) {
     ItemValue value = head[item];
     const ItemValue answer = CheckHead(form, project_changed, item, value, head_view);
+    if (Refused(answer) && replaced(item)) continue;
     if (Refused(answer))
       refusals.push_back({-1, item, head[item], static_cast<int>(basic::CLng(answer))});
     else
@@ -454,14 +482,15 @@ std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& fo
 
 ustring RefusalText(const Refusal& r, const std::vector<Row>& rows) {
   const ustring value = IsNull(r.value) ? ustring(u"(空欄)") : Text(r.value);
-  ustring where;
-  if (r.line < 0) {
+  ustring where = r.where;
+  if (where.empty() && r.line < 0) {
     where = u"ヘッド項目 " + HeadCaption(r.field);
-  } else {
+  } else if (where.empty()) {
     const Row& row = rows[static_cast<size_t>(r.line)];
     where = u"項目 " + Text(row[kPrefix]) + u"_" + Text(row[kObjAbbr]) + u" の " + ColumnCaption(r.field);
   }
-  return where + u" の値 " + value + u" にエラーが検出されました。\r\n" + CheckMessage(r.code);
+  return where + u" の値 " + value + u" にエラーが検出されました。\r\n" +
+         (r.report.empty() ? CheckMessage(r.code) : r.report);
 }
 
 void EndBatchRun(RunLog& log, const std::vector<Refusal>& refusals, const std::vector<Row>& rows) {

@@ -31,6 +31,12 @@ using analysis::OneOf;
 // anything else.
 std::optional<long> ByteCount(const ItemValue& v);
 
+// Why a text cannot stand as one column of a statement the runtime reads back as written: 530
+// for a blank or a control character (the statement or the module's line would be split there),
+// 531 for a character without a CP932 form (a byte of the table that is no character, too: the
+// module would hold another one); 0 when it can.
+int UnreadableCode(ustring_view text);
+
 // The value of a line's column taken from a summary table's text: a length in its own digits
 // (leading zeros dropped), every other column and every length that is none as it stands, for
 // the column's check to judge. The window and a batch run fill their lines through it alike.
@@ -79,22 +85,26 @@ inline constexpr Column kCheckedColumns[] = {kObjAbbr, kInOutM, kTypeNm,   kLeng
                                              kBlockNo, kFormatCh, kSlistPrm};
 
 // Checks `value` for `column` of the line: 0 (accepted, `value` possibly rewritten to the
-// column's form), Empty (accepted as it stands) or the refusal's code. Columns without a check
-// accept anything.
+// column's form), Empty (accepted as it stands) or the refusal's code. Columns without a rule of
+// their own accept anything the runtime reads back as written (UnreadableCode).
 ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Column column,
                       ItemValue& value, const LineView& view);
 
-// A value the re-check refused: a head item (line -1) or a column of a row.
+// A value the re-check refused: a head item (line -1) or a column of a row; or a number of the
+// table the reader had to replace, named by its place (`where`) with the reader's report.
 struct Refusal {
   int line = -1;
   int field = 0;  // the HeadItem, or the Column of the line
   ItemValue value;
   int code = 0;
+  ustring where, report;
 };
 
 // Re-checks the head and every row as the screen re-checks them once it was filled (every item
 // that takes input, empty ones too, the abbreviation of a control's line excepted), rewriting
-// accepted values to their form; answers the refusals in screen order.
+// accepted values to their form; answers the refusals in screen order, after those of the numbers
+// the reader of the table had to replace (form.ReplacedValues: nobody is there to set the right
+// one). A head item showing a replaced number is named once, as the table holds it.
 std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& form,
                                    bool& project_changed, std::array<ItemValue, kHeadItems>& head,
                                    std::vector<Row>& rows);

@@ -105,19 +105,57 @@ ustring QuotedValue(ustring& rest) {
   return value;
 }
 
-// A count as a row index: the whole part of its numeric value, minus 1; -1 for none.
-int RowIndex(ustring_view token) {
-  const double v = basic::Val(token);
-  if (!(v >= 1)) return -1;
-  return static_cast<int>(std::min(v, 32767.0)) - 1;
+// The encoding of a table that is not CP932, as a report names it; "" for a CP932 table. Valid
+// UTF-8 with characters beyond ASCII is taken for UTF-8: CP932 text beyond ASCII almost never is.
+ustring ForeignEncoding(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return u"UTF-8 (BOM 付き)";
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return u"UTF-16";
+  const bool beyond_ascii =
+      std::any_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+  return beyond_ascii && !text::carries_bytes(text::from_host(bytes)) ? u"UTF-8" : u"";
 }
 
-// The whole part of the numeric value, as text.
-ustring WholeText(ustring_view token) {
-  double v = basic::Val(token);
-  if (!(v >= 0)) v = 0;
-  v = std::min(v, 32767.0);
-  return text::from_utf8(std::to_string(static_cast<int>(v)));
+// A line of the table as text. The blanks separate its tokens whatever stands before them: a
+// lead byte without its second byte never takes the blank after it, so every value stays in its
+// own column. A byte that is no character is carried as itself (text::from_host's unit, shown
+// "<81>"), for the column's check to refuse and the log to name as it stands.
+ustring TableLine(std::string_view bytes) {
+  ustring out;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes[at] == ' ') {
+      out += u' ';
+      ++at;
+      continue;
+    }
+    const size_t blank = bytes.find(' ', at);
+    const std::string_view run = bytes.substr(at, blank == std::string_view::npos ? bytes.npos : blank - at);
+    for (size_t k = 0; k < run.size();) {
+      const size_t from = k;
+      const char16_t c = text::next_from_cp932(run, k);
+      const std::string_view used = run.substr(from, k - from);
+      // The decoder's marks for bytes that form no character.
+      if ((c == u'・' && used != "\x81\x45") || (c == u'?' && used != "?")) {
+        out += static_cast<char16_t>(text::kHostByteFirst - 0x80 + static_cast<unsigned char>(run[from]));
+        k = from + 1;
+      } else {
+        out += c;
+      }
+    }
+    at += run.size();
+  }
+  return out;
+}
+
+// The columns of a statement: its name and twelve more.
+constexpr int kStatementColumns = 13;
+
+// The blank-separated tokens of a text.
+int TokenCount(ustring_view s) {
+  int n = 0;
+  for (size_t k = 0; k < s.size(); ++k)
+    if (s[k] != u' ' && (k == 0 || s[k - 1] == u' ')) ++n;
+  return n;
 }
 
 // The FuncKeyTable entry (1 to 24) of an F or SF key, 0 for another key. The key is recognised by
@@ -149,15 +187,21 @@ class Reader {
   Reader(RunLog& log, FormInHand& form, int form_item_total)
       : log_(log), form_(form), form_item_total_(form_item_total) {}
 
-  void Line(ustring_view line) {
+  void Line(int number, ustring_view line) {
     if (line.empty() || line.front() == u'*' || line.front() == u'\'') return;
     ustring rest = Trim(line);
     if (rest.empty()) return;  // blanks only: as an empty line
     rest += u' ';
     ustring key;
     SmrGetPrm(key, rest);
+    line_number_ = number;
+    line_ = line;
     Key(key, rest);
   }
+
+  // A statement whose columns could not be told apart, as the refusal of the table says it; ""
+  // while there is none.
+  const ustring& misread() const { return misread_; }
 
  private:
   void Report(const ustring& text, int style) { MsgReport(log_, text, style); }
@@ -247,7 +291,9 @@ class Reader {
         return;
       }
     }
-    Report(u"Smr ファイルの中の AppType 文に誤りあります。", kExclamation);
+    const ustring report = u"Smr ファイルの中の AppType 文に誤りあります。";
+    Report(report, kExclamation);
+    form_.ReplacedValues.push_back({u"総括表 AppType", value.empty() ? ustring(u"(空欄)") : value, report, kAppTypeN});
   }
 
   void Auxili(ustring value) {
@@ -265,69 +311,110 @@ class Reader {
     form_.Smr.Auxili = value;
   }
 
+  // The places of the MaxDetails numbers as a refusal names them, and the head item showing each.
+  struct CountPlace {
+    ustring_view caption;
+    int head;
+  };
+  static constexpr CountPlace kCountPlaces[10] = {
+      {u"ﾃﾞｰﾀ行数", kDataC},         {u"明細行数", kBodyC}, {u"拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数", -1},
+      {u"拡張ﾎﾞﾃﾞｨ部の明細行数", -1}, {u"明細列数", kBodyB}, {u"", -1},
+      {u"ﾃﾞｰﾀ行数の控え", kDenbunC}, {u"拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数の控え", -1}, {u"ﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅", -1},
+      {u"", -1}};
+
+  // A report of the reader's own number put in place of number k, noted for a run without a
+  // person: a replaced count is the reader's guess, not the table's.
+  void Replaced(const std::array<ustring, 10>& n, size_t k, const ustring& report) {
+    Report(report, kExclamation);
+    form_.ReplacedValues.push_back({u"総括表 MaxDetails の" + ustring(kCountPlaces[k].caption),
+                                    n[k].empty() ? ustring(u"(空欄)") : n[k], report,
+                                    kCountPlaces[k].head});
+  }
+  // The words for a count of none that had to become one, naming the number as written.
+  static ustring AsWritten(const ustring& token) { return token.empty() ? ustring(u"0") : token; }
+
   void MaxDetails(ustring& rest) {
     std::array<ustring, 10> n;
     n[0] = NextValue(rest);
     for (size_t i = 1; i < n.size(); ++i) SmrGetPrm(n[i], rest);
     const bool body = form_.FormBodyCount > 0, extended = form_.FormEBodyCount > 0;
     SmrDetails& d = form_.Details;
+    // A number is a count in digits: an empty one, a 0 and one that is no count are none, and
+    // one that is no count is replaced, reported once, below or at the end.
+    std::array<bool, 10> unread{}, replaced{};
+    const auto count = [&](size_t k) {
+      if (n[k].empty()) return -1;
+      if (const auto c = DecimalCount(n[k])) return static_cast<int>(*c);
+      unread[k] = true;
+      return -1;
+    };
+    const auto index = [&](size_t k) { return std::max(count(k), 0) - 1; };
+    const auto replace = [&](size_t k, const ustring& report) {
+      Replaced(n, k, report);
+      replaced[k] = true;
+    };
 
-    d.DataC = RowIndex(n[0]);
+    d.DataC = index(0);
     if (!body && d.DataC >= 0) {
       d.DataC = -1;
       Report(u"ボディ項目がないので、データ行数を 0 に変更します。", kInformation);
     } else if (body && d.DataC < 0) {
       d.DataC = 0;
-      Report(u"ボディ部のデータ行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。",
-             kExclamation);
+      replace(0, u"ボディ部のデータ行数が " + AsWritten(n[0]) +
+                         u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
     }
-    d.BodyC = RowIndex(n[1]);
+    d.BodyC = index(1);
     if (!body && d.BodyC >= 0) {
       d.BodyC = -1;
       Report(u"ボディ項目がないので、明細行数を 0 に変更します。", kInformation);
     } else if (body && d.BodyC < 0) {
       d.BodyC = 0;
-      Report(u"ボディ部の明細行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。",
-             kExclamation);
+      replace(1, u"ボディ部の明細行数が " + AsWritten(n[1]) +
+                         u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
     } else if (d.BodyC > d.DataC) {
       d.BodyC = d.DataC;
-      Report(u"ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
-             u"正しい値を設定してください。",
-             kExclamation);
+      replace(1,
+              u"ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
+               u"正しい値を設定してください。");
     }
-    d.EDataC = n[2].empty() ? -1 : RowIndex(n[2]);
+    d.EDataC = n[2].empty() ? -1 : index(2);
     if (!extended && d.EDataC >= 0) {
       d.EDataC = -1;
       Report(u"拡張ボディ項目がないので、データ行数を 0 に変更します。", kInformation);
     } else if (extended && d.EDataC < 0) {
       d.EDataC = 0;
-      Report(u"拡張ボディ部のデータ行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。",
-             kExclamation);
+      replace(2, u"拡張ボディ部のデータ行数が " + AsWritten(n[2]) +
+                         u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
     }
-    d.EBodyC = n[3].empty() ? -1 : RowIndex(n[3]);
+    d.EBodyC = n[3].empty() ? -1 : index(3);
     if (!extended && d.EBodyC >= 0) {
       d.EBodyC = -1;
       Report(u"拡張ボディ項目がないので、明細行数を 0 に変更します。", kInformation);
     } else if (extended && d.EBodyC < 0) {
       d.EBodyC = 0;
-      Report(u"拡張ボディ部の明細行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。",
-             kExclamation);
+      replace(3, u"拡張ボディ部の明細行数が " + AsWritten(n[3]) +
+                         u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
     } else if (d.EBodyC > d.EDataC) {
       d.EBodyC = d.EDataC;
-      Report(u"拡張ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
-             u"正しい値を設定してください。",
-             kExclamation);
+      replace(3,
+              u"拡張ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
+               u"正しい値を設定してください。");
     }
-    if (!n[4].empty()) d.BodyB = RowIndex(n[4]);
+    if (!n[4].empty()) d.BodyB = index(4);
     if (!body && d.BodyB > 0) {
       d.BodyB = 0;
       Report(u"ボディ項目がないので、ボディ部の明細列数を 1 に変更します。", kInformation);
     }
-    d.DenbunC = n[6].empty() ? d.DataC : RowIndex(n[6]);
+    d.DenbunC = n[6].empty() ? d.DataC : index(6);
     if ((!body && d.DenbunC >= 0) || (body && d.DenbunC < 0)) d.DenbunC = d.DataC;
-    d.EDenbunC = n[7].empty() ? d.EDataC : RowIndex(n[7]);
+    d.EDenbunC = n[7].empty() ? d.EDataC : index(7);
     if ((!extended && d.EDenbunC >= 0) || (extended && d.EDenbunC < 0)) d.EDenbunC = d.EDataC;
-    d.BodyWid = !n[8].empty() && d.BodyB != 0 ? WholeText(n[8]) : u"0";
+    const int width = std::max(count(8), 0);
+    d.BodyWid = width != 0 && d.BodyB != 0 ? DecimalText(width) : u"0";
+    for (size_t k = 0; k < n.size(); ++k)
+      if (unread[k] && !replaced[k])
+        replace(k, u"Smr ファイルの中の MaxDetails 文の" + ustring(kCountPlaces[k].caption) + u"の値 " + n[k] +
+                       u" は数として読めません。正しい値を設定してください。");
   }
 
   // An Obj, Object or VObj line: reconciled with the control table into the item list.
@@ -338,6 +425,14 @@ class Reader {
     const ustring prefix = UCase(Left(name, 3));
     const bool displayed = IsDisplayedPrefix(prefix);
     if (!displayed && !IsVirtualPrefix(prefix)) return;  // no item of the screen
+    // A blank inside a value or a value left out shifts every column after it: the reader cannot
+    // tell which value is which, and reading on would put each in another's place.
+    if (const int columns = 1 + TokenCount(rest); columns != kStatementColumns) {
+      if (misread_.empty())
+        misread_ = DecimalText(line_number_) + u" 行目 " + Trim(line_) + u"\r\nは列の数が " + DecimalText(columns) +
+                   u" で、" + DecimalText(kStatementColumns) + u" ではありません。";
+      return;
+    }
     if (displayed == is_virtual) {
       // A virtual key with a displayed item's prefix, or the reverse: 400 to 407 by the prefix.
       static constexpr ustring_view kPrefixes[] = {u"HD_", u"HV_", u"BD_", u"BV_", u"ED_", u"EV_", u"TL_", u"TV_"};
@@ -407,6 +502,8 @@ class Reader {
   RunLog& log_;
   FormInHand& form_;
   int form_item_total_;
+  int line_number_ = 0;
+  ustring line_, misread_;
   bool seen_project_ = false, seen_title_ = false, seen_max_details_ = false,
        seen_app_type_ = false;
 };
@@ -462,23 +559,29 @@ void MakeErDi(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState
   for (CtlRecord& control : form.CtlTable)
     control.Name = UCase(Left(control.Name, 3)) + Mid(control.Name, 4);
   form.AppType.clear();  // a table without the line must not inherit the previous form's kind
+  form.ReplacedValues.clear();
   SmrDefaults(log, form);
   form.FuncKeyTable.fill(ustring());
 
-  std::optional<std::vector<ustring>> lines;
+  std::optional<std::string> bytes;
   ustring reason;
   const auto file = winapi::HostPath(project.SummaryTablePath, log.Settings.Paths);
-  if (file) lines = ReadTextLines(*file, &reason);
+  if (file) bytes = ReadFileBytes(*file, &reason);
+  const ustring table = u"総括表(SMR) " + ShownPath(log.Settings, project.SummaryTablePath);
   // Something that is there but cannot be read is no table still to be made: making one would
   // put it over what is there.
-  if (struct stat st; !lines && file && ::lstat(file->c_str(), &st) == 0) {
+  if (struct stat st; !bytes && file && ::lstat(file->c_str(), &st) == 0) {
+    MsgReport(log, table + u" を読むことができません。\r\n(" + reason + u")", kExclamation);
+    AbortRun(log);
+  }
+  // A table in another encoding would be misread line by line and written back misread.
+  if (const ustring encoding = bytes ? ForeignEncoding(*bytes) : ustring(); !encoding.empty()) {
     MsgReport(log,
-              u"総括表(SMR) " + ShownPath(log.Settings, project.SummaryTablePath) + u" を読むことができません。\r\n(" +
-                  reason + u")",
+              table + u" は " + encoding + u" で書かれています。\r\n総括表はシフトJIS (CP932) で保存してください。",
               kExclamation);
     AbortRun(log);
   }
-  if (!lines) {
+  if (!bytes) {
     if (log.Settings.Edition == u"hhh") {
       form.FuncKeyTable[0] = u"PullMn1";
       form.FuncKeyTable[1] = u"PullMn2";
@@ -490,7 +593,13 @@ void MakeErDi(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState
   ShowProgress(log, state);
 
   Reader reader(log, form, form_item_total);
-  for (const ustring& line : *lines) reader.Line(line);
+  int number = 0;
+  for (const std::string& line : SplitLines(*bytes)) reader.Line(++number, TableLine(line));
+  if (!reader.misread().empty()) {
+    MsgReport(log, table + u" の " + reader.misread() + u"\r\n値に空白が入っているか、値が抜けています。総括表を修正してください。",
+              kExclamation);
+    AbortRun(log);
+  }
 
   if (log.Settings.Edition == u"vvv") {
     SmrOptions& o = form.Smr;

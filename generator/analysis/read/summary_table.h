@@ -29,9 +29,13 @@ void SpecIdSet(FormInHand& form, ustring_view spec_id);
 // Reads the table at SummaryTablePath: option values, detail-line counts (corrected to the form's
 // body and extended-body items, with a report for each correction), AppType, FuncKeyTable, and
 // the Obj / VObj statements reconciled with CtlTable into ItemList and ItemRestList. Every faulty
-// line is reported and skipped. A table that is not there sets `analysis_code` to 16585; one
-// that is there but cannot be read (a folder, a FIFO, no permission) is reported with the reason
-// and the run given up.
+// line is reported and skipped. A head value the reader puts in place of the table's (a count
+// that is no count in digits or that it corrects, an AppType it does not know) is reported naming
+// it as written and noted in `form.ReplacedValues`. A table that is not there sets
+// `analysis_code` to 16585; one that is there but cannot be read (a folder, a FIFO, no
+// permission), one in another encoding (UTF-8 with or without its mark, UTF-16), and one with a
+// statement whose columns are not the thirteen it has (a blank inside a value, a value left out)
+// are reported naming the file and the run given up: what it holds would be misread.
 // ItemRestList keeps each statement's columns 2 to 13 as the cutting left them: separated by
 // blanks and ending in one.
 void MakeErDi(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState& state,

@@ -42,6 +42,7 @@ class MemoryScreen : public MainScreenPort {
   void HelpBoxLoad() override {}
   int DragLimit() const override { return 0; }
   void DimToolButtons() override {}
+  void ReleaseToolButtons() override {}
   void HideSelectCommand() override {}
   void CursorRest() override {}
   void StartTimer() override {}
@@ -57,6 +58,7 @@ class MemoryScreen : public MainScreenPort {
   void Head(HeadItem item, ItemValue value) override { head_[item] = std::move(value); }
   int CleanMode() const override { return clean_mode_; }
   void CleanMode(int mode) override { clean_mode_ = mode; }
+  void RefuseCell(int, Column) override {}
   int Execute() override { return on_execute ? on_execute() : 0; }
   // No dialog can be answered: cancelled.
   std::optional<ustring> ChooseFile(const forms::FileDialogRequest&) override { return std::nullopt; }

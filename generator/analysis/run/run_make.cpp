@@ -123,9 +123,7 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
   const std::uintmax_t log_before = SizeOf(log);
   // A build script reads the outcome from the log: a run whose log cannot be written is no run.
   const auto log_failed = [&] {
-    errors << text::to_utf8(u"ログファイル " + ShownPath(tool, tool.LogFolder + LogName(tool)) +
-                            u" に書き込めません。(" + tool.Log.failure() + u")")
-           << '\n';
+    errors << text::to_utf8(LogFailureText(tool)) << '\n';
     return kMakeAborted;
   };
   if (!log || !tool.Log.Open(*log, true)) {

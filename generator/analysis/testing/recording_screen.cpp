@@ -77,6 +77,10 @@ void RecordingScreen::Lamp(bool error) { Note("Lamp " + Flag(error)); }
 void RecordingScreen::ProjectLabel(ustring_view text) { Note("ProjectLabel " + text::to_utf8(text)); }
 void RecordingScreen::HelpBoxLoad() { Note("HelpBox load"); }
 void RecordingScreen::DimToolButtons() { Note("DimToolButtons"); }
+void RecordingScreen::ReleaseToolButtons() { Note("ReleaseToolButtons"); }
+void RecordingScreen::RefuseCell(int line, Column column) {
+  Note("RefuseCell " + std::to_string(line) + " " + std::to_string(column));
+}
 void RecordingScreen::HideSelectCommand() { Note("HideSelectCommand"); }
 void RecordingScreen::CursorRest() { Note("CursorRest"); }
 void RecordingScreen::StartTimer() { Note("StartTimer"); }

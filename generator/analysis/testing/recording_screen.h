@@ -58,6 +58,7 @@ class RecordingScreen : public MainScreenPort {
   int DragLimit() const override { return drag_limit; }
   int drag_limit = 0;
   void DimToolButtons() override;
+  void ReleaseToolButtons() override;
   void HideSelectCommand() override;
   void CursorRest() override;
   void StartTimer() override;
@@ -73,6 +74,7 @@ class RecordingScreen : public MainScreenPort {
   void Head(HeadItem item, ItemValue value) override;
   int CleanMode() const override { return clean_mode; }
   void CleanMode(int mode) override;
+  void RefuseCell(int line, Column column) override;
   int Execute() override;
   std::optional<ustring> ChooseFile(const forms::FileDialogRequest& request) override;
   void MenuReplEnabled(bool on) override;

@@ -18,6 +18,7 @@ struct FormInHand {
   SmrOptions Smr;      // the stored option values, title and specification ID (`SpecId`: the
                        // variant of the system the form is made for, ZORNIKA, ukz, Kadeon ...)
   SmrDetails Details;  // the detail-line counts of MaxDetails
+  std::vector<ReplacedValue> ReplacedValues;  // head values the reader had to replace
   ustring AppType;     // one of the four kinds of application, or ""
   // Event names bound to F1..F12 (entries 1 to 12) and SF1..SF12 (13 to 24); entry k at [k - 1].
   std::array<ustring, 24> FuncKeyTable;

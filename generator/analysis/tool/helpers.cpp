@@ -130,6 +130,17 @@ ustring ShownPath(const StartSettings& settings, ustring_view path) {
   return rest.empty() ? ustring(u"/") : rest;
 }
 
+std::optional<long> DecimalCount(ustring_view text, long most) {
+  if (text.empty()) return std::nullopt;
+  long n = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    n = n * 10 + (c - u'0');
+    if (n > most) return std::nullopt;
+  }
+  return n;
+}
+
 ustring DecimalText(int n) { return text::from_utf8(std::to_string(n)); }
 
 void LetEventsRun() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "generator/analysis/tool/port.h"
@@ -49,6 +50,10 @@ ustring IncomingPath(const winapi::PathRules& rules, ustring_view path);
 // text on the drive that stands for the host's root (Z:) as the host path it names, spelled as
 // the host spells it; any other text as given.
 ustring ShownPath(const StartSettings& settings, ustring_view path);
+
+// A count as a file holds it: decimal digits and nothing else, at most `most`. A sign, point,
+// separator, exponent or full-width digit would make a reader take another number; none then.
+std::optional<long> DecimalCount(ustring_view text, long most = 32767);
 
 // The decimal digits of `n`, "-" before a negative one.
 ustring DecimalText(int n);

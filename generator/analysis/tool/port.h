@@ -68,8 +68,9 @@ class MainScreenPort {
   virtual void HelpBoxLoad() = 0;
   // The lowest point of the shown detail rows in twips: a line dragged below it goes nowhere.
   virtual int DragLimit() const = 0;
-  // The four tool buttons with their dimmed pictures.
+  // The four tool buttons with their dimmed pictures, and back with their released ones.
   virtual void DimToolButtons() = 0;
+  virtual void ReleaseToolButtons() = 0;
   // The project button, the separator before the project menu entry and that entry.
   virtual void HideSelectCommand() = 0;
   virtual void CursorRest() = 0;
@@ -91,6 +92,10 @@ class MainScreenPort {
   // 0 once an item was changed since the screen was filled.
   virtual int CleanMode() const = 0;
   virtual void CleanMode(int mode) = 0;
+  // A column of a row in use that the generation refused: its row scrolled into view and, when it
+  // takes input, the cell marked refused, so that the screen's step after the command puts the
+  // cursor on it and its completion check holds the next command until it is corrected.
+  virtual void RefuseCell(int line, Column column) = 0;
   // The screen module's execute step; answers its result code.
   virtual int Execute() = 0;
   // The form's common dialog for opening: the path chosen, nothing when cancelled.

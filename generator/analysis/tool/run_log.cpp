@@ -115,6 +115,16 @@ void LogWrite(RunLog& log, ustring_view text) {
   }
   // A name's bytes that are no character are written as their escapes ("<FF>"), not as "?".
   log.Log.Write(text::to_cp932_lossy(text::escaped(ustring(text) + u"\r\n")));
+  // The developer would otherwise look for a log that was never written.
+  if (!log.Log.failure().empty() && !log.LogFailureTold && !log.Settings.BatchMode) {
+    log.LogFailureTold = true;
+    runtime::QX_MsgBox(LogFailureText(log), forms::vbExclamation, log.Settings.ProductTitle);
+  }
+}
+
+ustring LogFailureText(const RunLog& log) {
+  return u"ログファイル " + ShownPath(log.Settings, log.Settings.LogFolder + LogName(log.Settings)) +
+         u" に書き込めません。(" + log.Log.failure() + u")";
 }
 
 ustring ReporterLine(ustring_view text, int style) {

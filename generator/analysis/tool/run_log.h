@@ -59,6 +59,8 @@ struct RunLog {
   MainScreenPort* Screen = nullptr;
   // Shows the run log (a host file) without waiting; empty: no viewer.
   std::function<void(const std::filesystem::path& log)> ShowLog;
+  // Whether the person at the window was told that the log cannot be written.
+  bool LogFailureTold = false;
   // The hand-back of the project to the development environment.
   std::function<void()> HandBack;
   // Closes every file the tool still holds open.
@@ -78,8 +80,11 @@ std::optional<std::filesystem::path> IdeTranscriptFile(const StartSettings& sett
 
 // One line of the log, in CP932 with CR LF ("?" for a character with no CP932 form). The run's
 // first line opens the log: appending in batch mode, else anew. After FinishRun closed it a line
-// is appended. Failures are never reported; the log file keeps the first one's reason.
+// is appended. The log file keeps the first failure's reason; outside batch mode the first
+// failure is said in a box (LogFailureText), once, and the run goes on without its log.
 void LogWrite(RunLog& log, ustring_view text);
+// "ログファイル <path> に書き込めません。(<reason>)": what a run says of a log it cannot write.
+ustring LogFailureText(const RunLog& log);
 // The log line of a report: severity mark, button digit, a blank and the text.
 ustring ReporterLine(ustring_view text, int style);
 // Logs the report and, by the start flags, edition, Kadeon flag and analysis mode, shows it in a

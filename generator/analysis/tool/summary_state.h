@@ -30,6 +30,15 @@ struct SmrDetails {
   text::ustring BodyWid = u"0";  // width of a body block as stored; "0" none
 };
 
+// A head value of the table (a MaxDetails number, the AppType) that the reader could not take as
+// written: it put another one in its place, for a person to set the right one.
+struct ReplacedValue {
+  text::ustring where;    // the value's place, as a refusal names it
+  text::ustring written;  // the value as it stands in the table
+  text::ustring report;   // what the reader said of it
+  int head = -1;          // the head item that shows it (a HeadItem), -1 none
+};
+
 // The entries of the item list per section, and the virtual items the reading added.
 struct ItemCounts {
   int Head = 0, Body = 0, EBody = 0, Tail = 0;

@@ -1,6 +1,7 @@
 #include "generator/analysis/write/generation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -33,15 +34,18 @@ ItemValue QXVB_Update(Tool& tool) {
   // The screen's handlers do nothing from here on, also while the waits below serve events.
   screen.Ready(false);
   screen.DimToolButtons();
-  HeadTailArrayCheck(tool);
-  // Rows that would not read back end the run in here, before either file is written.
-  SmrWrite(tool, tool);
+  // A refusal asks the developer to correct a row: the screen goes on as it was, every edit kept.
+  if (!HeadTailArrayCheck(tool) || !SmrWrite(tool, tool)) {
+    screen.ReleaseToolButtons();
+    screen.Ready(true);
+    return ItemValue(std::int16_t{0});
+  }
   if (screen.CleanMode() == 0 || tool.MenuReplaced || tool.ProjectChanged) FormAnalyze(tool, u"MsgLess");
   FinishRun(tool, false);
   forms::End();
 }
 
-void HeadTailArrayCheck(RunLog& log) {
+bool HeadTailArrayCheck(RunLog& log) {
   const std::vector<Row> rows = log.screen().Rows();
   for (size_t i = 0; i < rows.size(); ++i) {
     const ustring abbreviation = Text(rows[i][kObjAbbr]);
@@ -53,14 +57,16 @@ void HeadTailArrayCheck(RunLog& log) {
       const ustring prefix = Text(rows[i][kPrefix]), other_prefix = Text(rows[j][kPrefix]);
       const ustring report =
           UCase(prefix) == UCase(other_prefix)
-              ? ustring(u"ヘッドまたはテールの項目をコントロール配列にすることは禁止ですので、修正してください。")
+              ? u"ヘッドまたはテールの項目をコントロール配列にすることは禁止ですので、修正してください。\r\n(項目 " +
+                    other_prefix + u"_" + other + u" の名前)"
               : u"項目名（略称）が重なっています。(" + prefix + u"_" + abbreviation + u", " + other_prefix + u"_" +
                     other + u")" + ustring(kMayNotCompileNote);
       MsgReport(log, report, kCritical);
-      FinishRun(log, true);
-      forms::End();
+      log.screen().RefuseCell(static_cast<int>(j), kObjAbbr);
+      return false;
     }
   }
+  return true;
 }
 
 bool QXVB_Close(RunLog& log) {

@@ -11,13 +11,15 @@ using text::ustring;
 
 struct Tool;
 
-// The main screen's update hook: refuses clashing rows, writes the summary table and module,
-// analyses the form again quietly when something changed since the screen was filled, and ends the
-// run without showing the log. It does not return: the program ends.
+// The main screen's update hook: refuses clashing rows and rows that would not read back, writes
+// the summary table and module, analyses the form again quietly when something changed since the
+// screen was filled, and ends the run without showing the log: the program ends. A refusal
+// answers 0 and leaves the screen as it was, ready, its cursor on the cell the report names.
 basic::ItemValue QXVB_Update(Tool& tool);
-// Ends the run (the log shown) when two rows in use share an abbreviation (case-blind): under one
-// prefix they make a control array of head or tail items; under two they clash as item names.
-void HeadTailArrayCheck(RunLog& log);
+// False, with a critical report naming the later row, its cursor on that row's name, when two
+// rows in use share an abbreviation (case-blind): under one prefix they make a control array of
+// head or tail items; under two they clash as item names.
+bool HeadTailArrayCheck(RunLog& log);
 // The main screen's close hook: the help engine closed, the abort line logged, the run ended with
 // the log shown. Answers true.
 bool QXVB_Close(RunLog& log);

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,47 +59,56 @@ struct ItemRow {
   }
 };
 
-// The columns a reader cuts at blanks: the caption a report names each by, and whether the
-// statement loses its place when the column is empty.
+// The columns a reader cuts at blanks: the screen's column, the caption a report names each by,
+// and whether the statement loses its place when the column is empty.
 struct CheckedColumn {
   ustring ItemRow::*field;
+  Column column;
   ustring_view caption;
   bool required;
 };
 const CheckedColumn kCheckedColumns[] = {
-    {&ItemRow::prefix, u"種別", false},
-    {&ItemRow::abbreviation, u"略称", false},
-    {&ItemRow::in_out, u"入出力区分", true},
-    {&ItemRow::type_code, u"表示形式", true},
-    {&ItemRow::length, u"表示の長さ", true},
-    {&ItemRow::digits, u"桁数", false},
-    {&ItemRow::auto_enter, u"自動エンター", true},
-    {&ItemRow::align, u"左揃え、右揃えの指定", true},
-    {&ItemRow::fixed, u"固定フォーマット", true},
-    {&ItemRow::char_class, u"基本フォーマット", true},
-    {&ItemRow::format, u"フォーマット", false},
-    {&ItemRow::selection_list, u"選択リスト", false},
-    {&ItemRow::pre_check, u"入力チェック前処理", false},
-    {&ItemRow::block, u"ブロック", true},
+    {&ItemRow::prefix, kPrefix, u"種別", false},
+    {&ItemRow::abbreviation, kObjAbbr, u"略称", false},
+    {&ItemRow::in_out, kInOutM, u"入出力区分", true},
+    {&ItemRow::type_code, kTypeNm, u"表示形式", true},
+    {&ItemRow::length, kLength1, u"表示の長さ", true},
+    {&ItemRow::digits, kLength2, u"桁数", false},
+    {&ItemRow::auto_enter, kAutoEnt, u"自動エンター", true},
+    {&ItemRow::align, kAlign, u"左揃え、右揃えの指定", true},
+    {&ItemRow::fixed, kFixed, u"固定フォーマット", true},
+    {&ItemRow::char_class, kClass, u"基本フォーマット", true},
+    {&ItemRow::format, kFormatCh, u"フォーマット", false},
+    {&ItemRow::selection_list, kSlistPrm, u"選択リスト", false},
+    {&ItemRow::pre_check, kPreCheck, u"入力チェック前処理", false},
+    {&ItemRow::block, kBlockNo, u"ブロック", true},
 };
 
-// A blank splits the column into two tokens; a line break or another control character splits
-// the line or the module's string.
-bool BreaksToken(ustring_view s) {
-  return std::any_of(s.begin(), s.end(), [](char16_t c) { return c <= u' '; });
-}
+// A column that would not read back as written: where it is and what the report says of it.
+struct RowFault {
+  int line;
+  Column column;
+  ustring text;
+};
 
-// One line per column that would not read back as written.
-std::vector<ustring> RowFaults(const std::vector<ItemRow>& rows) {
-  std::vector<ustring> faults;
-  for (const ItemRow& row : rows) {
+// One fault per column that would not read back as written, in row order.
+std::vector<RowFault> RowFaults(const std::vector<ItemRow>& rows) {
+  std::vector<RowFault> faults;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ItemRow& row = rows[i];
     for (const CheckedColumn& column : kCheckedColumns) {
       const ustring& value = row.*column.field;
       const ustring where = u"項目 " + row.Name() + u" の" + ustring(column.caption);
-      if (BreaksToken(value))
-        faults.push_back(where + u"に空白または改行があります。");
-      else if (column.required && value.empty())
-        faults.push_back(where + u"が指定されていません。");
+      ustring text;
+      // A blank splits the column into two tokens, a line break the line or the module's string;
+      // a character the code page lacks would be written as another.
+      switch (column_values::UnreadableCode(value)) {
+        case 530: text = where + u"に空白または改行があります。"; break;
+        case 531: text = where + u"にシフトJIS (CP932) にない文字があります。"; break;
+        default:
+          if (column.required && value.empty()) text = where + u"が指定されていません。";
+      }
+      if (!text.empty()) faults.push_back({static_cast<int>(i), column.column, std::move(text)});
     }
   }
   return faults;
@@ -225,17 +233,18 @@ ustring WithReason(const ustring& text, const ustring& reason) {
 
 }  // namespace
 
-void SmrWrite(RunLog& log, const FormInHand& form) {
+bool SmrWrite(RunLog& log, const FormInHand& form) {
   std::vector<ItemRow> rows;
   for (const Row& row : log.screen().Rows()) rows.emplace_back(row);
 
-  if (const std::vector<ustring> faults = RowFaults(rows); !faults.empty()) {
+  // The developer is asked to correct the rows: the screen stays, with the cursor on the first.
+  if (const std::vector<RowFault> faults = RowFaults(rows); !faults.empty()) {
     ustring text;
-    for (const ustring& fault : faults) text += fault + u"\r\n";
+    for (const RowFault& fault : faults) text += fault.text + u"\r\n";
     text += u"総括表とプログラム総括情報を書き出せませんので、修正してください。";
     MsgReport(log, text, kExclamation);
-    FinishRun(log, true);
-    forms::End();
+    log.screen().RefuseCell(faults.front().line, faults.front().column);
+    return false;
   }
 
   ustring reason;
@@ -252,6 +261,7 @@ void SmrWrite(RunLog& log, const FormInHand& form) {
     MsgReport(log,
               WithReason(u"INI ファイルの ModPath の指定 " + ShownPath(log.Settings, module) + u" に誤りがあります。", reason),
               kExclamation);
+  return true;
 }
 
 }  // namespace qx::analysis

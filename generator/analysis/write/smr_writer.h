@@ -12,8 +12,9 @@ namespace qx::analysis {
 // replaced whole (an interrupted write leaves the old file) and only below the project folder or
 // its SmrPath / ModPath folder; the module is left read-only. A file that cannot be written is
 // reported with the settings key that names its folder, and the other one is written all the same.
-// Rows that would not read back (a column holding a blank or a line break, an empty required
-// column) are reported before any file is written, and the run ends (FinishRun, program end).
-void SmrWrite(RunLog& log, const FormInHand& form);
+// Rows that would not read back (a column holding a blank, a line break or a character CP932
+// lacks, an empty required column) are reported, each naming its item and column, and nothing is
+// written: the cursor goes to the first such cell and the answer is false.
+bool SmrWrite(RunLog& log, const FormInHand& form);
 
 }  // namespace qx::analysis

@@ -25,19 +25,6 @@ std::string WithoutBreaks(std::string text) {
   return text;
 }
 
-// The fixture project with `from` replaced by `to` in one of its files.
-std::vector<analysis::testing::ProjectFile> Edited(
-    std::vector<analysis::testing::ProjectFile> files, const std::string& file,
-    const std::string& from, const std::string& to) {
-  for (auto& f : files)
-    if (f.name == file) {
-      const size_t at = f.text.find(from);
-      EXPECT_NE(at, std::string::npos) << from;
-      if (at != std::string::npos) f.text.replace(at, from.size(), to);
-    }
-  return files;
-}
-
 class ItemRules : public ToolScreen {
  protected:
   void SetUp() override {}

@@ -1,16 +1,22 @@
 // One table, three verdicts: the main screen filled from a hand-edited summary table, its execute
 // key (F12), and the "/make " run on the same files. For every head field and every line column a
 // value refused in the window is refused by F12 and by the batch run, which names it in its log
-// and writes nothing; a value the window takes is generated alike, byte for byte.
+// and writes nothing; a value the window takes is generated alike, byte for byte. Both ends of
+// every range the checks hold have a row of their own; a table the reader would misread (another
+// encoding, a statement's columns shifted) is refused by both; a head value the reader replaced is
+// said in the window and refused by the batch run, named as the table holds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "generator/analysis/run/run_make.h"
@@ -48,7 +54,34 @@ struct Files {
   bool operator==(const Files&) const = default;
 };
 
-class TableAgreement : public ToolScreen, public ::testing::WithParamInterface<TableCase> {
+// The fixture project with `from` replaced by `to` in its table.
+std::vector<at::ProjectFile> WithTable(const std::string& from, const std::string& to) {
+  return ToolScreen::Edited(ToolScreen::RulesProject(), "FR_RULES.SMR", from, to);
+}
+
+constexpr std::string_view kLeadByte = "\\x81";
+
+// The project with its table given as the file's bytes: the fixture's table (UTF-8) made what the
+// tool writes, then `spoil` done to those bytes; the four characters \x81 stand for that byte.
+std::vector<at::ProjectFile> WithTableBytes(std::vector<at::ProjectFile> files,
+                                            const std::function<std::string(std::string)>& spoil) {
+  for (at::ProjectFile& f : files) {
+    if (f.name != "FR_RULES.SMR") continue;
+    std::string bytes = spoil(at::ProjectText(f.text));
+    for (size_t at = 0; (at = bytes.find(kLeadByte, at)) != std::string::npos;) bytes.replace(at, kLeadByte.size(), "\x81");
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    f.name += ".hex";
+    f.text.clear();
+    for (const unsigned char b : bytes) {
+      f.text += kHex[b >> 4];
+      f.text += kHex[b & 15];
+    }
+  }
+  return files;
+}
+
+// The window, its F12 and the batch run on one project.
+class Agreement : public ToolScreen {
  protected:
   void SetUp() override {}
 
@@ -56,20 +89,20 @@ class TableAgreement : public ToolScreen, public ::testing::WithParamInterface<T
 
   fs::path Project() const { return folder / "rules"; }
 
-  std::vector<at::ProjectFile> EditedProject() {
-    std::vector<at::ProjectFile> files = RulesProject();
-    for (at::ProjectFile& f : files) {
-      if (f.name != "FR_RULES.SMR") continue;
-      const std::string from = GetParam().from;
-      const size_t place = f.text.find(from);
-      EXPECT_NE(place, std::string::npos) << "no line " << from;
-      if (place != std::string::npos) f.text.replace(place, from.size(), GetParam().to);
-    }
-    return files;
-  }
-
   Files Now() const {
     return {ReadBytes(Project() / "FR_RULES.SMR"), ReadBytes(Project() / "FR_RULES.PSI")};
+  }
+
+  // The window, F12 and the batch run on `files`: refused by all three, the batch run's log naming
+  // `refusal`, nothing written; or (null) generated alike.
+  void Verdicts(const std::vector<at::ProjectFile>& files, const char* refusal);
+  // Runs "/make" on the project as it stands; its status and its log.
+  int Make(std::string& log) {
+    std::ostringstream errors;
+    const int status = analysis::RunMake(
+        forms::JoinCommand({u"/make", text::from_utf8((Project() / "RULES.VBP").string())}), folder.path(), errors);
+    log = text::to_utf8(text::escaped(text::from_cp932(ReadBytes(folder / "ZORNIKA.LOG")))) + errors.str();
+    return status;
   }
 
   // The items refused on the screen: head and lines in use, each "item:line".
@@ -86,10 +119,14 @@ class TableAgreement : public ToolScreen, public ::testing::WithParamInterface<T
   }
 };
 
+class TableAgreement : public Agreement, public ::testing::WithParamInterface<TableCase> {};
+
 TEST_P(TableAgreement, TheWindowF12AndTheBatchRunGiveOneVerdict) {
-  const TableCase& c = GetParam();
-  const bool refused = c.refusal != nullptr;
-  const std::vector<at::ProjectFile> files = EditedProject();
+  Verdicts(WithTable(GetParam().from, GetParam().to), GetParam().refusal);
+}
+
+void Agreement::Verdicts(const std::vector<at::ProjectFile>& files, const char* refusal) {
+  const bool refused = refusal != nullptr;
 
   // The window: the table's values re-checked as the screen is filled, then F12. Every box the
   // analysis or the checks show is answered OK.
@@ -115,19 +152,16 @@ TEST_P(TableAgreement, TheWindowF12AndTheBatchRunGiveOneVerdict) {
   fs::remove(Project() / "FR_RULES.PSI");
   fs::remove(folder / "ZORNIKA.LOG");
   const Files batch_before = Now();
-  std::ostringstream errors;
-  const int status = analysis::RunMake(
-      forms::JoinCommand({u"/make", text::from_utf8((Project() / "RULES.VBP").string())}),
-      folder.path(), errors);
-  const std::string log = text::to_utf8(text::from_cp932(ReadBytes(folder / "ZORNIKA.LOG")));
+  std::string log;
+  const int status = Make(log);
   if (refused) {
     EXPECT_EQ(status, analysis::kMakeAborted) << log;
     EXPECT_EQ(Now(), batch_before) << "the batch run wrote a refused table";
-    EXPECT_NE(log.find(c.refusal), std::string::npos) << log;
+    EXPECT_NE(log.find(refusal), std::string::npos) << log;
     // The refusal stands before the run's abort line.
-    EXPECT_LT(log.find(c.refusal), log.find("に関する処理が中断されました。")) << log;
+    EXPECT_LT(log.find(refusal), log.find("に関する処理が中断されました。")) << log;
   } else {
-    EXPECT_EQ(status, analysis::kMakeDone) << log << errors.str();
+    EXPECT_EQ(status, analysis::kMakeDone) << log;
     EXPECT_TRUE(Now() == window) << "the window and the batch run wrote different files\n"
                                  << Now().module << "\n----\n" << window.module;
   }
@@ -146,8 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"DetailColumns0", "MaxDetails = 12 6 3 2 2", "MaxDetails = 5 3 3 2 0",
                   "ヘッド項目 明細列数 の値 0 にエラーが検出されました。"},
         TableCase{"DetailColumns3", "MaxDetails = 12 6 3 2 2", "MaxDetails = 12 6 3 2 3", nullptr},
-        // The reader reports a type it does not know and takes the edition's own.
-        TableCase{"AppTypeUnknown", "AppType = ﾃﾞｰﾀｴﾝﾄﾘ更新", "AppType = ﾃﾞｰﾀ削除", nullptr},
         // ---- the lines ----
         TableCase{"InOutThreeDigits", "HD_Code 3101", "HD_Code 310",
                   "項目 HD_Code の 入出 の値 310 にエラーが検出されました。"},
@@ -194,11 +226,285 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"NameLongerThanEight", "VObj = HV_Memo", "LongItemN = 0\nVObj = HV_Memorandum", nullptr}),
     qx::testing::ByName());
 
+// ---- both ends of every range the checks hold ---------------------------------------------------
+
+// One value put in one column of the line of HD_Code (a text box), or in place of another line;
+// its verdict is the rules' own, so that a limit moved by one or a letter dropped from a set of
+// letters is caught by the row beside it.
+struct RangeCase {
+  std::string name, from, to;
+  std::string refusal;  // the batch run's log (UTF-8); empty: the value is taken
+};
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class RangeEnds : public Agreement, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RangeEnds, TheWindowF12AndTheBatchRunGiveTheRulesVerdict) {
+  const RangeCase& c = GetParam();
+  Verdicts(WithTable(c.from, c.to), c.refusal.empty() ? nullptr : c.refusal.c_str());
+}
+
+constexpr const char* kCodeLine = "HD_Code 3101 code 6 - A L N U - - N 1";
+
+// The HD_Code line with column k (0 the name) holding `value`.
+std::string CodeLine(size_t k, const std::string& value) {
+  std::vector<std::string> columns;
+  std::istringstream in(kCodeLine);
+  for (std::string c; in >> c;) columns.push_back(c);
+  columns[k] = value;
+  std::string line;
+  for (const std::string& c : columns) line += (line.empty() ? "" : " ") + c;
+  return line;
+}
+
+std::vector<RangeCase> RangeRows() {
+  std::vector<RangeCase> rows;
+  // A one-letter column: each letter at an end of a run of the set taken, the letters beside the
+  // runs refused.
+  struct Letters {
+    const char* name;
+    size_t column;
+    const char* caption;
+    std::vector<std::string> taken, refused;
+  };
+  const Letters letters[] = {
+      {"AutoEnter", 5, "E", {"0", "1", "M", "A"}, {"/", "2", "L", "N", "@", "B", "-"}},
+      {"Alignment", 6, "A", {"0", "1", "L", "M", "Q", "R"}, {"/", "2", "K", "N", "P", "S"}},
+      {"Fixed", 7, "F", {"0", "1", "N", "Y"}, {"/", "2", "M", "O", "X", "Z"}},
+      {"CharacterSet", 8, "C", {"0", "3", "A", "H", "K", "N", "S", "U", "W", "Z", "-"},
+       {"/", "4", "@", "I", "J", "O", "R", "V", "X", "Y", ",", ".", "a"}},
+      {"SelectionList", 10, "S", {"S", "K", "F"}, {"R", "T", "J", "L", "E", "G", "s"}},
+      {"PreCheck", 11, "P", {"F", "I", "N", "X"}, {"E", "G", "H", "J", "M", "O", "W", "Y", "n"}},
+      // A table's "0" and "-" stand for block 1.
+      {"Block", 12, "B", {"1", "9", "A", "Z", "-", "0"}, {"/", ":", "@", "[", "a", ",", "."}},
+  };
+  const auto refusal = [](const char* caption, const std::string& value) {
+    return "項目 HD_Code の " + std::string(caption) + " の値 " + value + " にエラーが検出されました。";
+  };
+  // A value as a test's name holds it: signs by their names, a small letter marked.
+  const auto named = [](const std::string& s) {
+    static const std::pair<char, const char*> kNames[] = {
+        {'/', "Slash"}, {':', "Colon"}, {'@', "At"}, {'[', "Bracket"}, {',', "Comma"},
+        {'.', "Point"}, {'-', "Dash"}};
+    std::string name;
+    for (const char c : s) {
+      const auto sign = std::find_if(std::begin(kNames), std::end(kNames), [c](const auto& n) { return n.first == c; });
+      if (sign != std::end(kNames)) name += sign->second;
+      else if (c >= 'a' && c <= 'z') name += "Small" + std::string(1, static_cast<char>(c - 32));
+      else name += c;
+    }
+    return name;
+  };
+  for (const Letters& l : letters) {
+    for (const std::string& v : l.taken)
+      rows.push_back({std::string(l.name) + named(v) + "Taken", kCodeLine, CodeLine(l.column, v), ""});
+    for (const std::string& v : l.refused)
+      rows.push_back({std::string(l.name) + named(v) + "Refused", kCodeLine, CodeLine(l.column, v),
+                      refusal(l.caption, v)});
+  }
+  // In/out: four digits 0 to 3, the third 0.
+  for (const char* v : {"0101", "3300", "3103", "0000"})
+    rows.push_back({std::string("InOut") + v + "Taken", kCodeLine, CodeLine(1, v), ""});
+  for (const char* v : {"4101", "/101", "3310", "3104", "31010"})
+    rows.push_back({std::string("InOut") + named(v) + "Refused", kCodeLine, CodeLine(1, v), refusal("入出", v)});
+  // Lengths: a byte count of 1 to 32767 shown, 0 to 32767 stored (0: none).
+  for (const char* v : {"1", "32767"})
+    rows.push_back({std::string("DisplayLength") + v + "Taken", kCodeLine, CodeLine(3, v), ""});
+  for (const char* v : {"0", "32768"})
+    rows.push_back({std::string("DisplayLength") + v + "Refused", kCodeLine, CodeLine(3, v),
+                    refusal("項目長の左欄", v)});
+  for (const char* v : {"0", "1", "32767"})
+    rows.push_back({std::string("StoredLength") + v + "Taken", kCodeLine, CodeLine(4, v), ""});
+  rows.push_back({"StoredLength32768Refused", kCodeLine, CodeLine(4, "32768"), refusal("項目長の右欄", "32768")});
+  // Type names: each family's last variant taken, the next refused.
+  for (const auto& [name, taken, refused] : {std::tuple{"Code", "コード02", "コード03"},
+                                              std::tuple{"Number", "数値02", "数値03"},
+                                              std::tuple{"Name", "名称02", "名称03"},
+                                              std::tuple{"Memo", "メモ01", "メモ02"}}) {
+    rows.push_back({std::string("Type") + name + "LastTaken", kCodeLine, CodeLine(2, taken), ""});
+    rows.push_back({std::string("Type") + name + "NextRefused", kCodeLine, CodeLine(2, refused), refusal("型", refused)});
+  }
+  // A virtual item's name: three bytes at least.
+  rows.push_back({"NameOfThreeBytesTaken", "HV_Memo", "HV_Mem", ""});
+  rows.push_back({"NameOfADoubleByteAndALetterTaken", "HV_Memo", "HV_あa", ""});
+  // Data rows: as many as the generated screen holds (2 x 16 lines + 2 x (3 - 1) + 5 x (rows - 1)
+  // at most 32765), not one more; detail columns 1 at least.
+  rows.push_back({"DataRowsTheScreenHoldsTaken", "MaxDetails = 12 6", "MaxDetails = 6546 6", ""});
+  rows.push_back({"DataRowsOneMoreRefused", "MaxDetails = 12 6", "MaxDetails = 6547 6",
+                  "ヘッド項目 ﾃﾞｰﾀ行数 の値 6547 にエラーが検出されました。"});
+  rows.push_back({"DetailColumns1Taken", "MaxDetails = 12 6 3 2 2", "MaxDetails = 12 6 3 2 1", ""});
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RangeEnds, ::testing::ValuesIn(RangeRows()), qx::testing::ByName());
+
+// ---- tables the reader cannot read as they stand --------------------------------------------------
+
+// A table the reader would misread is refused by the window as it starts and by the batch run,
+// each naming the file and what is wrong; neither writes anything.
+struct UnreadCase {
+  std::string name;
+  std::function<std::string(std::string)> spoil;  // the table's bytes made the case's
+  std::string said;  // what the box and the log say (UTF-8)
+};
+void PrintTo(const UnreadCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadTables : public Agreement, public ::testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(UnreadTables, AreRefusedByTheWindowAndTheBatchRunAndNothingIsWritten) {
+  const UnreadCase& c = GetParam();
+  const std::vector<at::ProjectFile> files = WithTableBytes(RulesProject(), c.spoil);
+  at::WriteProject(Project(), files);
+  const Files before = Now();
+
+  // The window: the start analyses the project, says why and ends.
+  for (int k = 0; k < kBoxes; ++k) d.answer_box(forms::vbOK);
+  forms::AppInfo& app = session.app();
+  app.Path = text::from_utf8(folder.path().string());
+  app.EXEName = u"zornikas";
+  app.Command = forms::JoinCommand({u"/tool", text::from_utf8((Project() / "RULES.VBP").string())});
+  program = std::make_unique<Zornikas>(session, folder.path());
+  ASSERT_TRUE(program->Start());
+  program->tool.ShowLog = [this](const fs::path& log) { shown_logs.push_back(log); };
+  d.run([&] { program->Show(); });
+  for (int k = 0; k < kMaxStartTicks && !d.ended(); ++k) d.tick(screen().def.timer_ms);
+  EXPECT_TRUE(d.ended()) << "the window took the table";
+  std::string boxes;
+  for (const auto& seen : d.boxes()) boxes += text::to_utf8(text::escaped(seen.box.prompt)) + "\n";
+  EXPECT_NE(boxes.find(c.said), std::string::npos) << boxes;
+  EXPECT_NE(boxes.find("FR_RULES.SMR"), std::string::npos) << boxes;
+  EXPECT_EQ(Now(), before) << "the window wrote from a misread table";
+  program.reset();
+
+  // The batch run.
+  fs::remove(folder / "ZORNIKA.LOG");
+  std::string log;
+  EXPECT_EQ(Make(log), analysis::kMakeAborted) << log;
+  EXPECT_NE(log.find(c.said), std::string::npos) << log;
+  EXPECT_EQ(Now(), before) << "the batch run wrote from a misread table";
+}
+
+// The table's bytes with one line's `from` made `to` (as the tool writes them, CP932).
+std::function<std::string(std::string)> Replacing(const std::string& from, const std::string& to) {
+  return [from = at::ProjectText(from), to = at::ProjectText(to)](std::string bytes) {
+    const size_t at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) bytes.replace(at, from.size(), to);
+    return bytes;
+  };
+}
+
+// The table as a Linux editor saves it: UTF-8, with or without the mark.
+std::string AsUtf8(const std::string& cp932) { return text::to_utf8(text::from_cp932(cp932)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, UnreadTables,
+    ::testing::Values(
+        UnreadCase{"Utf8", AsUtf8, "は UTF-8 で書かれています。"},
+        UnreadCase{"Utf8WithItsMark", [](std::string b) { return "\xEF\xBB\xBF" + AsUtf8(b); },
+                   "は UTF-8 (BOM 付き) で書かれています。"},
+        UnreadCase{"Utf16", [](std::string b) {
+                     std::string out = "\xFF\xFE";
+                     for (const char16_t c : text::from_cp932(b)) {
+                       out += static_cast<char>(c & 0xFF);
+                       out += static_cast<char>(c >> 8);
+                     }
+                     return out;
+                   },
+                   "は UTF-16 で書かれています。"},
+        // A blank inside a value, a value left out: the columns after it cannot be told apart.
+        UnreadCase{"ABlankInsideAFormat",
+                   Replacing("HD_Date 2202 date 10 - A L Y 0 YYYY/MM/DD", "HD_Date 2202 date 10 - A L Y 0 YYYY MM/DD"),
+                   "行目 Obj = HD_Date 2202 date 10 - A L Y 0 YYYY MM/DD - N 1\r\nは列の数が 14 で、13 ではありません。"},
+        UnreadCase{"AValueLeftOut", Replacing("HD_Code 3101 code 6 - A L N U", "HD_Code 3101 code 6 - L N U"),
+                   "は列の数が 12 で、13 ではありません。"},
+        UnreadCase{"AValueLeftOutOfAVirtualLine", Replacing("HV_Memo 0202 name 10 -", "HV_Memo 0202 name 10"),
+                   "行目 VObj = HV_Memo 0202 name 10 M L N N - - N 1\r\nは列の数が 12 で、13 ではありません。"}),
+    qx::testing::ByName());
+
+// ---- head values the reader replaced --------------------------------------------------------------
+
+// A head value of the table the reader could not take as written: the window says what it put in
+// its place in a box, for the developer to set the right one, and shows it; the batch run, which
+// has nobody to set it, refuses, naming the value as it stands in the table and its place, and
+// never names the value the reader put there.
+struct ReplacedCase {
+  std::string name, from, to;
+  std::string said;     // the reader's report, in the window's box and in the log
+  std::string refusal;  // the batch run's refusal
+  bool window_refuses;  // the value put in its place is one the window's check refuses too
+};
+void PrintTo(const ReplacedCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplacedHeads : public Agreement, public ::testing::WithParamInterface<ReplacedCase> {};
+
+TEST_P(ReplacedHeads, AreSaidInTheWindowAndRefusedByTheBatchRunAsWritten) {
+  const ReplacedCase& c = GetParam();
+  const std::vector<at::ProjectFile> files = WithTable(c.from, c.to);
+  d.answer_unqueued([](const forms::MsgBoxRequest&) { return forms::vbOK; }, {});
+  Start(files);
+  std::string boxes;
+  for (const auto& seen : d.boxes()) boxes += text::to_utf8(seen.box.prompt) + "\n";
+  EXPECT_NE(boxes.find(c.said), std::string::npos) << boxes;
+  EXPECT_EQ(!Refused().empty(), c.window_refuses) << ::testing::PrintToString(Refused());
+  d.key(forms::VK_F12);
+  EXPECT_EQ(d.ended(), !c.window_refuses);
+  d.answer_unqueued({}, {});
+  program.reset();
+
+  at::WriteProject(Project(), files);
+  fs::remove(Project() / "FR_RULES.PSI");
+  fs::remove(folder / "ZORNIKA.LOG");
+  const Files before = Now();
+  std::string log;
+  EXPECT_EQ(Make(log), analysis::kMakeAborted) << log;
+  EXPECT_EQ(Now(), before) << "the batch run wrote a replaced value";
+  EXPECT_NE(log.find(c.said), std::string::npos) << log;
+  EXPECT_NE(log.find(c.refusal), std::string::npos) << log;
+  EXPECT_LT(log.find(c.refusal), log.find("に関する処理が中断されました。")) << log;
+  // The value the reader put in its place is never the one named.
+  EXPECT_EQ(log.find("ヘッド項目 明細列数 の値 0 "), std::string::npos) << log;
+}
+
+const std::string kRowsReplaced = "でしたが、仮に 1 に変更しておきます。正しい値を設定してください。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ReplacedHeads,
+    ::testing::Values(
+        ReplacedCase{"DataRowsMinusOne", "MaxDetails = 12 6", "MaxDetails = -1 6",
+                     "ボディ部のデータ行数が -1 " + kRowsReplaced,
+                     "総括表 MaxDetails のﾃﾞｰﾀ行数 の値 -1 にエラーが検出されました。", false},
+        ReplacedCase{"DataRowsInFullWidthDigits", "MaxDetails = 12 6", "MaxDetails = １２ 6",
+                     "ボディ部のデータ行数が １２ " + kRowsReplaced,
+                     "総括表 MaxDetails のﾃﾞｰﾀ行数 の値 １２ にエラーが検出されました。", false},
+        ReplacedCase{"DataRowsWithLetters", "MaxDetails = 12 6", "MaxDetails = 12abc 6",
+                     "ボディ部のデータ行数が 12abc " + kRowsReplaced,
+                     "総括表 MaxDetails のﾃﾞｰﾀ行数 の値 12abc にエラーが検出されました。", false},
+        ReplacedCase{"DataRowsZero", "MaxDetails = 12 6", "MaxDetails = 0 6",
+                     "ボディ部のデータ行数が 0 " + kRowsReplaced,
+                     "総括表 MaxDetails のﾃﾞｰﾀ行数 の値 0 にエラーが検出されました。", false},
+        ReplacedCase{"DetailRowsOverTheDataRows", "MaxDetails = 12 6", "MaxDetails = 12 13",
+                     "ボディ部の明細行数がデータ行数よりも大きかったので",
+                     "総括表 MaxDetails の明細行数 の値 13 にエラーが検出されました。", false},
+        ReplacedCase{"DetailColumnsMinusOne", "MaxDetails = 12 6 3 2 2", "MaxDetails = 12 6 3 2 -1",
+                     "MaxDetails 文の明細列数の値 -1 は数として読めません。",
+                     "総括表 MaxDetails の明細列数 の値 -1 にエラーが検出されました。", true},
+        ReplacedCase{"ExtendedDataRowsWithASign", "MaxDetails = 12 6 3 2", "MaxDetails = 12 6 +3 2",
+                     "拡張ボディ部のデータ行数が +3 " + kRowsReplaced,
+                     "総括表 MaxDetails の拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数 の値 +3 にエラーが検出されました。", false},
+        ReplacedCase{"BlockWidthWithAPoint", "MaxDetails = 12 6 3 2 2 1 12 3 0", "MaxDetails = 12 6 3 2 2 1 12 3 1.5",
+                     "MaxDetails 文のﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅の値 1.5 は数として読めません。",
+                     "総括表 MaxDetails のﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅 の値 1.5 にエラーが検出されました。", false},
+        ReplacedCase{"AppTypeUnknown", "AppType = ﾃﾞｰﾀｴﾝﾄﾘ更新", "AppType = ﾃﾞｰﾀ削除",
+                     "Smr ファイルの中の AppType 文に誤りあります。",
+                     "総括表 AppType の値 ﾃﾞｰﾀ削除 にエラーが検出されました。", false}),
+    qx::testing::ByName());
+
 // A form seen for the first time: the window builds its table from the controls (the question
 // answered OK) and F12 writes it. The next generation of the same form, "/make " on those files,
 // reads that table without a correction and writes the same two files: the first table already
 // holds a row in each body the form has, the extended one included.
-class NewTable : public TableAgreement {};
+class NewTable : public Agreement {};
 
 TEST_F(NewTable, TheFirstTwoGenerationsOfAFormWriteTheSameFiles) {
   std::vector<at::ProjectFile> files = RulesProject();
@@ -239,10 +545,9 @@ struct EditedTable {
   std::string name;
   std::vector<Edit> edits;
   std::optional<bool> refused;  // the verdict, where it is known
+  std::string names;            // what the batch run's refusal says (UTF-8), where it is known
 };
 void PrintTo(const EditedTable& t, std::ostream* os) { *os << t.name; }
-
-constexpr std::string_view kLeadByte = "\\x81";
 
 std::vector<std::string> Blanked(const std::string& line) {
   std::vector<std::string> columns;
@@ -405,6 +710,7 @@ TEST_P(EditedTables, TheWindowAndTheBatchRunAgreeAndTheRuntimeReadsWhatTheTableH
   if (batch_refused) {
     EXPECT_EQ(Now(), batch_before) << "the batch run wrote a refused table";
     EXPECT_NE(log.find("にエラーが検出されました。"), std::string::npos) << "the refusal is not named\n" << log;
+    EXPECT_NE(log.find(c.names), std::string::npos) << log;
     return;
   }
   ASSERT_FALSE(window_refused);
@@ -444,8 +750,8 @@ TEST_P(EditedTables, TheWindowAndTheBatchRunAgreeAndTheRuntimeReadsWhatTheTableH
 
 // The columns of a table line: 1 in/out, 3 display length, 4 stored length, 5 auto-enter,
 // 6 alignment, 7 fixed, 8 class, 12 block (line 0 is HD_Code, 6 BD_Qty).
-EditedTable Named(std::string name, std::vector<Edit> edits, bool refused) {
-  return {std::move(name), std::move(edits), refused};
+EditedTable Named(std::string name, std::vector<Edit> edits, bool refused, std::string names = "") {
+  return {std::move(name), std::move(edits), refused, std::move(names)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -468,7 +774,13 @@ INSTANTIATE_TEST_SUITE_P(
         Named("ClassAB", {{0, 8, "AB"}}, true), Named("Class0123", {{0, 8, "0123"}}, true),
         Named("ClassZDash", {{0, 8, "Z-"}}, true), Named("PreCheckIN", {{0, 11, "IN"}}, true),
         Named("Block00", {{0, 12, "00"}}, true), Named("Block12", {{0, 12, "12"}}, true),
-        Named("BlockLowerCase", {{0, 12, "a"}}, true), Named("Block2", {{0, 12, "2"}}, false)),
+        Named("BlockLowerCase", {{0, 12, "a"}}, true), Named("Block2", {{0, 12, "2"}}, false),
+        // A lead byte without its second byte keeps the blank after it: each value stays in its
+        // own column and is named there as the table holds it.
+        Named("FormatLeadByteBeforeABlank", {{0, 9, "#\\x81"}}, true,
+              "項目 HD_Code の フォーマット の値 #<81> にエラーが検出されました。"),
+        Named("AutoEnterLeadByteBeforeABlank", {{0, 5, "\\x81"}}, true,
+              "項目 HD_Code の E の値 <81> にエラーが検出されました。")),
     qx::testing::ByName());
 
 // Tables with one to three columns put in place at random, from the forms a developer's hand

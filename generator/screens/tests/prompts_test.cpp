@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generator/analysis/run/help_command.h"
 #include "generator/analysis/tool/help_message.h"
@@ -430,6 +432,36 @@ TEST_F(PromptScreen, WithTheHelpFileOrItsShippedTextF1OpensItAndShowsNoItemHelp)
   ASSERT_EQ(api.calls.size(), 1u);
   EXPECT_NE(api.calls[0].find("AppOprtH.hlp 1 500"), std::string::npos) << api.calls[0];
   EXPECT_FALSE(box.Visible());
+}
+
+// The help F1 shows tells each way the program is started: without arguments (the file dialog and
+// F9), with "/tool " (no dialog, no F9, the dialog only when the project cannot be opened), with
+// "/tovb " or a folder (the hand-back's transcript) and with "/make " (no window, the exit status).
+TEST(ShippedHelp, SaysHowTheProgramStartsInEachWay) {
+  std::ifstream in(QX_ZORNIKAS_HELP, std::ios::binary);
+  const std::string help{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto section = [&help](const std::string& start) {
+    // The start's own line: "zornikas" alone, or with its option and what follows.
+    size_t from = help.find("\n  " + start + "\n");
+    if (start.find(' ') != std::string::npos) from = help.find("\n  " + start);
+    if (from == std::string::npos) return std::string();
+    const size_t end = help.find("\n  zornikas", from + 1);
+    return help.substr(from, end == std::string::npos ? std::string::npos : end - from);
+  };
+  const struct {
+    const char* start;
+    std::vector<const char*> says;
+  } starts[] = {
+      {"zornikas", {"選ぶ画面が開きます", "F9"}},
+      {"zornikas /tool", {"選ぶ画面は開かず", "F9）はありません", "開けないときは", "ｷｬﾝｾﾙで終了"}},
+      {"zornikas /tovb", {"フォルダ", "ZORNIKA.IDE"}},
+      {"zornikas /make", {"画面を開かずに", "終了コード"}},
+  };
+  for (const auto& s : starts) {
+    const std::string text = section(s.start);
+    EXPECT_FALSE(text.empty()) << s.start << " is not told";
+    for (const char* said : s.says) EXPECT_NE(text.find(said), std::string::npos) << s.start << ": " << said;
+  }
 }
 
 TEST_F(PromptScreen, TheHelpFileIsFoundWhateverItsCase) {

@@ -56,6 +56,18 @@ class ToolScreen : public ::testing::Test {
     return analysis::testing::ReadFixture(std::filesystem::path(__FILE__).parent_path() /
                                           "../../analysis/tests/projects/rules");
   }
+  // `files` with `from` replaced by `to` in the file named `file`; a failure when it has no `from`.
+  static std::vector<analysis::testing::ProjectFile> Edited(
+      std::vector<analysis::testing::ProjectFile> files, const std::string& file, const std::string& from,
+      const std::string& to) {
+    for (auto& f : files)
+      if (f.name == file) {
+        const size_t at = f.text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) f.text.replace(at, from.size(), to);
+      }
+    return files;
+  }
 
  protected:
   void SetUp() override { Start(RulesProject()); }

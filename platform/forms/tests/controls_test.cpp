@@ -561,6 +561,58 @@ TEST_F(Controls, ImeCommitIsOneProcessKeyThenItsCharacters) {
                    "Change A"}));
 }
 
+// A voicing mark a typing tool sends as a key of its own, after its kana, makes one character
+// with it, as the voiced kana typed over that kana; a mark with nothing to join stays a mark.
+TEST_F(Controls, AVoicingMarkTypedAfterItsKanaMakesOneCharacterWithIt) {
+  struct Case {
+    const char16_t* text;
+    int caret;
+    const char16_t* mark;
+    const char16_t* held;
+    int caret_after;
+  } cases[] = {
+      {u"か", 1, u"\u3099", u"が", 1},         {u"ハ", 1, u"\u309A", u"パ", 1},
+      {u"は", 1, u"\u3099", u"ば", 1},         {u"ほ", 1, u"\u309A", u"ぽ", 1},
+      {u"かき", 1, u"\u3099", u"がき", 1},     {u"ウ", 1, u"\u3099", u"ヴ", 1},
+      {u"う", 1, u"\u3099", u"ヴ", 1},         {u"ゝ", 1, u"\u3099", u"ゞ", 1},
+      {u"ｶ", 1, u"\u3099", u"ｶﾞ", 2},          {u"ﾎ", 1, u"\u309A", u"ﾎﾟ", 2},
+      {u"か", 1, u"\u309A", u"か゜", 2},       {u"ｶ", 1, u"\u309A", u"ｶ゜", 2},
+      {u"a", 1, u"\u3099", u"a゛", 2},         {u"か", 0, u"\u3099", u"゛か", 1},
+      {u"ワ", 1, u"\u3099", u"ワ゛", 2},       {u"が", 1, u"\u3099", u"が゛", 2},
+      {u"か", 1, u"\u309B", u"か゛", 2},  // the spacing mark is a character of its own
+  };
+  show();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(text::to_utf8(ustring(k.text) + u" + " + k.mark));
+    a.Text(k.text);
+    a.SelStart(k.caret);
+    d.type(k.mark);
+    EXPECT_EQ(a.Text(), k.held);
+    EXPECT_EQ(a.SelStart(), k.caret_after);
+    EXPECT_EQ(a.SelLength(), 0);
+  }
+  // As the tool sends them: the kana, then the mark, each a key of its own.
+  a.Text(u"");
+  d.clear_log();
+  d.type(u"か").type(u"\u3099").type(u"ぱ");
+  EXPECT_EQ(a.Text(), u"がぱ");
+  EXPECT_EQ(d.log_of({"KeyPress"}), (Lines{"KeyPress A 'か'", "KeyPress A 'が'", "KeyPress A 'ぱ'"}));
+  // A full box takes it: the voiced kana is as wide as its kana.
+  a.MaxLength(4);
+  a.Text(u"かさ");
+  a.SelStart(2);
+  d.type(u"\u3099");
+  EXPECT_EQ(a.Text(), u"かざ");
+  // The program refuses it: the kana stays as it was, the caret after it.
+  a.on_key_press = [](char16_t& ch) { ch = 0; };
+  a.Text(u"た");
+  a.SelStart(1);
+  d.type(u"\u3099");
+  EXPECT_EQ(a.Text(), u"た");
+  EXPECT_EQ(a.SelStart(), 1);
+  EXPECT_EQ(a.SelLength(), 0);
+}
+
 TEST_F(Controls, SendKeysNotation) {
   show();
   a.Text(u"abcdef");

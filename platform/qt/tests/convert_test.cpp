@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/testing/odd_names.h"
 #include "platform/testing/tests/support.h"
@@ -147,6 +148,30 @@ TEST(Convert, TypedCharactersFollowTheKeyboardDriver) {
     const QKeyEvent e = key(c.qt, c.mods, c.text);
     EXPECT_EQ(typed_char(e, key_code(e), shift_state(c.mods)), c.ch) << c.qt;
   }
+}
+
+// Every kana and a voicing mark sent after it make what Unicode's composition makes of them, when
+// the code page holds it; a half-width kana takes the half-width mark where its full-width twin
+// composes with the mark.
+TEST(Convert, AVoicingMarkComposesWithEveryKanaAsUnicodeComposesThem) {
+  std::vector<char16_t> kana;
+  for (char16_t c = u'\u3041'; c <= u'\u30FF'; ++c) kana.push_back(c);
+  for (char16_t c = u'\uFF66'; c <= u'\uFF9D'; ++c) kana.push_back(c);
+  int composed = 0;
+  for (const char16_t c : kana) {
+    for (const char16_t mark : {u'\u3099', u'\u309A'}) {
+      const bool half = c >= u'\uFF61';
+      const QString base = half ? QString(QChar(c)).normalized(QString::NormalizationForm_KC) : QString(QChar(c));
+      const QString made = (base + QChar(mark)).normalized(QString::NormalizationForm_C);
+      const bool one = made.size() == 1 && text::has_cp932(made.at(0).unicode());
+      char16_t want = 0;
+      if (one) want = half ? (mark == u'\u3099' ? u'\uFF9E' : u'\uFF9F') : made.at(0).unicode();
+      EXPECT_EQ(text::compose_mark(c, mark), want) << "U+" << std::hex << int(c) << " U+" << int(mark);
+      composed += want != 0;
+    }
+  }
+  EXPECT_EQ(composed, 2 * (22 + 5) + 21 + 5);  // hiragana, katakana, half-width
+  EXPECT_EQ(text::compose_mark(u'か', u'\u309B'), 0);  // the spacing mark composes with nothing
 }
 
 TEST(Convert, ShortcutsReadAsTheMenusShowThem) {

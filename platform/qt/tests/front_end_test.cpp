@@ -235,6 +235,21 @@ TEST_F(FrontEndTest, ADecomposedCommitIsStoredComposed) {
   QCoreApplication::sendEvent(w, &typed);
   settle();
   EXPECT_EQ(d.name->Text(), u"がぱ");
+  // A typing tool that sends the kana and its mark as two keys, or an input method that commits
+  // them apart.
+  for (const QString& kana : {QStringLiteral("か"), QStringLiteral("ハ")}) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, kana);
+    QCoreApplication::sendEvent(w, &key);
+    settle();
+    QKeyEvent mark(QEvent::KeyPress, 0, Qt::NoModifier, kana == QStringLiteral("か") ? QStringLiteral("\u3099")
+                                                                                      : QStringLiteral("\u309a"));
+    QCoreApplication::sendEvent(w, &mark);
+    settle();
+  }
+  EXPECT_EQ(d.name->Text(), u"がぱがパ");
+  commit(QStringLiteral("さ"));
+  commit(QStringLiteral("\u3099"));
+  EXPECT_EQ(d.name->Text(), u"がぱがパざ");
 }
 
 TEST_F(FrontEndTest, ABoxWithTheInputMethodOffNeverTakesItsText) {

@@ -284,8 +284,10 @@ TEST_F(FillRowsFormTest, CountsOfNoneAreKeptAsTheOneRowTheScreenShows) {
 TEST_F(FillRowsFormTest, AFaultyStatementIsReportedColumnByColumnAndItsRowFilledWithWhatWasRead) {
   Analyse(Ctl("VB.TextBox", "HD_Code", 100, 100) + Ctl("VB.TextBox", "BD_Qty", 300, 100),
           "MaxDetails = 1 1 0 0 1 0 1 0 0 0\n"
-          "Obj = HD_Code 31 nonsense 6\n"
+          "Obj = HD_Code 3101 code 6 - A L N A - - N 1\n"
           "Obj = BD_Qty 3333 numb 5 5 AA L N 0 - SS PP 12\n");
+  // A statement short of columns, which the table's reader refuses before it gets here.
+  tool.ItemRestList[0] = u"- 31 nonsense 6 ";
   const size_t before = Log().size();
   FillRows(tool, tool);
   EXPECT_EQ(Describe(screen.rows),

@@ -322,14 +322,27 @@ INSTANTIATE_TEST_SUITE_P(
                        {2, 2, -1, -1, 0, 2, -1}, u"0",
                        {{u"拡張ボディ項目がないので、データ行数を 0 に変更します。", 64},
                         {u"拡張ボディ項目がないので、明細行数を 0 に変更します。", 64}}},
-        MaxDetailsCase{"AHugeCountIsHeldAtTheLargestIndex", "1e30 1", 1, 0, {32766, 0, -1, -1, 0, 32766, -1},
-                       u"0", {}},
+        MaxDetailsCase{"TheLargestCountIsHeld", "32767 1", 1, 0, {32766, 0, -1, -1, 0, 32766, -1}, u"0", {}},
+        MaxDetailsCase{"ACountBeyondTheLargestIsNone", "32768 1", 1, 0, {0, 0, -1, -1, 0, 0, -1}, u"0",
+                       {{u"ボディ部のデータ行数が 32768 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48}}},
+        MaxDetailsCase{"AnExponentIsNoCount", "1e30 1", 1, 0, {0, 0, -1, -1, 0, 0, -1}, u"0",
+                       {{u"ボディ部のデータ行数が 1e30 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48}}},
         MaxDetailsCase{"MissingNumbersTakeTheDataRows", "6 3", 1, 0, {5, 2, -1, -1, 0, 5, -1}, u"0", {}},
         MaxDetailsCase{"TheBlockWidthNeedsSeveralColumns", "6 3 0 0 2 1 6 0 1200 0", 1, 0,
                        {5, 2, -1, -1, 1, 5, -1}, u"1200", {}},
-        MaxDetailsCase{"NumbersThatAreNoWholeNumbersCountAsTheirValue", "6.7 x 0 0 2.5 1 3x 0 1200.9 0", 1, 0,
-                       {5, 0, -1, -1, 1, 2, -1}, u"1200",
-                       {{u"ボディ部の明細行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48}}}),
+        // A number that is no count in digits is none, said as it stands in the table.
+        MaxDetailsCase{"NumbersThatAreNoCountsAreSaidAsWritten", "6.7 x 0 0 2.5 1 3x 0 1200.9 0", 1, 0,
+                       {0, 0, -1, -1, -1, 0, -1}, u"0",
+                       {{u"ボディ部のデータ行数が 6.7 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48},
+                        {u"ボディ部の明細行数が x でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48},
+                        {u"Smr ファイルの中の MaxDetails 文の明細列数の値 2.5 は数として読めません。正しい値を設定してください。", 48},
+                        {u"Smr ファイルの中の MaxDetails 文のﾃﾞｰﾀ行数の控えの値 3x は数として読めません。正しい値を設定してください。", 48},
+                        {u"Smr ファイルの中の MaxDetails 文のﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅の値 1200.9 は数として読めません。"
+                         u"正しい値を設定してください。", 48}}},
+        MaxDetailsCase{"ASignIsNoCount", "-1 １２ 0 0 +2 1 12 0 0 0", 1, 0, {0, 0, -1, -1, -1, 11, -1}, u"0",
+                       {{u"ボディ部のデータ行数が -1 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48},
+                        {u"ボディ部の明細行数が １２ でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48},
+                        {u"Smr ファイルの中の MaxDetails 文の明細列数の値 +2 は数として読めません。正しい値を設定してください。", 48}}}),
     ByName());
 
 // ---- progress, captions and the missing table ----

@@ -133,7 +133,12 @@ struct RefusedCase {
   std::string name;
   std::function<void(std::vector<Row>&)> change;
   ustring report;  // the first line the refusal logs
+  // The line and the column the cursor goes to, the line found in the changed rows.
+  std::function<int(const std::vector<Row>&)> line;
+  Column column;
 };
+
+int LastLine(const std::vector<Row>& rows) { return static_cast<int>(rows.size()) - 1; }
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 Row With(Row row, Column column, ustring_view value) {
@@ -143,48 +148,71 @@ Row With(Row row, Column column, ustring_view value) {
 
 struct RefusedGenerationTest : GenerationTest, ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedGenerationTest, EndsTheRunWithTheLogShownAndNeitherFileWritten) {
+// The developer is asked to correct a row: the run goes on with the screen as it was, ready, its
+// buttons up again and the cursor on the cell the report names.
+TEST_P(RefusedGenerationTest, KeepsTheScreenWithItsCursorOnTheRowAndWritesNeitherFile) {
   Write("main");
   Prepare(u"");
   tool.ProjectChanged = true;  // else a reason to analyse again
   const std::string table = Table();
   GetParam().change(screen.rows);
-  Generate();
+  const std::vector<Row> rows = screen.rows;
+  ItemValue answer;
+  driver.run([&] { answer = QXVB_Update(tool); });
 
-  EXPECT_TRUE(driver.ended());
+  EXPECT_FALSE(driver.ended());
+  EXPECT_EQ(basic::CLng(answer), 0);
+  EXPECT_EQ(screen.rows, rows);
+  EXPECT_TRUE(screen.ready);
   EXPECT_EQ(Table(), table);
   EXPECT_FALSE(fs::exists(Module()));
   EXPECT_FALSE(Reanalysed());
-  EXPECT_EQ(shown, std::vector<fs::path>{dir / "ZORNIKA.LOG"});
+  EXPECT_TRUE(shown.empty());
+  const std::string cell =
+      "RefuseCell " + std::to_string(GetParam().line(rows)) + " " + std::to_string(GetParam().column);
+  EXPECT_TRUE(Contains(screen.calls, cell)) << cell << ::testing::PrintToString(screen.calls);
+  EXPECT_EQ(screen.calls.back(), "Ready 1");
   const ustring logged = LoggedSince();
-  EXPECT_TRUE(logged.starts_with(GetParam().report + u"\r\n")) << text::to_utf8(logged);
-  EXPECT_TRUE(logged.ends_with(kRule + u"\r\n"));
+  EXPECT_TRUE(logged.starts_with(GetParam().report)) << text::to_utf8(logged);
+  EXPECT_EQ(logged.find(kRule), ustring::npos) << "the run ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedGenerationTest,
     ::testing::Values(
         RefusedCase{"TwoRowsOfOneHeadItem", [](std::vector<Row>& rows) { rows.push_back(rows[0]); },
-                    u"X0 " + kArrayRefusal},
+                    u"X0 " + kArrayRefusal + u"\r\n(項目 HD_Code の名前)", LastLine, kObjAbbr},
         RefusedCase{"TheOrderFormsBodyArrayAsFilled",
                     [](std::vector<Row>& rows) {
                       const auto qty = std::find_if(rows.begin(), rows.end(),
                                                     [](const Row& r) { return r[kObjAbbr] == ItemValue(u"Qty"); });
                       rows.insert(qty, *qty);
                     },
-                    u"X0 " + kArrayRefusal},
+                    u"X0 " + kArrayRefusal + u"\r\n(項目 BD_Qty の名前)",
+                    [](const std::vector<Row>& rows) {
+                      for (size_t k = 0; k < rows.size(); ++k)
+                        if (rows[k][kObjAbbr] == ItemValue(u"Qty")) return static_cast<int>(k) + 1;
+                      return -1;
+                    },
+                    kObjAbbr},
         RefusedCase{"AbbreviationsDifferingInCaseOnly",
                     [](std::vector<Row>& rows) { rows.push_back(With(rows[0], kObjAbbr, u"CODE")); },
-                    u"X0 " + kArrayRefusal},
+                    u"X0 " + kArrayRefusal + u"\r\n(項目 HD_CODE の名前)", LastLine, kObjAbbr},
         RefusedCase{"OneAbbreviationUnderTwoPrefixes",
                     [](std::vector<Row>& rows) {
                       rows.push_back(With(With(rows[0], kPrefix, u"TL"), kObjAbbr, u"code"));
                     },
                     u"X0 項目名（略称）が重なっています。(HD_Code, TL_code)\r\n"
-                    u"★このために、文法エラーが含まれたプログラムを生成する場合があります。"},
+                    u"★このために、文法エラーが含まれたプログラムを生成する場合があります。",
+                    LastLine, kObjAbbr},
         RefusedCase{"ARowThatWouldNotReadBack",
                     [](std::vector<Row>& rows) { rows[0] = With(rows[0], kFormatCh, u"#,##0 円"); },
-                    u"!0 項目 HD_Code のフォーマットに空白または改行があります。"}),
+                    u"!0 項目 HD_Code のフォーマットに空白または改行があります。",
+                    [](const std::vector<Row>&) { return 0; }, kFormatCh},
+        RefusedCase{"ARowWithACharacterTheCodePageLacks",
+                    [](std::vector<Row>& rows) { rows[2] = With(rows[2], kObjAbbr, u"Amount€"); },
+                    u"!0 項目 HD_Amount? の略称にシフトJIS (CP932) にない文字があります。",  // the log has no "€"
+                    [](const std::vector<Row>&) { return 2; }, kObjAbbr}),
     qx::testing::ByName());
 
 TEST_F(GenerationTest, RowsWithoutAnAbbreviationClashWithNothing) {

@@ -423,8 +423,8 @@ TEST_F(RunMakeTest, ATableValueTheScreenRefusesEndsTheRunWithoutWriting) {
       {"VObj = HV_Code 3101 code 6 6 A L N A - - - -", kMemo}, // abbreviation: a control's
       // block number: a letter in a Kadeon table (0 and "-" are read as block 1)
       {"SpecID = \"Kadeon\"\nObj = HD_Code 3101 code 6 6 A L N A - - - A", kKadeon},
-      // no display length: the re-check refuses the empty value as the screen's does
-      {"Obj = HD_Code 3101 code", kCode, "項目 HD_Code の 項目長の左欄 の値 (空欄) にエラーが検出されました。"},
+      // columns left out: the reader cannot tell which is which, and refuses the table
+      {"Obj = HD_Code 3101 code", kCode, "は列の数が 3 で、13 ではありません。"},
   };
   const auto prepare = [&](const char* line) {
     Write("make");

@@ -1,6 +1,10 @@
 // The run log, the reporter and the end of a run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+
 #include "generator/analysis/tool/run_log.h"
 #include "generator/analysis/tool/tool.h"
 #include "platform/testing/driver.h"
@@ -64,19 +68,51 @@ TEST_F(RunLogTest, WritesCp932LinesWithQuestionMarksForTheRest) {
   EXPECT_EQ(dir.read("QUELLOR.LOG"), "caf? " + *text::to_cp932(u"①\r\n続き\r\n"));
 }
 
-TEST_F(RunLogTest, AFailedOpenIsSilentForTheWholeRun) {
-  tool.LogFolder += u"missing\\";
-  LogWrite(tool, u"a");
-  EXPECT_EQ(tool.Log.state(), RunLogFile::State::Failed);
-  std::filesystem::create_directory(dir / "missing");
-  LogWrite(tool, u"b");
-  FinishRun(tool, false);
-  EXPECT_FALSE(dir.exists("missing/ZORNIKA.LOG"));
-
-  Tool unmapped;  // a drive no setting maps
-  unmapped.LogFolder = u"Q:\\";
-  LogWrite(unmapped, u"a");
-  EXPECT_EQ(unmapped.Log.state(), RunLogFile::State::Failed);
+// A log that cannot be opened stays unopened for the run, which goes on without it; the person at
+// the window is told once in a box, a batch run (which says it on its error output) not at all.
+TEST_F(RunLogTest, AFailedOpenIsSaidOnceInABoxAndTheRunGoesOnWithoutTheLog) {
+  struct Case {
+    std::string name;
+    std::function<void(Tool&)> spoil;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"MissingFolder", [](Tool& t) { t.LogFolder += u"missing\\"; }, ""},
+      {"LogIsAFolder", [this](Tool&) { std::filesystem::create_directory(dir / "ZORNIKA.LOG"); },
+       "(ファイルではなくフォルダです。)"},
+      {"UnmappedDrive", [](Tool& t) { t.LogFolder = u"Q:\\"; }, ""},
+  };
+  for (const Case& c : cases) {
+    for (const bool batch : {false, true}) {
+      SCOPED_TRACE(c.name + (batch ? " batch" : ""));
+      std::filesystem::remove_all(dir / "ZORNIKA.LOG");
+      forms::Session session;
+      qx::testing::Driver d{session};
+      Tool run;
+      run.Paths = tool.Paths;
+      run.LogFolder = tool.LogFolder;
+      run.BatchMode = batch;
+      c.spoil(run);
+      d.answer_box(forms::vbOK);
+      d.run([&] {
+        LogWrite(run, u"a");
+        // A folder made meanwhile gets no log either: the open is tried once.
+        std::filesystem::create_directory(dir / "missing");
+        LogWrite(run, u"b");
+        FinishRun(run, false);
+      });
+      EXPECT_EQ(run.Log.state(), RunLogFile::State::Failed);
+      EXPECT_FALSE(std::filesystem::is_regular_file(dir / "ZORNIKA.LOG"));
+      EXPECT_FALSE(dir.exists("missing/ZORNIKA.LOG"));
+      std::filesystem::remove_all(dir / "missing");
+      ASSERT_EQ(d.boxes().size(), batch ? 0u : 1u);
+      if (batch) continue;
+      const std::string box = text::to_utf8(d.boxes()[0].box.prompt);
+      EXPECT_TRUE(box.starts_with("ログファイル ")) << box;
+      EXPECT_NE(box.find("ZORNIKA.LOG に書き込めません。("), std::string::npos) << box;
+      EXPECT_NE(box.find(c.reason), std::string::npos) << box;
+    }
+  }
 }
 
 TEST_F(RunLogTest, ALineAfterTheEndOfTheRunIsAppendedButNeverRecreatesTheLog) {

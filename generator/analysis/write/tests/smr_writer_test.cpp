@@ -324,23 +324,22 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class SmrWritingFault : public SmrWriting, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(SmrWritingFault, IsReportedBeforeAnyFileIsWrittenAndEndsTheRun) {
+// The developer is asked to correct the row: nothing is written, the run goes on and the cursor
+// goes to the cell the report names.
+TEST_P(SmrWritingFault, IsReportedBeforeAnyFileIsWrittenAndTheCursorGoesToItsCell) {
   const FaultCase& c = GetParam();
   GoldenForm();
   screen.rows[3][c.column] = c.value.empty() ? ItemValue::null() : ItemValue(c.value);
   dir.write("FR_受注.SMR", "old table");
   dir.write("FR_受注.PSI", "old module");
-  bool after = false;
-  d.run([&] {
-    SmrWrite(tool, tool);
-    after = true;
-  });
-  EXPECT_FALSE(after);
-  EXPECT_TRUE(d.ended());
+  bool written = true;
+  d.run([&] { written = SmrWrite(tool, tool); });
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(d.ended());
   EXPECT_EQ(dir.read("FR_受注.SMR"), "old table");
   EXPECT_EQ(dir.read("FR_受注.PSI"), "old module");
-  EXPECT_EQ(Reports(), u"!0 " + c.report + u"\r\n総括表とプログラム総括情報を書き出せませんので、修正してください。\r\n" +
-                           ustring(80, u'-') + u"\r\n");
+  EXPECT_EQ(Reports(), u"!0 " + c.report + u"\r\n総括表とプログラム総括情報を書き出せませんので、修正してください。\r\n");
+  EXPECT_EQ(screen.calls.back(), "RefuseCell 3 " + std::to_string(c.column));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,6 +348,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BlankInTheFormat", kFormatCh, u"#,##0 円", u"項目 BD_Qty のフォーマットに空白または改行があります。"},
         FaultCase{"LineBreakInTheSelectionList", kSlistPrm, u"S\r\n", u"項目 BD_Qty の選択リストに空白または改行があります。"},
         FaultCase{"BlankInTheAbbreviation", kObjAbbr, u"Q ty", u"項目 BD_Q ty の略称に空白または改行があります。"},
+        FaultCase{"TabInTheFormat", kFormatCh, u"#\t0", u"項目 BD_Qty のフォーマットに空白または改行があります。"},
+        FaultCase{"CharacterTheCodePageLacksInTheFormat", kFormatCh, u"#0€",
+                  u"項目 BD_Qty のフォーマットにシフトJIS (CP932) にない文字があります。"},
         FaultCase{"EmptyInOut", kInOutM, u"", u"項目 BD_Qty の入出力区分が指定されていません。"},
         FaultCase{"EmptyType", kTypeNm, u"", u"項目 BD_Qty の表示形式が指定されていません。"},
         FaultCase{"EmptyLength", kLength1, u"", u"項目 BD_Qty の表示の長さが指定されていません。"},
