@@ -818,6 +818,12 @@ int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
   return 0;
 }
 
+void RecordFile::CountAppended() {
+  struct stat st {};
+  if (!handle_.is_open() || ::fstat(handle_.get(), &st) != 0) return;
+  count_ = std::max(count_, static_cast<int32_t>(std::min<long long>(st.st_size / layout_.length, INT32_MAX - 1)));
+}
+
 // A field through its index: the candidates' records are read and compared as a scan would.
 // None when the file cannot be indexed now; the caller then scans.
 std::optional<int32_t> RecordFile::indexed_find(KeyIndex& index, const KeyField& field, std::u16string_view key) {

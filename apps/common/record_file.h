@@ -211,6 +211,9 @@ class RecordFile {
   int32_t position() const { return position_; }
   // Makes record n current (callers that found it by FindField, or start over at record 1).
   void set_position(int32_t n);
+  // Counts the whole records another program appended since the open, as a search through the
+  // key index does: a list read again from the file may show them.
+  void CountAppended();
   int32_t write_count() const { return write_count_; }
   bool is_open() const { return handle_.is_open(); }
   const std::u16string& path() const { return path_; }

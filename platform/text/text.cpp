@@ -510,7 +510,15 @@ bool operator<(const Digit& a, const Digit& b) {
 
 bool Alike(const Digit& a, const Digit& b) { return a.word == b.word && a.left == b.left; }
 
-void SetDigit(Digit& d, std::string_view key, size_t from) {
+// Keys held as strings.
+struct StringKeys {
+  const std::vector<std::string_view>& keys;
+  size_t size() const { return keys.size(); }
+  void set(Digit& d, size_t from) const;
+};
+
+void StringKeys::set(Digit& d, size_t from) const {
+  const std::string_view key = keys[d.at];
   const size_t left = key.size() - from;
   std::uint64_t word = 0;
   if (left >= 8) {
@@ -531,11 +539,24 @@ void Fresh(std::vector<Digit>& v, size_t n) {
   v.resize(n);
 }
 
-void SortDigits(const std::vector<std::string_view>& keys, Digit* lo, Digit* hi, size_t from);
+// Keys given eight bytes at a time.
+struct WordKeys {
+  const ByteKeys& keys;
+  size_t size() const { return keys.size(); }
+  void set(Digit& d, size_t from) const {
+    std::uint32_t left = 0;
+    d.word = keys.word(d.at, from, left);
+    d.left = left;
+  }
+};
+
+template <typename Keys>
+void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from);
 
 // Digits [lo, hi) sorted by the eight bytes from `from`: each run alike in them whose keys go on
 // is sorted by the next eight.
-void SortTies(const std::vector<std::string_view>& keys, Digit* lo, Digit* hi, size_t from) {
+template <typename Keys>
+void SortTies(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
   for (Digit* run = lo; run != hi;) {
     Digit* end = run + 1;
     while (end != hi && Alike(*end, *run)) ++end;
@@ -548,12 +569,13 @@ void SortTies(const std::vector<std::string_view>& keys, Digit* lo, Digit* hi, s
 // the rest of their keys. A long range is sorted in parts side by side and the parts merged two
 // by two, then its runs sorted further in slices side by side. No two digits are equal (their
 // positions differ), so the order is the one a single sort gives.
-void SortDigits(const std::vector<std::string_view>& keys, Digit* lo, Digit* hi, size_t from) {
+template <typename Keys>
+void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
   const size_t n = static_cast<size_t>(hi - lo);
   if (n < 2) return;
   const size_t parts = PartsFor(n);
   const auto sort_part = [&](Digit* a, Digit* b) {
-    for (Digit* d = a; d != b; ++d) SetDigit(*d, keys[d->at], from);
+    for (Digit* d = a; d != b; ++d) keys.set(*d, from);
     std::sort(a, b);
   };
   // Keys alike in every byte so far go on to their next eight here, not one call deeper each.
@@ -592,9 +614,8 @@ void SortDigits(const std::vector<std::string_view>& keys, Digit* lo, Digit* hi,
   SideBySide(parts, parts, [&](size_t p, size_t, size_t) { SortTies(keys, lo + cuts[p], lo + cuts[p + 1], from); });
 }
 
-}  // namespace
-
-std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) {
+template <typename Keys>
+std::vector<size_t> OrderOf(const Keys& keys) {
   if (keys.size() > UINT32_MAX) throw std::length_error("a list of more than 4G keys");
   std::vector<Digit> digits;
   Fresh(digits, keys.size());
@@ -606,6 +627,12 @@ std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) {
   for (const Digit& d : digits) order.push_back(d.at);
   return order;
 }
+
+}  // namespace
+
+std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) { return OrderOf(StringKeys{keys}); }
+
+std::vector<size_t> StableByteOrder(const ByteKeys& keys) { return OrderOf(WordKeys{keys}); }
 
 size_t PartsFor(size_t n) { return n < (1 << 16) ? 1 : 8; }
 

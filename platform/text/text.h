@@ -57,6 +57,18 @@ char16_t compose_mark(char16_t before, char16_t mark);
 // The order that sorts byte strings (bytes compared unsigned, a prefix first), equal ones kept in
 // the order given: the positions of `keys`, first to last.
 std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys);
+// The same over keys that are not held as strings (fields read in place and changed on the way):
+// eight bytes at a time, asked for from several threads at once.
+class ByteKeys {
+ public:
+  virtual ~ByteKeys() = default;
+  virtual size_t size() const = 0;
+  // Bytes [from, from + 8) of key i as one number, big-endian, zeros past the key's end, and in
+  // `left` how many bytes the key has from `from` on, at most 9 (9: more after these eight).
+  // `from` is a multiple of 8 not past the key's end.
+  virtual std::uint64_t word(size_t i, size_t from, std::uint32_t& left) const = 0;
+};
+std::vector<size_t> StableByteOrder(const ByteKeys& keys);
 
 // Runs `work(part, from, to)` on `parts` consecutive slices of [0, n), each on a thread of its own
 // (the first on the caller's), and returns when all are done: the work of a list of a million

@@ -157,7 +157,11 @@ int DictionaryFile::OpenFile(std::u16string_view path) {
 
 void DictionaryFile::CloseFile() { file_.CloseFile(); }
 
-void DictionaryFile::ScanRec(int32_t& cursor) { file_.ScanRec(cursor); }
+void DictionaryFile::ScanRec(int32_t& cursor) {
+  // A pass over the file as it is: with what another program appended.
+  if (cursor == 0) file_.CountAppended();
+  file_.ScanRec(cursor);
+}
 
 int DictionaryFile::find(Field f, std::u16string_view key, int32_t* number) {
   TakeIndexes();
@@ -181,6 +185,7 @@ int DictionaryFile::FindReading(std::u16string_view key, int32_t* number) {
 
 int DictionaryFile::MakeCurrent(int32_t n) {
   shown_.Clear();
+  if (n > file_.count()) file_.CountAppended();
   if (n < 1 || n > file_.count()) {
     file_.set_position(0);
     return qx::apps::rfNotFound;
@@ -205,6 +210,7 @@ void DictionaryFile::TakeShown() {
 }
 
 int DictionaryFile::ReadEntry(int32_t n) {
+  if (n > file_.count()) file_.CountAppended();
   if (n < 1 || n > file_.count()) return qx::apps::rfNotFound;
   file_.ReadRec(n);
   return file_.record()[0] == '1' ? qx::apps::rfDone : qx::apps::rfNotFound;

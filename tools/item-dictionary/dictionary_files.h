@@ -100,6 +100,7 @@ class DictionaryFile {
   int OpenFile(std::u16string_view path);
   void CloseFile();
   // The next live record after `cursor` (start at 0), or -1 at the end; the current record stays.
+  // A pass goes over the records another program appended since the open too.
   void ScanRec(int32_t& cursor);
 
   // rfDone with the first live entry whose field matches `key`, trailing blanks and letter case
@@ -110,7 +111,8 @@ class DictionaryFile {
   int FindReading(std::u16string_view key, int32_t* number = nullptr);
 
   // Makes record n the current one and reads it: rfDone when it is a live entry, rfNotFound (no
-  // current record) else. The entry read is the one shown: the writes go to it as read.
+  // current record) else. The entry read is the one shown: the writes go to it as read. A record
+  // another program appended since the open is read as any other.
   int MakeCurrent(int32_t n);
 
   // The entry shown: whether it still holds the bytes it was read with (Held), was changed or

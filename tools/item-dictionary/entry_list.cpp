@@ -125,15 +125,16 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
     packed += field;
   }
   if (!aside) fields_ = PlacedFields::Packed(std::move(packed), width);
-  order_ = ListOrderOf(live, std::move(keys));
+  std::vector<int32_t> order = ListOrderOf(live, std::move(keys));
   live = {};
   filled_ = true;
   state_ = state_of(dictionary);
   settled_ = !state_.empty() && state_ == before && ChangedBefore(state_, read_at);
   if (settled_) {
-    KeepListOrder(state_, f, order_);
+    KeepListOrder(state_, f, order);
     kept_state_ = state_;
   }
+  order_ = PlaceRuns(std::move(order));
   struct stat st {};
   if (file_.is_open() && ::fstat(file_.get(), &st) == 0 && FileStateOf(st) == state_) start_aside(false, state_);
 }
@@ -167,6 +168,14 @@ int head_holds = 0;
 void WaitAfterHeadWhileHeld(const std::atomic<bool>& stop) {
   std::unique_lock lock(held_mutex);
   held_changed.wait(lock, [&] { return head_holds == 0 || stop.load(); });
+}
+
+// The tests' hold of a start's read before it sorts.
+int order_holds = 0;
+
+void WaitForOrdersWhileHeld(const std::atomic<bool>& stop) {
+  std::unique_lock lock(held_mutex);
+  held_changed.wait(lock, [&] { return order_holds == 0 || stop.load(); });
 }
 
 void NotifyHeld() {
@@ -262,16 +271,32 @@ bool AsciiOnly(const char* bytes, size_t n) {
   return (any & 0x8080808080808080ull) == 0;
 }
 
-// The first eight bytes of an ASCII field's order key (letters in capitals) as one number that
-// orders as the bytes do.
-std::uint64_t KeyHead(const char* ascii) {
+// Eight bytes of a field that goes no box's way (ASCII and half-width katakana), as loaded, with
+// the small letters in capitals: no byte of such a field carries into the next one.
+std::uint64_t Capitals(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  std::uint64_t word;
-  std::memcpy(&word, ascii, 8);
   const std::uint64_t from_a = word + (0x80 - 'a') * kOnes;      // high bit: the byte is 'a' or more
   const std::uint64_t past_z = word + (0x80 - 'z' - 1) * kOnes;  // high bit: the byte is past 'z'
-  word -= ((from_a & ~past_z) & 0x8080808080808080ull) >> 2;    // 0x20 off each small letter
-  return __builtin_bswap64(word);
+  return word - (((from_a & ~past_z) & 0x8080808080808080ull) >> 2);  // 0x20 off each small letter
+}
+
+// The first eight bytes of the order key of a field that goes no box's way (letters in
+// capitals) as one number that orders as the bytes do.
+std::uint64_t KeyHead(const char* field) {
+  std::uint64_t word;
+  std::memcpy(&word, field, 8);
+  return __builtin_bswap64(Capitals(word));
+}
+
+// Whether a field's order key is not its bytes with the letters in capitals: it holds a byte of a
+// double-byte character, and goes the box's own way (FieldKey).
+bool GoesTheBoxsWay(const char* bytes, size_t n) {
+  if (AsciiOnly(bytes, n)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 0x80 && (b < 0xA1 || b > 0xDF)) return true;
+  }
+  return false;
 }
 
 // An order key's first eight bytes, zeros after a shorter one, as KeyHead's number: a key whose
@@ -283,48 +308,89 @@ std::uint64_t PaddedHead(std::string_view key) {
   return head;
 }
 
-// The first `lines` of the code view's list order and how many lines it has: each thread reads
-// its run of records a few at a time into a block of its own, which stays in the processor's
-// cache, and keeps the least order keys it met. No buffer of the file is made, so the window
-// shows them long before the whole order is made. Nor is the file mapped: a mapping of a million
-// entries took longer to fault in and take down than the copy, and held up the window's thread
-// while it built the window beside it.
+using Keyed = std::pair<std::string, int32_t>;  // a line's order key and its place
+
+// The first (or last) `lines` lines of an order among the lines it is offered: a heap whose top
+// is the kept line that would go first, and once it is full the first eight bytes of that line's
+// key as KeyHead's number, against which a field that goes no box's way is passed over unmade.
+struct OrderEnd {
+  OrderEnd(bool last_lines, size_t n) : last(last_lines), lines(n) {}
+  bool later(const Keyed& a, const Keyed& b) const { return last ? b < a : a < b; }
+  // Whether a field whose key's first eight bytes are `head` can stay out unmade.
+  bool passes(std::uint64_t head) const { return kept.size() == lines && (last ? head < bar : head > bar); }
+  void offer(const Keyed& line) {
+    const auto order = [this](const Keyed& a, const Keyed& b) { return later(a, b); };
+    if (lines == 0 || (kept.size() == lines && !later(line, kept.front()))) return;
+    kept.push_back(line);
+    std::push_heap(kept.begin(), kept.end(), order);
+    if (kept.size() > lines) {
+      std::pop_heap(kept.begin(), kept.end(), order);
+      kept.pop_back();
+    }
+    if (kept.size() == lines) bar = PaddedHead(kept.front().first);
+  }
+  void MoveTo(std::vector<Keyed>& out) {
+    out.insert(out.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    kept.clear();
+  }
+  bool last;
+  size_t lines;
+  std::vector<Keyed> kept;
+  std::uint64_t bar = 0;
+};
+
+// Offers the line of `field` at `place` to both ends of an order, its key made in `probe` only
+// when either may keep it.
+void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, int32_t place, Keyed& probe) {
+  if (!GoesTheBoxsWay(field.data(), field.size())) {
+    const std::uint64_t head = KeyHead(field.data());
+    if (first.passes(head) && last.passes(head)) return;
+  }
+  probe.first.clear();
+  FieldKey(probe.first, field);
+  probe.second = place;
+  first.offer(probe);
+  last.offer(probe);
+}
+
+// The first and last lines of an order from the ends its parts kept.
+ListHead HeadOf(int32_t lines, std::vector<Keyed>&& least, std::vector<Keyed>&& most, size_t n) {
+  ListHead head;
+  head.lines = lines;
+  std::sort(least.begin(), least.end());
+  std::sort(most.begin(), most.end());
+  for (size_t i = 0; i < least.size() && i < n; ++i) head.places.push_back(least[i].second);
+  for (size_t i = most.size() - std::min(most.size(), n); i < most.size(); ++i) head.tail.push_back(most[i].second);
+  return head;
+}
+
+// The first and the last `lines` of the code view's list order and how many lines it has: each
+// thread reads its run of records a few at a time into a block of its own, which stays in the
+// processor's cache, and keeps the least and the greatest order keys it met. No buffer of the
+// file is made, so the window shows them long before the whole order is made. Nor is the file
+// mapped: a mapping of a million entries took longer to fault in and take down than the copy,
+// and held up the window's thread while it built the window beside it.
 std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines, const std::atomic<bool>& stop) {
-  using Keyed = std::pair<std::string, int32_t>;  // a line's order key and its place
   // A line of the cache each: a thread's counts would else share it with its neighbour's.
   struct alignas(64) Part {
-    std::vector<Keyed> least;  // a heap, the greatest first
+    explicit Part(size_t lines) : first(false, lines), last(true, lines) {}
+    OrderEnd first, last;
     int32_t live = 0;
     bool ok = true;
   };
   const size_t length = DictEntry::kLength;
   constexpr int32_t kBlock = 256;
   const std::vector<Stretch> runs = StretchesOf(records);
-  std::vector<Part> parts(runs.size());
+  std::vector<Part> parts(runs.size(), Part(lines));
   InParallel(runs.size(), [&](size_t i) {
     Part& part = parts[i];
     const int32_t last = runs[i].last;
     std::string block;
     Keyed probe;
-    // Once `lines` are kept, a code of ASCII alone whose first eight bytes already sort after
-    // those of the greatest kept key is passed over without making its key.
-    std::uint64_t bar = UINT64_MAX;
     const auto look = [&](const char* record, int32_t place) {
       if (record[0] != '1') return;
       ++part.live;
-      const char* code = record + DictEntry::kCode.offset;
-      if (bar != UINT64_MAX && AsciiOnly(code, DictEntry::kCode.width) && KeyHead(code) > bar) return;
-      probe.first.clear();
-      FieldKey(probe.first, std::string_view(code, DictEntry::kCode.width));
-      probe.second = place;
-      if (part.least.size() == lines && !(probe < part.least.front())) return;
-      part.least.push_back(probe);
-      std::push_heap(part.least.begin(), part.least.end());
-      if (part.least.size() > lines) {
-        std::pop_heap(part.least.begin(), part.least.end());
-        part.least.pop_back();
-      }
-      if (part.least.size() == lines) bar = PaddedHead(part.least.front().first);
+      Offer(part.first, part.last, {record + DictEntry::kCode.offset, DictEntry::kCode.width}, place, probe);
     };
     block.resize(static_cast<size_t>(kBlock) * length);
     for (int32_t first = runs[i].first; first <= last && part.ok; first += kBlock) {
@@ -339,16 +405,15 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines, const st
       for (int32_t k = 0; k < n; ++k) look(block.data() + static_cast<size_t>(k) * length, first + k);
     }
   });
-  ListHead head;
-  std::vector<Keyed> least;
+  int32_t live = 0;
+  std::vector<Keyed> least, most;
   for (Part& part : parts) {
     if (!part.ok) return std::nullopt;
-    head.lines += part.live;
-    least.insert(least.end(), std::make_move_iterator(part.least.begin()), std::make_move_iterator(part.least.end()));
+    live += part.live;
+    part.first.MoveTo(least);
+    part.last.MoveTo(most);
   }
-  std::sort(least.begin(), least.end());
-  for (size_t i = 0; i < least.size() && i < lines; ++i) head.places.push_back(least[i].second);
-  return head;
+  return HeadOf(live, std::move(least), std::move(most), lines);
 }
 
 }  // namespace
@@ -397,14 +462,79 @@ std::shared_ptr<HeadAhead> LookAhead(const std::string& host_path) { return std:
 
 namespace {
 
+// The order keys of a view's field of the live records, read in place from the records read,
+// eight bytes at a time with the letters in capitals: no key is copied for the sort. A field that
+// goes the box's own way has its key made once, aside. For a sort the first 16 bytes of each key
+// are laid out in a row first (`heads`): a sort reads them in no order, and records scattered
+// over the whole file each cost a trip to memory where the row stays in the processor's cache.
+class FieldKeys final : public qx::text::ByteKeys {
+ public:
+  FieldKeys(const OrderBasis& basis, bool heads) : fields_(basis.fields), live_(*basis.live) {
+    for (size_t i : basis.odd) FieldKey(odd_[i], field(i));
+    if (!heads) return;
+    heads_.resize(live_.size() * kHeadWords);
+    const std::vector<Stretch> runs = StretchesOf(static_cast<int32_t>(live_.size()));
+    InParallel(runs.size(), [&](size_t r) {
+      for (auto i = static_cast<size_t>(runs[r].first - 1); i < static_cast<size_t>(runs[r].last); ++i)
+        for (size_t w = 0; w < kHeadWords; ++w) {
+          std::uint32_t left = 0;
+          heads_[i * kHeadWords + w] = ReadWord(i, w * 8, left);
+        }
+    });
+  }
+  size_t size() const override { return live_.size(); }
+  std::uint64_t word(size_t i, size_t from, std::uint32_t& left) const override {
+    if (!odd_.empty())
+      if (const auto it = odd_.find(i); it != odd_.end()) return WordOf(it->second, from, left);
+    if (from < kHeadWords * 8 && !heads_.empty()) {
+      left = static_cast<std::uint32_t>(std::min<size_t>(fields_.width - from, 9));
+      return heads_[i * kHeadWords + from / 8];
+    }
+    return ReadWord(i, from, left);
+  }
+  // The words of a key read from its record.
+  std::uint64_t ReadWord(size_t i, size_t from, std::uint32_t& left) const {
+    const size_t rest = fields_.width - std::min(from, fields_.width);
+    left = static_cast<std::uint32_t>(std::min<size_t>(rest, 9));
+    std::uint64_t word = 0;
+    std::memcpy(&word, field(i).data() + std::min(from, fields_.width), std::min<size_t>(rest, 8));
+    return __builtin_bswap64(Capitals(word));
+  }
+  // Whether line i goes before line j in the order: by key, equal keys in file order.
+  bool before(size_t i, size_t j) const {
+    for (size_t from = 0;; from += 8) {
+      std::uint32_t left_i = 0, left_j = 0;
+      const std::uint64_t a = word(i, from, left_i), b = word(j, from, left_j);
+      if (a != b) return a < b;
+      if (left_i != left_j) return left_i < left_j;
+      if (left_i <= 8) return i < j;
+    }
+  }
+
+ private:
+  std::string_view field(size_t i) const { return fields_.at(live_[i]); }
+  static std::uint64_t WordOf(std::string_view key, size_t from, std::uint32_t& left) {
+    const std::string_view rest = key.substr(std::min(from, key.size()));
+    left = static_cast<std::uint32_t>(std::min<size_t>(rest.size(), 9));
+    std::uint64_t word = 0;
+    for (size_t k = 0; k < 8; ++k) word = word << 8 | (k < rest.size() ? static_cast<unsigned char>(rest[k]) : 0u);
+    return word;
+  }
+  static constexpr size_t kHeadWords = 2;
+  const PlacedFields& fields_;
+  const std::vector<int32_t>& live_;
+  std::unordered_map<size_t, std::string> odd_;
+  std::vector<std::uint64_t> heads_;
+};
+
 // One read of the whole dictionary, on a few threads each over its own run of records, into one
-// buffer the views and the indexes take their fields from; the live places and, where the code
-// view's order is to be made, its keys: that order is what the window waits for. The readings'
-// keys and the indexes' slots come after it. The buffer is not cleared first: at a million
-// entries clearing 133 MB on one thread took longer than reading it on eight.
+// buffer the views and the indexes take their fields from, with the live places. Each view's
+// order is then sorted from the fields in that buffer, and the indexes' slots made from it. The
+// buffer is not cleared first: at a million entries clearing 133 MB on one thread took longer than
+// reading it on eight.
 class OnePass {
  public:
-  OnePass(int32_t records, bool code_keys) : records_(records), code_keys_(code_keys) {}
+  explicit OnePass(int32_t records) : records_(records) {}
 
   bool Run(int fd, const std::atomic<bool>& stop) {
     size_ = static_cast<size_t>(records_) * DictEntry::kLength;
@@ -414,7 +544,35 @@ class OnePass {
     for (const Stretch& run : StretchesOf(records_)) parts_.emplace_back(run.first, run.last);
     std::atomic<bool> failed{false};
     InParallel(parts_.size(), [&](size_t i) { ReadPart(fd, parts_[i], stop, failed); });
-    return !failed.load();
+    if (failed.load()) return false;
+    size_t count = 0;
+    for (const Part& p : parts_) count += p.live.size();
+    auto places = std::make_shared<std::vector<int32_t>>();
+    places->reserve(count);
+    std::vector<Keyed> least, most;
+    for (Part& p : parts_) {
+      for (size_t k : p.odd_codes) odd_codes_.push_back(places->size() + k);
+      for (size_t k : p.odd_readings) odd_readings_.push_back(places->size() + k);
+      places->insert(places->end(), p.live.begin(), p.live.end());
+      p.reading_first.MoveTo(least);
+      p.reading_last.MoveTo(most);
+      p = Part(p.first, p.last);
+    }
+    readings_head_ = HeadOf(static_cast<int32_t>(count), std::move(least), std::move(most), EntryList::kHeadLines);
+    places_ = std::move(places);
+    return true;
+  }
+
+  // The readings' first and last lines, found as the file was read.
+  ListHead ReadingsHead() const { return readings_head_; }
+
+  // What the order of the codes or the readings is made of.
+  std::shared_ptr<const OrderBasis> Basis(bool codes) const {
+    auto basis = std::make_shared<OrderBasis>();
+    basis->fields = Fields(codes ? DictEntry::kCode : DictEntry::kReading);
+    basis->live = places_;
+    basis->odd = codes ? odd_codes_ : odd_readings_;
+    return basis;
   }
 
   // Field `f` of every record read, by place.
@@ -429,41 +587,23 @@ class OnePass {
   }
 
   // The places of the live entries in the list order of the codes or the readings.
-  std::vector<int32_t> Order(bool codes) {
-    if (!codes)
-      InParallel(parts_.size(), [this](size_t i) {
-        Part& p = parts_[i];
-        p.keys = OrderKeys(DictEntry::kReading.width, static_cast<int32_t>(p.live.size()));
-        for (int32_t place : p.live) p.keys.add(At(DictEntry::kReading, place));
-      });
-    size_t count = 0;
-    for (const Part& p : parts_) count += p.live.size();
-    std::vector<std::string_view> views;
-    std::vector<int32_t> live;
-    views.reserve(count);
-    live.reserve(count);
-    qx::text::PreferHugePages(views.data(), count * sizeof(std::string_view));
-    for (const Part& p : parts_) {
-      const std::vector<std::string_view> v = p.keys.views();
-      views.insert(views.end(), v.begin(), v.end());
-      live.insert(live.end(), p.live.begin(), p.live.end());
-    }
-    const std::vector<size_t> order = qx::text::StableByteOrder(views);
-    views = {};
-    for (Part& p : parts_) p.keys = OrderKeys(0, 0);
+  std::vector<int32_t> Order(bool codes) const {
+    const std::shared_ptr<const OrderBasis> basis = Basis(codes);
+    const std::vector<size_t> order = qx::text::StableByteOrder(FieldKeys(*basis, true));
     std::vector<int32_t> places;
     places.reserve(order.size());
     qx::text::PreferHugePages(places.data(), order.size() * sizeof(int32_t));
-    for (size_t i : order) places.push_back(live[i]);
+    for (size_t i : order) places.push_back((*places_)[i]);
     return places;
   }
 
   // Each index's slot of every record, from the records read.
   void MakeIndexes(std::vector<qx::apps::KeyIndex::Made>& made) {
     for (qx::apps::KeyIndex::Made& m : made) m.ready();
-    InParallel(parts_.size(), [&](size_t i) {
+    const std::vector<Stretch> runs = StretchesOf(records_);
+    InParallel(runs.size(), [&](size_t i) {
       for (qx::apps::KeyIndex::Made& m : made)
-        for (int32_t n = parts_[i].first; n <= parts_[i].last; ++n)
+        for (int32_t n = runs[i].first; n <= runs[i].last; ++n)
           m.add(n, Record(n) + m.offset(), live_[static_cast<size_t>(n - 1)] != 0);
     });
   }
@@ -471,24 +611,25 @@ class OnePass {
  private:
   // A line of the cache each, as ReadHead's.
   struct alignas(64) Part {
-    Part(int32_t from, int32_t to) : first(from), last(to), keys(0, 0) {}
+    Part(int32_t from, int32_t to)
+        : first(from), last(to), reading_first(false, EntryList::kHeadLines), reading_last(true, EntryList::kHeadLines) {}
     int32_t first, last;
     std::vector<int32_t> live;
-    OrderKeys keys;
+    // Of `live`, those whose code or reading goes the box's own way.
+    std::vector<size_t> odd_codes, odd_readings;
+    // The readings' first and last lines among this part's.
+    OrderEnd reading_first, reading_last;
   };
 
   const char* Record(int32_t place) const {
     return bytes_.get() + static_cast<size_t>(place - 1) * DictEntry::kLength;
-  }
-  std::string_view At(Field f, int32_t place) const {
-    return {Record(place) + f.offset, static_cast<size_t>(f.width)};
   }
 
   void ReadPart(int fd, Part& part, const std::atomic<bool>& stop, std::atomic<bool>& failed) {
     const size_t length = DictEntry::kLength;
     constexpr int32_t kBlock = 8192;
     part.live.reserve(static_cast<size_t>(part.last - part.first + 1));
-    if (code_keys_) part.keys = OrderKeys(DictEntry::kCode.width, part.last - part.first + 1);
+    Keyed probe;
     for (int32_t first = part.first; first <= part.last; first += kBlock) {
       if (stop.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed)) return failed.store(true);
       const int32_t n = std::min(kBlock, part.last - first + 1);
@@ -502,18 +643,25 @@ class OnePass {
         const bool live = rec[0] == '1';
         live_[static_cast<size_t>(place - 1)] = live;
         if (!live) continue;
+        if (GoesTheBoxsWay(rec + DictEntry::kCode.offset, DictEntry::kCode.width))
+          part.odd_codes.push_back(part.live.size());
+        const std::string_view reading(rec + DictEntry::kReading.offset, DictEntry::kReading.width);
+        if (GoesTheBoxsWay(reading.data(), reading.size())) part.odd_readings.push_back(part.live.size());
+        Offer(part.reading_first, part.reading_last, reading, place, probe);
         part.live.push_back(place);
-        if (code_keys_) part.keys.add(std::string_view(rec + DictEntry::kCode.offset, DictEntry::kCode.width));
       }
     }
   }
 
   int32_t records_;
-  bool code_keys_;
   std::shared_ptr<char[]> bytes_;
   size_t size_ = 0;
   std::vector<char> live_;
   std::vector<Part> parts_;
+  // The live places in file order, and which of them go the box's own way.
+  std::shared_ptr<std::vector<int32_t>> places_;
+  std::vector<size_t> odd_codes_, odd_readings_;
+  ListHead readings_head_;
 };
 
 }  // namespace
@@ -535,7 +683,8 @@ bool EntryList::take_kept_head() {
   const std::string state = FileStateOf(st);
   auto head = KeptListHead(state, field_);
   if (!head) return false;
-  order_ = std::move(head->places);
+  order_ = PlaceRuns(std::move(head->places));
+  tail_ = std::move(head->tail);
   coming_lines_ = head->lines;
   state_ = kept_state_ = state;
   settled_ = filled_ = true;
@@ -576,6 +725,8 @@ void EntryList::hold_fills() { ChangeHolds(holds, 1); }
 void EntryList::release_fills() { ChangeHolds(holds, -1); }
 void EntryList::hold_after_head() { ChangeHolds(head_holds, 1); }
 void EntryList::release_after_head() { ChangeHolds(head_holds, -1); }
+void EntryList::hold_orders() { ChangeHolds(order_holds, 1); }
+void EntryList::release_orders() { ChangeHolds(order_holds, -1); }
 
 int EntryList::fills_held() {
   const std::lock_guard lock(held_mutex);
@@ -594,6 +745,14 @@ void EntryList::stop_aside() {
 
 void EntryList::hold() { take(kFields); }
 
+bool EntryList::busy() const {
+  take(kNothing);
+  if (!filler_.joinable()) return false;
+  if (phase_.load(std::memory_order_acquire) != kDone) return true;
+  take(kFields);
+  return false;
+}
+
 void EntryList::take(Need need) const {
   if (!filler_.joinable()) return;
   auto& self = const_cast<EntryList&>(*this);
@@ -604,30 +763,44 @@ void EntryList::take(Need need) const {
     return self.phase_.load(std::memory_order_acquire);
   };
   int phase = phase_.load(std::memory_order_acquire);
-  while (order_coming_ && need != kNothing && phase < kOrdered) {
+  for (auto waited = std::chrono::steady_clock::now(); order_coming_ && need != kNothing && phase < kOrdered;) {
     if (phase == kHead) {
       phase = head_taken();
       continue;
     }
-    phase_.wait(phase, std::memory_order_acquire);
+    if (!while_waiting) {
+      phase_.wait(phase, std::memory_order_acquire);
+    } else if (std::chrono::steady_clock::now() - waited < std::chrono::milliseconds(10)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else {
+      // The window is drawn meanwhile, which asks for the lines there are: that may take the order.
+      while_waiting();
+      waited = std::chrono::steady_clock::now();
+      if (!filler_.joinable()) return;
+    }
     phase = phase_.load(std::memory_order_acquire);
   }
   // The head stands for the order until it comes; the thread no longer touches it.
   if (order_coming_ && (phase == kHead || phase == kHeadTaken) && coming_lines_ < 0) {
-    self.order_ = aside_.head.places;
+    self.order_ = PlaceRuns(aside_.head.places);
+    self.tail_ = aside_.head.tail;
+    self.basis_ = aside_.basis;
     self.coming_lines_ = aside_.head.lines;
     head_taken();
   }
   if (order_coming_ && phase >= kOrdered) {
     self.order_coming_ = false;
+    self.tail_.clear();
+    self.basis_.reset();
+    self.told_.clear();
     if (aside_.order_ok) {
-      self.order_ = std::move(aside_.order);
+      self.order_ = PlaceRuns(std::move(aside_.order));
       self.state_ = std::move(aside_.state);
       self.settled_ = aside_.settled;
       if (self.settled_) self.kept_state_ = self.state_;
       self.filled_ = true;
     } else {
-      self.order_.clear();
+      self.order_ = {};
       self.filled_ = false;
     }
   }
@@ -750,7 +923,7 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
         std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
   }
-  OnePass pass(records, !codes_kept);
+  OnePass pass(records);
   struct stat after {};
   if (!pass.Run(fd, stop) || ::fstat(fd, &after) != 0 || FileStateOf(after) != state) {
     FailStartRead(read);
@@ -758,6 +931,16 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
     finish(kDone);
     return true;
   }
+
+  // The readings' first lines go to their view at once: F2 need not wait for their order.
+  if (!readings_kept) {
+    const std::lock_guard lock(read.mutex);
+    read.reading_head = pass.ReadingsHead();
+    read.reading_basis = pass.Basis(false);
+    read.readings_head = true;
+    read.readings_changed.notify_all();
+  }
+  WaitForOrdersWhileHeld(stop);
   const bool settled = ChangedBefore(state, read_at);
   if (!codes_kept) {
     out.order = pass.Order(true);
@@ -792,7 +975,7 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
   // such a read leaves them to be built.
   if (made && settled) {
     pass.MakeIndexes(*made);
-    InParallel(made->size(), [&](size_t i) { (*made)[i].finish(before); });
+    for (qx::apps::KeyIndex::Made& m : *made) m.finish(before);
   }
   if (read.indexes) read.indexes->Done(made && settled);
   if (codes_kept) {
@@ -809,11 +992,19 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
 bool EntryList::TakeReadings(StartRead& read, Aside& out, const std::atomic<bool>& stop,
                              const std::function<void(int)>& finish) {
   std::unique_lock lock(read.mutex);
-  const auto wait = [&](const bool& flag) {
-    while (!flag && !stop.load()) read.readings_changed.wait_for(lock, std::chrono::milliseconds(10));
+  const auto wait = [&](const bool& flag, const bool& or_flag) {
+    while (!flag && !or_flag && !stop.load()) read.readings_changed.wait_for(lock, std::chrono::milliseconds(10));
     return flag;
   };
-  if (!wait(read.readings_ordered) || !read.readings_ok) return false;
+  // The first lines as soon as they are there.
+  if (wait(read.readings_head, read.readings_ordered)) {
+    out.head = std::move(read.reading_head);
+    out.basis = std::move(read.reading_basis);
+    lock.unlock();
+    finish(kHead);
+    lock.lock();
+  }
+  if (!wait(read.readings_ordered, read.readings_ordered) || !read.readings_ok) return false;
   out.order = std::move(read.reading_order);
   out.state = read.state;
   out.settled = read.readings_settled;
@@ -822,7 +1013,7 @@ bool EntryList::TakeReadings(StartRead& read, Aside& out, const std::atomic<bool
   finish(kOrdered);
   lock.lock();
   // A read that failed after a kept order leaves the lines to be read by place.
-  if (!wait(read.readings_done) || !read.readings_ok) return true;
+  if (!wait(read.readings_done, read.readings_done) || !read.readings_ok) return true;
   out.fields = std::move(read.reading_fields);
   out.fields_state = out.state;
   out.fields_ok = true;
@@ -838,12 +1029,28 @@ std::string_view EntryList::stored(int32_t place) const {
   if (const auto it = written_.find(place); it != written_.end()) return it->second;
   const size_t width = static_cast<size_t>(width_);
   if (const std::string_view field = fields_.at(place); !field.empty()) return field;
+  if (basis_)
+    if (const std::string_view field = basis_->fields.at(place); !field.empty()) return field;
   if (!file_.is_open()) return {};
   // A kept order's line before its fields are read: the file is as the order was kept.
   read_.resize(width);
   const off_t from = static_cast<off_t>(place - 1) * DictEntry::kLength + field_.offset;
   if (::pread(file_.get(), read_.data(), width, from) != static_cast<ssize_t>(width)) return {};
   return read_;
+}
+
+int EntryList::bound(std::string_view want, bool after) const {
+  std::string probe;
+  int lo = 0, hi = count();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const std::string_view k = key(mid, probe);
+    if (after ? want < k : want <= k)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
 }
 
 int EntryList::fill_position(const std::string& want, int32_t place) const {
@@ -864,15 +1071,16 @@ void EntryList::follow(const DictionaryFile& dictionary, const std::string& befo
                        std::string_view field) {
   take(kOrder);
   if (!filled_ || before.empty() || before != state_) return;
-  state_ = state_of(dictionary);
+  // Its line as the file was before the write.
   if (const int at = line_of(place); at >= 0) remove(at);
+  state_ = state_of(dictionary);
   added_.erase(place);
   if (field.empty()) return;
   written_[place] = std::string(field);
   std::string want;
   FieldKey(want, field);
   const int at = fill_position(want, place);
-  order_.insert(order_.begin() + at, place);
+  order_.insert(static_cast<size_t>(at), place);
 }
 
 void EntryList::followed(const DictionaryFile& dictionary, const std::string& before, int32_t place,
@@ -888,20 +1096,22 @@ void EntryList::settle() {
   std::vector<int32_t> places;
   for (const auto& [p, text] : added_) places.push_back(p);
   std::sort(places.begin(), places.end());
-  added_.clear();
   for (int32_t p : places) {
     if (const int at = line_of(p); at >= 0) remove(at);
+    added_.erase(p);
     std::string want;
     FieldKey(want, stored(p));
-    order_.insert(order_.begin() + fill_position(want, p), p);
+    order_.insert(static_cast<size_t>(fill_position(want, p)), p);
   }
 }
 
 void EntryList::KeepOrder(const DictionaryFile& dictionary) {
+  // An order still coming is kept by the read that makes it.
+  if (ordering()) return;
   take(kOrder);
   if (!settled_ || state_ == kept_state_ || !follows(dictionary)) return;
   settle();
-  KeepListOrder(state_, field_, order_);
+  KeepListOrder(state_, field_, order_.whole());
   kept_state_ = state_;
 }
 
@@ -915,8 +1125,8 @@ void EntryList::Clear() {
   kept_state_.clear();
   written_.clear();
   fields_ = {};
-  order_.clear();
-  order_.shrink_to_fit();
+  order_ = {};
+  tail_.clear();
   added_.clear();
 }
 
@@ -930,43 +1140,94 @@ std::u16string_view EntryList::line(int index) const {
 
 int32_t EntryList::place(int index) const {
   take(kNothing);
-  // A line past the head of an order still coming waits for it.
-  if (order_coming_ && index >= static_cast<int>(order_.size())) take(kOrder);
-  return index >= 0 && index < static_cast<int>(order_.size()) ? order_[static_cast<size_t>(index)] : 0;
+  if (index < 0) return 0;
+  const auto i = static_cast<size_t>(index);
+  if (i < order_.size()) return order_[i];
+  // Of an order still coming, its last lines and the lines told, when they are known.
+  if (!order_coming_ || index >= coming_lines_) return 0;
+  const size_t from_end = static_cast<size_t>(coming_lines_ - index);
+  if (from_end <= tail_.size()) return tail_[tail_.size() - from_end];
+  for (const auto& [line, told] : told_)
+    if (line == index) return told;
+  return 0;
+}
+
+int EntryList::line_there(int32_t place) const {
+  take(kNothing);
+  if (!order_coming_) return line_of(place);
+  if (place <= 0) return -1;
+  for (size_t i = 0; i < order_.size(); ++i)
+    if (order_[i] == place) return static_cast<int>(i);
+  if (const auto in_tail = std::find(tail_.begin(), tail_.end(), place); in_tail != tail_.end())
+    return coming_lines_ - static_cast<int>(tail_.end() - in_tail);
+  for (const auto& [line, told] : told_)
+    if (told == place) return line;
+  return -1;
+}
+
+int EntryList::line_coming(int32_t place) {
+  take(kNothing);
+  if (!order_coming_) return line_of(place);
+  if (const int there = line_there(place); there >= 0) return there;
+  if (!basis_ || place <= 0) return -1;
+  const std::vector<int32_t>& live = *basis_->live;
+  const auto at = std::lower_bound(live.begin(), live.end(), place);
+  if (at == live.end() || *at != place) return -1;
+  // Its line is the number of lines that go before it, counted side by side.
+  const auto me = static_cast<size_t>(at - live.begin());
+  const FieldKeys keys(*basis_, false);
+  const std::vector<Stretch> runs = StretchesOf(static_cast<int32_t>(live.size()));
+  std::vector<int> before(runs.size());
+  InParallel(runs.size(), [&](size_t r) {
+    int n = 0;
+    for (auto i = static_cast<size_t>(runs[r].first - 1); i < static_cast<size_t>(runs[r].last); ++i)
+      n += keys.before(i, me) ? 1 : 0;
+    before[r] = n;
+  });
+  int line = 0;
+  for (int n : before) line += n;
+  told_.emplace_back(line, place);
+  return line;
 }
 
 int EntryList::line_of(int32_t place) const {
   take(kOrder);
   if (place <= 0) return -1;
-  const auto it = std::find(order_.begin(), order_.end(), place);
-  return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
+  // Among the lines of its key: the lines stand in the order of their keys.
+  std::string want, probe;
+  key_of(place, want);
+  for (int at = bound(want, false), n = count(); at < n && key(at, probe) == want; ++at)
+    if (order_[static_cast<size_t>(at)] == place) return at;
+  // A place past the file's records as the list last followed it has no line, unless the list
+  // has a line of its own for it; else the lines are looked over one by one: read from a file
+  // another program changed, they may stand out of the order of their keys.
+  if (!state_.empty() && static_cast<long long>(place) * DictEntry::kLength > FileStateSize(state_) &&
+      !added_.contains(place) && !written_.contains(place))
+    return -1;
+  return order_.find(place);
+}
+
+std::string_view EntryList::key_of(int32_t place, std::string& buffer) const {
+  buffer.clear();
+  if (const auto it = added_.find(place); it != added_.end())
+    qx::forms::AppendListKey(buffer, it->second);
+  else
+    FieldKey(buffer, stored(place));
+  return buffer;
 }
 
 std::string_view EntryList::key(int index, std::string& buffer) const {
-  buffer.clear();
-  const int32_t p = order_[static_cast<size_t>(index)];
-  if (const auto it = added_.find(p); it != added_.end())
-    qx::forms::AppendListKey(buffer, it->second);
-  else
-    FieldKey(buffer, stored(p));
-  return buffer;
+  return key_of(order_[static_cast<size_t>(index)], buffer);
 }
 
 int EntryList::insert(int32_t place, std::u16string_view text) {
   take(kOrder);
-  std::string want, probe;
+  std::string want;
   qx::forms::AppendListKey(want, text);
-  int lo = 0, hi = count();
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (std::string_view(want) < key(mid, probe))
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
+  const int at = bound(want, true);
   added_[place] = std::u16string(text);
-  order_.insert(order_.begin() + lo, place);
-  return lo;
+  order_.insert(static_cast<size_t>(at), place);
+  return at;
 }
 
 bool EntryList::sorts_before(int index, std::string_view want) const {
@@ -981,7 +1242,105 @@ bool EntryList::sorts_before(int index, std::string_view want) const {
 void EntryList::remove(int index) {
   take(kOrder);
   if (index < 0 || index >= count()) return;
-  order_.erase(order_.begin() + index);
+  order_.erase(static_cast<size_t>(index));
+}
+
+// ---- the order in runs ----
+
+namespace {
+constexpr size_t kRunLines = 4096;
+}  // namespace
+
+PlaceRuns::PlaceRuns(std::vector<int32_t> places) : made_(std::move(places)), size_(made_.size()) {
+  for (size_t from = 0; from < size_; from += kRunLines) {
+    Run run;
+    run.from = from;
+    run.length = static_cast<uint32_t>(std::min(kRunLines, size_ - from));
+    runs_.push_back(std::move(run));
+    firsts_.push_back(from);
+  }
+}
+
+size_t PlaceRuns::run_of(size_t& i) const {
+  const size_t r = static_cast<size_t>(std::upper_bound(firsts_.begin(), firsts_.end(), i) - firsts_.begin()) - 1;
+  i -= firsts_[r];
+  return r;
+}
+
+int32_t PlaceRuns::operator[](size_t i) const {
+  const Run& run = runs_[run_of(i)];
+  return run.owned ? run.own[i] : made_[run.from + i];
+}
+
+void PlaceRuns::own(Run& run) {
+  if (run.owned) return;
+  const auto from = made_.begin() + static_cast<std::ptrdiff_t>(run.from);
+  // Room for a few lines more: the line that made it its own comes next.
+  run.own.reserve(run.length + kRunLines / 16);
+  run.own.assign(from, from + run.length);
+  run.owned = true;
+}
+
+void PlaceRuns::insert(size_t at, int32_t place) {
+  if (runs_.empty()) {
+    runs_.emplace_back();
+    runs_.back().owned = true;
+    firsts_.push_back(0);
+  }
+  size_t i = at;
+  const size_t r = at == size_ ? runs_.size() - 1 : run_of(i);
+  if (at == size_) i = at - firsts_[r];
+  Run& run = runs_[r];
+  own(run);
+  run.own.insert(run.own.begin() + static_cast<std::ptrdiff_t>(i), place);
+  ++run.length;
+  ++size_;
+  for (size_t k = r + 1; k < firsts_.size(); ++k) ++firsts_[k];
+  if (run.length < 2 * kRunLines) return;
+  // A run grown to twice its size is cut in two.
+  Run second;
+  second.owned = true;
+  second.own.assign(run.own.begin() + kRunLines, run.own.end());
+  second.length = static_cast<uint32_t>(second.own.size());
+  run.own.resize(kRunLines);
+  run.length = static_cast<uint32_t>(kRunLines);
+  runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r + 1), std::move(second));
+  firsts_.insert(firsts_.begin() + static_cast<std::ptrdiff_t>(r + 1), firsts_[r] + kRunLines);
+}
+
+void PlaceRuns::erase(size_t at) {
+  if (at >= size_) return;
+  size_t i = at;
+  const size_t r = run_of(i);
+  Run& run = runs_[r];
+  own(run);
+  run.own.erase(run.own.begin() + static_cast<std::ptrdiff_t>(i));
+  --run.length;
+  --size_;
+  for (size_t k = r + 1; k < firsts_.size(); ++k) --firsts_[k];
+  if (run.length > 0 || runs_.size() == 1) return;
+  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(r));
+  firsts_.erase(firsts_.begin() + static_cast<std::ptrdiff_t>(r));
+}
+
+int PlaceRuns::find(int32_t place) const {
+  for (size_t r = 0; r < runs_.size(); ++r) {
+    const Run& run = runs_[r];
+    const int32_t* from = run.owned ? run.own.data() : made_.data() + run.from;
+    const int32_t* at = std::find(from, from + run.length, place);
+    if (at != from + run.length) return static_cast<int>(firsts_[r] + static_cast<size_t>(at - from));
+  }
+  return -1;
+}
+
+std::vector<int32_t> PlaceRuns::whole() const {
+  std::vector<int32_t> out;
+  out.reserve(size_);
+  for (const Run& run : runs_) {
+    const int32_t* from = run.owned ? run.own.data() : made_.data() + run.from;
+    out.insert(out.end(), from, from + run.length);
+  }
+  return out;
 }
 
 }  // namespace qx::item_dictionary

@@ -7,10 +7,14 @@
 // for the file as it is now (order_cache.h) is taken instead of a fill: its head at once, the rest
 // with the fields on that thread. At the start the file is read once (`StartRead`): the code
 // view's thread reads both views' fields and keys and the finds' indexes in that one pass.
+// While an order is still coming the list has its first lines (and on a first start its last
+// ones too): the box draws what is there and never waits; a step that needs a line still to come
+// waits for the order with the window kept drawn (`while_waiting`).
 #pragma once
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -53,6 +57,14 @@ struct PlacedFields {
 class HeadAhead;
 std::shared_ptr<HeadAhead> LookAhead(const std::string& host_path);
 
+// What a view's order is made of: its field of every record read, the live places in file
+// order and, of those, the ones whose order key goes the list box's own way (their indexes).
+struct OrderBasis {
+  PlacedFields fields;
+  std::shared_ptr<const std::vector<int32_t>> live;
+  std::vector<size_t> odd;
+};
+
 // The start's one read of the dictionary: the code view's fill reads the whole file once, at the
 // window's own priority, and hands the readings' view and the dictionary's indexes what it read.
 struct StartRead {
@@ -60,11 +72,48 @@ struct StartRead {
   std::shared_ptr<IndexesComing> indexes;
   std::mutex mutex;
   std::condition_variable readings_changed;
-  // The readings' order comes first (kept: before the read), then their fields.
+  // The readings' first and last lines as soon as the file is read, with what their order is
+  // made of; then the order (kept: before the read), then their fields.
+  bool readings_head = false;
+  ListHead reading_head;
+  std::shared_ptr<const OrderBasis> reading_basis;
   bool readings_ordered = false, readings_done = false, readings_ok = false, readings_settled = false;
   std::vector<int32_t> reading_order;
   PlacedFields reading_fields;
   std::string state;
+};
+
+// The places of a list's lines in order, kept in runs of a few thousand: a line added or taken
+// out moves the places of its own run alone, so a write costs what one line costs at any size,
+// and the order a fill made is taken without a copy.
+class PlaceRuns {
+ public:
+  PlaceRuns() = default;
+  explicit PlaceRuns(std::vector<int32_t> places);
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  int32_t operator[](size_t i) const;
+  void insert(size_t at, int32_t place);
+  void erase(size_t at);
+  // Where `place` stands, scanning every line; -1 when it has none.
+  int find(int32_t place) const;
+  std::vector<int32_t> whole() const;
+
+ private:
+  // Lines [first, first + length) of the list: places of the order as made while `own` is empty
+  // and unchanged, else those in `own`.
+  struct Run {
+    size_t from = 0;
+    uint32_t length = 0;
+    std::vector<int32_t> own;
+    bool owned = false;
+  };
+  size_t run_of(size_t& i) const;
+  void own(Run& run);
+  std::vector<int32_t> made_;
+  std::vector<Run> runs_;
+  std::vector<size_t> firsts_;  // each run's first line
+  size_t size_ = 0;
 };
 
 class EntryList : public qx::forms::ListSource {
@@ -89,6 +138,9 @@ class EntryList : public qx::forms::ListSource {
   }
   // The lines a first start shows before its whole order is made.
   static constexpr size_t kHeadLines = 256;
+  // Whether the thread reading aside is still at work (for the other view and the checks too,
+  // on a start); one that is done is taken in. Asking never waits.
+  bool busy() const;
   // Whether the lines a window shows first are there: the order, or its head while the rest
   // comes. Asking never waits.
   bool head_ready() const {
@@ -102,6 +154,10 @@ class EntryList : public qx::forms::ListSource {
   // Likewise a start's read once it has handed over the head of the code view's order.
   static void hold_after_head();
   static void release_after_head();
+  // Likewise a start's read once it has read the file and handed over the readings' first lines,
+  // before it sorts.
+  static void hold_orders();
+  static void release_orders();
   // How many fills wait on that hold now.
   static int fills_held();
   // At the program's end: a list that still follows the file keeps its order for the next run,
@@ -120,15 +176,24 @@ class EntryList : public qx::forms::ListSource {
   // this program's last write the list followed.
   bool follows(const DictionaryFile& dictionary) const;
 
+  // Neither waits: a line still to come is drawn empty.
   int count() const override {
     take(kNothing);
-    if (order_coming_ && coming_lines_ < 0) take(kOrder);
-    return order_coming_ ? coming_lines_ : static_cast<int>(order_.size());
+    return order_coming_ ? std::max(coming_lines_, 0) : static_cast<int>(order_.size());
   }
   std::u16string_view line(int index) const override;
 
-  // The place of line `index`; 0 outside the list.
+  // The place of line `index`; 0 outside the list and for a line still to come. Never waits.
   int32_t place(int index) const;
+  // Whether line `index` is there now (a line outside the list is not). Never waits.
+  bool there(int index) const { return place(index) != 0; }
+  // The line of the entry at `place` among the lines there now; -1 when it has none there.
+  // Never waits.
+  int line_there(int32_t place) const;
+  // The line of the entry at `place`, which an order still coming will give it where that can
+  // be told from what the order is made of (the line is then there); -1 when it has none, or
+  // it cannot be told before the order comes. Never waits.
+  int line_coming(int32_t place);
   // The line of the entry at `place`; -1 when it has none.
   int line_of(int32_t place) const;
   // Adds `text` as the line of `place` where the sorted box would put it (after the lines equal
@@ -151,12 +216,17 @@ class EntryList : public qx::forms::ListSource {
   // Shown again after the other view: every line as a fill would read it, where it would put it.
   void settle();
 
+  // Called every 10 ms while a use of the list waits for an order still coming.
+  std::function<void()> while_waiting;
+
  private:
   // What the thread reading aside makes: the order first, when asked for, then the lines' bytes
   // by place.
   struct Aside {
-    // The order's first lines and how many it will have, before the order itself.
+    // The order's first lines and how many it will have, before the order itself, and, when
+    // known, what the order is made of.
     ListHead head;
+    std::shared_ptr<const OrderBasis> basis;
     std::vector<int32_t> order;
     std::string state;
     bool order_ok = false;
@@ -189,9 +259,13 @@ class EntryList : public qx::forms::ListSource {
 
   // The line's order key in `buffer`.
   std::string_view key(int index, std::string& buffer) const;
+  // The order key the line of `place` is sorted by.
+  std::string_view key_of(int32_t place, std::string& buffer) const;
   std::string_view stored(int32_t place) const;
   // Where a fill would put the line of `place` with order key `want`.
   int fill_position(const std::string& want, int32_t place) const;
+  // The first line whose key is not before `want` (`after`: past those equal to it as well).
+  int bound(std::string_view want, bool after) const;
 
   Field field_;
   int width_ = 0;
@@ -210,7 +284,12 @@ class EntryList : public qx::forms::ListSource {
   // The fields of entries written in this run, by place.
   std::unordered_map<int32_t, std::string> written_;
   // The lines in order, by place.
-  std::vector<int32_t> order_;
+  PlaceRuns order_;
+  // While the order is still coming: the places of its last lines, when known; what it is made
+  // of, when known; lines told from that (line, place).
+  std::vector<int32_t> tail_;
+  std::shared_ptr<const OrderBasis> basis_;
+  std::vector<std::pair<int, int32_t>> told_;
   // Lines added in this run (their text is the program's, not the field's), by place.
   std::unordered_map<int32_t, std::u16string> added_;
   mutable std::u16string line_;

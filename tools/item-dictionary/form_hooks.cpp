@@ -1,12 +1,9 @@
 // The form's hooks: the dictionary opened into its list, the entry of the list key shown, the
 // moves over the list by one or ten lines, append, update and delete keeping the list in step,
 // the two list views, the mode colours, the check messages, help and the version box.
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "apps/common/entry_program.h"
@@ -42,13 +39,16 @@ void ModeColour(Hovak& h, fm::Color colour) {
 Field KeyFieldOf(ListView view) { return view == kReadingView ? DictEntry::kReading : DictEntry::kCode; }
 
 // Fills List1 with the key field of the shown view of every live entry. A view shown before
-// whose lines still follow the file is not read again.
+// whose lines still follow the file is not read again, nor one whose order the start's read is
+// still making: it is of the file as that read found it.
 void FillList(Hovak& h) {
   EntryList& lines = h.entries();
-  if (lines.follows(h.dictionary))
-    lines.settle();
-  else
-    lines.Fill(h.dictionary, KeyFieldOf(h.view));
+  if (!lines.ordering()) {
+    if (lines.follows(h.dictionary))
+      lines.settle();
+    else
+      lines.Fill(h.dictionary, KeyFieldOf(h.view));
+  }
   h.list.Source(&lines);
 }
 
@@ -58,20 +58,10 @@ std::string StoredField(Hovak& h, int32_t place, Field f) {
   return std::string(h.dictionary.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
 }
 
-// Until `pending` is false, the window kept drawn: a wait for the start's read, which goes on
-// aside. False when the clerk pressed Esc meanwhile, if `cancel` lets Esc end the wait.
-bool WaitDrawn(Hovak& h, const std::function<bool()>& pending, bool cancel) {
-  while (pending()) {
-    if (h.session.KeepDrawn(cancel)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // The file's state before this program writes it, both views' lines held as they were read;
 // both views' orders are waited for first, as a write moves lines in both.
 std::string StateBeforeWrite(Hovak& h) {
-  WaitDrawn(h, [&h] { return h.lists[kCodeView].ordering() || h.lists[kReadingView].ordering(); }, false);
+  h.WaitDrawn([&h] { return h.lists[kCodeView].ordering() || h.lists[kReadingView].ordering(); }, false);
   for (EntryList& lines : h.lists) lines.hold();
   return EntryList::state_of(h.dictionary);
 }
@@ -90,11 +80,20 @@ void FollowWrite(Hovak& h, const std::string& before, int32_t place) {
 constexpr int kFillTries = 3;
 
 // The code view in the list box, its first line selected; the readings are read meanwhile, so
-// the first switch finds them ready.
+// the first switch finds them ready. While either order is still coming the lines timer ticks.
 void ShowCodeList(Hovak& h) {
   h.list.Source(&h.lists[kCodeView]);
   h.lists[kReadingView].FillAside(h.dictionary, DictEntry::kReading, std::move(h.start_read));
   if (h.list.ListCount() > 0) h.SelectLine(0);
+  h.lines_coming->Enabled(true);
+}
+
+// The lines timer: an order that came is taken, and the window draws its lines after the tick;
+// a read aside that is done is taken in.
+void LinesComing(Hovak& h) {
+  bool coming = false;
+  for (EntryList& lines : h.lists) coming = lines.ordering() || lines.busy() || coming;
+  if (!coming) h.lines_coming->Enabled(false);
 }
 
 // A read of the whole dictionary for both views and the finds' indexes, for the code view's fill.
@@ -194,13 +193,23 @@ void AddAndWalkTo(Hovak& h, const std::u16string& key, int32_t place) {
 }
 
 // Selects `index` (clicks suppressed) and takes its line as the list key; an index outside the
-// list removes the selection and leaves no key.
+// list removes the selection and leaves no key. A line still to come is waited for with the
+// window kept drawn: Esc meanwhile leaves the list key and place those of the entry shown, its
+// line selected where it is there.
 void TakeLine(Hovak& h, int index) {
   if (index < 0 || index >= h.list.ListCount()) {
     if (h.list.ListCount() > 0) h.SelectLine(-1);
     h.list_key.clear();
     h.list_place = 0;
     return;
+  }
+  if (!h.WaitForLine(index)) {
+    if (index < h.list.ListCount()) {
+      h.SelectLine(h.entries().line_there(h.list_place));
+      return;
+    }
+    // The file another program changed has fewer lines by now.
+    return TakeLine(h, index);
   }
   h.SelectLine(index);
   h.TakeSelected();
@@ -320,20 +329,25 @@ ItemValue Delete(Hovak& h) {
 // list, and the screen keeps showing it.
 void SwitchView(Hovak& h, ListView to) {
   if (h.view == to) return;
-  // The other view's order may still be coming from the start's read: Esc meanwhile leaves the
-  // view as it was.
-  if (!WaitDrawn(h, [&h, to] { return h.lists[to].ordering(); }, true)) return;
-  const bool readings = to == kReadingView;
-  h.list.Left(readings ? 1440 : 240);
-  h.list.Width(readings ? 3975 : 5175);
+  EntryList& other = h.lists[to];
   // The entry of the selected line, by its place: of two entries with the same reading the one
   // selected stays selected. Without a selected line no line names an entry.
   const int32_t place = h.SelectedLine().empty() ? 0 : h.entries().place(h.list.ListIndex());
+  // The other view's order may still be coming from the start's read: the switch shows its first
+  // lines and the line of that entry as soon as they can be told, and waits for the order only
+  // when they cannot. Esc meanwhile leaves the view as it was.
+  const auto untold = [&other, place] {
+    return other.ordering() && (!other.head_ready() || (place > 0 && other.line_coming(place) < 0));
+  };
+  if (!h.WaitDrawn(untold, true)) return;
+  const bool readings = to == kReadingView;
+  h.list.Left(readings ? 1440 : 240);
+  h.list.Width(readings ? 3975 : 5175);
   h.list_key.clear();
   h.list_place = 0;
   h.view = to;
   FillList(h);
-  if (const int line = h.entries().line_of(place); line >= 0) {
+  if (const int line = h.entries().line_coming(place); line >= 0) {
     h.SelectLine(line);
     h.list_key = Folded(h.list.List(line));
     h.list_place = place;
@@ -389,6 +403,10 @@ std::u16string CheckText(const ItemValue& code) {
 }  // namespace
 
 void AddFormHooks(Hovak& h) {
+  h.lines_coming = &h.form.add<fm::Timer>(u"TM_ListLines");
+  h.lines_coming->Interval(20);
+  h.lines_coming->Enabled(false);
+  h.lines_coming->on_timer = [&h] { LinesComing(h); };
   sc::Hooks& k = h.hooks;
   k.on(E::BeginPrg, [&h](sc::FormCall&) {
     // The dictionary is the clerk's to name and is never made: only one that is there is held.

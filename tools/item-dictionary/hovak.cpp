@@ -1,5 +1,7 @@
 #include "tools/item-dictionary/hovak.h"
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -28,6 +30,11 @@ bool Shown(const rt::ScreenBlock& pp) {
 void OnListClick(Hovak& h) {
   sc::Screen& s = *h.screen;
   if (!s.pp.Ready || h.click_suppressed) return;
+  // A line still to come: Esc meanwhile leaves the selection on the entry shown.
+  if (const int at = h.list.ListIndex(); at >= 0 && !h.WaitForLine(at)) {
+    h.SelectLine(h.entries().line_there(h.list_place));
+    return;
+  }
   h.deleted_line = -1;
   h.TakeSelected();
   if (!Shown(s.pp)) {
@@ -122,6 +129,7 @@ Hovak::Hovak(fm::Session& s, std::filesystem::path f, std::u16string line)
   keywords.on_box = [this](const std::u16string& text, int icon) { Box(text, icon); };
   // A check cannot be cancelled: an Esc meanwhile waits for after it.
   dictionary.while_waiting = [this] { session.KeepDrawn(false); };
+  for (EntryList& lines : lists) lines.while_waiting = [this] { session.KeepDrawn(false); };
   line_ends = std::make_unique<qx::apps::LineEndChecks>(form, std::vector{qx::apps::LineEndsOf(dictionary)});
   rt::QX_SetMessageModule(DictionaryMessages());
   AddFormHooks(*this);
@@ -140,6 +148,21 @@ Hovak::~Hovak() {
 }
 
 void Hovak::Show() { form.Show(); }
+
+bool Hovak::WaitDrawn(const std::function<bool()>& pending, bool cancel) {
+  while (pending()) {
+    if (session.KeepDrawn(cancel)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool Hovak::WaitForLine(int index) {
+  if (index < 0 || index >= list.ListCount()) return false;
+  EntryList& lines = entries();
+  if (!lines.there(index) && !WaitDrawn([&lines] { return lines.ordering(); }, true)) return false;
+  return lines.there(index);
+}
 
 void Hovak::SelectLine(int index) {
   click_suppressed = true;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,6 +95,15 @@ class Hovak {
   // Read by the screen at every call: a hook added here before the first timer tick is used.
   qx::screen::Hooks hooks;
   std::unique_ptr<qx::screen::Screen> screen;
+
+  // Until `pending` is false, the window kept drawn: a wait for the start's read, which goes on
+  // aside. False when the clerk pressed Esc meanwhile, if `cancel` lets Esc end the wait.
+  bool WaitDrawn(const std::function<bool()>& pending, bool cancel);
+  // Whether line `index` of List1 is there: a line of an order still coming is waited for with
+  // the window kept drawn. False when there is no such line, or Esc ended the wait.
+  bool WaitForLine(int index);
+  // Ticks while an order is still coming, so that the window draws its lines as they come.
+  qx::forms::Timer* lines_coming = nullptr;
 
   // Selects line `index` of List1 (-1: none) without its Click doing anything.
   void SelectLine(int index);

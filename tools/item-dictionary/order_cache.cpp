@@ -120,6 +120,8 @@ std::string FileStateOf(const struct stat& st) {
   return std::string(reinterpret_cast<const char*>(v), sizeof v);
 }
 
+long long FileStateSize(std::string_view state) { return StateValue(state, 2); }
+
 bool ChangedBefore(std::string_view state, const struct timespec& read_at) {
   const long long s = StateValue(state, 5), ns = StateValue(state, 6);
   return state.size() == kStateBytes && (s < read_at.tv_sec || (s == read_at.tv_sec && ns < read_at.tv_nsec));

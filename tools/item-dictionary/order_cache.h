@@ -23,16 +23,20 @@ namespace qx::item_dictionary {
 
 // A file's identity, size and change times, as bytes: two states are compared whole.
 std::string FileStateOf(const struct stat& st);
+// The size of the file in that state; 0 for no state.
+long long FileStateSize(std::string_view state);
 
 // The places in list order of field `f` of the dictionary in state `state`, as kept; none when
 // no kept order is of that state and field, or it does not hold together (every place a record
 // of the file, none twice, its check sum right).
 std::optional<std::vector<int32_t>> KeptListOrder(std::string_view state, Field f);
 
-// The first places of a list's order (what a window shows first) and its number of lines.
+// The first places of a list's order (what a window shows first), its number of lines and, when
+// known, its last places (what a move to the last line shows).
 struct ListHead {
   int32_t lines = 0;
   std::vector<int32_t> places;
+  std::vector<int32_t> tail;
 };
 
 // The head of a kept order, read and checked at once (every place a record of the file, none

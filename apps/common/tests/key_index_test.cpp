@@ -5,11 +5,6 @@
 #include <unistd.h>
 
 #include <fcntl.h>
-#include <malloc.h>
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's own count (its header is not always installed).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 #include <cctype>
 #include <cstdio>
@@ -43,6 +38,7 @@ std::string rec(char status, std::string key, std::string name) {
 }
 
 using qx::testing::AfterLastChange;
+using qx::testing::HeapInUse;
 
 std::string name_of(MasterFile& m) { return qx::text::to_utf8(m.field(5, 5)); }
 
@@ -301,16 +297,6 @@ TEST(KeyIndexLargeFile, AScanInPartsFindsTheFirstLiveRecordOfAKey) {
 }
 
 // ---- the module's writes ----
-
-// The heap in use by the process, in bytes.
-size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 m = ::mallinfo2();
-  return m.uordblks + m.hblkhd;
-#endif
-}
 
 // An entry added, changed or deleted costs what one entry costs whatever the file's size: no
 // index is copied or grown as a whole for it (a million records made that a pause of seconds).

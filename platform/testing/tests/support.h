@@ -3,6 +3,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,7 +19,22 @@
 #include <string_view>
 #include <system_error>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own count (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace qx::testing {
+
+// The heap in use by the process, in bytes: a bound on what one step may take.
+inline size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
 
 // Names a parameterised case by the `name` field of its row.
 struct ByName {

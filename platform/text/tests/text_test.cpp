@@ -244,9 +244,26 @@ TEST(HostBytes, WellFormedNamesReadAsTheirCharactersAndOddBytesAreEscapedWhenSho
 
 namespace {
 
+// Keys as their eight bytes at a time.
+class Words : public ByteKeys {
+ public:
+  explicit Words(const std::vector<std::string_view>& keys) : keys_(keys) {}
+  size_t size() const override { return keys_.size(); }
+  std::uint64_t word(size_t i, size_t from, std::uint32_t& left) const override {
+    const std::string_view rest = keys_[i].substr(from);
+    std::uint64_t w = 0;
+    for (size_t k = 0; k < 8; ++k) w = w << 8 | (k < rest.size() ? static_cast<unsigned char>(rest[k]) : 0u);
+    left = static_cast<std::uint32_t>(std::min<size_t>(rest.size(), 9));
+    return w;
+  }
+
+ private:
+  const std::vector<std::string_view>& keys_;
+};
+
 // Keys that share long heads, run out at and around each eighth byte, hold NUL and high bytes and
 // repeat, in lists short and long enough to be sorted in parts: the order of one stable sort of
-// the bytes taken unsigned.
+// the bytes taken unsigned, whether the keys are strings or given eight bytes at a time.
 TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
   std::uint32_t seed = 7;
   auto draw = [&seed](std::uint32_t n) {
@@ -275,6 +292,7 @@ TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
                                           [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
     });
     EXPECT_EQ(StableByteOrder(keys), expect) << count << " keys, " << shared << " bytes alike";
+    EXPECT_EQ(StableByteOrder(Words(keys)), expect) << count << " keys given by words, " << shared << " alike";
   }
 }
 

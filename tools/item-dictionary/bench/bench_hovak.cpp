@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -383,34 +384,94 @@ void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_HovakFirstEntryDrawnBesideOneEntry)->Arg(100000)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A box of the program's or a plain one, from the step that asks for it until its first paint;
+// answered (OK, the box's Enter) only once it is drawn, as the clerk answers it.
+class BoxWatch : public QObject {
+ public:
+  BoxWatch() {
+    QCoreApplication::instance()->installEventFilter(this);
+    QObject::connect(&answer_, &QTimer::timeout, [this] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box || box != drawn_) return;
+      QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(box, &down);
+    });
+    answer_.start(1);
+  }
+  ~BoxWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+  // From now: the milliseconds until a box is next drawn (-1 until then).
+  void Start() {
+    clock_.start();
+    drawn_ms = -1;
+    drawn_ = nullptr;
+  }
+  double drawn_ms = -1;
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint || !o->isWidgetType()) return false;
+    QWidget* w = static_cast<QWidget*>(o)->window();
+    if (w != drawn_ && qobject_cast<QMessageBox*>(w)) {
+      // Drawn once this paint is done.
+      QTimer::singleShot(0, this, [this, w] {
+        if (drawn_ms < 0 && clock_.isValid()) drawn_ms = clock_.nsecsElapsed() / 1e6;
+        drawn_ = w;
+      });
+    }
+    return false;
+  }
+
+ private:
+  QElapsedTimer clock_;
+  QTimer answer_;
+  QWidget* drawn_ = nullptr;
+};
+
+// The plainest box a program shows: a key in a plain window whose handler opens a QMessageBox
+// with the same question, until the box is drawn; the median of five.
+double PlainBoxMs(BoxWatch& boxes) {
+  struct Plain : QWidget {
+    void keyPressEvent(QKeyEvent*) override {
+      QMessageBox box(QMessageBox::Question, QStringLiteral("項目名変換辞書"), QStringLiteral("辞書に追加します。"),
+                      QMessageBox::Ok | QMessageBox::Cancel, this);
+      box.exec();
+    }
+  } plain;
+  plain.resize(400, 300);
+  plain.show();
+  std::vector<double> ms;
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    boxes.Start();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&plain, &down);
+    ms.push_back(boxes.drawn_ms);
+  }
+  return Median(ms);
+}
+
 // In the window over `range(0)` entries, at once after its start: F2 (the readings) and F1
 // (the codes) each until the window is drawn with the other view, then, in append mode, a new word
-// whose code sorts after every other: from the Enter on its code (its question answered at once)
-// until the window shows its line selected. In a later start (the list orders kept by a first
-// one): once at once after the start (`*_at_once_ms`), then, the window up a second, the median of
-// five rounds; and the three at once after a first start, nothing kept (`*_after_first_start_ms`).
-// The longest event of each (`first_start_longest_event_ms`, `at_once_longest_event_ms`, and
-// `longest_event_ms` over the five rounds): meanwhile the window could neither repaint nor take
-// a key.
+// whose code sorts after every other: from the Enter on its code until its question is drawn
+// (answered then) and until the window shows its line selected. In a later start (the list orders
+// kept by a first one): once at once after the start (`*_at_once_ms`), then, the window up a
+// second, the median of five rounds; and at once after a first start, nothing kept
+// (`*_after_first_start_ms`), where PageDown, sent as the first entry is drawn, comes first: until
+// the last entry is drawn. The longest event of each (`first_start_longest_event_ms` over PageDown
+// and the three, `at_once_longest_event_ms`, and `longest_event_ms` over the five rounds):
+// meanwhile the window could neither repaint nor take a key. Beside them a plain QMessageBox
+// with the same question, from the key that opens it until drawn (`plain_box_ms`).
 void BM_HovakWindowSteps(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
   const DictFolder folder(state.range(0));
-  // Answers every box the program shows at once (OK), as the clerk would.
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [] {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-      QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-      QApplication::sendEvent(box, &down);
-    }
-  });
-  answer.start(1);
+  BoxWatch boxes;
+  const double plain_box = PlainBoxMs(boxes);
   int added = 0;
-  // F2, F1 and a new last word, each until drawn: their milliseconds, and the longest event of
-  // the three.
+  // F2, F1 and a new last word, each until drawn, the word's question until drawn: their
+  // milliseconds, and the longest event of the three.
   struct Times {
-    double f2, f1, add, longest;
+    double f2, f1, question, add, longest;
   };
   auto round = [&](HovakWindow& w) {
     Hovak& h = w.hovak();
@@ -441,21 +502,32 @@ void BM_HovakWindowSteps(benchmark::State& state) {
     w.session().pump();
     const int want = h.list.ListCount() + 1;
     t.restart();
+    boxes.Start();
     w.Key(Qt::Key_Return);
     r.add = w.RunUntilDrawn(t, [&] { return h.list.ListCount() == want && h.list.ListIndex() == want - 1; });
+    r.question = boxes.drawn_ms;
     r.longest = std::max(r.longest, w.longest_turn_ms);
     // Back to update mode for the next round.
     w.Key(Qt::Key_F4);
     w.RunUntilDrawn(t, [&] { return h.screen->pp.OperationMode == qx::runtime::kUpdate; });
     return r;
   };
-  // A first start, nothing kept: the three at once after it.
+  // A first start, nothing kept: PageDown as the first entry is drawn, then the three.
   kCacheHome.Forget();
   Times first_start{};
+  double page_down = 0;
   {
     HovakWindow first(folder);
     if (first.Start(u"item0") < 0) return state.SkipWithError("the first entry was not drawn");
+    const std::u16string last = u"item" + qx::text::from_utf8(std::to_string(state.range(0) - 1));
+    QElapsedTimer t;
+    t.start();
+    first.Key(Qt::Key_PageDown);
+    page_down = first.RunUntilDrawn(t, [&] { return qx::text::RTrim(first.box(u"HD_Eisuuji").Text()) == last; });
+    const double page_down_longest = first.longest_turn_ms;
+    if (page_down < 0) return state.SkipWithError("PageDown did not draw the last entry");
     first_start = round(first);
+    first_start.longest = std::max(first_start.longest, page_down_longest);
   }
   // A later start (the list orders kept by the first): at once after it, the readings' order
   // and the lines still coming, the indexes of the checks still being made.
@@ -468,19 +540,21 @@ void BM_HovakWindowSteps(benchmark::State& state) {
     up.start();
     w.RunUntilDrawn(up, [] { return false; }, 1000);
   }
-  std::vector<double> f2, f1, add, longest;
+  std::vector<double> f2, f1, question, add, longest;
   for (auto _ : state) {
     const Times r = round(w);
     f2.push_back(r.f2);
     f1.push_back(r.f1);
+    question.push_back(r.question);
     add.push_back(r.add);
     longest.push_back(r.longest);
     state.SetIterationTime((r.f2 + r.f1 + r.add) / 1000);
   }
-  answer.stop();
   double load[1] = {0};
   ::getloadavg(load, 1);
+  state.counters["page_down_after_first_start_ms"] = page_down;
   state.counters["f2_after_first_start_ms"] = first_start.f2;
+  state.counters["question_after_first_start_ms"] = first_start.question;
   state.counters["add_after_first_start_ms"] = first_start.add;
   state.counters["first_start_longest_event_ms"] = first_start.longest;
   state.counters["f2_at_once_ms"] = at_once.f2;
@@ -489,8 +563,11 @@ void BM_HovakWindowSteps(benchmark::State& state) {
   state.counters["at_once_longest_event_ms"] = at_once.longest;
   state.counters["f2_ms"] = Median(f2);
   state.counters["f1_ms"] = Median(f1);
+  state.counters["question_ms"] = Median(question);
   state.counters["add_last_ms"] = Median(add);
   state.counters["longest_event_ms"] = *std::max_element(longest.begin(), longest.end());
+  state.counters["plain_box_ms"] = plain_box;
+  state.counters["question_over_plain"] = first_start.question / plain_box;
   state.counters["load1"] = load[0];
 }
 BENCHMARK(BM_HovakWindowSteps)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -82,6 +82,14 @@ inline void StartTicks(qx::testing::Driver& driver, Hovak& h) {
   }
 }
 
+// Ticks on until every line of both views is there and the start's read is over.
+inline void LinesTicks(qx::testing::Driver& driver, Hovak& h) {
+  for (int i = 0; i < 100000 && h.lines_coming->Enabled() && !driver.ended(); ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    driver.tick(10);
+  }
+}
+
 class HovakOnFiles : public ::testing::Test {
  protected:
   HovakOnFiles() : temp("hovak-files") {}
@@ -107,11 +115,12 @@ class HovakOnFiles : public ::testing::Test {
   Lines EntryRecords() { return Records(DictPath(), DictEntry::kLength); }
 
   // Starts the program: the window loads and the first timer tick opens the dictionary and
-  // shows the first line's entry in update mode.
+  // shows the first line's entry in update mode; the ticks go on until every line is there.
   void Start(std::u16string command_line = u"") {
     hovak = std::make_unique<Hovak>(session, folder, std::move(command_line));
     driver.run([&] { hovak->Show(); });
     StartTicks(driver, *hovak);
+    LinesTicks(driver, *hovak);
   }
 
   qx::screen::Screen& s() { return *hovak->screen; }

@@ -46,6 +46,7 @@ class ProgramRun {
     hovak = std::make_unique<Hovak>(session, folder, u"");
     driver.run([&] { hovak->Show(); });
     StartTicks(driver, *hovak);
+    LinesTicks(driver, *hovak);
   }
   ~ProgramRun() {
     hovak.reset();

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <string>
@@ -94,6 +97,7 @@ class StartAside : public HovakOnFiles {
   // every line in order, PageDown showing the last one.
   void ExpectStarted(const std::vector<Entry>& now) {
     ASSERT_TRUE(pp().Ready);
+    LinesTicks(driver, *hovak);
     const std::vector<std::string> codes = CodeOrder(now);
     EXPECT_EQ(mode_box(), "更新");
     EXPECT_EQ(shown().code, codes.front());
@@ -231,6 +235,36 @@ TEST_F(StartAside, AFileCutShortDuringTheReadIsReadAgain) {
   ExpectStarted(entries);
 }
 
+// Lets a held read go after three seconds unless disarmed first: a test whose window waits on
+// its own thread for the read gets past the wait, and `let_go` tells it that it got no further
+// without it.
+class Guard {
+ public:
+  explicit Guard(void (*release)())
+      : thread_([this, release] {
+          std::unique_lock lock(mutex_);
+          if (changed_.wait_for(lock, std::chrono::seconds(3), [this] { return disarmed_; })) return;
+          let_go = true;
+          release();
+        }) {}
+  ~Guard() { Disarm(); }
+  void Disarm() {
+    {
+      const std::lock_guard lock(mutex_);
+      disarmed_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  std::atomic<bool> let_go{false};
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool disarmed_ = false;
+  std::thread thread_;
+};
+
 // A first start's read held once the head of the code order is handed over: the screen is ready
 // with those lines while the rest of the order is still to come.
 class StartHead : public StartAside {
@@ -347,6 +381,180 @@ INSTANTIATE_TEST_SUITE_P(
                           d[i] = std::find(codes.begin(), codes.begin() + 300, e[i].code) != codes.begin() + 300;
                       }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// PageDown in the first moments of a first start, the read held once the first lines are shown:
+// the last entry shows at once, and the window goes on meanwhile, its timers ticking. A window
+// that waited on its own thread for the whole order would wait here until the guard below lets
+// the read go.
+TEST_F(StartHead, PageDownBeforeTheWholeOrderShowsTheLastEntryAndTheTimersGoOn) {
+  hovak = std::make_unique<Hovak>(session, folder, u"");
+  int ticks = 0;
+  auto& probe = form().add<fm::Timer>(u"TM_Probe");
+  probe.Interval(10);
+  probe.on_timer = [&ticks] { ++ticks; };
+  probe.Enabled(true);
+  driver.run([&] { hovak->Show(); });
+  StartTicks(driver, *hovak);
+  ASSERT_TRUE(pp().Ready);
+  ASSERT_TRUE(hovak->lists[kCodeView].ordering());
+  Guard guard(EntryList::release_after_head);
+  driver.key(fm::VK_PAGEDOWN);
+  const int before = ticks;
+  driver.tick(100);
+  const bool ticked_while_held = ticks > before && !guard.let_go;
+  const std::string last = shown().code;
+  const bool order_still_coming = hovak->lists[kCodeView].ordering();
+  guard.Disarm();
+  if (guard.let_go) head_held_ = false;
+  EXPECT_TRUE(ticked_while_held);
+  EXPECT_TRUE(order_still_coming);
+  const std::vector<std::string> codes = CodeOrder(entries);
+  EXPECT_EQ(last, codes.back());
+  ReleaseHead();
+  LinesTicks(driver, *hovak);
+  EXPECT_EQ(shown().code, codes.back());
+  EXPECT_EQ(list().ListIndex(), list().ListCount() - 1);
+  driver.key(fm::VK_PAGEUP);
+  ExpectStarted(entries);
+}
+
+// A move to a line still to come, the read held after the first lines: the step waits with the
+// window kept drawn until the order comes and then shows that line's entry; Esc meanwhile ends
+// the wait and leaves the list and the screen on the entry shown before.
+struct IntoTheComing {
+  const char* name;
+  // Posts the clerk's move (not yet taken); the line it goes to.
+  std::function<int(Hovak&, fm::Session&)> move;
+  bool escape = false;
+};
+void PrintTo(const IntoTheComing& c, std::ostream* os) { *os << c.name; }
+class StartHeadMoves : public StartHead, public ::testing::WithParamInterface<IntoTheComing> {};
+
+TEST_P(StartHeadMoves, AMoveToALineStillToComeWaitsDrawnAndEscEndsIt) {
+  const IntoTheComing& c = GetParam();
+  StartAtHead();
+  ASSERT_TRUE(pp().Ready);
+  ASSERT_TRUE(hovak->lists[kCodeView].ordering());
+  const std::vector<std::string> codes = CodeOrder(entries);
+  // Down to the last of the first lines.
+  driver.pick(list(), static_cast<int>(EntryList::kHeadLines) - 1);
+  const Entry was = shown();
+  ASSERT_EQ(was.code, codes[EntryList::kHeadLines - 1]);
+  const int to = c.move(*hovak, session);
+  if (c.escape) {
+    session.post_key_down(fm::VK_ESCAPE, 0);
+    session.post_key_up(fm::VK_ESCAPE, 0);
+  }
+  const int drawn = driver.kept_drawn();
+  std::thread later([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ReleaseHead();
+  });
+  driver.settle();
+  later.join();
+  EXPECT_GT(driver.kept_drawn(), drawn);
+  if (c.escape) {
+    EXPECT_EQ(shown(), was);
+    EXPECT_EQ(list().ListIndex(), static_cast<int>(EntryList::kHeadLines) - 1);
+  } else {
+    EXPECT_EQ(shown().code, codes[static_cast<size_t>(to)]);
+    EXPECT_EQ(list().ListIndex(), to);
+  }
+  EXPECT_TRUE(driver.boxes().empty());
+  EXPECT_EQ(qx::testing::ReadBytes(DictPath()), before);
+  driver.key(fm::VK_PAGEUP);
+  ExpectStarted(entries);
+}
+
+int PickMiddle(Hovak& h, fm::Session& s) {
+  const int middle = h.list.ListCount() / 2;
+  s.post_pick(h.list, middle);
+  return middle;
+}
+int NextLine(Hovak& h, fm::Session& s) {
+  s.post_key_down(fm::VK_F7, 0);
+  s.post_key_up(fm::VK_F7, 0);
+  return h.list.ListIndex() + 1;
+}
+int TenLinesOn(Hovak& h, fm::Session& s) {
+  s.post_key_down(fm::VK_F8, 0);
+  s.post_key_up(fm::VK_F8, 0);
+  return h.list.ListIndex() + 10;
+}
+
+// A key held down: its repeats queued behind the wait act after it, each in turn.
+int TenLinesThirtyTimes(Hovak& h, fm::Session& s) {
+  for (int i = 0; i < 30; ++i) {
+    s.post_key_down(fm::VK_F8, 0);
+    s.post_key_up(fm::VK_F8, 0);
+  }
+  return h.list.ListIndex() + 300;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, StartHeadMoves,
+                         ::testing::Values(IntoTheComing{"TenLinesThirtyTimes", TenLinesThirtyTimes},
+                                           IntoTheComing{"PickInTheMiddle", PickMiddle},
+                                           IntoTheComing{"PickInTheMiddleThenEsc", PickMiddle, true},
+                                           IntoTheComing{"NextLine", NextLine},
+                                           IntoTheComing{"NextLineThenEsc", NextLine, true},
+                                           IntoTheComing{"TenLinesOn", TenLinesOn},
+                                           IntoTheComing{"TenLinesOnThenEsc", TenLinesOn, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// F2 at once after a first start, the read held once it has read the file and before it sorts:
+// the readings' first lines show with the line of the entry shown selected, the window goes on
+// meanwhile, and a check of the entry's own reading finds no other entry with it. Once the orders
+// come every line is there and the next line is the next reading's.
+TEST_F(StartAside, F2BeforeTheReadingsAreSortedShowsTheirFirstLinesAndTheEntrysLine) {
+  held.release();
+  EntryList::hold_orders();
+  struct Release {
+    ~Release() {
+      if (held) EntryList::release_orders();
+    }
+    bool held = true;
+  } release;
+  hovak = std::make_unique<Hovak>(session, folder, u"");
+  driver.run([&] { hovak->Show(); });
+  StartTicks(driver, *hovak);
+  ASSERT_TRUE(pp().Ready);
+  const Entry first = shown();
+  Guard guard(EntryList::release_orders);
+  driver.key(fm::VK_F2);
+  const bool switched_while_held = hovak->view == kReadingView && !guard.let_go;
+  guard.Disarm();
+  if (guard.let_go) release.held = false;
+  EXPECT_TRUE(switched_while_held);
+  ASSERT_EQ(hovak->view, kReadingView);
+  std::vector<std::string> readings;
+  for (const Entry& e : entries) readings.push_back(e.reading);
+  std::sort(readings.begin(), readings.end());
+  EXPECT_EQ(list().ListCount(), static_cast<int>(entries.size()));
+  EXPECT_EQ(line(0), readings.front());
+  EXPECT_EQ(line(list().ListCount() - 1), readings.back());
+  const int at = list().ListIndex();
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(line(at), first.reading);
+  EXPECT_EQ(static_cast<size_t>(at), std::find(readings.begin(), readings.end(), first.reading) - readings.begin());
+  EXPECT_EQ(shown(), first);
+  // The reading's own check, at Enter in update mode.
+  driver.click(box(u"HD_Yomikata"));
+  ASSERT_EQ(focus_name(), "HD_Yomikata");
+  driver.key(fm::VK_RETURN);
+  EXPECT_EQ(focus_name(), "HD_Nihongo");
+  EXPECT_EQ(pp().ErrorCount, 0);
+  EXPECT_TRUE(driver.boxes().empty());
+  if (release.held) EntryList::release_orders();
+  release.held = false;
+  LinesTicks(driver, *hovak);
+  std::vector<std::string> lines;
+  for (int i = 0; i < list().ListCount(); ++i) lines.push_back(line(i));
+  EXPECT_EQ(lines, readings);
+  EXPECT_EQ(list().ListIndex(), at);
+  driver.key(fm::VK_F7);
+  EXPECT_EQ(shown().reading, readings[static_cast<size_t>(at) + 1]);
+  EXPECT_EQ(qx::testing::ReadBytes(DictPath()), before);
+}
 
 // F2 while the readings' order is still coming: the window is kept drawn until it comes.
 TEST_F(StartHead, F2BeforeTheReadingsAreReadKeepsTheWindowDrawn) {
