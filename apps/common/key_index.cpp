@@ -14,7 +14,7 @@
 #include <system_error>
 #include <utility>
 
-#include "apps/common/record_file.h"
+#include "apps/common/key_field.h"
 #include "platform/text/lines.h"
 #include "platform/text/text.h"
 #include "platform/winapi/posix_io.h"

@@ -31,9 +31,9 @@
 #include <utility>
 #include <vector>
 
-namespace qx::apps {
+#include "apps/common/key_field.h"
 
-struct KeyField;
+namespace qx::apps {
 
 class KeyIndex {
  public:

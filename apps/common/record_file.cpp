@@ -347,15 +347,6 @@ std::optional<std::int64_t> FieldNumber(std::string_view field_bytes) {
   return negative ? -value : value;
 }
 
-std::optional<std::string> KeyBytes(const KeyField& field, std::u16string_view key) {
-  std::optional<std::string> bytes = qx::text::to_cp932(key);
-  if (!bytes) return std::nullopt;
-  while (!bytes->empty() && bytes->back() == ' ') bytes->pop_back();
-  if (static_cast<long>(bytes->size()) > field.width) return std::nullopt;
-  bytes->resize(field.width, ' ');
-  return bytes;
-}
-
 // ---- FileHandle ----
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "apps/common/found_list.h"
+#include "apps/common/key_field.h"
 #include "apps/common/key_index.h"
 #include "apps/common/undo_journal.h"
 
@@ -46,19 +47,6 @@ enum RecFileResult : int {
   rfNoCurrentRewrite = 80,
   rfNoCurrentDelete = 90,
 };
-
-// A byte field of the record, compared as a key. Blanks at the end never count, so a code held
-// without its trailing blanks finds the record.
-struct KeyField {
-  int offset = 1;
-  int width = 0;
-  bool ignore_case = false;  // ASCII and full-width Latin letters compare without case
-};
-
-// The bytes a case-sensitive key field holds when it matches `key`: its CP932 form without
-// trailing blanks, padded to the width. None when no record can match (a character the file cannot
-// hold, or too wide).
-std::optional<std::string> KeyBytes(const KeyField& field, std::u16string_view key);
 
 // The number a numeric field holds: blanks around an optional sign and digits. None for a blank
 // field and for anything else (letters, an exponent, a sign after a digit, more digits than a
