@@ -128,8 +128,11 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   std::vector<int32_t> order = ListOrderOf(live, std::move(keys));
   live = {};
   filled_ = true;
-  state_ = state_of(dictionary);
-  settled_ = !state_.empty() && state_ == before && ChangedBefore(state_, read_at);
+  // A file changed during the read leaves the list as of the state it began with, which is read
+  // again when next shown: what the read found is no state the file was in throughout.
+  const std::string after = state_of(dictionary);
+  state_ = before;
+  settled_ = !state_.empty() && state_ == after && ChangedBefore(state_, read_at);
   if (settled_) {
     KeepListOrder(state_, f, order);
     kept_state_ = state_;

@@ -640,6 +640,32 @@ INSTANTIATE_TEST_SUITE_P(Writes, NoLineSelected,
                                            WriteMoment::BeforeTheStartReads),
                          [](const auto& info) { return std::string(kMomentNames[static_cast<int>(info.param)]); });
 
+// Another program writes while a switch reads the view again (here while the box naming a
+// damaged record it left is up): what that read found is not taken as the file as it is, and the
+// next switch back shows what the file holds now.
+TEST_F(HovakHooks, AWriteDuringASwitchsReadIsShownAtTheNextSwitch) {
+  StartOn({kAlpha, kBeta, kGamma});
+  driver.key(fm::VK_F2);
+  Lines records = EntryRecords();
+  records[1][0] = 'X';
+  WriteRaw(DictPath(), records);
+  const Entry renamed{"aaa", "ガンマ", "ｶﾞﾝﾏ"};
+  int boxes = 0;
+  driver.answer_unqueued(
+      [&](const fm::MsgBoxRequest&) {
+        if (boxes++ == 0) WriteRaw(DictPath(), {records[0], records[1], Stored(renamed)});
+        return fm::vbOK;
+      },
+      {});
+  driver.key(fm::VK_F1);
+  ASSERT_EQ(boxes, 1);
+  driver.key(fm::VK_F2);
+  driver.key(fm::VK_F1);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"aaa", "alpha"}));
+  driver.pick(list(), 0);
+  EXPECT_EQ(shown(), renamed);
+}
+
 // Another program renames the shown entry's code behind the tool: the switch to the readings
 // reads the file again and finds the entry by its place, which it selects and shows as stored now.
 TEST_F(HovakHooks, ASwitchShowsTheSelectedEntryAsAnotherProgramLeftIt) {
