@@ -128,8 +128,11 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   std::vector<int32_t> order = ListOrderOf(live, std::move(keys));
   live = {};
   filled_ = true;
-  state_ = state_of(dictionary);
-  settled_ = !state_.empty() && state_ == before && ChangedBefore(state_, read_at);
+  // A file changed during the read leaves the list as of the state it began with, which is read
+  // again when next shown: what the read found is no state the file was in throughout.
+  const std::string after = state_of(dictionary);
+  state_ = before;
+  settled_ = !state_.empty() && state_ == after && ChangedBefore(state_, read_at);
   if (settled_) {
     KeepListOrder(state_, f, order);
     kept_state_ = state_;
@@ -686,7 +689,7 @@ bool EntryList::take_kept_head() {
   order_ = PlaceRuns(std::move(head->places));
   tail_ = std::move(head->tail);
   coming_lines_ = head->lines;
-  state_ = kept_state_ = state;
+  state_ = kept_state_ = coming_state_ = state;
   settled_ = filled_ = true;
   start_aside(true, state);
   return true;
@@ -741,6 +744,8 @@ void EntryList::stop_aside() {
   aside_ = Aside{};
   aside_stop_ = false;
   order_coming_ = false;
+  coming_state_.clear();
+  replaced_ = false;
 }
 
 void EntryList::hold() { take(kFields); }
@@ -786,10 +791,13 @@ void EntryList::take(Need need) const {
     self.tail_ = aside_.head.tail;
     self.basis_ = aside_.basis;
     self.coming_lines_ = aside_.head.lines;
+    self.coming_state_ = aside_.head_state;
     head_taken();
   }
   if (order_coming_ && phase >= kOrdered) {
     self.order_coming_ = false;
+    self.replaced_ = coming_lines_ >= 0 && (!aside_.order_ok || aside_.state != coming_state_);
+    self.coming_state_.clear();
     self.tail_.clear();
     self.basis_.reset();
     self.told_.clear();
@@ -914,6 +922,7 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
     struct stat now {};
     if (head && ::fstat(fd, &now) == 0 && FileStateOf(now) == state) {
       out.head = std::move(*head);
+      out.head_state = state;
       head_shown = true;
       finish(kHead);
       WaitAfterHeadWhileHeld(stop);
@@ -937,6 +946,7 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
     const std::lock_guard lock(read.mutex);
     read.reading_head = pass.ReadingsHead();
     read.reading_basis = pass.Basis(false);
+    read.state = state;
     read.readings_head = true;
     read.readings_changed.notify_all();
   }
@@ -1000,6 +1010,7 @@ bool EntryList::TakeReadings(StartRead& read, Aside& out, const std::atomic<bool
   if (wait(read.readings_head, read.readings_ordered)) {
     out.head = std::move(read.reading_head);
     out.basis = std::move(read.reading_basis);
+    out.head_state = read.state;
     lock.unlock();
     finish(kHead);
     lock.lock();
@@ -1023,6 +1034,15 @@ bool EntryList::TakeReadings(StartRead& read, Aside& out, const std::atomic<bool
 bool EntryList::follows(const DictionaryFile& dictionary) const {
   take(kOrder);
   return filled_ && !state_.empty() && state_ == state_of(dictionary);
+}
+
+bool EntryList::coming_follows(const DictionaryFile& dictionary) const {
+  return ordering() && !coming_state_.empty() && coming_state_ == state_of(dictionary);
+}
+
+bool EntryList::lines_replaced() {
+  take(kNothing);
+  return std::exchange(replaced_, false);
 }
 
 std::string_view EntryList::stored(int32_t place) const {

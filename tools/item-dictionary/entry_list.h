@@ -175,6 +175,13 @@ class EntryList : public qx::forms::ListSource {
   // Whether the list is what a fill would read now: the file is as it was at the fill, or after
   // this program's last write the list followed.
   bool follows(const DictionaryFile& dictionary) const;
+  // Whether the order still coming is of the file as it is now: its first lines were read from
+  // the file in the state it is in. Never waits.
+  bool coming_follows(const DictionaryFile& dictionary) const;
+  // Whether the lines of an order's head were replaced since this was last asked: the order came
+  // for the file another program changed after the head was read, so a line may name another
+  // entry now. Asking clears it; never waits.
+  bool lines_replaced();
 
   // Neither waits: a line still to come is drawn empty.
   int count() const override {
@@ -227,6 +234,7 @@ class EntryList : public qx::forms::ListSource {
     // known, what the order is made of.
     ListHead head;
     std::shared_ptr<const OrderBasis> basis;
+    std::string head_state;  // the file's as the head was read
     std::vector<int32_t> order;
     std::string state;
     bool order_ok = false;
@@ -299,9 +307,11 @@ class EntryList : public qx::forms::ListSource {
   std::atomic<int> phase_{kDone};
   std::atomic<bool> aside_stop_{false};
   // Whether the order is still to come from the thread; meanwhile `order_` holds its head, and
-  // the list has `coming_lines_` lines (-1: not known yet).
+  // the list has `coming_lines_` lines (-1: not known yet), of the file in `coming_state_`.
   mutable bool order_coming_ = false;
   int coming_lines_ = 0;
+  std::string coming_state_;
+  mutable bool replaced_ = false;
 };
 
 }  // namespace qx::item_dictionary

@@ -38,13 +38,13 @@ void ModeColour(Hovak& h, fm::Color colour) {
 
 Field KeyFieldOf(ListView view) { return view == kReadingView ? DictEntry::kReading : DictEntry::kCode; }
 
-// Fills List1 with the key field of the shown view of every live entry. A view shown before
-// whose lines still follow the file is not read again, nor one whose order the start's read is
-// still making: it is of the file as that read found it.
+// Fills List1 with the key field of the shown view of every live entry, as the file holds it
+// now. A view shown before whose lines still follow the file is not read again, nor one whose
+// order the start's read is still making from the file as it still is.
 void FillList(Hovak& h) {
   EntryList& lines = h.entries();
-  if (!lines.ordering()) {
-    if (lines.follows(h.dictionary))
+  if (!lines.coming_follows(h.dictionary)) {
+    if (!lines.ordering() && lines.follows(h.dictionary))
       lines.settle();
     else
       lines.Fill(h.dictionary, KeyFieldOf(h.view));
@@ -93,6 +93,7 @@ void ShowCodeList(Hovak& h) {
 void LinesComing(Hovak& h) {
   bool coming = false;
   for (EntryList& lines : h.lists) coming = lines.ordering() || lines.busy() || coming;
+  h.KeepSelectedEntry();
   if (!coming) h.lines_coming->Enabled(false);
 }
 
@@ -330,6 +331,7 @@ ItemValue Delete(Hovak& h) {
 void SwitchView(Hovak& h, ListView to) {
   if (h.view == to) return;
   EntryList& other = h.lists[to];
+  h.KeepSelectedEntry();
   // The entry of the selected line, by its place: of two entries with the same reading the one
   // selected stays selected. Without a selected line no line names an entry.
   const int32_t place = h.SelectedLine().empty() ? 0 : h.entries().place(h.list.ListIndex());

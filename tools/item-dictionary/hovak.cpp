@@ -180,6 +180,12 @@ void Hovak::TakeSelected() {
   list_place = list_key.empty() ? 0 : entries().place(list.ListIndex());
 }
 
+void Hovak::KeepSelectedEntry() {
+  if (!entries().lines_replaced() || list.ListCount() == 0) return;
+  SelectLine(list_place > 0 ? entries().line_there(list_place) : -1);
+  TakeSelected();
+}
+
 bool Hovak::ShowEntry() {
   if (list_key.empty() || dictionary.MakeCurrent(list_place) != qx::apps::rfDone) return false;
   // Another program may have given the place another key since the list was read.

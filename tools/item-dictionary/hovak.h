@@ -111,6 +111,9 @@ class Hovak {
   std::u16string SelectedLine() const;
   // The list key and place become those of the selected line (none selected: none).
   void TakeSelected();
+  // Lines of List1 replaced under the selection (another program changed the file while the
+  // start read it): the selection goes back to the line of the entry it named, or to none.
+  void KeepSelectedEntry();
   // The entry at the list place becomes the current entry and is put on the screen, while it is
   // live and its field of the shown view is still the list key. False else, and for no key.
   bool ShowEntry();

@@ -13,6 +13,7 @@
 
 #include "platform/basic/variant.h"
 #include "screen/hooks.h"
+#include "tools/item-dictionary/entry_list.h"
 #include "tools/item-dictionary/tests/hovak_fixture.h"
 
 namespace qx::item_dictionary::test {
@@ -556,22 +557,69 @@ TEST_F(HovakHooks, AViewShownAgainIsWhatTheFileHolds) {
 // Another program deletes the shown entry behind the tool and stores it renamed after the last
 // one: the switch to the readings finds no line for the selected entry's place, and no line is
 // selected while the entry stays on the screen. The entry is no longer what the screen was filled
-// from: neither written over with the screen's old code nor deleted, and a box says so.
-class NoLineSelected : public HovakHooks {
+// from: neither written over with the screen's old code nor deleted, and a box says so. The write
+// comes once the start has read every line; while the start's read, done with the file, still
+// sorts it (the readings then shown are what the file holds now, not what that read found); or
+// once the code view's first lines are shown, before that read (the code view's lines are then
+// made again, and its selection stays with the entry shown).
+enum class WriteMoment { AfterTheStart, WhileTheStartSorts, BeforeTheStartReads };
+
+constexpr const char* kMomentNames[] = {"AfterTheStart", "WhileTheStartSorts", "BeforeTheStartReads"};
+void PrintTo(WriteMoment m, std::ostream* os) { *os << kMomentNames[static_cast<int>(m)]; }
+
+class NoLineSelected : public HovakHooks, public ::testing::WithParamInterface<WriteMoment> {
  protected:
   void SetUp() override {
-    StartOn({kAlpha, kBeta});
+    const WriteMoment moment = GetParam();
+    if (moment == WriteMoment::AfterTheStart) {
+      StartOn({kAlpha, kBeta});
+    } else {
+      WriteKeywords({"IF", "THEN"});
+      WriteEntries({kAlpha, kBeta});
+      if (moment == WriteMoment::WhileTheStartSorts)
+        hold_ = {EntryList::hold_orders, EntryList::release_orders};
+      else
+        hold_ = {EntryList::hold_after_head, EntryList::release_after_head};
+      hold_.on();
+      hovak = std::make_unique<Hovak>(session, folder, u"");
+      driver.run([&] { hovak->Show(); });
+      StartTicks(driver, *hovak);
+      ASSERT_TRUE(hovak->lists[kReadingView].ordering());
+    }
     driver.pick(list(), 1);
     WriteEntries({kAlpha, kBeta, kRenamed}, {false, true, false});
+    if (moment == WriteMoment::BeforeTheStartReads) {
+      hold_.off();
+      LinesTicks(driver, *hovak);
+    }
     driver.menu(menu(u"MN_YomikatE"));
+    hold_.off();
+    LinesTicks(driver, *hovak);
+    ASSERT_EQ(lines(), (std::vector<std::string>{"ｱﾙﾌｧ", "ﾍﾞｰﾀ"}));
     ASSERT_EQ(selected(), -1);
     ASSERT_EQ(shown(), kBeta);
   }
+  void TearDown() override { hold_.off(); }
+  // A hold of the start's read, let go at the latest when the test ends.
+  struct Hold {
+    void (*hold)() = nullptr;
+    void (*release)() = nullptr;
+    bool held = false;
+    void on() {
+      hold();
+      held = true;
+    }
+    void off() {
+      if (held) release();
+      held = false;
+    }
+  };
   const Entry kRenamed{"beta2", "ベータ", "ﾍﾞｰﾀ"};
   const Lines replaced_ = {Stored(kAlpha), Stored(kBeta, true), Stored(kRenamed)};
+  Hold hold_;
 };
 
-TEST_F(NoLineSelected, AnUpdateLeavesTheEntryAnotherProgramReplaced) {
+TEST_P(NoLineSelected, AnUpdateLeavesTheEntryAnotherProgramReplaced) {
   driver.answer_box(fm::vbOK);
   ChangeName("ベータ改");
   EXPECT_EQ(EntryRecords(), replaced_);
@@ -579,12 +627,43 @@ TEST_F(NoLineSelected, AnUpdateLeavesTheEntryAnotherProgramReplaced) {
   EXPECT_EQ(driver.boxes_pending(), 0u);
 }
 
-TEST_F(NoLineSelected, ADeleteLeavesTheEntryAnotherProgramReplaced) {
+TEST_P(NoLineSelected, ADeleteLeavesTheEntryAnotherProgramReplaced) {
   driver.answer_box(fm::vbOK);
   DeleteShown();
   EXPECT_EQ(EntryRecords(), replaced_);
   EXPECT_EQ(Prompts().back(), "辞書に見つかりません。（コード beta）");
   EXPECT_EQ(driver.boxes_pending(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, NoLineSelected,
+                         ::testing::Values(WriteMoment::AfterTheStart, WriteMoment::WhileTheStartSorts,
+                                           WriteMoment::BeforeTheStartReads),
+                         [](const auto& info) { return std::string(kMomentNames[static_cast<int>(info.param)]); });
+
+// Another program writes while a switch reads the view again (here while the box naming a
+// damaged record it left is up): what that read found is not taken as the file as it is, and the
+// next switch back shows what the file holds now.
+TEST_F(HovakHooks, AWriteDuringASwitchsReadIsShownAtTheNextSwitch) {
+  StartOn({kAlpha, kBeta, kGamma});
+  driver.key(fm::VK_F2);
+  Lines records = EntryRecords();
+  records[1][0] = 'X';
+  WriteRaw(DictPath(), records);
+  const Entry renamed{"aaa", "ガンマ", "ｶﾞﾝﾏ"};
+  int boxes = 0;
+  driver.answer_unqueued(
+      [&](const fm::MsgBoxRequest&) {
+        if (boxes++ == 0) WriteRaw(DictPath(), {records[0], records[1], Stored(renamed)});
+        return fm::vbOK;
+      },
+      {});
+  driver.key(fm::VK_F1);
+  ASSERT_EQ(boxes, 1);
+  driver.key(fm::VK_F2);
+  driver.key(fm::VK_F1);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"aaa", "alpha"}));
+  driver.pick(list(), 0);
+  EXPECT_EQ(shown(), renamed);
 }
 
 // Another program renames the shown entry's code behind the tool: the switch to the readings
