@@ -248,7 +248,8 @@ bool SmrWrite(RunLog& log, const FormInHand& form) {
   }
 
   // A file that cannot be written stays as it was, and the answer is false: the screen, which
-  // alone holds the edits, stays for F12 once the disk has room.
+  // alone holds the edits, stays for F12 once the disk has room. A run without a window has no
+  // edits to keep: it ends as a generation does, its status saying what was not written.
   bool written = true;
   ustring reason;
   if (!WriteTarget(log.Settings, log.Project.SummaryTablePath, SummaryTableLines(log, form, rows), false, reason)) {
@@ -268,7 +269,7 @@ bool SmrWrite(RunLog& log, const FormInHand& form) {
               kExclamation);
     written = false;
   }
-  return written;
+  return written || log.Settings.BatchMode;
 }
 
 }  // namespace qx::analysis
