@@ -247,7 +247,8 @@ TEST_F(QtKobixTest, ItsOwnIconTheScreensTitleOnItsBoxesAndFullWidthFiguresInTheM
   // A box of the form's own hooks: no help is installed in this folder.
   script.on_box([](QMessageBox& box) {
     EXPECT_EQ(box.windowTitle(), "レンタルビデオ");
-    EXPECT_EQ(box.text(), "ヘルプがインストールされていません。（AppOprtH.hlp）");
+    EXPECT_EQ(box.text().toStdString(),
+              "ヘルプがインストールされていません。（フォルダ " + folder.string() + " にヘルプの文書 AppOprtH-200.txt がありません）");
     qx::qt::test::save(&box, "kobix-no-help-box");
     QTest::keyClick(&box, Qt::Key_Return);
   });
