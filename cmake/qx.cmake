@@ -1,3 +1,7 @@
+# The time limit of a test, in seconds: a few minutes, well above what the slowest shard takes under
+# the sanitizers on a loaded machine.
+set(QX_TEST_TIMEOUT 300)
+
 # qx_library(NAME SOURCES... [DEPS libs...])
 function(qx_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
@@ -23,9 +27,11 @@ function(qx_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
   math(EXPR last "${A_SHARDS} - 1")
   foreach(shard RANGE ${last})
-    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_brief=1)
+    # Each case's start is printed (ctest shows it only for a shard that failed), so a shard
+    # stopped at its time limit names the case it was in.
+    add_test(NAME ${name}/${shard} COMMAND ${name})
     # A shard that hangs fails instead of holding the suite.
-    set_tests_properties(${name}/${shard} PROPERTIES LABELS ${A_LABEL} TIMEOUT 900
+    set_tests_properties(${name}/${shard} PROPERTIES LABELS ${A_LABEL} TIMEOUT ${QX_TEST_TIMEOUT}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()

@@ -66,10 +66,12 @@ Api*& current_api() {
 
 }  // namespace
 
-ustring no_help_file_text(ustring_view help_file) {
-  const size_t slash = help_file.find_last_of(u"\\/");
-  const ustring_view name = slash == ustring_view::npos ? help_file : help_file.substr(slash + 1);
-  return ustring(u"ヘルプがインストールされていません。（").append(name).append(u"）");
+ustring no_help_file_text(ustring_view folder, ustring_view text_file) {
+  return ustring(u"ヘルプがインストールされていません。（フォルダ ")
+      .append(folder)
+      .append(u" にヘルプの文書 ")
+      .append(text_file)
+      .append(u" がありません）");
 }
 
 // ---- ModelApi -----------------------------------------------------------------------------------
@@ -120,18 +122,27 @@ long ModelApi::CspPurgeFilterReq(long form_hwnd) {
 namespace {
 
 // A context of a help file that `file` names, when it is there; else its text file, when that is.
+// `text_file` is where the text was looked for (none when the program's name of it leads nowhere
+// on this machine: then `text_name`, that name).
 long show_help_context(Session& s, ustring_view help_file, bool file_found,
-                       const std::optional<fs::path>& text_file, long data) {
+                       const std::optional<fs::path>& text_file, ustring_view text_name, long data) {
   if (file_found) {
     if (s.host()) s.host()->show_help(ustring(help_file), data);
     return 1;
   }
-  if (text_file)
+  std::error_code ec;
+  if (text_file && fs::is_regular_file(*text_file, ec))
     if (const auto text = read_help_text(*text_file)) {
       show_help_window(s, s.app().Title + u" ヘルプ", *text);
       return 1;
     }
-  s.MsgBox(no_help_file_text(help_file), vbOKOnly);
+  // The user is told where the text was looked for, the folder as this machine names it.
+  const ustring where = text_file ? text::from_host(fs::absolute(*text_file, ec).native()) : ustring(text_name);
+  const size_t slash = where.find_last_of(text_file ? u"/" : u"\\/");
+  const ustring folder = slash == ustring::npos ? text::from_host(fs::current_path(ec).native())
+                         : slash == 0           ? ustring(u"/")
+                                                : where.substr(0, slash);
+  s.MsgBox(no_help_file_text(folder, slash == ustring::npos ? where : where.substr(slash + 1)), vbOKOnly);
   return 0;
 }
 
@@ -147,15 +158,17 @@ long ModelApi::WinHelpA(long, ustring_view help_file, long command, long data) {
   Session& s = session();
   if (command == HELP_QUIT) close_help_window(s);
   if (command != HELP_CONTEXT) return 1;
+  const ustring text_name = help_text_file(help_file, data);
   return show_help_context(s, help_file, find_file(help_file).has_value(),
-                           find_file(help_text_file(help_file, data)), data);
+                           HostPath(text_name, PathRulesInUse()), text_name, data);
 }
 
 long ModelApi::WinHelpHost(long hwnd, const fs::path& help_file, long command, long data) {
   if (command != HELP_CONTEXT) return WinHelpA(hwnd, u"", command, data);
+  const fs::path text_file = help_text_path(help_file, data);
   return show_help_context(session(), text::from_host(help_file.native()),
-                           regular_file(help_file).has_value(),
-                           regular_file(help_text_path(help_file, data)), data);
+                           regular_file(help_file).has_value(), text_file,
+                           text::from_host(text_file.native()), data);
 }
 
 // ---- RecordingApi -------------------------------------------------------------------------------

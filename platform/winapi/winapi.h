@@ -124,7 +124,8 @@ ustring help_text_file(ustring_view help_file, long context);
 std::filesystem::path help_text_path(const std::filesystem::path& help_file, long context);
 // The form of the help window: the text (TX_Help), its scroll bar (VS_Help), a close button.
 inline constexpr std::u16string_view kHelpFormName = u"FR_WinHelp";
-// The text of the box shown when no help is installed: the help file's name, not its folder.
-ustring no_help_file_text(ustring_view help_file);
+// The text of the box shown when no help is installed: the context's text file the user can put
+// there (help_text_file) and the folder it was looked for in.
+ustring no_help_file_text(ustring_view folder, ustring_view text_file);
 
 }  // namespace qx::winapi

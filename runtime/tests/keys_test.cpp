@@ -302,5 +302,72 @@ TEST_F(Keystrokes, OnlyTheLinesInUseAndTheNextOneTakeKeys) {
   EXPECT_EQ(s.UsedLines1, 3);
 }
 
+// The typing screen with a second body below the first: 3 controls and 4 positions a line, 4
+// lines in 2 rows.
+ScreenLayout TwoBodyLayout() {
+  ScreenLayout layout = TypingLayout();
+  layout.row_ctls2 = 3;
+  layout.line_items2 = 4;
+  layout.last_line2 = 3;
+  layout.last_row2 = 1;
+  return layout;
+}
+
+class TwoBodies : public ScreenTest {
+ protected:
+  TwoBodies() : ScreenTest(TwoBodyLayout()), f(e) {}
+  std::string Text(int ctl) const { return u8(f.box(ctl).Text()); }
+  TypingForm f;
+};
+
+// A blank line opened at line 0 of an empty body, as an insert there leaves it, is that body's
+// last line: the line after it takes no key, in either body, until the blank line is filled.
+TEST_F(TwoBodies, ABlankLine0IsTheLastLineOfEitherBody) {
+  struct Body {
+    const char* name;
+    const char16_t* statement;
+    int ScreenBlock::*used;
+    int ScreenBlock::*blank;
+    int ScreenBlock::*first_ctl;
+    int ScreenBlock::*first_pos;
+    int ScreenBlock::*line_items;
+  };
+  const Body bodies[] = {
+      {"first", u"BD_A 3333 code 4 - M L N A - - 1 -", &ScreenBlock::UsedLines1,
+       &ScreenBlock::BlankLine1, &ScreenBlock::Body1Ctl, &ScreenBlock::Body1Pos, &ScreenBlock::LineItems1},
+      {"second", u"B2_A 3333 code 4 - M L N A - - 1 -", &ScreenBlock::UsedLines2,
+       &ScreenBlock::BlankLine2, &ScreenBlock::Body2Ctl, &ScreenBlock::Body2Pos, &ScreenBlock::LineItems2},
+  };
+  auto& to_line_1 = e.form.add_menu(u"MN_Line1", u"1", &e.form.add_menu(u"MN_Test", u"テスト"));
+  int target = -1;
+  to_line_1.on_click = [&] { QX_FocusTo(s, target); };
+  for (const Body& b : bodies) {
+    SCOPED_TRACE(b.name);
+    const int line0 = s.*b.first_ctl, line1 = s.*b.first_ctl + 3;
+    for (int line = 0; line < 4; ++line) f.Define(s.*b.first_pos + line * (s.*b.line_items), b.statement);
+    driver.run([&] {
+      s.*b.used = 1;
+      s.*b.blank = 0;
+    });
+    const size_t boxes = driver.boxes().size();
+    // The program may send the focus where the user could not go.
+    target = line1;
+    driver.menu(to_line_1);
+    ASSERT_EQ(f.ArrivalAt(line1), kArrivalAccepted);
+    driver.answer_box(fm::vbOK).answer_box(fm::vbOK);
+    driver.type(u"d");
+    EXPECT_EQ(Text(line1), "    ");
+    ASSERT_GT(driver.boxes().size(), boxes);
+    EXPECT_EQ(u8(driver.boxes()[boxes].box.prompt).rfind("ここにデータをインプット", 0), 0u);  // INACTIVEDE
+    EXPECT_EQ(s.*b.used, 1);
+    // The blank line itself takes keys, and filled it is blank no more.
+    driver.click(e.ctl(line0));
+    driver.type(u"c");
+    EXPECT_EQ(Text(line0), "c   ");
+    EXPECT_EQ(s.*b.blank, -1);
+    EXPECT_EQ(s.*b.used, 1);
+  }
+}
+
 }  // namespace
 }  // namespace qx::runtime::test

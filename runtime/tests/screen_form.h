@@ -25,6 +25,9 @@ struct ScreenLayout {
   int head_positions = 0;
   int row_ctls = 0, line_items = 0, last_line = -1, last_row = -1;
   int tail_ctls = 0, tail_positions = 0;
+  // A second body below the first, its rows of text boxes named B2_A, B2_B and so on; none when
+  // it has no line.
+  int row_ctls2 = 0, line_items2 = 0, last_line2 = -1, last_row2 = -1;
 };
 
 // 4 head controls and 6 head positions, 10 controls and 13 positions a line, 25 lines in 10 rows,
@@ -73,6 +76,9 @@ class EntryForm {
     for (int row = 0; row <= layout.last_row; ++row)
       for (int col = 0; col < layout.row_ctls; ++col)
         ctls.push_back(&form.add<fm::TextBox>(u"BD_" + std::u16string(1, u'A' + col), row));
+    for (int row = 0; row <= layout.last_row2; ++row)
+      for (int col = 0; col < layout.row_ctls2; ++col)
+        ctls.push_back(&form.add<fm::TextBox>(u"B2_" + std::u16string(1, u'A' + col), row));
     for (int t = 0; t < layout.tail_ctls; ++t)
       ctls.push_back(&form.add<fm::TextBox>(u"TL_" + std::u16string(1, u'A' + t)));
     rest = &form.add<fm::TextBox>(u"TX_CursorRest");
@@ -104,10 +110,12 @@ class EntryForm {
     screen.Body1Pos = layout.head_positions;
     screen.Body2Pos = layout.head_positions + layout.line_items * (layout.last_line + 1);
     screen.LastLine1 = layout.last_line;
-    screen.LastLine2 = -1;
+    screen.RowCtls2 = layout.row_ctls2;
+    screen.LineItems2 = layout.line_items2;
+    screen.LastLine2 = layout.last_line2;
     screen.LastRow1 = layout.last_row;
-    screen.LastRow2 = -1;
-    screen.ItemCount = screen.Body2Pos + layout.tail_positions;
+    screen.LastRow2 = layout.last_row2;
+    screen.ItemCount = screen.Body2Pos + layout.line_items2 * (layout.last_line2 + 1) + layout.tail_positions;
     driver.run([&] {
       QX_Init(screen, u"", 0x808000, 255, 0xFF00FF, 0);
       screen.OperationMode = kAppend;

@@ -66,6 +66,7 @@ class TypingForm {
   int PosOf(int ctl) const {
     if (ctl < s.Body1Ctl) return ctl;
     if (ctl >= s.TailCtl) return s.TailPos + ctl - s.TailCtl;
+    if (ctl >= s.Body2Ctl) return s.Body2Pos + s.CurLine * s.LineItems2 + (ctl - s.Body2Ctl) % s.RowCtls2;
     return s.Body1Pos + s.CurLine * s.LineItems1 + (ctl - s.Body1Ctl) % s.RowCtls1;
   }
   qx::forms::TextBox& box(int ctl) const { return e.ctl(ctl); }
@@ -85,13 +86,15 @@ class TypingForm {
   std::vector<int> completed;
 
  private:
-  bool IsBody(int ctl) const { return ctl >= s.Body1Ctl && ctl < s.Body2Ctl; }
+  bool IsBody(int ctl) const { return ctl >= s.Body1Ctl && ctl < s.TailCtl; }
 
   void GotFocus(int ctl) {
     s.PrevCtl = s.CurCtl;
     if (s.CurCtl == -1 && e.rest) e.rest->TabStop(false);
     s.CurCtl = ctl;
-    if (IsBody(ctl)) {
+    if (ctl >= s.Body2Ctl && ctl < s.TailCtl) {
+      s.CurLine = (ctl - s.Body2Ctl) / s.RowCtls2 + s.TopLine2;
+    } else if (IsBody(ctl)) {
       s.CurLine = (ctl - s.Body1Ctl) / s.RowCtls1 + s.TopLine1;
     } else {
       s.EntryLine = -1;

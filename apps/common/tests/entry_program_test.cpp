@@ -205,7 +205,8 @@ TEST(Help, AFolderWithABackslashInItsNameShowsItsOwnHelpNotItsSiblings) {
     if (!own) {
       EXPECT_TRUE(help == nullptr || !help->loaded()) << "the sibling's help is not this folder's";
       ASSERT_EQ(d.boxes().size(), 1u);
-      EXPECT_EQ(d.boxes()[0].box.prompt, qx::winapi::no_help_file_text(u"AppOprtH.hlp"));
+      EXPECT_EQ(d.boxes()[0].box.prompt,
+                qx::winapi::no_help_file_text(from_utf8((temp.path() / "a\\b").string()), u"AppOprtH-400.txt"));
       continue;
     }
     ASSERT_NE(help, nullptr);

@@ -9,10 +9,15 @@
 //   open FILE             only opens it
 //   slip FILE KEY         appends slip KEY (two lines, "x1" and "x2") as one unit
 //   killed FILE KEY       the same, the process dying once the slip's records are in the file
+//   cut FILE PLACE UNIT   on a file of slips A and B, writes UNIT as one unit ("append-c": slip C
+//                         of three lines; "delete-b": slip B's three lines; "rewrite-b-append-c":
+//                         B's first line renamed "new" and a line of C), the process dying halfway
+//                         through its first write to PLACE ("journal", or "file" for the file)
 //   plant FILE RECORD     puts beside FILE a journal whose roll-back makes RECORD its first
 //                         record (a unit written on a copy, its journal moved beside FILE)
 // Every step prints "<step> <answer>" and each box of the file as "box <text>" (line breaks as
-// blanks). Exit codes: 0 done, 9 killed, 2 wrong use, 3 cannot become the user, 4 cannot mount.
+// blanks). Exit codes: 0 done, 9 killed, 2 wrong use, 3 cannot become the user, 4 cannot mount,
+// 7 a cut that never came.
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -73,6 +78,52 @@ ssize_t die_after_data_write(int fd, const void* bytes, size_t n, off_t at) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && st.st_ino == data_inode()) ::_exit(9);
   return w;
+}
+
+bool& cut_in_journal() {
+  static bool in_journal = false;
+  return in_journal;
+}
+// Half of the write the cut falls on goes out, then the process dies.
+ssize_t cut_write(int fd, const void* bytes, size_t n, off_t at) {
+  struct stat st {};
+  ::fstat(fd, &st);
+  if ((st.st_ino == data_inode()) != cut_in_journal()) {
+    const ssize_t half = ::pwrite(fd, bytes, n / 2, at);
+    ::_exit(half >= 0 ? 9 : 10);
+  }
+  return ::pwrite(fd, bytes, n, at);
+}
+
+// The units a cut falls in, on a file of slips A (two lines) and B (three lines).
+bool write_unit(RecordFile& file, const std::string& unit) {
+  if (unit == "append-c") {
+    file.BeginUnit();
+    for (const char16_t* name : {u"c1", u"c2", u"c3"}) {
+      file.set_field(1, 4, u"C");
+      file.set_field(5, 5, name);
+      if (file.AppendRec() != qx::apps::rfDone) return false;
+    }
+  } else if (unit == "delete-b") {
+    if (file.FindKey(u"B") != qx::apps::rfDone) return false;
+    file.BeginUnit();
+    for (int n = 3; n <= 5; ++n) {
+      file.ReadRec(n);
+      file.set_position(n);
+      if (file.DeleteRec() != qx::apps::rfDone) return false;
+    }
+  } else if (unit == "rewrite-b-append-c") {
+    if (file.FindKey(u"B") != qx::apps::rfDone) return false;
+    file.BeginUnit();
+    file.set_field(5, 5, u"new");
+    if (file.RewriteRec() != qx::apps::rfDone) return false;
+    file.set_field(1, 4, u"C");
+    if (file.AppendRec() != qx::apps::rfDone) return false;
+  } else {
+    return false;
+  }
+  file.CommitUnit();
+  return true;
 }
 
 // A unit on a copy of `file` whose first record is `record`, that writes the file's own first
@@ -154,6 +205,18 @@ int main(int argc, char** argv) {
       std::cout << "plant " << plant(file, args[i + 2]) << '\n' << std::flush;
       ++i;
       continue;
+    }
+    if (step == "cut") {
+      if (i + 3 >= args.size() || (args[i + 2] != "journal" && args[i + 2] != "file")) return 2;
+      struct stat st {};
+      if (::stat(file.c_str(), &st) != 0) return 5;
+      data_inode() = st.st_ino;
+      cut_in_journal() = args[i + 2] == "journal";
+      qx::apps::file_calls().pwrite = cut_write;
+      RecordFile records(kLayout);
+      if (records.OpenFile(u(file.string())) == qx::apps::rfFailed) return 6;
+      // Back here only when the unit never reached the place of its cut.
+      return write_unit(records, args[i + 3]) ? 7 : 2;
     }
     RecordFile records(kLayout);
     const int opened = records.OpenFile(u(file.string()));

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/clerk_process.h"
 #include "apps/common/tests/dying_disk.h"
 #include "apps/common/tests/failing_calls.h"
 #include "apps/common/tests/full_disk.h"
@@ -1088,7 +1089,7 @@ TEST_F(RecordFileTest, AKilledWriterLeavesEverySlipWholeOrNotThere) {
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
     const int first_slip = round * 100 + 1;
-    const pid_t pid = ::fork();
+    const pid_t pid = qx::testing::ForkAlone();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(pipe_fds[0]);
@@ -1388,52 +1389,20 @@ struct Cut {
   const char* name;
   bool in_journal;  // the kill comes while the journal is written, before the file is touched
   std::string tail;  // a torn append an earlier crash left
-  std::function<void(JournalTest&)> unit;
+  const char* unit;  // the clerk's name of the unit (journal_clerk.cpp)
 };
 void PrintTo(const Cut& c, std::ostream* os) { *os << c.name; }
 
-class KilledUnit : public JournalTest, public ::testing::WithParamInterface<Cut> {
- protected:
-  // Half of the write the kill cuts goes out, then the process dies.
-  static ssize_t cut_write(int fd, const void* bytes, size_t n, off_t at) {
-    struct stat st {};
-    ::fstat(fd, &st);
-    if ((st.st_ino == data_inode()) != cut_in_journal()) {
-      const ssize_t half = ::pwrite(fd, bytes, n / 2, at);
-      ::_exit(half >= 0 ? 9 : 10);
-    }
-    return ::pwrite(fd, bytes, n, at);
-  }
-  static ino_t& data_inode() {
-    static ino_t ino = 0;
-    return ino;
-  }
-  static bool& cut_in_journal() {
-    static bool b = false;
-    return b;
-  }
-};
+// The unit is written and killed by a program of its own: half of the write the kill cuts goes
+// out, then the process dies.
+class KilledUnit : public JournalTest, public ::testing::WithParamInterface<Cut> {};
 
 TEST_P(KilledUnit, TheNextOpenFindsTheFileAsBeforeAndSaysSoOnce) {
   open_slips(GetParam().tail);
   const std::string before = ReadBytes(path_);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    struct stat st {};
-    ::stat(path_.c_str(), &st);
-    data_inode() = st.st_ino;
-    cut_in_journal() = GetParam().in_journal;
-    file_calls().pwrite = cut_write;
-    // A file of its own: the parent's, shared across the fork, would keep the unit's lock alive.
-    file_.OpenFile(upath());
-    GetParam().unit(*this);
-    file_.CommitUnit();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+  const test::ClerkRun killed =
+      test::RunClerk({"cut", path_.string(), GetParam().in_journal ? "journal" : "file", GetParam().unit});
+  ASSERT_EQ(killed.code, 9) << killed.output;
   ASSERT_TRUE(fs::exists(journal()));
   if (!GetParam().in_journal) {
     ASSERT_NE(ReadBytes(path_), before);
@@ -1455,25 +1424,16 @@ TEST_P(KilledUnit, TheNextOpenFindsTheFileAsBeforeAndSaysSoOnce) {
   }
 }
 
-const auto kAppendC = [](JournalTest& t) { t.append_slip_c(); };
-const auto kDeleteB = [](JournalTest& t) {
-  ASSERT_EQ(t.file_.FindKey(u"B"), rfDone);
-  t.file_.BeginUnit();
-  for (int n = 3; n <= 5; ++n) {
-    t.file_.ReadRec(n);
-    t.file_.set_position(n);
-    ASSERT_EQ(t.file_.DeleteRec(), rfDone);
-  }
-};
-const auto kRewriteBAppendC = [](JournalTest& t) { t.rewrite_b_and_append_c(); };
-
 INSTANTIATE_TEST_SUITE_P(RecordFile, KilledUnit,
-                         ::testing::Values(Cut{"AppendInTheJournal", true, "", kAppendC},
-                                           Cut{"Append", false, "", kAppendC},
-                                           Cut{"AppendOverATornTail", false, "1K3 ", kAppendC},
-                                           Cut{"Delete", false, "", kDeleteB},
-                                           Cut{"RewriteAndAppend", false, "", kRewriteBAppendC}),
+                         ::testing::Values(Cut{"AppendInTheJournal", true, "", "append-c"},
+                                           Cut{"Append", false, "", "append-c"},
+                                           Cut{"AppendOverATornTail", false, "1K3 ", "append-c"},
+                                           Cut{"Delete", false, "", "delete-b"},
+                                           Cut{"RewriteAndAppend", false, "", "rewrite-b-append-c"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+const auto kAppendC = [](JournalTest& t) { t.append_slip_c(); };
+const auto kRewriteBAppendC = [](JournalTest& t) { t.rewrite_b_and_append_c(); };
 
 // A unit cut off once its records are on disk, before its journal goes: as far as the file and
 // the journal tell, the program died there.
@@ -1988,7 +1948,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Root ignores file permissions, so the child drops to an unprivileged user first. Its exit code
 // is fn's answer; 254 means the privileges could not be dropped.
 int run_unprivileged(const std::function<int()>& fn) {
-  pid_t pid = ::fork();
+  const pid_t pid = qx::testing::ForkAlone();
+  if (pid < 0) return -1;
   if (pid == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
     ::_exit(fn());

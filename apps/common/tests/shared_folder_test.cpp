@@ -45,19 +45,6 @@ mode_t mode_of(const fs::path& file) {
   return ::lstat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// A unit whose process dies once its records are on the data file, its journal still there:
-// a kill between the unit's writes and the journal's removal.
-ino_t& data_inode() {
-  static ino_t ino = 0;
-  return ino;
-}
-ssize_t die_after_data_write(int fd, const void* bytes, size_t n, off_t at) {
-  struct stat st {};
-  const ssize_t w = ::pwrite(fd, bytes, n, at);
-  if (::fstat(fd, &st) == 0 && st.st_ino == data_inode()) ::_exit(9);
-  return w;
-}
-
 // Appends slip `key`'s two lines through `name` as one unit; answers the commit's result.
 int append_slip(RecordFile& file, const char* key) {
   file.BeginUnit();
@@ -67,24 +54,6 @@ int append_slip(RecordFile& file, const char* key) {
     if (file.AppendRec() != rfDone) return rfFailed;
   }
   return file.CommitUnit();
-}
-
-// Opens `name` and appends slip `key`, dying once its records are written: the exit code is 9.
-int killed_mid_unit(const fs::path& name, const char* key) {
-  RecordFile writer(kLayout);
-  if (writer.OpenFile(from_utf8(name.string())) == rfFailed) return 20;
-  struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) return 21;
-  data_inode() = st.st_ino;
-  file_calls().pwrite = die_after_data_write;
-  append_slip(writer, key);
-  return 22;
-}
-
-int wait_for(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The journal follows the file: a unit cut off while written through a link in another program
@@ -106,10 +75,8 @@ TEST(SharedFile, AUnitCutOffThroughALinkIsRolledBackByEveryName) {
     c.link(file, link);
     for (const fs::path& next_name : {file, link}) {
       SCOPED_TRACE(std::string(c.name) + " " + next_name.string());
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) ::_exit(killed_mid_unit(link, "B"));
-      ASSERT_EQ(wait_for(pid), 9);
+      const ClerkRun killed = test::RunClerk({"killed", link.string(), "B"});
+      ASSERT_EQ(killed.code, 9) << killed.output;
       ASSERT_NE(ReadBytes(file), before) << "the unit reached the file";
 
       RecordFile next(kLayout);

@@ -38,7 +38,8 @@ TEST_F(WindowTest, TheFormHooksOwnBoxesCarryTheScreensTitle) {
   const Lines prompts = Prompts();
   ASSERT_EQ(prompts.size(), 4u);
   EXPECT_EQ(prompts[2], "未返却があるか、または今返却されたばかりなので、削除はできません。");
-  EXPECT_EQ(prompts[3], "ヘルプがインストールされていません。（AppOprtH.hlp）");
+  EXPECT_EQ(prompts[3], "ヘルプがインストールされていません。（フォルダ " + folder.string() +
+                           " にヘルプの文書 AppOprtH-200.txt がありません）");
   for (const auto& b : driver.boxes()) EXPECT_EQ(u8(b.box.title), "レンタルビデオ") << u8(b.box.prompt);
 }
 

@@ -245,9 +245,11 @@ TEST_F(QtKobixTest, ItsOwnIconTheScreensTitleOnItsBoxesAndFullWidthFiguresInTheM
     EXPECT_GT(qx::qt::test::ink_pixels(shot, cell, qx::qt::color(message.BackColor())), 5);
 
   // A box of the form's own hooks: no help is installed in this folder.
-  script.on_box([](QMessageBox& box) {
+  const std::string no_help =
+      "ヘルプがインストールされていません。（フォルダ " + folder.string() + " にヘルプの文書 AppOprtH-200.txt がありません）";
+  script.on_box([no_help](QMessageBox& box) {
     EXPECT_EQ(box.windowTitle(), "レンタルビデオ");
-    EXPECT_EQ(box.text(), "ヘルプがインストールされていません。（AppOprtH.hlp）");
+    EXPECT_EQ(box.text().toStdString(), no_help);
     qx::qt::test::save(&box, "kobix-no-help-box");
     QTest::keyClick(&box, Qt::Key_Return);
   });

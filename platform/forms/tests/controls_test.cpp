@@ -505,6 +505,34 @@ TEST_F(Controls, MaxLengthCountsBytesForTypingAndPasteButNotForTheProgram) {
   EXPECT_EQ(a.Text(), u"123456");
 }
 
+// A box already at its MaxLength: the selection's bytes are freed by the paste that replaces it.
+TEST_F(Controls, APasteOverASelectionInAFullBoxReplacesTheSelection) {
+  const struct {
+    const char* name;
+    const char16_t* text;
+    int start, length;
+    const char16_t* clip;
+    const char16_t* want;
+  } cases[] = {
+      {"AsWide", u"abcd", 1, 2, u"xy", u"axyd"},
+      {"WiderCutToTheSelection", u"abcd", 1, 2, u"xyz", u"axyd"},
+      {"Narrower", u"abcd", 0, 3, u"x", u"xd"},
+      {"DoubleByteOverTwoSingle", u"abcd", 2, 2, u"漢", u"ab漢"},
+      {"TheWholeText", u"ab漢", 0, 3, u"1234", u"1234"},
+  };
+  a.MaxLength(4);
+  show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.Text(c.text);
+    a.SelStart(c.start);
+    a.SelLength(c.length);
+    s.clipboard().SetText(c.clip);
+    d.key('V', CtrlMask);
+    EXPECT_EQ(a.Text(), c.want);
+  }
+}
+
 TEST_F(Controls, LockedBoxTakesNoEditsButRaisesItsKeyEvents) {
   a.Text(u"abc");
   a.Locked(true);

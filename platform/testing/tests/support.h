@@ -146,6 +146,27 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The threads this process runs, from /proc (0 when it cannot be read).
+inline int ThreadCount() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return 0;
+}
+
+// fork() for a test whose process runs no other thread. A fork copies a lock another thread
+// holds, and the child would wait on it for ever: with another thread there, nothing is forked,
+// the test fails saying so, and the answer is -1. A child that must run beside threads is a
+// program of its own, started with posix_spawn.
+inline pid_t ForkAlone() {
+  const int threads = ThreadCount();
+  if (threads != 1) {
+    ADD_FAILURE() << "the test would fork a process of " << threads << " threads";
+    return -1;
+  }
+  return ::fork();
+}
+
 // A forked child run as another user: `body`'s answer is its exit code. Only root can change
 // user, so elsewhere the child answers kCannotChangeUser and the test skips with a message. Two
 // users given different numbers never share a group.
@@ -155,7 +176,7 @@ inline constexpr uid_t kOtherUser = 61001, kThirdUser = 61002;
 class ChildAs {
  public:
   template <class Body>
-  ChildAs(uid_t user, mode_t umask, Body body) : pid_(::fork()) {
+  ChildAs(uid_t user, mode_t umask, Body body) : pid_(ForkAlone()) {
     if (pid_ != 0) return;
     ::umask(umask);
     if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0 || ::geteuid() != user)

@@ -175,7 +175,7 @@ TEST(InstanceLock, ALeftoverOfAKilledStartIsNeverInTheWay) {
   TempFolder temp("qx_lock");
   int go[2];
   ASSERT_EQ(::pipe(go), 0);
-  const pid_t pid = ::fork();
+  const pid_t pid = qx::testing::ForkAlone();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::close(go[1]);

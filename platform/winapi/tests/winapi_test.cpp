@@ -151,11 +151,13 @@ TEST_F(WinApi, HelpShowsTheEnginesFileOrTheContextsTextOrSaysPlainlyThatNoneIsIn
   EXPECT_FALSE(help->loaded());
   EXPECT_EQ(s.ActiveForm(), &f);
 
-  // Neither: a plain box names the file, not the folder it was looked for in.
+  // Neither: a plain box names the text the user can put there and the folder it was looked for
+  // in, as this machine names them.
   d.answer_box(vbOK);
   d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("None.hlp"), HELP_CONTEXT, 200), 0); });
   ASSERT_EQ(d.boxes().size(), 1u);
-  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（None.hlp）");
+  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（フォルダ " + text::from_utf8(folder.dir.string()) +
+                                         u" にヘルプの文書 None-200.txt がありません）");
   EXPECT_EQ(d.boxes()[0].box.title, u"T");
   EXPECT_EQ(d.boxes()[0].box.style, vbOKOnly);
 }
@@ -167,7 +169,8 @@ TEST_F(WinApi, AFifoInPlaceOfTheHelpTextIsNoTextAndNeverWaits) {
   d.answer_box(vbOK);
   d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("Fifo.hlp"), HELP_CONTEXT, 9), 0); });
   ASSERT_EQ(d.boxes().size(), 1u);
-  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（Fifo.hlp）");
+  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（フォルダ " + text::from_utf8(folder.dir.string()) +
+                                         u" にヘルプの文書 Fifo-9.txt がありません）");
   EXPECT_EQ(s.form(kHelpFormName), nullptr);
 }
 

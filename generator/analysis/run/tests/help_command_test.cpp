@@ -30,7 +30,8 @@ TEST(HelpCommand, TheHelpFileIsShownOrTheStandInSaysNoneIsInstalled) {
   t.driver.answer_box(forms::vbOK);
   t.driver.run([&] { EXPECT_FALSE(Help_GetEvent(t.tool)); });
   ASSERT_EQ(t.driver.boxes().size(), 1u);
-  EXPECT_EQ(t.driver.boxes()[0].box.prompt, winapi::no_help_file_text(u"AppOprtH.hlp"));
+  EXPECT_EQ(t.driver.boxes()[0].box.prompt,
+            winapi::no_help_file_text(text::from_utf8(t.dir.path().string()), u"AppOprtH-500.txt"));
   EXPECT_TRUE(t.driver.helps().empty());
 
   t.dir.write("AppOprtH.hlp", "help");
