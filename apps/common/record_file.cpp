@@ -759,17 +759,23 @@ const char* RecordFile::fetch(int32_t n) {
 }
 
 void RecordFile::ScanRec(int32_t& cursor) {
+  while (!ScanRecWithin(cursor, INT32_MAX)) {
+  }
+}
+
+bool RecordFile::ScanRecWithin(int32_t& cursor, int32_t most) {
   if (cursor == 0) drop_block();  // a new pass reads the file afresh
-  for (;;) {
+  for (int32_t looked = 0; looked < most; ++looked) {
     if (cursor < 0 || cursor >= count_) {
       cursor = -1;
-      return;
+      return true;
     }
     ++cursor;
     const char* rec = fetch(cursor);
     if (rec != buffer_.data()) std::memcpy(buffer_.data(), rec, layout_.length);
-    if (buffer_[0] == kLive) return;
+    if (buffer_[0] == kLive) return true;
   }
+  return false;
 }
 
 int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
