@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -110,8 +112,8 @@ namespace {
 thread_local FillPauses* current_pauses = nullptr;
 
 // How often a fill looks at the clock, and how long it goes between two looks at the windows.
-constexpr unsigned kCallsBetweenLooks = 1024;
-std::atomic<std::int64_t> ns_between_draws{20'000'000};
+constexpr unsigned kCallsBetweenLooks = 256;
+std::atomic<std::int64_t> ns_between_draws{10'000'000};
 
 std::int64_t SteadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -128,6 +130,76 @@ FillPauses::FillPauses(std::function<bool()> keep_drawn)
 FillPauses::~FillPauses() { current_pauses = outer_; }
 
 void FillPauses::SetTimeBetweenLooks(std::chrono::nanoseconds between) { ns_between_draws = between.count(); }
+
+namespace {
+
+struct StepHold {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool on = false;
+  unsigned long releases = 0;
+  int waiting = 0;
+};
+
+StepHold& step_hold() {
+  static StepHold hold;
+  return hold;
+}
+
+void WaitWhileHeld() {
+  StepHold& h = step_hold();
+  std::unique_lock lock(h.mutex);
+  if (!h.on) return;
+  const unsigned long seen = h.releases;
+  ++h.waiting;
+  h.changed.wait(lock, [&] { return h.releases != seen; });
+  --h.waiting;
+}
+
+}  // namespace
+
+void FillPauses::HoldSteps() {
+  const std::lock_guard lock(step_hold().mutex);
+  step_hold().on = true;
+}
+
+void FillPauses::ReleaseSteps() {
+  {
+    const std::lock_guard lock(step_hold().mutex);
+    ++step_hold().releases;
+  }
+  step_hold().changed.notify_all();
+}
+
+void FillPauses::EndHold() {
+  {
+    const std::lock_guard lock(step_hold().mutex);
+    step_hold().on = false;
+    ++step_hold().releases;
+  }
+  step_hold().changed.notify_all();
+}
+
+int FillPauses::StepsHeld() {
+  const std::lock_guard lock(step_hold().mutex);
+  return step_hold().waiting;
+}
+
+// The window's thread looks at the windows every few milliseconds until the step is done, even
+// once the list is cancelled: the step works on the caller's data.
+void FillPauses::RunAside(const std::function<void()>& step) {
+  FillPauses* p = current_pauses;
+  if (!p) {
+    step();
+    return;
+  }
+  auto done = std::async(std::launch::async, [&step] {
+    WaitWhileHeld();
+    step();
+  });
+  while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) p->KeepDrawn();
+  done.get();
+}
 
 bool FillPauses::KeepDrawn() {
   last_ns_ = SteadyNs();
@@ -163,11 +235,8 @@ void PickList::Fill() {
     // Laid out in list order aside; the places follow their lines (a sorted list keeps lines of
     // one order key in the order given).
     std::vector<size_t> order;
-    auto laying_out = std::async(std::launch::async, [&] {
-      return fm::ListControl::InListOrder(std::move(lines), layout_.sorted, order);
-    });
-    while (laying_out.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) pauses.KeepDrawn();
-    qx::text::Lines laid_out = laying_out.get();
+    qx::text::Lines laid_out = FillPauses::Aside(
+        [&] { return fm::ListControl::InListOrder(std::move(lines), layout_.sorted, order); });
     if (!pauses.cancelled()) {
       list_.TakeInListOrder(std::move(laid_out), order);
       if (rules_.placed_lines) {
@@ -246,10 +315,12 @@ size_t ColumnByKey::Home(std::uint64_t key) const {
 }
 
 void ColumnByKey::Reserve(size_t keys) {
-  keys_.reserve(keys);
-  qx::text::PreferHugePages(keys_.data(), keys * sizeof(std::uint64_t));
-  columns_.reserve(keys * column_bytes_);
-  qx::text::PreferHugePages(columns_.data(), keys * column_bytes_);
+  FillPauses::Aside([&] {
+    keys_.reserve(keys);
+    qx::text::PreferHugePages(keys_.data(), keys * sizeof(std::uint64_t));
+    columns_.reserve(keys * column_bytes_);
+    qx::text::PreferHugePages(columns_.data(), keys * column_bytes_);
+  });
 }
 
 void ColumnByKey::Add(std::uint64_t key, std::string_view column) {
@@ -263,10 +334,12 @@ void ColumnByKey::Add(std::uint64_t key, std::string_view column) {
 void ColumnByKey::Index() {
   size_t size = 16;
   while (size < 2 * keys_.size()) size *= 2;
-  slots_.clear();
-  slots_.reserve(size);
-  qx::text::PreferHugePages(slots_.data(), size * sizeof(Slot));
-  slots_.resize(size);
+  FillPauses::Aside([&] {
+    slots_.clear();
+    slots_.reserve(size);
+    qx::text::PreferHugePages(slots_.data(), size * sizeof(Slot));
+    slots_.resize(size);
+  });
   constexpr size_t kAhead = 16;
   for (size_t n = 0; n < keys_.size(); ++n) {
     FillPauses::Pause();  // the table is made whole even when the list is cancelled meanwhile

@@ -6,7 +6,8 @@
 // hidden afterwards; a later show activates it again and fills it anew only when its file was
 // written meanwhile. A fill of a large file keeps the windows drawn: every so often the passes
 // over the files let them repaint and take input, which waits for the list as behind any step,
-// and the lines are sorted on a thread meanwhile; an Esc that comes during the fill ends it and
+// and each step between the passes (room made for the lines, a sort) runs on a thread while the
+// windows are kept drawn the same way; an Esc that comes during the fill ends it and
 // cancels the list. A list must not outlive the session, the screen block, the entry form or the
 // files it was made with.
 #pragma once
@@ -97,20 +98,48 @@ class FillPauses {
   FillPauses& operator=(const FillPauses&) = delete;
 
   static bool Pause();
-  // For tests: how long a fill goes between two looks at the windows (20 ms), so that a short
+  // A step of a fill outside its passes over the records (room made for a million lines, a
+  // sort, the lines laid out): within a fill it runs on a thread of its own while the windows
+  // are kept drawn, so that no step keeps them from their events longer than a pass does;
+  // outside a fill it runs here. The step must not touch the windows. Its result, or its
+  // exception, comes back here.
+  template <class Step>
+  static auto Aside(Step step) -> decltype(step());
+  // For tests: how long a fill goes between two looks at the windows (10 ms), so that a short
   // fill can be caught in the middle.
   static void SetTimeBetweenLooks(std::chrono::nanoseconds between);
+  // For tests: from HoldSteps() each step aside, once begun, waits until the next
+  // ReleaseSteps() (or EndHold()), so that a test sees what the windows do meanwhile.
+  static void HoldSteps();
+  static void ReleaseSteps();
+  static void EndHold();
+  // How many steps wait on that hold now.
+  static int StepsHeld();
   // The windows kept drawn at once (a wait on a thread); true once cancelled.
   bool KeepDrawn();
   bool cancelled() const { return cancelled_; }
 
  private:
+  static void RunAside(const std::function<void()>& step);
+
   std::function<bool()> keep_drawn_;
   FillPauses* outer_;
   unsigned calls_ = 0;
   std::int64_t last_ns_;
   bool cancelled_ = false;
 };
+
+template <class Step>
+auto FillPauses::Aside(Step step) -> decltype(step()) {
+  using Result = decltype(step());
+  if constexpr (std::is_void_v<Result>) {
+    RunAside(step);
+  } else {
+    std::optional<Result> result;
+    RunAside([&] { result.emplace(step()); });
+    return std::move(*result);
+  }
+}
 
 class PickList {
  public:
@@ -164,7 +193,8 @@ void ForEachActive(File& file, Fn line) {
   std::int32_t cursor = 0;
   for (;;) {
     if (FillPauses::Pause()) return;
-    file.ScanRec(cursor);
+    // A run of deleted records pauses as the lines do.
+    if (!file.ScanRecWithin(cursor, 64)) continue;
     if (cursor <= 0) return;
     if constexpr (std::is_invocable_v<Fn, std::int32_t>)
       line(cursor);
@@ -190,7 +220,7 @@ qx::text::Lines ActiveLines(File& file, Make make) {
       made = make(line);
     if (!made) return;
     // Lines of one list are mostly as long as each other: the first tells the buffer's size.
-    if (lines.empty()) lines.reserve(records, records * (line.size() + 1));
+    if (lines.empty()) FillPauses::Aside([&] { lines.reserve(records, records * (line.size() + 1)); });
     lines.push_back(line);
   });
   return lines;

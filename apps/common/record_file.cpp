@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -255,13 +257,23 @@ class KeyMatcher {
   KeyMatcher(const KeyField& field, std::u16string_view key) : field_(field) {
     if (!field.ignore_case) {
       padded_ = KeyBytes(field, key);
+      if (padded_ && !padded_->empty()) first_ = first_other_ = (*padded_)[0];
       return;
     }
     folded_ = qx::text::LCase(qx::text::RTrim(key));
     if (folded_.size() <= static_cast<size_t>(field.width) && PlainAscii(folded_)) {
       plain_.assign(folded_.begin(), folded_.end());
       plain_.resize(field.width, ' ');
+      first_ = first_other_ = plain_[0];
+      if (first_ >= 'a' && first_ <= 'z') first_other_ = static_cast<char>(first_ - 0x20);
     }
+  }
+
+  // A first look at the key's first byte, which rules out nearly every other record.
+  bool may_match(const char* rec) const {
+    if (field_.width == 0 || (!padded_ && plain_.empty())) return true;
+    const char c = rec[field_.offset];
+    return c == first_ || c == first_other_;
   }
 
   bool operator()(const char* rec) const {
@@ -285,41 +297,65 @@ class KeyMatcher {
   std::optional<std::string> padded_;
   std::u16string folded_;
   std::string plain_;  // the folded key padded to the field, when it is plain ASCII
+  char first_ = 0, first_other_ = 0;  // the bytes a matching field may begin with
 };
 
-// A scan of a large file reads it in parts side by side, each part from its own place with a
-// buffer of its own; a hit ends the parts after it, and the first hit of the lowest part is the
-// first in the file. None when a read fell short or a record is damaged in place: the caller
-// then scans in order, which reports them as a pass does.
+// A scan of a large file reads it in big blocks, each record's status, end and first key byte
+// looked at in one tight loop (a search pays for a record what grep pays for its bytes). It reads
+// in parts side by side only where that pays: a file of many megabytes on a machine with cores to
+// spare; on a busy one the threads would wait for the cores and cost more time than they save.
+// Each part has its own place and buffer; a hit ends the parts after it, and the first hit of
+// the lowest part is the first in the file. None when a read fell short or a record is damaged in
+// place: the caller then scans in order, which reports them as a pass does.
 constexpr long long kPartedScanBytes = 1024 * 1024;
+constexpr long long kSideBySideBytes = 64ll * 1024 * 1024;
+// Below the allocator's mapping threshold: the buffer comes from the heap, without a mapping made
+// and faulted in at each search.
+constexpr size_t kScanBlockBytes = 96 * 1024;
+
+size_t ScanParts(long long bytes) {
+  if (bytes < kSideBySideBytes) return 1;
+  const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+  double load = 0;
+  if (::getloadavg(&load, 1) != 1) return 1;
+  const auto idle = static_cast<long>(static_cast<double>(cores) - load);
+  return static_cast<size_t>(std::clamp(idle, 1L, 4L));
+}
 
 std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyMatcher& matches) {
-  const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  const size_t parts = ScanParts(static_cast<long long>(count) * length);
   std::atomic<int32_t> first_hit{INT32_MAX};
   std::atomic<bool> in_order{false};  // a read fell short, or a damaged record
-  const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadAheadBytes / length));
+  const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kScanBlockBytes / length));
+  const size_t end_at = static_cast<size_t>(length) - 2;
   qx::text::SideBySide(static_cast<size_t>(count), parts, [&](size_t, size_t from, size_t to) {
-    std::string block(static_cast<size_t>(block_records) * length, '\0');
+    const auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length);
     for (int32_t n = static_cast<int32_t>(from) + 1; n <= static_cast<int32_t>(to);) {
       if (n > first_hit.load(std::memory_order_relaxed) || in_order.load(std::memory_order_relaxed)) return;
       const int32_t want = std::min(block_records, static_cast<int32_t>(to) - n + 1);
       const size_t bytes = static_cast<size_t>(want) * length;
-      if (qx::winapi::read_all_at(fd, block.data(), bytes, static_cast<off_t>(n - 1) * length) !=
+      if (qx::winapi::read_all_at(fd, block.get(), bytes, static_cast<off_t>(n - 1) * length) !=
           static_cast<ssize_t>(bytes)) {
         in_order.store(true);
         return;
       }
-      const char* rec = block.data();
+      // Every record's shape is checked before a hit is taken: a damaged record before it has
+      // the caller scan in order.
+      const char* rec = block.get();
+      bool damaged = false;
       for (int32_t i = 0; i < want; ++i, rec += length) {
-        if ((rec[0] != kLive && rec[0] != kDeleted) || rec[length - 2] != '\r' || rec[length - 1] != '\n') {
-          in_order.store(true);
-          return;
-        }
-        if (rec[0] == kLive && matches(rec)) {
+        const char status = rec[0];
+        damaged |= (status != kLive && status != kDeleted) | (rec[end_at] != '\r') | (rec[end_at + 1] != '\n');
+        if (status == kLive && matches.may_match(rec) && matches(rec)) {
+          if (damaged) break;
           for (int32_t hit = n + i, seen = first_hit.load(); hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
           }
           return;
         }
+      }
+      if (damaged) {
+        in_order.store(true);
+        return;
       }
       n += want;
     }
@@ -759,17 +795,23 @@ const char* RecordFile::fetch(int32_t n) {
 }
 
 void RecordFile::ScanRec(int32_t& cursor) {
+  while (!ScanRecWithin(cursor, INT32_MAX)) {
+  }
+}
+
+bool RecordFile::ScanRecWithin(int32_t& cursor, int32_t most) {
   if (cursor == 0) drop_block();  // a new pass reads the file afresh
-  for (;;) {
+  for (int32_t looked = 0; looked < most; ++looked) {
     if (cursor < 0 || cursor >= count_) {
       cursor = -1;
-      return;
+      return true;
     }
     ++cursor;
     const char* rec = fetch(cursor);
     if (rec != buffer_.data()) std::memcpy(buffer_.data(), rec, layout_.length);
-    if (buffer_[0] == kLive) return;
+    if (buffer_[0] == kLive) return true;
   }
+  return false;
 }
 
 int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {

@@ -117,6 +117,10 @@ class RecordFile {
   // -1 at the end. The position does not move. A pass reads ahead in blocks: it sees this
   // module's writes at once, another module's only in records it has not read ahead yet.
   void ScanRec(int32_t& cursor);
+  // As ScanRec, looking at no more than `most` records: false, the cursor on the last record
+  // looked at, when none of them was active (a long run of deleted records is passed over in
+  // steps, between which a caller may do something else).
+  bool ScanRecWithin(int32_t& cursor, int32_t most);
   // rfDone when an active record has the key, else rfNotFound. The position does not move. The
   // search goes through the key index: records another program wrote since the open are seen (and
   // counted from then on), and only the record found is read.
@@ -324,6 +328,7 @@ class MasterFile : private RecordFile {
   using RecordFile::OpenFile;
   using RecordFile::CloseFile;
   using RecordFile::ScanRec;
+  using RecordFile::ScanRecWithin;
   using RecordFile::KeyExists;
   using RecordFile::FindKey;
   using RecordFile::FindField;

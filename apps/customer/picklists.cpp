@@ -35,6 +35,17 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
   ustring last_code, key;
   bool first = true;
   std::vector<std::int32_t> in_file_order;
+  // Room for every record at once: a buffer of tens of megabytes doubled in the pass would copy
+  // itself there, with the windows waiting.
+  qx::apps::FillPauses::Aside([&, records = static_cast<size_t>(std::max(file.count(), 0))] {
+    // A key's conversion asks room for two bytes a character before it takes its bytes.
+    constexpr size_t kKeyBytes = R::kReading.width + R::kName.width + 1 + R::kCode.width;
+    const size_t bytes = records * kKeyBytes + 2 * kKeyBytes;
+    key_bytes.reserve(bytes);
+    qx::text::PreferHugePages(key_bytes.data(), bytes);
+    key_ends.reserve(records);
+    in_file_order.reserve(records);
+  });
   const qx::text::Lines lines = qx::apps::ActiveLines(file, [&](ustring& line, std::int32_t place) {
     ustring code = file.field(R::kCode.offset, R::kCode.width);
     if (!first && code == last_code) return false;
@@ -52,15 +63,18 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
     key_ends.push_back(key_bytes.size());
     return true;
   });
-  std::vector<std::string_view> keys;
-  keys.reserve(lines.size());
-  for (size_t k = 0, from = 0; k < key_ends.size(); from = key_ends[k++])
-    keys.emplace_back(key_bytes.data() + from, key_ends[k] - from);
-  const std::vector<size_t> order = qx::text::StableByteOrder(keys);
-  places.clear();
-  places.reserve(order.size());
-  for (size_t at : order) places.push_back(in_file_order[at]);
-  return lines.reordered(order);
+  // The sort and the lines laid out in its order: steps of a million lines each.
+  return qx::apps::FillPauses::Aside([&] {
+    std::vector<std::string_view> keys;
+    keys.reserve(lines.size());
+    for (size_t k = 0, from = 0; k < key_ends.size(); from = key_ends[k++])
+      keys.emplace_back(key_bytes.data() + from, key_ends[k] - from);
+    const std::vector<size_t> order = qx::text::StableByteOrder(keys);
+    places.clear();
+    places.reserve(order.size());
+    for (size_t at : order) places.push_back(in_file_order[at]);
+    return lines.reordered(order);
+  });
 }
 
 }  // namespace

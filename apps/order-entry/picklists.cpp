@@ -154,6 +154,15 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             // A slip is a run of records with one number: only its first active record makes a
             // line.
             std::string last_number;
+            // Room for every record at once: buffers doubled in the pass would copy themselves
+            // there, with the windows waiting.
+            qx::apps::FillPauses::Aside([&, records = static_cast<size_t>(std::max(m.slips.count(), 0))] {
+              constexpr size_t kHead = S::kSlipNumber.width + 2 + S::kOrderDate.width + 2;
+              heads.reserve(records * kHead);
+              ends.reserve(records);
+              codes.reserve(records * S::kOrdererCode.width);
+              places.reserve(records);
+            });
             ForEachActive(m.slips, [&](std::int32_t place) {
               const std::string_view number = Bytes(m.slips.record(), S::kSlipNumber);
               if (!ends.empty() && SameText(number, last_number)) return;
@@ -175,7 +184,8 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
               return std::string_view(codes).substr(n * S::kOrdererCode.width, S::kOrdererCode.width);
             };
             qx::text::Lines lines;
-            lines.reserve(ends.size(), heads.size() + ends.size() * O::kName.width);
+            qx::apps::FillPauses::Aside(
+                [&] { lines.reserve(ends.size(), heads.size() + ends.size() * O::kName.width); });
             ustring line;
             for (size_t n = 0, from = 0; n < ends.size(); from = ends[n++]) {
               if (qx::apps::FillPauses::Pause()) break;

@@ -167,6 +167,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a line.
             std::optional<ustring> last_number;
+            qx::apps::FillPauses::Aside([&] { places.reserve(static_cast<size_t>(std::max(slips.count(), 0))); });
             return qx::apps::ActiveLines(slips, [&](ustring& line, std::int32_t place) {
               ustring number = Column(slips, S::kSlipNumber);
               if (number == last_number) return false;

@@ -151,13 +151,18 @@ class Driver : public forms::UiHost {
   bool ended() const { return s_.ended(); }
   // How often a long step let the windows repaint.
   int kept_drawn() const { return kept_drawn_; }
+  // Runs `look` each time a long step lets the windows repaint, as the window system paints then.
+  void on_keep_drawn(std::function<void()> look) { on_keep_drawn_ = std::move(look); }
 
   // ---- UiHost ----
   int message_box(const forms::MsgBoxRequest& box) override;
   void beep() override {}
   bool wait_for_input(forms::Form* modal) override;
   void idle_in_do_events() override;
-  void keep_drawn() override { ++kept_drawn_; }
+  void keep_drawn() override {
+    ++kept_drawn_;
+    if (on_keep_drawn_) on_keep_drawn_();
+  }
   void show_help(const text::ustring& file, long context) override;
   std::optional<text::ustring> file_dialog(const forms::FileDialogRequest& request) override;
   forms::PrintResult print_form(forms::Form& f) override;
@@ -183,6 +188,7 @@ class Driver : public forms::UiHost {
   long pointer_at_ = 0;  // hwnd of the control or form under the pointer (0: outside)
   int pointer_x_ = 0, pointer_y_ = 0;
   int kept_drawn_ = 0;
+  std::function<void()> on_keep_drawn_;
   int held_ = 0, held_shift_ = 0;  // the button held since the press, with its shift
 };
 

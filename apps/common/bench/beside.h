@@ -5,6 +5,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,18 +41,32 @@ inline double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The processor time, user and system, of the waited-for child processes so far.
+inline double ChildrenCpuSeconds() {
+  struct rusage use {};
+  ::getrusage(RUSAGE_CHILDREN, &use);
+  const auto seconds = [](const struct timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
 // Runs `ours(clock)` (false: the step did not complete) and then `theirs` in each iteration.
+// When ours runs a program, `cpu_ratio` is its processor time over theirs.
 template <typename Ours>
 void BesideProgram(benchmark::State& state, const std::vector<std::string>& theirs, Ours ours) {
   std::chrono::steady_clock::duration our_time{}, their_time{};
+  double our_cpu = 0, their_cpu = 0;
   std::vector<double> ratios;
   for (auto _ : state) {
     Clock clock;
+    const double c0 = ChildrenCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     if (!ours(clock)) state.SkipWithError("the run did not complete");
     const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = ChildrenCpuSeconds();
     if (RunProgram(theirs) < 0) state.SkipWithError("the other program failed");
     const auto t2 = std::chrono::steady_clock::now();
+    our_cpu += c1 - c0;
+    their_cpu += ChildrenCpuSeconds() - c1;
     const auto mine = clock.whole ? t1 - t0 : clock.counted;
     our_time += mine;
     their_time += t2 - t1;
@@ -63,6 +78,7 @@ void BesideProgram(benchmark::State& state, const std::vector<std::string>& thei
   state.counters["theirs_ms"] = Seconds(their_time) * 1000 / n;
   state.counters["ratio"] = Seconds(our_time) / Seconds(their_time);
   state.counters["median_ratio"] = Median(ratios);
+  if (our_cpu > 0 && their_cpu > 0) state.counters["cpu_ratio"] = our_cpu / their_cpu;
 }
 
 }  // namespace qx::bench

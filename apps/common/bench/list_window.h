@@ -109,20 +109,28 @@ class ListWindow : public QObject {
 
 // One list per iteration: `before()` (the list dropped, so that the key makes and fills it anew,
 // and the cursor put on its item), the key and Esc at once when the form shows, until it is gone
-// (`escape_ms`); again `before()`, the key until the list is drawn (`first`), the key again on
-// the list kept (`later`), then `sort` of the same lines. `ratio` is the median over the
-// iterations of first over sort; `later_ratio` likewise; `longest_event_ms` the longest the loop
-// went without taking the window system's events in any first open.
+// (`escape_ms`); again `before()`, the key until the list is drawn (`first`); again `before()` and
+// the first open beside as many busy processes as the machine has cores (`loaded_first_ms`); the
+// key again on the list kept (`later`), then `sort` of the same lines. `ratio` is the median over
+// the iterations of first over sort; `later_ratio` likewise; `longest_event_ms` the longest the
+// loop went without taking the window system's events in any first open without that load,
+// `loaded_longest_event_ms` in any with it.
 template <class Before>
 void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Form& form, int key,
                     std::function<forms::Form*()> list, Before before, const std::vector<std::string>& sort) {
-  std::vector<double> firsts, laters, theirs, longest, escapes;
+  std::vector<double> firsts, laters, theirs, longest, escapes, loaded, loaded_longest;
   for (auto _ : state) {
     before();
     const double escaped = window.Open(form, key, list, true);
     before();
     const double first = window.Open(form, key, list);
     longest.push_back(window.longest_event_ms);
+    before();
+    {
+      const BusyLoad load;
+      loaded.push_back(window.Open(form, key, list));
+    }
+    loaded_longest.push_back(window.longest_event_ms);
     const double later = window.Open(form, key, list);
     const auto t0 = std::chrono::steady_clock::now();
     if (RunProgram(sort) != 0) state.SkipWithError("sort failed");
@@ -151,6 +159,8 @@ void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Fo
   state.counters["later_ratio"] = median(later_ratios);
   state.counters["longest_event_ms"] = *std::max_element(longest.begin(), longest.end());
   state.counters["escape_ms"] = median(escapes) * 1000;
+  state.counters["loaded_first_ms"] = median(loaded) * 1000;
+  state.counters["loaded_longest_event_ms"] = *std::max_element(loaded_longest.begin(), loaded_longest.end());
 }
 
 }  // namespace qx::bench

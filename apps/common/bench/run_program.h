@@ -5,6 +5,10 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <string>
 #include <utility>
@@ -42,5 +46,25 @@ inline int RunProgram(std::vector<std::string> argv, std::vector<std::string> se
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
+
+// As many busy processes as the machine has cores, for as long as it lives: the load a clerk's
+// machine may carry beside the program.
+class BusyLoad {
+ public:
+  BusyLoad() {
+    const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+    for (long i = 0; i < cores; ++i)
+      if (const pid_t pid = StartProgram({"sh", "-c", "while :; do :; done"}); pid > 0) pids_.push_back(pid);
+  }
+  ~BusyLoad() {
+    for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
+    for (const pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+  }
+  BusyLoad(const BusyLoad&) = delete;
+  BusyLoad& operator=(const BusyLoad&) = delete;
+
+ private:
+  std::vector<pid_t> pids_;
+};
 
 }  // namespace qx::bench

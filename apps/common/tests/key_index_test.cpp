@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/key_index.h"
 #include "apps/common/record_file.h"
 #include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
@@ -204,6 +205,34 @@ INSTANTIATE_TEST_SUITE_P(KeyIndex, FileTimes,
                          ::testing::Values(Times{"ModifiedNow", 0}, Times{"ModifiedLongAgo", -86400 * 365},
                                            Times{"ModifiedAheadOfTheClock", 86400}),
                          qx::testing::ByName());
+
+// The program's index builds read one at a time, the smaller file first, whichever began first:
+// a code file's checks go through its index while the slips are still read. Both begin while a
+// scan holds every build, the slips first.
+TEST(KeyIndexBuilds, TheSmallerFileIsReadyFirstWhicheverBeganFirst) {
+  qx::testing::TempFolder temp("keyindex");
+  const auto write = [&](const char* name, int records) {
+    std::ofstream out(temp.path() / name, std::ios::binary);
+    for (int n = 0; n < records; ++n) out << rec('1', std::to_string(n % 10000), "x");
+    return ::open((temp.path() / name).c_str(), O_RDONLY | O_CLOEXEC);
+  };
+  const int large_fd = write("slips.fil", 200000), small_fd = write("codes.fil", 10);
+  ASSERT_GE(large_fd, 0);
+  ASSERT_GE(small_fd, 0);
+  KeyIndex large(kLayout.key, kLayout.length), small(kLayout.key, kLayout.length);
+  KeyIndex::ScanBegins();
+  large.build(large_fd);
+  small.build(small_fd);
+  KeyIndex::ScanEnds();
+  while (small.refresh(small_fd) >= 0 && !small.ready()) ::usleep(1000);
+  ASSERT_TRUE(small.ready());
+  EXPECT_EQ(large.refresh(large_fd), 200000);
+  EXPECT_FALSE(large.ready());
+  while (large.refresh(large_fd) >= 0 && !large.ready()) ::usleep(1000);
+  EXPECT_EQ(large.candidates(u"42").size(), 20u);
+  ::close(large_fd);
+  ::close(small_fd);
+}
 
 // Another file moved into the name with the same size and times: a new open searches the new
 // file, and the module still open on the old one keeps searching the file it opened.

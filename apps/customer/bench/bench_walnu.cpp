@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "apps/common/bench/drawn.h"
+#include "apps/common/bench/run_program.h"
 #include "apps/common/record_file.h"
 #include "apps/customer/data_files.h"
 #include "apps/customer/walnu.h"
@@ -35,7 +37,8 @@ using qx::customer::Walnu;
 using R = qx::customer::CustomerRecord;
 
 // A customer file of `count` records, the last `live` of them live (all unless told), the others
-// deleted; the live codes run from 0000, readings are scattered so the list really sorts.
+// deleted; the live codes run from 0000 (over 10,000 live, again from 0000: no two neighbours
+// share a code), readings are scattered so the list really sorts.
 class CustomerFolder {
  public:
   explicit CustomerFolder(long count, long live = -1) {
@@ -51,7 +54,7 @@ class CustomerFolder {
       };
       const std::u16string k = qx::text::from_utf8(std::to_string((n * 7919) % count));
       const long dead = count - live;
-      put(R::kCode, qx::text::from_utf8(std::to_string(n < dead ? n % 10000 : n - dead)));
+      put(R::kCode, qx::text::from_utf8(std::to_string(n < dead ? n % 10000 : (n - dead) % 10000)));
       put(R::kName, u"得意先" + k);
       put(R::kReading, u"ﾄｸｲｻｷ" + k);
       put(R::kTel, u"03-1111-2222");
@@ -95,8 +98,14 @@ BENCHMARK(BM_WalnuStart)->Arg(1000)->Arg(10000)->Iterations(7)->UseManualTime()-
 
 // The first F2 of a started program until the list window is drawn full with `live` lines (read,
 // sorted, filled), then Escape, beside `theirs`. Later shows reuse the list while the file is
-// unchanged, so each iteration starts a program of its own, outside the time.
-void ListBeside(benchmark::State& state, const CustomerFolder& folder, long live, const std::vector<std::string>& theirs) {
+// unchanged, so each iteration starts a program of its own, outside the time. `longest_event_ms`
+// is the longest the loop went without taking the window system's events from F2 until drawn;
+// `loaded`: with as many busy processes as the machine has cores beside the show (and `theirs`).
+void ListBeside(benchmark::State& state, const CustomerFolder& folder, long live, const std::vector<std::string>& theirs,
+                bool loaded = false) {
+  double longest = 0;
+  std::optional<qx::bench::BusyLoad> load;
+  if (loaded) load.emplace();
   qx::bench::DrawnBesideProgram(state, theirs, [&] {
     return InWindow(
         folder, [](Walnu& w) { return w.screen->pp.Ready; },
@@ -111,6 +120,7 @@ void ListBeside(benchmark::State& state, const CustomerFolder& folder, long live
               [&] { qx::bench::SendKey(fe.window(list), Qt::Key_Escape); });
           QWidget* w = fe.window(walnu.form);
           const auto t0 = qx::bench::Steady::now();
+          qx::bench::EventGaps gaps;
           qx::bench::SendKey(w, Qt::Key_F2);
           fm::Session& s = walnu.form.session();
           QElapsedTimer t;
@@ -120,9 +130,11 @@ void ListBeside(benchmark::State& state, const CustomerFolder& folder, long live
             if (!fe.wait_for_input(nullptr)) break;
           }
           if (!watch.drawn) return {};
+          longest = std::max(longest, gaps.longest_ms());
           return *watch.drawn - t0;
         });
   });
+  state.counters["longest_event_ms"] = longest;
 }
 
 void BM_WalnuCustomerList(benchmark::State& state) {
@@ -141,5 +153,14 @@ void BM_WalnuCustomerListAmongDeleted(benchmark::State& state) {
   ListBeside(state, folder, kLive, {"sh", "-c", "grep '^1' \"$0\" | sort -o /dev/null", folder.customers()});
 }
 BENCHMARK(BM_WalnuCustomerListAmongDeleted)->Arg(1000000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The list of a million live customers (codes repeat, but no two neighbours share one), without
+// and with as many busy processes as the machine has cores beside it (arg 1: 1).
+void BM_WalnuMillionList(benchmark::State& state) {
+  qx::bench::QtApp();
+  const CustomerFolder& folder = CustomersOf(state.range(0));
+  ListBeside(state, folder, state.range(0), {"sort", "-o", "/dev/null", folder.customers()}, state.range(1) != 0);
+}
+BENCHMARK(BM_WalnuMillionList)->Args({1000000, 0})->Args({1000000, 1})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/common/tests/held_steps.h"
 #include "apps/common/tests/record_bytes.h"
 #include "apps/customer/data_files.h"
 #include "platform/testing/driver.h"
@@ -134,6 +135,17 @@ TEST_P(CustomerListOrder, ListsLiveCustomersByReadingWithoutShowingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CustomerListOrder, ::testing::ValuesIn(kOrders), qx::testing::ByName());
+
+// The first open's steps outside its pass over the records (room for the lines, the sort by
+// readings, the lines laid out) each let the windows repaint while they run: held until a
+// repaint, each is let go by one, and the list comes whole and in order.
+TEST_F(CustomerList, EveryStepOfTheFirstOpenLetsTheWindowsRepaintWhileItRuns) {
+  Write({{"0001", "加藤電機", "ｶﾄｳﾃﾞﾝｷ"}, {"0002", "青木工務店", "ｱｵｷｺｳﾑﾃﾝ"}});
+  qx::apps::test::StepsHeldUntilARepaint held(driver);
+  Show([](Driver& d) { d.key(fm::VK_ESCAPE); });
+  EXPECT_GE(held.repaints, 3);
+  EXPECT_EQ(Entries(), (Lines{Shown("青木工務店", "0002"), Shown("加藤電機", "0001")}));
+}
 
 TEST_F(CustomerList, TheChosenLineHandsBackItsCodeAsFourBytes) {
   Write({{"12", "加藤電機", "ｶﾄｳ"}, {"0001", "青木工務店", "ｱｵｷ"}, {"0300", "伊藤建設", "ｲﾄｳ"}});

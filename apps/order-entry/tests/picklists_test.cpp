@@ -1,6 +1,7 @@
 // The order-slip program's three lists over fixture files: their rows, and when a choice counts.
 #include "apps/order-entry/picklists.h"
 
+#include "apps/common/tests/held_steps.h"
 #include "apps/order-entry/tests/slip_fixture.h"
 
 #include <cstdio>
@@ -140,7 +141,7 @@ class LongListTest : public ListTest {
     qx::apps::FillPauses::SetTimeBetweenLooks(std::chrono::nanoseconds(0));
   }
   void TearDown() override {
-    qx::apps::FillPauses::SetTimeBetweenLooks(std::chrono::milliseconds(20));
+    qx::apps::FillPauses::SetTimeBetweenLooks(std::chrono::milliseconds(10));
     ListTest::TearDown();
   }
   // Orderers and products in name order, the first named "0000".
@@ -194,6 +195,20 @@ TEST_F(LongListTest, KeysPressedWhileTheOrdererListIsMadeMoveInItOnceMade) {
   EXPECT_FALSE(mefra->orderer_list->form().Visible());
   EXPECT_EQ(text(u"HD_発注元コード"), "c00002");
   EXPECT_EQ(text(u"HD_発注元名称"), "0002");
+}
+
+// The first open's steps outside its pass over the records (room for the lines, the sort) each
+// let the windows repaint while they run: held until a repaint, each is let go by one, and the
+// keys pressed meanwhile then move in the list made whole.
+TEST_F(LongListTest, EveryStepOfTheOrdererListsFirstOpenLetsTheWindowsRepaintWhileItRuns) {
+  WriteLongFiles();
+  Start();
+  driver.key(fm::VK_RETURN);
+  qx::apps::test::StepsHeldUntilARepaint held(driver);
+  Press({fm::VK_F6, fm::VK_DOWN, fm::VK_RETURN});
+  EXPECT_GE(held.repaints, 2);
+  EXPECT_EQ(mefra->orderer_list->list().ListCount(), kRecords);
+  EXPECT_EQ(text(u"HD_発注元コード"), "c00001");
 }
 
 // The product list stays open beside the slip; an Esc during its making closes it all the same.

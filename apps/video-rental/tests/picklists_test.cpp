@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/held_steps.h"
 #include "apps/video-rental/data_files.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
@@ -207,6 +208,25 @@ TEST_F(PickListTest, ListsShowTheActiveRecordsInTheirLayout) {
     EXPECT_EQ(Entries(list), c.lines);
     EXPECT_EQ(list.ListIndex(), 0);
     EXPECT_EQ(list.Height(), c.filled_height);
+  }
+}
+
+// A first open's steps outside its passes over the records (room for the lines, the names'
+// table, the sort) each let the windows repaint while they run: held until a repaint, each is let
+// go by one, and the lists come whole.
+TEST_F(PickListTest, EveryStepOfAFirstOpenLetsTheWindowsRepaintWhileItRuns) {
+  struct Case {
+    PickList* list;
+    int steps;  // at least
+    int lines;
+  };
+  const Case cases[] = {{customer_list.get(), 2, 4}, {video_list.get(), 2, 2}, {slip_list.get(), 4, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(to_utf8(c.list->form().Name()));
+    qx::apps::test::StepsHeldUntilARepaint held(d);
+    ShowModal(*c.list, [](Driver& u) { u.key(VK_ESCAPE); });
+    EXPECT_GE(held.repaints, c.steps);
+    EXPECT_EQ(c.list->list().ListCount(), c.lines);
   }
 }
 
