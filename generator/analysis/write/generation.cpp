@@ -34,7 +34,8 @@ ItemValue QXVB_Update(Tool& tool) {
   // The screen's handlers do nothing from here on, also while the waits below serve events.
   screen.Ready(false);
   screen.DimToolButtons();
-  // A refusal asks the developer to correct a row: the screen goes on as it was, every edit kept.
+  // A refusal asks the developer to correct a row, a full disk to make room: the screen goes on as
+  // it was, every edit kept.
   if (!HeadTailArrayCheck(tool) || !SmrWrite(tool, tool)) {
     screen.ReleaseToolButtons();
     screen.Ready(true);

@@ -13,8 +13,9 @@ struct Tool;
 
 // The main screen's update hook: refuses clashing rows and rows that would not read back, writes
 // the summary table and module, analyses the form again quietly when something changed since the
-// screen was filled, and ends the run without showing the log: the program ends. A refusal
-// answers 0 and leaves the screen as it was, ready, its cursor on the cell the report names.
+// screen was filled, and ends the run without showing the log: the program ends. A refusal, or a
+// file that could not be written, answers 0 and leaves the screen as it was, ready, its cursor on
+// the cell the report names.
 basic::ItemValue QXVB_Update(Tool& tool);
 // False, with a critical report naming the later row, its cursor on that row's name, when two
 // rows in use share an abbreviation (case-blind): under one prefix they make a control array of

@@ -247,21 +247,29 @@ bool SmrWrite(RunLog& log, const FormInHand& form) {
     return false;
   }
 
+  // A file that cannot be written stays as it was, and the answer is false: the screen, which
+  // alone holds the edits, stays for F12 once the disk has room. A run without a window has no
+  // edits to keep: it ends as a generation does, its status saying what was not written.
+  bool written = true;
   ustring reason;
-  if (!WriteTarget(log.Settings, log.Project.SummaryTablePath, SummaryTableLines(log, form, rows), false, reason))
+  if (!WriteTarget(log.Settings, log.Project.SummaryTablePath, SummaryTableLines(log, form, rows), false, reason)) {
     MsgReport(log,
               WithReason(u"INI ファイルの SmrPath の指定 " + ShownPath(log.Settings, log.Project.SummaryTablePath) +
                              u" に誤りがあります。",
                          reason),
               kExclamation);
+    written = false;
+  }
 
   const ustring module = log.Project.SummaryModuleStem + u".PSI";
   reason.clear();
-  if (!WriteTarget(log.Settings, module, ModuleLines(form, rows), true, reason))
+  if (!WriteTarget(log.Settings, module, ModuleLines(form, rows), true, reason)) {
     MsgReport(log,
               WithReason(u"INI ファイルの ModPath の指定 " + ShownPath(log.Settings, module) + u" に誤りがあります。", reason),
               kExclamation);
-  return true;
+    written = false;
+  }
+  return written || log.Settings.BatchMode;
 }
 
 }  // namespace qx::analysis

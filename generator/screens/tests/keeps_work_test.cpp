@@ -4,13 +4,17 @@
 // said in a box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/full_disk.h"
 #include "generator/analysis/analyse/item_checks.h"
 #include "generator/screens/tests/tool_screen.h"
 #include "platform/testing/tests/support.h"
+#include "platform/winapi/posix_io.h"
 
 namespace qx::tool_screens::test {
 namespace {
@@ -177,6 +181,47 @@ TEST_F(KeepsWork, ACellShowsTheWholeValueItHolds) {
     ShowLine(pp().UsedLines1 - 1);
     ShowLine(0);
   }
+}
+
+// ---- a disk that cannot take the files ------------------------------------------------------------
+
+// The disk fills up while F12 writes the table: the old table and module stay whole, no half file
+// is left beside them, the box says which file and why, and the window stays with every edit, so
+// that F12 once there is room again writes them.
+TEST_F(KeepsWork, AGenerationTheDiskCannotHoldKeepsTheOldFilesAndTheWindow) {
+  d.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  Start(RulesProject());
+  const std::string table = Table();
+  const std::string old_module = "Attribute VB_Name = \"FR_RULES0002\"\r\n";
+  qx::testing::WriteBytes(folder / "rules" / "FR_RULES.PSI", old_module);
+  EditName();
+  const size_t boxes = d.boxes().size();
+  {
+    // Room in the log for its lines, none for a table as long as the old one.
+    qx::apps::test::FullDisk disk(folder / "ZORNIKA.LOG", 400);
+    d.key(fm::VK_F12);
+  }
+  ASSERT_FALSE(d.ended()) << "a generation the disk could not hold ended the window";
+  EXPECT_EQ(Table(), table);
+  EXPECT_EQ(qx::testing::ReadBytes(folder / "rules" / "FR_RULES.PSI"), old_module);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "rules"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"FR_RULES.FRM", "FR_RULES.PSI", "FR_RULES.SMR", "RULES.VBP", "RULES01.BAS"}));
+  ASSERT_GT(d.boxes().size(), boxes);
+  const std::string box = to_utf8(d.boxes()[boxes].box.prompt);
+  EXPECT_NE(box.find("FR_RULES.SMR"), std::string::npos) << box;
+  EXPECT_NE(box.find(to_utf8(winapi::system_reason(EFBIG))), std::string::npos) << box;
+  EXPECT_TRUE(pp().Ready);
+  EXPECT_TRUE(NameEditKept());
+  EXPECT_EQ(main().CM_Execute->Picture(), main().IM_Execute[0]->Picture());
+
+  // With room again, the same F12 writes both files with the edit.
+  d.key(fm::VK_F12);
+  ASSERT_TRUE(d.ended());
+  EXPECT_NE(Table().find("HD_Name 2202 name 22 "), std::string::npos) << Table();
+  EXPECT_NE(qx::testing::ReadBytes(folder / "rules" / "FR_RULES.PSI"), old_module);
 }
 
 // ---- the log -------------------------------------------------------------------------------------

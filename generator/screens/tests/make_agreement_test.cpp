@@ -333,6 +333,29 @@ std::vector<RangeCase> RangeRows() {
   rows.push_back({"DataRowsOneMoreRefused", "MaxDetails = 12 6", "MaxDetails = 6547 6",
                   "ヘッド項目 ﾃﾞｰﾀ行数 の値 6547 にエラーが検出されました。"});
   rows.push_back({"DetailColumns1Taken", "MaxDetails = 12 6 3 2 2", "MaxDetails = 12 6 3 2 1", ""});
+  // Data rows 9999 at most, before the screen's size is counted: on this form 9999 already gives
+  // a screen too large, 10000 is refused as too many.
+  rows.push_back({"DataRows9999RefusedForTheScreensSize", "MaxDetails = 12 6", "MaxDetails = 9999 6",
+                  "ヘッド項目 ﾃﾞｰﾀ行数 の値 9999 にエラーが検出されました。\r\n"
+                  "取り扱える範囲を越えるので、ボディ部のデータ行数を少なくしてください。"});
+  rows.push_back({"DataRows10000RefusedAsTooMany", "MaxDetails = 12 6", "MaxDetails = 10000 6",
+                  "ヘッド項目 ﾃﾞｰﾀ行数 の値 10000 にエラーが検出されました。\r\n"
+                  "ボディ部のデータ行数は、9999 以下にしてください。"});
+  // One data row, one detail row in one column: the least a body has.
+  rows.push_back({"DataRows1Taken", "MaxDetails = 12 6 3 2 2 1 12", "MaxDetails = 1 1 3 2 1 1 1", ""});
+  // A virtual item's name: its first character no digit (0 to 9) and no "_", two bytes too few
+  // also when they are one double-byte character.
+  const auto name_refusal = [](const std::string& name) {
+    return "項目 HV_" + name + " の 名前 の値 " + name + " にエラーが検出されました。";
+  };
+  for (const std::string v : {"0emo", "9emo", "_emo"})
+    rows.push_back({"NameBeginningWith" + (v[0] == '_' ? std::string("Underscore") : v.substr(0, 1)) + "Refused",
+                    "HV_Memo", "HV_" + v, name_refusal(v)});
+  rows.push_back({"NameOfOneDoubleByteRefused", "HV_Memo", "HV_あ", name_refusal("あ")});
+  // A label's in/out: digits 0 and 1 only.
+  rows.push_back({"LabelInOut1101Taken", "HD_Title 0000", "HD_Title 1101", ""});
+  rows.push_back({"LabelInOut0200Refused", "HD_Title 0000", "HD_Title 0200",
+                  "項目 HD_Title の 入出 の値 0200 にエラーが検出されました。"});
   return rows;
 }
 
