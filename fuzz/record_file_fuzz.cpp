@@ -92,6 +92,9 @@ void Walk(const qx::fuzz::TempFile& tmp, const Shape& shape, std::string_view by
     found.push_back(cursor);
     for (Field f : shape.fields) CheckNumber(file.record().substr(f.offset, f.width));
   }
+  // The moves and look-ups end before a shift; a scan reads on, raw.
+  if (const int32_t shift = file.shifted_from(); shift > 0)
+    found.erase(std::remove_if(found.begin(), found.end(), [shift](int32_t n) { return n >= shift; }), found.end());
   FUZZ_CHECK(static_cast<int>(found.size()) == forward);
 
   // A key read from a live record finds that record or an earlier one, when its bytes are

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "apps/common/record_file.h"
@@ -42,6 +43,37 @@ bool AppendModeAllowed(const RecordFile& file, int mode,
 
 // A box with the warning sign and the screen's title: a file's report, or a refusal.
 void ReportBox(std::u16string_view message, std::u16string_view title);
+
+// The reports a file makes while this lives are held, not shown: the step that read says what
+// became of the record in one box, the file's reasons in it. The file reports as before after.
+class ReportsHeld {
+ public:
+  explicit ReportsHeld(std::function<void(const std::u16string&)>& on_report)
+      : on_report_(on_report), shown_(std::move(on_report)) {
+    on_report_ = [this](const std::u16string& m) { held_.push_back(m); };
+  }
+  ~ReportsHeld() { on_report_ = std::move(shown_); }
+  ReportsHeld(const ReportsHeld&) = delete;
+  ReportsHeld& operator=(const ReportsHeld&) = delete;
+
+  // The reports held so far, each after a blank line: to follow the step's own text.
+  std::u16string Reasons() const {
+    std::u16string out;
+    for (const std::u16string& m : held_) out += u"\r\n\r\n" + m;
+    return out;
+  }
+  // Shows what is held as it would have been shown, and holds it no more.
+  void Show() {
+    for (const std::u16string& m : held_)
+      if (shown_) shown_(m);
+    held_.clear();
+  }
+
+ private:
+  std::function<void(const std::u16string&)>& on_report_;
+  std::function<void(const std::u16string&)> shown_;
+  std::vector<std::u16string> held_;
+};
 
 // The line ends of a program's large files checked after their opens, a part at each tick of a
 // timer of its own once the window is up, so the start does not wait for them; a shift is told

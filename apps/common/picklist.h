@@ -184,7 +184,7 @@ class PickList {
 };
 
 // Runs `line` with each active record of the file in the module's buffer, in file order (the
-// list's own scan cursor, from 0).
+// list's own scan cursor, from 0), up to the first shifted record.
 // `line` may take the record's place in the file.
 template <class File, class Fn>
 void ForEachActive(File& file, Fn line) {
@@ -194,8 +194,10 @@ void ForEachActive(File& file, Fn line) {
   for (;;) {
     if (FillPauses::Pause()) return;
     // A run of deleted records pauses as the lines do.
-    if (!file.ScanRecWithin(cursor, 64)) continue;
-    if (cursor <= 0) return;
+    const bool found = file.ScanRecWithin(cursor, 64);
+    // A list ends before a shift: its lines would be read across it (the shift is told once).
+    if (cursor <= 0 || (file.shifted_from() > 0 && cursor >= file.shifted_from())) return;
+    if (!found) continue;
     if constexpr (std::is_invocable_v<Fn, std::int32_t>)
       line(cursor);
     else

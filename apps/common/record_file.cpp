@@ -720,19 +720,34 @@ std::vector<KeyIndex*> RecordFile::indexes() {
   return all;
 }
 
+int32_t RecordFile::readable_end() const { return misaligned_ ? std::min(count_, misaligned_from_ - 1) : count_; }
+
+bool RecordFile::beyond_shift(int32_t n) const { return misaligned_ && n >= misaligned_from_; }
+
+int32_t RecordFile::readable_hit(int32_t n) {
+  if (n == 0 || !beyond_shift(n)) return n;
+  blank_buffer();
+  return 0;
+}
+
 void RecordFile::ReadRec(int32_t n) {
-  if (n >= 1 && n <= count_)
-    load(n, buffer_.data());
-  else
-    blank_buffer();
+  // What lies past a shift is read across it: never a record, whatever its bytes look like.
+  if (n >= 1 && n <= count_ && !beyond_shift(n)) load(n, buffer_.data());
+  if (n < 1 || n > count_ || beyond_shift(n)) blank_buffer();
 }
 
 int RecordFile::NextRec() {
   search_missed_ = false;
   for (;;) {
-    if (position_ >= 0 && position_ < count_) {
+    if (position_ >= 0 && position_ < readable_end()) {
       ++position_;
       load(position_, buffer_.data());
+      // The read itself found the shift: the moves end before it.
+      if (beyond_shift(position_)) {
+        blank_buffer();
+        position_ = count_ + 1;
+        return rfNoNext;
+      }
       if (buffer_[0] == kLive) return rfDone;
     } else {
       position_ = count_ + 1;
@@ -744,9 +759,14 @@ int RecordFile::NextRec() {
 int RecordFile::PrevRec() {
   search_missed_ = false;
   for (;;) {
+    if (position_ > readable_end() + 1 && position_ <= count_ + 1) position_ = readable_end() + 1;
     if (position_ > 1 && position_ <= count_ + 1) {
       --position_;
       load(position_, buffer_.data());
+      if (beyond_shift(position_)) {
+        blank_buffer();
+        continue;
+      }
       if (buffer_[0] == kLive) return rfDone;
     } else {
       position_ = 0;
@@ -815,6 +835,10 @@ bool RecordFile::ScanRecWithin(int32_t& cursor, int32_t most) {
 }
 
 int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
+  return readable_hit(find_field(field, key));
+}
+
+int32_t RecordFile::find_field(const KeyField& field, std::u16string_view key) {
   require_inside(field.offset, field.width, layout_.length);
   if (KeyIndex* index = index_of(field))
     if (const std::optional<int32_t> n = indexed_find(*index, field, key)) return *n;
@@ -886,7 +910,7 @@ std::optional<int32_t> RecordFile::indexed_find(KeyIndex& index, const KeyField&
 
 int32_t RecordFile::FindKeyRecord(std::u16string_view key) {
   const std::optional<int32_t> n = indexed_find(index_, layout_.key, key);
-  return n ? *n : FindField(layout_.key, key);
+  return readable_hit(n ? *n : find_field(layout_.key, key));
 }
 
 int RecordFile::KeyExists(std::u16string_view key) { return FindKeyRecord(key) ? rfDone : rfNotFound; }

@@ -6,8 +6,10 @@
 // place, and new records go after the last whole record. The count is the number of whole records;
 // a torn tail is not counted and the next append writes over it from the record boundary. A byte
 // lost or added mid-file shifts every later record: that is reported once per open, naming the
-// first shifted record, instead of once per damaged record or field; such a file is still read,
-// but takes no append (each refused with a report saying why), so no number is issued twice.
+// first shifted record, instead of once per damaged record or field; such a file is still read up
+// to the shift (moves, searches and reads of a record end before it: what lies after is read
+// across it and is never taken for a record), but takes no append (each refused with a report
+// saying why), so no number is issued twice.
 //
 // One module object serves one file. `RecordFile` is the full form (every role; the file is opened
 // for reading and writing); `MasterFile` is the form for files the program only reads (opened
@@ -105,8 +107,8 @@ class RecordFile {
   int OpenFile(std::u16string_view path, Missing missing = Missing::Create);
   // Closes the file. Count, position and write counter stay; closing again does nothing.
   void CloseFile();
-  // Reads record n (1 to count) into the buffer whatever its status. Outside that range the
-  // buffer becomes an empty record (blanks, status blank).
+  // Reads record n (1 to count) into the buffer whatever its status. Outside that range, and from
+  // the first shifted record on, the buffer becomes an empty record (blanks, status blank).
   void ReadRec(int32_t n);
   int FirstRec();    // rfDone; rfNoNext when no active record
   int LastRec();     // rfDone; rfNoPrev when no active record
@@ -241,6 +243,12 @@ class RecordFile {
 
  private:
   bool load(int32_t n, char* dest);
+  // The reading roles end before the first shifted record: what lies past it is read across the
+  // shift, and is never taken for a record.
+  int32_t readable_end() const;
+  bool beyond_shift(int32_t n) const;
+  int32_t readable_hit(int32_t n);
+  int32_t find_field(const KeyField& field, std::u16string_view key);
   std::optional<int32_t> indexed_find(KeyIndex& index, const KeyField& field, std::u16string_view key);
   KeyIndex* index_of(const KeyField& field);
   std::vector<KeyIndex*> indexes();
@@ -348,6 +356,7 @@ class MasterFile : private RecordFile {
   using RecordFile::HoldDamageReports;
   using RecordFile::TellHeldDamage;
   using RecordFile::CheckLineEnds;
+  using RecordFile::shifted_from;
 };
 
 // The damage found in place while it lives told as one report when it goes (HoldDamageReports).

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "apps/common/entry_program.h"
 #include "apps/common/slip_number.h"
 #include "platform/basic/format.h"
 #include "platform/text/text.h"
@@ -12,6 +13,7 @@
 namespace qx::apps {
 
 using qx::runtime::ItemValue;
+using State = ShownRecords::State;
 
 bool OpenSlipFile(RecordFile& records, std::u16string_view path, std::u16string& problem) {
   const size_t reports = records.reports().size();
@@ -175,9 +177,40 @@ std::optional<int> SlipFile::LoadAt(int32_t place) {
   return Load();
 }
 
-void SlipFile::SayGone() {
+int32_t SlipFile::StillStored() {
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    const int32_t place = shown_[i].place;
+    if (place < 1 || place > records_.count()) continue;
+    records_.ReadRec(place);
+    if (records_.record().substr(0, 1) == "1" && InCurrent()) return place;
+  }
+  return 0;
+}
+
+void SlipFile::SayGone(std::u16string_view what) {
   if (note) note->Drop(pp_);
-  warn_(ShownNotFoundText(SlipNumberText(current_)));
+  const std::u16string reasons = std::exchange(gone_reasons_, u"");
+  // Lines of it are stored still: the slip is there, with fewer lines than shown.
+  if (StillStored() != 0) {
+    const std::u16string lost = u"伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、ファイルから切り取られ";
+    warn_(what.empty() ? lost + u"ました。いま記録されている明細を表示します。（伝票番号 " + SlipNumberText(current_) + u"）" + reasons
+                       : lost + u"たため、" + std::u16string(what) +
+                             u"できません（ファイルはそのままです）。表示し直すと、いま記録されている明細を表示します。（伝票番号 " +
+                             SlipNumberText(current_) + u"）" + reasons);
+    return;
+  }
+  warn_(ShownNotFoundText(SlipNumberText(current_)) + reasons);
+}
+
+State SlipFile::LookShown() {
+  ReportsHeld reasons(records_.on_report);
+  const State state = shown_.Look(records_);
+  if (state == State::Gone) {
+    gone_reasons_ = reasons.Reasons();
+  } else {
+    reasons.Show();
+  }
+  return state;
 }
 
 std::optional<int> SlipFile::Gone(bool move_on) {
@@ -189,7 +222,19 @@ std::optional<int> SlipFile::Gone(bool move_on) {
 }
 
 std::optional<int> SlipFile::Reload() {
-  if (shown_.empty() || shown_.Look(records_) == ShownRecords::State::Gone) return std::nullopt;
+  if (shown_.empty()) return std::nullopt;
+  // Lines another program appended to the slip since the start are part of it as stored.
+  records_.CountAppended();
+  if (LookShown() == State::Gone) {
+    // Some of its lines are stored still: the slip as the file holds it now, and a box says why
+    // it has fewer lines.
+    const int32_t at = StillStored();
+    if (at == 0) return std::nullopt;
+    SayGone();
+    records_.ReadRec(at);
+    records_.set_position(at);
+    return LoadFromStart();
+  }
   records_.ReadRec(shown_.first());
   if (!InCurrent()) return std::nullopt;
   records_.set_position(shown_.first());
@@ -206,9 +251,9 @@ void SlipFile::BackToShown() {
       std::string_view(shown_[0].bytes).substr(static_cast<size_t>(key_.offset), static_cast<size_t>(key_.width))));
 }
 
-bool SlipFile::ShownThere() {
-  if (!shown_.empty() && shown_.Look(records_) != ShownRecords::State::Gone) return true;
-  SayGone();
+bool SlipFile::ShownThere(std::u16string_view what) {
+  if (!shown_.empty() && LookShown() != State::Gone) return true;
+  SayGone(what);
   return false;
 }
 
@@ -231,8 +276,8 @@ bool SlipFile::Write(std::u16string_view what, const ItemValue& slip,
   }
   shown_.NotWritten();
   if (r == rfChanged) {
-    if (shown_.Look(records_) == ShownRecords::State::Gone)
-      SayGone();
+    if (LookShown() == State::Gone)
+      SayGone(what);
     else
       warn_(ShownChangedText(SlipNumberText(slip), what));
     return false;
@@ -257,7 +302,7 @@ bool SlipFile::Append(const ItemValue& slip, const std::function<void(int)>& to_
 }
 
 bool SlipFile::Rewrite(const std::function<void(int)>& to_db) {
-  if (!ShownThere() || !Whole()) return false;
+  if (!ShownThere(u"更新") || !Whole()) return false;
   const bool written = Write(u"更新", current_, [&] {
     for (size_t i = 0; i < shown_.size(); ++i) {
       const int line = static_cast<int>(i);
@@ -275,8 +320,24 @@ bool SlipFile::Rewrite(const std::function<void(int)>& to_db) {
   return written;
 }
 
+bool SlipFile::Grew() {
+  if (shown_.empty()) return false;
+  records_.CountAppended();
+  const int32_t after = shown_.last() + 1;
+  if (after > records_.count()) return false;
+  records_.ReadRec(after);
+  return records_.record().substr(0, 1) == "1" && InCurrent();
+}
+
 bool SlipFile::Delete() {
-  if (!ShownThere() || !Whole()) return false;
+  if (!ShownThere(u"削除") || !Whole()) return false;
+  // A delete of the lines shown would leave the lines added after them live: half a slip.
+  if (Grew()) {
+    warn_(u"この伝票には、表示した後でほかのプログラムが明細を書き足したため、削除できません（ファイルはそのままです）。"
+          u"表示し直すと書き足された明細も表示されますので、確かめてから削除してください。（伝票番号 " +
+          SlipNumberText(current_) + u"）");
+    return false;
+  }
   const ItemValue deleted = current_;
   if (!Write(u"削除", deleted, [&] {
         for (size_t i = 0; i < shown_.size(); ++i) shown_.Delete(records_, i);

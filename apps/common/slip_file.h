@@ -89,16 +89,19 @@ class SlipFile {
   // The slip whose first record is record `place` (a choice from the list, a number found), the
   // current slip's number; none when that record is no live line of it any more.
   std::optional<int> LoadAt(int32_t place);
-  // The slip shown loaded again from its own records (a change of mode, a restore); none when any
-  // of them is gone or holds another slip by now.
+  // The slip shown loaded again from its own records and the lines that follow them as stored now
+  // (another program's appended ones too); none when any of them is gone or holds another slip by
+  // now.
   std::optional<int> Reload();
   // The slip shown becomes the current one again (none when none is shown): a choice whose
   // question was declined, or a number found and left, leaves the screen on its slip.
   void BackToShown();
-  // False, after a box naming the slip, when a record of the slip shown is gone.
-  bool ShownThere();
-  // The box for a slip no longer there.
-  void SayGone();
+  // False, after a box naming the slip, when a record of the slip shown is gone (`what`: the
+  // write refused, "更新").
+  bool ShownThere(std::u16string_view what);
+  // The box for a slip no longer there, or no longer whole (lines of it stored still), with the
+  // file's reasons when it gave them: one box.
+  void SayGone(std::u16string_view what = {});
   // The slip to be shown is stored no more: the box names it, and when `move_on`, the slip that
   // follows its place (or else the one before) is shown instead (the lines loaded), as browsing
   // goes on; none when there is no slip left.
@@ -120,7 +123,8 @@ class SlipFile {
   // holds more records than the screen has lines.
   bool Rewrite(const std::function<void(int)>& to_db);
   // Deletes the slip shown, every record of it (none when it holds more records than the screen
-  // has lines); a slip following it is told in the message line
+  // has lines, or when another program appended lines to it since it was shown: a box says so);
+  // a slip following it is told in the message line
   // (`note`). The deleted slip stays current, as the screen still shows it until the next move.
   bool Delete();
 
@@ -136,6 +140,13 @@ class SlipFile {
   Warn warn_;
 
   std::optional<int> None();
+  // Whether the record after the slip shown is a live line of it: another program appended it.
+  bool Grew();
+  // The first of the slip shown's places that still holds a live line of it; 0: none.
+  int32_t StillStored();
+  // The shown records looked at again; the file's reports of a slip gone are kept for its box.
+  ShownRecords::State LookShown();
+  std::u16string gone_reasons_;
   std::optional<int> LoadFromStart();
   std::u16string LongSlipText() const;
 };

@@ -204,7 +204,7 @@ ItemValue Update(Mefra& m) {
   TakeShown(m);
   if (!m.SlipFileUsable()) return Int(0);
   qx::apps::SlipFile file = SlipFile(m);
-  if (!file.ShownThere()) return Int(0);
+  if (!file.ShownThere(u"更新")) return Int(0);
   // Records are never moved, so a slip cannot grow: rather than lose the lines beyond its
   // records, nothing is written and the slip stays on the screen.
   if (m.shown.size() < static_cast<size_t>(std::max(s.pp.UsedLines1, 0))) {

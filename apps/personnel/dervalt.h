@@ -34,6 +34,9 @@ enum Group { kBranch, kQualification, kGrade, kPost };
 inline constexpr int kChangeCode = 1;
 inline constexpr qx::forms::Color kChangeBack = 0xFFFF00;
 
+// The check code of a code that cannot be looked for: its code file is shifted before it could lie.
+inline constexpr int kUnreadableCode = 150;
+
 class Dervalt {
  public:
   Dervalt(qx::forms::Session& session, std::filesystem::path folder);
@@ -75,6 +78,8 @@ class Dervalt {
   // Where the record to show next is looked for from, set by the start's select step (0: none):
   // the load that follows it takes it, any other step drops it.
   std::int32_t picked = 0;
+  // The box of the check code kUnreadableCode: a code the code file may hold past a shift.
+  std::u16string unreadable_code;
   // The appointment line that last took the focus, "A" or "B"; the sheet hands back its reason.
   std::u16string asking_line;
 

@@ -117,10 +117,20 @@ ItemValue Shown(Dervalt& d, int result) {
   return True();
 }
 
+// A move over the change file. A move that found no record because its read met something the
+// file reported (a shift, a file cut short) has been told by that box: the screen's own box that
+// there is none would be a second one for the same key.
+ItemValue Move(Dervalt& d, int (qx::apps::RecordFile::*move)()) {
+  const size_t reports = d.changes.reports().size();
+  const ItemValue shown = Shown(d, (d.changes.*move)());
+  if (!sc::HookTrue(shown) && d.changes.reports().size() > reports) d.screen->none_told = true;
+  return shown;
+}
+
 // Next and previous go on from the record shown.
 ItemValue Step(Dervalt& d, int (qx::apps::RecordFile::*move)()) {
   if (!d.shown.empty()) d.changes.set_position(d.shown.first());
-  return Shown(d, (d.changes.*move)());
+  return Move(d, move);
 }
 
 // The record the start's select step points at, or else the record shown read again from its own
@@ -129,18 +139,29 @@ ItemValue Current(Dervalt& d, bool choice) {
   // The select step's record is shown only by the change of mode it asked for.
   if (!choice) d.picked = 0;
   bool told = false;
+  const std::int32_t place = d.shown.first();
   if (d.picked != 0) {
     d.changes.set_position(d.picked);
   } else if (!d.shown.empty()) {
-    // The next record takes the place of one another program removed, and the box says so (one
-    // this screen deleted was told by its own box).
-    if (d.shown[0].bytes.substr(0, 1) == "1" && d.shown.Look(d.changes) == qx::apps::ShownRecords::State::Gone) {
-      d.Warn(GoneText(StaffNumberOf(d.shown[0].bytes)));
-      told = true;
+    // The next record takes the place of one another program removed, and one box says so, with
+    // the file's reason when it gave one (one this screen deleted was told by its own box).
+    if (d.shown[0].bytes.substr(0, 1) == "1") {
+      qx::apps::ReportsHeld reasons(d.changes.on_report);
+      if (d.shown.Look(d.changes) == qx::apps::ShownRecords::State::Gone) {
+        d.Warn(GoneText(StaffNumberOf(d.shown[0].bytes)) + reasons.Reasons());
+        told = true;
+      } else {
+        reasons.Show();
+      }
     }
     d.changes.set_position(d.shown.first());
   }
-  const ItemValue shown = Shown(d, d.changes.CurrentRec());
+  ItemValue shown = Shown(d, d.changes.CurrentRec());
+  // None after it: the one before, as the file holds it, rather than an empty screen.
+  if (told && !sc::HookTrue(shown)) {
+    d.changes.set_position(place);
+    shown = Shown(d, d.changes.PrevRec());
+  }
   if (told && !sc::HookTrue(shown)) d.screen->none_told = true;
   return shown;
 }
@@ -326,16 +347,17 @@ void AddFormHooks(Dervalt& d) {
     d.picked = 0;
     return True();
   });
-  h.on(E::First, [&d](sc::FormCall&) { return Shown(d, d.changes.FirstRec()); });
-  h.on(E::Last, [&d](sc::FormCall&) { return Shown(d, d.changes.LastRec()); });
+  h.on(E::First, [&d](sc::FormCall&) { return Move(d, &qx::apps::RecordFile::FirstRec); });
+  h.on(E::Last, [&d](sc::FormCall&) { return Move(d, &qx::apps::RecordFile::LastRec); });
   h.on(E::Next, [&d](sc::FormCall&) { return Step(d, &qx::apps::RecordFile::NextRec); });
   h.on(E::Prev, [&d](sc::FormCall&) { return Step(d, &qx::apps::RecordFile::PrevRec); });
   h.on(E::Append, [&d](sc::FormCall&) { return Append(d); });
   h.on(E::Update, [&d](sc::FormCall&) { return Update(d); });
   h.on(E::Delete, [&d](sc::FormCall&) { return Delete(d); });
-  h.on(E::ErrorMsg, [](sc::FormCall& c) {
+  h.on(E::ErrorMsg, [&d](sc::FormCall& c) {
     fm::Beep();
-    fm::MsgBox(CheckText(c.code), fm::vbOKOnly);
+    const bool unreadable = qx::basic::IsNumeric(c.code) && qx::basic::CDbl(c.code) == kUnreadableCode;
+    fm::MsgBox(unreadable ? d.unreadable_code : CheckText(c.code), fm::vbOKOnly);
     return ItemValue();
   });
   h.on_relation(u"Dervalt", [](sc::FormCall& c) {

@@ -39,6 +39,7 @@ constexpr fm::Color kWhite = 0xFFFFFF;
 // from the file.
 struct GroupItems {
   Group group;
+  std::u16string_view what;  // the code as the clerk knows it
   std::u16string_view file;
   Field name;
   const char16_t* code_a;
@@ -49,13 +50,13 @@ struct GroupItems {
 };
 
 constexpr std::array<GroupItems, 4> kGroups{{
-    {kBranch, BranchRecord::kFile, BranchRecord::kName, u"HD_ButencA", u"HD_ButennA",
+    {kBranch, u"部店コード", BranchRecord::kFile, BranchRecord::kName, u"HD_ButencA", u"HD_ButennA",
      u"HD_ButencB", u"HD_ButennB", 110},
-    {kQualification, QualificationRecord::kFile, QualificationRecord::kName, u"HD_SikakucA",
+    {kQualification, u"資格コード", QualificationRecord::kFile, QualificationRecord::kName, u"HD_SikakucA",
      u"HD_SikakunA", u"HD_SikakucB", u"HD_SikakunB", 120},
-    {kGrade, GradeRecord::kFile, GradeRecord::kName, u"HD_SyokucA", u"HD_SyokunA",
+    {kGrade, u"職級職種コード", GradeRecord::kFile, GradeRecord::kName, u"HD_SyokucA", u"HD_SyokunA",
      u"HD_SyokucB", u"HD_SyokunB", 130},
-    {kPost, PostRecord::kFile, PostRecord::kName, u"HD_YakucA", u"HD_YakunA", u"HD_YakucB",
+    {kPost, u"役職コード", PostRecord::kFile, PostRecord::kName, u"HD_YakucA", u"HD_YakunA", u"HD_YakucB",
      u"HD_YakunB", 140},
 }};
 
@@ -63,8 +64,19 @@ constexpr std::array<GroupItems, 4> kGroups{{
 // group's code. No code is no record.
 ItemValue FileCheck(Dervalt& d, const GroupItems& g, const ItemValue& code) {
   if (IsNull(code)) return Code(g.not_found);
-  const bool found = d.CodeFile(g.group).FindKey(basic::Format(code)) == qx::apps::rfDone;
-  return Code(found ? 0 : g.not_found);
+  qx::apps::MasterFile& file = d.CodeFile(g.group);
+  const std::u16string key = basic::Format(code);
+  if (file.FindKey(key) == qx::apps::rfDone) return Code(0);
+  // Past a shift no code can be read: the code may well be right, and the box says why it
+  // cannot be checked rather than that it is wrong.
+  if (const std::int32_t shift = file.shifted_from(); shift > 0) {
+    d.unreadable_code = u"ファイル " + file.path() + u" は " + qx::text::from_utf8(std::to_string(shift)) +
+                        u" 番目のレコードから位置がずれています。そこから後のコードは読めないため、" +
+                        std::u16string(g.what) + u" " + qx::text::Trim(key) +
+                        u" を確かめられません。ファイルを直すまでは、一覧（F3）にあるコードを入力してください。";
+    return Code(kUnreadableCode);
+  }
+  return Code(g.not_found);
 }
 
 // Gives the after code and its name the colour code and paints both (their statuses keep their

@@ -24,6 +24,9 @@ constexpr int kMargin = 120, kTextWidth = 8100, kTextHeight = 5700, kBarWidth = 
               kButtonWidth = 1215, kButtonHeight = 390;
 constexpr double kTextPoints = 10.5;
 constexpr int kTabCells = 8;
+// The texts shipped are a few kilobytes. Anything far larger is not a help text: reading it whole
+// would hold the window for minutes and could end the program for want of memory.
+constexpr size_t kMaxHelpBytes = 1024 * 1024;
 
 // Lines the text box shows at a time, counted low: a front end may draw lines a little taller
 // than the font's size, and the last lines must still scroll into view.
@@ -149,13 +152,15 @@ std::optional<ustring> read_help_text(const std::filesystem::path& file) {
   if (fd < 0) return std::nullopt;
   struct stat st {};
   std::string bytes;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // A file of the kernel's (/proc) says size 0 and may never end: the read stops past the limit.
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) <= kMaxHelpBytes;
   for (char block[65536]; ok;) {
     const ssize_t n = ::read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
     ok = n >= 0;
     if (n <= 0) break;
     bytes.append(block, static_cast<size_t>(n));
+    ok = bytes.size() <= kMaxHelpBytes;
   }
   ::close(fd);
   if (!ok) return std::nullopt;

@@ -34,7 +34,7 @@ std::string Line(std::string_view status, const std::string& number, int line, i
                   p.price, quantity, static_cast<long long>(p.price) * quantity);
 }
 
-// kShiftedInside: a byte lost in the second record and one added in the fifth; kCut: whole, and
+// kShiftedInside: a byte lost in the fifth record from the end and one added in the second; kCut: whole, and
 // another program cuts the last record short during the walk.
 enum class Tail { kWhole, kShifted, kTorn, kShiftedInside, kCut };
 
@@ -69,8 +69,10 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
     if (tail == Tail::kShifted) bytes.erase(bytes.size() - L - 40, 1);  // a byte lost in the last but one
     if (tail == Tail::kTorn) bytes += bytes.substr(0, 50);
     if (tail == Tail::kShiftedInside) {
-      bytes.erase(L + 40, 1);
-      bytes.insert(4 * L - 1 + 40, "x");
+      // Past the first records: the clerk reaches and writes the records before the shift.
+      const size_t n = records.size();
+      bytes.erase((n - 5) * L + 40, 1);
+      bytes.insert((n - 2) * L - 1 + 40, "x");
     }
     std::ofstream(File(), std::ios::binary) << bytes;
   }

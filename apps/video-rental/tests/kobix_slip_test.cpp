@@ -251,8 +251,8 @@ TEST_F(SlipTest, AnUpdateWhoseSlipIsGoneWritesNothing) {
   EXPECT_EQ(pp().OperationMode, qx::runtime::kUpdate);
 }
 
-// A slip another program deleted or changed while the screen showed it: neither a return nor a
-// delete writes anything, and the box names the slip by its number.
+// A slip another program took a line of, or changed, while the screen showed it: neither a return
+// nor a delete writes anything, and the box names the slip by its number and says what became of it.
 struct GoneOrChanged {
   const char* name;
   bool returned;  // every line of slip 40 back: the delete's case; else a return is marked
@@ -298,9 +298,11 @@ TEST_P(ShownSlipGoneOrChanged, WritesNothingAndNamesTheSlip) {
 INSTANTIATE_TEST_SUITE_P(
     Kobix, ShownSlipGoneOrChanged,
     ::testing::Values(
-        GoneOrChanged{"ReturnGone", false, true, "伝票が見つかりません。（伝票番号 000040）"},
+        GoneOrChanged{"ReturnGone", false, true,
+                      "伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、ファイルから切り取られたため、更新できません（ファイルはそのままです）。表示し直すと、いま記録されている明細を表示します。（伝票番号 000040）"},
         GoneOrChanged{"ReturnChanged", false, false, "伝票がほかで変更されたため、更新できません。（伝票番号 000040）"},
-        GoneOrChanged{"DeleteGone", true, true, "伝票が見つかりません。（伝票番号 000040）"},
+        GoneOrChanged{"DeleteGone", true, true,
+                      "伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、ファイルから切り取られたため、削除できません（ファイルはそのままです）。表示し直すと、いま記録されている明細を表示します。（伝票番号 000040）"},
         GoneOrChanged{"DeleteChanged", true, false, "伝票がほかで変更されたため、削除できません。（伝票番号 000040）"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -130,8 +130,11 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   if (row.tail == Tail::kWhole && row.seed % 2) bytes.erase(bytes.size() - 30, 1);
   std::ofstream(File(), std::ios::binary) << bytes;
   ClerkWalk walk(driver, File(), R::kLength, row.seed);
-  // A byte lost in the first record and one added in the third.
-  if (row.tail == Tail::kShiftedInside) walk.ShiftInside(30, 2 * R::kLength - 1 + 30);
+  // A byte lost in the fourth record from the end and one added two records on: the clerk reaches
+  // and writes the records before the shift.
+  const size_t shifted = records.size() >= 5 ? records.size() - 4 : 1;
+  if (row.tail == Tail::kShiftedInside)
+    walk.ShiftInside((shifted - 1) * R::kLength + 30, (shifted + 1) * R::kLength - 1 + 30);
   walk.shown = [this] { return ShownPlaces(); };
   walk.PickOrCancel([this]() -> fm::ListBox& { return kobix->SlipList().list(); });
   Start();
@@ -168,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk,
                          ::testing::Values(WalkRow{"Whole2", 2, Tail::kWhole}, WalkRow{"Whole3", 3, Tail::kWhole},
                                            WalkRow{"Whole4", 4, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole},
                                            WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole},
-                                           WalkRow{"ShiftedInside2", 2, Tail::kShiftedInside},
+                                           WalkRow{"ShiftedInside6", 6, Tail::kShiftedInside},
                                            WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside},
                                            WalkRow{"Cut2", 2, Tail::kCut}, WalkRow{"Cut4", 4, Tail::kCut}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,9 @@
 #include "platform/winapi/winapi.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 
 #include <filesystem>
@@ -172,6 +174,34 @@ TEST_F(WinApi, AFifoInPlaceOfTheHelpTextIsNoTextAndNeverWaits) {
   EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（フォルダ " + text::from_utf8(folder.dir.string()) +
                                          u" にヘルプの文書 Fifo-9.txt がありません）");
   EXPECT_EQ(s.form(kHelpFormName), nullptr);
+}
+
+// A text far larger than any help (a gigabyte, or a file of the kernel's that says size 0 and
+// never ends) is not read: the box for a missing help comes at once, and the program goes on.
+TEST_F(WinApi, AHelpTextFarLargerThanAnyHelpIsRefusedAtOnceWithoutReadingIt) {
+  HelpFolder folder;
+  {
+    const int fd = ::open((folder.dir / "Huge-1.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1LL << 30), 0);  // sparse: no disk taken
+    ::close(fd);
+  }
+  std::filesystem::create_symlink("/proc/self/pagemap", folder.dir / "Kernel-1.txt");
+  // Just above the limit, in plain bytes; just at it is still a help.
+  folder.write("Over-1.txt", std::string(1024 * 1024 + 1, 'a'));
+  folder.write("At-1.txt", std::string(1024 * 1024, 'a'));
+  for (const char* name : {"Huge", "Kernel", "Over"}) {
+    SCOPED_TRACE(name);
+    const size_t boxes = d.boxes().size();
+    d.answer_box(vbOK);
+    d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path(std::string(name) + ".hlp"), HELP_CONTEXT, 1), 0); });
+    ASSERT_EQ(d.boxes().size(), boxes + 1);
+    EXPECT_EQ(d.boxes().back().box.prompt, u"ヘルプがインストールされていません。（" + text::from_utf8(name) + u".hlp）");
+    EXPECT_EQ(s.form(kHelpFormName), nullptr);
+  }
+  d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("At.hlp"), HELP_CONTEXT, 1), 1); });
+  ASSERT_NE(s.form(kHelpFormName), nullptr);
+  EXPECT_TRUE(s.form(kHelpFormName)->Visible());
 }
 
 TEST_F(WinApi, HelpFilesAreFoundByThePathRuleWithFoldersMatchedWithoutCase) {

@@ -1,0 +1,119 @@
+// Files shifted inside (a byte lost or added moves every later record): nothing read across the
+// shift is listed, shown or taken for a code, and each event is one box.
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "apps/personnel/tests/program_fixture.h"
+
+namespace qx::personnel::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+Change Numbered(int n) {
+  Change c = n % 2 ? kTransfer : kPromotion;
+  c.syokuban = "00000" + std::to_string(10 + n);
+  c.simei = "職員" + std::to_string(n);
+  c.mongon_b = "以上";
+  return c;
+}
+
+class ShiftedFiles : public DervaltOnFiles {
+ protected:
+  ShiftedFiles() : DervaltOnFiles("dervalt-shifted") {
+    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  }
+  // Six branches, a byte lost inside the name of the third: the 4th to 6th are read across the
+  // shift (a record read there starts one byte late).
+  void ShiftBranches() {
+    WriteRaw(folder / "Buten.Fil", {"1001本店  ", "1002大津  ", "1003京都  ", "1004大阪  ", "1005神戸  ", "1006名古屋"});
+    std::string bytes = qx::testing::ReadBytes(folder / "Buten.Fil");
+    bytes.erase(2 * BranchRecord::kLength + 6, 1);
+    qx::testing::WriteBytes(folder / "Buten.Fil", bytes);
+  }
+  Lines BoxesSince(size_t before) const {
+    const Lines all = Prompts();
+    return Lines(all.begin() + static_cast<long>(before), all.end());
+  }
+  Lines BranchLines() {
+    Lines out;
+    driver.run([&] { box(u"HD_ButencB").SetFocus(); });
+    driver.in_modal([&](qx::testing::Driver& d) {
+      const fm::ListBox& list = dervalt->CodeList(kBranch).list();
+      for (int i = 0; i < list.ListCount(); ++i) out.push_back(u8(list.List(i)));
+      d.key(fm::VK_ESCAPE);
+    });
+    driver.key(fm::VK_F3);
+    return out;
+  }
+};
+
+// The start says the branch file is shifted, once; the list then holds the branches before the
+// shift only, with no box of its own, and no line made of bytes read across it.
+TEST_F(ShiftedFiles, TheBranchListEndsBeforeTheShiftWithTheBoxSaidOnce) {
+  ShiftBranches();
+  WriteChanges({Numbered(2)});
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u) << ::testing::PrintToString(Prompts());
+  EXPECT_THAT(Prompts()[0], HasSubstr("Buten.Fil は 3 番目のレコードから位置がずれています"));
+  const size_t before = Prompts().size();
+  EXPECT_EQ(BranchLines(), (Lines{"001   本店  ", "002   大津  "}));
+  EXPECT_EQ(BoxesSince(before), Lines{});
+  // Again: the list's second fill says nothing new either.
+  EXPECT_EQ(BranchLines(), (Lines{"001   本店  ", "002   大津  "}));
+  EXPECT_EQ(BoxesSince(before), Lines{});
+}
+
+// A code that lies past the shift cannot be confirmed: the box says why and what to do, not that
+// the code is wrong.
+TEST_F(ShiftedFiles, ACodePastTheShiftIsOneBoxThatSaysWhyItCannotBeChecked) {
+  ShiftBranches();
+  WriteChanges({Numbered(2)});
+  Start();
+  const size_t before = Prompts().size();
+  driver.run([&] { box(u"HD_ButencB").SetFocus(); });
+  SelectAll();
+  Enter(u"004");
+  const Lines seen = BoxesSince(before);
+  ASSERT_FALSE(seen.empty());
+  for (const std::string& p : seen) {
+    EXPECT_THAT(p, HasSubstr("部店コード 004 を確かめられません"));
+    EXPECT_THAT(p, HasSubstr("Buten.Fil は 3 番目のレコードから位置がずれています"));
+  }
+  EXPECT_EQ(focus_name(), "HD_ButencB");
+  // A code before the shift is taken as ever.
+  SelectAll();
+  Enter(u"002");
+  EXPECT_EQ(BoxesSince(before).size(), seen.size());
+  EXPECT_EQ(text(u"HD_ButennB"), "大津");
+}
+
+// Another program shifts the change file while a record is shown: the next key that reaches the
+// shift is one box after the key's own question, and the screen shows the last record before it,
+// never one read across it.
+TEST_F(ShiftedFiles, AShiftReachedByNextIsOneBoxAndNoRecordReadAcrossItIsShown) {
+  WriteChanges({Numbered(1), Numbered(2), Numbered(3), Numbered(4)});
+  Start();
+  ASSERT_EQ(Prompts(), Lines{});
+  ASSERT_EQ(text(u"HD_Syokuban"), "0000011");
+  std::string bytes = qx::testing::ReadBytes(folder / "Dervalt.Fil");
+  bytes.erase(PersonnelRecord::kLength + 50, 1);
+  qx::testing::WriteBytes(folder / "Dervalt.Fil", bytes);
+  driver.key(fm::VK_F7);
+  ASSERT_EQ(Prompts().size(), 2u) << ::testing::PrintToString(Prompts());
+  EXPECT_EQ(Prompts()[0], "次のレコードに移ります。");
+  EXPECT_THAT(Prompts()[1], HasSubstr("Dervalt.Fil は 2 番目のレコードから位置がずれています"));
+  EXPECT_EQ(text(u"HD_Syokuban"), "0000011");
+  EXPECT_EQ(text(u"HD_Simei"), "職員1");
+  // The moves stay before the shift, without a box of their own for it.
+  for (int key : {fm::VK_F8, fm::VK_F7, fm::VK_F5, fm::VK_F6}) {
+    driver.key(key);
+    EXPECT_EQ(text(u"HD_Syokuban"), "0000011") << key;
+  }
+  for (const std::string& p : Prompts()) EXPECT_THAT(p, ::testing::Not(HasSubstr("コードが正しくありません")));
+  EXPECT_EQ(qx::testing::ReadBytes(folder / "Dervalt.Fil"), bytes);
+}
+
+}  // namespace
+}  // namespace qx::personnel::test
