@@ -462,18 +462,27 @@ std::optional<int> RecordFile::line_end_off(const char* bytes, long long size, l
 
 // A byte lost or added moves every later record alike: two records in a row whose CR LF lies the
 // same distance off are shifted, and so is each record whose CR LF lies off in the row before
-// them, whatever the distance (several bytes lost one record after another). A record whose line
-// end is damaged where it stands breaks the row.
+// them, whatever the distance (several bytes lost one record after another); so is a row of two
+// or more that the run ends with (`Ends`), its bytes made up for in the record after it. A record
+// whose line end is damaged where it stands breaks the row; one alone is damaged in place.
 int32_t RecordFile::RunWalk::Next(int32_t n, std::optional<int> off_by) {
   in_run = true;
   if (!off_by) {
     stretch = 0;
+    row = 0;
     return 0;
   }
   if (stretch != 0 && *off_by == off) return stretch;
   if (stretch == 0) stretch = n;
   off = *off_by;
+  ++row;
   return 0;
+}
+
+int32_t RecordFile::RunWalk::Ends() {
+  const int32_t shift = row >= 2 ? stretch : 0;
+  *this = {};
+  return shift;
 }
 
 // Walks the line ends of records first to last, a block at a time, until a shift is found; when
@@ -499,7 +508,10 @@ RecordFile::Followed RecordFile::follow_line_ends(int32_t first, int32_t last, i
       const int32_t n = from + i;
       out.stopped = n;
       if (line_end_at(block.data(), got, static_cast<long long>(n) * L - 2 - base)) {
-        walk = {};
+        if (const int32_t shift = walk.Ends()) {
+          out.shift = shift;
+          return out;
+        }
         if (n >= last) return out;
         continue;
       }
@@ -518,18 +530,24 @@ RecordFile::Followed RecordFile::follow_line_ends(int32_t first, int32_t last, i
 // followed once; a pass over a file of damaged records reads it no more than twice.
 bool RecordFile::report_if_shifted(int32_t n) {
   if (auto it = runs_followed_.upper_bound(n); it != runs_followed_.begin() && std::prev(it)->second >= n) return false;
+  // The file as it is now: another program may have made it shorter or longer since.
+  struct stat st {};
+  if (::fstat(handle_.get(), &st) != 0) return false;
+  const int L = layout_.length;
+  const auto whole = static_cast<int32_t>(std::min<long long>(st.st_size / L, INT32_MAX - 1));
+  const int32_t first = first_of_run(n);
   RunWalk walk;
-  const Followed run = follow_line_ends(n, n, count_, walk, true);
+  const Followed run = follow_line_ends(first, first, whole, walk, true);
   if (run.shift != 0) {
     report_shift_from(run.shift);
     return true;
   }
   // The shifted records run to the file's end, a part of a record after them.
-  if (run.stopped == count_ && torn_tail_ && walk.stretch != 0) {
+  if (run.stopped == whole && st.st_size % L != 0 && walk.stretch != 0) {
     report_shift_from(walk.stretch);
     return true;
   }
-  runs_followed_[n] = std::max(n, run.stopped);
+  runs_followed_[first] = std::max(n, run.stopped);
   return false;
 }
 
@@ -709,7 +727,11 @@ bool RecordFile::load(int32_t n, char* dest) {
       if (is_damaged(dest)) report_damaged(n, dest);
       return true;
     }
-    if (!read_error_reported_) {
+    // A file made shorter by a byte lost is shifted: its box alone says so.
+    struct stat st {};
+    if (ok && !misaligned_ && ::fstat(handle_.get(), &st) == 0)
+      check_tail(static_cast<int32_t>(std::min<long long>(st.st_size / L, INT32_MAX - 1)), st.st_size, false);
+    if (!read_error_reported_ && !(misaligned_ && n >= misaligned_from_)) {
       read_error_reported_ = true;
       report(read_failed_text(path_, ok ? kShrunk : system_reason(errno)));
     }

@@ -258,7 +258,9 @@ class RecordFile {
     bool in_run = false;
     int32_t stretch = 0;
     int off = 0;
+    int32_t row = 0;
     int32_t Next(int32_t n, std::optional<int> off_by);
+    int32_t Ends();
   };
   struct Followed {
     int32_t shift = 0;  // the first shifted record found, 0: none
