@@ -118,13 +118,15 @@ void KeyIndex::ScanEnds() {
   b.changed.notify_all();
 }
 
-bool KeyIndex::Seen::operator==(const Seen& o) const {
+bool FileSeen::operator==(const FileSeen& o) const {
   return dev == o.dev && ino == o.ino && size == o.size && same_time(mtime, o.mtime) && same_time(ctime, o.ctime);
 }
 
-KeyIndex::Seen KeyIndex::seen_of(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
+FileSeen FileSeen::Of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+bool FileSeen::Settled(const struct timespec& look) const { return before_time(ctime, look); }
+
+KeyIndex::Seen KeyIndex::seen_of(const struct stat& st) { return FileSeen::Of(st); }
 
 KeyIndex::KeyIndex(const KeyField& key, int record_length)
     : offset_(key.offset),

@@ -35,6 +35,19 @@
 
 namespace qx::apps {
 
+// A file as a module last saw it: its identity, size and times. Another program's change shows
+// in them, unless it came in the clock tick of the look (`Settled`).
+struct FileSeen {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  struct timespec mtime {}, ctime {};
+  bool operator==(const FileSeen&) const;
+  static FileSeen Of(const struct stat& st);
+  // Whether a change after a look begun at `look` (CLOCK_REALTIME_COARSE) must change the times.
+  bool Settled(const struct timespec& look) const;
+};
+
 class KeyIndex {
  public:
   KeyIndex(const KeyField& key, int record_length);
@@ -77,13 +90,7 @@ class KeyIndex {
   bool take(Made&& made, int fd);
 
  private:
-  struct Seen {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    struct timespec mtime {}, ctime {};
-    bool operator==(const Seen&) const;
-  };
+  using Seen = FileSeen;
   // What a build makes: each record's slot by record number, the live ones sorted by slot.
   struct Table {
     Seen seen;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,10 +66,15 @@ u16string damaged_field_text(const u16string& path, int32_t n, std::u16string_vi
   return u"ファイル " + path + u" の " + number_text(n) + u" 番目のレコードが壊れています（" +
          u16string(field) + u" が数値として読めません）。";
 }
-u16string misaligned_text(const u16string& path, int32_t n, long long offset, bool takes_records) {
+// `run`: the first of the records before n whose line ends are damaged where they stand, n when none.
+u16string misaligned_text(const u16string& path, int32_t n, long long offset, int32_t run, bool takes_records) {
   u16string text = u"ファイル " + path + u" は " + number_text(n) + u" 番目のレコードから位置がずれています（先頭から " +
                    number_text(offset) +
                    u" バイトの位置に行末の CR LF がありません）。途中のバイトが欠けたか増えたため、以降のレコードは正しく読めません。";
+  if (run < n)
+    text += (run + 1 == n ? u"その直前の " + number_text(run) + u" 番目のレコードも"
+                          : u"その直前の " + number_text(run) + u" 番目から " + number_text(n - 1) + u" 番目までのレコードも") +
+            u"、行末の CR LF がその場で壊れています（これらは書き換えません）。";
   // Said once, before anything is typed that could not be stored.
   if (takes_records) text += u"ファイルを直すまで、新しいレコードは追加できません（今あるレコードは読めます）。";
   return text;
@@ -465,25 +471,120 @@ bool RecordFile::line_end_in_place(int32_t n) const {
   return !read_all(handle_.get(), end, 2, at, got) || got < 2 || (end[0] == '\r' && end[1] == '\n');
 }
 
-// A byte lost or added moves every later record. Record n's line end is taken for shifted when CR LF
-// lies d bytes off in it and d bytes off in the next record too, or when the file then ends in a
-// torn tail; a line end damaged in place leaves the next record where it was.
-bool RecordFile::report_if_shifted(int32_t n) {
-  const int L = layout_.length;
-  std::string window(3 * static_cast<size_t>(L), '\0');
-  ssize_t got = 0;
-  if (!read_all(handle_.get(), window.data(), window.size(), static_cast<off_t>(n - 1) * L, got)) return false;
-  auto line_end_at = [&](long i) {
-    return i >= 0 && i + 1 < got && window[i] == '\r' && window[i + 1] == '\n';
-  };
-  const bool file_ends = n == count_ && torn_tail_;
-  bool shifted = false;
-  for (int step = 1; step < L && !shifted; ++step)
+namespace {
+
+bool line_end_at(const char* bytes, long long size, long long at) {
+  return at >= 0 && at + 1 < size && bytes[at] == '\r' && bytes[at + 1] == '\n';
+}
+
+bool tail_has_line_end(const char* bytes, long long size) {
+  for (long long at = 0; at + 1 < size; ++at)
+    if (line_end_at(bytes, size, at)) return true;
+  return false;
+}
+
+}  // namespace
+
+// How far off record n's place its CR LF lies, the nearer side first, up to half a record either
+// way (further on, the CR LF is a neighbour's): none when none lies that near. `bytes` hold `size`
+// bytes of the file from byte `base`.
+std::optional<int> RecordFile::line_end_off(const char* bytes, long long size, long long base, int32_t n) const {
+  const long long at = static_cast<long long>(n) * layout_.length - 2 - base;
+  for (int step = 1; step <= layout_.length / 2; ++step)
     for (int d : {-step, step})
-      if (line_end_at(L - 2 + d) && (file_ends || line_end_at(2 * L - 2 + d))) shifted = true;
-  if (!shifted) return false;
-  report_shift_from(first_of_run(n));
-  return true;
+      if (line_end_at(bytes, size, at + d)) return d;
+  return std::nullopt;
+}
+
+// A byte lost or added moves every later record alike: two records in a row whose CR LF lies the
+// same distance off are shifted, and so is each record whose CR LF lies off in the row before
+// them, whatever the distance (several bytes lost one record after another); so is a row of two
+// or more that the run ends with (`Ends`), its bytes made up for in the record after it. A record
+// whose line end is damaged where it stands breaks the row; one alone is damaged in place.
+int32_t RecordFile::RunWalk::Next(int32_t n, std::optional<int> off_by) {
+  in_run = true;
+  if (!off_by) {
+    stretch = 0;
+    row = 0;
+    return 0;
+  }
+  if (stretch != 0 && *off_by == off) return stretch;
+  if (stretch == 0) stretch = n;
+  off = *off_by;
+  ++row;
+  return 0;
+}
+
+int32_t RecordFile::RunWalk::Ends() {
+  const int32_t shift = row >= 2 ? stretch : 0;
+  *this = {};
+  return shift;
+}
+
+// Walks the line ends of records first to last, a block at a time, until a shift is found; when
+// `past_last`, a run of misplaced ones that reaches past last is followed to its end (at most the
+// file's `whole` records). Else the walk goes on from there at the next part.
+RecordFile::Followed RecordFile::follow_line_ends(int32_t first, int32_t last, int32_t whole, RunWalk& walk,
+                                                   bool past_last) {
+  const int L = layout_.length;
+  const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadAheadBytes / L));
+  std::string block;
+  Followed out{0, first - 1};
+  for (int32_t from = first;;) {
+    const int32_t to = walk.in_run && past_last ? whole : std::min(last, whole);
+    if (from > to) return out;
+    const int32_t want = std::min(block_records, to - from + 1);
+    // A record more on either side: a CR LF off its place may lie in a neighbour.
+    const long long base = std::max<long long>(0, static_cast<long long>(from - 2) * L);
+    block.resize(static_cast<size_t>(static_cast<long long>(from + want) * L - base));
+    ssize_t got = 0;
+    if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(base), got)) return out;
+    const long long whole_read = std::min<long long>(want, (base + got) / L - (from - 1));
+    for (int32_t i = 0; i < whole_read; ++i) {
+      const int32_t n = from + i;
+      out.stopped = n;
+      if (line_end_at(block.data(), got, static_cast<long long>(n) * L - 2 - base)) {
+        if (const int32_t shift = walk.Ends()) {
+          out.shift = shift;
+          return out;
+        }
+        if (n >= last) return out;
+        continue;
+      }
+      if (const int32_t shift = walk.Next(n, line_end_off(block.data(), got, base, n))) {
+        out.shift = shift;
+        return out;
+      }
+    }
+    if (whole_read < want) return out;  // the file got shorter meanwhile; its writes tell it
+    from += want;
+  }
+}
+
+// Record n's line end is out of place: told as a shift when the run of misplaced line ends it
+// starts (or lies in) shows one, followed to its end, or ends the file before a tail. Each run is
+// followed once; a pass over a file of damaged records reads it no more than twice.
+bool RecordFile::report_if_shifted(int32_t n) {
+  if (auto it = runs_followed_.upper_bound(n); it != runs_followed_.begin() && std::prev(it)->second >= n) return false;
+  // The file as it is now: another program may have made it shorter or longer since.
+  struct stat st {};
+  if (::fstat(handle_.get(), &st) != 0) return false;
+  const int L = layout_.length;
+  const auto whole = static_cast<int32_t>(std::min<long long>(st.st_size / L, INT32_MAX - 1));
+  const int32_t first = first_of_run(n);
+  RunWalk walk;
+  const Followed run = follow_line_ends(first, first, whole, walk, true);
+  if (run.shift != 0) {
+    report_shift_from(run.shift);
+    return true;
+  }
+  // The shifted records run to the file's end, a part of a record after them.
+  if (run.stopped == whole && st.st_size % L != 0 && walk.stretch != 0) {
+    report_shift_from(walk.stretch);
+    return true;
+  }
+  runs_followed_[first] = std::max(n, run.stopped);
+  return false;
 }
 
 // The first of the records up to n whose line ends are all out of place, read back a block at a
@@ -509,31 +610,62 @@ int32_t RecordFile::first_of_run(int32_t n) {
   return first;
 }
 
-// Checks the line ends of records first to last in order, a block at a time, until a shift is
-// found. A record whose line end is damaged in place is left to the reads that meet it; only the
-// first two of each run of such records are looked at closer, as a shift starts a run.
-void RecordFile::check_line_ends(int32_t first, int32_t last) {
+// Back from record `first`, a block at a time: the first of the records before it in a row whose
+// CR LF lies off (where the records stop being readable), and the first of the run of misplaced
+// line ends that holds them (records damaged where they stand before them).
+std::pair<int32_t, int32_t> RecordFile::run_before(int32_t first) {
   const int L = layout_.length;
   const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadAheadBytes / L));
   std::string block;
-  int32_t run = 0;  // records out of place so far in the current run
-  for (int32_t from = first; from <= last && !misaligned_;) {
-    const int32_t want = std::min(block_records, last - from + 1);
-    block.resize(static_cast<size_t>(want) * L);
+  int32_t shifted = first, run = first;
+  bool in_row = true;
+  for (int32_t to = first - 1; to >= 1;) {
+    const int32_t from = std::max(1, to - block_records + 1);
+    const long long base = std::max<long long>(0, static_cast<long long>(from - 2) * L);
+    block.resize(static_cast<size_t>(static_cast<long long>(to + 1) * L - base));
     ssize_t got = 0;
-    if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(from - 1) * L, got)) return;
-    const int32_t whole = static_cast<int32_t>(got / L);
-    for (int32_t i = 0; i < whole && !misaligned_; ++i) {
-      const char* end = block.data() + static_cast<size_t>(i + 1) * L - 2;
-      if (end[0] == '\r' && end[1] == '\n') {
-        run = 0;
-        continue;
-      }
-      if (++run <= 2) report_if_shifted(from + i);
+    if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(base), got)) break;
+    for (int32_t k = to; k >= from; --k) {
+      if (line_end_at(block.data(), got, static_cast<long long>(k) * L - 2 - base)) return {shifted, run};
+      run = k;
+      in_row = in_row && line_end_off(block.data(), got, base, k).has_value();
+      if (in_row) shifted = k;
     }
-    if (whole < want) return;  // the file got shorter meanwhile; its writes tell it
-    from += want;
+    to = from - 1;
   }
+  return {shifted, run};
+}
+
+// Checks the line ends of records first to last in order, a block at a time, until a shift is
+// found; a run of misplaced ones is followed to its end, across parts.
+void RecordFile::check_line_ends(int32_t first, int32_t last, bool past_last) {
+  if (misaligned_) return;
+  const Followed run = follow_line_ends(first, last, count_, line_ends_walk_, past_last);
+  if (run.shift != 0) report_shift_from(run.shift);
+}
+
+// A part of a record after the last whole one: a write cut short when it follows a record in
+// place and holds no line end; else the end of shifted records.
+void RecordFile::check_tail(int32_t whole, long long size, bool tell_torn) {
+  const long long tail = size - static_cast<long long>(whole) * layout_.length;
+  if (tail <= 0 || misaligned_) return;
+  const int L = layout_.length;
+  const bool last_out = whole > 0 && !line_end_in_place(whole);
+  if (last_out) {
+    std::string window(2 * static_cast<size_t>(L), '\0');
+    const long long base = static_cast<long long>(whole - 1) * L;
+    ssize_t got = 0;
+    if (read_all(handle_.get(), window.data(), window.size(), static_cast<off_t>(base), got) &&
+        line_end_off(window.data(), got, base, whole)) {
+      report_shift_from(whole);
+      return;
+    }
+  }
+  if (tail_holds_line_end(whole, tail)) {
+    report_shift_from(last_out ? whole : whole + 1);
+    return;
+  }
+  if (tell_torn) report(torn_tail_text(path_, tail));
 }
 
 bool RecordFile::CheckLineEnds(size_t bytes) {
@@ -541,25 +673,75 @@ bool RecordFile::CheckLineEnds(size_t bytes) {
   const int32_t records = static_cast<int32_t>(
       std::clamp<size_t>(bytes / static_cast<size_t>(layout_.length), 1, static_cast<size_t>(INT32_MAX)));
   const int32_t last = line_ends_next_ + std::min(records - 1, line_ends_last_ - line_ends_next_);
-  check_line_ends(line_ends_next_, last);
+  check_line_ends(line_ends_next_, last, last == line_ends_last_);
   line_ends_next_ = last + 1;
   return misaligned_ || line_ends_next_ > line_ends_last_;
 }
 
 void RecordFile::report_shift_from(int32_t first) {
+  const auto [shifted, run] = run_before(first);
   misaligned_ = true;
-  misaligned_from_ = first;
-  report(misaligned_text(path_, first, static_cast<long long>(first) * layout_.length - 2, !read_only_));
+  misaligned_from_ = shifted;
+  // Line ends damaged in place just before the shift are told with it, in the same box.
+  for (int32_t n = run; n < shifted; ++n) damaged_reported_.insert(n);
+  report(misaligned_text(path_, shifted, static_cast<long long>(shifted) * layout_.length - 2, run, !read_only_));
 }
 
-// A tail one byte short of a record that ends in CR LF is the last record with a byte lost, not
-// a write cut short: the next append would overwrite all that is left of it.
-bool RecordFile::tail_lost_a_byte(long long tail) const {
-  if (tail != layout_.length - 1) return false;
-  char end[2] = {};
+// A tail that holds CR LF is the end of a whole record moved there, never a write cut short: an
+// append over it would write over that record.
+bool RecordFile::tail_holds_line_end(int32_t whole, long long tail) const {
+  std::string bytes(static_cast<size_t>(tail), '\0');
   ssize_t got = 0;
-  const off_t at = static_cast<off_t>(count_) * layout_.length + tail - 2;
-  return read_all(handle_.get(), end, 2, at, got) && got == 2 && end[0] == '\r' && end[1] == '\n';
+  const off_t at = static_cast<off_t>(whole) * layout_.length;
+  return read_all(handle_.get(), bytes.data(), bytes.size(), at, got) && tail_has_line_end(bytes.data(), got);
+}
+
+// Before a write: the file's records are where they were read, up to its end. A file changed
+// since its line ends were checked (in size or times, or in the clock tick of that look) is
+// checked again from its first record, and its tail; else only what is left to check. A shift
+// found is reported.
+void RecordFile::prove_in_place(const struct stat& st, const struct timespec& look) {
+  if (misaligned_) return;
+  const FileSeen now = FileSeen::Of(st);
+  const long long whole = st.st_size / layout_.length;
+  if (!checked_settled_ || !(now == checked_seen_)) {
+    line_ends_next_ = 1;
+    line_ends_last_ = static_cast<int32_t>(std::min<long long>(whole, INT32_MAX - 1));
+    line_ends_walk_ = {};
+    runs_followed_.clear();
+    tail_checked_ = false;
+    checked_seen_ = now;
+    checked_settled_ = now.Settled(look);
+  }
+  if (line_ends_next_ <= line_ends_last_) {
+    const Followed run = follow_line_ends(line_ends_next_, line_ends_last_, line_ends_last_, line_ends_walk_, true);
+    line_ends_next_ = line_ends_last_ + 1;
+    if (run.shift != 0) report_shift_from(run.shift);
+  }
+  if (!misaligned_ && !tail_checked_) {
+    check_tail(static_cast<int32_t>(std::min<long long>(whole, INT32_MAX - 1)), st.st_size, false);
+    tail_checked_ = true;
+  }
+}
+
+// The file's state after this module's own write of `size` bytes is taken for checked once the
+// clock has left the tick of the write, as another program's change in that tick would leave its
+// times as they were; a change by another program meanwhile has it checked again.
+void RecordFile::note_written(int fd, long long size) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size != size || !checked_settled_) {
+    checked_settled_ = false;
+    return;
+  }
+  const FileSeen written = FileSeen::Of(st);
+  struct timespec look {};
+  for (int wait = 0; wait < 50; ++wait) {
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &look);
+    if (written.Settled(look)) break;
+    ::usleep(1000);
+  }
+  checked_settled_ = ::fstat(fd, &st) == 0 && FileSeen::Of(st) == written && written.Settled(look);
+  checked_seen_ = written;
 }
 
 std::u16string RecordFile::new_records_refused() const {
@@ -581,7 +763,11 @@ bool RecordFile::load(int32_t n, char* dest) {
       if (is_damaged(dest)) report_damaged(n, dest);
       return true;
     }
-    if (!read_error_reported_) {
+    // A file made shorter by a byte lost is shifted: its box alone says so.
+    struct stat st {};
+    if (ok && !misaligned_ && ::fstat(handle_.get(), &st) == 0)
+      check_tail(static_cast<int32_t>(std::min<long long>(st.st_size / L, INT32_MAX - 1)), st.st_size, false);
+    if (!read_error_reported_ && !(misaligned_ && n >= misaligned_from_)) {
       read_error_reported_ = true;
       report(read_failed_text(path_, ok ? kShrunk : system_reason(errno)));
     }
@@ -609,6 +795,10 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   torn_tail_ = false;
   line_ends_next_ = 1;
   line_ends_last_ = 0;
+  line_ends_walk_ = {};
+  runs_followed_.clear();
+  checked_settled_ = false;
+  tail_checked_ = false;
   for (KeyIndex* index : indexes()) index->clear();
   buffer_[layout_.length - 2] = '\r';
   buffer_[layout_.length - 1] = '\n';
@@ -657,6 +847,15 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
       return rfFailed;
     }
   }
+  // The state the line ends are checked in: a write finding the file otherwise checks it again.
+  struct timespec look {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &look);
+  if (::fstat(h.get(), &st) != 0) {
+    report(open_failed_text(path_, system_reason(errno)));
+    return rfFailed;
+  }
+  checked_seen_ = FileSeen::Of(st);
+  checked_settled_ = checked_seen_.Settled(look);
   const long long whole = st.st_size / layout_.length;
   count_ = static_cast<int32_t>(std::min<long long>(whole, INT32_MAX - 1));
   const long long tail = st.st_size % layout_.length;
@@ -666,15 +865,12 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   // Every record's line end is checked, the last ones now and the rest as the caller goes on.
   const int32_t at_open = static_cast<int32_t>(std::max<size_t>(1, kLineEndsAtOpenBytes / layout_.length));
   const int32_t from = std::max(1, count_ - at_open + 1);
-  check_line_ends(from, count_);
+  check_line_ends(from, count_, true);
   line_ends_last_ = from - 1;
+  line_ends_walk_ = {};
   // A tail left by a torn append follows a whole last record; after a shift it is only a symptom.
-  if (torn_tail_ && !misaligned_ && !(count_ > 0 && !line_end_in_place(count_) && report_if_shifted(count_))) {
-    if (tail_lost_a_byte(tail))
-      report_shift_from(count_ + 1);
-    else
-      report(torn_tail_text(path_, tail));
-  }
+  check_tail(count_, st.st_size, true);
+  tail_checked_ = true;
   return count_ > 0 ? rfDone : rfEmpty;
 }
 
@@ -962,7 +1158,7 @@ int RecordFile::overwrite_current(char status, int refused) {
 // Record n is where a shift ends, its line end back in place after a run of records out of place:
 // it holds the byte added or lost that ends the shift, so its fields are not where they seem.
 bool RecordFile::ends_shift(int32_t n) {
-  if (!misaligned_ || n <= misaligned_from_ || line_end_in_place(n - 1) || first_of_run(n - 1) != misaligned_from_)
+  if (!misaligned_ || n <= misaligned_from_ || line_end_in_place(n - 1) || first_of_run(n - 1) > misaligned_from_)
     return false;
   report(shift_end_text(path_, n));
   return true;
@@ -1076,12 +1272,6 @@ int RecordFile::write_unit() {
     return rfFailed;
   }
   const bool appends = std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; });
-  if (appends && !misaligned_) {
-    // No record goes into a file shifted inside, however far in: the check goes to its end
-    // first, and a shift it finds now is told by its own report, which says so.
-    CheckLineEnds(SIZE_MAX);
-    if (misaligned_) return rfFailed;
-  }
   if (appends && misaligned_) {
     report(shifted_append_text(path_));
     return rfFailed;
@@ -1098,10 +1288,20 @@ int RecordFile::write_unit() {
     return rfFailed;
   }
   struct stat st {};
+  struct timespec look {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &look);
   if (::fstat(fd, &st) != 0) {
     report(write_failed_text(path_, system_reason(errno)));
     return rfFailed;
   }
+  // No record goes into a file shifted inside, however far in, and none is written over bytes
+  // another program moved: what is left to check (all of it, once the file changed) is checked
+  // first, and a shift found now is told by its own report, which says so.
+  const size_t told = reports_.size();
+  prove_in_place(st, look);
+  if (misaligned_ && reports_.size() > told &&
+      std::any_of(staged_.begin(), staged_.end(), [this](const Staged& s) { return s.n == 0 || s.n >= misaligned_from_; }))
+    return rfFailed;
   const long long old_size = st.st_size;
   const long long whole = old_size / L;
   std::vector<KeyIndex*> all_indexes = indexes();
@@ -1195,6 +1395,7 @@ int RecordFile::write_unit() {
       index.clear();
     }
   }
+  note_written(fd, appended_bytes > 0 ? append_at + static_cast<long long>(appended_bytes) : old_size);
   if (appended_bytes > 0) {
     count_ = static_cast<int32_t>(whole + static_cast<long long>(appended_bytes) / L);
     torn_tail_ = false;

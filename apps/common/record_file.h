@@ -20,8 +20,11 @@
 // the program can show it in a box.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -258,11 +261,31 @@ class RecordFile {
   void report_damaged(int32_t n, const char* rec);
   void tell_damage(int32_t n, std::u16string text);
   bool line_end_in_place(int32_t n) const;
+  std::optional<int> line_end_off(const char* bytes, long long size, long long base, int32_t n) const;
   bool report_if_shifted(int32_t n);
   int32_t first_of_run(int32_t n);
-  void check_line_ends(int32_t first, int32_t last);
+  // A run of misplaced line ends walked record by record, across the parts of a check: where the
+  // records whose CR LF lies off in a row began, and how far off the last one's lay.
+  struct RunWalk {
+    bool in_run = false;
+    int32_t stretch = 0;
+    int off = 0;
+    int32_t row = 0;
+    int32_t Next(int32_t n, std::optional<int> off_by);
+    int32_t Ends();
+  };
+  struct Followed {
+    int32_t shift = 0;  // the first shifted record found, 0: none
+    int32_t stopped = 0;  // the last record looked at
+  };
+  Followed follow_line_ends(int32_t first, int32_t last, int32_t whole, RunWalk& walk, bool past_last);
+  void check_line_ends(int32_t first, int32_t last, bool past_last);
+  void check_tail(int32_t whole, long long size, bool tell_torn);
+  std::pair<int32_t, int32_t> run_before(int32_t first);
   void report_shift_from(int32_t first);
-  bool tail_lost_a_byte(long long tail) const;
+  bool tail_holds_line_end(int32_t whole, long long tail) const;
+  void prove_in_place(const struct stat& st, const struct timespec& look);
+  void note_written(int fd, long long size);
   void report(std::u16string message);
   bool has_current() const { return position_ >= 1 && position_ <= count_; }
   int overwrite_current(char status, int refused);
@@ -313,6 +336,14 @@ class RecordFile {
   bool misaligned_ = false;  // reported once; later damage in this open is its consequence
   int32_t misaligned_from_ = 0;  // the first shifted record
   int32_t line_ends_next_ = 1, line_ends_last_ = 0;  // the records whose line ends are still to check
+  RunWalk line_ends_walk_;
+  // Runs of misplaced line ends followed to their ends without a shift, by first record.
+  std::map<int32_t, int32_t> runs_followed_;
+  // The file as its line ends were checked (from the open, or a write's proof); not settled when
+  // a change in the clock tick of that look could have left its times as they were.
+  FileSeen checked_seen_;
+  bool checked_settled_ = false;
+  bool tail_checked_ = false;
   bool torn_tail_ = false;
   bool in_unit_ = false;
   int unit_refusal_ = rfDone;

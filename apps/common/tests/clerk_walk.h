@@ -27,15 +27,41 @@
 
 namespace qx::apps::test {
 
-// What a walk's file is besides its records: whole, shifted inside before the walk, or cut short by
-// another program during it.
-enum class Tail { kWhole, kShiftedInside, kCut };
+// What a walk's file is besides its records: whole, shifted inside before the walk, cut short by
+// another program during it, or shifted (as `ShiftStart` says) before the start or by another
+// program while the walk goes on, after the start's check.
+enum class Tail { kWhole, kShiftedInside, kCut, kShiftedBeforeTheStart, kShiftedWhileOpen };
+
+// How a shift starts: one byte lost; several adjacent ones; a byte lost in each of three records,
+// each at another place; or one lost after line ends damaged where they stand.
+enum class ShiftStart { kOneByte, kSeveralBytes, kDifferentPlaces, kLineEndsDamagedBefore };
 
 struct WalkRow {
   const char* name;
   std::uint32_t seed;
   Tail tail;
+  ShiftStart start = ShiftStart::kOneByte;
 };
+
+// Shifts records of `length` from record `first` on (counted from 1, at least 3), as `start`
+// says; when `added_in` (a later record) is not 0, as many bytes are added there, so the file's
+// length stays a whole number of records.
+inline void Shift(std::string& bytes, int length, int first, ShiftStart start, int added_in) {
+  const auto at = [length](int record, int offset) { return static_cast<size_t>(record - 1) * length + offset; };
+  const int lost = start == ShiftStart::kOneByte || start == ShiftStart::kLineEndsDamagedBefore ? 1 : 3;
+  if (added_in > 0) bytes.insert(at(added_in, length / 2), static_cast<size_t>(lost), 'x');
+  switch (start) {
+    case ShiftStart::kOneByte: bytes.erase(at(first, length / 3), 1); break;
+    case ShiftStart::kSeveralBytes: bytes.erase(at(first, length / 3), 3); break;
+    case ShiftStart::kDifferentPlaces:
+      for (int k = 2; k >= 0; --k) bytes.erase(at(first + k, 2 + (k * length) / 4), 1);
+      break;
+    case ShiftStart::kLineEndsDamagedBefore:
+      bytes.erase(at(first, length / 3), 1);
+      for (int k = first - 2; k < first; ++k) bytes.replace(at(k, length - 2), 2, "  ");
+      break;
+  }
+}
 inline void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
 
 struct WalkStep {
@@ -126,6 +152,19 @@ class ClerkWalk {
     qx::testing::WriteBytes(file_, bytes);
     ShiftedInside();
   }
+  // Shifts the file as `start` says from a record drawn at random (keeping its length half the
+  // time), once: from then on no step may add a record.
+  void OtherShifts(ShiftStart start) {
+    if (shifted_inside_) return;
+    std::string bytes = qx::testing::ReadBytes(file_);
+    const int records = static_cast<int>(bytes.size() / static_cast<size_t>(length_));
+    if (records < 6) return;
+    const int first = 3 + Below(records - 5);
+    const int added_in = Below(2) == 0 && first + 3 <= records ? first + 3 + Below(records - first - 2) : 0;
+    Shift(bytes, length_, first, start, added_in);
+    qx::testing::WriteBytes(file_, bytes);
+    ShiftedInside();
+  }
   // Another program cuts `bytes` off the file's last record, when it is whole: the records before
   // it stay the clerk's to write, and their writes go on (`writes_since_cut`).
   void OtherCuts(int bytes) {
@@ -136,6 +175,7 @@ class ClerkWalk {
     cut_ = true;
   }
   int writes_since_cut() const { return writes_since_cut_; }
+  bool shifted() const { return shifted_inside_; }
 
   // The clerk's steps, each drawn at random, and another writer's, drawn at `other_every`.
   void Run(const std::vector<WalkStep>& clerk, const std::vector<WalkStep>& other, int steps,
@@ -151,9 +191,11 @@ class ClerkWalk {
         continue;
       }
       const std::vector<std::string> before = Chunks();
+      const size_t boxes = driver_.boxes().size();
       step.run();
       const std::vector<std::string> after = Chunks();
       Check(before, after);
+      CheckOneBox(boxes);
       if (::testing::Test::HasFatalFailure()) return;
       Look();
     }
@@ -179,6 +221,20 @@ class ClerkWalk {
     for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(length_))
       out.push_back(bytes.substr(at, static_cast<size_t>(length_)));
     return out;
+  }
+
+  // A step tells the clerk at most one thing about the file in a box: one event, one box.
+  void CheckOneBox(size_t before) {
+    const std::u16string name = qx::text::from_utf8(file_.filename().string());
+    std::string told;
+    int count = 0;
+    const auto& seen = driver_.boxes();
+    for (size_t i = before; i < seen.size(); ++i)
+      if ((seen[i].box.style & 7) == qx::forms::vbOKOnly && seen[i].box.prompt.find(name) != std::u16string::npos) {
+        ++count;
+        told += "\n    " + qx::text::to_utf8(seen[i].box.prompt);
+      }
+    EXPECT_LE(count, 1) << "one step, " << count << " boxes:" << told << "\n  steps: " << trail_;
   }
 
   void Look() {

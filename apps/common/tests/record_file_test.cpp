@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "apps/common/tests/clerk_process.h"
@@ -843,6 +844,211 @@ INSTANTIATE_TEST_SUITE_P(
                                   ShiftTold::kAtTheFirstAppend},
                       InsideShift{"FromTheStartOfALargeFileToItsEnd", 200000, 2, 199999, ShiftTold::kAtOpen}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Shifts that do not start cleanly: bytes lost one record after another, several at once, more
+// than half a record, at different places, or line ends damaged where they stand before the first
+// lost byte. Each is followed through its run of misplaced line ends, however long before the
+// records fall into step: one report names the record where they stop being readable (the one
+// that lost the first byte), and no record is added. The same however the file is read: the
+// open's check (a small file), the check's parts (a run across two parts) and a pass reading
+// every record before any part (as a program's totals check does).
+std::string records_of(int count) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(count) * 12);
+  for (int k = 1; k <= count; ++k) bytes += rec('1', std::to_string(k % 10000), "name");
+  return bytes;
+}
+size_t place_in(int record, int at) { return static_cast<size_t>(record - 1) * 12 + static_cast<size_t>(at); }
+
+struct ShiftShape {
+  const char* name;
+  // On whole records, the shift starting at record `first`: later edits first, so that each
+  // place is counted in the file as it was.
+  std::function<void(std::string&, int first)> edit;
+  bool line_ends_damaged_before;  // those of the three records before `first`
+};
+void PrintTo(const ShiftShape& s, std::ostream* os) { *os << s.name; }
+
+enum class ReadBy { kTheOpen, kTheCheckInParts, kAPass };
+struct ShiftRead {
+  const char* name;
+  ReadBy by;
+  int records;
+  int first;
+};
+void PrintTo(const ShiftRead& r, std::ostream* os) { *os << r.name; }
+
+class ShiftShapes : public RecordFileTest, public ::testing::WithParamInterface<std::tuple<ShiftShape, ShiftRead>> {};
+
+TEST_P(ShiftShapes, AreToldOnceFromTheRecordWhereTheyStartAndTakeNoRecord) {
+  const auto& [shape, read] = GetParam();
+  std::string bytes = records_of(read.records);
+  shape.edit(bytes, read.first);
+  ASSERT_EQ(bytes.size() % 12, 0u);
+  WriteBytes(path_, bytes);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  if (read.by == ReadBy::kTheCheckInParts) {
+    int parts = 1;
+    while (!file_.CheckLineEnds(64 * 1024)) ++parts;
+    EXPECT_GT(parts, 1);
+  }
+  if (read.by == ReadBy::kAPass) {
+    const DamageTold told(file_);
+    int32_t cursor = 0;
+    do file_.ScanRec(cursor);
+    while (cursor > 0);
+  }
+  std::string all;
+  for (const std::u16string& r : file_.reports()) all += qx::text::to_utf8(r) + "\n";
+  ASSERT_EQ(file_.reports().size(), 1u) << all;
+  EXPECT_TRUE(mentions(file_.reports()[0], "は " + std::to_string(read.first) + " 番目のレコードから位置がずれています"))
+      << all;
+  const std::string damaged_before = "その直前の " + std::to_string(read.first - 3) + " 番目から " +
+                                     std::to_string(read.first - 1) + " 番目までのレコードも、行末の CR LF がその場で壊れています";
+  EXPECT_EQ(mentions(file_.reports()[0], damaged_before), shape.line_ends_damaged_before) << all;
+  EXPECT_EQ(file_.shifted_from(), read.first);
+  file_.set_field(1, 4, u"new");
+  EXPECT_EQ(file_.AppendRec(), rfFailed);
+  EXPECT_EQ(file_.reports().size(), 2u);
+  EXPECT_TRUE(FileHolds(path_, bytes));
+}
+
+void lose(std::string& b, int record, int at, int bytes = 1) { b.erase(place_in(record, at), static_cast<size_t>(bytes)); }
+void add(std::string& b, int record, int at, int bytes = 1) { b.insert(place_in(record, at), static_cast<size_t>(bytes), 'x'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, ShiftShapes,
+    ::testing::Combine(
+        ::testing::Values(
+            ShiftShape{"AByteLostInEachOfFourRecords",
+                       [](std::string& b, int first) {
+                         add(b, first + 600, 6, 4);
+                         for (int k = first + 3; k >= first; --k) lose(b, k, 6);
+                       },
+                       false},
+            ShiftShape{"LineEndsDamagedInPlaceBeforeTheLostByte",
+                       [](std::string& b, int first) {
+                         add(b, first + 600, 6);
+                         lose(b, first, 6);
+                         for (int k = first - 3; k < first; ++k) b.replace(place_in(k, 10), 2, "  ");
+                       },
+                       true},
+            ShiftShape{"SeveralAdjacentBytesLost",
+                       [](std::string& b, int first) {
+                         add(b, first + 600, 6, 3);
+                         lose(b, first, 4, 3);
+                       },
+                       false},
+            ShiftShape{"MoreThanHalfARecordLost",
+                       [](std::string& b, int first) {
+                         add(b, first + 600, 6, 7);
+                         lose(b, first, 1, 7);
+                       },
+                       false},
+            // Nine records each a byte off the one before: they fall into step only at the tenth,
+            // so a check that looks at fewer records of a run misses it.
+            ShiftShape{"LostAtDifferentPlacesInNineRecords",
+                       [](std::string& b, int first) {
+                         add(b, first + 600, 6, 9);
+                         for (int k = first + 8; k >= first; --k) lose(b, k, 1 + k % 8);
+                       },
+                       false},
+            ShiftShape{"AByteAddedThenTwoLost",
+                       [](std::string& b, int first) {
+                         add(b, first + 600, 6);
+                         lose(b, first + 1, 3, 2);
+                         add(b, first, 5);
+                       },
+                       false}),
+        ::testing::Values(ShiftRead{"AtTheOpen", ReadBy::kTheOpen, 2000, 701},
+                          // 5,461 records a part: the shift starts in the first part's last record.
+                          ShiftRead{"ByTheCheckInParts", ReadBy::kTheCheckInParts, 200000, 5461},
+                          ShiftRead{"ByAPassBeforeTheCheck", ReadBy::kAPass, 200000, 701})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+// Another program changes the file after the open's check: before a write the module proves the
+// records where it read them (the file changed, so all of its line ends and its tail again). No
+// byte it did not prove a torn tail is written over, a whole record another program wrote
+// included; the shift is told once, and the records before it are still written.
+struct LaterChange {
+  const char* name;
+  std::function<void(std::string&)> edit;  // on 30 records
+  int shifted_from;
+};
+void PrintTo(const LaterChange& c, std::ostream* os) { *os << c.name; }
+
+class ChangedAfterTheCheck : public RecordFileTest, public ::testing::WithParamInterface<LaterChange> {};
+
+TEST_P(ChangedAfterTheCheck, NoRecordGoesInAndTheShiftIsToldOnce) {
+  const LaterChange& c = GetParam();
+  const std::string before = records_of(30);
+  WriteBytes(path_, before);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  ASSERT_TRUE(file_.reports().empty());
+  std::string changed = before;
+  c.edit(changed);
+  WriteBytes(path_, changed);
+
+  file_.set_field(1, 4, u"new");
+  for (int tries = 0; tries < 2; ++tries) EXPECT_EQ(file_.AppendRec(), rfFailed);
+  ASSERT_EQ(file_.reports().size(), 2u);
+  EXPECT_TRUE(mentions(file_.reports()[0], "は " + std::to_string(c.shifted_from) + " 番目のレコードから位置がずれています"))
+      << qx::text::to_utf8(file_.reports()[0]);
+  EXPECT_TRUE(mentions(file_.reports()[1], "はレコードの位置がずれているため、レコードを追加できません"));
+  EXPECT_TRUE(FileHolds(path_, changed));
+
+  ASSERT_EQ(file_.FindKey(u"1"), rfDone);
+  file_.set_field(5, 5, u"again");
+  EXPECT_EQ(file_.RewriteRec(), rfDone);
+  EXPECT_TRUE(FileHolds(path_, rec('1', "1", "again") + changed.substr(12)));
+  EXPECT_EQ(file_.reports().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, ChangedAfterTheCheck,
+    ::testing::Values(LaterChange{"AByteAddedInAMiddleRecord", [](std::string& b) { add(b, 15, 6); }, 15},
+                      LaterChange{"AByteLostInAMiddleRecord", [](std::string& b) { lose(b, 15, 6); }, 15},
+                      LaterChange{"AByteLostInTheLastButOneRecord", [](std::string& b) { lose(b, 29, 6); }, 29},
+                      LaterChange{"AByteLostInTheLastRecord", [](std::string& b) { lose(b, 30, 6); }, 30},
+                      LaterChange{"TheLastRecordCutAndAWholeOneWrittenAfterIt",
+                                  [](std::string& b) {
+                                    b.resize(b.size() - 5);
+                                    b += rec('1', "31", "other");
+                                  },
+                                  30},
+                      LaterChange{"AByteLostAndOneAddedKeepingTheSize",
+                                  [](std::string& b) {
+                                    add(b, 25, 6);
+                                    lose(b, 15, 6);
+                                  },
+                                  15},
+                      LaterChange{"AByteLostInEachOfFourRecordsKeepingTheSize",
+                                  [](std::string& b) {
+                                    add(b, 26, 6, 4);
+                                    for (int k = 18; k >= 15; --k) lose(b, k, 6);
+                                  },
+                                  15}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A rewrite into the shifted records another program made after the check is refused with the
+// shift's report alone: one box, the file as the other program left it.
+TEST_F(RecordFileTest, ARewriteIntoRecordsShiftedAfterTheCheckIsRefusedWithOneReport) {
+  const std::string before = records_of(30);
+  WriteBytes(path_, before);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  ASSERT_EQ(file_.FindKey(u"20"), rfDone);
+  const std::string as_read(file_.record());
+  std::string changed = before;
+  lose(changed, 15, 6);
+  WriteBytes(path_, changed);
+  file_.set_field(5, 5, u"again");
+  EXPECT_NE(file_.RewriteRecAt(20, as_read), rfDone);
+  ASSERT_EQ(file_.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file_.reports()[0], "は 15 番目のレコードから位置がずれています"));
+  EXPECT_TRUE(FileHolds(path_, changed));
+}
 
 struct FileChange {
   const char* name;

@@ -19,6 +19,7 @@ namespace qx::order_entry::test {
 namespace {
 
 using qx::apps::test::ClerkWalk;
+using qx::apps::test::ShiftStart;
 using qx::apps::test::WalkStep;
 
 struct Product {
@@ -35,13 +36,16 @@ std::string Line(std::string_view status, const std::string& number, int line, i
 }
 
 // kShiftedInside: a byte lost in the fifth record from the end and one added in the second; kCut: whole, and
-// another program cuts the last record short during the walk.
-enum class Tail { kWhole, kShifted, kTorn, kShiftedInside, kCut };
+// another program cuts the last record short during the walk; kShiftedBeforeTheStart and
+// kShiftedWhileOpen: shifted as `start` says, before the start or by another program after its
+// check.
+enum class Tail { kWhole, kShifted, kTorn, kShiftedInside, kCut, kShiftedBeforeTheStart, kShiftedWhileOpen };
 
 struct WalkRow {
   const char* name;
   std::uint32_t seed;
   Tail tail;
+  ShiftStart start = ShiftStart::kOneByte;
 };
 void PrintTo(const WalkRow& r, std::ostream* os) { *os << r.name; }
 
@@ -163,6 +167,7 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   Generate(gen, row.tail);
   ClerkWalk walk(driver, File(), OrderSlipRecord::kLength, row.seed);
   if (row.tail == Tail::kShiftedInside) walk.ShiftedInside();
+  if (row.tail == Tail::kShiftedBeforeTheStart) walk.OtherShifts(row.start);
   walk.shown = [this] { return ShownPlaces(); };
   walk.PickOrCancel([this]() -> fm::ListBox& { return mefra->SlipList().list(); });
   Start();
@@ -185,14 +190,26 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"Number", [this, &walk] { TypeNumber(walk); }},
   };
   // Where no record may be added, the clerk tries to add some.
-  if (row.tail == Tail::kShiftedInside) clerk.push_back({"NewSlip", [this] { NewSlip(); }});
+  const bool shifts = row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
+  int tries = 0;  // slips issued into the shifted file
+  if (row.tail == Tail::kShiftedInside || shifts)
+    clerk.push_back({"NewSlip", [this, &walk, &tries] {
+                       tries += walk.shifted();
+                       NewSlip();
+                     }});
   std::vector<WalkStep> other = {
       {"OtherChanges", [this, &walk] { OtherWriter(walk, false); }},
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
   if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
+  if (row.tail == Tail::kShiftedWhileOpen)
+    other.push_back({"OtherShifts", [&walk, &row] { walk.OtherShifts(row.start); }});
   walk.Run(clerk, other, 400, 12);
-  EXPECT_GT(walk.writes(), 0) << walk.trail();
+  // A walk that never writes proves nothing; over a shift, one that never tries to add.
+  if (shifts)
+    EXPECT_GT(tries, 0) << walk.trail();
+  else
+    EXPECT_GT(walk.writes(), 0) << walk.trail();
   if (row.tail == Tail::kCut) {
     EXPECT_GT(walk.writes_since_cut(), 0) << walk.trail();
   }
@@ -209,6 +226,21 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MefraWalk,
                                            WalkRow{"ShiftedInside5", 5, Tail::kShiftedInside},
                                            WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut6", 6, Tail::kCut}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Shifts of every start, made before the start or by another program after its check.
+INSTANTIATE_TEST_SUITE_P(
+    Shifts, MefraWalk,
+    ::testing::Values(WalkRow{"OneByteBefore3", 3, Tail::kShiftedBeforeTheStart, ShiftStart::kOneByte},
+                      WalkRow{"SeveralBytesBefore4", 4, Tail::kShiftedBeforeTheStart, ShiftStart::kSeveralBytes},
+                      WalkRow{"DifferentPlacesBefore5", 5, Tail::kShiftedBeforeTheStart, ShiftStart::kDifferentPlaces},
+                      WalkRow{"DamagedLineEndsBefore6", 6, Tail::kShiftedBeforeTheStart,
+                              ShiftStart::kLineEndsDamagedBefore},
+                      WalkRow{"OneByteWhileOpen3", 3, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
+                      WalkRow{"SeveralBytesWhileOpen4", 4, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
+                      WalkRow{"DifferentPlacesWhileOpen5", 5, Tail::kShiftedWhileOpen, ShiftStart::kDifferentPlaces},
+                      WalkRow{"DamagedLineEndsWhileOpen6", 6, Tail::kShiftedWhileOpen,
+                              ShiftStart::kLineEndsDamagedBefore}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A slip longer than the screen among them: the lines never shown are never written.
 INSTANTIATE_TEST_SUITE_P(LongSlip, MefraWalk,

@@ -17,6 +17,7 @@ namespace qx::personnel::test {
 namespace {
 
 using qx::apps::test::ClerkWalk;
+using qx::apps::test::ShiftStart;
 using qx::apps::test::Tail;
 using qx::apps::test::WalkRow;
 using qx::apps::test::WalkStep;
@@ -59,6 +60,15 @@ class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<
     Enter(qx::text::from_utf8(std::to_string(200000 + ++typed_)));
   }
 
+  // In append mode from the change shown, a pay typed and the change written, the question
+  // answered at random.
+  void NewChange() {
+    driver.key('A', fm::CtrlMask);
+    if (mode_box() != "追加") return;
+    TypePay();
+    driver.key(fm::VK_F12);
+  }
+
   void OtherWriter(ClerkWalk& walk, bool remove) {
     walk.OtherWrites(R::kLayout, R::kSyokunou.offset, R::kSyokunou.width, true,
                      qx::text::from_utf8(std::to_string(150000 + ++changed_)), remove);
@@ -72,7 +82,9 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   std::mt19937 gen(row.seed);
   std::vector<Change> changes;
   std::vector<bool> deleted;
-  const int count = 4 + static_cast<int>(gen() % 5);
+  // A shift needs room: a few records before it and after.
+  const bool shifted = row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
+  const int count = 4 + static_cast<int>(gen() % 5) + (shifted ? 6 : 0);
   for (int i = 0; i < count; ++i) {
     changes.push_back(Numbered(i, 250000 + i));
     deleted.push_back(gen() % 5 == 0);
@@ -80,8 +92,9 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   WriteChanges(changes, deleted);
   ClerkWalk walk(driver, File(), R::kLength, row.seed);
   walk.shown = [this] { return ShownPlaces(); };
+  if (row.tail == Tail::kShiftedBeforeTheStart) walk.OtherShifts(row.start);
   Start();
-  const std::vector<WalkStep> clerk = {
+  std::vector<WalkStep> clerk = {
       {"First", [this] { driver.key(fm::VK_F5); }},
       {"Prev", [this] { driver.key(fm::VK_F6); }},
       {"Next", [this] { driver.key(fm::VK_F7); }},
@@ -100,8 +113,22 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
   if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
+  // Where a shift comes, the clerk tries to add changes, before it and after.
+  const bool shifts = row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
+  int tries = 0;  // changes added to the shifted file
+  if (shifts)
+    clerk.push_back({"NewChange", [this, &walk, &tries] {
+                       tries += walk.shifted();
+                       NewChange();
+                     }});
+  if (row.tail == Tail::kShiftedWhileOpen)
+    other.push_back({"OtherShifts", [&walk, &row] { walk.OtherShifts(row.start); }});
   walk.Run(clerk, other, 300, 10);
-  EXPECT_GT(walk.writes(), 0) << walk.trail();
+  // A walk that never writes proves nothing; over a shift, one that never tries to add.
+  if (shifts)
+    EXPECT_GT(tries, 0) << walk.trail();
+  else
+    EXPECT_GT(walk.writes(), 0) << walk.trail();
   if (row.tail == Tail::kCut) {
     EXPECT_GT(walk.writes_since_cut(), 0) << walk.trail();
   }
@@ -114,6 +141,21 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DervaltWalk,
                                            WalkRow{"Whole8", 8, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole},
                                            WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut5", 5, Tail::kCut}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Shifts of every start, made before the start or by another program after its check.
+INSTANTIATE_TEST_SUITE_P(
+    Shifts, DervaltWalk,
+    ::testing::Values(WalkRow{"OneByteBefore3", 3, Tail::kShiftedBeforeTheStart, ShiftStart::kOneByte},
+                      WalkRow{"SeveralBytesBefore5", 5, Tail::kShiftedBeforeTheStart, ShiftStart::kSeveralBytes},
+                      WalkRow{"DifferentPlacesBefore6", 6, Tail::kShiftedBeforeTheStart, ShiftStart::kDifferentPlaces},
+                      WalkRow{"DamagedLineEndsBefore7", 7, Tail::kShiftedBeforeTheStart,
+                              ShiftStart::kLineEndsDamagedBefore},
+                      WalkRow{"OneByteWhileOpen3", 3, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
+                      WalkRow{"SeveralBytesWhileOpen4", 4, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
+                      WalkRow{"DifferentPlacesWhileOpen6", 6, Tail::kShiftedWhileOpen, ShiftStart::kDifferentPlaces},
+                      WalkRow{"DamagedLineEndsWhileOpen7", 7, Tail::kShiftedWhileOpen,
+                              ShiftStart::kLineEndsDamagedBefore}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Another program changes the record the screen shows: the clerk's update does not write the
 // screen's old values over it, and a box says so.

@@ -21,6 +21,7 @@ namespace qx::video_rental::test {
 namespace {
 
 using qx::apps::test::ClerkWalk;
+using qx::apps::test::ShiftStart;
 using qx::apps::test::Tail;
 using qx::apps::test::WalkRow;
 using qx::apps::test::WalkStep;
@@ -102,6 +103,19 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<WalkRow
     }
   }
 
+  // A new slip of one video typed in append mode and issued, the question answered at random.
+  void NewSlip() {
+    driver.key(fm::VK_F7);
+    if (pp().OperationMode != rt::kAppend) return;
+    driver.click(box(u"HD_顧客コード"));
+    if (driver.focus() != &box(u"HD_顧客コード")) return;
+    driver.type(u"100004");
+    driver.key(fm::VK_RETURN);  // today's date
+    driver.type(u"AN-00002");
+    Enter(u"4");
+    driver.key(fm::VK_RETURN);
+  }
+
   void OtherWriter(ClerkWalk& walk, bool remove) {
     walk.OtherWrites(R::kLayout, R::kPeriod.offset, R::kPeriod.width, true,
                      qx::text::from_utf8(std::to_string(30 + ++changed_)), remove);
@@ -135,10 +149,11 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   const size_t shifted = records.size() >= 5 ? records.size() - 4 : 1;
   if (row.tail == Tail::kShiftedInside)
     walk.ShiftInside((shifted - 1) * R::kLength + 30, (shifted + 1) * R::kLength - 1 + 30);
+  if (row.tail == Tail::kShiftedBeforeTheStart) walk.OtherShifts(row.start);
   walk.shown = [this] { return ShownPlaces(); };
   walk.PickOrCancel([this]() -> fm::ListBox& { return kobix->SlipList().list(); });
   Start();
-  const std::vector<WalkStep> clerk = {
+  std::vector<WalkStep> clerk = {
       {"First", [this] { driver.key(fm::VK_F1); }},
       {"Prev", [this] { driver.key(fm::VK_F2); }},
       {"Next", [this] { driver.key(fm::VK_F3); }},
@@ -159,8 +174,22 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
   if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
+  // Where a shift comes, the clerk tries to issue slips, before it and after.
+  const bool shifts = row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
+  int tries = 0;  // slips issued into the shifted file
+  if (shifts)
+    clerk.push_back({"NewSlip", [this, &walk, &tries] {
+                       tries += walk.shifted();
+                       NewSlip();
+                     }});
+  if (row.tail == Tail::kShiftedWhileOpen)
+    other.push_back({"OtherShifts", [&walk, &row] { walk.OtherShifts(row.start); }});
   walk.Run(clerk, other, 300, 12);
-  EXPECT_GT(walk.writes(), 0) << walk.trail();
+  // A walk that never writes proves nothing; over a shift, one that never tries to add.
+  if (shifts)
+    EXPECT_GT(tries, 0) << walk.trail();
+  else
+    EXPECT_GT(walk.writes(), 0) << walk.trail();
   if (row.tail == Tail::kCut) {
     EXPECT_GT(walk.writes_since_cut(), 0) << walk.trail();
   }
@@ -175,6 +204,21 @@ INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk,
                                            WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside},
                                            WalkRow{"Cut2", 2, Tail::kCut}, WalkRow{"Cut4", 4, Tail::kCut}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Shifts of every start, made before the start or by another program after its check.
+INSTANTIATE_TEST_SUITE_P(
+    Shifts, KobixWalk,
+    ::testing::Values(WalkRow{"OneByteBefore2", 2, Tail::kShiftedBeforeTheStart, ShiftStart::kOneByte},
+                      WalkRow{"SeveralBytesBefore3", 3, Tail::kShiftedBeforeTheStart, ShiftStart::kSeveralBytes},
+                      WalkRow{"DifferentPlacesBefore4", 4, Tail::kShiftedBeforeTheStart, ShiftStart::kDifferentPlaces},
+                      WalkRow{"DamagedLineEndsBefore5", 5, Tail::kShiftedBeforeTheStart,
+                              ShiftStart::kLineEndsDamagedBefore},
+                      WalkRow{"OneByteWhileOpen2", 2, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
+                      WalkRow{"SeveralBytesWhileOpen3", 3, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
+                      WalkRow{"DifferentPlacesWhileOpen4", 4, Tail::kShiftedWhileOpen, ShiftStart::kDifferentPlaces},
+                      WalkRow{"DamagedLineEndsWhileOpen5", 5, Tail::kShiftedWhileOpen,
+                              ShiftStart::kLineEndsDamagedBefore}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A slip longer than the screen among them: the lines never shown are never written.
 INSTANTIATE_TEST_SUITE_P(LongSlip, KobixWalk,
