@@ -619,7 +619,11 @@ std::pair<int32_t, int32_t> RecordFile::run_before(int32_t first) {
   std::string block;
   int32_t shifted = first, run = first;
   bool in_row = true;
-  for (int32_t to = first - 1; to >= 1;) {
+  if (first > 1 && ends_part_way_before(first)) {
+    shifted = run = first - 1;
+    in_row = false;
+  }
+  for (int32_t to = run - 1; to >= 1;) {
     const int32_t from = std::max(1, to - block_records + 1);
     const long long base = std::max<long long>(0, static_cast<long long>(from - 2) * L);
     block.resize(static_cast<size_t>(static_cast<long long>(to + 1) * L - base));
@@ -634,6 +638,24 @@ std::pair<int32_t, int32_t> RecordFile::run_before(int32_t first) {
     to = from - 1;
   }
   return {shifted, run};
+}
+
+// Record first - 1's line end is half there in the way the run from `first` is off: a byte lost
+// takes its LF (CR in place) or its CR (LF a byte early); bytes added lie between its CR and LF.
+// That record is where the bytes went, the first not readable.
+bool RecordFile::ends_part_way_before(int32_t first) const {
+  const int L = layout_.length;
+  const long long base = static_cast<long long>(first - 2) * L;
+  std::string window(3 * static_cast<size_t>(L), '\0');
+  ssize_t got = 0;
+  if (!read_all(handle_.get(), window.data(), window.size(), static_cast<off_t>(base), got)) return false;
+  const std::optional<int> off = line_end_off(window.data(), got, base, first);
+  if (!off) return false;
+  const long long at = static_cast<long long>(first - 1) * L - 2 - base;  // where its CR belongs
+  auto byte = [&](long long i) { return i >= 0 && i < got ? window[static_cast<size_t>(i)] : '\0'; };
+  if (*off == -1)
+    return (byte(at) == '\r' && byte(at + 1) != '\n') || (byte(at) == '\n' && byte(at - 1) != '\r');
+  return *off > 0 && byte(at) == '\r' && byte(at + 1) != '\n' && byte(at + 1 + *off) == '\n';
 }
 
 // Checks the line ends of records first to last in order, a block at a time, until a shift is

@@ -282,6 +282,7 @@ class RecordFile {
   void check_line_ends(int32_t first, int32_t last, bool past_last);
   void check_tail(int32_t whole, long long size, bool tell_torn);
   std::pair<int32_t, int32_t> run_before(int32_t first);
+  bool ends_part_way_before(int32_t first) const;
   void report_shift_from(int32_t first);
   bool tail_holds_line_end(int32_t whole, long long tail) const;
   void prove_in_place(const struct stat& st, const struct timespec& look);
