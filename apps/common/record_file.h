@@ -18,6 +18,11 @@
 // What a caller cannot see in a result code (an open that failed, a damaged record, a failed read
 // or write) is reported: each message is kept in `reports()` and handed to `on_report` when set, so
 // the program can show it in a box.
+//
+// The class is written in parts, each in a file of its own name: record_file.cpp opens, moves and
+// reads; record_scan.cpp checks line ends, finds a shift and tells damage; record_search.cpp finds a
+// key, by the key indexes or by reading the file; record_unit.cpp writes a unit under its journal
+// and rolls a crashed one back; record_texts.h holds every message they report.
 #pragma once
 
 #include <sys/stat.h>

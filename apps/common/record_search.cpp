@@ -1,0 +1,288 @@
+#include "apps/common/record_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "apps/common/record_parts.h"
+#include "apps/common/record_texts.h"
+#include "apps/common/undo_journal.h"
+#include "platform/text/text.h"
+#include "platform/winapi/posix_io.h"
+
+namespace qx::apps {
+
+namespace {
+
+using qx::text::from_utf8;
+using qx::winapi::system_reason;
+using std::u16string;
+
+// Every index build of the program waits while it lives: the scan reads alone.
+class ScanAlone {
+ public:
+  ScanAlone() { KeyIndex::ScanBegins(); }
+  ~ScanAlone() { KeyIndex::ScanEnds(); }
+  ScanAlone(const ScanAlone&) = delete;
+  ScanAlone& operator=(const ScanAlone&) = delete;
+};
+
+bool PlainAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+// A key compared with records' fields as a search compares them. Most keys are plain ASCII: a
+// case-blind one is then compared byte by byte with the letters folded, since no other byte of a
+// field can read as plain ASCII text.
+class KeyMatcher {
+ public:
+  KeyMatcher(const KeyField& field, std::u16string_view key) : field_(field) {
+    if (!field.ignore_case) {
+      padded_ = KeyBytes(field, key);
+      if (padded_ && !padded_->empty()) first_ = first_other_ = (*padded_)[0];
+      return;
+    }
+    folded_ = qx::text::LCase(qx::text::RTrim(key));
+    if (folded_.size() <= static_cast<size_t>(field.width) && PlainAscii(folded_)) {
+      plain_.assign(folded_.begin(), folded_.end());
+      plain_.resize(field.width, ' ');
+      first_ = first_other_ = plain_[0];
+      if (first_ >= 'a' && first_ <= 'z') first_other_ = static_cast<char>(first_ - 0x20);
+    }
+  }
+
+  // A first look at the key's first byte, which rules out nearly every other record.
+  bool may_match(const char* rec) const {
+    if (field_.width == 0 || (!padded_ && plain_.empty())) return true;
+    const char c = rec[field_.offset];
+    return c == first_ || c == first_other_;
+  }
+
+  bool operator()(const char* rec) const {
+    const char* at = rec + field_.offset;
+    if (!field_.ignore_case)
+      return padded_ && (field_.width == 0 || at[0] == (*padded_)[0]) &&
+             std::memcmp(at, padded_->data(), field_.width) == 0;
+    if (!plain_.empty()) {
+      for (int i = 0; i < field_.width; ++i) {
+        const char c = at[i];
+        if ((c >= 'A' && c <= 'Z' ? c + 0x20 : c) != plain_[i]) return false;
+      }
+      return true;
+    }
+    std::u16string text = qx::text::from_cp932(std::string_view(at, field_.width));
+    return qx::text::LCase(qx::text::RTrim(text)) == folded_;
+  }
+
+ private:
+  KeyField field_;
+  std::optional<std::string> padded_;
+  std::u16string folded_;
+  std::string plain_;  // the folded key padded to the field, when it is plain ASCII
+  char first_ = 0, first_other_ = 0;  // the bytes a matching field may begin with
+};
+
+// A scan of a large file reads it in big blocks, each record's status, end and first key byte
+// looked at in one tight loop (a search pays for a record what grep pays for its bytes). It reads
+// in parts side by side only where that pays: a file of many megabytes on a machine with cores to
+// spare; on a busy one the threads would wait for the cores and cost more time than they save.
+// Each part has its own place and buffer; a hit ends the parts after it, and the first hit of
+// the lowest part is the first in the file. None when a read fell short or a record is damaged in
+// place: the caller then scans in order, which reports them as a pass does.
+constexpr long long kPartedScanBytes = 1024 * 1024;
+
+constexpr long long kSideBySideBytes = 64ll * 1024 * 1024;
+
+// Below the allocator's mapping threshold: the buffer comes from the heap, without a mapping made
+// and faulted in at each search.
+constexpr size_t kScanBlockBytes = 96 * 1024;
+
+size_t ScanParts(long long bytes) {
+  if (bytes < kSideBySideBytes) return 1;
+  const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
+  double load = 0;
+  if (::getloadavg(&load, 1) != 1) return 1;
+  const auto idle = static_cast<long>(static_cast<double>(cores) - load);
+  return static_cast<size_t>(std::clamp(idle, 1L, 4L));
+}
+
+std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyMatcher& matches) {
+  const size_t parts = ScanParts(static_cast<long long>(count) * length);
+  std::atomic<int32_t> first_hit{INT32_MAX};
+  std::atomic<bool> in_order{false};  // a read fell short, or a damaged record
+  const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kScanBlockBytes / length));
+  const size_t end_at = static_cast<size_t>(length) - 2;
+  qx::text::SideBySide(static_cast<size_t>(count), parts, [&](size_t, size_t from, size_t to) {
+    const auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length);
+    for (int32_t n = static_cast<int32_t>(from) + 1; n <= static_cast<int32_t>(to);) {
+      if (n > first_hit.load(std::memory_order_relaxed) || in_order.load(std::memory_order_relaxed)) return;
+      const int32_t want = std::min(block_records, static_cast<int32_t>(to) - n + 1);
+      const size_t bytes = static_cast<size_t>(want) * length;
+      if (qx::winapi::read_all_at(fd, block.get(), bytes, static_cast<off_t>(n - 1) * length) !=
+          static_cast<ssize_t>(bytes)) {
+        in_order.store(true);
+        return;
+      }
+      // Every record's shape is checked before a hit is taken: a damaged record before it has
+      // the caller scan in order.
+      const char* rec = block.get();
+      bool damaged = false;
+      for (int32_t i = 0; i < want; ++i, rec += length) {
+        const char status = rec[0];
+        damaged |= (status != kLive && status != kDeleted) | (rec[end_at] != '\r') | (rec[end_at + 1] != '\n');
+        if (status == kLive && matches.may_match(rec) && matches(rec)) {
+          if (damaged) break;
+          for (int32_t hit = n + i, seen = first_hit.load(); hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
+          }
+          return;
+        }
+      }
+      if (damaged) {
+        in_order.store(true);
+        return;
+      }
+      n += want;
+    }
+  });
+  if (in_order.load()) return std::nullopt;
+  const int32_t hit = first_hit.load();
+  return hit == INT32_MAX ? 0 : hit;
+}
+
+}  // namespace
+
+void RecordFile::IndexField(const KeyField& field) {
+  require_inside(field.offset, field.width, layout_.length);
+  if (index_of(field)) return;
+  field_indexes_.emplace_back(field, std::make_unique<KeyIndex>(field, layout_.length));
+}
+
+void RecordFile::BuildIndexes() {
+  if (!handle_.is_open()) return;
+  for (KeyIndex* index : indexes()) index->build(handle_.get());
+}
+
+std::vector<KeyIndex::Made> RecordFile::IndexesToMake(int32_t records) {
+  std::vector<KeyIndex::Made> made;
+  for (KeyIndex* index : indexes()) made.emplace_back(*index, records);
+  return made;
+}
+
+void RecordFile::MadeIndexes(std::vector<KeyIndex::Made>&& made) {
+  const std::vector<KeyIndex*> all = indexes();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (!handle_.is_open() || i >= made.size() || !all[i]->take(std::move(made[i]), handle_.get()))
+      if (handle_.is_open()) all[i]->build(handle_.get());
+}
+
+KeyIndex* RecordFile::index_of(const KeyField& field) {
+  for (auto& [f, index] : field_indexes_)
+    if (f.offset == field.offset && f.width == field.width && f.ignore_case == field.ignore_case) return index.get();
+  return nullptr;
+}
+
+std::vector<KeyIndex*> RecordFile::indexes() {
+  std::vector<KeyIndex*> all{&index_};
+  for (auto& [f, index] : field_indexes_) all.push_back(index.get());
+  return all;
+}
+
+int32_t RecordFile::readable_hit(int32_t n) {
+  if (n == 0 || !beyond_shift(n)) return n;
+  blank_buffer();
+  return 0;
+}
+
+int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
+  return readable_hit(find_field(field, key));
+}
+
+int32_t RecordFile::find_field(const KeyField& field, std::u16string_view key) {
+  require_inside(field.offset, field.width, layout_.length);
+  if (KeyIndex* index = index_of(field))
+    if (const std::optional<int32_t> n = indexed_find(*index, field, key)) return *n;
+  const KeyMatcher matches(field, key);
+  drop_block();
+  const ScanAlone alone;
+  const int L = layout_.length;
+  if (handle_.is_open() && static_cast<long long>(count_) * L >= kPartedScanBytes)
+    if (const std::optional<int32_t> n = ScanInParts(handle_.get(), L, count_, matches)) {
+      // The record found, or after a miss the last one, in the buffer.
+      load(*n > 0 ? *n : count_, buffer_.data());
+      return *n;
+    }
+  for (int32_t n = 1; n <= count_;) {
+    const char* rec = fetch(n);
+    if (rec == buffer_.data()) {  // not read: reported, and blank
+      if (n++ == count_) return 0;
+      continue;
+    }
+    // The rest of the block read ahead, in one loop: records damaged in place before the hit are
+    // reported as a pass reports them.
+    const int32_t in_block = block_first_ + block_whole_ - n;
+    for (int32_t i = 0; i < in_block; ++i, rec += L) {
+      if (i > 0 && is_damaged(rec)) report_damaged(n + i, rec);
+      if (rec[0] == kLive && matches(rec)) {
+        std::memcpy(buffer_.data(), rec, L);
+        return n + i;
+      }
+    }
+    n += in_block;
+    // A miss leaves the last record in the buffer.
+    if (n > count_) std::memcpy(buffer_.data(), rec - L, L);
+  }
+  return 0;
+}
+
+// A field through its index: the candidates' records are read and compared as a scan would.
+// None when the file cannot be indexed now; the caller then scans.
+std::optional<int32_t> RecordFile::indexed_find(KeyIndex& index, const KeyField& field, std::u16string_view key) {
+  if (!handle_.is_open()) return std::nullopt;
+  drop_block();
+  const KeyMatcher matches(field, key);
+  for (int pass = 0; pass < 2; ++pass) {
+    const int32_t whole = index.refresh(handle_.get());
+    if (whole < 0) return std::nullopt;
+    count_ = std::max(count_, whole);  // records another program appended since the open
+    if (!index.ready()) return std::nullopt;  // still being built: this search scans
+    bool stale = false;
+    for (int32_t n : index.candidates(key)) {
+      const bool read = load(n, buffer_.data());
+      if (read && buffer_[0] == kLive && matches(buffer_.data())) return n;
+      if (!read || !index.holds(n, buffer_.data())) stale = true;
+    }
+    if (!stale) {
+      // A miss leaves the last record in the buffer.
+      if (count_ > 0) load(count_, buffer_.data());
+      return 0;
+    }
+    index.clear();  // changed since the index was read, with its times as they were
+  }
+  return std::nullopt;
+}
+
+int32_t RecordFile::FindKeyRecord(std::u16string_view key) {
+  const std::optional<int32_t> n = indexed_find(index_, layout_.key, key);
+  return readable_hit(n ? *n : find_field(layout_.key, key));
+}
+
+int RecordFile::KeyExists(std::u16string_view key) { return FindKeyRecord(key) ? rfDone : rfNotFound; }
+
+int RecordFile::FindKey(std::u16string_view key) {
+  int32_t n = FindKeyRecord(key);
+  if (n == 0) {
+    // The buffer now holds another record; writing it over the current one would lose that.
+    search_missed_ = true;
+    return rfNotFound;
+  }
+  position_ = n;
+  search_missed_ = false;
+  return rfDone;
+}
+
+}  // namespace qx::apps
