@@ -29,8 +29,16 @@ std::optional<int> ErrorOf(F&& f) {
 }
 
 constexpr ustring_view kFormats[] = {
-    u"", u"#,##0", u"0.00", u"\\\\#,##0;(#,##0);ゼロ;なし", u"yyyy/mm/dd hh:nn:ss", u"ggge年m月d日",
-    u"ee/mm/dd", u"y", u"#,##0.;-0.0000", u"@@@",
+    u"",
+    u"#,##0",
+    u"0.00",
+    u"\\\\#,##0;(#,##0);ゼロ;なし",
+    u"yyyy/mm/dd hh:nn:ss",
+    u"ggge年m月d日",
+    u"ee/mm/dd",
+    u"y",
+    u"#,##0.;-0.0000",
+    u"@@@",
 };
 
 void FormatAll(const Variant& v, ustring_view fmt) {
@@ -45,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const size_t cut = bytes.find('\0');
   const ustring text = qx::text::from_utf8(bytes.substr(0, cut));
-  const ustring fmt = cut == std::string_view::npos ? ustring() : qx::text::from_utf8(bytes.substr(cut + 1));
+  const ustring fmt =
+      cut == std::string_view::npos ? ustring() : qx::text::from_utf8(bytes.substr(cut + 1));
   const Variant v(text);
 
   // IsNumeric answers whether CDbl reads the text; reading it may still overflow.

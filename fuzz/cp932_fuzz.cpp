@@ -20,7 +20,8 @@ void CheckByteCuts(ustring_view s, long n, long start) {
   FUZZ_CHECK(byte_width(right_bytes(s, n)) == std::min(n, width));
   FUZZ_CHECK(byte_width(fit_bytes(s, n)) == n);
   FUZZ_CHECK(byte_width(fit_bytes(s, n, true)) == n);
-  FUZZ_CHECK(byte_width(mid_bytes(s, start, n)) == std::clamp(width - (std::max(start, 1L) - 1), 0L, n));
+  FUZZ_CHECK(byte_width(mid_bytes(s, start, n)) ==
+             std::clamp(width - (std::max(start, 1L) - 1), 0L, n));
   const long chars = chars_in_bytes(s, n);
   FUZZ_CHECK(chars >= 0 && chars <= Len(s));
   FUZZ_CHECK(byte_width(s.substr(0, static_cast<size_t>(chars))) <= n);

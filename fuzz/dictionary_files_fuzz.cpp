@@ -32,7 +32,9 @@ struct Boxes {
   BoxFn fn() {
     return [this](const std::u16string& text, int) { told.push_back(text); };
   }
-  void CheckEachOnce() const { FUZZ_CHECK(std::set<std::u16string>(told.begin(), told.end()).size() == told.size()); }
+  void CheckEachOnce() const {
+    FUZZ_CHECK(std::set<std::u16string>(told.begin(), told.end()).size() == told.size());
+  }
 };
 
 void Dictionary(const qx::fuzz::TempFile& tmp, std::string_view bytes) {
@@ -86,9 +88,11 @@ void Keywords(const qx::fuzz::TempFile& tmp, std::string_view bytes) {
   words.OpenFile(tmp.Path());
   FUZZ_CHECK(words.count() == static_cast<int32_t>(bytes.size() / KeywordRecord::kLength));
   // Each record's word as the input holds it, and a word that is none.
-  for (size_t at = 0; at + KeywordRecord::kLength <= bytes.size() && at < 64 * KeywordRecord::kLength;
+  for (size_t at = 0;
+       at + KeywordRecord::kLength <= bytes.size() && at < 64 * KeywordRecord::kLength;
        at += KeywordRecord::kLength) {
-    const std::string_view word = bytes.substr(at + KeywordRecord::kKeyword.offset, KeywordRecord::kKeyword.width);
+    const std::string_view word =
+        bytes.substr(at + KeywordRecord::kKeyword.offset, KeywordRecord::kKeyword.width);
     words.FindKey(qx::text::from_cp932(word));
   }
   words.FindKey(u"");

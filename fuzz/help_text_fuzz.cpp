@@ -21,20 +21,26 @@ using namespace qx::forms;
 namespace {
 
 // Lines end at CR LF, CR or LF, as the window reads them.
-std::u16string FirstLine(const std::u16string& text) { return text.substr(0, text.find_first_of(u"\r\n")); }
+std::u16string FirstLine(const std::u16string& text) {
+  return text.substr(0, text.find_first_of(u"\r\n"));
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string folder = qx::fuzz::ScratchFolder("qx_help_fuzz");
-  std::ofstream(folder + "/Fuzz-7.txt", std::ios::binary | std::ios::trunc) << qx::fuzz::Input(data, size);
+  std::ofstream(folder + "/Fuzz-7.txt", std::ios::binary | std::ios::trunc)
+      << qx::fuzz::Input(data, size);
 
   Session s;
   qx::testing::Driver d{s};
   Form& f = s.create_form(u"F");
   d.run([&] { f.Show(); });
   long answer = 0;
-  d.run([&] { answer = qx::winapi::WinHelpA(f.hwnd(), qx::text::from_utf8(folder + "/Fuzz.hlp"), qx::winapi::HELP_CONTEXT, 7); });
+  d.run([&] {
+    answer = qx::winapi::WinHelpA(f.hwnd(), qx::text::from_utf8(folder + "/Fuzz.hlp"),
+                                  qx::winapi::HELP_CONTEXT, 7);
+  });
   FUZZ_CHECK(answer == 1);
   Form* help = s.form(qx::winapi::kHelpFormName);
   FUZZ_CHECK(help != nullptr && help->Visible());

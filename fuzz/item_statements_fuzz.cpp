@@ -21,7 +21,9 @@ struct Stopped {};
 void InstallMessages() {
   static const bool installed = [] {
     rt::MessageModule m;
-    m.MsgBox = [](std::u16string_view, int, std::optional<std::u16string_view>) { return qx::forms::vbOK; };
+    m.MsgBox = [](std::u16string_view, int, std::optional<std::u16string_view>) {
+      return qx::forms::vbOK;
+    };
     m.Stop = [] { throw Stopped{}; };
     rt::QX_SetMessageModule(std::move(m));
     return true;

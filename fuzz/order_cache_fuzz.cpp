@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (head) {
     FUZZ_CHECK(head->lines >= 0 && head->lines <= records);
-    FUZZ_CHECK(head->places.size() == static_cast<size_t>(std::min(head->lines, dict::kKeptHeadLines)));
+    FUZZ_CHECK(head->places.size() ==
+               static_cast<size_t>(std::min(head->lines, dict::kKeptHeadLines)));
     FUZZ_CHECK(HoldsTogether(head->places, records));
     if (whole) {
       FUZZ_CHECK(static_cast<size_t>(head->lines) == whole->size());

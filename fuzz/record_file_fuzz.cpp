@@ -94,14 +94,17 @@ void Walk(const qx::fuzz::TempFile& tmp, const Shape& shape, std::string_view by
   }
   // The moves and look-ups end before a shift; a scan reads on, raw.
   if (const int32_t shift = file.shifted_from(); shift > 0)
-    found.erase(std::remove_if(found.begin(), found.end(), [shift](int32_t n) { return n >= shift; }), found.end());
+    found.erase(
+        std::remove_if(found.begin(), found.end(), [shift](int32_t n) { return n >= shift; }),
+        found.end());
   FUZZ_CHECK(static_cast<int>(found.size()) == forward);
 
   // A key read from a live record finds that record or an earlier one, when its bytes are
   // CP932 the key can spell again.
   const KeyField key = shape.layout.key;
   for (size_t k = 0; k < found.size() && k < 3; ++k) {
-    const std::string_view held = bytes.substr(static_cast<size_t>(found[k] - 1) * L + key.offset, key.width);
+    const std::string_view held =
+        bytes.substr(static_cast<size_t>(found[k] - 1) * L + key.offset, key.width);
     const std::u16string text = qx::text::RTrim(qx::text::from_cp932(held));
     const std::optional<std::string> spelt = KeyBytes(key, text);
     if (!spelt || *spelt != held) continue;

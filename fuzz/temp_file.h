@@ -17,7 +17,9 @@
 namespace qx::fuzz {
 
 // Where scratch files go: memory where there is one.
-inline std::string ScratchBase() { return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir; }
+inline std::string ScratchBase() {
+  return std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir;
+}
 
 // A scratch folder for a whole fuzz run, for files that must lie side by side.
 inline std::string ScratchFolder(std::string_view prefix) {

@@ -6,7 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = qx::fuzz::Input(data, size);
   long offset = 0;
-  for (size_t i = 0; i < 4 && i < input.size(); ++i) offset = offset << 8 | static_cast<unsigned char>(input[i]);
+  for (size_t i = 0; i < 4 && i < input.size(); ++i)
+    offset = offset << 8 | static_cast<unsigned char>(input[i]);
   qx::fuzz::ToolRun run;
   run.Write("FR_T.frx", input.size() > 4 ? input.substr(4) : std::string_view());
   for (bool dollar : {false, true}) {

@@ -8,7 +8,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.Write("M.BAS", qx::fuzz::Input(data, size));
   run.tool.ProjectPath = u"C:\\P.VBP";
   run.tool.ProjectFolder = u"C:\\";
-  run.Run([&] { qx::analysis::BasAnalyze(run.tool, run.tool, run.tool, run.tool, u"C:\\M.BAS", u"M.BAS"); });
-  run.Run([&] { qx::analysis::LibVersionCheck(run.tool, run.tool, run.tool, u"C:\\M.BAS", u"M.BAS"); });
+  run.Run([&] {
+    qx::analysis::BasAnalyze(run.tool, run.tool, run.tool, run.tool, u"C:\\M.BAS", u"M.BAS");
+  });
+  run.Run(
+      [&] { qx::analysis::LibVersionCheck(run.tool, run.tool, run.tool, u"C:\\M.BAS", u"M.BAS"); });
   return 0;
 }

@@ -54,19 +54,22 @@ std::vector<UndoJournal::Place> Places(std::string_view in, long long& old_size,
   if (!in.empty()) in.remove_prefix(1);
   old_size = size;
   if (in.size() >= 2) {
-    old_size = (static_cast<unsigned char>(in[0]) | static_cast<unsigned char>(in[1]) << 8) % (2 * size + 2);
+    old_size = (static_cast<unsigned char>(in[0]) | static_cast<unsigned char>(in[1]) << 8) %
+               (2 * size + 2);
     in.remove_prefix(2);
   }
   std::vector<UndoJournal::Place> places;
   while (in.size() >= 3 && places.size() < 16) {
-    const auto at = static_cast<unsigned long long>(static_cast<unsigned char>(in[0]) | static_cast<unsigned char>(in[1]) << 8);
+    const auto at = static_cast<unsigned long long>(static_cast<unsigned char>(in[0]) |
+                                                    static_cast<unsigned char>(in[1]) << 8);
     const size_t count = static_cast<unsigned char>(in[2]) % 40;
     const size_t grown = static_cast<unsigned char>(in[2]) / 40 % 3;
     in.remove_prefix(3);
     const unsigned long long far = at * static_cast<unsigned long long>(scale);
-    places.push_back({static_cast<off_t>(far > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : far),
-                      std::string(count, static_cast<char>('a' + places.size())),
-                      std::string(count + grown, static_cast<char>('A' + places.size()))});
+    places.push_back(
+        {static_cast<off_t>(far > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : far),
+         std::string(count, static_cast<char>('a' + places.size())),
+         std::string(count + grown, static_cast<char>('A' + places.size()))});
   }
   return places;
 }
@@ -74,7 +77,8 @@ std::vector<UndoJournal::Place> Places(std::string_view in, long long& old_size,
 // A unit on the file `before`: records of 7 bytes overwritten where the input's offsets fall, in
 // order and apart, and records appended after the last whole one (over a torn tail). `after` is
 // the file with all of it written.
-std::vector<UndoJournal::Place> Unit(std::string_view in, const std::string& before, std::string& after) {
+std::vector<UndoJournal::Place> Unit(std::string_view in, const std::string& before,
+                                     std::string& after) {
   constexpr long long kRecord = 7;
   const long long whole = static_cast<long long>(before.size()) / kRecord;
   std::vector<UndoJournal::Place> places;
@@ -86,7 +90,8 @@ std::vector<UndoJournal::Place> Unit(std::string_view in, const std::string& bef
     in.remove_prefix(2);
     if (n >= whole) break;
     const std::string bytes(static_cast<size_t>(kRecord), mark);
-    places.push_back({static_cast<off_t>(n * kRecord), before.substr(static_cast<size_t>(n * kRecord), kRecord), bytes});
+    places.push_back({static_cast<off_t>(n * kRecord),
+                      before.substr(static_cast<size_t>(n * kRecord), kRecord), bytes});
     after.replace(static_cast<size_t>(n * kRecord), kRecord, bytes);
     next = n + 1;
   }
@@ -111,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!in.empty()) in.remove_prefix(1);
   std::string before(static_cast<size_t>(data_size), ' ');
   for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<char>('0' + i % 10);
-  if (!in.empty() && (static_cast<unsigned char>(in[0]) & 5) == 5 && in.size() >= 2) before += "xy";  // a torn tail
+  if (!in.empty() && (static_cast<unsigned char>(in[0]) & 5) == 5 && in.size() >= 2)
+    before += "xy";  // a torn tail
   Put(path, before);
 
   UndoJournal journal(path);
@@ -133,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const size_t n = std::min(cut, p.new_bytes.size());
       cut -= n;
       if (n == 0) break;
-      if (written.size() < static_cast<size_t>(p.at) + n) written.resize(static_cast<size_t>(p.at) + n, ' ');
+      if (written.size() < static_cast<size_t>(p.at) + n)
+        written.resize(static_cast<size_t>(p.at) + n, ' ');
       written.replace(static_cast<size_t>(p.at), n, p.new_bytes.substr(0, n));
     }
     FUZZ_CHECK(journal.Write(old_size, places));
@@ -147,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (crafted) {
     const std::string zeros(static_cast<size_t>(kind >> 4) * 16, '\0');
     const std::string strays[] = {"", "fail", zeros, "failed 5\n" + zeros};
-    std::ofstream(journal.path(), std::ios::binary | std::ios::app) << strays[(kind >> 1) & 1 ? (kind >> 3) & 3 : 0];
+    std::ofstream(journal.path(), std::ios::binary | std::ios::app)
+        << strays[(kind >> 1) & 1 ? (kind >> 3) & 3 : 0];
   }
   const std::string found = Bytes(path);
 
@@ -163,7 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (after[i] == found[i]) continue;
     bool put_back = false;
     for (const auto& p : places)
-      if (static_cast<long long>(i) >= p.at && static_cast<long long>(i) - p.at < static_cast<long long>(p.old_bytes.size()))
+      if (static_cast<long long>(i) >= p.at &&
+          static_cast<long long>(i) - p.at < static_cast<long long>(p.old_bytes.size()))
         put_back = put_back || p.old_bytes[i - static_cast<size_t>(p.at)] == after[i];
     FUZZ_CHECK(put_back);
   }
@@ -171,16 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (outcome.found) {
     case UndoJournal::Found::RolledBack:
     case UndoJournal::Found::Nothing:
-    case UndoJournal::Found::Foreign:
-      FUZZ_CHECK(!There(journal.path()));
-      break;
+    case UndoJournal::Found::Foreign: FUZZ_CHECK(!There(journal.path())); break;
     case UndoJournal::Found::Failed:
     case UndoJournal::Found::NotAFile:
     case UndoJournal::Found::Stuck:
     case UndoJournal::Found::NotAWriters:
-    case UndoJournal::Found::Unreachable:
-      FUZZ_CHECK(!unit);
-      break;
+    case UndoJournal::Found::Unreachable: FUZZ_CHECK(!unit); break;
   }
   if (outcome.found != UndoJournal::Found::RolledBack) FUZZ_CHECK(after == found);
   ::unlink(journal.path().c_str());

@@ -82,7 +82,8 @@ void RemovalFlow::BuildBackdrop() {
   title.transparent(true);
   title.ForeColor(kRed);
   title.font() = Font{u"ＭＳ Ｐゴシック", 26.25, true, true};
-  const auto image = [&f](ustring name, int left, int top, int width, int height, ustring_view pic) {
+  const auto image = [&f](ustring name, int left, int top, int width, int height,
+                          ustring_view pic) {
     const int index = name == u"LogoMain" || name == u"LogoSecond" ? -1 : 0;
     auto& i = f.add<Image>(std::move(name), index);
     i.Move(left, top, width, height);
@@ -240,7 +241,8 @@ void RemovalFlow::Remove() {
   Form& f = *copy_;
   f.Load();
   SetPointer(kPointerHourglass);
-  const FormPlace place = CenterProgressForm(s_.ScreenWidth(), s_.ScreenHeight(), f.Width(), f.Height());
+  const FormPlace place =
+      CenterProgressForm(s_.ScreenWidth(), s_.ScreenHeight(), f.Width(), f.Height());
   f.Move(static_cast<int>(place.left), static_cast<int>(place.top));
   SetPointer(kPointerDefault);
   f.Show();

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   // The flow lives past the loop: its forms' handlers point at it until the session goes.
   std::shared_ptr<qx::removal::RemovalFlow> flow;
   return qx::qt::run_program(argc, argv, [&flow](qx::forms::Session& s) {
-    flow = std::make_shared<qx::removal::RemovalFlow>(s, qx::removal::InstallFolderArgument(s.app()));
+    flow =
+        std::make_shared<qx::removal::RemovalFlow>(s, qx::removal::InstallFolderArgument(s.app()));
     flow->Start();
     return std::shared_ptr<void>();
   });

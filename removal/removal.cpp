@@ -86,9 +86,9 @@ void AddEnvList(std::vector<std::string>& out, const char* name, std::string_vie
 // Folders that no removal may take as its install folder, nor any folder above them: the home
 // folder, the XDG base folders and the system's own.
 std::vector<std::string> GuardedFolders() {
-  std::vector<std::string> out = {"/usr/local/bin", "/usr/local/lib", "/usr/local/share",
-                                  "/usr/bin", "/usr/lib", "/usr/share", "/usr/sbin", "/var/lib",
-                                  "/var/log", "/etc/xdg"};
+  std::vector<std::string> out = {
+      "/usr/local/bin", "/usr/local/lib", "/usr/local/share", "/usr/bin", "/usr/lib",
+      "/usr/share",     "/usr/sbin",      "/var/lib",         "/var/log", "/etc/xdg"};
   const auto home = AbsoluteEnv("HOME");
   if (home) {
     out.push_back(*home);
@@ -96,8 +96,8 @@ std::vector<std::string> GuardedFolders() {
                             "/.local/bin", "/.config", "/.cache"})
       out.push_back(*home + sub);
   }
-  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
-                           "XDG_RUNTIME_DIR"})
+  for (const char* name :
+       {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
     if (const auto v = AbsoluteEnv(name)) out.push_back(*v);
   if (const auto apps = ApplicationsFolder()) out.push_back(*apps);
   AddEnvList(out, "XDG_DATA_DIRS", "/usr/local/share:/usr/share");
@@ -184,15 +184,16 @@ std::optional<InstallFolder> CheckInstallFolder(std::string_view argument, Folde
 std::vector<ListedFile> RemoveFileListEntries(Product p) {
   std::vector<ListedFile> list = {{ListFolder::System, "Comdlg32.ocx"}};
   for (const char* name :
-       {"Qx_sup32.dll", "Funckey.txt", "Qx_msgl0.bas", "Qx_proc.bas", "Qx_rsmr.bas", "Mefra.ico",
-        "mefra",        "Mefra.smr",   "Hatmtcd.fil",  "Syohncd.fil", "Mefracd.fil", "Refer.hlp",
-        "Prom.hlp",     "Appoprth.hlp", "ZORNIKA.wri", "Contract.txt", "Mefra.frm",  "Mefra.frx",
-        "Mefra.d01",    "Mefracd.f01", "Mefradt.f01",  "Mefrakn.f01", "Mefragk.f01", "Hatmtcd.f01",
-        "Hatmtnm.f01",  "Syohncd.f01", "Syohnnm.f01",  "Mefraks.f01", "Syohntk.f01", "Number.f01",
-        "Mefra.vbp",    "kobix",       "Kobixcd.fil",  "Videocd.fil", "Kyaku.fil",   "walnu",
-        "zornikas",     "dervalt",     "Dervalt.fil",  "Buten.fil",   "Sikaku.fil",  "Syoku.fil",
-        "Yaku.fil",     "Walnucd.fil", "Hovak.dct",    "Affix.dct",   "Affixe.dct",  "Keywd.dct",
-        "hovak2",       "Mefra.vbw"})
+       {"Qx_sup32.dll", "Funckey.txt", "Qx_msgl0.bas", "Qx_proc.bas",  "Qx_rsmr.bas",
+        "Mefra.ico",    "mefra",       "Mefra.smr",    "Hatmtcd.fil",  "Syohncd.fil",
+        "Mefracd.fil",  "Refer.hlp",   "Prom.hlp",     "Appoprth.hlp", "ZORNIKA.wri",
+        "Contract.txt", "Mefra.frm",   "Mefra.frx",    "Mefra.d01",    "Mefracd.f01",
+        "Mefradt.f01",  "Mefrakn.f01", "Mefragk.f01",  "Hatmtcd.f01",  "Hatmtnm.f01",
+        "Syohncd.f01",  "Syohnnm.f01", "Mefraks.f01",  "Syohntk.f01",  "Number.f01",
+        "Mefra.vbp",    "kobix",       "Kobixcd.fil",  "Videocd.fil",  "Kyaku.fil",
+        "walnu",        "zornikas",    "dervalt",      "Dervalt.fil",  "Buten.fil",
+        "Sikaku.fil",   "Syoku.fil",   "Yaku.fil",     "Walnucd.fil",  "Hovak.dct",
+        "Affix.dct",    "Affixe.dct",  "Keywd.dct",    "hovak2",       "Mefra.vbw"})
     list.push_back(InFolder(name));
   list.push_back({ListFolder::Windows, "Gorv@Apv.exe"});
   list.push_back(InFolder(text::to_utf8(ProductWord(p)) + ".ini"));
@@ -239,7 +240,9 @@ std::optional<std::string> ApplicationsFolder() {
 // ---- Remover --------------------------------------------------------------------------------
 
 Remover::Remover(InstallFolder folder, RemovalHooks hooks, ustring windows_folder)
-    : folder_(std::move(folder)), hooks_(std::move(hooks)), windows_folder_(std::move(windows_folder)) {
+    : folder_(std::move(folder)),
+      hooks_(std::move(hooks)),
+      windows_folder_(std::move(windows_folder)) {
   dir_fd_ = ::open(folder_.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st {};
   opened_ = dir_fd_ >= 0 && ::fstat(dir_fd_, &st) == 0 &&
@@ -327,7 +330,7 @@ bool Remover::RemoveOneFile(const ListedFile& entry) {
     }
     const Unlinked u = UnlinkMatches(dir_fd_, entry.name);
     record.error = u.error;
-    record.outcome = u.error        ? FileOutcome::Failed
+    record.outcome = u.error         ? FileOutcome::Failed
                      : u.left_folder ? FileOutcome::LeftFolder
                      : u.removed     ? FileOutcome::Removed
                                      : FileOutcome::Missing;

@@ -20,10 +20,11 @@ using text::ustring_view;
 
 enum class Product { Zornika, Quellor };
 
-ustring ProductWord(Product p);   // "Zornika" / "Quellor"
-ustring ProductName(Product p);   // "ZORNIKA V5 ｱﾌﾟﾘ" / "Ｕｋｚ V5 ｱﾌﾟﾘ"
-ustring RemovalTitle(Product p);  // product name + " の ｱﾝｲﾝｽﾄｰﾙ": every box's and the progress window's
-ustring GroupName(Product p);     // "ZORNIKA V5 ｱﾌﾟﾘの例" / "QUELLOR V5 ｱﾌﾟﾘの例"
+ustring ProductWord(Product p);  // "Zornika" / "Quellor"
+ustring ProductName(Product p);  // "ZORNIKA V5 ｱﾌﾟﾘ" / "Ｕｋｚ V5 ｱﾌﾟﾘ"
+ustring RemovalTitle(
+    Product p);  // product name + " の ｱﾝｲﾝｽﾄｰﾙ": every box's and the progress window's
+ustring GroupName(Product p);  // "ZORNIKA V5 ｱﾌﾟﾘの例" / "QUELLOR V5 ｱﾌﾟﾘの例"
 
 // ---- the install folder ---------------------------------------------------------------------
 
@@ -40,7 +41,7 @@ struct InstallFolder {
   Product product = Product::Zornika;
   // The folder as it was checked: the removal refuses a folder put in its place since.
   std::uint64_t device = 0, inode = 0;
-  ustring Display() const;       // path + "/", as the progress window and the write test show it
+  ustring Display() const;         // path + "/", as the progress window and the write test show it
   ustring DisplayNoSlash() const;  // as the folder box shows it
 };
 
@@ -69,7 +70,7 @@ struct MenuEntry {
 };
 
 std::vector<MenuEntry> StartMenuEntries(Product p);  // twelve, in removal order
-std::string StartMenuFolderName(Product p);           // fixed ASCII folder of the group
+std::string StartMenuFolderName(Product p);          // fixed ASCII folder of the group
 // $XDG_DATA_HOME/applications (absolute value only), else ~/.local/share/applications; none
 // without a usable home.
 std::optional<std::string> ApplicationsFolder();
@@ -77,12 +78,12 @@ std::optional<std::string> ApplicationsFolder();
 // ---- the removal ----------------------------------------------------------------------------
 
 enum class FileOutcome {
-  Removed,       // one or more case-blind matches unlinked
-  Missing,       // nothing of that name
-  LeftFolder,    // the name is a directory: left in place
-  Failed,        // a match could not be unlinked (errno kept)
-  NotTouched,    // Windows or System folder entry
-  Stopped,       // the user stopped here: not removed, not counted
+  Removed,     // one or more case-blind matches unlinked
+  Missing,     // nothing of that name
+  LeftFolder,  // the name is a directory: left in place
+  Failed,      // a match could not be unlinked (errno kept)
+  NotTouched,  // Windows or System folder entry
+  Stopped,     // the user stopped here: not removed, not counted
 };
 
 struct FileRecord {

@@ -54,11 +54,14 @@ int main(int argc, char** argv) {
     ok = Write(install / f.name, "sample " + f.name + "\n") && ok;
   }
   ok = Write(install / "Appoprth.gid", "help index\n") && ok;
-  ok = Write(install / "my-notes.txt", "the user's own file: it stays, and keeps the folder\n") && ok;
+  ok = Write(install / "my-notes.txt", "the user's own file: it stays, and keeps the folder\n") &&
+       ok;
 
   const std::string folder = install.string();
   for (const MenuEntry& e : StartMenuEntries(Product::Zornika))
-    ok = Write(group / e.file_name, DesktopEntry(qx::text::to_utf8(e.title), folder + "/zornikas")) && ok;
+    ok = Write(group / e.file_name,
+               DesktopEntry(qx::text::to_utf8(e.title), folder + "/zornikas")) &&
+         ok;
   ok = Write(apps / "another-program.desktop", DesktopEntry("Another program", "true")) && ok;
   if (!ok) {
     std::cerr << "gorvina_sample: a sample file could not be written\n";

@@ -109,8 +109,10 @@ ustring ProgressText(float fraction) {
 }
 
 float ProgressBarFraction(float fraction) {
-  if (fraction < -0.0051f) fraction = 0;
-  else if (fraction < 0.0051f) fraction = 0.0051f;
+  if (fraction < -0.0051f)
+    fraction = 0;
+  else if (fraction < 0.0051f)
+    fraction = 0.0051f;
   if (fraction <= 0) return 0;
   return fraction > 1 ? 1.0f : fraction;
 }

@@ -26,23 +26,26 @@ inline constexpr ustring_view kStopButtonCaption = u"中止(Esc)";
 
 // No marker file (or no usable install folder): titled "ｱﾝｲﾝｽﾄｰﾙ", not with the product's title.
 inline Box NoMarkerBox() {
-  return {u"ｱﾝｲﾝｽﾄｰﾙ (削除処理) の際に使用するﾌｧｲﾙを見つけることができません。\n\n"
-          u"再度セットアップを行ってから、ｱﾝｲﾝｽﾄｰﾙ を実施してください。",
-          forms::vbCritical | forms::vbOKOnly, ustring(kUninstallWord)};
+  return {
+      u"ｱﾝｲﾝｽﾄｰﾙ (削除処理) の際に使用するﾌｧｲﾙを見つけることができません。\n\n"
+      u"再度セットアップを行ってから、ｱﾝｲﾝｽﾄｰﾙ を実施してください。",
+      forms::vbCritical | forms::vbOKOnly, ustring(kUninstallWord)};
 }
 
 inline Box StartQuestionBox(ustring_view product_name, ustring_view title) {
-  return {ustring(product_name) + u" のｱﾝｲﾝｽﾄｰﾙ (削除処理) を開始します。\n\n"
-                                  u"「いいえ」と答えると、ｱﾝｲﾝｽﾄｰﾙ いたしません。",
+  return {ustring(product_name) +
+              u" のｱﾝｲﾝｽﾄｰﾙ (削除処理) を開始します。\n\n"
+              u"「いいえ」と答えると、ｱﾝｲﾝｽﾄｰﾙ いたしません。",
           forms::vbYesNo | forms::vbInformation | forms::vbDefaultButton2, ustring(title)};
 }
 
 inline Box AppsClosedQuestionBox(ustring_view title) {
-  return {u"ｱﾝｲﾝｽﾄｰﾙ (削除処理) を始める前に全てのアプリケーションを終了させましたか？\n\n"
-          u"実行中のアプリケーションがあると、ｱﾝｲﾝｽﾄｰﾙ がうまくできないことがあります。\n"
-          u"ALT キーを押した状態で Tab キーを押下して、チェックしてください。\n"
-          u"実行中のアプリケーションがあれば終了させてから､「はい」と答えてください。",
-          forms::vbYesNo | forms::vbQuestion | forms::vbDefaultButton2, ustring(title)};
+  return {
+      u"ｱﾝｲﾝｽﾄｰﾙ (削除処理) を始める前に全てのアプリケーションを終了させましたか？\n\n"
+      u"実行中のアプリケーションがあると、ｱﾝｲﾝｽﾄｰﾙ がうまくできないことがあります。\n"
+      u"ALT キーを押した状態で Tab キーを押下して、チェックしてください。\n"
+      u"実行中のアプリケーションがあれば終了させてから､「はい」と答えてください。",
+      forms::vbYesNo | forms::vbQuestion | forms::vbDefaultButton2, ustring(title)};
 }
 
 inline Box CloseAppsFirstBox(ustring_view product_name, ustring_view title) {
@@ -74,8 +77,9 @@ inline Box CompletedBox(ustring_view product_name, ustring_view title) {
 
 // The end of a run that did not remove everything it set out to (refused write test, a stop).
 inline Box NotCompletedBox(ustring_view product_name, ustring_view title) {
-  return {ustring(product_name) + u"のｱﾝｲﾝｽﾄｰﾙ (削除処理) は、完全にはなされていません。\n"
-                                  u"ｱﾝｲﾝｽﾄｰﾙ を始めからやり直してください。",
+  return {ustring(product_name) +
+              u"のｱﾝｲﾝｽﾄｰﾙ (削除処理) は、完全にはなされていません。\n"
+              u"ｱﾝｲﾝｽﾄｰﾙ を始めからやり直してください。",
           forms::vbCritical | forms::vbOKOnly, ustring(title)};
 }
 
@@ -92,21 +96,24 @@ inline Box QuitQuestionBox(ustring_view title) {
 }
 
 inline Box QuitDoneBox(ustring_view product_name, ustring_view title) {
-  return {ustring(product_name) + u"のセットアップは中止されました。\n"
-                                  u"セットアップをやり直してください。",
+  return {ustring(product_name) +
+              u"のセットアップは中止されました。\n"
+              u"セットアップをやり直してください。",
           forms::vbCritical | forms::vbOKOnly, ustring(title)};
 }
 
 inline Box GroupNotRemovedBox(ustring_view group_name, ustring_view title) {
-  return {u"[ｽﾀｰﾄ] ﾒﾆｭｰ " + ustring(group_name) + u" の削除ができませんでした。\n"
-                                                  u"後で手操作で削除してください。",
+  return {u"[ｽﾀｰﾄ] ﾒﾆｭｰ " + ustring(group_name) +
+              u" の削除ができませんでした。\n"
+              u"後で手操作で削除してください。",
           forms::vbExclamation | forms::vbOKOnly, ustring(title)};
 }
 
 // `folder` without its trailing "/".
 inline Box FolderNotRemovedBox(ustring_view folder, ustring_view title) {
-  return {u"フォルダ " + ustring(folder) + u" の削除ができません。\n"
-                                           u"後で手操作で削除してください。",
+  return {u"フォルダ " + ustring(folder) +
+              u" の削除ができません。\n"
+              u"後で手操作で削除してください。",
           forms::vbExclamation | forms::vbOKOnly, ustring(title)};
 }
 

@@ -311,8 +311,8 @@ bool QX_Change(ScreenBlock& s, ItemDef& item, fm::Control& control) {
   u16string shown = QX_ValueToText(item, s.NewValue, item.DigitState, kTypingForm);
   if (width > 0 && byte_width(shown) > width) {
     qx::forms::Beep();
-    shown = item.Align == 1 ? qx::text::right_bytes(shown, width)
-                            : qx::text::left_bytes(shown, width);
+    shown =
+        item.Align == 1 ? qx::text::right_bytes(shown, width) : qx::text::left_bytes(shown, width);
   }
   if (box) {
     if (item.Align != 1)
@@ -337,12 +337,13 @@ int QX_GotFocus(ScreenBlock& s, ItemDef& item, fm::Control& control) {
   }
   if (control.kind() == fm::Kind::TextBox) static_cast<fm::TextBox&>(control).Locked(false);
   if (fm::TextBox* box = TextBoxItem(item, control)) {
-    if (item.Align == 1) RightCaret(s, item, *box);
-    else box->SelStart(0);
+    if (item.Align == 1)
+      RightCaret(s, item, *box);
+    else
+      box->SelStart(0);
   }
 
-  const bool pick_waiting =
-      s.SlistBack || !(s.SlistResult.is_null() || s.SlistResult.is_empty());
+  const bool pick_waiting = s.SlistBack || !(s.SlistResult.is_null() || s.SlistResult.is_empty());
   if (s.PendingFocus == s.CurCtl || pick_waiting) {
     s.PendingFocus = kNoFocus;
     s.SlistArrive = false;
@@ -350,8 +351,8 @@ int QX_GotFocus(ScreenBlock& s, ItemDef& item, fm::Control& control) {
     s.SlistArrive = false;
   } else {
     s.MoveDir = kMoveDirect;
-    const bool no_tab_stop_kind = item.ObjType == kCheckBox || item.ObjType == kOptionGroup ||
-                                  item.ObjType == kOptionGroup2;
+    const bool no_tab_stop_kind =
+        item.ObjType == kCheckBox || item.ObjType == kOptionGroup || item.ObjType == kOptionGroup2;
     if (!no_tab_stop_kind && !(control.Visible() && control.Enabled() && control.TabStop())) {
       if (s.OperationMode == kDisplay) {
         s.FocusMode = kDisplay;
@@ -374,8 +375,10 @@ int QX_GotFocus(ScreenBlock& s, ItemDef& item, fm::Control& control) {
 void QX_MouseUp(ScreenBlock& s, ItemDef& item, fm::Control& control) {
   fm::TextBox* box = TextBoxItem(item, control);
   if (!box) return;
-  if (item.Align != 1) box->SelStart(0);
-  else if (!box->Text().empty()) RightCaret(s, item, *box);
+  if (item.Align != 1)
+    box->SelStart(0);
+  else if (!box->Text().empty())
+    RightCaret(s, item, *box);
   box->SelLength(s.SelLen);
 }
 
@@ -389,9 +392,7 @@ void QX_SelLength(ScreenBlock& s, ItemDef& item, fm::Control& control) {
       box->SelStart(0);
       box->SelLength(Len(box->Text()));
       break;
-    default:
-      box->SelLength(s.SelLen);
-      break;
+    default: box->SelLength(s.SelLen); break;
   }
 }
 

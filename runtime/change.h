@@ -14,10 +14,10 @@ namespace qx::runtime {
 bool QX_Change(ScreenBlock& screen, ItemDef& item, qx::forms::Control& control);
 
 // Answers of QX_GotFocus.
-inline constexpr int kArrivalAccepted = -1;  // go on: skip hook, then QX_SelLength
+inline constexpr int kArrivalAccepted = -1;    // go on: skip hook, then QX_SelLength
 inline constexpr int kArrivalModeChanged = 1;  // cannot take the focus; the mode changed since
-inline constexpr int kArrivalRefused = 10;  // cannot take the focus, or a line past those open
-inline constexpr int kArrivalBack = 100;  // back after a box or command: nothing to do
+inline constexpr int kArrivalRefused = 10;     // cannot take the focus, or a line past those open
+inline constexpr int kArrivalBack = 100;       // back after a box or command: nothing to do
 
 // Checks that the focus belongs to the current item position, decides whether the arrival is
 // accepted and places the caret.

@@ -40,18 +40,34 @@ struct BodyFields {
   bool ClosedInEveryMode;
 };
 
-constexpr BodyFields kBody1{
-    &ScreenBlock::TopLine1,  &ScreenBlock::UsedLines1, &ScreenBlock::BlankLine1,
-    &ScreenBlock::LastLine1, &ScreenBlock::LastShown1, &ScreenBlock::LastRow1,
-    &ScreenBlock::Body1Ctl,  &ScreenBlock::RowCtls1,   &ScreenBlock::Body1Pos,
-    &ScreenBlock::LineItems1, &ScreenBlock::GrowLines1, &ScreenObjectTables::Scrl1,
-    122, false};
-constexpr BodyFields kBody2{
-    &ScreenBlock::TopLine2,  &ScreenBlock::UsedLines2, &ScreenBlock::BlankLine2,
-    &ScreenBlock::LastLine2, &ScreenBlock::LastShown2, &ScreenBlock::LastRow2,
-    &ScreenBlock::Body2Ctl,  &ScreenBlock::RowCtls2,   &ScreenBlock::Body2Pos,
-    &ScreenBlock::LineItems2, &ScreenBlock::GrowLines2, &ScreenObjectTables::Scrl2,
-    123, true};
+constexpr BodyFields kBody1{&ScreenBlock::TopLine1,
+                            &ScreenBlock::UsedLines1,
+                            &ScreenBlock::BlankLine1,
+                            &ScreenBlock::LastLine1,
+                            &ScreenBlock::LastShown1,
+                            &ScreenBlock::LastRow1,
+                            &ScreenBlock::Body1Ctl,
+                            &ScreenBlock::RowCtls1,
+                            &ScreenBlock::Body1Pos,
+                            &ScreenBlock::LineItems1,
+                            &ScreenBlock::GrowLines1,
+                            &ScreenObjectTables::Scrl1,
+                            122,
+                            false};
+constexpr BodyFields kBody2{&ScreenBlock::TopLine2,
+                            &ScreenBlock::UsedLines2,
+                            &ScreenBlock::BlankLine2,
+                            &ScreenBlock::LastLine2,
+                            &ScreenBlock::LastShown2,
+                            &ScreenBlock::LastRow2,
+                            &ScreenBlock::Body2Ctl,
+                            &ScreenBlock::RowCtls2,
+                            &ScreenBlock::Body2Pos,
+                            &ScreenBlock::LineItems2,
+                            &ScreenBlock::GrowLines2,
+                            &ScreenObjectTables::Scrl2,
+                            123,
+                            true};
 
 template <class T>
 T* SlotOf(const std::vector<T*>& table, const ScreenBlock& s) {
@@ -87,7 +103,7 @@ int ClosedLines(const ScreenBlock& s, const BodyFields& b) {
 // The last line the body scrolls to show.
 int LastScrollLine(const ScreenBlock& s, const BodyFields& b) {
   return InDisplayOrUpdate(s) && s.ScrollToUsed && !(s.*b.GrowLines) ? s.*b.UsedLines - 1
-                                                                      : s.*b.LastLine;
+                                                                     : s.*b.LastLine;
 }
 
 void ScrlMax(ScreenBlock& s, const BodyFields& b) {
@@ -290,8 +306,7 @@ void QX_CtSet(ScreenBlock& screen, int pos, u16string_view text, int obj_type, b
     CountLine(screen, kBody2, (pos - screen.Body2Pos) / screen.LineItems2);
 }
 
-void QX_SetValue(ScreenBlock& /*screen*/, ItemDef& item, const ItemValue& value,
-                 int prev_status) {
+void QX_SetValue(ScreenBlock& /*screen*/, ItemDef& item, const ItemValue& value, int prev_status) {
   item.PrevValue = item.Value;
   item.Value = value.is_null() || value.is_empty() ? ItemValue::null()
                                                    : QX_TextValueOnly(item, ValueText(value));
@@ -403,8 +418,10 @@ ItemValue QX_NullIfNull(const ItemValue& value, const ItemValue& other) {
 }
 
 void QX_ShiftCode(int& code) {
-  if (code >= 3 && code <= 5) code += 6;
-  else if (code >= 6) code += 3;
+  if (code >= 3 && code <= 5)
+    code += 6;
+  else if (code >= 6)
+    code += 3;
 }
 
 }  // namespace qx::runtime

@@ -42,10 +42,8 @@ bool NumberKeyOk(const ItemDef& item, u16string_view text, char16_t key, bool in
         return qx::text::Trim(text.substr(0, static_cast<size_t>(caret))).empty() ||
                (caret > 0 && text[static_cast<size_t>(caret) - 1] == u'\\');
       return at == 0 || at == u' ' || (key == u'+' && at == u'-');
-    case u'.':
-      return !HasPoint(text) && HasPoint(item.Format);
-    default:
-      return false;
+    case u'.': return !HasPoint(text) && HasPoint(item.Format);
+    default: return false;
   }
 }
 
@@ -89,8 +87,10 @@ void Rebuild(ItemDef& item, u16string& t, int& caret, EmptyNumber rule) {
 int TakeOut(u16string& t, int i, char16_t fill, bool at_left) {
   const u16string blanks = qx::text::Space(qx::text::char_bytes(fill));
   t.erase(static_cast<size_t>(i), 1);
-  if (at_left) t.insert(0, blanks);
-  else t += blanks;
+  if (at_left)
+    t.insert(0, blanks);
+  else
+    t += blanks;
   return static_cast<int>(blanks.size());
 }
 
@@ -213,8 +213,10 @@ void QX_KeyPress(ScreenBlock& s, ItemDef& item, fm::Control& control, char16_t& 
 
   if (cls == u'W') {
     if (caret == 0) {
-      if (k >= u'0' && k <= u'4') k = kEraOfDigit[static_cast<size_t>(k - u'0')];
-      else if (!IsOneOf(k, kEraLetters)) return swallow(true);
+      if (k >= u'0' && k <= u'4')
+        k = kEraOfDigit[static_cast<size_t>(k - u'0')];
+      else if (!IsOneOf(k, kEraLetters))
+        return swallow(true);
     } else if (IsOneOf(k, kEraLetters)) {
       return swallow(true);
     }

@@ -28,8 +28,10 @@ qx::forms::Control* SlotOf(const std::vector<qx::forms::Control*>& table, const 
 
 // The message line is a text box on some screens and a label on others.
 void SetShown(qx::forms::Control& c, u16string_view text) {
-  if (c.kind() == qx::forms::Kind::TextBox) static_cast<qx::forms::TextBox&>(c).Text(text);
-  else c.Caption(text);
+  if (c.kind() == qx::forms::Kind::TextBox)
+    static_cast<qx::forms::TextBox&>(c).Text(text);
+  else
+    c.Caption(text);
 }
 
 constexpr Color kRed = 255;
@@ -67,7 +69,8 @@ constexpr StdMessageRow StdMessageList[] = {
     {u"CLEARDE", Shown::Box, kWarn, false,
      u"ボディ部に挿入されている初期化された明細行を削除してから、この操作を行ってください。"},
     {u"COMPLETEC", Shown::Box, kWarn, false,
-     u"インプットの必要な項目が残っています。\nまたは、エラーの項目かインプット途中の項目が残っています。\n"
+     u"インプットの必要な項目が残っています。\nまたは、エラーの項目かインプット途中の項目が残ってい"
+     u"ます。\n"
      u"インプットを完結させてください。"},
     {u"COPYDE|COPYITEM", Shown::Box, kWarn, false, u"コピーすべき前行のデータが存在しません。"},
     {u"CURRENT", Shown::Box, kWarn, false, u"データが存在しません。"},
@@ -88,7 +91,8 @@ constexpr StdMessageRow StdMessageList[] = {
      u"ここにデータをインプットすることはできません。\n"
      u"矢印キー、またはマウス、シフト + Tab キーでカーソルを上に移動してください。"},
     {u"INDICATE", Shown::Box, kQuery, true,
-     u"表示モードに変更してよいですか？ (インプット途中のデータがあればそれは捨てられてしまいます。)"},
+     u"表示モードに変更してよいですか？ "
+     u"(インプット途中のデータがあればそれは捨てられてしまいます。)"},
     {u"INSERTDE", Shown::Box, kWarn, false, u"ボディ部に余裕がないために、この操作はできません。"},
     {u"LASTC", Shown::Box, kQuery, true, u"最終のレコードに移ります。"},
     {u"LASTCM", Shown::Box, kWarn, false, u"データが存在しません。"},
@@ -113,13 +117,15 @@ constexpr StdMessageRow StdMessageList[] = {
     {u"RELCHECK", Shown::Box, kWarn, false,
      u"この項目より先にデータエラーの項目を修正してください。"},
     {u"SELECTCM", Shown::Box, kQuery, true,
-     u"選択モードに変更してよいですか？ (インプット途中のデータがあればそれは捨てられてしまいます。)"},
+     u"選択モードに変更してよいですか？ "
+     u"(インプット途中のデータがあればそれは捨てられてしまいます。)"},
     {u"SELECTE", Shown::Nothing, 0, false, u""},
     {u"UPDATE", Shown::Box, kQuery, true, u"伝票を更新します。"},
     {u"UPDATE2", Shown::Box, kQuestionQuery, true,
      u"何もインプットされていませんが、伝票を更新しますか？"},
     {u"UPDATEC", Shown::Box, kQuery, true,
-     u"更新モードに変更してよいですか？ (インプット途中のデータがあればそれは捨てられてしまいます。)"},
+     u"更新モードに変更してよいですか？ "
+     u"(インプット途中のデータがあればそれは捨てられてしまいます。)"},
 };
 
 bool HasKey(u16string_view keys, u16string_view key) {
@@ -135,8 +141,10 @@ bool HasKey(u16string_view keys, u16string_view key) {
 u16string WithLineBreaks(u16string_view text) {
   u16string out;
   for (char16_t c : text) {
-    if (c == u'\n') out += kCrLf;
-    else out += c;
+    if (c == u'\n')
+      out += kCrLf;
+    else
+      out += c;
   }
   return out;
 }
@@ -165,10 +173,11 @@ bool QX_StdMessage(ScreenBlock& screen, u16string_view key) {
     }
   }
   if (!row) {
-    QX_MsgBox(u"アプリケーション開発時に実施したメッセージの変更に問題があります。\r\n"
-              u"メッセージコード（" +
-                  u16string(key) + u"）の受け口のプログラムがありません。",
-              kWarn, QX_Title);
+    QX_MsgBox(
+        u"アプリケーション開発時に実施したメッセージの変更に問題があります。\r\n"
+        u"メッセージコード（" +
+            u16string(key) + u"）の受け口のプログラムがありません。",
+        kWarn, QX_Title);
     return false;
   }
   if ((upper == u"APPEND" || upper == u"UPDATE") && screen.NoExecQuery) return false;
@@ -178,13 +187,9 @@ bool QX_StdMessage(ScreenBlock& screen, u16string_view key) {
   if (upper == u"COMPLETEC" || upper == u"HEADCOMPLETEC") qx::forms::Beep();
 
   switch (row->where) {
-    case Shown::Nothing:
-      return false;
-    case Shown::Area:
-      QX_ShowMsg(screen, TextOf(*row, screen), kRed);
-      return false;
-    case Shown::Box:
-      break;
+    case Shown::Nothing: return false;
+    case Shown::Area: QX_ShowMsg(screen, TextOf(*row, screen), kRed); return false;
+    case Shown::Box: break;
   }
   const int answer = QX_MsgBox(TextOf(*row, screen), row->style, QX_Title);
   return row->confirm && answer != qx::forms::vbOK;
@@ -226,7 +231,8 @@ void QX_ShowMsg(ScreenBlock& screen, u16string_view text, Color color,
   auto* line2 = SlotOf(ScreenObjects.Message2, screen);
   if (line2) line2->ForeColor(color);
   if (line) line->ForeColor(color);
-  if (line2) SetShown(*line2, second && !second->is_null() ? qx::basic::CStr(*second) : u16string());
+  if (line2)
+    SetShown(*line2, second && !second->is_null() ? qx::basic::CStr(*second) : u16string());
   if (line) SetShown(*line, u16string(u" ").append(text));
 }
 

@@ -79,8 +79,9 @@ void QX_InOutMode(ScreenBlock& screen, ItemDef& item, fm::Control* /*control*/,
 
 void QX_InOutModeM(ScreenBlock& /*screen*/, ItemDef& /*item*/, u16string_view digits) {
   if (digits.size() != 4) QX_SysError(u"QX_InOutModeM のパラメタ Pm_Mode$ に", 152);
-  QX_MsgBox(u"QX_InOutModeM_ﾌｫｰﾑ略称(\"ｺﾝﾄﾛｰﾙ略称\", \"入出の値\") というルーチンに切替えてください。",
-            fm::vbExclamation, QX_Title);
+  QX_MsgBox(
+      u"QX_InOutModeM_ﾌｫｰﾑ略称(\"ｺﾝﾄﾛｰﾙ略称\", \"入出の値\") というルーチンに切替えてください。",
+      fm::vbExclamation, QX_Title);
 }
 
 void QX_ApplyInOut(ScreenBlock& screen, const ItemDef& item) {

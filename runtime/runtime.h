@@ -58,79 +58,79 @@ struct ScreenBlock {
   int ScreenSlot = 0;         // index in ScreenObjects
   int CtlBase = 0;            // index in ControlArray of control 0
   int CtlCount = 0;
-  bool InEntry = false;           // an entry control has the focus
-  int PendingFocus = kNoFocus;    // control index the program is sending the focus to
-  int MoveKind = kStepPlain;      // kStep...: the pending cursor step
-  int MoveDir = kMoveForward;     // kMove...: direction of the step that brought the focus
-  bool FocusMoved = false;        // the program has just moved the focus
-  int RestCtl = 0;                // control to return to after the cursor was parked
-  int RestTarget = -1;            // -1 stay in the cursor-rest box, kNoFocus first input item
-  int FocusBounce = 0;            // 1 focus leaves for a box and comes back, 2 seen back
+  bool InEntry = false;         // an entry control has the focus
+  int PendingFocus = kNoFocus;  // control index the program is sending the focus to
+  int MoveKind = kStepPlain;    // kStep...: the pending cursor step
+  int MoveDir = kMoveForward;   // kMove...: direction of the step that brought the focus
+  bool FocusMoved = false;      // the program has just moved the focus
+  int RestCtl = 0;              // control to return to after the cursor was parked
+  int RestTarget = -1;          // -1 stay in the cursor-rest box, kNoFocus first input item
+  int FocusBounce = 0;          // 1 focus leaves for a box and comes back, 2 seen back
   int HeadCtls = 0;
   int RowCtls1 = 0;
-  int RowCtls2 = 0;               // 0: no body 2
+  int RowCtls2 = 0;  // 0: no body 2
   int LineItems1 = 0;
   int LineItems2 = 0;
   int TailCtls = 0;
   int Body1Ctl = 0;
   int Body2Ctl = 0;
-  int ShownEndCtl = 0;            // control index just after the last visible body-1 row
+  int ShownEndCtl = 0;  // control index just after the last visible body-1 row
   int TailCtl = 0;
-  int Body1Pos = 0;               // = number of head positions
+  int Body1Pos = 0;  // = number of head positions
   int Body2Pos = 0;
   int TailPos = 0;
-  int ItemCount = 0;              // head, lines and tail; the save row starts one after it
-  int CurCtl = 0;                 // -1: cursor parked
+  int ItemCount = 0;  // head, lines and tail; the save row starts one after it
+  int CurCtl = 0;     // -1: cursor parked
   int PrevCtl = 0;
-  int OpenPos = -1;               // position found incomplete; -1 none
+  int OpenPos = -1;  // position found incomplete; -1 none
   int CurPos = 0;
   int CurLine = 0;
-  int EntryLine = -1;             // detail line being entered; -1 in head and tail
+  int EntryLine = -1;  // detail line being entered; -1 in head and tail
   int TopLine1 = 0;
   int TopLine2 = 0;
-  int LastLine1 = -1;             // lines - 1
-  int LastLine2 = -1;             // -1: no body 2
+  int LastLine1 = -1;  // lines - 1
+  int LastLine2 = -1;  // -1: no body 2
   int UsedLines1 = 0;
   int UsedLines2 = 0;
   int LineFloor = 0;
   bool ClearedOnce = false;
-  int BlankLine1 = -1;            // line opened by an insert and not yet filled; -1 none
+  int BlankLine1 = -1;  // line opened by an insert and not yet filled; -1 none
   int BlankLine2 = -1;
   int UndoLine = 0;
-  int UndoKind = 0;               // 0 nothing, 1 a cleared line, 2 a deleted line
-  bool GrowLines1 = true;         // filling the line after the used ones adds it to them
+  int UndoKind = 0;        // 0 nothing, 1 a cleared line, 2 a deleted line
+  bool GrowLines1 = true;  // filling the line after the used ones adds it to them
   bool GrowLines2 = true;
   int PageStep = 0;
   bool SkipLostFocus = false;
   bool LineMoving = false;
-  int LastRow1 = -1;              // control rows - 1
+  int LastRow1 = -1;  // control rows - 1
   int LastRow2 = -1;
   int LastShown1 = -1;
   int LastShown2 = -1;
-  bool WriteGuard = true;         // the program is writing controls: Change handlers ignore it
-  int CleanMode = 0;              // mode of the last command's contents; 0 once the user changed
+  bool WriteGuard = true;  // the program is writing controls: Change handlers ignore it
+  int CleanMode = 0;       // mode of the last command's contents; 0 once the user changed
   bool Rechecking = false;
   bool LineRecheck = false;
   int ErrorCount = 0;
   std::u16string ErrorText;
   bool FirstTick = false;
-  int TimerStep = kTimerNone;     // kTimer...: the next tick's deferred step
+  int TimerStep = kTimerNone;  // kTimer...: the next tick's deferred step
   bool SlistBack = false;
   ItemValue SlistResult = ItemValue::null();
   int SlistPos = -1;
   bool SlistMenu = false;
-  int OperationMode = 0;          // kAppend .. kUpdate
+  int OperationMode = 0;  // kAppend .. kUpdate
   int FocusMode = 0;
-  int PendingMode = 0;            // 1-4 or 15
+  int PendingMode = 0;  // 1-4 or 15
   bool Ready = false;
   bool ExecBusy = false;
-  bool NoExecQuery = false;       // execute from its button or menu: no APPEND/UPDATE question
-  float Body1Top = 0;             // twips
-  float RowHeight = 0;            // twips
+  bool NoExecQuery = false;  // execute from its button or menu: no APPEND/UPDATE question
+  float Body1Top = 0;        // twips
+  float RowHeight = 0;       // twips
   int FormHeight = 0;
   float FormWidth = 0;
   bool BtnClicked = false;
-  int SelLen = 1;                 // 1 overwrite, 0 insert
+  int SelLen = 1;  // 1 overwrite, 0 insert
   int KeepCode = 0;
   bool ListKeyed = false;
   int ChkStatus = 0;
@@ -142,20 +142,20 @@ struct ScreenBlock {
   std::u16string ChangedItem;
   std::u16string DerivingItem;
   std::u16string DateFormat = u"YYYY/MM/DD";
-  int ChangeSkip = 0;             // coming Change events to ignore
+  int ChangeSkip = 0;  // coming Change events to ignore
   Color FocusBackColor = 0xFFFFFF;
-  int EndReason = -1;             // -1 none, 0 start refused, 1 end menu entry, 11 unload
+  int EndReason = -1;  // -1 none, 0 start refused, 1 end menu entry, 11 unload
   bool CmdPressed = false;
   bool RefocusDue = false;
   int UnloadMode = 0;
-  int ActiveBlock = -1;           // -1 all blocks
+  int ActiveBlock = -1;  // -1 all blocks
   int ClickedCtl = -1;
   int KeyFlags = 3;
   bool Activated = false;
   bool RightCaretEnd = true;
   std::intptr_t ImeContext = 0;
   std::intptr_t ImeWindow = 0;
-  bool ImeKey = false;            // the last key went to the input method (key code 229)
+  bool ImeKey = false;  // the last key went to the input method (key code 229)
   bool ScrollToUsed = false;
 
   friend bool operator==(const ScreenBlock&, const ScreenBlock&) = default;
@@ -177,18 +177,18 @@ enum : int { kDate = 1, kTime, kNumb, kSnum, kCode, kMemo, kName };
 // One item position.
 struct ItemDef {
   int Pos = 0;
-  int InOut = 0;         // low byte: current digits (append*64+select*16+display*4+update);
-                         // second byte: the digits as defined
-  int DispLen = 0;       // bytes
-  int AutoEnter = 0;     // bit value 1
-  int Class = 0;         // character code of the class letter or digit
-  int Fixed = 0;         // 1: typing overwrites in place
-  int Align = 0;         // 1 right, 0 left
+  int InOut = 0;      // low byte: current digits (append*64+select*16+display*4+update);
+                      // second byte: the digits as defined
+  int DispLen = 0;    // bytes
+  int AutoEnter = 0;  // bit value 1
+  int Class = 0;      // character code of the class letter or digit
+  int Fixed = 0;      // 1: typing overwrites in place
+  int Align = 0;      // 1 right, 0 left
   int DispType = 0;
-  int Status = 0;        // 0 initial, 1 typed, 2 refused, 3-5 relation error, 6-8 settled
+  int Status = 0;  // 0 initial, 1 typed, 2 refused, 3-5 relation error, 6-8 settled
   int SetStatus = 0;
   int PrevStatus = 0;
-  int ChangeState = 0;   // 2: the coming Change is a typed one
+  int ChangeState = 0;  // 2: the coming Change is a typed one
   int ObjType = kTextBox;
   int DigitState = 0;
   int TabNo = -1;
@@ -198,7 +198,7 @@ struct ItemDef {
   std::u16string Text;
   std::u16string ClearText;
   std::u16string RelMarks;
-  int Block = 0;         // 1-35; 0 none
+  int Block = 0;  // 1-35; 0 none
   // The final form shows a text value whole, as it stands: neither cut to DispLen nor formatted
   // (a screen whose values come from files a person edits must not show one as another).
   bool WholeText = false;
@@ -211,8 +211,8 @@ struct ItemDef {
 struct ScreenObjectTables {
   std::vector<qx::forms::Timer*> StartUp;
   std::vector<qx::forms::TextBox*> CursorRest;
-  std::vector<qx::forms::Control*> Mode;      // a text box or a label
-  std::vector<qx::forms::Control*> Message;   // a text box or a label
+  std::vector<qx::forms::Control*> Mode;     // a text box or a label
+  std::vector<qx::forms::Control*> Message;  // a text box or a label
   std::vector<qx::forms::Control*> Message2;
   std::vector<qx::forms::VScrollBar*> Scrl1;
   std::vector<qx::forms::VScrollBar*> Scrl2;
@@ -246,8 +246,8 @@ void QX_Register(ScreenBlock& screen, int ctl_count, std::u16string_view form_fi
 // Completes the control record after the load wrote its layout constants: derives the rest of
 // the layout, fills the status colours and starts every run-time field afresh. Returns kVersion.
 // The title is not kept (the boxes take QX_Title).
-std::u16string QX_Init(ScreenBlock& screen, std::u16string_view title, Color color1,
-                       Color color2, Color color3, Color color4);
+std::u16string QX_Init(ScreenBlock& screen, std::u16string_view title, Color color1, Color color2,
+                       Color color3, Color color4);
 
 // ---- item-definition statements ------------------------------------------------------------
 
@@ -286,8 +286,7 @@ bool QX_CharOk(ScreenBlock& screen, std::u16string& ch, int cls);
 
 // The applications' standard module.
 bool QX_StdMessage(ScreenBlock& screen, std::u16string_view key);
-int QX_StdMsgBox(std::u16string_view prompt, int style,
-                 std::optional<std::u16string_view> title);
+int QX_StdMsgBox(std::u16string_view prompt, int style, std::optional<std::u16string_view> title);
 bool QX_StdCharOk(ScreenBlock& screen, std::u16string& ch, int cls);
 [[noreturn]] void QX_StdStop();
 void QX_MsgHook(std::u16string_view text);

@@ -45,13 +45,13 @@ int DisplayType(u16string_view col) {
     size_t japanese_chars;
   };
   static constexpr Word kWords[] = {
-      {u"date", u"日付", 2}, {u"time", u"時刻", 2}, {u"numb", u"数値", 2},
-      {u"snum", u"符数", 3}, {u"code", u"コード", 3}, {u"memo", u"メモ", 2},
-      {u"name", u"名称", 2},
+      {u"date", u"日付", 2},   {u"time", u"時刻", 2}, {u"numb", u"数値", 2}, {u"snum", u"符数", 3},
+      {u"code", u"コード", 3}, {u"memo", u"メモ", 2}, {u"name", u"名称", 2},
   };
   const u16string english = qx::text::LCase(col.substr(0, 4));
   for (size_t i = 0; i < std::size(kWords); ++i) {
-    if (english == kWords[i].english || col.substr(0, kWords[i].japanese_chars) == kWords[i].japanese)
+    if (english == kWords[i].english ||
+        col.substr(0, kWords[i].japanese_chars) == kWords[i].japanese)
       return static_cast<int>(i) + 1;
   }
   return 0;
@@ -69,8 +69,10 @@ void Switch(int& field, u16string_view col, u16string_view off, u16string_view o
     Fault(too_long);
     return;
   }
-  if (off.find(col[0]) != u16string_view::npos) field = 0;
-  else if (on.find(col[0]) != u16string_view::npos) field = 1;
+  if (off.find(col[0]) != u16string_view::npos)
+    field = 0;
+  else if (on.find(col[0]) != u16string_view::npos)
+    field = 1;
 }
 
 }  // namespace
@@ -83,7 +85,8 @@ void QX_ObjParse(ItemDef& item, int pos, u16string& statement, u16string& name) 
   SmrGetPrm(col, statement);
   const bool digits_ok = col.size() == 4 && col.find_first_not_of(u"0123") == u16string::npos;
   if (digits_ok) {
-    const int v = (col[0] - u'0') * 64 + (col[1] - u'0') * 16 + (col[2] - u'0') * 4 + (col[3] - u'0');
+    const int v =
+        (col[0] - u'0') * 64 + (col[1] - u'0') * 16 + (col[2] - u'0') * 4 + (col[3] - u'0');
     item.InOut = v * 256 + v;
   } else {
     Fault(u"入出力区分が4文字でない");
@@ -114,8 +117,10 @@ void QX_ObjParse(ItemDef& item, int pos, u16string& statement, u16string& name) 
          u"固定フォーマットの指定が1文字でない");
 
   SmrGetPrm(col, statement);
-  if (col.empty()) Fault(u"基本フォーマットの指定が指定が足りない");
-  else if (col.size() > 1) Fault(u"基本フォーマットの指定が1文字でない");
+  if (col.empty())
+    Fault(u"基本フォーマットの指定が指定が足りない");
+  else if (col.size() > 1)
+    Fault(u"基本フォーマットの指定が1文字でない");
   item.Class = qx::text::AscW(col);
 
   SmrGetPrm(col, statement);
@@ -127,8 +132,10 @@ void QX_ObjParse(ItemDef& item, int pos, u16string& statement, u16string& name) 
   item.TabNo = col.empty() || col == u"-" ? -1 : ColumnNumber(col);
 
   SmrGetPrm(col, statement);
-  if (col.empty()) Fault(u"ブロック番号の指定が足りない");
-  else if (col.size() > 1) Fault(u"ブロック番号の指定が1文字でない");
+  if (col.empty())
+    Fault(u"ブロック番号の指定が足りない");
+  else if (col.size() > 1)
+    Fault(u"ブロック番号の指定が1文字でない");
   static constexpr u16string_view kBlocks = u"123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   const auto block = col.size() == 1 ? kBlocks.find(col[0]) : u16string_view::npos;
   item.Block = block == u16string_view::npos ? 0 : static_cast<int>(block) + 1;

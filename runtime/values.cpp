@@ -204,8 +204,10 @@ u16string WholeText(const ItemDef& item, const ItemValue& v) {
   u16string x = qx::basic::CStr(v);
   const long w = byte_width(x);
   if (w < item.DispLen) {
-    if (item.Align == 1) x.insert(0, Space(item.DispLen - w));
-    else x += Space(item.DispLen - w);
+    if (item.Align == 1)
+      x.insert(0, Space(item.DispLen - w));
+    else
+      x += Space(item.DispLen - w);
   }
   return x;
 }
@@ -225,7 +227,7 @@ u16string RightNumberText(const ItemDef& item, const ItemValue& v, int n, bool t
       x = u"-";
     } else if (typing && n == kMinusZero) {
       x = u"-0";
- } else if (typing && n < 0 && n > kLoneMinus) {
+    } else if (typing && n < 0 && n > kLoneMinus) {
       x = u"-0." + qx::text::String(-1 - n, u'0');
     } else if (typing && d > 0) {
       if (d >= n) {  // as many places as typed so far, the point once it is typed
@@ -298,16 +300,11 @@ u16string OtherText(const ItemDef& item, const ItemValue& v, int n, bool typing)
 
 ItemValue QX_TextToValue(const ItemDef& item, u16string_view text, int& digit_state) {
   switch (item.DispType) {
-    case kDate:
-      return DateValue(item, text, digit_state);
-    case kTime:
-      digit_state = 0;
-      return ItemValue(u16string(text));
+    case kDate: return DateValue(item, text, digit_state);
+    case kTime: digit_state = 0; return ItemValue(u16string(text));
     case kNumb:
-    case kSnum:
-      return NumberValue(text, digit_state);
-    default:
-      return TextItemValue(text, digit_state);
+    case kSnum: return NumberValue(text, digit_state);
+    default: return TextItemValue(text, digit_state);
   }
 }
 
@@ -319,14 +316,12 @@ u16string QX_ValueToText(const ItemDef& item, const ItemValue& value, int digit_
   }
   if (item.WholeText && !typing && value.is_string()) return WholeText(item, value);
   switch (item.DispType) {
-    case kDate:
-      return DateText(item, value);
+    case kDate: return DateText(item, value);
     case kNumb:
     case kSnum:
       return item.Align == 1 ? RightNumberText(item, value, digit_state, typing)
                              : LeftNumberText(item, value, digit_state, typing);
-    default:
-      return OtherText(item, value, digit_state, typing);
+    default: return OtherText(item, value, digit_state, typing);
   }
 }
 

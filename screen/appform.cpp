@@ -129,8 +129,10 @@ bool RestoreSavedLine(Screen& s) {
     const int used = pp.UsedLines1;
     if (pp.CurLine == pp.UsedLines1) ++pp.UsedLines1;
     QX_RestoreLine(s, pp.CurLine);
-    if (QX_LineEmpty(s, pp.CurLine)) pp.UsedLines1 = used;
-    else RecheckLine(s);
+    if (QX_LineEmpty(s, pp.CurLine))
+      pp.UsedLines1 = used;
+    else
+      RecheckLine(s);
     pp.BlankLine1 = QX_BlankLine(s, -1);
     return true;
   }
@@ -186,8 +188,7 @@ void QX_FormEachItem(Screen& s, int edit_menu, int oprt_menu, int cancel_button)
 }
 
 bool UndoDeAllowed(Screen& s) {
-  return HasLines(s.pp) && s.pp.OperationMode != rt::kDisplay &&
-         Restorable(s, QX_BlankLine(s, -1));
+  return HasLines(s.pp) && s.pp.OperationMode != rt::kDisplay && Restorable(s, QX_BlankLine(s, -1));
 }
 
 void QX_UndoDe(Screen& s) {
@@ -226,8 +227,10 @@ void OnCommandButton(Screen& s, AppCommand command) {
   if (!pp.Ready) return;
   const CommandRow& row = kCommands.at(static_cast<size_t>(command));
   const int r = RunHeldCommand(s, [&] { return RunInMode(s, row); });
-  if (row.after == After::Always) QX_AfterCommand(s);
-  else QX_CmdResult(s, r);
+  if (row.after == After::Always)
+    QX_AfterCommand(s);
+  else
+    QX_CmdResult(s, r);
 }
 
 void OnOprtMenu(Screen& s) {
@@ -347,8 +350,8 @@ void WireAppForm(Screen& s) {
     press_or(kCommands[i].menu, [&s, command] { OnCommandMenu(s, command); });
   }
   press_or(u"MN_UnDoDe", [&s] { OnUndoDeMenu(s); });
-  for (std::u16string_view menu : {u"MN_Execute", u"MN_Cancel", u"MN_InsertDe", u"MN_DeleteDe",
-                                   u"MN_ClearDe"})
+  for (std::u16string_view menu :
+       {u"MN_Execute", u"MN_Cancel", u"MN_InsertDe", u"MN_DeleteDe", u"MN_ClearDe"})
     press_or(menu, nullptr);
   wire(u"MN_Oprt", [&s] { OnOprtMenu(s); });
   wire(u"MN_DataMn", [&s] { OnDataMenu(s); });

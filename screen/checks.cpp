@@ -63,14 +63,12 @@ void Refuse(Screen& s, std::optional<int> ctl, int pos) {
 
 // What follows an accepted change outside the re-checks: derivations, the lines' re-check,
 // the relation checks. False when the check ends here (the cursor stays or went elsewhere).
-bool AfterChange(Screen& s, int name, std::optional<int> ctl, int pos, bool changed,
-                 bool move_on) {
+bool AfterChange(Screen& s, int name, std::optional<int> ctl, int pos, bool changed, bool move_on) {
   ScreenBlock& pp = s.pp;
   const std::u16string& item_name = s.names.at(At(name));
   if (IsSource(s, item_name)) Propagate(s, item_name);
   const auto rules = s.def.items.find(item_name);
-  if (changed && rules != s.def.items.end() && rules->second.recalc_lines &&
-      pp.LineItems1 > 0) {
+  if (changed && rules != s.def.items.end() && rules->second.recalc_lines && pp.LineItems1 > 0) {
     pp.ChangedItem = UCase(item_name);
     QX_Recalc(s);
     if (pp.ErrorCount > 0 && (!move_on || QX_FirstError(s))) return false;
@@ -100,8 +98,7 @@ bool PreCheck(Screen& s, int pos, const ItemValue& given, int status, bool move_
   ItemDef& item = s.items.at(At(pos));
   const int name = NameIndexAt(s, pos);
   const bool body = SectionOf(s, name) == Section::Body;
-  const std::optional<int> ctl =
-      IsVirtual(s, name) ? std::nullopt : rt::QX_CtIndex(pp, pos);
+  const std::optional<int> ctl = IsVirtual(s, name) ? std::nullopt : rt::QX_CtIndex(pp, pos);
 
   if (body && PassesThrough(s, item, given)) {
     if (move_on && !QX_CursorDown(s, pp.CurCtl)) QX_CmdResult(s, QX_ExecuteSafe(s));
@@ -116,8 +113,7 @@ bool PreCheck(Screen& s, int pos, const ItemValue& given, int status, bool move_
   item.PrevStatus = item.SetStatus;
 
   ItemValue value = given;
-  if (item.DispType == rt::kCode && !item.Format.empty() && !value.is_null() &&
-      !value.is_empty())
+  if (item.DispType == rt::kCode && !item.Format.empty() && !value.is_null() && !value.is_empty())
     value = ItemValue(qx::basic::Format(value, item.Format));
   item.Value = value;
   if (!pp.Rechecking) rt::QX_ClearMsg(pp, -1);
@@ -318,8 +314,7 @@ int QX_CompleteC(Screen& s, bool head_only) {
     return others;
   }
   if (pp.LineItems1 > 0)
-    for (int line = 0; line < pp.UsedLines1 && line <= pp.LastLine1 && pp.OpenPos == -1;
-         ++line) {
+    for (int line = 0; line < pp.UsedLines1 && line <= pp.LastLine1 && pp.OpenPos == -1; ++line) {
       const int first = pp.Body1Pos + line * pp.LineItems1;
       QX_LinesComplete(s, first, first + pp.LineItems1, incomplete, others);
     }
@@ -340,8 +335,7 @@ void RecheckItems(Screen& s, int first, int end) {
     if (item.Status <= 1) continue;
     // A value kept finer than its format shows (a quotient of 3.5 shown as 4) is re-checked as
     // kept: its shown text would change it.
-    const bool shown_as_kept =
-        rt::QX_ValueToText(item, item.Value, 0, rt::kFinalForm) == item.Text;
+    const bool shown_as_kept = rt::QX_ValueToText(item, item.Value, 0, rt::kFinalForm) == item.Text;
     PreCheck(s, p, shown_as_kept ? item.Value : rt::QX_ItemValue(item), item.SetStatus, false);
   }
 }

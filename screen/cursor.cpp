@@ -76,8 +76,7 @@ bool ScanLinesUp(Screen& s) {
 
 bool QX_CursorMove(Screen& s) {
   ScreenBlock& pp = s.pp;
-  const auto line_step = [&](bool (*step)(Screen&, int), bool (*fallback)(Screen&, int),
-                             int from) {
+  const auto line_step = [&](bool (*step)(Screen&, int), bool (*fallback)(Screen&, int), int from) {
     pp.LineMoving = true;
     if (!step(s, pp.CurCtl) && !fallback(s, from)) QX_ParkCursor(s, kStayParked);
     pp.LineMoving = false;
@@ -121,8 +120,10 @@ bool QX_CursorForward(Screen& s, int a) {
   while (a < pp.CtlCount) {
     int d = a + 1;
     if (d == pp.ShownEndCtl && CanScrollDown(pp)) {
-      if (pp.TopLine1 + pp.LastShown1 + 1 > LastOpenLine(pp)) d = pp.TailCtl;
-      else d = ScrollBy(s, 1) ? a - (pp.RowCtls1 - 1) : pp.TailCtl;
+      if (pp.TopLine1 + pp.LastShown1 + 1 > LastOpenLine(pp))
+        d = pp.TailCtl;
+      else
+        d = ScrollBy(s, 1) ? a - (pp.RowCtls1 - 1) : pp.TailCtl;
     }
     if (PastOpenLines(pp, d)) d = pp.TailCtl;
     if (d < pp.CtlCount && CanTakeCursor(s, d)) return Focus(s, d);
@@ -238,8 +239,10 @@ void QX_CursorReturn(Screen& s) {
   ScreenBlock& pp = s.pp;
   if (pp.FocusMoved) return;
   const qx::forms::Control* c = rt::ControlAt(pp, pp.CurCtl);
-  if (c && c->Visible() && c->Enabled() && c->TabStop()) QX_ParkCursor(s, pp.CurCtl);
-  else QX_AfterCommand(s);
+  if (c && c->Visible() && c->Enabled() && c->TabStop())
+    QX_ParkCursor(s, pp.CurCtl);
+  else
+    QX_AfterCommand(s);
 }
 
 int QX_NextEnterable(Screen& s, int a, int stride) {

@@ -33,7 +33,7 @@ struct RowSnap {
 
 // A function key of the screen's key step (Shift 0 only).
 struct KeyBinding {
-  int key_code = 0;     // VK_F1 .. VK_F12
+  int key_code = 0;       // VK_F1 .. VK_F12
   std::u16string button;  // a command button's name; empty: the end command
 };
 
@@ -41,17 +41,17 @@ struct KeyBinding {
 struct DeriveStep {
   enum class Kind { Derive, Name, EachItem };
   Kind kind = Kind::Derive;
-  std::u16string text;  // Derive: the derived item; Name: the new DerivingItem
+  std::u16string text;                   // Derive: the derived item; Name: the new DerivingItem
   std::array<int, 3> flags{-1, -1, -1};  // EachItem
 };
 using Sequence = std::vector<DeriveStep>;
 
 // What the statements do not say about one item.
 struct ItemRules {
-  Sequence changed;              // what an accepted change of the item re-derives
-  bool recalc_lines = false;     // a changed value re-checks every line in use
-  std::u16string initial_text;   // initial value when the item has no INITVAL hook
-  int record_width = 0;          // width of its record field when not its display length
+  Sequence changed;             // what an accepted change of the item re-derives
+  bool recalc_lines = false;    // a changed value re-checks every line in use
+  std::u16string initial_text;  // initial value when the item has no INITVAL hook
+  int record_width = 0;         // width of its record field when not its display length
 };
 
 // One relation check over several items; its marker is Chr(index + 1).
@@ -121,10 +121,10 @@ struct ScreenDef {
   qx::forms::Color FocusBackColor = 0xFFFFFF;
   bool RightCaretEnd = true;
   bool ScrollToUsed = false;
-  int timer_ms = 1;                        // TM_StartUp interval at load
-  std::optional<RowSnap> snap;             // row pitches of a screen with detail lines
+  int timer_ms = 1;                             // TM_StartUp interval at load
+  std::optional<RowSnap> snap;                  // row pitches of a screen with detail lines
   std::vector<std::u16string> alt_key_buttons;  // registered for Alt keys, in this order
-  std::vector<KeyBinding> keys;            // empty: the function keys bind nothing
+  std::vector<KeyBinding> keys;                 // empty: the function keys bind nothing
   std::vector<std::u16string> open_at_load;     // items whose OPEN hook the load calls
   // Items whose pick list opens on arrival: a command that sends the cursor there (OnSlistButton)
   // has their arrival call the SLIST hook.

@@ -35,7 +35,9 @@ fm::TextBox* ActiveTextBox(Screen& s) {
   return static_cast<fm::TextBox*>(c);
 }
 
-bool InItem(const ScreenBlock& pp) { return pp.InEntry && pp.CurCtl >= 0 && pp.CurCtl < pp.CtlCount; }
+bool InItem(const ScreenBlock& pp) {
+  return pp.InEntry && pp.CurCtl >= 0 && pp.CurCtl < pp.CtlCount;
+}
 
 // What a paste brings in: the clipboard's text as the code page holds it, its first line only for
 // a box of one line (a cell copied from a spreadsheet ends in a line break).
@@ -91,7 +93,6 @@ void QX_Paste(Screen& s) {
   }
 }
 
-
 void OnCopy(Screen& s) {
   if (!s.pp.Ready || Refused(EditRules(s).copy)) return;
   fm::clipboard().Clear();
@@ -122,8 +123,8 @@ EditEntries EditRules(Screen& s) {
       in_item && pp.CurPos >= 0 && pp.CurPos < pp.ItemCount ? &s.items.at(At(pp.CurPos)) : nullptr;
   const bool display = pp.OperationMode == rt::kDisplay;
   const bool body = in_item && pp.CurCtl > pp.HeadCtls - 1 && pp.CurCtl < pp.TailCtl;
-  const bool line_in_use =
-      body && pp.RowCtls1 > 0 && (pp.CurCtl - pp.Body1Ctl) / pp.RowCtls1 + pp.TopLine1 < pp.UsedLines1;
+  const bool line_in_use = body && pp.RowCtls1 > 0 &&
+                           (pp.CurCtl - pp.Body1Ctl) / pp.RowCtls1 + pp.TopLine1 < pp.UsedLines1;
   fm::Control* c = in_item ? rt::ControlAt(pp, pp.CurCtl) : nullptr;
   fm::TextBox* box = c && c->kind() == fm::Kind::TextBox ? static_cast<fm::TextBox*>(c) : nullptr;
   const bool copyable = item && item->ObjType == rt::kTextBox && box && box->SelLength() > 0 &&

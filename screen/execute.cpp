@@ -129,8 +129,8 @@ void QX_AfterWrite(Screen& s) {
     if (!s.hooks.find(s.names[At(name_index)], ItemEvent::Term)) return;
     ItemDef& item = s.items[At(pos)];
     ItemValue value = item.Value;
-    const int line = SectionOf(s, name_index) == Section::Body
-                         ? (pos - pp.Body1Pos) / pp.LineItems1 : -1;
+    const int line =
+        SectionOf(s, name_index) == Section::Body ? (pos - pp.Body1Pos) / pp.LineItems1 : -1;
     const auto answer = CallItem(s, name_index, ItemEvent::Term, value, line);
     item.Value = HookValue(answer.value_or(ItemValue()));
     item.Text = rt::QX_ValueToText(item, item.Value, 0, rt::kFinalForm);
@@ -250,8 +250,7 @@ int CloseHooks(Screen& s) {
 void QX_EndCm(Screen& s) {
   ScreenBlock& pp = s.pp;
   const bool silent = pp.EndReason == 29 || (pp.EndReason == 2 && pp.UnloadMode == 3);
-  if (!silent && rt::QX_Message(pp, pp.CleanMode == pp.OperationMode ? u"EndCm" : u"EndCk"))
-    return;
+  if (!silent && rt::QX_Message(pp, pp.CleanMode == pp.OperationMode ? u"EndCm" : u"EndCk")) return;
   if (CloseHooks(s) != 0) {
     ReleaseScreen(s);
     fm::End();

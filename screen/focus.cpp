@@ -79,8 +79,7 @@ void QX_FocusBack(Screen& s) {
   ScreenBlock& pp = s.pp;
   if (pp.RefocusDue && pp.ClickedCtl != -1) {
     const int p = rt::QX_Px(pp, pp.ClickedCtl);
-    if (s.items.at(At(p)).ObjType == rt::kTextBox)
-      QX_ParkCursor(s, pp.ClickedCtl);
+    if (s.items.at(At(p)).ObjType == rt::kTextBox) QX_ParkCursor(s, pp.ClickedCtl);
   }
   pp.RefocusDue = false;
   pp.ClickedCtl = -1;

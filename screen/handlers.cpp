@@ -52,7 +52,6 @@ bool MessageEmpty(const Screen& s) {
   return !s.form.TX_Message || qx::text::Trim(TextOf(*s.form.TX_Message)).empty();
 }
 
-
 }  // namespace
 
 bool IsBodyCtl(const ScreenBlock& pp, int ctl) {
@@ -69,7 +68,8 @@ bool InputItem(const Screen& s, int pos) {
   const ScreenBlock& pp = s.pp;
   if (pos < 0 || pos >= pp.ItemCount) return false;
   const ItemDef& item = s.items.at(At(pos));
-  return rt::QX_InOutOf(item.InOut, pp.OperationMode) > 1 && rt::QX_BlockOn(item.Block, pp.ActiveBlock);
+  return rt::QX_InOutOf(item.InOut, pp.OperationMode) > 1 &&
+         rt::QX_BlockOn(item.Block, pp.ActiveBlock);
 }
 
 void EnableEntry(Screen& s, std::u16string_view name, bool on) {
@@ -81,7 +81,8 @@ bool Refused(bool allowed) {
   return !allowed;
 }
 
-// ---- entry controls ------------------------------------------------------------------------------
+// ---- entry controls
+// ------------------------------------------------------------------------------
 
 void OnEntryChange(Screen& s, int ctl) {
   ScreenBlock& pp = s.pp;
@@ -113,8 +114,10 @@ void OnEntryGotFocus(Screen& s, int ctl) {
   if (pp.CurCtl == -1 && s.form.TX_CursorRest) s.form.TX_CursorRest->TabStop(false);
   pp.CurCtl = ctl;
   const bool body = IsBodyCtl(pp, ctl);
-  if (body) pp.CurLine = (ctl - pp.Body1Ctl) / pp.RowCtls1 + pp.TopLine1;
-  else pp.EntryLine = -1;
+  if (body)
+    pp.CurLine = (ctl - pp.Body1Ctl) / pp.RowCtls1 + pp.TopLine1;
+  else
+    pp.EntryLine = -1;
   pp.CurPos = rt::QX_Px(pp, ctl);
   if (!pp.Ready) return;
   // The focus has landed: a button pressed from its key or menu entry has done its part (a
@@ -245,7 +248,8 @@ void OnEntryMouseUp(Screen& s, int ctl) {
   rt::QX_MouseUp(pp, s.items.at(At(rt::QX_Px(pp, ctl))), *c);
 }
 
-// ---- command buttons -----------------------------------------------------------------------------
+// ---- command buttons
+// -----------------------------------------------------------------------------
 
 void OnButtonGotFocus(Screen& s) { s.pp.BtnClicked = false; }
 void OnButtonMouseDown(Screen& s) { s.pp.CmdPressed = true; }
@@ -254,7 +258,8 @@ void OnButtonKeyUp(Screen& s, int key) {
   if (!s.pp.BtnClicked && key == fm::VK_SELECT) QX_CursorReturn(s);
 }
 
-// ---- menu entries --------------------------------------------------------------------------------
+// ---- menu entries
+// --------------------------------------------------------------------------------
 
 void OnExecuteMenu(Screen& s) {
   ScreenBlock& pp = s.pp;
@@ -303,7 +308,8 @@ void OnEndMenu(Screen& s) {
   QX_EndCm(s);
 }
 
-// ---- command hooks -------------------------------------------------------------------------------
+// ---- command hooks
+// -------------------------------------------------------------------------------
 
 void OnHookMenu(Screen& s, std::u16string_view command) {
   if (!s.pp.Ready) return;
@@ -338,7 +344,8 @@ void QX_ItemHelp(Screen& s) {
   rt::QX_ShowMsg(pp, u"この項目にヘルプはありません。", kErrorRed);
 }
 
-// ---- wiring --------------------------------------------------------------------------------------
+// ---- wiring
+// --------------------------------------------------------------------------------------
 
 void WireHandlers(Screen& s) {
   fm::Form& f = *s.form.form;
@@ -348,7 +355,9 @@ void WireHandlers(Screen& s) {
     c->on_got_focus = [&s, index](int row) { OnEntryGotFocus(s, index(row)); };
     c->on_lost_focus = [&s, index](int row) { OnEntryLostFocus(s, index(row)); };
     c->on_key_press = [&s, index](int row, char16_t& key) { OnEntryKeyPress(s, index(row), key); };
-    c->on_mouse_down = [&s, index](int row, int, int, int, int) { OnEntryMouseDown(s, index(row)); };
+    c->on_mouse_down = [&s, index](int row, int, int, int, int) {
+      OnEntryMouseDown(s, index(row));
+    };
     c->on_mouse_up = [&s, index](int row, int, int, int, int) { OnEntryMouseUp(s, index(row)); };
   };
   const auto entry = [](fm::Control* c) {
@@ -367,7 +376,8 @@ void WireHandlers(Screen& s) {
   }
   for (size_t j = 0; j < s.form.tail.size(); ++j) {
     const int offset = static_cast<int>(j);
-    if (entry(s.form.tail[j])) wire(s.form.tail[j], [&s, offset](int) { return s.pp.TailCtl + offset; });
+    if (entry(s.form.tail[j]))
+      wire(s.form.tail[j], [&s, offset](int) { return s.pp.TailCtl + offset; });
   }
   if (fm::TextBox* rest = s.form.TX_CursorRest) {
     rest->on_got_focus = [&s] { OnRestGotFocus(s); };

@@ -12,7 +12,8 @@
 
 namespace qx::screen {
 
-// ---- entry controls ------------------------------------------------------------------------------
+// ---- entry controls
+// ------------------------------------------------------------------------------
 
 void OnEntryChange(Screen& s, int ctl);
 void OnEntryGotFocus(Screen& s, int ctl);
@@ -21,7 +22,8 @@ void OnEntryKeyPress(Screen& s, int ctl, char16_t& key);
 void OnEntryMouseDown(Screen& s, int ctl);
 void OnEntryMouseUp(Screen& s, int ctl);
 
-// ---- command buttons -----------------------------------------------------------------------------
+// ---- command buttons
+// -----------------------------------------------------------------------------
 
 // Every command button of the form: held down, a LostFocus takes no value; a focus that came by
 // key and leaves by the Select key returns the cursor to the current item.
@@ -30,7 +32,8 @@ void OnButtonMouseDown(Screen& s);
 void OnButtonMouseUp(Screen& s);
 void OnButtonKeyUp(Screen& s, int key);
 
-// ---- menu entries --------------------------------------------------------------------------------
+// ---- menu entries
+// --------------------------------------------------------------------------------
 
 // Execute from the menu (no APPEND/UPDATE question; a done execute bounces the next arrival).
 void OnExecuteMenu(Screen& s);
@@ -42,7 +45,8 @@ void OnEndMenu(Screen& s);
 void OnCancelMenu(Screen& s);
 // The screen's "Cancel" command hook lets the restore go on (true without one).
 bool CancelAllowed(Screen& s);
-// ---- command hooks -------------------------------------------------------------------------------
+// ---- command hooks
+// -------------------------------------------------------------------------------
 
 // A menu entry that only asks the command hook `command` (its GETEVENT, e.g. "VerInf"): nothing
 // before the screen is ready; the answer is not used.
@@ -58,8 +62,8 @@ void OnHookButton(Screen& s, std::u16string_view command);
 void QX_ItemHelp(Screen& s);
 
 // Attaches the handlers above to the entry controls, the box, the buttons and the menu entries
-// the form has (MN_Execute, MN_EndCm, MN_Cancel, MN_Cut, MN_Copy, MN_Paste, MN_EditMn, MN_ClearItm, MN_UnDoItem, MN_Slist,
-// MN_InsertDe, MN_DeleteDe, MN_ClearDe). Part of WireForm.
+// the form has (MN_Execute, MN_EndCm, MN_Cancel, MN_Cut, MN_Copy, MN_Paste, MN_EditMn, MN_ClearItm,
+// MN_UnDoItem, MN_Slist, MN_InsertDe, MN_DeleteDe, MN_ClearDe). Part of WireForm.
 void WireHandlers(Screen& s);
 
 }  // namespace qx::screen

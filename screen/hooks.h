@@ -30,11 +30,42 @@ using qx::runtime::ScreenBlock;
 struct Screen;
 
 enum class FormEvent {
-  BeginPrg, Open, Init, Select, AppendC, Indicate, UpdateC, UpdateE, Append, Update, Delete,
-  Current, First, Last, Next, Prev, Close, Batch, Timer, ErrorMsg, EachItem
+  BeginPrg,
+  Open,
+  Init,
+  Select,
+  AppendC,
+  Indicate,
+  UpdateC,
+  UpdateE,
+  Append,
+  Update,
+  Delete,
+  Current,
+  First,
+  Last,
+  Next,
+  Prev,
+  Close,
+  Batch,
+  Timer,
+  ErrorMsg,
+  EachItem
 };
 enum class ItemEvent {
-  Open, Close, Init, InitVal, Skip, Prompt, Unprompt, Check, Derived, Furigana, Help, Slist, Term,
+  Open,
+  Close,
+  Init,
+  InitVal,
+  Skip,
+  Prompt,
+  Unprompt,
+  Check,
+  Derived,
+  Furigana,
+  Help,
+  Slist,
+  Term,
   NextCtrl
 };
 
@@ -42,8 +73,8 @@ enum class ItemEvent {
 struct FormCall {
   Screen& screen;
   ScreenBlock& pp;
-  int line = -1;       // the detail line the call is about; -1 outside the lines
-  ItemValue code{};    // ERRORMSG: the message code; GETEVENT: the value handed over
+  int line = -1;     // the detail line the call is about; -1 outside the lines
+  ItemValue code{};  // ERRORMSG: the message code; GETEVENT: the value handed over
   std::array<int, 3> flags{-1, -1, -1};  // EACHITEM
 
   // A head or tail item's value, or a line item's value in `line` (CurLine when -1).
@@ -57,8 +88,8 @@ struct FormCall {
 };
 
 struct ItemCall : FormCall {
-  ItemDef& item;      // the hook's own item
-  ItemValue& value;   // CHECK: the new value, kept as the hook leaves it; otherwise a copy
+  ItemDef& item;     // the hook's own item
+  ItemValue& value;  // CHECK: the new value, kept as the hook leaves it; otherwise a copy
   qx::forms::Control* own = nullptr;  // the item's control (row 0's for a line item)
   // FURIGANA (the reading item's hook, ScreenDef::reading): the piece to add to the reading in
   // `value`; the name item is read through control(). The answer is the new reading.
@@ -71,8 +102,8 @@ using ItemHook = std::function<ItemValue(ItemCall&)>;
 struct Hooks {
   std::map<FormEvent, FormHook> form;
   std::map<std::pair<std::u16string, ItemEvent>, ItemHook> item;  // item name upper-cased
-  std::map<std::u16string, FormHook> relation;  // RELCHECK, by RelationDef::hook
-  std::map<std::u16string, FormHook> command;   // GETEVENT, by command name upper-cased
+  std::map<std::u16string, FormHook> relation;                    // RELCHECK, by RelationDef::hook
+  std::map<std::u16string, FormHook> command;  // GETEVENT, by command name upper-cased
   // QueryUnload (unload mode); true refuses the unload.
   std::function<bool(Screen&, int unload_mode)> query_unload;
 

@@ -85,8 +85,8 @@ void QX_LineInit(Screen& s, int pos, bool enable, int prev_status) {
 
 void QX_TailInit(Screen& s, int pos, bool enable, int prev_status) {
   const ScreenBlock& pp = s.pp;
-  InitSection(s, s.head_items + s.line_items, s.tail_items, pp.TailPos, pp.TailCtl,
-              pp.CtlCount - 1, -1, pos, enable, prev_status);
+  InitSection(s, s.head_items + s.line_items, s.tail_items, pp.TailPos, pp.TailCtl, pp.CtlCount - 1,
+              -1, pos, enable, prev_status);
 }
 
 // ---- the item commands --------------------------------------------------------------------------
@@ -105,9 +105,12 @@ bool ClearItem(Screen& s, int code) {
   {
     rt::WriteGuardOn guard(pp);
     const int prev_status = item.SetStatus;
-    if (pp.CurCtl < pp.HeadCtls) QX_HeadInit(s, pp.CurPos, false, prev_status);
-    else if (body) QX_LineInit(s, pp.CurPos, false, prev_status);
-    else QX_TailInit(s, pp.CurPos, false, prev_status);
+    if (pp.CurCtl < pp.HeadCtls)
+      QX_HeadInit(s, pp.CurPos, false, prev_status);
+    else if (body)
+      QX_LineInit(s, pp.CurPos, false, prev_status);
+    else
+      QX_TailInit(s, pp.CurPos, false, prev_status);
     // Whether the line is empty is asked of the line as the clear leaves it: with the item's
     // former value back in place below, no line would ever be.
     emptied = body && QX_LineEmpty(s, pp.CurLine);

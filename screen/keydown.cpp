@@ -37,7 +37,8 @@ bool IsList(const ItemDef& item) {
 }
 
 bool IsZero(const ItemValue& v) {
-  return !v.is_null() && !v.is_empty() && qx::basic::Compare(v, ItemValue(std::int16_t{0})).value_or(1) == 0;
+  return !v.is_null() && !v.is_empty() &&
+         qx::basic::Compare(v, ItemValue(std::int16_t{0})).value_or(1) == 0;
 }
 
 // One key on the current item: the control's text T, the caret S (characters before it) and the
@@ -45,9 +46,14 @@ bool IsZero(const ItemValue& v) {
 class KeyStep {
  public:
   KeyStep(Screen& s, fm::Control& control, ItemDef& item, u16string& text)
-      : s_(s), pp_(s.pp), control_(control), item_(item), text_(text),
+      : s_(s),
+        pp_(s.pp),
+        control_(control),
+        item_(item),
+        text_(text),
         box_(control.kind() == fm::Kind::TextBox ? static_cast<fm::TextBox*>(&control) : nullptr),
-        T_(ShownText(control)), L_(static_cast<int>(Len(T_))) {
+        T_(ShownText(control)),
+        L_(static_cast<int>(Len(T_))) {
     const bool no_caret = IsList(item) || item.ObjType == rt::kLabel;
     if (box_ && !no_caret) {
       S_ = box_->SelStart();
@@ -194,8 +200,8 @@ class KeyStep {
     int digit_state = 0;
     const u16string joined = Left(T_, k) + Mid(T_, k + 2);
     const ItemValue v = rt::QX_TextToValue(item_, joined, digit_state);
-    const long width = Len(qx::text::Trim(rt::QX_ValueToText(item_, v, digit_state,
-                                                             rt::kTypingForm)));
+    const long width =
+        Len(qx::text::Trim(rt::QX_ValueToText(item_, v, digit_state, rt::kTypingForm)));
     long room = item_.DispLen;
     if (item_.DispType == rt::kSnum && T_.find(u'-') == u16string::npos) --room;
     return width <= room;

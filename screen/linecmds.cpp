@@ -22,7 +22,9 @@ namespace rt = qx::runtime;
 
 namespace {
 
-int LinePos(const ScreenBlock& pp, int line, int j) { return pp.Body1Pos + line * pp.LineItems1 + j; }
+int LinePos(const ScreenBlock& pp, int line, int j) {
+  return pp.Body1Pos + line * pp.LineItems1 + j;
+}
 int SavePos(const ScreenBlock& pp, int j) { return pp.ItemCount + 1 + j; }
 
 void CopyFields(const ItemDef& from, ItemDef& to) {
@@ -101,7 +103,8 @@ enum class Place { OffLines, Idle, OnLine };
 
 Place PlaceOf(Screen& s, bool need_filled) {
   const ScreenBlock& pp = s.pp;
-  if (pp.RowCtls1 == 0 || pp.CurCtl < pp.Body1Ctl || pp.CurCtl >= pp.TailCtl) return Place::OffLines;
+  if (pp.RowCtls1 == 0 || pp.CurCtl < pp.Body1Ctl || pp.CurCtl >= pp.TailCtl)
+    return Place::OffLines;
   const int line = (pp.CurCtl - pp.Body1Ctl) / pp.RowCtls1 + pp.TopLine1;
   if (line >= pp.UsedLines1) return Place::Idle;
   return need_filled && QX_LineEmpty(s, pp.CurLine) ? Place::Idle : Place::OnLine;
@@ -166,7 +169,11 @@ struct LineCommandRow {
 
 // In LineCommand order.
 const std::array<LineCommandRow, 3> kLineCommands{{
-    {u"InsertDe", false, [](Screen& s) { QX_InsertDe(s); return false; }},
+    {u"InsertDe", false,
+     [](Screen& s) {
+       QX_InsertDe(s);
+       return false;
+     }},
     {u"DeleteDe", false, DeleteLine},
     {u"ClearDe", true, ClearLine},
 }};

@@ -53,8 +53,10 @@ void Redraw(Screen& s, int old) {
       const int a = rt::QX_InOutOf(u.InOut, pp.OperationMode);
       const int b = rt::QX_InOutOf(p.InOut, pp.OperationMode);
       if ((a == b && u.Block == p.Block) || p.ObjType == rt::kLabel) continue;
-      if (IsOptionOrCheck(u.ObjType)) w->Enabled(a > 1);
-      else w->TabStop(a > 1 && rt::QX_BlockOn(u.Block, pp.ActiveBlock));
+      if (IsOptionOrCheck(u.ObjType))
+        w->Enabled(a > 1);
+      else
+        w->TabStop(a > 1 && rt::QX_BlockOn(u.Block, pp.ActiveBlock));
     }
   }
 }
@@ -185,8 +187,10 @@ void QX_DeUp(Screen& s, int n) {
   pp.CurLine = pp.EntryLine = n;
   pp.WriteGuard = true;
   for (; pp.CurLine <= pp.UsedLines1 && pp.CurLine <= pp.LastLine1; ++pp.CurLine, ++pp.EntryLine) {
-    if (pp.CurLine == pp.LastLine1) QX_LineInit(s, -2, true, 0);
-    else QX_CopyLine(s, 1);
+    if (pp.CurLine == pp.LastLine1)
+      QX_LineInit(s, -2, true, 0);
+    else
+      QX_CopyLine(s, 1);
   }
   pp.CurLine = pp.EntryLine = n;
   QX_LineInit(s, -3, false, 0);

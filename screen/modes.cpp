@@ -47,9 +47,12 @@ int ToMode(Screen& s, int previous_mode, int keep, int target) {
   if (!answer || HookTrue(*answer)) {
     QX_ModeChange(s, target);
     if (pp.OperationMode == target) {
-      if (keep == 1000) QX_RecalcAll(s);
-      else if (keep == -1) QX_NextC(s, false);
-      else if (keep == 0) QX_Current(s);
+      if (keep == 1000)
+        QX_RecalcAll(s);
+      else if (keep == -1)
+        QX_NextC(s, false);
+      else if (keep == 0)
+        QX_Current(s);
       pp.CleanMode = pp.OperationMode;
       CallUpdateE(s, target);
       pp.PendingMode = 0;
@@ -109,8 +112,10 @@ int QX_AppendC(Screen& s, int previous_mode, bool keep) {
     return 0;
   }
   QX_ModeChange(s, rt::kAppend);
-  if (keep && answer) QX_Current(s);
-  else QX_ClearScreen(s);
+  if (keep && answer)
+    QX_Current(s);
+  else
+    QX_ClearScreen(s);
   pp.CleanMode = pp.OperationMode;
   pp.PendingMode = 0;
   return 1;
@@ -142,8 +147,10 @@ int QX_SelectCm(Screen& s, int previous_mode) {
       case 2:
       case 3:
       case 4:
-        if (code == 3 || (code == 2 && display2)) r = QX_Indicate(s, previous_mode, 0);
-        else r = QX_UpdateC(s, previous_mode, 0);
+        if (code == 3 || (code == 2 && display2))
+          r = QX_Indicate(s, previous_mode, 0);
+        else
+          r = QX_UpdateC(s, previous_mode, 0);
         break;
       case rt::kAppendAfterRefusal: r = QX_AppendC(s, previous_mode, true); break;
       default: r = QX_AppendC(s, previous_mode); break;

@@ -42,8 +42,10 @@ int Show(Screen& s, bool ask, std::u16string_view question, FormEvent event,
   ScreenBlock& pp = s.pp;
   if (ask && rt::QX_Message(pp, question)) return 0;
   QX_ClearScreen(s);
-  if (Fetch(s, event) != 0 || NoneMessage(s, none)) Settle(s);
-  else QX_ClearScreen(s);
+  if (Fetch(s, event) != 0 || NoneMessage(s, none))
+    Settle(s);
+  else
+    QX_ClearScreen(s);
   pp.CleanMode = pp.OperationMode;
   return 1;
 }
@@ -67,9 +69,7 @@ int Step(Screen& s, bool ask, std::u16string_view question, FormEvent event,
 
 int QX_Current(Screen& s) { return Show(s, false, u"", FormEvent::Current, u"Current"); }
 
-int QX_FirstC(Screen& s, bool ask) {
-  return Show(s, ask, u"FirstC", FormEvent::First, u"FirstCm");
-}
+int QX_FirstC(Screen& s, bool ask) { return Show(s, ask, u"FirstC", FormEvent::First, u"FirstCm"); }
 
 int QX_LastC(Screen& s, bool ask) { return Show(s, ask, u"LastC", FormEvent::Last, u"LastCm"); }
 

@@ -81,20 +81,36 @@ void OnRestKeyDown(Screen& s, int& key, int shift) {
   }
   switch (key) {
     case fm::VK_UP:
-      if (display) QX_VScroll(s, pp.TopLine1 - pp.PageStep, false);
-      else { pp.MoveDir = rt::kMoveLineUp; QX_CursorUp(s, pp.CtlCount); }
+      if (display)
+        QX_VScroll(s, pp.TopLine1 - pp.PageStep, false);
+      else {
+        pp.MoveDir = rt::kMoveLineUp;
+        QX_CursorUp(s, pp.CtlCount);
+      }
       break;
     case fm::VK_DOWN:
-      if (display) QX_VScroll(s, pp.TopLine1 + pp.PageStep, false);
-      else { pp.MoveDir = rt::kMoveLineDown; QX_CursorDown(s, -1); }
+      if (display)
+        QX_VScroll(s, pp.TopLine1 + pp.PageStep, false);
+      else {
+        pp.MoveDir = rt::kMoveLineDown;
+        QX_CursorDown(s, -1);
+      }
       break;
     case fm::VK_RIGHT:
-      if (display) QX_VScroll(s, pp.TopLine1 + 1, false);
-      else { pp.MoveDir = rt::kMoveForward; QX_CursorForward(s, -1); }
+      if (display)
+        QX_VScroll(s, pp.TopLine1 + 1, false);
+      else {
+        pp.MoveDir = rt::kMoveForward;
+        QX_CursorForward(s, -1);
+      }
       break;
     case fm::VK_LEFT:
-      if (display) QX_VScroll(s, pp.TopLine1 - 1, false);
-      else { pp.MoveDir = rt::kMoveBackward; QX_CursorBackward(s, pp.CtlCount); }
+      if (display)
+        QX_VScroll(s, pp.TopLine1 - 1, false);
+      else {
+        pp.MoveDir = rt::kMoveBackward;
+        QX_CursorBackward(s, pp.CtlCount);
+      }
       break;
     case fm::VK_RETURN:
     case fm::VK_EXECUTE:
@@ -106,13 +122,17 @@ void OnRestKeyDown(Screen& s, int& key, int shift) {
       break;
     case fm::VK_END:
       pp.MoveDir = rt::kMoveBackward;
-      if (display) QX_VScroll(s, pp.LastLine1, false);
-      else QX_CursorPrev(s, pp.CtlCount);
+      if (display)
+        QX_VScroll(s, pp.LastLine1, false);
+      else
+        QX_CursorPrev(s, pp.CtlCount);
       break;
     case fm::VK_HOME:
       pp.MoveDir = rt::kMoveForward;
-      if (display) QX_VScroll(s, 0, false);
-      else QX_CursorNext(s, -1);
+      if (display)
+        QX_VScroll(s, 0, false);
+      else
+        QX_CursorNext(s, -1);
       break;
     case fm::VK_NEXT:
       if (pp.KeyFlags & 1) QX_VScroll(s, pp.TopLine1 + pp.PageStep, !display);
@@ -120,8 +140,7 @@ void OnRestKeyDown(Screen& s, int& key, int shift) {
     case fm::VK_PRIOR:
       if (pp.KeyFlags & 1) QX_VScroll(s, pp.TopLine1 - pp.PageStep, !display);
       break;
-    default:
-      other();
+    default: other();
   }
   key = 0;
 }

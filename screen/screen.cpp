@@ -32,9 +32,12 @@ Screen::Screen(const ScreenDef& d, const Hooks& h, FormBinding f)
     : def(d), hooks(h), form(std::move(f)) {
   for (const auto& statement : def.statements) {
     const std::u16string prefix = Prefix(statement);
-    if (prefix == u"HD_" || prefix == u"HV_") ++head_items;
-    else if (prefix == u"BD_" || prefix == u"BV_") ++line_items;
-    else if (prefix == u"TL_" || prefix == u"TV_") ++tail_items;
+    if (prefix == u"HD_" || prefix == u"HV_")
+      ++head_items;
+    else if (prefix == u"BD_" || prefix == u"BV_")
+      ++line_items;
+    else if (prefix == u"TL_" || prefix == u"TV_")
+      ++tail_items;
   }
 }
 
@@ -64,8 +67,10 @@ void DetachControls(Screen& s) {
 }
 
 void ShowText(qx::forms::Control& c, std::u16string_view text) {
-  if (c.kind() == qx::forms::Kind::TextBox) static_cast<qx::forms::TextBox&>(c).Text(text);
-  else if (c.kind() == qx::forms::Kind::Label) c.Caption(text);
+  if (c.kind() == qx::forms::Kind::TextBox)
+    static_cast<qx::forms::TextBox&>(c).Text(text);
+  else if (c.kind() == qx::forms::Kind::Label)
+    c.Caption(text);
 }
 
 // ---- registry -----------------------------------------------------------------------------------
@@ -182,9 +187,12 @@ void WireForm(Screen& s) {
   // the question and the checks come before the work is dropped.
   if (qx::forms::Control* end = f.control(u"MN_EndCm"); end && end->kind() == qx::forms::Kind::Menu)
     f.on_close_command = [&s, end] {
-      if (!s.pp.Ready && s.open_done) s.close_asked = true;
-      else if (end->Enabled()) end->on_click(end->Index());
-      else qx::forms::Beep();
+      if (!s.pp.Ready && s.open_done)
+        s.close_asked = true;
+      else if (end->Enabled())
+        end->on_click(end->Index());
+      else
+        qx::forms::Beep();
     };
 }
 

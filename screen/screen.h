@@ -55,7 +55,7 @@ struct Screen {
   const Hooks& hooks;
   FormBinding form;
   ScreenBlock pp;
-  std::vector<ItemDef> items;        // head, lines, tail, a spare, the save row
+  std::vector<ItemDef> items;         // head, lines, tail, a spare, the save row
   std::vector<std::u16string> names;  // the item-name table, in statement order
   std::vector<int> ColorCodes;        // one per position; 0 unless a hook fills it
   ItemValue LastCheck;                // answer of the last CHECK or relation hook
@@ -153,7 +153,6 @@ void GetText_(Screen& s, std::u16string_view item, std::u16string& field);
 void GetText_(Screen& s, std::u16string_view item, int line, std::u16string& field);
 // Sets the item from a text with a status and shows it.
 void Set_(Screen& s, std::u16string_view item, std::u16string_view text, int status = 6);
-void Set_(Screen& s, std::u16string_view item, int line, std::u16string_view text,
-          int status = 6);
+void Set_(Screen& s, std::u16string_view item, int line, std::u16string_view text, int status = 6);
 
 }  // namespace qx::screen

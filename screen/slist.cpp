@@ -84,8 +84,8 @@ void QX_Slist(Screen& s) {
   pp.SlistPos = pp.CurPos;
   pp.CmdPressed = true;
   ItemValue value = s.items.at(At(pp.CurPos)).Value;
-  ItemValue v = CallItem(s, name, ItemEvent::Slist, value, body ? pp.CurLine : -1)
-                    .value_or(ItemValue());
+  ItemValue v =
+      CallItem(s, name, ItemEvent::Slist, value, body ? pp.CurLine : -1).value_or(ItemValue());
   pp.CmdPressed = false;
   if (v.is_empty()) v = ItemValue::null();
   pp.MoveDir = rt::kMoveForward;

@@ -128,8 +128,7 @@ void SetUpControls(Screen& s) {
 
   s.controls = s.form.head;
   for (int r = 0; r <= pp.LastRow1; ++r)
-    for (int c = 0; c < pp.RowCtls1; ++c)
-      s.controls.push_back(form.control(s.form.body[At(c)], r));
+    for (int c = 0; c < pp.RowCtls1; ++c) s.controls.push_back(form.control(s.form.body[At(c)], r));
   s.controls.insert(s.controls.end(), s.form.tail.begin(), s.form.tail.end());
   for (int i = 0; i < pp.CtlCount; ++i) {
     fm::Control* c = s.controls[At(i)];
@@ -405,9 +404,7 @@ void OnUnload(Screen& s, int& cancel) {
     return;
   }
   switch (CloseHooks(s)) {
-    case -1:
-      ReleaseScreen(s);
-      fm::End();
+    case -1: ReleaseScreen(s); fm::End();
     case 0: cancel = 1; break;
     case 1: ReleaseScreen(s); break;
     default: break;

@@ -12,14 +12,16 @@ namespace {
 
 // The box of a copy that ends because another copy holds `in_use`: the folder's lock file, or a
 // data file another folder's copy reaches by a link or a mount, or a copy that only reads it.
-std::u16string another_copy_text(const std::filesystem::path& in_use, const std::filesystem::path& folder,
-                                 std::string_view program) {
+std::u16string another_copy_text(const std::filesystem::path& in_use,
+                                 const std::filesystem::path& folder, std::string_view program) {
   const std::u16string name = qx::text::from_host(in_use.native());
   if (in_use == folder / ("." + std::string(program) + ".lock"))
     return u"ほかのコピーがこのフォルダでロックファイル " + name +
-           u" を使っているため、終了します。このフォルダでは、このプログラムを同時に一つしか動かせません。";
+           u" を使っているため、終了します。このフォルダでは、このプログラムを同時に一つしか動かせ"
+           u"ません。";
   return u"ほかのコピーがデータファイル " + name +
-         u" を使っているため、終了します。同じデータファイルを使うプログラムは、別のフォルダからリンクやマウントで使うものも、"
+         u" を使っているため、終了します。同じデータファイルを使うプログラムは、別のフォルダからリ"
+         u"ンクやマウントで使うものも、"
          u"読むだけのものも含めて、同時に一つしか動かせません。";
 }
 

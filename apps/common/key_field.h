@@ -3,7 +3,8 @@
 // code finds the same records with or without an index.
 //
 //   const KeyField key{1, 6};                                  // bytes 1-6 of each record
-//   if (std::optional<std::string> b = KeyBytes(key, u"12")) ... // "12    ": compare with the field
+//   if (std::optional<std::string> b = KeyBytes(key, u"12")) ... // "12    ": compare with the
+//   field
 #pragma once
 
 #include <optional>

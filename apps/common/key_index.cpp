@@ -50,7 +50,8 @@ std::string slot_from(std::uint64_t h) {
   h *= 0xff51afd7ed558ccdull;
   h ^= h >> 33;
   std::string slot(kSlotBytes, '\0');
-  for (size_t i = 0; i < kSlotBytes; ++i) slot[i] = static_cast<char>(h >> (8 * (kSlotBytes - 1 - i)));
+  for (size_t i = 0; i < kSlotBytes; ++i)
+    slot[i] = static_cast<char>(h >> (8 * (kSlotBytes - 1 - i)));
   return slot;
 }
 
@@ -70,7 +71,8 @@ class FoldedHash {
       return;
     }
     for (; blanks_ > 0; --blanks_) mix(u' ');
-    if ((c >= u'A' && c <= u'Z') || (c >= u'\uFF21' && c <= u'\uFF3A')) c = static_cast<char16_t>(c + 0x20);
+    if ((c >= u'A' && c <= u'Z') || (c >= u'\uFF21' && c <= u'\uFF3A'))
+      c = static_cast<char16_t>(c + 0x20);
     mix(c);
   }
   std::string slot() const { return slot_from(h_); }
@@ -119,10 +121,13 @@ void KeyIndex::ScanEnds() {
 }
 
 bool FileSeen::operator==(const FileSeen& o) const {
-  return dev == o.dev && ino == o.ino && size == o.size && same_time(mtime, o.mtime) && same_time(ctime, o.ctime);
+  return dev == o.dev && ino == o.ino && size == o.size && same_time(mtime, o.mtime) &&
+         same_time(ctime, o.ctime);
 }
 
-FileSeen FileSeen::Of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+FileSeen FileSeen::Of(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
 
 bool FileSeen::Settled(const struct timespec& look) const { return before_time(ctime, look); }
 
@@ -211,7 +216,9 @@ bool KeyIndex::go_on() const {
     b.waiting.emplace(at, size_, this);
     b.reading = nullptr;
     b.changed.notify_all();
-    b.changed.wait(lock, [&] { return run_.load() == kStop || (!b.reading && b.waiting.front().second == this); });
+    b.changed.wait(lock, [&] {
+      return run_.load() == kStop || (!b.reading && b.waiting.front().second == this);
+    });
     if (run_.load() == kStop) return false;
     b.waiting.pop_front();
     b.reading = this;
@@ -222,7 +229,9 @@ bool KeyIndex::go_on() const {
 bool KeyIndex::wait_turn() const {
   Builds& b = builds();
   std::unique_lock lock(b.mutex);
-  b.changed.wait(lock, [&] { return run_.load() == kStop || (!b.reading && b.waiting.front().second == this); });
+  b.changed.wait(lock, [&] {
+    return run_.load() == kStop || (!b.reading && b.waiting.front().second == this);
+  });
   if (run_.load() == kStop) return false;
   b.waiting.pop_front();
   b.reading = this;
@@ -324,7 +333,8 @@ void KeyIndex::sort_live(Table& t) const {
     const std::uint64_t w = word(n);
     entries[next[w >> 48]++] = {w, n};
   }
-  for (size_t b = 0; b < kBuckets; ++b) std::sort(entries.begin() + starts[b], entries.begin() + starts[b + 1]);
+  for (size_t b = 0; b < kBuckets; ++b)
+    std::sort(entries.begin() + starts[b], entries.begin() + starts[b + 1]);
   t.sorted.clear();
   t.sorted.reserve(entries.size());
   for (const Entry& e : entries) t.sorted.push_back(e.n);
@@ -336,18 +346,22 @@ bool KeyIndex::read(int fd, Table& into) const {
   into = {};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
-  const int32_t whole = static_cast<int32_t>(std::min<long long>(st.st_size / length_, INT32_MAX - 1));
+  const int32_t whole =
+      static_cast<int32_t>(std::min<long long>(st.st_size / length_, INT32_MAX - 1));
   into.slot_bytes.reserve(static_cast<size_t>(whole) * slot_width_);
   into.live.reserve(whole);
-  const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadBlockBytes / length_));
-  const auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length_);
+  const int32_t block_records =
+      static_cast<int32_t>(std::max<size_t>(1, kReadBlockBytes / length_));
+  const auto block =
+      std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length_);
   for (int32_t first = 1; first <= whole;) {
     if (!go_on()) return false;
     const int32_t want = std::min(block_records, whole - first + 1);
     const size_t bytes = static_cast<size_t>(want) * length_;
     const off_t at = static_cast<off_t>(first - 1) * length_;
     // An error, or the file shrank while read: searches scan.
-    if (qx::winapi::read_all_at(fd, block.get(), bytes, at) != static_cast<ssize_t>(bytes)) return false;
+    if (qx::winapi::read_all_at(fd, block.get(), bytes, at) != static_cast<ssize_t>(bytes))
+      return false;
     for (int32_t i = 0; i < want; ++i) {
       const char* rec = block.get() + static_cast<size_t>(i) * length_;
       into.slot_bytes += slot_of(rec + offset_);
@@ -405,12 +419,16 @@ std::vector<int32_t> KeyIndex::candidates(std::u16string_view key) const {
   auto it = std::partition_point(table_.sorted.begin(), table_.sorted.end(), [&](int32_t n) {
     return std::memcmp(slot(table_, n), want->data(), slot_width_) < 0;
   });
-  for (; it != table_.sorted.end() && std::memcmp(slot(table_, *it), want->data(), slot_width_) == 0; ++it)
+  for (;
+       it != table_.sorted.end() && std::memcmp(slot(table_, *it), want->data(), slot_width_) == 0;
+       ++it)
     if (writes_.empty() || !writes_.contains(*it)) found.push_back(*it);
   const size_t from_table = found.size();
-  for (auto w = written_live_.lower_bound({*want, 0}); w != written_live_.end() && w->first == *want; ++w)
+  for (auto w = written_live_.lower_bound({*want, 0});
+       w != written_live_.end() && w->first == *want; ++w)
     found.push_back(w->second);
-  if (found.size() > from_table) std::inplace_merge(found.begin(), found.begin() + from_table, found.end());
+  if (found.size() > from_table)
+    std::inplace_merge(found.begin(), found.begin() + from_table, found.end());
   return found;
 }
 
@@ -419,7 +437,9 @@ bool KeyIndex::holds(int32_t n, const char* rec) const {
          std::memcmp(slot(n), slot_of(rec + offset_).data(), slot_width_) == 0;
 }
 
-bool KeyIndex::follows(const struct stat& before) const { return built_ && table_.seen == seen_of(before); }
+bool KeyIndex::follows(const struct stat& before) const {
+  return built_ && table_.seen == seen_of(before);
+}
 
 // Kept beside the table: no part of it moves.
 void KeyIndex::put(int32_t n, const char* rec) {
@@ -447,7 +467,8 @@ void KeyIndex::fold_writes() {
   t.slot_bytes.resize(static_cast<size_t>(records_) * slot_width_);
   t.live.resize(static_cast<size_t>(records_));
   for (const auto& [n, w] : writes_) {
-    std::memcpy(t.slot_bytes.data() + static_cast<size_t>(n - 1) * slot_width_, w.slot.data(), slot_width_);
+    std::memcpy(t.slot_bytes.data() + static_cast<size_t>(n - 1) * slot_width_, w.slot.data(),
+                slot_width_);
     t.live[n - 1] = w.live;
   }
   // The table's order without the records written, merged with the written live ones.
@@ -466,7 +487,8 @@ void KeyIndex::fold_writes() {
   set_table(std::move(t));
 }
 
-KeyIndex::Made::Made(const KeyIndex& index, int32_t records) : index_(&index), records_(std::max(records, 0)) {}
+KeyIndex::Made::Made(const KeyIndex& index, int32_t records)
+    : index_(&index), records_(std::max(records, 0)) {}
 
 void KeyIndex::Made::ready() {
   const size_t bytes = static_cast<size_t>(records_) * index_->slot_width_;
@@ -478,8 +500,8 @@ void KeyIndex::Made::ready() {
 
 void KeyIndex::Made::add(int32_t n, const char* field, bool live) {
   const std::string slot = index_->slot_of(field);
-  std::memcpy(table_.slot_bytes.data() + static_cast<size_t>(n - 1) * index_->slot_width_, slot.data(),
-              index_->slot_width_);
+  std::memcpy(table_.slot_bytes.data() + static_cast<size_t>(n - 1) * index_->slot_width_,
+              slot.data(), index_->slot_width_);
   live_[n - 1] = live;
 }
 
@@ -492,7 +514,8 @@ void KeyIndex::Made::finish(const struct stat& st) {
 
 bool KeyIndex::take(Made&& made, int fd) {
   struct stat st {};
-  if (made.index_ != this || ::fstat(fd, &st) != 0 || !(made.table_.seen == seen_of(st))) return false;
+  if (made.index_ != this || ::fstat(fd, &st) != 0 || !(made.table_.seen == seen_of(st)))
+    return false;
   stop_build();
   set_table(std::move(made.table_));
   built_ = true;

@@ -41,7 +41,8 @@ struct FileSeen {
   dev_t dev = 0;
   ino_t ino = 0;
   off_t size = -1;
-  struct timespec mtime {}, ctime {};
+  struct timespec mtime {
+  }, ctime{};
   bool operator==(const FileSeen&) const;
   static FileSeen Of(const struct stat& st);
   // Whether a change after a look begun at `look` (CLOCK_REALTIME_COARSE) must change the times.
@@ -126,7 +127,8 @@ class KeyIndex {
   const int width_;
   const bool ignore_case_;
   const int length_;
-  const size_t slot_width_;  // a hash of the field's bytes, or of its folded text when case is ignored
+  const size_t
+      slot_width_;  // a hash of the field's bytes, or of its folded text when case is ignored
 
   bool built_ = false;
   Table table_;

@@ -116,7 +116,8 @@ constexpr unsigned kCallsBetweenLooks = 256;
 std::atomic<std::int64_t> ns_between_draws{10'000'000};
 
 std::int64_t SteadyNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -129,7 +130,9 @@ FillPauses::FillPauses(std::function<bool()> keep_drawn)
 
 FillPauses::~FillPauses() { current_pauses = outer_; }
 
-void FillPauses::SetTimeBetweenLooks(std::chrono::nanoseconds between) { ns_between_draws = between.count(); }
+void FillPauses::SetTimeBetweenLooks(std::chrono::nanoseconds between) {
+  ns_between_draws = between.count();
+}
 
 namespace {
 
@@ -211,7 +214,8 @@ bool FillPauses::Pause() {
   FillPauses* p = current_pauses;
   if (!p) return false;
   if (p->cancelled_) return true;
-  if (++p->calls_ % kCallsBetweenLooks != 0 || SteadyNs() - p->last_ns_ < ns_between_draws.load(std::memory_order_relaxed))
+  if (++p->calls_ % kCallsBetweenLooks != 0 ||
+      SteadyNs() - p->last_ns_ < ns_between_draws.load(std::memory_order_relaxed))
     return false;
   return p->KeepDrawn();
 }
@@ -264,20 +268,19 @@ void PickList::Choose() {
     return;
   }
   // Nothing selected (an empty list) hands back an empty text, which is not a cancel.
-  screen_.SlistResult =
-      qx::runtime::ItemValue(qx::runtime::QX_MidWid(screen_, list_.Text(), layout_.code_start,
-                                                    layout_.code_bytes));
+  screen_.SlistResult = qx::runtime::ItemValue(
+      qx::runtime::QX_MidWid(screen_, list_.Text(), layout_.code_start, layout_.code_bytes));
   const int index = list_.ListIndex();
-  chosen_place_ = index >= 0 && static_cast<size_t>(index) < places_.size() ? places_[static_cast<size_t>(index)] : 0;
+  chosen_place_ = index >= 0 && static_cast<size_t>(index) < places_.size()
+                      ? places_[static_cast<size_t>(index)]
+                      : 0;
   chosen_ = true;
 }
 
 void PickList::AfterMouseUp() {
   if (!chosen_) return;
   switch (rules_.after) {
-    case AfterChoice::Hide:
-      form_.Hide();
-      break;
+    case AfterChoice::Hide: form_.Hide(); break;
     case AfterChoice::HideAndClear:
       form_.Hide();
       chosen_ = false;
@@ -359,7 +362,8 @@ std::optional<std::string_view> ColumnByKey::Find(std::uint64_t key) {
   if (indexed_ != keys_.size() || slots_.empty()) Index();
   for (size_t i = Home(key); slots_[i].column != 0; i = (i + 1) & (slots_.size() - 1))
     if (slots_[i].key == key)
-      return std::string_view(columns_).substr((slots_[i].column - 1) * column_bytes_, column_bytes_);
+      return std::string_view(columns_).substr((slots_[i].column - 1) * column_bytes_,
+                                               column_bytes_);
   return std::nullopt;
 }
 

@@ -69,8 +69,8 @@ enum class AfterChoice {
 };
 
 struct PickListRules {
-  std::function<std::int32_t()> write_count;                   // of the list's file
-  std::function<qx::text::Lines()> lines = {};                 // the list's lines, from the file
+  std::function<std::int32_t()> write_count;    // of the list's file
+  std::function<qx::text::Lines()> lines = {};  // the list's lines, from the file
   // In place of `lines`: the lines and, in the same order, the record each stands for (its
   // place in the file), so that a choice names the very record and not the first with its code.
   std::function<qx::text::Lines(std::vector<std::int32_t>& places)> placed_lines = {};
@@ -222,7 +222,8 @@ qx::text::Lines ActiveLines(File& file, Make make) {
       made = make(line);
     if (!made) return;
     // Lines of one list are mostly as long as each other: the first tells the buffer's size.
-    if (lines.empty()) FillPauses::Aside([&] { lines.reserve(records, records * (line.size() + 1)); });
+    if (lines.empty())
+      FillPauses::Aside([&] { lines.reserve(records, records * (line.size() + 1)); });
     lines.push_back(line);
   });
   return lines;

@@ -36,7 +36,8 @@ inline std::filesystem::path UseProgramFolder(qx::forms::AppInfo& app,
 // The folder named by the program's first argument (App.Arguments, bytes kept), else its own.
 inline std::filesystem::path UseProgramFolderArgument(qx::forms::AppInfo& app) {
   std::optional<std::filesystem::path> named;
-  if (!app.Arguments.empty()) named = std::filesystem::path(qx::text::to_host(app.Arguments.front()));
+  if (!app.Arguments.empty())
+    named = std::filesystem::path(qx::text::to_host(app.Arguments.front()));
   return UseProgramFolder(app, named);
 }
 

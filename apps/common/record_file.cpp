@@ -98,7 +98,8 @@ bool RecordFile::load(int32_t n, char* dest) {
     // A file made shorter by a byte lost is shifted: its box alone says so.
     struct stat st {};
     if (ok && !misaligned_ && ::fstat(handle_.get(), &st) == 0)
-      check_tail(static_cast<int32_t>(std::min<long long>(st.st_size / L, INT32_MAX - 1)), st.st_size, false);
+      check_tail(static_cast<int32_t>(std::min<long long>(st.st_size / L, INT32_MAX - 1)),
+                 st.st_size, false);
     if (!read_error_reported_ && !(misaligned_ && n >= misaligned_from_)) {
       read_error_reported_ = true;
       report(read_failed_text(path_, ok ? kShrunk : system_reason(errno)));
@@ -168,7 +169,8 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   if (!read_only_) {
     UnitLock lock;
     // Something else in the journal's place leaves the file readable; its writes are refused.
-    if (lock.Take(h.get(), false) && roll_back_leftover(h.get()) == Leftover::NotPutBack) return rfFailed;
+    if (lock.Take(h.get(), false) && roll_back_leftover(h.get()) == Leftover::NotPutBack)
+      return rfFailed;
     // Said at the start rather than at the first slip: no unit can be kept whole without it.
     const std::string journal = UndoJournal(p).path();
     const std::string folder = std::filesystem::path(journal).parent_path().string();
@@ -195,7 +197,8 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   handle_ = std::move(h);
   if (builds_at_open_) BuildIndexes();
   // Every record's line end is checked, the last ones now and the rest as the caller goes on.
-  const int32_t at_open = static_cast<int32_t>(std::max<size_t>(1, kLineEndsAtOpenBytes / layout_.length));
+  const int32_t at_open =
+      static_cast<int32_t>(std::max<size_t>(1, kLineEndsAtOpenBytes / layout_.length));
   const int32_t from = std::max(1, count_ - at_open + 1);
   check_line_ends(from, count_, true);
   line_ends_last_ = from - 1;
@@ -282,8 +285,8 @@ const char* RecordFile::fetch(int32_t n) {
     const int32_t want = std::min(block_records, count_ - n + 1);
     block_.resize(static_cast<size_t>(want) * L);
     ssize_t got = 0;
-    const bool ok = handle_.is_open() &&
-                    read_all(handle_.get(), block_.data(), block_.size(), static_cast<off_t>(n - 1) * L, got);
+    const bool ok = handle_.is_open() && read_all(handle_.get(), block_.data(), block_.size(),
+                                                  static_cast<off_t>(n - 1) * L, got);
     block_first_ = n;
     block_whole_ = ok ? static_cast<int32_t>(got / L) : 0;
     if (block_whole_ == 0) {
@@ -319,7 +322,8 @@ bool RecordFile::ScanRecWithin(int32_t& cursor, int32_t most) {
 void RecordFile::CountAppended() {
   struct stat st {};
   if (!handle_.is_open() || ::fstat(handle_.get(), &st) != 0) return;
-  count_ = std::max(count_, static_cast<int32_t>(std::min<long long>(st.st_size / layout_.length, INT32_MAX - 1)));
+  count_ = std::max(count_, static_cast<int32_t>(
+                                std::min<long long>(st.st_size / layout_.length, INT32_MAX - 1)));
 }
 
 void RecordFile::set_position(int32_t n) {
@@ -333,7 +337,8 @@ std::u16string RecordFile::field(int offset, int width) const {
 }
 
 void RecordFile::set_record(std::string_view bytes) {
-  if (static_cast<int>(bytes.size()) != layout_.length) throw std::invalid_argument("record of another length");
+  if (static_cast<int>(bytes.size()) != layout_.length)
+    throw std::invalid_argument("record of another length");
   buffer_.assign(bytes);
 }
 

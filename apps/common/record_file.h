@@ -20,8 +20,8 @@
 // the program can show it in a box.
 //
 // The class is written in parts, each in a file of its own name: record_file.cpp opens, moves and
-// reads; record_scan.cpp checks line ends, finds a shift and tells damage; record_search.cpp finds a
-// key, by the key indexes or by reading the file; record_unit.cpp writes a unit under its journal
+// reads; record_scan.cpp checks line ends, finds a shift and tells damage; record_search.cpp finds
+// a key, by the key indexes or by reading the file; record_unit.cpp writes a unit under its journal
 // and rolls a crashed one back; record_texts.h holds every message they report.
 #pragma once
 
@@ -51,8 +51,8 @@ enum RecFileResult : int {
   rfNotFound = 10,
   rfNoNext = 20,
   rfNoPrev = 30,
-  rfEmpty = 40,  // no whole record, or not opened
-  rfFailed = 50,  // the file could not be opened or written; a report says why
+  rfEmpty = 40,    // no whole record, or not opened
+  rfFailed = 50,   // the file could not be opened or written; a report says why
   rfChanged = 60,  // the record no longer holds the bytes it was read with
   rfNoCurrentRewrite = 80,
   rfNoCurrentDelete = 90,
@@ -110,8 +110,9 @@ class RecordFile {
   enum class Missing { Create, Refuse };
   // Opens (a missing file is created empty unless refused) and resets count, position (0) and
   // write counter. The full form first rolls back a unit a crash cut off (reported), and reports
-  // a folder its journals cannot go into (no unit is then written). rfDone with at least one whole record, rfEmpty without, rfFailed when the file
-  // could not be opened (reported; the module then holds no records and refuses to append).
+  // a folder its journals cannot go into (no unit is then written). rfDone with at least one whole
+  // record, rfEmpty without, rfFailed when the file could not be opened (reported; the module then
+  // holds no records and refuses to append).
   int OpenFile(std::u16string_view path, Missing missing = Missing::Create);
   // Closes the file. Count, position and write counter stay; closing again does nothing.
   void CloseFile();
@@ -257,7 +258,8 @@ class RecordFile {
   bool beyond_shift(int32_t n) const;
   int32_t readable_hit(int32_t n);
   int32_t find_field(const KeyField& field, std::u16string_view key);
-  std::optional<int32_t> indexed_find(KeyIndex& index, const KeyField& field, std::u16string_view key);
+  std::optional<int32_t> indexed_find(KeyIndex& index, const KeyField& field,
+                                      std::u16string_view key);
   KeyIndex* index_of(const KeyField& field);
   std::vector<KeyIndex*> indexes();
   const char* fetch(int32_t n);
@@ -266,7 +268,8 @@ class RecordFile {
   void report_damaged(int32_t n, const char* rec);
   void tell_damage(int32_t n, std::u16string text);
   bool line_end_in_place(int32_t n) const;
-  std::optional<int> line_end_off(const char* bytes, long long size, long long base, int32_t n) const;
+  std::optional<int> line_end_off(const char* bytes, long long size, long long base,
+                                  int32_t n) const;
   bool report_if_shifted(int32_t n);
   int32_t first_of_run(int32_t n);
   // A run of misplaced line ends walked record by record, across the parts of a check: where the
@@ -280,10 +283,11 @@ class RecordFile {
     int32_t Ends();
   };
   struct Followed {
-    int32_t shift = 0;  // the first shifted record found, 0: none
+    int32_t shift = 0;    // the first shifted record found, 0: none
     int32_t stopped = 0;  // the last record looked at
   };
-  Followed follow_line_ends(int32_t first, int32_t last, int32_t whole, RunWalk& walk, bool past_last);
+  Followed follow_line_ends(int32_t first, int32_t last, int32_t whole, RunWalk& walk,
+                            bool past_last);
   void check_line_ends(int32_t first, int32_t last, bool past_last);
   void check_tail(int32_t whole, long long size, bool tell_torn);
   std::pair<int32_t, int32_t> run_before(int32_t first);
@@ -339,9 +343,10 @@ class RecordFile {
   bool read_error_reported_ = false;
   std::set<int32_t> damaged_reported_;
   std::set<std::pair<int32_t, std::u16string>> damaged_fields_reported_;
-  bool misaligned_ = false;  // reported once; later damage in this open is its consequence
+  bool misaligned_ = false;      // reported once; later damage in this open is its consequence
   int32_t misaligned_from_ = 0;  // the first shifted record
-  int32_t line_ends_next_ = 1, line_ends_last_ = 0;  // the records whose line ends are still to check
+  int32_t line_ends_next_ = 1,
+          line_ends_last_ = 0;  // the records whose line ends are still to check
   RunWalk line_ends_walk_;
   // Runs of misplaced line ends followed to their ends without a shift, by first record.
   std::map<int32_t, int32_t> runs_followed_;
@@ -362,7 +367,7 @@ class RecordFile {
   int damage_held_ = 0;
   FoundList held_damage_;
   std::u16string held_first_;  // the report of the first damage held, told as it is when alone
-  int32_t held_last_ = 0;       // the record last held: its fields count with it
+  int32_t held_last_ = 0;      // the record last held: its fields count with it
 };
 
 // The master-file form: the same module over a file the program only reads.
@@ -370,30 +375,30 @@ class MasterFile : private RecordFile {
  public:
   explicit MasterFile(RecordLayout layout) : RecordFile(layout, true) {}
 
-  using RecordFile::OpenFile;
+  using RecordFile::CheckLineEnds;
+  using RecordFile::clear_reports;
   using RecordFile::CloseFile;
-  using RecordFile::ScanRec;
-  using RecordFile::ScanRecWithin;
-  using RecordFile::KeyExists;
-  using RecordFile::FindKey;
-  using RecordFile::FindField;
-  using RecordFile::FindKeyRecord;
-  using RecordFile::field;
-  using RecordFile::record;
   using RecordFile::count;
-  using RecordFile::position;
-  using RecordFile::write_count;
+  using RecordFile::field;
+  using RecordFile::FindField;
+  using RecordFile::FindKey;
+  using RecordFile::FindKeyRecord;
+  using RecordFile::HoldDamageReports;
   using RecordFile::is_open;
-  using RecordFile::path;
+  using RecordFile::KeyExists;
   using RecordFile::layout;
   using RecordFile::on_report;
-  using RecordFile::reports;
-  using RecordFile::clear_reports;
+  using RecordFile::OpenFile;
+  using RecordFile::path;
+  using RecordFile::position;
+  using RecordFile::record;
   using RecordFile::report_damaged_field;
-  using RecordFile::HoldDamageReports;
-  using RecordFile::TellHeldDamage;
-  using RecordFile::CheckLineEnds;
+  using RecordFile::reports;
+  using RecordFile::ScanRec;
+  using RecordFile::ScanRecWithin;
   using RecordFile::shifted_from;
+  using RecordFile::TellHeldDamage;
+  using RecordFile::write_count;
 };
 
 // The damage found in place while it lives told as one report when it goes (HoldDamageReports).

@@ -31,7 +31,8 @@ inline constexpr char kDeleted = '0';
 inline constexpr size_t kReadAheadBytes = 128 * 1024;
 
 inline void require_inside(int offset, int width, int length) {
-  if (offset < 0 || width < 0 || offset + width > length) throw std::out_of_range("field outside the record");
+  if (offset < 0 || width < 0 || offset + width > length)
+    throw std::out_of_range("field outside the record");
 }
 
 // An empty record: blanks, status blank (reads as deleted), CR LF.

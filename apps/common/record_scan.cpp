@@ -65,7 +65,8 @@ void RecordFile::TellHeldDamage() {
   if (held_damage_.count() > 1)
     report(u"ファイル " + path_ + u" の " + number_text(held_damage_.count()) + u" 件のレコード（" +
            held_damage_.Names() +
-           u"）が壊れています（状態、行末の CR LF または数値の欄が正しくありません）。壊れたレコードは書き換えません。");
+           u"）が壊れています（状態、行末の CR LF "
+           u"または数値の欄が正しくありません）。壊れたレコードは書き換えません。");
   held_damage_.Clear();
   held_first_.clear();
 }
@@ -80,7 +81,8 @@ bool RecordFile::line_end_in_place(int32_t n) const {
 // How far off record n's place its CR LF lies, the nearer side first, up to half a record either
 // way (further on, the CR LF is a neighbour's): none when none lies that near. `bytes` hold `size`
 // bytes of the file from byte `base`.
-std::optional<int> RecordFile::line_end_off(const char* bytes, long long size, long long base, int32_t n) const {
+std::optional<int> RecordFile::line_end_off(const char* bytes, long long size, long long base,
+                                            int32_t n) const {
   const long long at = static_cast<long long>(n) * layout_.length - 2 - base;
   for (int step = 1; step <= layout_.length / 2; ++step)
     for (int d : {-step, step})
@@ -116,8 +118,8 @@ int32_t RecordFile::RunWalk::Ends() {
 // Walks the line ends of records first to last, a block at a time, until a shift is found; when
 // `past_last`, a run of misplaced ones that reaches past last is followed to its end (at most the
 // file's `whole` records). Else the walk goes on from there at the next part.
-RecordFile::Followed RecordFile::follow_line_ends(int32_t first, int32_t last, int32_t whole, RunWalk& walk,
-                                                   bool past_last) {
+RecordFile::Followed RecordFile::follow_line_ends(int32_t first, int32_t last, int32_t whole,
+                                                  RunWalk& walk, bool past_last) {
   const int L = layout_.length;
   const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadAheadBytes / L));
   std::string block;
@@ -130,7 +132,8 @@ RecordFile::Followed RecordFile::follow_line_ends(int32_t first, int32_t last, i
     const long long base = std::max<long long>(0, static_cast<long long>(from - 2) * L);
     block.resize(static_cast<size_t>(static_cast<long long>(from + want) * L - base));
     ssize_t got = 0;
-    if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(base), got)) return out;
+    if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(base), got))
+      return out;
     const long long whole_read = std::min<long long>(want, (base + got) / L - (from - 1));
     for (int32_t i = 0; i < whole_read; ++i) {
       const int32_t n = from + i;
@@ -157,7 +160,9 @@ RecordFile::Followed RecordFile::follow_line_ends(int32_t first, int32_t last, i
 // starts (or lies in) shows one, followed to its end, or ends the file before a tail. Each run is
 // followed once; a pass over a file of damaged records reads it no more than twice.
 bool RecordFile::report_if_shifted(int32_t n) {
-  if (auto it = runs_followed_.upper_bound(n); it != runs_followed_.begin() && std::prev(it)->second >= n) return false;
+  if (auto it = runs_followed_.upper_bound(n);
+      it != runs_followed_.begin() && std::prev(it)->second >= n)
+    return false;
   // The file as it is now: another program may have made it shorter or longer since.
   struct stat st {};
   if (::fstat(handle_.get(), &st) != 0) return false;
@@ -190,7 +195,8 @@ int32_t RecordFile::first_of_run(int32_t n) {
     const int32_t from = std::max(1, first - block_records);
     block.resize(static_cast<size_t>(first - from) * L);
     ssize_t got = 0;
-    if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(from - 1) * L, got) ||
+    if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(from - 1) * L,
+                  got) ||
         got != static_cast<ssize_t>(block.size()))
       return first;
     for (int32_t k = first - 1; k >= from; --k) {
@@ -222,7 +228,8 @@ std::pair<int32_t, int32_t> RecordFile::run_before(int32_t first) {
     ssize_t got = 0;
     if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(base), got)) break;
     for (int32_t k = to; k >= from; --k) {
-      if (line_end_at(block.data(), got, static_cast<long long>(k) * L - 2 - base)) return {shifted, run};
+      if (line_end_at(block.data(), got, static_cast<long long>(k) * L - 2 - base))
+        return {shifted, run};
       run = k;
       in_row = in_row && line_end_off(block.data(), got, base, k).has_value();
       if (in_row) shifted = k;
@@ -240,11 +247,14 @@ bool RecordFile::ends_part_way_before(int32_t first) const {
   const long long base = static_cast<long long>(first - 2) * L;
   std::string window(3 * static_cast<size_t>(L), '\0');
   ssize_t got = 0;
-  if (!read_all(handle_.get(), window.data(), window.size(), static_cast<off_t>(base), got)) return false;
+  if (!read_all(handle_.get(), window.data(), window.size(), static_cast<off_t>(base), got))
+    return false;
   const std::optional<int> off = line_end_off(window.data(), got, base, first);
   if (!off) return false;
   const long long at = static_cast<long long>(first - 1) * L - 2 - base;  // where its CR belongs
-  auto byte = [&](long long i) { return i >= 0 && i < got ? window[static_cast<size_t>(i)] : '\0'; };
+  auto byte = [&](long long i) {
+    return i >= 0 && i < got ? window[static_cast<size_t>(i)] : '\0';
+  };
   if (*off == -1)
     return (byte(at) == '\r' && byte(at + 1) != '\n') || (byte(at) == '\n' && byte(at - 1) != '\r');
   return *off > 0 && byte(at) == '\r' && byte(at + 1) != '\n' && byte(at + 1 + *off) == '\n';
@@ -284,8 +294,8 @@ void RecordFile::check_tail(int32_t whole, long long size, bool tell_torn) {
 
 bool RecordFile::CheckLineEnds(size_t bytes) {
   if (!handle_.is_open() || misaligned_ || line_ends_next_ > line_ends_last_) return true;
-  const int32_t records = static_cast<int32_t>(
-      std::clamp<size_t>(bytes / static_cast<size_t>(layout_.length), 1, static_cast<size_t>(INT32_MAX)));
+  const int32_t records = static_cast<int32_t>(std::clamp<size_t>(
+      bytes / static_cast<size_t>(layout_.length), 1, static_cast<size_t>(INT32_MAX)));
   const int32_t last = line_ends_next_ + std::min(records - 1, line_ends_last_ - line_ends_next_);
   check_line_ends(line_ends_next_, last, last == line_ends_last_);
   line_ends_next_ = last + 1;
@@ -298,7 +308,8 @@ void RecordFile::report_shift_from(int32_t first) {
   misaligned_from_ = shifted;
   // Line ends damaged in place just before the shift are told with it, in the same box.
   for (int32_t n = run; n < shifted; ++n) damaged_reported_.insert(n);
-  report(misaligned_text(path_, shifted, static_cast<long long>(shifted) * layout_.length - 2, run, !read_only_));
+  report(misaligned_text(path_, shifted, static_cast<long long>(shifted) * layout_.length - 2, run,
+                         !read_only_));
 }
 
 // A tail that holds CR LF is the end of a whole record moved there, never a write cut short: an
@@ -307,7 +318,8 @@ bool RecordFile::tail_holds_line_end(int32_t whole, long long tail) const {
   std::string bytes(static_cast<size_t>(tail), '\0');
   ssize_t got = 0;
   const off_t at = static_cast<off_t>(whole) * layout_.length;
-  return read_all(handle_.get(), bytes.data(), bytes.size(), at, got) && tail_has_line_end(bytes.data(), got);
+  return read_all(handle_.get(), bytes.data(), bytes.size(), at, got) &&
+         tail_has_line_end(bytes.data(), got);
 }
 
 // Before a write: the file's records are where they were read, up to its end. A file changed
@@ -328,7 +340,8 @@ void RecordFile::prove_in_place(const struct stat& st, const struct timespec& lo
     checked_settled_ = now.Settled(look);
   }
   if (line_ends_next_ <= line_ends_last_) {
-    const Followed run = follow_line_ends(line_ends_next_, line_ends_last_, line_ends_last_, line_ends_walk_, true);
+    const Followed run =
+        follow_line_ends(line_ends_next_, line_ends_last_, line_ends_last_, line_ends_walk_, true);
     line_ends_next_ = line_ends_last_ + 1;
     if (run.shift != 0) report_shift_from(run.shift);
   }
@@ -362,7 +375,9 @@ std::u16string RecordFile::new_records_refused() const {
   return misaligned_ ? shifted_append_text(path_) : u16string();
 }
 
-int32_t RecordFile::readable_end() const { return misaligned_ ? std::min(count_, misaligned_from_ - 1) : count_; }
+int32_t RecordFile::readable_end() const {
+  return misaligned_ ? std::min(count_, misaligned_from_ - 1) : count_;
+}
 
 bool RecordFile::beyond_shift(int32_t n) const { return misaligned_ && n >= misaligned_from_; }
 

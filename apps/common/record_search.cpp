@@ -83,7 +83,7 @@ class KeyMatcher {
   KeyField field_;
   std::optional<std::string> padded_;
   std::u16string folded_;
-  std::string plain_;  // the folded key padded to the field, when it is plain ASCII
+  std::string plain_;                 // the folded key padded to the field, when it is plain ASCII
   char first_ = 0, first_other_ = 0;  // the bytes a matching field may begin with
 };
 
@@ -118,9 +118,11 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
   const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kScanBlockBytes / length));
   const size_t end_at = static_cast<size_t>(length) - 2;
   qx::text::SideBySide(static_cast<size_t>(count), parts, [&](size_t, size_t from, size_t to) {
-    const auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length);
+    const auto block =
+        std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length);
     for (int32_t n = static_cast<int32_t>(from) + 1; n <= static_cast<int32_t>(to);) {
-      if (n > first_hit.load(std::memory_order_relaxed) || in_order.load(std::memory_order_relaxed)) return;
+      if (n > first_hit.load(std::memory_order_relaxed) || in_order.load(std::memory_order_relaxed))
+        return;
       const int32_t want = std::min(block_records, static_cast<int32_t>(to) - n + 1);
       const size_t bytes = static_cast<size_t>(want) * length;
       if (qx::winapi::read_all_at(fd, block.get(), bytes, static_cast<off_t>(n - 1) * length) !=
@@ -134,10 +136,12 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
       bool damaged = false;
       for (int32_t i = 0; i < want; ++i, rec += length) {
         const char status = rec[0];
-        damaged |= (status != kLive && status != kDeleted) | (rec[end_at] != '\r') | (rec[end_at + 1] != '\n');
+        damaged |= (status != kLive && status != kDeleted) | (rec[end_at] != '\r') |
+                   (rec[end_at + 1] != '\n');
         if (status == kLive && matches.may_match(rec) && matches(rec)) {
           if (damaged) break;
-          for (int32_t hit = n + i, seen = first_hit.load(); hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
+          for (int32_t hit = n + i, seen = first_hit.load();
+               hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
           }
           return;
         }
@@ -182,7 +186,8 @@ void RecordFile::MadeIndexes(std::vector<KeyIndex::Made>&& made) {
 
 KeyIndex* RecordFile::index_of(const KeyField& field) {
   for (auto& [f, index] : field_indexes_)
-    if (f.offset == field.offset && f.width == field.width && f.ignore_case == field.ignore_case) return index.get();
+    if (f.offset == field.offset && f.width == field.width && f.ignore_case == field.ignore_case)
+      return index.get();
   return nullptr;
 }
 
@@ -241,14 +246,15 @@ int32_t RecordFile::find_field(const KeyField& field, std::u16string_view key) {
 
 // A field through its index: the candidates' records are read and compared as a scan would.
 // None when the file cannot be indexed now; the caller then scans.
-std::optional<int32_t> RecordFile::indexed_find(KeyIndex& index, const KeyField& field, std::u16string_view key) {
+std::optional<int32_t> RecordFile::indexed_find(KeyIndex& index, const KeyField& field,
+                                                std::u16string_view key) {
   if (!handle_.is_open()) return std::nullopt;
   drop_block();
   const KeyMatcher matches(field, key);
   for (int pass = 0; pass < 2; ++pass) {
     const int32_t whole = index.refresh(handle_.get());
     if (whole < 0) return std::nullopt;
-    count_ = std::max(count_, whole);  // records another program appended since the open
+    count_ = std::max(count_, whole);         // records another program appended since the open
     if (!index.ready()) return std::nullopt;  // still being built: this search scans
     bool stale = false;
     for (int32_t n : index.candidates(key)) {
@@ -271,7 +277,9 @@ int32_t RecordFile::FindKeyRecord(std::u16string_view key) {
   return readable_hit(n ? *n : find_field(layout_.key, key));
 }
 
-int RecordFile::KeyExists(std::u16string_view key) { return FindKeyRecord(key) ? rfDone : rfNotFound; }
+int RecordFile::KeyExists(std::u16string_view key) {
+  return FindKeyRecord(key) ? rfDone : rfNotFound;
+}
 
 int RecordFile::FindKey(std::u16string_view key) {
   int32_t n = FindKeyRecord(key);

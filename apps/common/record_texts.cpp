@@ -51,35 +51,45 @@ u16string damaged_field_text(const u16string& path, int32_t n, std::u16string_vi
          u16string(field) + u" が数値として読めません）。";
 }
 
-// `run`: the first of the records before n whose line ends are damaged where they stand, n when none.
-u16string misaligned_text(const u16string& path, int32_t n, long long offset, int32_t run, bool takes_records) {
-  u16string text = u"ファイル " + path + u" は " + number_text(n) + u" 番目のレコードから位置がずれています（先頭から " +
-                   number_text(offset) +
-                   u" バイトの位置に行末の CR LF がありません）。途中のバイトが欠けたか増えたため、以降のレコードは正しく読めません。";
+// `run`: the first of the records before n whose line ends are damaged where they stand, n when
+// none.
+u16string misaligned_text(const u16string& path, int32_t n, long long offset, int32_t run,
+                          bool takes_records) {
+  u16string text =
+      u"ファイル " + path + u" は " + number_text(n) +
+      u" 番目のレコードから位置がずれています（先頭から " + number_text(offset) +
+      u" バイトの位置に行末の CR LF "
+      u"がありません）。途中のバイトが欠けたか増えたため、以降のレコードは正しく読めません。";
   if (run < n)
     text += (run + 1 == n ? u"その直前の " + number_text(run) + u" 番目のレコードも"
-                          : u"その直前の " + number_text(run) + u" 番目から " + number_text(n - 1) + u" 番目までのレコードも") +
+                          : u"その直前の " + number_text(run) + u" 番目から " + number_text(n - 1) +
+                                u" 番目までのレコードも") +
             u"、行末の CR LF がその場で壊れています（これらは書き換えません）。";
   // Said once, before anything is typed that could not be stored.
-  if (takes_records) text += u"ファイルを直すまで、新しいレコードは追加できません（今あるレコードは読めます）。";
+  if (takes_records)
+    text += u"ファイルを直すまで、新しいレコードは追加できません（今あるレコードは読めます）。";
   return text;
 }
 
 u16string undo_failed_text(const u16string& path, const u16string& reason) {
-  return u"ファイル " + path + u" を書き込みの前の状態に戻せませんでした。途中まで書かれたレコードが残っている可能性があります。\r\n\r\n" +
+  return u"ファイル " + path +
+         u" を書き込みの前の状態に戻せませんでした。途中まで書かれたレコードが残っている可能性があ"
+         u"ります。\r\n\r\n" +
          reason;
 }
 
 u16string undo_pending_text(const u16string& path, const u16string& reason) {
   return u"ファイル " + path +
-         u" に書き込めず、書き込みの前の状態にもまだ戻せていません。次にこのファイルを開くときに、書き込みの前の状態に戻します。\r\n\r\n" +
+         u" に書き込めず、書き込みの前の状態にもまだ戻せていません。次にこのファイルを開くときに、"
+         u"書き込みの前の状態に戻します。\r\n\r\n" +
          reason;
 }
 
 // `undone`: the records the roll-back took out of the file, named.
 u16string rolled_back_text(const u16string& path, const u16string& undone) {
   return u"ファイル " + path +
-         u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書き込みの前の状態に戻しました。" +
+         u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書"
+         u"き込みの前の状態に戻しました。" +
          (undone.empty() ? u"" : u"\r\n\r\n" + undone);
 }
 
@@ -96,59 +106,75 @@ u16string who_removes(const std::string& journal, uid_t owner) {
   const bool known = ::stat(folder.c_str(), &dir) == 0;
   const bool writable = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
   const uid_t me = ::geteuid();
-  if (writable && (!known || !(dir.st_mode & S_ISVTX) || owner == me || dir.st_uid == me || me == 0))
+  if (writable &&
+      (!known || !(dir.st_mode & S_ISVTX) || owner == me || dir.st_uid == me || me == 0))
     return u"控えを確かめて消してから";
-  if (writable) return u"控えの所有者 " + qx::winapi::user_name(owner) + u" か管理者に控えを消してもらってから";
+  if (writable)
+    return u"控えの所有者 " + qx::winapi::user_name(owner) + u" か管理者に控えを消してもらってから";
   return u"フォルダ " + qx::text::from_host(folder.native()) + u" に書き込める利用者" +
-         (known ? u"（フォルダの所有者 " + qx::winapi::user_name(dir.st_uid) + u"）" : u"") + u"か管理者に控えを消してもらってから";
+         (known ? u"（フォルダの所有者 " + qx::winapi::user_name(dir.st_uid) + u"）" : u"") +
+         u"か管理者に控えを消してもらってから";
 }
 
 u16string journal_unreadable_text(const u16string& path, const u16string& journal, uid_t owner,
                                   const u16string& reason) {
-  const u16string settle = owner == ::geteuid()
-                               ? u" を読めません。控えを読み書きできるようにしてから、プログラムを起動し直してください。"
-                               : u" を読めません。所有者がこのプログラムを起動するか、"
-                                 u"管理者が控えをこのフォルダの利用者に読み書きできるようにすると、戻せます。";
+  const u16string settle =
+      owner == ::geteuid()
+          ? u" を読めません。控えを読み書きできるようにしてから、プログラムを起動し直してください。"
+          : u" を読めません。所有者がこのプログラムを起動するか、"
+            u"管理者が控えをこのフォルダの利用者に読み書きできるようにすると、戻せます。";
   return undo_failed_text(path, journal_and_owner(journal, owner) + settle + u"\r\n\r\n" + reason);
 }
 
 // `told`: the records the roll-back took out, named; `err`: why the journal stays. A journal that
 // stays for want of rights is for whoever may remove it; one a failing disk kept, for the next try.
-u16string journal_stuck_text(const u16string& path, const std::string& journal, uid_t owner, bool restored,
-                             const u16string& told, int err) {
+u16string journal_stuck_text(const u16string& path, const std::string& journal, uid_t owner,
+                             bool restored, const u16string& told, int err) {
   u16string text = u"ファイル " + path;
   if (restored)
-    text += u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書き込みの前の状態に戻しましたが、";
+    text +=
+        u" への前回の書き込みは途中で止まっていました（プログラムの強制終了や電源断など）。その書き"
+        u"込みの前の状態に戻しましたが、";
   else
     text += u" の";
-  text += journal_and_owner(qx::text::from_utf8(journal), owner) + u" を片付けられないため、このファイルには書き込めません（読むことはできます）。";
+  text += journal_and_owner(qx::text::from_utf8(journal), owner) +
+          u" を片付けられないため、このファイルには書き込めません（読むことはできます）。";
   if (err == EACCES || err == EPERM)
     text += who_removes(journal, owner) + u"、プログラムを起動し直してください。";
   else
-    text += u"ディスクを確かめてから、プログラムを起動し直してください（起動し直すと、もう一度片付けます）。";
-  return text + (told.empty() ? u"" : u"\r\n\r\n" + told) + u"\r\n\r\n" + qx::winapi::system_reason(err);
+    text +=
+        u"ディスクを確かめてから、プログラムを起動し直してください（起動し直すと、もう一度片付けま"
+        u"す）。";
+  return text + (told.empty() ? u"" : u"\r\n\r\n" + told) + u"\r\n\r\n" +
+         qx::winapi::system_reason(err);
 }
 
-u16string journal_not_a_writers_text(const u16string& path, const std::string& journal, uid_t owner) {
+u16string journal_not_a_writers_text(const u16string& path, const std::string& journal,
+                                     uid_t owner) {
   return u"ファイル " + path + u" の" + journal_and_owner(qx::text::from_utf8(journal), owner) +
-         u" は、このファイルに書き込めない利用者が書いたか書き換えられるものなので、使っていません（ファイルには手を加えていません）。"
+         u" は、このファイルに書き込めない利用者が書いたか書き換えられるものなので、使っていません"
+         u"（ファイルには手を加えていません）。"
          u"この控えがある間は、このファイルには書き込めません（読むことはできます）。" +
          who_removes(journal, owner) + u"、プログラムを起動し直してください。";
 }
 
-u16string journal_unreachable_text(const u16string& path, const std::string& journal, const u16string& reason) {
+u16string journal_unreachable_text(const u16string& path, const std::string& journal,
+                                   const u16string& reason) {
   const std::filesystem::path folder = std::filesystem::path(journal).parent_path();
   struct stat dir {};
-  const u16string owner = ::stat(folder.c_str(), &dir) == 0 ? u"（" + qx::winapi::user_name(dir.st_uid) + u"）" : u"";
+  const u16string owner =
+      ::stat(folder.c_str(), &dir) == 0 ? u"（" + qx::winapi::user_name(dir.st_uid) + u"）" : u"";
   const u16string name = qx::text::from_host(folder.native());
   return u"ファイル " + path + u" には、この利用者が入れないフォルダ " + name +
-         u" にある別の名前からも書き込まれています。そこでの書き込みが途中で止まっていないか確かめられないため、"
-         u"このファイルには書き込めません（読むことはできます）。フォルダの所有者" + owner +
-         u"か管理者に確かめてもらってください。\r\n\r\n" + reason;
+         u" にある別の名前からも書き込まれています。そこでの書き込みが途中で止まっていないか確かめ"
+         u"られないため、"
+         u"このファイルには書き込めません（読むことはできます）。フォルダの所有者" +
+         owner + u"か管理者に確かめてもらってください。\r\n\r\n" + reason;
 }
 
 // The folder a data file's journal goes into takes no new file: no unit can keep its slip whole.
-u16string journal_folder_text(const u16string& path, const std::string& journal, const u16string& reason) {
+u16string journal_folder_text(const u16string& path, const std::string& journal,
+                              const u16string& reason) {
   const std::filesystem::path folder = std::filesystem::path(journal).parent_path();
   struct stat dir {};
   const bool mine = ::stat(folder.c_str(), &dir) == 0 && dir.st_uid == ::geteuid();
@@ -156,12 +182,16 @@ u16string journal_folder_text(const u16string& path, const std::string& journal,
   return u"ファイル " + path + u" を書き込むときの控えを置くフォルダ " + name +
          u" にファイルを作れないため、このファイルには書き込めません（読むことはできます）。" +
          (mine ? u"フォルダに書き込めるようにしてから"
-               : u"フォルダの所有者（" + qx::winapi::user_name(dir.st_uid) + u"）か管理者にフォルダに書き込めるようにしてもらってから") +
+               : u"フォルダの所有者（" + qx::winapi::user_name(dir.st_uid) +
+                     u"）か管理者にフォルダに書き込めるようにしてもらってから") +
          u"、プログラムを起動し直してください。\r\n\r\n" + reason;
 }
 
-u16string rolled_back_after_error_text(const u16string& path, const u16string& undone, const u16string& reason) {
-  return u"ファイル " + path + u" への前回の書き込みはディスクのエラーで失敗し、その場では元に戻せませんでした。その書き込みの前の状態に戻しました。\r\n\r\n" +
+u16string rolled_back_after_error_text(const u16string& path, const u16string& undone,
+                                       const u16string& reason) {
+  return u"ファイル " + path +
+         u" への前回の書き込みはディスクのエラーで失敗し、その場では元に戻せませんでした。その書き"
+         u"込みの前の状態に戻しました。\r\n\r\n" +
          (undone.empty() ? u"" : undone + u"\r\n\r\n") + reason;
 }
 
@@ -169,16 +199,19 @@ u16string rolled_back_after_error_text(const u16string& path, const u16string& u
 // journal come back, the next open takes the unit out again (and says so).
 u16string unit_unsure_text(const u16string& path, const u16string& names, const u16string& reason) {
   return u"ファイル " + path + u" への書き込み" + (names.empty() ? u"" : u"（" + names + u"）") +
-         u"はファイルに入りましたが、ディスクのエラーで書き込みを確定できませんでした。次にこのファイルを開くときに、この書き込みが取り消されている可能性があります（そのときはお知らせします）。\r\n\r\n" +
+         u"はファイルに入りましたが、ディスクのエラーで書き込みを確定できませんでした。次にこのファ"
+         u"イルを開くときに、この書き込みが取り消されている可能性があります（そのときはお知らせしま"
+         u"す）。\r\n\r\n" +
          reason;
 }
 
 u16string unit_too_large_text(long long records) {
-  return u"一度に書き換えるレコードが多すぎます（" + number_text(records) + u" 件。" + number_text(kUnitRecords) +
-         u" 件まで）。";
+  return u"一度に書き換えるレコードが多すぎます（" + number_text(records) + u" 件。" +
+         number_text(kUnitRecords) + u" 件まで）。";
 }
 
-u16string journal_not_a_file_text(const u16string& path, const u16string& journal, const u16string& what) {
+u16string journal_not_a_file_text(const u16string& path, const u16string& journal,
+                                  const u16string& what) {
   return u"ファイル " + path + u" を書き込むときの控え " + journal + u" の場所に" + what +
          u"があるため、このファイルには書き込めません（読むことはできます）。" + journal +
          u" を消すか別の場所へ移してから、プログラムを起動し直してください。";
@@ -191,26 +224,32 @@ u16string journal_foreign_text(const u16string& path, const u16string& journal) 
 
 u16string shifted_append_text(const u16string& path) {
   return u"ファイル " + path +
-         u" はレコードの位置がずれているため、レコードを追加できません。番号が重なったりレコードが壊れたりしないよう、ファイルを直すまで追加を止めます。";
+         u" はレコードの位置がずれているため、レコードを追加できません。番号が重なったりレコードが"
+         u"壊れたりしないよう、ファイルを直すまで追加を止めます。";
 }
 
 u16string shift_end_text(const u16string& path, int32_t n) {
   return u"ファイル " + path + u" の " + number_text(n) +
-         u" 番目のレコードは位置のずれが終わるところにあり、中のバイトが欠けたか増えています。このレコードは書き換えません。";
+         u" 番目のレコードは位置のずれが終わるところにあり、中のバイトが欠けたか増えています。この"
+         u"レコードは書き換えません。";
 }
 
 u16string cut_record_text(const u16string& path, int32_t n) {
-  return u"ファイル " + path + u" はこのプログラムが開いた後でほかのプログラムに短くされ、" + number_text(n) +
-         u" 番目のレコードはもう最後まで残っていません。そのため書き込みをやめました（ファイルはそのままです）。"
-         u"ほかのレコードはこれまでどおり書き込めます。このレコードを残すには、ファイルを短くしたプログラムを確かめ、"
+  return u"ファイル " + path + u" はこのプログラムが開いた後でほかのプログラムに短くされ、" +
+         number_text(n) +
+         u" 番目のレコードはもう最後まで残っていません。そのため書き込みをやめました（ファイルはそ"
+         u"のままです）。"
+         u"ほかのレコードはこれまでどおり書き込めます。このレコードを残すには、ファイルを短くしたプ"
+         u"ログラムを確かめ、"
          u"ファイルを元に戻してから、もう一度表示して書き込んでください。";
 }
 
 u16string cut_tail_text(const u16string& path, int32_t n, long long bytes) {
-  return u"ファイル " + path + u" はこのプログラムが開いた後でほかのプログラムに短くされ、最後の " + number_text(n) +
-         u" 番目のレコードは途中（" + number_text(bytes) +
+  return u"ファイル " + path + u" はこのプログラムが開いた後でほかのプログラムに短くされ、最後の " +
+         number_text(n) + u" 番目のレコードは途中（" + number_text(bytes) +
          u" バイト）までしか残っていません。そのため追加をやめました（ファイルはそのままです）。"
-         u"もう一度追加すると、途中までのレコードの上に書きます。残すときは、先にファイルを元に戻してください。";
+         u"もう一度追加すると、途中までのレコードの上に書きます。残すときは、先にファイルを元に戻し"
+         u"てください。";
 }
 
 }  // namespace qx::apps

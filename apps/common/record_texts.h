@@ -23,8 +23,10 @@ std::u16string write_failed_text(const std::u16string& path, const std::u16strin
 std::u16string torn_tail_text(const std::u16string& path, long long bytes);
 std::u16string damaged_text(const std::u16string& path, int32_t n);
 std::u16string damaged_field_text(const std::u16string& path, int32_t n, std::u16string_view field);
-// `run`: the first of the records before n whose line ends are damaged where they stand, n when none.
-std::u16string misaligned_text(const std::u16string& path, int32_t n, long long offset, int32_t run, bool takes_records);
+// `run`: the first of the records before n whose line ends are damaged where they stand, n when
+// none.
+std::u16string misaligned_text(const std::u16string& path, int32_t n, long long offset, int32_t run,
+                               bool takes_records);
 std::u16string undo_failed_text(const std::u16string& path, const std::u16string& reason);
 std::u16string undo_pending_text(const std::u16string& path, const std::u16string& reason);
 // `undone`: the records the roll-back took out of the file, named.
@@ -34,22 +36,29 @@ std::u16string journal_and_owner(const std::u16string& journal, uid_t owner);
 // Who can take the journal at `journal` of `owner` out of its folder: this user where he may, else
 // those who may (in a folder with the sticky bit, its owner, the folder's owner and root).
 std::u16string who_removes(const std::string& journal, uid_t owner);
-std::u16string journal_unreadable_text(const std::u16string& path, const std::u16string& journal, uid_t owner,
-                                  const std::u16string& reason);
+std::u16string journal_unreadable_text(const std::u16string& path, const std::u16string& journal,
+                                       uid_t owner, const std::u16string& reason);
 // `told`: the records the roll-back took out, named; `err`: why the journal stays. A journal that
 // stays for want of rights is for whoever may remove it; one a failing disk kept, for the next try.
-std::u16string journal_stuck_text(const std::u16string& path, const std::string& journal, uid_t owner, bool restored,
-                             const std::u16string& told, int err);
-std::u16string journal_not_a_writers_text(const std::u16string& path, const std::string& journal, uid_t owner);
-std::u16string journal_unreachable_text(const std::u16string& path, const std::string& journal, const std::u16string& reason);
+std::u16string journal_stuck_text(const std::u16string& path, const std::string& journal,
+                                  uid_t owner, bool restored, const std::u16string& told, int err);
+std::u16string journal_not_a_writers_text(const std::u16string& path, const std::string& journal,
+                                          uid_t owner);
+std::u16string journal_unreachable_text(const std::u16string& path, const std::string& journal,
+                                        const std::u16string& reason);
 // The folder a data file's journal goes into takes no new file: no unit can keep its slip whole.
-std::u16string journal_folder_text(const std::u16string& path, const std::string& journal, const std::u16string& reason);
-std::u16string rolled_back_after_error_text(const std::u16string& path, const std::u16string& undone, const std::u16string& reason);
+std::u16string journal_folder_text(const std::u16string& path, const std::string& journal,
+                                   const std::u16string& reason);
+std::u16string rolled_back_after_error_text(const std::u16string& path,
+                                            const std::u16string& undone,
+                                            const std::u16string& reason);
 // The unit is in the file, but the disk failed to confirm that its journal is gone: should the
 // journal come back, the next open takes the unit out again (and says so).
-std::u16string unit_unsure_text(const std::u16string& path, const std::u16string& names, const std::u16string& reason);
+std::u16string unit_unsure_text(const std::u16string& path, const std::u16string& names,
+                                const std::u16string& reason);
 std::u16string unit_too_large_text(long long records);
-std::u16string journal_not_a_file_text(const std::u16string& path, const std::u16string& journal, const std::u16string& what);
+std::u16string journal_not_a_file_text(const std::u16string& path, const std::u16string& journal,
+                                       const std::u16string& what);
 std::u16string journal_foreign_text(const std::u16string& path, const std::u16string& journal);
 std::u16string shifted_append_text(const std::u16string& path);
 std::u16string shift_end_text(const std::u16string& path, int32_t n);
@@ -60,9 +69,11 @@ inline constexpr const char16_t* const kNotRegular = u"通常のファイルで�
 inline constexpr const char16_t* const kNotOpen = u"ファイルが開かれていません。";
 
 inline constexpr const char16_t* const kShrunk =
-    u"このプログラムが開いた後で、ほかのプログラムがファイルを短くしました。最後まで残っていないレコードは読むことも書き込むこともできません"
+    u"このプログラムが開いた後で、ほかのプログラムがファイルを短くしました。最後まで残っていないレ"
+    u"コードは読むことも書き込むこともできません"
     u"（ほかのレコードはこれまでどおりです）。ファイルを短くしたプログラムを確かめてください。";
 
-inline constexpr const char16_t* const kReplaced = u"ファイルが開いた後で削除されたか、別のファイルに置き換えられました。";
+inline constexpr const char16_t* const kReplaced =
+    u"ファイルが開いた後で削除されたか、別のファイルに置き換えられました。";
 
 }  // namespace qx::apps

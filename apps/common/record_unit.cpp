@@ -31,7 +31,8 @@ using std::u16string;
 
 // A record written to a file deleted or renamed over after the open would be lost without a word.
 bool RecordFile::names_open_file() const {
-  struct stat open_st {}, named_st {};
+  struct stat open_st {
+  }, named_st{};
   if (::fstat(handle_.get(), &open_st) != 0 || open_st.st_nlink == 0) return false;
   if (::stat(path_native_.c_str(), &named_st) != 0) return false;
   return open_st.st_dev == named_st.st_dev && open_st.st_ino == named_st.st_ino;
@@ -64,7 +65,8 @@ int RecordFile::overwrite_current(char status, int refused) {
 // Record n is where a shift ends, its line end back in place after a run of records out of place:
 // it holds the byte added or lost that ends the shift, so its fields are not where they seem.
 bool RecordFile::ends_shift(int32_t n) {
-  if (!misaligned_ || n <= misaligned_from_ || line_end_in_place(n - 1) || first_of_run(n - 1) > misaligned_from_)
+  if (!misaligned_ || n <= misaligned_from_ || line_end_in_place(n - 1) ||
+      first_of_run(n - 1) > misaligned_from_)
     return false;
   report(shift_end_text(path_, n));
   return true;
@@ -99,7 +101,8 @@ int RecordFile::overwrite_as_read(int32_t n, std::string_view as_read, char stat
   std::string on_disk(L, ' ');
   if (!load(n, on_disk.data())) return refuse(rfFailed);
   // A damaged record is never written over (reported by load).
-  if (is_damaged(on_disk.data()) || ends_shift(n)) return refuse(status == kLive ? rfNoCurrentRewrite : rfNoCurrentDelete);
+  if (is_damaged(on_disk.data()) || ends_shift(n))
+    return refuse(status == kLive ? rfNoCurrentRewrite : rfNoCurrentDelete);
   if (on_disk != as_read) return refuse(rfChanged);
   position_ = n;
   search_missed_ = false;
@@ -142,7 +145,8 @@ int RecordFile::stage(int32_t n, std::string old_bytes) {
   const int L = layout_.length;
   buffer_[L - 2] = '\r';
   buffer_[L - 1] = '\n';
-  auto same = std::find_if(staged_.begin(), staged_.end(), [n](const Staged& s) { return n > 0 && s.n == n; });
+  auto same = std::find_if(staged_.begin(), staged_.end(),
+                           [n](const Staged& s) { return n > 0 && s.n == n; });
   if (same != staged_.end())
     same->bytes = buffer_;  // its bytes before stay those of the file
   else
@@ -157,7 +161,9 @@ void RecordFile::BeginUnit() {
 }
 
 int RecordFile::CommitUnit() {
-  const int result = unit_refusal_ != rfDone ? unit_refusal_ : staged_.empty() ? rfDone : write_unit();
+  const int result = unit_refusal_ != rfDone ? unit_refusal_
+                     : staged_.empty()       ? rfDone
+                                             : write_unit();
   end_unit();
   return result;
 }
@@ -177,7 +183,8 @@ int RecordFile::write_unit() {
     report(write_failed_text(path_, kNotOpen));
     return rfFailed;
   }
-  const bool appends = std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; });
+  const bool appends =
+      std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; });
   if (appends && misaligned_) {
     report(shifted_append_text(path_));
     return rfFailed;
@@ -206,7 +213,8 @@ int RecordFile::write_unit() {
   const size_t told = reports_.size();
   prove_in_place(st, look);
   if (misaligned_ && reports_.size() > told &&
-      std::any_of(staged_.begin(), staged_.end(), [this](const Staged& s) { return s.n == 0 || s.n >= misaligned_from_; }))
+      std::any_of(staged_.begin(), staged_.end(),
+                  [this](const Staged& s) { return s.n == 0 || s.n >= misaligned_from_; }))
     return rfFailed;
   const long long old_size = st.st_size;
   const long long whole = old_size / L;
@@ -217,7 +225,8 @@ int RecordFile::write_unit() {
   // is refused. A cut record's remains are written over by an append only once told.
   if (whole < count_) {
     const int32_t held = static_cast<int32_t>(whole);
-    const auto beyond = std::find_if(staged_.begin(), staged_.end(), [held](const Staged& s) { return s.n > held; });
+    const auto beyond = std::find_if(staged_.begin(), staged_.end(),
+                                     [held](const Staged& s) { return s.n > held; });
     if (beyond != staged_.end()) {
       report(cut_record_text(path_, beyond->n));
       return rfFailed;
@@ -247,7 +256,8 @@ int RecordFile::write_unit() {
     report(write_failed_text(path_, unit_too_large_text(static_cast<long long>(staged_.size()))));
     return rfFailed;
   }
-  std::sort(overwrites.begin(), overwrites.end(), [](const Staged* a, const Staged* b) { return a->n < b->n; });
+  std::sort(overwrites.begin(), overwrites.end(),
+            [](const Staged* a, const Staged* b) { return a->n < b->n; });
   // New records go after the last whole one, records another module appended included; a torn
   // tail is written over and put back if the unit fails.
   const off_t append_at = static_cast<off_t>(whole * L);
@@ -264,13 +274,15 @@ int RecordFile::write_unit() {
   // Each appended record is a place of its own, the first over the torn tail: a roll-back cuts
   // off only what it proves the unit's, and marks as deleted those records followed by others.
   for (size_t at = 0; at < appended.size(); at += static_cast<size_t>(L))
-    places.push_back({append_at + static_cast<off_t>(at), at == 0 ? old_tail : std::string(), appended.substr(at, L)});
+    places.push_back({append_at + static_cast<off_t>(at), at == 0 ? old_tail : std::string(),
+                      appended.substr(at, L)});
 
   UndoJournal journal(path_native_);
   if (!journal.Write(old_size, places)) {
     const int err = errno;
-    report(err == EACCES || err == EROFS ? journal_folder_text(path_, journal.path(), system_reason(err))
-                                         : write_failed_text(path_, system_reason(err)));
+    report(err == EACCES || err == EROFS
+               ? journal_folder_text(path_, journal.path(), system_reason(err))
+               : write_failed_text(path_, system_reason(err)));
     return rfFailed;
   }
   // Adjoining records go out in one write, the appended ones in one after them.
@@ -278,7 +290,8 @@ int RecordFile::write_unit() {
   for (size_t i = 0; i < overwrites.size();) {
     std::string run = overwrites[i]->bytes;
     size_t j = i + 1;
-    for (; j < overwrites.size() && overwrites[j]->n == overwrites[j - 1]->n + 1; ++j) run += overwrites[j]->bytes;
+    for (; j < overwrites.size() && overwrites[j]->n == overwrites[j - 1]->n + 1; ++j)
+      run += overwrites[j]->bytes;
     writes.emplace_back(static_cast<off_t>(overwrites[i]->n - 1) * L, std::move(run));
     i = j;
   }
@@ -289,7 +302,8 @@ int RecordFile::write_unit() {
   // rolls the unit back, so a failure there undoes it here as well.
   bool unlinked = false;
   if (ok) ok = (unlinked = journal.Unlink()) && SyncFolderOf(journal.path());
-  if (!ok && !stands_after_failure(fd, journal, errno, old_size, places, writes, unlinked)) return rfFailed;
+  if (!ok && !stands_after_failure(fd, journal, errno, old_size, places, writes, unlinked))
+    return rfFailed;
 
   for (size_t i = 0; i < all_indexes.size(); ++i) {
     KeyIndex& index = *all_indexes[i];
@@ -301,7 +315,8 @@ int RecordFile::write_unit() {
       index.clear();
     }
   }
-  note_written(fd, appended_bytes > 0 ? append_at + static_cast<long long>(appended_bytes) : old_size);
+  note_written(fd,
+               appended_bytes > 0 ? append_at + static_cast<long long>(appended_bytes) : old_size);
   if (appended_bytes > 0) {
     count_ = static_cast<int32_t>(whole + static_cast<long long>(appended_bytes) / L);
     torn_tail_ = false;
@@ -321,7 +336,8 @@ int RecordFile::write_unit() {
 // unit may be taken out again at the next open, which then names it.
 bool RecordFile::stands_after_failure(int fd, UndoJournal& journal, int err, long long old_size,
                                       const std::vector<UndoJournal::Place>& places,
-                                      const std::vector<UndoJournal::OldBytes>& writes, bool unlinked) {
+                                      const std::vector<UndoJournal::OldBytes>& writes,
+                                      bool unlinked) {
   bool touched = false;
   if (UndoJournal::PutBack(fd, old_size, places, withdrawn_record, nullptr, &touched)) {
     journal.Remove();  // should it stay, it puts back only what is there already
@@ -352,7 +368,8 @@ std::u16string RecordFile::key_names(const std::vector<std::string>& records) co
   FoundList names;
   for (const std::string& rec : records) {
     if (rec.size() < static_cast<size_t>(key.offset + key.width)) continue;
-    u16string text = qx::text::Trim(qx::text::from_cp932(std::string_view(rec).substr(key.offset, key.width)));
+    u16string text =
+        qx::text::Trim(qx::text::from_cp932(std::string_view(rec).substr(key.offset, key.width)));
     if (!text.empty() && text.size() < static_cast<size_t>(layout_.key_digits) &&
         text.find_first_not_of(u"0123456789") == u16string::npos)
       text.insert(0, static_cast<size_t>(layout_.key_digits) - text.size(), u'0');
@@ -369,19 +386,23 @@ std::u16string RecordFile::told_records(const UndoJournal::Outcome& outcome) con
   // The keys of the first of them are enough to name the unit (a slip has one).
   constexpr size_t kNamedRecords = 64;
   const auto counted = [&](const char16_t* head, const std::vector<std::string>& records) {
-    const std::vector<std::string> named(records.begin(), records.begin() + std::min(records.size(), kNamedRecords));
+    const std::vector<std::string> named(records.begin(),
+                                         records.begin() + std::min(records.size(), kNamedRecords));
     const u16string names = key_names(named);
-    return head + number_text(static_cast<long long>(records.size())) + u" 件" + (names.empty() ? u"" : u"（" + names + u"）");
+    return head + number_text(static_cast<long long>(records.size())) + u" 件" +
+           (names.empty() ? u"" : u"（" + names + u"）");
   };
   u16string text;
   std::vector<std::string> taken = outcome.undone;
   taken.insert(taken.end(), outcome.withdrawn.begin(), outcome.withdrawn.end());
   if (!taken.empty()) text = counted(u"取り消したレコード: ", taken);
   if (!outcome.withdrawn.empty())
-    text += (outcome.withdrawn.size() == taken.size()
-                 ? u"\r\nこれらは、"
-                 : u"\r\nこのうち " + number_text(static_cast<long long>(outcome.withdrawn.size())) + u" 件は、") +
-            u"後ろにほかのプログラムが追加したレコードがあるため、削除したレコードとして残しました。";
+    text +=
+        (outcome.withdrawn.size() == taken.size()
+             ? u"\r\nこれらは、"
+             : u"\r\nこのうち " + number_text(static_cast<long long>(outcome.withdrawn.size())) +
+                   u" 件は、") +
+        u"後ろにほかのプログラムが追加したレコードがあるため、削除したレコードとして残しました。";
   if (!outcome.left.empty())
     text += (text.empty() ? u"" : u"\r\n\r\n") + counted(u"戻さなかったレコード: ", outcome.left) +
             u"。書き込みが止まった後でほかのプログラムが書き換えたため、そのままにしました。";
@@ -403,13 +424,13 @@ RecordFile::Leftover RecordFile::roll_back_leftover(int fd) {
 
 RecordFile::Leftover RecordFile::roll_back(int fd, UndoJournal& journal) {
   const long long most_records = kUnitRecords + 1;
-  const UndoJournal::Outcome outcome = journal.RollBack(
-      fd, UndoJournal::MostBytes(most_records, 2 * most_records * layout_.length), withdrawn_record);
+  const UndoJournal::Outcome outcome =
+      journal.RollBack(fd, UndoJournal::MostBytes(most_records, 2 * most_records * layout_.length),
+                       withdrawn_record);
   const int err = errno;
   const u16string told = told_records(outcome);
   switch (outcome.found) {
-    case UndoJournal::Found::Nothing:
-      return Leftover::Clear;
+    case UndoJournal::Found::Nothing: return Leftover::Clear;
     case UndoJournal::Found::RolledBack:
       // A unit that never reached the file leaves nothing to tell, unless its failure was told.
       if (outcome.failure)
@@ -432,13 +453,14 @@ RecordFile::Leftover RecordFile::roll_back(int fd, UndoJournal& journal) {
     case UndoJournal::Found::Unreachable:
       report(journal_unreachable_text(path_, journal.path(), system_reason(err)));
       return Leftover::WritesRefused;
-    case UndoJournal::Found::Failed:
-      break;
+    case UndoJournal::Found::Failed: break;
   }
   if (err == EACCES || err == EPERM)
-    report(journal_unreadable_text(path_, from_utf8(journal.path()), outcome.owner, system_reason(err)));
+    report(journal_unreadable_text(path_, from_utf8(journal.path()), outcome.owner,
+                                   system_reason(err)));
   else
-    report(undo_failed_text(path_, system_reason(err)));  // the journal stays: the next open names them
+    report(undo_failed_text(path_,
+                            system_reason(err)));  // the journal stays: the next open names them
   return Leftover::NotPutBack;
 }
 

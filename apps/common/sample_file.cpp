@@ -25,7 +25,8 @@ bool MakeSampleFolder(const fs::path& folder, std::vector<std::u16string>& probl
 }
 
 void WriteSampleFile(const fs::path& folder, std::u16string_view name, const RecordLayout& layout,
-                     const std::vector<SampleRecord>& records, std::vector<std::u16string>& problems) {
+                     const std::vector<SampleRecord>& records,
+                     std::vector<std::u16string>& problems) {
   const fs::path target = folder / qx::text::to_host(name);
   const std::u16string cannot =
       std::u16string(u"「").append(u16(target)).append(u"」を作成できません。");

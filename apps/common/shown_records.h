@@ -27,7 +27,9 @@ class ShownRecords {
   enum class State { Held, Changed, Gone };
 
   void Clear() { records_.clear(); }
-  void Add(int32_t place, std::string_view bytes) { records_.push_back({place, std::string(bytes)}); }
+  void Add(int32_t place, std::string_view bytes) {
+    records_.push_back({place, std::string(bytes)});
+  }
   bool empty() const { return records_.empty(); }
   size_t size() const { return records_.size(); }
   const Record& operator[](size_t i) const { return records_[i]; }

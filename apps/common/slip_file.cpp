@@ -62,8 +62,10 @@ void WriteNote::Moved(qx::runtime::ScreenBlock& pp) {
   const size_t slot = static_cast<size_t>(pp.ScreenSlot);
   qx::forms::Control* line = slot < lines.size() ? lines[slot] : nullptr;
   std::u16string shown;
-  if (line && line->kind() == qx::forms::Kind::Label) shown = static_cast<qx::forms::Label*>(line)->Caption();
-  if (line && line->kind() == qx::forms::Kind::TextBox) shown = static_cast<qx::forms::TextBox*>(line)->Text();
+  if (line && line->kind() == qx::forms::Kind::Label)
+    shown = static_cast<qx::forms::Label*>(line)->Caption();
+  if (line && line->kind() == qx::forms::Kind::TextBox)
+    shown = static_cast<qx::forms::TextBox*>(line)->Text();
   // Another message since stays.
   if (qx::text::Trim(shown) == qx::text::Trim(text_)) qx::runtime::QX_ClearMsg(pp, -1);
   text_.clear();
@@ -98,7 +100,9 @@ int SlipFile::Load() {
   return n;
 }
 
-bool SlipFile::Fits() const { return shown_.size() <= static_cast<size_t>(std::max(pp_.LastLine1 + 1, 0)); }
+bool SlipFile::Fits() const {
+  return shown_.size() <= static_cast<size_t>(std::max(pp_.LastLine1 + 1, 0));
+}
 
 std::u16string SlipFile::LongSlipText() const {
   const auto number = [](size_t n) { return qx::text::from_utf8(std::to_string(n)); };
@@ -148,8 +152,10 @@ std::optional<int> SlipFile::Last() {
 
 std::optional<int> SlipFile::Next() {
   // From the slip shown's last record, whatever was read or found since.
-  if (!shown_.empty()) records_.set_position(shown_.last());
-  else records_.PrevRec();
+  if (!shown_.empty())
+    records_.set_position(shown_.last());
+  else
+    records_.PrevRec();
   if (records_.NextRec() != rfDone) return None();
   current_ = Key();
   return Load();
@@ -192,10 +198,13 @@ void SlipFile::SayGone(std::u16string_view what) {
   const std::u16string reasons = std::exchange(gone_reasons_, u"");
   // Lines of it are stored still: the slip is there, with fewer lines than shown.
   if (StillStored() != 0) {
-    const std::u16string lost = u"伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、ファイルから切り取られ";
-    warn_(what.empty() ? lost + u"ました。いま記録されている明細を表示します。（伝票番号 " + SlipNumberText(current_) + u"）" + reasons
+    const std::u16string lost =
+        u"伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、ファイルから切り取られ";
+    warn_(what.empty() ? lost + u"ました。いま記録されている明細を表示します。（伝票番号 " +
+                             SlipNumberText(current_) + u"）" + reasons
                        : lost + u"たため、" + std::u16string(what) +
-                             u"できません（ファイルはそのままです）。表示し直すと、いま記録されている明細を表示します。（伝票番号 " +
+                             u"できません（ファイルはそのままです）。表示し直すと、いま記録されてい"
+                             u"る明細を表示します。（伝票番号 " +
                              SlipNumberText(current_) + u"）" + reasons);
     return;
   }
@@ -248,7 +257,8 @@ void SlipFile::BackToShown() {
     return;
   }
   current_ = ItemValue(qx::text::from_cp932(
-      std::string_view(shown_[0].bytes).substr(static_cast<size_t>(key_.offset), static_cast<size_t>(key_.width))));
+      std::string_view(shown_[0].bytes)
+          .substr(static_cast<size_t>(key_.offset), static_cast<size_t>(key_.width))));
 }
 
 bool SlipFile::ShownThere(std::u16string_view what) {
@@ -283,8 +293,8 @@ bool SlipFile::Write(std::u16string_view what, const ItemValue& slip,
     return false;
   }
   if (records_.reports().size() == reports)
-    warn_(u"伝票を" + std::u16string(what) + u"できませんでした。（伝票番号 " + SlipNumberText(slip) +
-          u"）");
+    warn_(u"伝票を" + std::u16string(what) + u"できませんでした。（伝票番号 " +
+          SlipNumberText(slip) + u"）");
   return false;
 }
 
@@ -333,9 +343,12 @@ bool SlipFile::Delete() {
   if (!ShownThere(u"削除") || !Whole()) return false;
   // A delete of the lines shown would leave the lines added after them live: half a slip.
   if (Grew()) {
-    warn_(u"この伝票には、表示した後でほかのプログラムが明細を書き足したため、削除できません（ファイルはそのままです）。"
-          u"表示し直すと書き足された明細も表示されますので、確かめてから削除してください。（伝票番号 " +
-          SlipNumberText(current_) + u"）");
+    warn_(
+        u"この伝票には、表示した後でほかのプログラムが明細を書き足したため、削除できません（ファイ"
+        u"ルはそのままです）。"
+        u"表示し直すと書き足された明細も表示されますので、確かめてから削除してください。（伝票番号"
+        u" " +
+        SlipNumberText(current_) + u"）");
     return false;
   }
   const ItemValue deleted = current_;

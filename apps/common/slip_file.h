@@ -130,6 +130,7 @@ class SlipFile {
 
   // The program's note about its last write: it goes when the slip shown is found gone.
   WriteNote* note = nullptr;
+
  private:
   RecordFile& records_;
   KeyField key_;

@@ -56,11 +56,13 @@ std::u16string NoSlipNumberLeftText() {
 }
 
 std::u16string ShownNotFoundText(const std::u16string& number) {
-  return number.empty() ? u"伝票が見つかりません。" : u"伝票が見つかりません。（伝票番号 " + number + u"）";
+  return number.empty() ? u"伝票が見つかりません。"
+                        : u"伝票が見つかりません。（伝票番号 " + number + u"）";
 }
 
 std::u16string ShownChangedText(const std::u16string& number, std::u16string_view what) {
-  return u"伝票がほかで変更されたため、" + std::u16string(what) + u"できません。（伝票番号 " + number + u"）";
+  return u"伝票がほかで変更されたため、" + std::u16string(what) + u"できません。（伝票番号 " +
+         number + u"）";
 }
 
 }  // namespace qx::apps

@@ -67,7 +67,8 @@ constexpr size_t kNotes = 2;
 
 // A number of at most 19 digits and nothing else, no larger than a long long holds.
 std::optional<long long> number(std::string_view text) {
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string_view::npos)
+  if (text.empty() || text.size() > 19 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos)
     return std::nullopt;
   long long value = 0;
   const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -129,7 +130,9 @@ void read_notes(std::string_view rest, Parsed& out) {
 Read parse(std::string_view all, Parsed& out) {
   out = Parsed{};
   if (all.size() < kMagic.size())
-    return kMagic.substr(0, all.size()) == all || kFormerMagic.substr(0, all.size()) == all ? Read::Short : Read::Broken;
+    return kMagic.substr(0, all.size()) == all || kFormerMagic.substr(0, all.size()) == all
+               ? Read::Short
+               : Read::Broken;
   out.former = all.substr(0, kMagic.size()) == kFormerMagic;
   if (!out.former && all.substr(0, kMagic.size()) != kMagic) return Read::Broken;
   size_t at = kMagic.size();
@@ -146,7 +149,8 @@ Read parse(std::string_view all, Parsed& out) {
     return text;
   };
   // A line of `word` and `count` numbers.
-  const auto numbered = [&](std::string_view word, size_t count) -> std::optional<std::vector<long long>> {
+  const auto numbered = [&](std::string_view word,
+                            size_t count) -> std::optional<std::vector<long long>> {
     const std::optional<std::string_view> text = line();
     if (!text) return std::nullopt;
     fault = Read::Broken;
@@ -198,13 +202,16 @@ Read parse(std::string_view all, Parsed& out) {
 bool fits(const Parsed& unit) {
   std::vector<const UndoJournal::Place*> sorted;
   for (const auto& place : unit.places) sorted.push_back(&place);
-  std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->at < b->at; });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto* a, const auto* b) { return a->at < b->at; });
   long long next_free = 0;
   long long growing_end = -1;  // where the places that grow the file have reached so far
   for (const UndoJournal::Place* p : sorted) {
     const auto old_count = static_cast<long long>(p->old_bytes.size());
     const auto new_count = static_cast<long long>(p->new_bytes.size());
-    if (p->at < next_free || new_count == 0 || old_count > new_count || new_count > LLONG_MAX - p->at) return false;
+    if (p->at < next_free || new_count == 0 || old_count > new_count ||
+        new_count > LLONG_MAX - p->at)
+      return false;
     if (new_count > old_count) {
       if (growing_end < 0 ? p->at > unit.old_size || old_count != unit.old_size - p->at
                           : old_count != 0 || p->at != growing_end)
@@ -224,7 +231,8 @@ std::optional<std::string> read_upto(int fd, size_t count, off_t at) {
   std::string bytes(count, '\0');
   size_t done = 0;
   while (done < count) {
-    const ssize_t r = file_calls().pread(fd, bytes.data() + done, count - done, at + static_cast<off_t>(done));
+    const ssize_t r =
+        file_calls().pread(fd, bytes.data() + done, count - done, at + static_cast<off_t>(done));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return std::nullopt;
     if (r == 0) break;
@@ -265,10 +273,12 @@ bool member_of(uid_t uid, gid_t gid) {
     if (::getegid() == gid) return true;
     std::vector<gid_t> groups(static_cast<size_t>(std::max(0, ::getgroups(0, nullptr))));
     const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    if (n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n) return true;
+    if (n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n)
+      return true;
   }
   std::vector<char> buffer(4096);
-  struct passwd entry {}, *found = nullptr;
+  struct passwd entry {
+  }, *found = nullptr;
   if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
   if (found->pw_gid == gid) return true;
   std::vector<gid_t> groups(64);
@@ -292,7 +302,8 @@ bool written_by_writers(const struct stat& journal, const struct stat& data) {
   if (!may_write(journal.st_uid, data)) return false;
   if (data.st_mode & S_IWOTH) return true;
   if (journal.st_mode & S_IWOTH) return false;
-  return !(journal.st_mode & S_IWGRP) || (journal.st_gid == data.st_gid && (data.st_mode & S_IWGRP));
+  return !(journal.st_mode & S_IWGRP) ||
+         (journal.st_gid == data.st_gid && (data.st_mode & S_IWGRP));
 }
 
 // How a place of a unit stands in the file now.
@@ -306,14 +317,16 @@ enum class Holds {
 // A place's bytes in the file of `size` bytes through `fd` (`now`, no further than the file
 // goes), and how it stands. Past the old end, zeros (what a file system shows of a write a power
 // loss cut short) count as the unit's.
-Holds holds(const UndoJournal::Place& p, const std::string& now, const UndoJournal::Withdrawn& withdrawn) {
+Holds holds(const UndoJournal::Place& p, const std::string& now,
+            const UndoJournal::Withdrawn& withdrawn) {
   if (now == p.old_bytes) return Holds::Old;
   const size_t old_count = p.old_bytes.size();
   const bool grows = p.new_bytes.size() > old_count;
   if (now.size() < old_count || (!grows && now.size() < p.new_bytes.size())) return Holds::Neither;
   if (grows && withdrawn && now == withdrawn(p.new_bytes)) return Holds::Withdrawn;
   for (size_t i = 0; i < now.size(); ++i)
-    if (now[i] != p.new_bytes[i] && (i < old_count ? now[i] != p.old_bytes[i] : now[i] != '\0')) return Holds::Neither;
+    if (now[i] != p.new_bytes[i] && (i < old_count ? now[i] != p.old_bytes[i] : now[i] != '\0'))
+      return Holds::Neither;
   return Holds::Unit;
 }
 
@@ -335,7 +348,8 @@ std::optional<Plan> plan(int fd, const std::vector<UndoJournal::Place>& places,
   bool growing_own = true;  // every place that grows the file holds nothing but the unit's
   long long growing_end = -1;
   for (const auto& p : places) {
-    const long long in_file = std::clamp<long long>(st.st_size - p.at, 0, static_cast<long long>(p.new_bytes.size()));
+    const long long in_file =
+        std::clamp<long long>(st.st_size - p.at, 0, static_cast<long long>(p.new_bytes.size()));
     const std::optional<std::string> now = read_upto(fd, static_cast<size_t>(in_file), p.at);
     if (!now) return std::nullopt;
     const Holds h = holds(p, *now, withdrawn);
@@ -356,8 +370,9 @@ std::optional<Plan> plan(int fd, const std::vector<UndoJournal::Place>& places,
 // unit began) a place that holds its old bytes counts as taken out, as that one may have put it
 // back. False (errno of the first failure) when any of it failed; it goes on past one, to put
 // back what it can.
-bool act(int fd, long long old_size, const std::vector<UndoJournal::Place>& places, const Plan& plan,
-         const UndoJournal::Withdrawn& withdrawn, bool undoing, UndoJournal::Outcome& done, bool& touched) {
+bool act(int fd, long long old_size, const std::vector<UndoJournal::Place>& places,
+         const Plan& plan, const UndoJournal::Withdrawn& withdrawn, bool undoing,
+         UndoJournal::Outcome& done, bool& touched) {
   int first_error = 0;
   const auto step = [&first_error](bool ok) {
     if (!ok && first_error == 0) first_error = errno;
@@ -368,7 +383,8 @@ bool act(int fd, long long old_size, const std::vector<UndoJournal::Place>& plac
     step(WriteAllAt(fd, bytes.data(), bytes.size(), at, &written));
     touched |= written > 0;
   };
-  if (plan.cut && plan.size > old_size) touched |= step(file_calls().ftruncate(fd, static_cast<off_t>(old_size)) == 0);
+  if (plan.cut && plan.size > old_size)
+    touched |= step(file_calls().ftruncate(fd, static_cast<off_t>(old_size)) == 0);
   for (size_t i = 0; i < places.size(); ++i) {
     const UndoJournal::Place& p = places[i];
     const bool grows = p.new_bytes.size() > p.old_bytes.size();
@@ -387,9 +403,7 @@ bool act(int fd, long long old_size, const std::vector<UndoJournal::Place>& plac
           done.left.push_back(p.new_bytes);
         }
         break;
-      case Holds::Withdrawn:
-        done.withdrawn.push_back(p.new_bytes);
-        break;
+      case Holds::Withdrawn: done.withdrawn.push_back(p.new_bytes); break;
       case Holds::Neither:
         // What the unit appended and another program wrote over is no record of the unit's.
         if (!grows) done.left.push_back(p.new_bytes);
@@ -416,7 +430,8 @@ bool WriteAllAt(int fd, const char* bytes, size_t count, off_t at, size_t* writt
     return ok;
   };
   while (done < count) {
-    const ssize_t w = file_calls().pwrite(fd, bytes + done, count - done, at + static_cast<off_t>(done));
+    const ssize_t w =
+        file_calls().pwrite(fd, bytes + done, count - done, at + static_cast<off_t>(done));
     if (w < 0) {
       if (errno == EINTR) continue;
       return out(false);
@@ -483,7 +498,9 @@ bool UndoJournal::NoteOnFile() {
   if (data.get() < 0) return true;
   char noted[4096];
   const ssize_t n = ::fgetxattr(data.get(), kPlaceAttribute, noted, sizeof noted);
-  if (n == static_cast<ssize_t>(path_.size()) && path_.compare(0, path_.size(), noted, path_.size()) == 0) return true;
+  if (n == static_cast<ssize_t>(path_.size()) &&
+      path_.compare(0, path_.size(), noted, path_.size()) == 0)
+    return true;
   // Where the file system keeps no such note, only an open by this name finds the journal.
   if (::fsetxattr(data.get(), kPlaceAttribute, path_.data(), path_.size(), 0) != 0) return true;
   noted_.clear();
@@ -499,8 +516,7 @@ namespace {
 int open_for_unit(const std::string& path, const struct stat& data) {
   constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   const int fd = ::open(path.c_str(), kFlags);
-  if (fd < 0)
-    return errno == ENOENT ? ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600) : -1;
+  if (fd < 0) return errno == ENOENT ? ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600) : -1;
   struct stat st {};
   int err = 0;
   if (::fstat(fd, &st) != 0)
@@ -526,8 +542,8 @@ bool UndoJournal::Write(long long old_size, const std::vector<Place>& places) {
   text += "size " + std::to_string(old_size) + "\n";
   text += "file " + std::to_string(static_cast<unsigned long long>(data.st_ino) & LLONG_MAX) + "\n";
   for (const auto& p : places) {
-    text += "at " + std::to_string(static_cast<long long>(p.at)) + " " + std::to_string(p.old_bytes.size()) + " " +
-            std::to_string(p.new_bytes.size()) + "\n";
+    text += "at " + std::to_string(static_cast<long long>(p.at)) + " " +
+            std::to_string(p.old_bytes.size()) + " " + std::to_string(p.new_bytes.size()) + "\n";
     text += p.old_bytes;
     text += p.new_bytes;
     text += '\n';
@@ -545,7 +561,8 @@ bool UndoJournal::Write(long long old_size, const std::vector<Place>& places) {
     if (!ok && (errno == EINVAL || errno == EPERM)) return false;  // not ours to remove
     // Open to whoever may write the data file, so another user's next open can roll it back.
     if (ok && st.st_uid == ::geteuid()) qx::winapi::share_like(fd.get(), data);
-    ok = ok && WriteAllAt(fd.get(), text.data(), text.size(), 0) && file_calls().fsync(fd.get()) == 0;
+    ok = ok && WriteAllAt(fd.get(), text.data(), text.size(), 0) &&
+         file_calls().fsync(fd.get()) == 0;
   }
   if (ok && SyncFolderOf(path_)) return true;
   const int err = errno;
@@ -562,12 +579,15 @@ bool append_note(const std::string& path, std::string_view note) {
   struct stat st {};
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const std::string line = std::string(note) + "\n";
-  return WriteAllAt(fd.get(), line.data(), line.size(), st.st_size) && file_calls().fsync(fd.get()) == 0;
+  return WriteAllAt(fd.get(), line.data(), line.size(), st.st_size) &&
+         file_calls().fsync(fd.get()) == 0;
 }
 
 }  // namespace
 
-void UndoJournal::NoteFailure(int err) { append_note(path_, std::string(kFailed) + std::to_string(err)); }
+void UndoJournal::NoteFailure(int err) {
+  append_note(path_, std::string(kFailed) + std::to_string(err));
+}
 
 bool UndoJournal::Unlink() {
   if (file_calls().unlink(path_.c_str()) == 0 || errno == ENOENT) return true;
@@ -577,7 +597,8 @@ bool UndoJournal::Unlink() {
     Fd fd(::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st {};
     if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-        (st.st_size == 0 || file_calls().ftruncate(fd.get(), 0) == 0) && file_calls().fsync(fd.get()) == 0)
+        (st.st_size == 0 || file_calls().ftruncate(fd.get(), 0) == 0) &&
+        file_calls().fsync(fd.get()) == 0)
       return true;
   }
   errno = err;
@@ -612,7 +633,8 @@ UndoJournal::Outcome only(UndoJournal::Found found) {
 
 }  // namespace
 
-UndoJournal::Outcome UndoJournal::RollBack(int fd, long long most_bytes, const Withdrawn& withdrawn) {
+UndoJournal::Outcome UndoJournal::RollBack(int fd, long long most_bytes,
+                                           const Withdrawn& withdrawn) {
   struct stat data {};
   if (::fstat(fd, &data) != 0) return only(Found::Failed);
   return roll_back(fd, data, most_bytes, withdrawn);
@@ -623,7 +645,8 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
   struct stat st {};
   if (by_note_) {
     // Whatever stands at a place a note names is this file's journal only when it says so.
-    if (::lstat(path_.c_str(), &st) != 0) return only(errno == EACCES ? Found::Unreachable : Found::Nothing);
+    if (::lstat(path_.c_str(), &st) != 0)
+      return only(errno == EACCES ? Found::Unreachable : Found::Nothing);
     if (!S_ISREG(st.st_mode)) return only(Found::Nothing);
   } else if (!NotAFileThere().empty()) {
     return only(Found::NotAFile);
@@ -670,7 +693,8 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
     return out;
   }
   if (by_note_) {
-    if (*read != Read::Whole || unit.former || unit.file != static_cast<long long>(data.st_ino & LLONG_MAX))
+    if (*read != Read::Whole || unit.former ||
+        unit.file != static_cast<long long>(data.st_ino & LLONG_MAX))
       return only(Found::Nothing);  // another file's, or no journal: left as it is
     if (!writers) {
       out.found = Found::NotAWriters;
@@ -703,19 +727,22 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
     return settled(Found::RolledBack, true);
   }
   bool touched = false;
-  act(fd, unit.old_size, unit.places, *planned, withdrawn, unit.undoing, out, touched);  // tells the places only
+  act(fd, unit.old_size, unit.places, *planned, withdrawn, unit.undoing, out,
+      touched);  // tells the places only
   // Nothing of the unit is left: it never reached the file, or no place holds what it wrote.
   const bool own = !out.undone.empty() || !out.withdrawn.empty() ||
-                   std::find(planned->places.begin(), planned->places.end(), Holds::Neither) == planned->places.end();
+                   std::find(planned->places.begin(), planned->places.end(), Holds::Neither) ==
+                       planned->places.end();
   return settled(own ? Found::RolledBack : Found::Foreign, own);
 }
 
-bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<Place>& places, const Withdrawn& withdrawn,
-                          Outcome* done, bool* touched) {
+bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<Place>& places,
+                          const Withdrawn& withdrawn, Outcome* done, bool* touched) {
   Outcome told;
   bool reached = false;
   const std::optional<Plan> planned = plan(fd, places, withdrawn);
-  const bool ok = planned && act(fd, old_size, places, *planned, withdrawn, false, done ? *done : told, reached);
+  const bool ok = planned && act(fd, old_size, places, *planned, withdrawn, false,
+                                 done ? *done : told, reached);
   if (touched) *touched = reached;
   return ok;
 }

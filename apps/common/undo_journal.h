@@ -146,14 +146,15 @@ class UndoJournal {
   // disk. It goes on past a failure, to put back what it can; false (errno of the first failure)
   // when any of it failed. `done` (when given) tells the places as Outcome does, and `touched`
   // whether any of it reached the file.
-  static bool PutBack(int fd, long long old_size, const std::vector<Place>& places, const Withdrawn& withdrawn,
-                      Outcome* done = nullptr, bool* touched = nullptr);
+  static bool PutBack(int fd, long long old_size, const std::vector<Place>& places,
+                      const Withdrawn& withdrawn, Outcome* done = nullptr, bool* touched = nullptr);
   // What stands in the journal's place when it is no regular file ("" for a file, or nothing).
   std::u16string NotAFileThere() const;
 
  private:
   UndoJournal() = default;
-  Outcome roll_back(int fd, const struct stat& data, long long most_bytes, const Withdrawn& withdrawn);
+  Outcome roll_back(int fd, const struct stat& data, long long most_bytes,
+                    const Withdrawn& withdrawn);
 
   std::string data_path_;
   std::string path_;

@@ -31,7 +31,8 @@ struct CustomerRecord {
   static constexpr Field kAddress2{147, 16};
   static constexpr Field kCrLf{163, 2};
   // A code typed with fewer than four characters finds the record: trailing blanks never count.
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kCode.offset, kCode.width}, u"得意先コード"};
+  static constexpr qx::apps::RecordLayout kLayout{
+      kLength, {kCode.offset, kCode.width}, u"得意先コード"};
 };
 
 }  // namespace qx::customer

@@ -74,10 +74,10 @@ struct ButtonDesign {
 };
 
 constexpr ButtonDesign kButtons[] = {
-    {u"CM_First", u"先頭 (F5)", 180},     {u"CM_Prev", u"前頁 (F6)", 900},
-    {u"CM_NextCm", u"次頁 (F7)", 1620},   {u"CM_Last", u"最終 (F8)", 2340},
-    {u"CM_FirstS", u" Ａ   (F9)", 3120},  {u"Cm_PrevS", u"  Ｂ  (F10)", 3840},
-    {u"CM_Help", u"案内 (F11)", 4560},    {u"CM_Execute", u"登録 (F12)", 5280},
+    {u"CM_First", u"先頭 (F5)", 180},    {u"CM_Prev", u"前頁 (F6)", 900},
+    {u"CM_NextCm", u"次頁 (F7)", 1620},  {u"CM_Last", u"最終 (F8)", 2340},
+    {u"CM_FirstS", u" Ａ   (F9)", 3120}, {u"Cm_PrevS", u"  Ｂ  (F10)", 3840},
+    {u"CM_Help", u"案内 (F11)", 4560},   {u"CM_Execute", u"登録 (F12)", 5280},
 };
 
 constexpr bool ButtonsFollowTheirNames() {

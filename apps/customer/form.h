@@ -23,8 +23,8 @@ inline constexpr std::array<std::u16string_view, 10> kHeadControls = {
 
 // The button row, left to right: F5 to F12 in the order of their keys.
 inline constexpr std::array<std::u16string_view, 8> kCommandButtons = {
-    u"CM_First", u"CM_Prev", u"CM_NextCm", u"CM_Last",
-    u"CM_FirstS", u"Cm_PrevS", u"CM_Help", u"CM_Execute"};
+    u"CM_First",  u"CM_Prev",  u"CM_NextCm", u"CM_Last",
+    u"CM_FirstS", u"Cm_PrevS", u"CM_Help",   u"CM_Execute"};
 
 // Builds the form in the session, not yet loaded or shown.
 qx::forms::Form& BuildForm(qx::forms::Session& session);

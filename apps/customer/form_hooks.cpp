@@ -39,11 +39,9 @@ struct Copied {
 
 // The items a write takes from the screen, in the order they are copied; the date is not stored.
 constexpr Copied kCopied[] = {
-    {u"HD_WalnuCd", R::kCode},       {u"HD_WALNUKN", R::kReading},
-    {u"HD_WalnuNm", R::kName},       {u"HD_WALNUUB", R::kPostal},
-    {u"HD_WALNUJU1", R::kAddress1},  {u"HD_WALNUJU2", R::kAddress2},
-    {u"HD_TANTOU", R::kTantou},      {u"HD_WALNUTEL", R::kTel},
-    {u"HD_WALNUFAX", R::kFax}};
+    {u"HD_WalnuCd", R::kCode},   {u"HD_WALNUKN", R::kReading},   {u"HD_WalnuNm", R::kName},
+    {u"HD_WALNUUB", R::kPostal}, {u"HD_WALNUJU1", R::kAddress1}, {u"HD_WALNUJU2", R::kAddress2},
+    {u"HD_TANTOU", R::kTantou},  {u"HD_WALNUTEL", R::kTel},      {u"HD_WALNUFAX", R::kFax}};
 
 struct Help {
   std::u16string_view item;
@@ -139,7 +137,8 @@ void SayNotAsRead(Walnu& w, std::u16string_view what) {
     w.Warn(GoneText(code));
     return;
   }
-  w.Warn(u"得意先がほかで変更されたため、" + std::u16string(what) + u"できません。（得意先コード " + code + u"）");
+  w.Warn(u"得意先がほかで変更されたため、" + std::u16string(what) + u"できません。（得意先コード " +
+         code + u"）");
 }
 
 // The record in the buffer, at the file's position, is shown; a note of a write goes once the
@@ -175,7 +174,8 @@ ItemValue Moved(Walnu& w, int result, std::int32_t page) {
 bool ShowAt(Walnu& w, std::int32_t n, const std::u16string& code) {
   if (n < 1 || n > w.customers.count()) return false;
   w.customers.ReadRec(n);
-  if (w.customers.record().substr(0, 1) != "1" || CodeOf(w.customers.record()) != code) return false;
+  if (w.customers.record().substr(0, 1) != "1" || CodeOf(w.customers.record()) != code)
+    return false;
   w.customers.set_position(n);
   ShowRead(w);
   return true;
@@ -193,8 +193,8 @@ ItemValue Current(Walnu& w, bool choice) {
     return Int(1);
   }
   const std::int32_t n = picked != 0 ? picked : w.shown.first();
-  const std::u16string code = picked != 0 ? qx::text::RTrim(qx::basic::Format(w.picked_code))
-                                          : CodeOf(w.shown[0].bytes);
+  const std::u16string code =
+      picked != 0 ? qx::text::RTrim(qx::basic::Format(w.picked_code)) : CodeOf(w.shown[0].bytes);
   if (ShowAt(w, n, code)) {
     if (picked == 0) return Int(1);
     // Taken: the chosen code names the customer in the write messages, and the label counts it
@@ -285,7 +285,8 @@ ItemValue Delete(Walnu& w) {
   const std::u16string code = w.customers.field(R::kCode.offset, R::kCode.width);
   w.chosen_code = Variant(code);
   w.note.Show(w.screen->pp,
-              u"伝票を削除しました。(伝票番号" + qx::basic::Format(Variant(qx::text::RTrim(code)), u"0") + u")",
+              u"伝票を削除しました。(伝票番号" +
+                  qx::basic::Format(Variant(qx::text::RTrim(code)), u"0") + u")",
               kBlack);
   --w.count;
   --w.page;
@@ -311,8 +312,9 @@ void Walnu::FromDB() {
 }
 
 void Walnu::ShowPage() {
-  form.get<fm::Label>(u"PageIndi").Caption(qx::text::from_utf8(std::to_string(page)) + u"/" +
-                                           qx::text::from_utf8(std::to_string(count)));
+  form.get<fm::Label>(u"PageIndi")
+      .Caption(qx::text::from_utf8(std::to_string(page)) + u"/" +
+               qx::text::from_utf8(std::to_string(count)));
 }
 
 // ---- the hooks ----------------------------------------------------------------------------------
@@ -320,7 +322,8 @@ void Walnu::ShowPage() {
 void AddFormHooks(Walnu& w) {
   sc::Hooks& h = w.hooks;
   h.on(E::BeginPrg, [&w](sc::FormCall&) {
-    qx::apps::EndIfAnotherCopyRuns(w.instance_lock_, w.folder, "walnu", {{qx::text::to_host(w.PathOf(R::kFile))}});
+    qx::apps::EndIfAnotherCopyRuns(w.instance_lock_, w.folder, "walnu",
+                                   {{qx::text::to_host(w.PathOf(R::kFile))}});
     w.form.Move((w.session.ScreenWidth() - w.form.Width()) / 2,
                 (w.session.ScreenHeight() - w.form.Height()) / 2);
     return True();

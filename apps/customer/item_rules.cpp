@@ -36,8 +36,7 @@ bool DropGroup(std::u16string_view& rest, size_t least) {
 
 // Required items: empty gives the item's code.
 void Required(Walnu& w, std::u16string_view item, int code) {
-  w.hooks.on(item, I::Check,
-             [code](sc::ItemCall& c) { return Code(IsNull(c.value) ? code : 0); });
+  w.hooks.on(item, I::Check, [code](sc::ItemCall& c) { return Code(IsNull(c.value) ? code : 0); });
 }
 
 void CodeRules(Walnu& w) {
@@ -57,8 +56,7 @@ void CodeRules(Walnu& w) {
         w.picked = w.customers.position();
         w.picked_code = c.value;
         return Code(0);
-      default:
-        return Code(0);
+      default: return Code(0);
     }
   });
   h.on(u"HD_WalnuCd", I::Term, [](sc::ItemCall& c) {
@@ -90,8 +88,7 @@ void AddressRules(Walnu& w) {
     const std::u16string text = basic::CStr(c.value);
     return Code(text.size() != 8 || text.find(u' ') != std::u16string::npos ? 700 : 0);
   });
-  h.on(u"HD_TODAY", I::InitVal,
-       [](sc::ItemCall&) -> ItemValue { return Variant(basic::Today()); });
+  h.on(u"HD_TODAY", I::InitVal, [](sc::ItemCall&) -> ItemValue { return Variant(basic::Today()); });
 }
 
 void PhoneRules(Walnu& w) {

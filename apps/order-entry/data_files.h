@@ -43,7 +43,8 @@ struct OrderSlipRecord {
   static constexpr Field kAmount{44, 10, true};
   static constexpr Field kRemark{54, 50};
   static constexpr Field kCrLf{104, 2};
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kSlipNumber.offset, kSlipNumber.width}, u"伝票番号", 6};
+  static constexpr qx::apps::RecordLayout kLayout{
+      kLength, {kSlipNumber.offset, kSlipNumber.width}, u"伝票番号", 6};
 };
 
 // One orderer of HatmtCd.Fil.

@@ -41,15 +41,16 @@ constexpr BoxDesign kHeadBoxes[] = {
 constexpr BoxDesign kBodyBoxes[] = {
     {u"BD_明細番号", u"##0", 300, 1920, 495, 360, 7, vbRightJustify},
     {u"BD_商品コード", u"@@@@@@@@", 780, 1920, 1095, 360, 12, vbLeftJustify, true},
-    {u"BD_商品名称", u"商品名あいうえおかき", 1860, 1920, 2655, 360, 24, vbLeftJustify, false, true},
+    {u"BD_商品名称", u"商品名あいうえおかき", 1860, 1920, 2655, 360, 24, vbLeftJustify, false,
+     true},
     {u"BD_受注個数", u"#,##0", 4500, 1920, 735, 360, 9, vbRightJustify, true},
     {u"BD_商品単価", u"\\###,##0", 5220, 1920, 1095, 360, 12, vbRightJustify, true},
     {u"BD_受注金額", u"\\#,###,###,##0", 6300, 1920, 1815, 360, 18, vbRightJustify, true},
 };
 
 constexpr BoxDesign kTailBoxes[] = {
-    {u"TL_注釈", u"備考欄いろはにほへとちりぬるをわかよたれそつねならむうい", 1080, 4800, 3072, 360, 0,
-     vbLeftJustify, true, false, kNavy, 4},
+    {u"TL_注釈", u"備考欄いろはにほへとちりぬるをわかよたれそつねならむうい", 1080, 4800, 3072, 360,
+     0, vbLeftJustify, true, false, kNavy, 4},
     {u"TL_受注合計金額", u"\\###,###,###,##0", 6060, 4800, 2052, 360, 20, vbRightJustify},
 };
 
@@ -74,11 +75,11 @@ struct ButtonDesign {
 };
 
 constexpr ButtonDesign kButtons[] = {
-    {u"CM_ClearDe", u"初", 300},   {u"CM_DeleteDe", u"削", 600},  {u"CM_InsertDe", u"挿", 900},
-    {u"CM_UndoDe", u"復", 1260},   {u"CM_Execute", u"登", 1740},  {u"CM_Cancel", u"初", 2040},
-    {u"CM_AppendC", u"追", 2520},  {u"CM_SelectCm", u"選", 2820}, {u"CM_Indicate", u"表", 3120},
-    {u"CM_UpdateC", u"更", 3420},  {u"CM_DeleteCm", u"削", 3900}, {u"CM_First", u"頭", 4320},
-    {u"CM_Prev", u"前", 4620},     {u"CM_NextCm", u"次", 4920},   {u"CM_Last", u"尾", 5220},
+    {u"CM_ClearDe", u"初", 300},  {u"CM_DeleteDe", u"削", 600},  {u"CM_InsertDe", u"挿", 900},
+    {u"CM_UndoDe", u"復", 1260},  {u"CM_Execute", u"登", 1740},  {u"CM_Cancel", u"初", 2040},
+    {u"CM_AppendC", u"追", 2520}, {u"CM_SelectCm", u"選", 2820}, {u"CM_Indicate", u"表", 3120},
+    {u"CM_UpdateC", u"更", 3420}, {u"CM_DeleteCm", u"削", 3900}, {u"CM_First", u"頭", 4320},
+    {u"CM_Prev", u"前", 4620},    {u"CM_NextCm", u"次", 4920},   {u"CM_Last", u"尾", 5220},
 };
 
 constexpr bool ButtonsFollowTheirNames() {
@@ -129,7 +130,6 @@ Label& AddLabel(Form& f, const LabelDesign& d) {
   }
   return l;
 }
-
 
 void AddMenus(Form& f) {
   // "初" and "削" each caption two buttons; the entries' captions tell them apart.

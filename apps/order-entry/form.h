@@ -19,14 +19,16 @@ inline constexpr std::u16string_view kIcon = u"mefra.xpm";
 inline constexpr std::array<std::u16string_view, 4> kHeadControls = {
     u"HD_受注コード", u"HD_受注日付", u"HD_発注元コード", u"HD_発注元名称"};
 inline constexpr std::array<std::u16string_view, 6> kBodyColumns = {
-    u"BD_明細番号", u"BD_商品コード", u"BD_商品名称", u"BD_受注個数", u"BD_商品単価", u"BD_受注金額"};
-inline constexpr std::array<std::u16string_view, 2> kTailControls = {u"TL_注釈", u"TL_受注合計金額"};
+    u"BD_明細番号", u"BD_商品コード", u"BD_商品名称",
+    u"BD_受注個数", u"BD_商品単価",   u"BD_受注金額"};
+inline constexpr std::array<std::u16string_view, 2> kTailControls = {u"TL_注釈",
+                                                                     u"TL_受注合計金額"};
 
 // The fifteen one-kanji buttons of the button strip, left to right.
 inline constexpr std::array<std::u16string_view, 15> kCommandButtons = {
-    u"CM_ClearDe", u"CM_DeleteDe", u"CM_InsertDe", u"CM_UndoDe",  u"CM_Execute",
-    u"CM_Cancel",  u"CM_AppendC",  u"CM_SelectCm", u"CM_Indicate", u"CM_UpdateC",
-    u"CM_DeleteCm", u"CM_First",   u"CM_Prev",     u"CM_NextCm",  u"CM_Last"};
+    u"CM_ClearDe",  u"CM_DeleteDe", u"CM_InsertDe", u"CM_UndoDe",   u"CM_Execute",
+    u"CM_Cancel",   u"CM_AppendC",  u"CM_SelectCm", u"CM_Indicate", u"CM_UpdateC",
+    u"CM_DeleteCm", u"CM_First",    u"CM_Prev",     u"CM_NextCm",   u"CM_Last"};
 
 // Builds the form in the session, not yet loaded or shown.
 qx::forms::Form& BuildForm(qx::forms::Session& session);

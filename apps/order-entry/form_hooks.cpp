@@ -83,9 +83,9 @@ void Mefra::FromDB(int n) {
   const std::u16string date = text(R::kOrderDate);
   const Variant stored(date);
   sc::Set_(s, u"HD_受注日付",
-           qx::basic::IsDate(stored)
-               ? qx::basic::Format(Variant(qx::basic::CDate(stored)), sc::ItemOf(s, u"HD_受注日付").Format)
-               : date);
+           qx::basic::IsDate(stored) ? qx::basic::Format(Variant(qx::basic::CDate(stored)),
+                                                         sc::ItemOf(s, u"HD_受注日付").Format)
+                                     : date);
   sc::Set_(s, u"HD_発注元コード", text(R::kOrdererCode));
   sc::Set_(s, u"BD_商品コード", n, text(R::kProductCode));
   sc::Set_(s, u"BD_受注個数", n, NumberText(slips, R::kQuantity, u"受注個数"));
@@ -166,8 +166,9 @@ bool NumbersFit(Mefra& m) {
     std::u16string_view item;
     Field field;
   };
-  static constexpr Number kNumbers[] = {
-      {u"BD_受注個数", R::kQuantity}, {u"BD_商品単価", R::kUnitPrice}, {u"BD_受注金額", R::kAmount}};
+  static constexpr Number kNumbers[] = {{u"BD_受注個数", R::kQuantity},
+                                        {u"BD_商品単価", R::kUnitPrice},
+                                        {u"BD_受注金額", R::kAmount}};
   sc::Screen& s = *m.screen;
   for (int n = 0; n < s.pp.UsedLines1; ++n) {
     for (const Number& x : kNumbers) {
@@ -194,7 +195,8 @@ ItemValue Append(Mefra& m) {
   }
   // On a failure the slip stays on the screen to be written again.
   if (!SlipFile(m).Append(slip, [&m](int n) { m.ToDB(n); })) return Int(0);
-  rt::QX_ShowMsg(s.pp, u"伝票を発行しました。(伝票番号" + qx::basic::Format(slip, u"0") + u")", kBlack);
+  rt::QX_ShowMsg(s.pp, u"伝票を発行しました。(伝票番号" + qx::basic::Format(slip, u"0") + u")",
+                 kBlack);
   return Int(5);
 }
 
@@ -219,7 +221,8 @@ ItemValue Update(Mefra& m) {
         m.slips.set_field(R::kSlipNumber.offset, R::kSlipNumber.width, key);
       }))
     return Int(0);
-  rt::QX_ShowMsg(s.pp, u"伝票を更新しました。(伝票番号" + qx::basic::Format(m.current_slip, u"0") + u")",
+  rt::QX_ShowMsg(s.pp,
+                 u"伝票を更新しました。(伝票番号" + qx::basic::Format(m.current_slip, u"0") + u")",
                  kBlack);
   return Int(4);
 }
@@ -268,8 +271,8 @@ std::u16string CheckText(int code) {
 }
 
 // The eight buttons the mode hooks switch, in the order of the flags given.
-constexpr std::u16string_view kModeButtons[] = {u"CM_AppendC", u"CM_DeleteCm", u"CM_First",
-                                                u"CM_Indicate", u"CM_Last",    u"CM_NextCm",
+constexpr std::u16string_view kModeButtons[] = {u"CM_AppendC",  u"CM_DeleteCm", u"CM_First",
+                                                u"CM_Indicate", u"CM_Last",     u"CM_NextCm",
                                                 u"CM_Prev",     u"CM_UpdateC"};
 
 void ModeLook(Mefra& m, fm::Color colour, std::u16string_view on) {
@@ -284,7 +287,8 @@ void ModeLook(Mefra& m, fm::Color colour, std::u16string_view on) {
 void AddFormHooks(Mefra& m) {
   sc::Hooks& h = m.hooks;
   h.on(E::BeginPrg, [&m](sc::FormCall& c) {
-    qx::apps::EndIfAnotherCopyRuns(m.instance_lock_, m.folder, "mefra", {{qx::text::to_host(m.PathOf(R::kFile))}});
+    qx::apps::EndIfAnotherCopyRuns(m.instance_lock_, m.folder, "mefra",
+                                   {{qx::text::to_host(m.PathOf(R::kFile))}});
     // Every second detail line on a light background, from the first load on.
     rt::StatusColors.Back[1] = kStripe;
     for (int pos = c.pp.Body1Pos; pos < c.pp.TailPos; ++pos)

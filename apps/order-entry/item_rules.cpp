@@ -138,14 +138,12 @@ void SlipNumberRules(Mefra& m) {
         const ItemValue last = basic::Sub(Proposal(m), Variant(std::int16_t{1}));
         return IsNull(last) ? last : ItemValue(basic::Format(last));
       }
-      default:
-        return IsNull(c.value) ? Null() : ItemValue(basic::Format(c.value));
+      default: return IsNull(c.value) ? Null() : ItemValue(basic::Format(c.value));
     }
   });
   h.on(item, I::Skip, [&m](sc::ItemCall& c) {
     // Without a proposed number the cursor stays on the item.
-    if (m.slip_skipped || !NewSlipNumbered(m))
-      return Bool(false);
+    if (m.slip_skipped || !NewSlipNumbered(m)) return Bool(false);
     m.slip_skipped = true;
     c.pp.MoveDir = rt::kMoveForward;
     return Bool(true);
@@ -283,9 +281,8 @@ void ProductRules(Mefra& m) {
       sc::Set_(c.screen, u"BV_手入力", c.line, u"", 6);
     return Code(0);
   });
-  h.on(u"BD_商品名称", I::Derived, [&m](sc::ItemCall& c) {
-    return MasterText(m.products, c.get(u"BD_商品コード"), P::kName);
-  });
+  h.on(u"BD_商品名称", I::Derived,
+       [&m](sc::ItemCall& c) { return MasterText(m.products, c.get(u"BD_商品コード"), P::kName); });
 }
 
 void AmountRules(Mefra& m) {

@@ -32,7 +32,8 @@ Mefra::Mefra(fm::Session& s, std::filesystem::path f)
   orderers.on_report = show;
   products.on_report = show;
   line_ends = std::make_unique<qx::apps::LineEndChecks>(
-      form, std::vector{qx::apps::LineEndsOf(slips), qx::apps::LineEndsOf(orderers), qx::apps::LineEndsOf(products)});
+      form, std::vector{qx::apps::LineEndsOf(slips), qx::apps::LineEndsOf(orderers),
+                        qx::apps::LineEndsOf(products)});
   AddFormHooks(*this);
   AddItemRules(*this);
   // A log-out or a kill asks the clerk to end the program first; the slip stays as it is.

@@ -31,7 +31,9 @@ namespace {
 constexpr int kOrdererCodeCtl = 2;  // HD_発注元コード
 constexpr int kProductCodeCtl = 5;  // BD_商品コード, row 0
 
-std::string_view Bytes(std::string_view record, Field f) { return record.substr(f.offset, f.width); }
+std::string_view Bytes(std::string_view record, Field f) {
+  return record.substr(f.offset, f.width);
+}
 
 bool PlainAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
@@ -51,14 +53,15 @@ void AppendSlipNumber(ustring& line, std::string_view bytes) {
   static_assert(S::kSlipNumber.width == 6, "the six digits fill the field");
   const size_t first = bytes.find_first_not_of(' ');
   const size_t end = bytes.find_last_not_of(' ') + 1;
-  if (first != std::string_view::npos &&
-      std::all_of(bytes.begin() + first, bytes.begin() + end, [](char c) { return c >= '0' && c <= '9'; })) {
+  if (first != std::string_view::npos && std::all_of(bytes.begin() + first, bytes.begin() + end,
+                                                     [](char c) { return c >= '0' && c <= '9'; })) {
     line.append(6 - (end - first), u'0');
     line.append(bytes.begin() + first, bytes.begin() + end);
     return;
   }
-  line += qx::text::fit_bytes(qx::apps::SlipNumberText(qx::runtime::ItemValue(qx::text::from_cp932(bytes))),
-                              S::kSlipNumber.width);
+  line += qx::text::fit_bytes(
+      qx::apps::SlipNumberText(qx::runtime::ItemValue(qx::text::from_cp932(bytes))),
+      S::kSlipNumber.width);
 }
 
 // An orderer code as the orderer file compares it: its text without trailing blanks and letter
@@ -68,14 +71,15 @@ std::optional<std::uint64_t> PackedOrdererCode(std::string_view bytes, ustring& 
   static_assert(OrdererRecord::kCode.width <= 8);
   char text[8];
   size_t length = 0;
-  if (PlainAscii(bytes)) {  // the bytes are the text
+  if (PlainAscii(bytes)) {                     // the bytes are the text
     length = bytes.find_last_not_of(' ') + 1;  // npos + 1: all blank
     for (size_t i = 0; i < length; ++i)
       text[i] = static_cast<char>(bytes[i] >= 'A' && bytes[i] <= 'Z' ? bytes[i] + 0x20 : bytes[i]);
   } else {
     folded = qx::text::LCase(qx::text::RTrim(qx::text::from_cp932(bytes)));
-    if (folded.size() > sizeof text ||
-        !std::all_of(folded.begin(), folded.end(), [](char16_t c) { return c >= 0x20 && c <= 0x7e; }))
+    if (folded.size() > sizeof text || !std::all_of(folded.begin(), folded.end(), [](char16_t c) {
+          return c >= 0x20 && c <= 0x7e;
+        }))
       return std::nullopt;
     length = folded.size();
     std::copy(folded.begin(), folded.end(), text);
@@ -156,13 +160,14 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             std::string last_number;
             // Room for every record at once: buffers doubled in the pass would copy themselves
             // there, with the windows waiting.
-            qx::apps::FillPauses::Aside([&, records = static_cast<size_t>(std::max(m.slips.count(), 0))] {
-              constexpr size_t kHead = S::kSlipNumber.width + 2 + S::kOrderDate.width + 2;
-              heads.reserve(records * kHead);
-              ends.reserve(records);
-              codes.reserve(records * S::kOrdererCode.width);
-              places.reserve(records);
-            });
+            qx::apps::FillPauses::Aside(
+                [&, records = static_cast<size_t>(std::max(m.slips.count(), 0))] {
+                  constexpr size_t kHead = S::kSlipNumber.width + 2 + S::kOrderDate.width + 2;
+                  heads.reserve(records * kHead);
+                  ends.reserve(records);
+                  codes.reserve(records * S::kOrdererCode.width);
+                  places.reserve(records);
+                });
             ForEachActive(m.slips, [&](std::int32_t place) {
               const std::string_view number = Bytes(m.slips.record(), S::kSlipNumber);
               if (!ends.empty() && SameText(number, last_number)) return;
@@ -181,7 +186,8 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             });
             constexpr size_t kAhead = 16;
             const auto code = [&codes](size_t n) {
-              return std::string_view(codes).substr(n * S::kOrdererCode.width, S::kOrdererCode.width);
+              return std::string_view(codes).substr(n * S::kOrdererCode.width,
+                                                    S::kOrdererCode.width);
             };
             qx::text::Lines lines;
             qx::apps::FillPauses::Aside(

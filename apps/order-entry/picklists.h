@@ -14,8 +14,8 @@ class Mefra;
 std::unique_ptr<qx::apps::PickList> MakeSlipList(Mefra& m);
 // frm発注元コード: modal, by name; a choice counts only while the cursor is in HD_発注元コード.
 std::unique_ptr<qx::apps::PickList> MakeOrdererList(Mefra& m);
-// frm商品コード: modeless, in file order; a choice counts only while the cursor is in a product code
-// of the body, and gives the focus back to the entry form.
+// frm商品コード: modeless, in file order; a choice counts only while the cursor is in a product
+// code of the body, and gives the focus back to the entry form.
 std::unique_ptr<qx::apps::PickList> MakeProductList(Mefra& m);
 
 }  // namespace qx::order_entry

@@ -101,7 +101,10 @@ struct SampleSlip {
 // product's price. The second orderer code is typed in lower case for a master in capitals.
 const std::vector<SampleSlip>& Slips() {
   static const std::vector<SampleSlip> slips = {
-      {u"1", u"2026/04/06", u"tk-001", u"４月分定期納品",
+      {u"1",
+       u"2026/04/06",
+       u"tk-001",
+       u"４月分定期納品",
        {{u"PA-00001", 10}, {u"BP-00001", 50}, {u"FL-00001", 100}}},
       {u"2", u"2026/04/13", u"ng-001", u"至急　午前中に納品のこと", {{u"OA-00002", 2}}},
       {u"3", u"2026/05/08", u"os-002", u"", {{u"NB-00001", 30}, {u"ST-00007", 3}}},

@@ -27,10 +27,10 @@ sc::ScreenDef Build() {
   d.ScrollToUsed = false;
   d.timer_ms = 1;
   d.snap = sc::RowSnap{360, 345, 180};
-  d.alt_key_buttons = {u"CM_AppendC", u"CM_Cancel",   u"CM_ClearDe", u"CM_DeleteCm",
-                       u"CM_DeleteDe", u"CM_Execute", u"CM_First",   u"CM_Indicate",
-                       u"CM_InsertDe", u"CM_Last",    u"CM_NextCm",  u"CM_Prev",
-                       u"CM_SelectCm", u"CM_UndoDe",  u"CM_UpdateC", u"CS_商品コード",
+  d.alt_key_buttons = {u"CM_AppendC",     u"CM_Cancel",  u"CM_ClearDe", u"CM_DeleteCm",
+                       u"CM_DeleteDe",    u"CM_Execute", u"CM_First",   u"CM_Indicate",
+                       u"CM_InsertDe",    u"CM_Last",    u"CM_NextCm",  u"CM_Prev",
+                       u"CM_SelectCm",    u"CM_UndoDe",  u"CM_UpdateC", u"CS_商品コード",
                        u"CS_発注元コード"};
   // The list buttons send the cursor to these items, whose arrival then opens the list.
   d.slist_on_arrival = {u"HD_受注コード", u"HD_発注元コード", u"BD_商品コード"};
@@ -41,18 +41,20 @@ sc::ScreenDef Build() {
   // The total always comes last, from the current line's amount; a new product re-prices the
   // line before it names it, and the amount learns the product's previous code.
   const sc::Sequence amount = {D(u"BD_受注金額"), N(u"bd_受注金額"), D(u"TL_受注合計金額")};
-  d.line_derive = {D(u"BD_商品単価"), N(u"bd_商品単価"), D(u"BD_受注金額"), N(u"bd_受注金額"),
-                   D(u"TL_受注合計金額"), D(u"BD_商品名称")};
+  d.line_derive = {D(u"BD_商品単価"), N(u"bd_商品単価"),     D(u"BD_受注金額"),
+                   N(u"bd_受注金額"), D(u"TL_受注合計金額"), D(u"BD_商品名称")};
   d.items[u"HD_発注元コード"].changed = {D(u"HD_発注元名称")};
   d.items[u"BD_商品コード"].changed = {D(u"BD_商品単価"), D(u"BD_商品名称"), N(u"bd_商品単価"),
-                                      D(u"BD_受注金額"), N(u"bd_受注金額"), D(u"TL_受注合計金額")};
+                                       D(u"BD_受注金額"), N(u"bd_受注金額"), D(u"TL_受注合計金額")};
   d.items[u"BD_受注個数"].changed = amount;
   d.items[u"BD_商品単価"].changed = amount;
   d.items[u"BD_受注金額"].changed = {D(u"TL_受注合計金額")};
 
   // Record fields narrower than the items' display lengths, and the remark's, which has none.
-  for (const auto& [item, width] : {std::pair{u"BD_受注個数", 4}, {u"BD_商品単価", 6},
-                                    {u"BD_受注金額", 10}, {u"TL_注釈", 50},
+  for (const auto& [item, width] : {std::pair{u"BD_受注個数", 4},
+                                    {u"BD_商品単価", 6},
+                                    {u"BD_受注金額", 10},
+                                    {u"TL_注釈", 50},
                                     {u"TL_受注合計金額", 12}})
     d.items[item].record_width = width;
 

@@ -58,7 +58,8 @@ struct PersonnelRecord {
   static constexpr Field kMongonA{155, 40};
   static constexpr Field kMongonB{195, 40};
   static constexpr Field kCrLf{235, 2};
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kSyokuban.offset, kSyokuban.width}, u"行員番号"};
+  static constexpr qx::apps::RecordLayout kLayout{
+      kLength, {kSyokuban.offset, kSyokuban.width}, u"行員番号"};
 };
 
 // The code files: a status, the code (the key), its name and CR LF; the code and name widths are

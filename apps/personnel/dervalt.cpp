@@ -23,8 +23,9 @@ Dervalt::Dervalt(fm::Session& s, std::filesystem::path f)
   changes.on_report = show;
   for (Group g : {kBranch, kQualification, kGrade, kPost}) CodeFile(g).on_report = show;
   line_ends = std::make_unique<qx::apps::LineEndChecks>(
-      form, std::vector{qx::apps::LineEndsOf(changes), qx::apps::LineEndsOf(branches), qx::apps::LineEndsOf(qualifications),
-                        qx::apps::LineEndsOf(grades), qx::apps::LineEndsOf(posts)});
+      form, std::vector{qx::apps::LineEndsOf(changes), qx::apps::LineEndsOf(branches),
+                        qx::apps::LineEndsOf(qualifications), qx::apps::LineEndsOf(grades),
+                        qx::apps::LineEndsOf(posts)});
   AddFormHooks(*this);
   AddItemRules(*this);
   screen = std::make_unique<sc::Screen>(PersonnelDef(), hooks,

@@ -36,18 +36,14 @@ struct Copied {
 
 // The 26 items a write takes from the screen, in record order.
 constexpr Copied kWritten[] = {
-    {u"HD_Oprname", R::kOprname},   {u"HD_Syokuban", R::kSyokuban},
-    {u"HD_Simei", R::kSimei},       {u"HD_ButencA", R::kButencA},
-    {u"HD_ButennA", R::kButennA},   {u"HD_SikakucA", R::kSikakucA},
-    {u"HD_SikakunA", R::kSikakunA}, {u"HD_SyokucA", R::kSyokucA},
-    {u"HD_SyokunA", R::kSyokunA},   {u"HD_YakucA", R::kYakucA},
-    {u"HD_YakunA", R::kYakunA},     {u"HD_IdoucB", R::kIdoucB},
-    {u"HD_IdounB", R::kIdounB},     {u"HD_ButencB", R::kButencB},
-    {u"HD_ButennB", R::kButennB},   {u"HD_SikakucB", R::kSikakucB},
-    {u"HD_SikakunB", R::kSikakunB}, {u"HD_SyokucB", R::kSyokucB},
-    {u"HD_SyokunB", R::kSyokunB},   {u"HD_YakucB", R::kYakucB},
-    {u"HD_YakunB", R::kYakunB},     {u"HD_Syokunou", R::kSyokunou},
-    {u"HD_Honnin", R::kHonnin},     {u"HD_Yakufu", R::kYakufu},
+    {u"HD_Oprname", R::kOprname},   {u"HD_Syokuban", R::kSyokuban}, {u"HD_Simei", R::kSimei},
+    {u"HD_ButencA", R::kButencA},   {u"HD_ButennA", R::kButennA},   {u"HD_SikakucA", R::kSikakucA},
+    {u"HD_SikakunA", R::kSikakunA}, {u"HD_SyokucA", R::kSyokucA},   {u"HD_SyokunA", R::kSyokunA},
+    {u"HD_YakucA", R::kYakucA},     {u"HD_YakunA", R::kYakunA},     {u"HD_IdoucB", R::kIdoucB},
+    {u"HD_IdounB", R::kIdounB},     {u"HD_ButencB", R::kButencB},   {u"HD_ButennB", R::kButennB},
+    {u"HD_SikakucB", R::kSikakucB}, {u"HD_SikakunB", R::kSikakunB}, {u"HD_SyokucB", R::kSyokucB},
+    {u"HD_SyokunB", R::kSyokunB},   {u"HD_YakucB", R::kYakucB},     {u"HD_YakunB", R::kYakunB},
+    {u"HD_Syokunou", R::kSyokunou}, {u"HD_Honnin", R::kHonnin},     {u"HD_Yakufu", R::kYakufu},
     {u"HD_MongonA", R::kMongonA},   {u"HD_MongonB", R::kMongonB}};
 
 constexpr Copied kDates[] = {{u"HD_Sysday", R::kSysday}, {u"HD_Idouday", R::kIdouday}};
@@ -96,8 +92,8 @@ void ResultBox(const Dervalt& d, std::u16string_view done) {
 
 // The staff number of a record's bytes, as the boxes name it.
 std::u16string StaffNumberOf(std::string_view bytes) {
-  return qx::text::RTrim(qx::text::from_cp932(bytes.substr(static_cast<size_t>(R::kSyokuban.offset),
-                                                           static_cast<size_t>(R::kSyokuban.width))));
+  return qx::text::RTrim(qx::text::from_cp932(bytes.substr(
+      static_cast<size_t>(R::kSyokuban.offset), static_cast<size_t>(R::kSyokuban.width))));
 }
 
 std::u16string GoneText(const std::u16string& number) {
@@ -171,7 +167,8 @@ ItemValue Current(Dervalt& d, bool choice) {
 bool WriteShown(Dervalt& d, bool remove, std::u16string_view what) {
   d.picked = 0;
   if (d.shown.empty()) {
-    d.Warn(GoneText(qx::text::Trim(qx::basic::Format(sc::ItemOf(*d.screen, u"HD_Syokuban").Value))));
+    d.Warn(
+        GoneText(qx::text::Trim(qx::basic::Format(sc::ItemOf(*d.screen, u"HD_Syokuban").Value))));
     return false;
   }
   int r;
@@ -195,8 +192,8 @@ bool WriteShown(Dervalt& d, bool remove, std::u16string_view what) {
   if (d.shown.Look(d.changes) == qx::apps::ShownRecords::State::Gone)
     d.Warn(GoneText(number));
   else
-    d.Warn(u"異動情報がほかで変更されたため、" + std::u16string(what) + u"できません。（行員番号 " + number +
-           u"）");
+    d.Warn(u"異動情報がほかで変更されたため、" + std::u16string(what) + u"できません。（行員番号 " +
+           number + u"）");
   return false;
 }
 
@@ -314,7 +311,8 @@ void Dervalt::FromDB() {
 void AddFormHooks(Dervalt& d) {
   sc::Hooks& h = d.hooks;
   h.on(E::BeginPrg, [&d](sc::FormCall&) {
-    qx::apps::EndIfAnotherCopyRuns(d.instance_lock_, d.folder, "dervalt", {{qx::text::to_host(d.PathOf(R::kFile))}});
+    qx::apps::EndIfAnotherCopyRuns(d.instance_lock_, d.folder, "dervalt",
+                                   {{qx::text::to_host(d.PathOf(R::kFile))}});
     // The change colour's table entry is the program's own; nothing else in it uses entry 1.
     qx::runtime::StatusColors.Back[kChangeCode] = kChangeBack;
     return ItemValue();
@@ -356,7 +354,8 @@ void AddFormHooks(Dervalt& d) {
   h.on(E::Delete, [&d](sc::FormCall&) { return Delete(d); });
   h.on(E::ErrorMsg, [&d](sc::FormCall& c) {
     fm::Beep();
-    const bool unreadable = qx::basic::IsNumeric(c.code) && qx::basic::CDbl(c.code) == kUnreadableCode;
+    const bool unreadable =
+        qx::basic::IsNumeric(c.code) && qx::basic::CDbl(c.code) == kUnreadableCode;
     fm::MsgBox(unreadable ? d.unreadable_code : CheckText(c.code), fm::vbOKOnly);
     return ItemValue();
   });

@@ -52,12 +52,12 @@ struct GroupItems {
 constexpr std::array<GroupItems, 4> kGroups{{
     {kBranch, u"部店コード", BranchRecord::kFile, BranchRecord::kName, u"HD_ButencA", u"HD_ButennA",
      u"HD_ButencB", u"HD_ButennB", 110},
-    {kQualification, u"資格コード", QualificationRecord::kFile, QualificationRecord::kName, u"HD_SikakucA",
-     u"HD_SikakunA", u"HD_SikakucB", u"HD_SikakunB", 120},
-    {kGrade, u"職級職種コード", GradeRecord::kFile, GradeRecord::kName, u"HD_SyokucA", u"HD_SyokunA",
-     u"HD_SyokucB", u"HD_SyokunB", 130},
-    {kPost, u"役職コード", PostRecord::kFile, PostRecord::kName, u"HD_YakucA", u"HD_YakunA", u"HD_YakucB",
-     u"HD_YakunB", 140},
+    {kQualification, u"資格コード", QualificationRecord::kFile, QualificationRecord::kName,
+     u"HD_SikakucA", u"HD_SikakunA", u"HD_SikakucB", u"HD_SikakunB", 120},
+    {kGrade, u"職級職種コード", GradeRecord::kFile, GradeRecord::kName, u"HD_SyokucA",
+     u"HD_SyokunA", u"HD_SyokucB", u"HD_SyokunB", 130},
+    {kPost, u"役職コード", PostRecord::kFile, PostRecord::kName, u"HD_YakucA", u"HD_YakunA",
+     u"HD_YakucB", u"HD_YakunB", 140},
 }};
 
 // 0 when the file holds the live record of the code (left in the file's buffer), else the
@@ -70,10 +70,11 @@ ItemValue FileCheck(Dervalt& d, const GroupItems& g, const ItemValue& code) {
   // Past a shift no code can be read: the code may well be right, and the box says why it
   // cannot be checked rather than that it is wrong.
   if (const std::int32_t shift = file.shifted_from(); shift > 0) {
-    d.unreadable_code = u"ファイル " + file.path() + u" は " + qx::text::from_utf8(std::to_string(shift)) +
-                        u" 番目のレコードから位置がずれています。そこから後のコードは読めないため、" +
-                        std::u16string(g.what) + u" " + qx::text::Trim(key) +
-                        u" を確かめられません。ファイルを直すまでは、一覧（F3）にあるコードを入力してください。";
+    d.unreadable_code =
+        u"ファイル " + file.path() + u" は " + qx::text::from_utf8(std::to_string(shift)) +
+        u" 番目のレコードから位置がずれています。そこから後のコードは読めないため、" +
+        std::u16string(g.what) + u" " + qx::text::Trim(key) +
+        u" を確かめられません。ファイルを直すまでは、一覧（F3）にあるコードを入力してください。";
     return Code(kUnreadableCode);
   }
   return Code(g.not_found);
@@ -171,8 +172,8 @@ void PayRules(Dervalt& d) {
     const char16_t* item;
     int below, above;
   };
-  for (const Pay& p : {Pay{u"HD_Syokunou", 210, 211}, Pay{u"HD_Honnin", 220, 221},
-                       Pay{u"HD_Yakufu", 230, 231}})
+  for (const Pay& p :
+       {Pay{u"HD_Syokunou", 210, 211}, Pay{u"HD_Honnin", 220, 221}, Pay{u"HD_Yakufu", 230, 231}})
     d.hooks.on(p.item, I::Check, [p](sc::ItemCall& c) {
       if (IsNull(c.value)) return Code(0);
       const double x = basic::CDbl(c.value);

@@ -35,7 +35,8 @@ constexpr int kSyokucBCtl = 19;
 constexpr int kYakucBCtl = 21;
 
 // Lines "code + blanks + name" of the file's active records, in file order.
-std::function<qx::text::Lines()> CodeLines(qx::apps::MasterFile& file, Field code, int blanks, Field name) {
+std::function<qx::text::Lines()> CodeLines(qx::apps::MasterFile& file, Field code, int blanks,
+                                           Field name) {
   return [&file, code, blanks, name] {
     return qx::apps::ActiveLines(file, [&](ustring& line) {
       AppendColumn(line, file, code);
@@ -54,11 +55,11 @@ struct Place {
   const char16_t* code;
 };
 constexpr Place kPlaces[] = {
-    {u"本店", 6000, 1200, 615, u"001"},   {u"大津", 6120, 1560, 615, u"002"},
-    {u"京都", 5520, 1560, 615, u"003"},   {u"大阪", 5160, 1920, 615, u"004"},
-    {u"神戸", 4560, 1800, 615, u"005"},   {u"名古屋", 6840, 1440, 855, u"006"},
-    {u"広島", 2280, 1800, 615, u"100"},   {u"岡山", 3840, 1680, 615, u"101"},
-    {u"徳島", 4200, 2640, 615, u"200"},   {u"愛媛", 2520, 2760, 615, u"202"},
+    {u"本店", 6000, 1200, 615, u"001"}, {u"大津", 6120, 1560, 615, u"002"},
+    {u"京都", 5520, 1560, 615, u"003"}, {u"大阪", 5160, 1920, 615, u"004"},
+    {u"神戸", 4560, 1800, 615, u"005"}, {u"名古屋", 6840, 1440, 855, u"006"},
+    {u"広島", 2280, 1800, 615, u"100"}, {u"岡山", 3840, 1680, 615, u"101"},
+    {u"徳島", 4200, 2640, 615, u"200"}, {u"愛媛", 2520, 2760, 615, u"202"},
     {u"高知", 3360, 3000, 615, u"201"},
 };
 
@@ -74,9 +75,9 @@ constexpr Point kMainIsland[] = {
     {4920, 2280}, {4440, 2280}, {3840, 2160}, {3240, 2280}, {2640, 2280}, {2160, 1800},
 };
 constexpr Point kSouthIsland[] = {
-    {2400, 2640}, {2880, 2520}, {3480, 2520}, {4080, 2520}, {4680, 2520}, {5040, 2640},
-    {5040, 3000}, {4680, 3240}, {4200, 3480}, {3720, 3720}, {3240, 3600}, {2760, 3480},
-    {2400, 3120},
+    {2400, 2640}, {2880, 2520}, {3480, 2520}, {4080, 2520}, {4680, 2520},
+    {5040, 2640}, {5040, 3000}, {4680, 3240}, {4200, 3480}, {3720, 3720},
+    {3240, 3600}, {2760, 3480}, {2400, 3120},
 };
 
 template <size_t N>
@@ -130,14 +131,54 @@ std::unique_ptr<PickList> MakeCodeList(Dervalt& d, Group g) {
     int ctl;
   };
   static constexpr Look kLooks[] = {
-      {u"frmButencB", u"部店一覧", {435, 2040, 7800, 4035}, kWindowColour, {240, 480, 1812, 2664},
-       0, 240, 2280, 3480, u"部店名", 1080, kButencBCtl},
-      {u"frmSikakucB", u"資格一覧", {180, 2265, 2280, 3075}, kGrey, {240, 420, 1815, 1950}, 1944,
-       2520, 240, 1200, u"資格名", 840, kSikakucBCtl},
-      {u"frmSyokucB", u"職級職種一覧", {180, 2265, 2280, 3075}, kGrey, {240, 420, 1815, 1950},
-       1944, 2520, 240, 1200, u"職級職種名", 840, kSyokucBCtl},
-      {u"frmYakucB", u"役職一覧", {180, 2265, 2280, 3270}, kGrey, {240, 420, 1815, 2190}, 2184,
-       2760, 240, 1200, u"役職名", 1080, kYakucBCtl},
+      {u"frmButencB",
+       u"部店一覧",
+       {435, 2040, 7800, 4035},
+       kWindowColour,
+       {240, 480, 1812, 2664},
+       0,
+       240,
+       2280,
+       3480,
+       u"部店名",
+       1080,
+       kButencBCtl},
+      {u"frmSikakucB",
+       u"資格一覧",
+       {180, 2265, 2280, 3075},
+       kGrey,
+       {240, 420, 1815, 1950},
+       1944,
+       2520,
+       240,
+       1200,
+       u"資格名",
+       840,
+       kSikakucBCtl},
+      {u"frmSyokucB",
+       u"職級職種一覧",
+       {180, 2265, 2280, 3075},
+       kGrey,
+       {240, 420, 1815, 1950},
+       1944,
+       2520,
+       240,
+       1200,
+       u"職級職種名",
+       840,
+       kSyokucBCtl},
+      {u"frmYakucB",
+       u"役職一覧",
+       {180, 2265, 2280, 3270},
+       kGrey,
+       {240, 420, 1815, 2190},
+       2184,
+       2760,
+       240,
+       1200,
+       u"役職名",
+       1080,
+       kYakucBCtl},
   };
   const Look& look = kLooks[g];
 
@@ -181,8 +222,7 @@ std::unique_ptr<PickList> MakeCodeList(Dervalt& d, Group g) {
       .valid = qx::apps::CursorOn(look.ctl),
       .after = AfterChoice::Hide,
   };
-  auto list =
-      std::make_unique<PickList>(d.session, d.screen->pp, d.form, layout, std::move(rules));
+  auto list = std::make_unique<PickList>(d.session, d.screen->pp, d.form, layout, std::move(rules));
   // The release after a choice, the cancel and the buttons' release: the shared handlers.
   qx::screen::WirePickList(d.screen->pp, list->form(), list->chosen());
   if (map) AddBranchMap(d, *list);
@@ -200,8 +240,8 @@ struct AppointmentSheet::Impl {
 
 namespace {
 
-fm::Label& SheetLabel(fm::Form& form, int n, const char16_t* caption, int left, int top,
-                      int width, double size) {
+fm::Label& SheetLabel(fm::Form& form, int n, const char16_t* caption, int left, int top, int width,
+                      double size) {
   auto& label = form.add<fm::Label>(u"Label" + qx::text::from_utf8(std::to_string(n)));
   label.Caption(caption);
   label.font().size = size;
@@ -212,8 +252,8 @@ fm::Label& SheetLabel(fm::Form& form, int n, const char16_t* caption, int left, 
   return label;
 }
 
-fm::TextBox& SheetBox(fm::Form& form, const char16_t* name, const char16_t* text, int left,
-                      int top, int width) {
+fm::TextBox& SheetBox(fm::Form& form, const char16_t* name, const char16_t* text, int left, int top,
+                      int width) {
   auto& box = form.add<fm::TextBox>(name);
   box.Text(text);
   box.BorderStyle(0);
@@ -241,10 +281,10 @@ AppointmentSheet::AppointmentSheet(Dervalt& d) : impl_(std::make_unique<Impl>(d)
   SheetLabel(form, 4, u":", 2820, 1080, 135, 12);
   SheetBox(form, u"Syoubn", u"賞罰", 3000, 1080, 1575);
   SheetLabel(form, 5, u"事由：", 240, 1440, 735, 12);
-  auto& line_a = SheetBox(form, u"JiyuuA", u"事由上４５６７８９０１２３４５６７８９０", 1080,
-                          1440, 4935);
-  auto& line_b = SheetBox(form, u"JiyuuB", u"事由下４５６７８９０１２３４５６７８９０", 1080,
-                          1800, 4935);
+  auto& line_a =
+      SheetBox(form, u"JiyuuA", u"事由上４５６７８９０１２３４５６７８９０", 1080, 1440, 4935);
+  auto& line_b =
+      SheetBox(form, u"JiyuuB", u"事由下４５６７８９０１２３４５６７８９０", 1080, 1800, 4935);
 
   auto& select = form.add<fm::CommandButton>(u"CM_SelectCm");
   select.Caption(u"選択");

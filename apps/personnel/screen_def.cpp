@@ -28,15 +28,17 @@ sc::ScreenDef Build() {
   d.alt_key_buttons = {u"CM_Execute"};
 
   // Each code names its item on both sides of the change; a re-check names all eight again.
-  for (const auto& [code, name] :
-       {std::pair{u"HD_ButencA", u"HD_ButennA"}, {u"HD_SikakucA", u"HD_SikakunA"},
-        {u"HD_SyokucA", u"HD_SyokunA"}, {u"HD_YakucA", u"HD_YakunA"},
-        {u"HD_ButencB", u"HD_ButennB"}, {u"HD_SikakucB", u"HD_SikakunB"},
-        {u"HD_SyokucB", u"HD_SyokunB"}, {u"HD_YakucB", u"HD_YakunB"}})
+  for (const auto& [code, name] : {std::pair{u"HD_ButencA", u"HD_ButennA"},
+                                   {u"HD_SikakucA", u"HD_SikakunA"},
+                                   {u"HD_SyokucA", u"HD_SyokunA"},
+                                   {u"HD_YakucA", u"HD_YakunA"},
+                                   {u"HD_ButencB", u"HD_ButennB"},
+                                   {u"HD_SikakucB", u"HD_SikakunB"},
+                                   {u"HD_SyokucB", u"HD_SyokunB"},
+                                   {u"HD_YakucB", u"HD_YakunB"}})
     d.items[code].changed = {D(name)};
-  d.head_after_recheck = {D(u"HD_ButennA"), D(u"HD_ButennB"), D(u"HD_SikakunA"),
-                          D(u"HD_SikakunB"), D(u"HD_SyokunA"), D(u"HD_SyokunB"),
-                          D(u"HD_YakunA"), D(u"HD_YakunB")};
+  d.head_after_recheck = {D(u"HD_ButennA"), D(u"HD_ButennB"), D(u"HD_SikakunA"), D(u"HD_SikakunB"),
+                          D(u"HD_SyokunA"), D(u"HD_SyokunB"), D(u"HD_YakunA"),   D(u"HD_YakunB")};
   // The qualification, grade and post after the change must go together.
   d.relations = {{u"Dervalt", {u"HD_SikakucB", u"HD_SyokucB", u"HD_YakucB"}}};
 

@@ -33,7 +33,7 @@ std::u16string FieldText(const File& file, Field f) {
 // damage: reported once through the file, and read as none so no arithmetic ever sees it.
 template <class File>
 std::optional<std::int32_t> NumberField(File& file, std::int32_t n, Field f,
-                                       std::u16string_view name) {
+                                        std::u16string_view name) {
   const std::string_view bytes =
       file.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
   if (bytes.find_first_not_of(' ') == std::string_view::npos) return 0;
@@ -49,7 +49,7 @@ struct RenterRecord {
   static constexpr std::u16string_view kFile = u"Kyaku.Fil";
   static constexpr int kLength = 24;
   static constexpr Field kStatus{0, 1};
-  static constexpr Field kCode{1, 6};   // the key
+  static constexpr Field kCode{1, 6};  // the key
   static constexpr Field kName{7, 12};
   static constexpr Field kKind{19, 1};  // "S" and "T" lower fee 1
   static constexpr Field kAge{20, 2};
@@ -93,7 +93,8 @@ struct RentalSlipRecord {
   static constexpr Field kDepositTotal{59, 6};
   static constexpr Field kSettlementTotal{65, 6};
   static constexpr Field kCrLf{71, 2};
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kSlipNumber.offset, kSlipNumber.width}, u"伝票番号", 6};
+  static constexpr qx::apps::RecordLayout kLayout{
+      kLength, {kSlipNumber.offset, kSlipNumber.width}, u"伝票番号", 6};
 };
 
 // Lays sample data out in `folder` for a person to try the program: a customer file and a video

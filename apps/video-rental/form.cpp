@@ -101,7 +101,6 @@ Label& AddLabel(Form& f, const LabelDesign& d) {
   return l;
 }
 
-
 void AddMenus(Form& f) {
   const MenuTitleDesign menus[] = {
       {{u"MN_Ctrl", u"終了(&F&ｼ)"}, {{u"MN_EndCm", u"終了"}}},

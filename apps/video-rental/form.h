@@ -19,10 +19,11 @@ inline constexpr std::u16string_view kIcon = u"kobix.xpm";
 inline constexpr std::array<std::u16string_view, 4> kHeadControls = {
     u"HD_ビデオ貸出コード", u"HD_顧客コード", u"HD_顧客氏名", u"HD_貸出日付"};
 inline constexpr std::array<std::u16string_view, 10> kBodyColumns = {
-    u"BD_明細番号", u"BD_ビデオコード", u"BD_ビデオ名称", u"BD_ビデオ貸出料1", u"BD_ビデオ貸出料2",
-    u"BD_予定期間", u"BD_予納金額", u"BD_返却チェック", u"BD_返却日付", u"BD_精算金額"};
+    u"BD_明細番号",      u"BD_ビデオコード", u"BD_ビデオ名称", u"BD_ビデオ貸出料1",
+    u"BD_ビデオ貸出料2", u"BD_予定期間",     u"BD_予納金額",   u"BD_返却チェック",
+    u"BD_返却日付",      u"BD_精算金額"};
 inline constexpr std::array<std::u16string_view, 2> kTailControls = {u"TL_予納金額合計",
-                                                                    u"TL_精算金額合計"};
+                                                                     u"TL_精算金額合計"};
 
 // Builds the form in the session, not yet loaded or shown.
 qx::forms::Form& BuildForm(qx::forms::Session& session);

@@ -40,7 +40,8 @@ ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
 
 }  // namespace
 
-// ---- copies between the record and the screen ----------------------------------------------------
+// ---- copies between the record and the screen
+// ----------------------------------------------------
 
 void Kobix::ToDB(int n) {
   sc::Screen& s = *screen;
@@ -102,10 +103,11 @@ std::u16string Kobix::FieldsTooWide(int n) {
     Field field;
     bool line;
   };
-  static constexpr Amount kAmounts[] = {
-      {u"BD_予定期間", R::kPeriod, true},         {u"BD_予納金額", R::kDeposit, true},
-      {u"BD_精算金額", R::kSettlement, true},     {u"TL_予納金額合計", R::kDepositTotal, false},
-      {u"TL_精算金額合計", R::kSettlementTotal, false}};
+  static constexpr Amount kAmounts[] = {{u"BD_予定期間", R::kPeriod, true},
+                                        {u"BD_予納金額", R::kDeposit, true},
+                                        {u"BD_精算金額", R::kSettlement, true},
+                                        {u"TL_予納金額合計", R::kDepositTotal, false},
+                                        {u"TL_精算金額合計", R::kSettlementTotal, false}};
   for (const Amount& a : kAmounts) {
     const ItemValue v = sc::ItemOf(*screen, a.item, a.line ? n : -1).Value;
     if (v.is_null() || v.is_empty()) continue;
@@ -141,7 +143,8 @@ void Kobix::OpenSlipFile() {
     std::int32_t cursor = count - kLastSlipsCheckedAtOnce;
     slips.ScanRec(cursor);
     const std::string first_key(slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width));
-    while (cursor > 0 && slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width) == first_key)
+    while (cursor > 0 &&
+           slips.record().substr(R::kSlipNumber.offset, R::kSlipNumber.width) == first_key)
       slips.ScanRec(cursor);
     slips.set_record(kept);
     const std::int32_t from = cursor > 0 ? cursor : count + 1;
@@ -173,7 +176,8 @@ void Kobix::CheckSlips(std::int32_t records) {
   }
   SlipCheck& c = *slip_check;
   const auto number = [&](Field f) {
-    const std::string_view bytes = slips.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
+    const std::string_view bytes =
+        slips.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width));
     if (bytes.find_first_not_of(' ') == std::string_view::npos) return std::int64_t{0};
     const std::optional<std::int64_t> v = qx::apps::FieldNumber(bytes);
     if (!v) c.readable = false;
@@ -186,7 +190,8 @@ void Kobix::CheckSlips(std::int32_t records) {
       SlipCheck::Short& s = c.found.emplace_back(SlipCheck::Short{c.first, closed_by, {}});
       c.slip.copy(s.number.data(), SlipCheck::kNumberWidth);
       // Known at once, so no number is proposed from it.
-      if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(c.slip)) short_slips.insert(static_cast<std::int32_t>(*n));
+      if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(c.slip))
+        short_slips.insert(static_cast<std::int32_t>(*n));
     }
     c.slip.clear();
   };
@@ -239,11 +244,13 @@ void Kobix::CheckSlips(std::int32_t records) {
   for (SlipCheck::Short& f : done->found)
     if (shift == 0 || f.closed_by < shift) found.push_back(f);
   // The last slips were checked first.
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   if (shift > 0) {
     short_slips.clear();
     for (const SlipCheck::Short& f : found)
-      if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(f.number_bytes())) short_slips.insert(static_cast<std::int32_t>(*n));
+      if (const std::optional<std::int64_t> n = qx::apps::FieldNumber(f.number_bytes()))
+        short_slips.insert(static_cast<std::int32_t>(*n));
   }
   FollowShortSlips(*this);
   // Records damaged in place, held since the check began, are told in one box.
@@ -253,13 +260,14 @@ void Kobix::CheckSlips(std::int32_t records) {
   for (const SlipCheck::Short& f : found)
     named.AddMade([&] { return SlipNumberText(qx::text::from_cp932(f.number_bytes())); });
   const std::u16string file = u"ファイル " + PathOf(R::kFile);
-  const std::u16string why = u"、明細が伝票の合計と合いません。書き込みが途中で止まったか、明細が壊れています。";
+  const std::u16string why =
+      u"、明細が伝票の合計と合いません。書き込みが途中で止まったか、明細が壊れています。";
   if (named.count() == 1) {
     Warn(file + u" の伝票 " + named.Names() + u" は" + why + u"この番号は新しい伝票に使いません。");
     return;
   }
-  Warn(file + u" の " + qx::text::from_utf8(std::to_string(named.count())) + u" 件の伝票（" + named.Names() +
-       u"）は" + why + u"これらの番号は新しい伝票に使いません。");
+  Warn(file + u" の " + qx::text::from_utf8(std::to_string(named.count())) + u" 件の伝票（" +
+       named.Names() + u"）は" + why + u"これらの番号は新しい伝票に使いません。");
 }
 
 bool Kobix::SlipFileUsable() const {
@@ -412,7 +420,8 @@ void ModeColour(Kobix& k, fm::Color colour) {
 void AddFormHooks(Kobix& k) {
   sc::Hooks& h = k.hooks;
   h.on(E::BeginPrg, [&k](sc::FormCall&) {
-    qx::apps::EndIfAnotherCopyRuns(k.instance_lock_, k.folder, "kobix", {{qx::text::to_host(k.PathOf(R::kFile))}});
+    qx::apps::EndIfAnotherCopyRuns(k.instance_lock_, k.folder, "kobix",
+                                   {{qx::text::to_host(k.PathOf(R::kFile))}});
     return ItemValue();
   });
   h.on(E::Open, [&k](sc::FormCall&) {

@@ -103,14 +103,16 @@ ItemValue Proposal(Kobix& k) {
 }
 
 void FollowShortSlips(Kobix& k) {
-  if (k.proposal.is_empty() || IsNull(k.proposal) || !k.short_slips.count(static_cast<std::int32_t>(basic::CLng(k.proposal))))
+  if (k.proposal.is_empty() || IsNull(k.proposal) ||
+      !k.short_slips.count(static_cast<std::int32_t>(basic::CLng(k.proposal))))
     return;
   const ItemValue was = k.proposal;
   k.proposal = ItemValue();
   const ItemValue next = Proposal(k);
   sc::Screen& s = *k.screen;
   const ItemValue shown = sc::ItemOf(s, u"HD_ビデオ貸出コード").Value;
-  if (s.pp.OperationMode == rt::kAppend && !IsNull(shown) && basic::Format(shown) == basic::Format(was))
+  if (s.pp.OperationMode == rt::kAppend && !IsNull(shown) &&
+      basic::Format(shown) == basic::Format(was))
     sc::Set_(s, u"HD_ビデオ貸出コード", qx::apps::SlipNumberLeft(next) ? basic::Format(next) : u"");
 }
 
@@ -149,8 +151,7 @@ void SlipNumberRules(Kobix& k) {
   });
   h.on(item, I::Skip, [&k](sc::ItemCall&) {
     // Without a proposed number the cursor stays on the item.
-    if (k.slip_skipped || !NewSlipNumbered(k))
-      return ItemValue(Variant(false));
+    if (k.slip_skipped || !NewSlipNumbered(k)) return ItemValue(Variant(false));
     k.slip_skipped = true;
     return ItemValue(Variant(true));
   });
@@ -205,7 +206,9 @@ void CustomerRules(Kobix& k) {
   using C = RenterRecord;
   OpenAndClose(k, u"HD_顧客コード", k.customers, C::kFile);
   h.on(u"HD_顧客コード", I::Check, [&k](sc::ItemCall& c) {
-    return Code(!IsNull(c.value) && k.customers.FindKey(basic::Format(c.value)) == qx::apps::rfDone ? 0 : 200);
+    return Code(!IsNull(c.value) && k.customers.FindKey(basic::Format(c.value)) == qx::apps::rfDone
+                    ? 0
+                    : 200);
   });
   h.on(u"HD_顧客コード", I::Slist, [&k](sc::ItemCall& c) {
     k.CustomerList().ShowModal();
@@ -233,7 +236,8 @@ void RentalDateRules(Kobix& k) {
     return ItemValue(Variant(false));
   });
   h.on(u"HD_貸出日付", I::Check, [](sc::ItemCall& c) {
-    const std::u16string date = basic::IsDate(c.value) ? basic::Format(c.value, u"yyyy/mm/dd") : u"";
+    const std::u16string date =
+        basic::IsDate(c.value) ? basic::Format(c.value, u"yyyy/mm/dd") : u"";
     const std::u16string typed = basic::Format(c.value);
     // A day the conversion changed or refused shows in the last two characters.
     if (qx::text::Right(date, 2) != qx::text::Right(typed, 2)) return Code(100);
@@ -254,9 +258,8 @@ constexpr std::u16string_view kFee1Name = u"貸出料1", kFee2Name = u"貸出料
 void VideoRules(Kobix& k) {
   sc::Hooks& h = k.hooks;
   using V = VideoRecord;
-  h.on(u"BD_明細番号", I::InitVal, [](sc::ItemCall& c) {
-    return ItemValue(Variant(static_cast<std::int32_t>(c.line + 1)));
-  });
+  h.on(u"BD_明細番号", I::InitVal,
+       [](sc::ItemCall& c) { return ItemValue(Variant(static_cast<std::int32_t>(c.line + 1))); });
   OpenAndClose(k, u"BD_ビデオコード", k.videos, V::kFile);
   h.on(u"BD_ビデオコード", I::Check, [&k](sc::ItemCall& c) {
     const ItemValue age = c.get(u"HV_顧客年齢");
@@ -355,11 +358,14 @@ void ReturnRules(Kobix& k) {
     const double days = std::max(1.0, std::floor(basic::to_serial(basic::Today())) -
                                           std::floor(basic::to_serial(basic::CDate(rented))));
     const Variant extra(static_cast<std::int32_t>(days - 1));
-    return basic::Sub(basic::Add(c.get(u"BD_ビデオ貸出料1"), basic::Mul(extra, c.get(u"BD_ビデオ貸出料2"))),
-                      c.get(u"BD_予納金額"));
+    return basic::Sub(
+        basic::Add(c.get(u"BD_ビデオ貸出料1"), basic::Mul(extra, c.get(u"BD_ビデオ貸出料2"))),
+        c.get(u"BD_予納金額"));
   });
-  h.on(u"TL_予納金額合計", I::Derived, [](sc::ItemCall& c) { return ColumnSum(c, u"BD_予納金額"); });
-  h.on(u"TL_精算金額合計", I::Derived, [](sc::ItemCall& c) { return ColumnSum(c, u"BD_精算金額"); });
+  h.on(u"TL_予納金額合計", I::Derived,
+       [](sc::ItemCall& c) { return ColumnSum(c, u"BD_予納金額"); });
+  h.on(u"TL_精算金額合計", I::Derived,
+       [](sc::ItemCall& c) { return ColumnSum(c, u"BD_精算金額"); });
   (void)k;
 }
 

@@ -29,7 +29,8 @@ Kobix::Kobix(fm::Session& s, std::filesystem::path f)
   customers.on_report = show;
   videos.on_report = show;
   line_ends = std::make_unique<qx::apps::LineEndChecks>(
-      form, std::vector{qx::apps::LineEndsOf(slips), qx::apps::LineEndsOf(customers), qx::apps::LineEndsOf(videos)});
+      form, std::vector{qx::apps::LineEndsOf(slips), qx::apps::LineEndsOf(customers),
+                        qx::apps::LineEndsOf(videos)});
   AddFormHooks(*this);
   AddItemRules(*this);
   screen = std::make_unique<sc::Screen>(

@@ -42,6 +42,7 @@ class Kobix {
 
   qx::forms::Session& session;
   const std::filesystem::path folder;
+
  private:
   // The window goes with the program object, so no handler outlives the screen it calls.
   std::unique_ptr<qx::forms::Form> window_;

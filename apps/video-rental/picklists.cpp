@@ -97,8 +97,8 @@ std::unique_ptr<PickList> MakeCustomerList(fm::Session& session, ScreenBlock& sc
   return std::make_unique<PickList>(session, screen, entry, layout, std::move(rules));
 }
 
-std::unique_ptr<PickList> MakeVideoList(fm::Session& session, ScreenBlock& screen,
-                                        fm::Form& entry, qx::apps::MasterFile& videos) {
+std::unique_ptr<PickList> MakeVideoList(fm::Session& session, ScreenBlock& screen, fm::Form& entry,
+                                        qx::apps::MasterFile& videos) {
   PickListLayout layout{
       .name = u"frmビデオコード",
       .caption = u"ビデオの一覧",
@@ -139,8 +139,8 @@ std::unique_ptr<PickList> MakeVideoList(fm::Session& session, ScreenBlock& scree
   return std::make_unique<PickList>(session, screen, entry, layout, std::move(rules));
 }
 
-std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen,
-                                       fm::Form& entry, qx::apps::RecordFile& slips,
+std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen, fm::Form& entry,
+                                       qx::apps::RecordFile& slips,
                                        qx::apps::MasterFile& customers) {
   PickListLayout layout{
       .name = u"frmビデオ貸出コード",
@@ -165,9 +165,11 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             using R = RenterRecord;
             qx::apps::ColumnByKey names = NamesByKey(customers);
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
-            // A slip is a run of records with one number: only its first active record makes a line.
+            // A slip is a run of records with one number: only its first active record makes a
+            // line.
             std::optional<ustring> last_number;
-            qx::apps::FillPauses::Aside([&] { places.reserve(static_cast<size_t>(std::max(slips.count(), 0))); });
+            qx::apps::FillPauses::Aside(
+                [&] { places.reserve(static_cast<size_t>(std::max(slips.count(), 0))); });
             return qx::apps::ActiveLines(slips, [&](ustring& line, std::int32_t place) {
               ustring number = Column(slips, S::kSlipNumber);
               if (number == last_number) return false;

@@ -44,10 +44,10 @@ sc::ScreenDef Build() {
   const sc::Sequence settle = {D(u"BD_精算金額"), D(u"TL_予納金額合計"), N(u"bd_精算金額"),
                                D(u"TL_精算金額合計")};
   const sc::Sequence from_deposit = Concat({{D(u"BD_予納金額"), N(u"bd_予納金額")}, settle});
-  const sc::Sequence whole_line =
-      Concat({{D(u"BD_ビデオ名称"), D(u"BD_ビデオ貸出料1"), D(u"BD_ビデオ貸出料2"), D(u"BD_予定期間"),
-               N(u"bd_予定期間"), D(u"BD_返却日付"), D(u"BD_予納金額"), N(u"bd_予納金額")},
-              settle});
+  const sc::Sequence whole_line = Concat(
+      {{D(u"BD_ビデオ名称"), D(u"BD_ビデオ貸出料1"), D(u"BD_ビデオ貸出料2"), D(u"BD_予定期間"),
+        N(u"bd_予定期間"), D(u"BD_返却日付"), D(u"BD_予納金額"), N(u"bd_予納金額")},
+       settle});
   d.line_derive = whole_line;
 
   d.items[u"HD_顧客コード"].changed = customer;
@@ -65,9 +65,12 @@ sc::ScreenDef Build() {
   d.items[u"BD_精算金額"].changed = {D(u"TL_精算金額合計")};
 
   // Record fields narrower or wider than the items' display lengths.
-  for (const auto& [item, width] : {std::pair{u"BD_ビデオ貸出料1", 3}, {u"BD_ビデオ貸出料2", 3},
-                                    {u"BD_予納金額", 5}, {u"BD_精算金額", 6},
-                                    {u"TL_予納金額合計", 6}, {u"TL_精算金額合計", 6},
+  for (const auto& [item, width] : {std::pair{u"BD_ビデオ貸出料1", 3},
+                                    {u"BD_ビデオ貸出料2", 3},
+                                    {u"BD_予納金額", 5},
+                                    {u"BD_精算金額", 6},
+                                    {u"TL_予納金額合計", 6},
+                                    {u"TL_精算金額合計", 6},
                                     {u"BD_返却日付", 10}})
     d.items[item].record_width = width;
 

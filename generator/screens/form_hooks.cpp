@@ -19,7 +19,6 @@ using basic::ItemValue;
 
 namespace {
 
-
 // What the hooks keep between calls: the long-name check runs once after each switch to update
 // mode.
 struct HookState {
@@ -40,12 +39,12 @@ int Current(analysis::Tool& tool, HookState& state) {
     screen.EnableDetailNameMenu();
     screen.DetailNameCaption(u"名前 (F5)");
     if (tool.Smr.LongItemN == u"0") {
-      analysis::MsgReport(
-          tool,
-          u"データ項目 " + basic::CStr(abbr) +
-              u" のコントロール略称の長さを８文字以下にしてください。\r\n"
-              u"または､ﾌﾟﾛｼﾞｪｸﾄの各画面の設定というダイアログボックスの中の「37文字の長い名前」を指定してください。",
-          fm::vbExclamation);
+      analysis::MsgReport(tool,
+                          u"データ項目 " + basic::CStr(abbr) +
+                              u" のコントロール略称の長さを８文字以下にしてください。\r\n"
+                              u"または､ﾌﾟﾛｼﾞｪｸﾄの各画面の設定というダイアログボックスの中の「37文字"
+                              u"の長い名前」を指定してください。",
+                          fm::vbExclamation);
     }
   }
   return rows;
@@ -121,8 +120,7 @@ bool QueryUnload(analysis::Tool& tool, const ScreenNotes& notes, sc::Screen& s, 
         return true;
       give_up(false);
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -137,9 +135,8 @@ void AddFormHooks(sc::Hooks& hooks, analysis::Tool& tool, MainForm& main, Screen
   hooks.on(FormEvent::Current, current);
   hooks.on(FormEvent::Last, current);
   hooks.on(FormEvent::Next, current);
-  hooks.on(FormEvent::UpdateC, [&tool, &notes, state](sc::FormCall&) {
-    return UpdateC(tool, notes, *state);
-  });
+  hooks.on(FormEvent::UpdateC,
+           [&tool, &notes, state](sc::FormCall&) { return UpdateC(tool, notes, *state); });
   hooks.on(FormEvent::UpdateE,
            [&tool, &main](sc::FormCall& call) { return UpdateE(tool, main, call); });
   hooks.on(FormEvent::ErrorMsg, [&tool](sc::FormCall& call) { return ErrorMsg(tool, call); });

@@ -84,9 +84,7 @@ void HelpBox::Tick() {
   work_->Enabled(false);
   const int step = state_.HelpBoxStep;
   switch (step) {
-    case 1:
-      state_.HelpBoxStep = 0;
-      break;
+    case 1: state_.HelpBoxStep = 0; break;
     case 98:
       state_.HelpBoxStep = 0;
       if (fm::Form* main = main_form_ ? main_form_() : nullptr; main && main->Visible())
@@ -97,8 +95,7 @@ void HelpBox::Tick() {
       if (!form_->Visible()) Show();
       form_->SetFocus();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

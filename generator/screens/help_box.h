@@ -61,7 +61,7 @@ class HelpBox {
   // Times the pauses alone, so that the work timer stays free for the other steps.
   forms::Timer* pause_ = nullptr;
   std::vector<std::int64_t> deadlines_;  // of the pauses waiting now, innermost last
-  bool placed_ = false;  // the program has put the box somewhere
+  bool placed_ = false;                  // the program has put the box somewhere
 };
 
 }  // namespace qx::tool_screens

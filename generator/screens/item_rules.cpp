@@ -193,9 +193,9 @@ ItemValue TypeNm_Class_RelCheck(Tool& tool, const sc::FormCall& call) {
   if (time && format.empty()) return Code(438);
   if (date && !OneOf(cls, {u"Z", u"0", u"B"})) {
     if (!tool.Kadeon)
-      Advise(tool, u"日付項目は、文字セット (C 欄) を 0 または B または Z にすることをお勧めします。");
-  } else if (OneOf(type, {u"数値", u"符数"}) && format.find(u'.') != ustring::npos &&
-             cls == u"0") {
+      Advise(tool,
+             u"日付項目は、文字セット (C 欄) を 0 または B または Z にすることをお勧めします。");
+  } else if (OneOf(type, {u"数値", u"符数"}) && format.find(u'.') != ustring::npos && cls == u"0") {
     Advise(tool,
            u"C 欄に 0 を指定すると小数点をインプットできなくなりますが、構いませんか？\r\n\r\n"
            u"C 欄に C を指定することをお勧めいたします。");
@@ -336,8 +336,7 @@ void AddItemRules(sc::Hooks& hooks, Tool& tool) {
   // ---- relations ----
   hooks.on_relation(u"DataC_BodyC_RelCheck", [](Form& c) { return DataC_BodyC_RelCheck(c); });
   hooks.on_relation(u"Class_Length1_RelCheck", [](Form& c) { return Class_Length1_RelCheck(c); });
-  hooks.on_relation(u"TypeNm_Length2_RelCheck",
-                    [](Form& c) { return TypeNm_Length2_RelCheck(c); });
+  hooks.on_relation(u"TypeNm_Length2_RelCheck", [](Form& c) { return TypeNm_Length2_RelCheck(c); });
   hooks.on_relation(u"Align_Fixed_RelCheck", [](Form& c) { return Align_Fixed_RelCheck(c); });
   hooks.on_relation(u"TypeNm_Fixed_RelCheck", [](Form& c) { return TypeNm_Fixed_RelCheck(c); });
   hooks.on_relation(u"TypeNm_Fixed_Advice",
@@ -351,7 +350,7 @@ void AddItemRules(sc::Hooks& hooks, Tool& tool) {
   const struct {
     std::u16string_view item, fallback;
   } defaults[] = {{u"BD_InOutM", u"0000"}, {u"BD_TypeNm", u"コード"}, {u"BD_AutoEnt", u"A"},
-                  {u"BD_Align", u"L"},     {u"BD_Fixed", u"N"},      {u"BD_Class", u"A"},
+                  {u"BD_Align", u"L"},     {u"BD_Fixed", u"N"},       {u"BD_Class", u"A"},
                   {u"BD_PreCheck", u"N"}};
   for (const auto& d : defaults) {
     const ItemValue fallback{ustring(d.fallback)};
@@ -387,8 +386,10 @@ void AddItemRules(sc::Hooks& hooks, Tool& tool) {
   });
   hooks.on(u"BD_Prefix", E::Skip, [](Call& c) {
     int& dir = c.pp.MoveDir;
-    if (dir == rt::kMoveDirect || dir == rt::kMoveLineDown) dir = rt::kMoveForward;
-    else if (dir == rt::kMoveLineUp) dir = rt::kMoveBackward;
+    if (dir == rt::kMoveDirect || dir == rt::kMoveLineDown)
+      dir = rt::kMoveForward;
+    else if (dir == rt::kMoveLineUp)
+      dir = rt::kMoveBackward;
     return ItemValue(true);
   });
   hooks.on(u"BD_BlockNo", E::Skip,

@@ -196,12 +196,15 @@ void LineDrag::Drop(int index, fm::Control&, int, int y) {
   const auto prefix = [&](int line) {
     return text::UCase(TextOf(sc::ItemOf(screen_, u"BD_Prefix", line).Value));
   };
-  const auto abbr = [&](int line) { return TextOf(sc::ItemOf(screen_, u"BD_ObjAbbr", line).Value); };
+  const auto abbr = [&](int line) {
+    return TextOf(sc::ItemOf(screen_, u"BD_ObjAbbr", line).Value);
+  };
   const ustring incomplete =
       u"インプット未完の明細行がからむので移動できません。先にインプットを完結させてください。";
   const ustring target = t < u ? abbr(t) : ustring();
   const ustring out_of_order =
-      name_ + u" を " + target + u" の直前に移動するとプレフィックスの順序が乱れるので、移動できません。";
+      name_ + u" を " + target +
+      u" の直前に移動するとプレフィックスの順序が乱れるので、移動できません。";
   const ustring before_target = name_ + u" を " + target + u" の直前に移動しますか？";
 
   int d;
@@ -220,7 +223,8 @@ void LineDrag::Drop(int index, fm::Control&, int, int y) {
       if (!Confirm(before_target)) return End();
     } else {
       if (prefix(u - 1) != prefix(s))
-        return Refuse(name_ + u" を最終行に移動するとプレフィックスの順序が乱れるので、移動できません。");
+        return Refuse(name_ +
+                      u" を最終行に移動するとプレフィックスの順序が乱れるので、移動できません。");
       if (u == s + 1) return Refuse(name_ + u" を最終行に移動しても変化はありません。");
       if (!Confirm(name_ + u" を最終行に移動しますか？")) return End();
     }

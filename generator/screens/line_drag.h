@@ -34,7 +34,7 @@ class LineDrag {
   void Unmark(forms::Control* box);
   forms::Control* RowBox(int line) const;  // the name box showing `line`; null off the rows
   void ShowDragMessage();
-  bool Scroll(int step);                   // false when the rows could not move
+  bool Scroll(int step);  // false when the rows could not move
   void ArmTimer(int ms);
   bool Confirm(const text::ustring& question);
   void Refuse(const text::ustring& text);

@@ -71,8 +71,7 @@ bool InsertAllowed(sc::Screen& s, int line, const ustring& prefix) {
 template <typename F>
 void ForEachNameBox(sc::Screen& s, MainForm& main, F&& f) {
   for (int row = 0; row <= s.pp.LastShown1; ++row)
-    if (fm::Control* c = main.form.control(u"BD_ObjAbbr", row);
-        c && c->kind() == fm::Kind::TextBox)
+    if (fm::Control* c = main.form.control(u"BD_ObjAbbr", row); c && c->kind() == fm::Kind::TextBox)
       f(static_cast<fm::TextBox&>(*c));
 }
 
@@ -150,8 +149,8 @@ ItemValue DetailF_GetEvent(sc::Screen& s, MainForm& main) {
     SetCoveredInOut(s, u"0001", u"0000", u"0001");
     // The covered application type would go on taking keys unseen.
     const int app_type = sc::NameIndex(s, u"HD_AppTypeN");
-    if (const auto ctl = app_type < 0 ? std::nullopt
-                                      : rt::QX_CtIndex(pp, sc::PositionOf(s, app_type));
+    if (const auto ctl =
+            app_type < 0 ? std::nullopt : rt::QX_CtIndex(pp, sc::PositionOf(s, app_type));
         ctl && *ctl == pp.CurCtl)
       sc::QX_CursorForward(s, pp.CurCtl);
     main.MN_DetailF->Caption(kShowPartNames);
@@ -207,8 +206,7 @@ void AddMainCommands(sc::Hooks& hooks, analysis::Tool& tool, MainForm& main) {
   hooks.on_command(u"InsertDe", [&tool](sc::FormCall& call) {
     return InsertDe_GetEvent(call.screen, tool, call.line, call.code);
   });
-  hooks.on_command(u"DeleteDe",
-                   [](sc::FormCall& call) { return DeleteDe_GetEvent(call.code); });
+  hooks.on_command(u"DeleteDe", [](sc::FormCall& call) { return DeleteDe_GetEvent(call.code); });
   hooks.on_command(u"ClearDe", [](sc::FormCall& call) { return ClearDe_GetEvent(call.code); });
   hooks.on_command(u"EditMn", [&tool, &main](sc::FormCall& call) {
     return EditMn_GetEvent(call.screen, tool, main, call.code);

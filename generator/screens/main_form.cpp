@@ -13,8 +13,7 @@ using namespace qx::forms;
 
 namespace {
 
-constexpr Color kGrey = 0xC0C0C0, kWhite = 0xFFFFFF, kNavy = 0x800000,
-                kTotalBack = 0xE0FFFF;
+constexpr Color kGrey = 0xC0C0C0, kWhite = 0xFFFFFF, kNavy = 0x800000, kTotalBack = 0xE0FFFF;
 // Below and right of the visible area: the picture stores and the boxes the user never sees.
 constexpr int kAway = 30000;
 
@@ -32,13 +31,20 @@ constexpr BoxDesign kHeadBoxes[] = {
 // Row 0 of the body: the left and width of each column, in column order.
 constexpr int kRow0Top = 1380, kRowHeight = 285;
 constexpr BoxDesign kBodyBoxes[] = {
-    {u"BD_Prefix", 60, kRow0Top, 315, kRowHeight},     {u"BD_ObjAbbr", 360, kRow0Top, 975, kRowHeight},
-    {u"BD_ObjExt", 1320, kRow0Top, 435, kRowHeight},   {u"BD_InOutM", 1740, kRow0Top, 555, kRowHeight},
-    {u"BD_TypeNm", 2280, kRow0Top, 690, kRowHeight},   {u"BD_Length1", 2940, kRow0Top, 495, kRowHeight},
-    {u"BD_Length2", 3420, kRow0Top, 495, kRowHeight},  {u"BD_AutoEnt", 3900, kRow0Top, 210, kRowHeight},
-    {u"BD_Align", 4080, kRow0Top, 210, kRowHeight},    {u"BD_Fixed", 4260, kRow0Top, 210, kRowHeight},
-    {u"BD_Class", 4440, kRow0Top, 210, kRowHeight},    {u"BD_PreCheck", 4620, kRow0Top, 210, kRowHeight},
-    {u"BD_BlockNo", 4800, kRow0Top, 210, kRowHeight},  {u"BD_FormatCh", 4995, kRow0Top, 2280, kRowHeight},
+    {u"BD_Prefix", 60, kRow0Top, 315, kRowHeight},
+    {u"BD_ObjAbbr", 360, kRow0Top, 975, kRowHeight},
+    {u"BD_ObjExt", 1320, kRow0Top, 435, kRowHeight},
+    {u"BD_InOutM", 1740, kRow0Top, 555, kRowHeight},
+    {u"BD_TypeNm", 2280, kRow0Top, 690, kRowHeight},
+    {u"BD_Length1", 2940, kRow0Top, 495, kRowHeight},
+    {u"BD_Length2", 3420, kRow0Top, 495, kRowHeight},
+    {u"BD_AutoEnt", 3900, kRow0Top, 210, kRowHeight},
+    {u"BD_Align", 4080, kRow0Top, 210, kRowHeight},
+    {u"BD_Fixed", 4260, kRow0Top, 210, kRowHeight},
+    {u"BD_Class", 4440, kRow0Top, 210, kRowHeight},
+    {u"BD_PreCheck", 4620, kRow0Top, 210, kRowHeight},
+    {u"BD_BlockNo", 4800, kRow0Top, 210, kRowHeight},
+    {u"BD_FormatCh", 4995, kRow0Top, 2280, kRowHeight},
     {u"BD_SlistPrm", 7260, kRow0Top, 210, kRowHeight},
 };
 
@@ -92,7 +98,6 @@ constexpr SectionButtonDesign kSectionButtons[] = {
     {u"CM_ToEBody", u"拡張ボディ項目を表示", 6480},
     {u"CM_ToTail", u"テール項目を表示", 7230},
 };
-
 
 std::vector<MenuTitleDesign> Menus() {
   return {
@@ -161,8 +166,8 @@ MainForm::MainForm(Session& session) : form(session, std::u16string(kMainFormNam
   HD_DenbunC->Visible(false);
   HD_BodyC = &AddBox(f, kHeadBoxes[4]);
   HD_BodyB = &AddBox(f, kHeadBoxes[5]);
-  TextBox** body[] = {&BD_Prefix,  &BD_ObjAbbr, &BD_ObjExt,   &BD_InOutM,  &BD_TypeNm,
-                      &BD_Length1, &BD_Length2, &BD_AutoEnt,  &BD_Align,   &BD_Fixed,
+  TextBox** body[] = {&BD_Prefix,  &BD_ObjAbbr,  &BD_ObjExt,  &BD_InOutM,   &BD_TypeNm,
+                      &BD_Length1, &BD_Length2,  &BD_AutoEnt, &BD_Align,    &BD_Fixed,
                       &BD_Class,   &BD_PreCheck, &BD_BlockNo, &BD_FormatCh, &BD_SlistPrm};
   for (size_t c = 0; c < std::size(kBodyBoxes); ++c) *body[c] = &AddBox(f, kBodyBoxes[c], 0);
   TL_RecordL = &f.add<TextBox>(u"TL_RecordL");
@@ -201,8 +206,8 @@ MainForm::MainForm(Session& session) : form(session, std::u16string(kMainFormNam
   CS_TypeNm = &f.add<CommandButton>(u"CS_TypeNm");
   CS_TypeNm->Move(2295, 1140, 660, 240);
   CS_TypeNm->Caption(u"型");
-  Label** headings[] = {&Prefix, &InOutM, &Length, &AutoEnt,  &Align,   &Fixed,
-                        &Class,  &DefCheck, &Block, &FormatCh, &SlistPrm};
+  Label** headings[] = {&Prefix, &InOutM,   &Length, &AutoEnt,  &Align,   &Fixed,
+                        &Class,  &DefCheck, &Block,  &FormatCh, &SlistPrm};
   for (size_t i = 0; i < std::size(kHeadingLabels); ++i) {
     Label& l = AddLabel(f, kHeadingLabels[i]);
     l.Visible(false);

@@ -1,6 +1,6 @@
 // The tool's main window FR_QXVB as designed: its controls, labels, menus, tool buttons and picture
-// stores. Handlers are wired by the screen module and main_handlers; the body's text-box arrays hold
-// element 0 only, and the load adds rows 1 to 9.
+// stores. Handlers are wired by the screen module and main_handlers; the body's text-box arrays
+// hold element 0 only, and the load adds rows 1 to 9.
 //
 //   MainForm main(session);          // builds the window, not yet loaded
 //   main.HD_AppTypeN->AddItem(...);  // every designed control by its name
@@ -23,15 +23,15 @@ inline constexpr std::array<std::u16string_view, 7> kMainHeadControls = {
     u"HD_Project", u"HD_ProjExt", u"HD_AppTypeN", u"HD_DataC",
     u"HD_DenbunC", u"HD_BodyC",   u"HD_BodyB"};
 inline constexpr std::array<std::u16string_view, 15> kMainBodyColumns = {
-    u"BD_Prefix",  u"BD_ObjAbbr",   u"BD_ObjExt",  u"BD_InOutM",   u"BD_TypeNm",
-    u"BD_Length1", u"BD_Length2",   u"BD_AutoEnt", u"BD_Align",    u"BD_Fixed",
-    u"BD_Class",   u"BD_PreCheck",  u"BD_BlockNo", u"BD_FormatCh", u"BD_SlistPrm"};
+    u"BD_Prefix",  u"BD_ObjAbbr",  u"BD_ObjExt",  u"BD_InOutM",   u"BD_TypeNm",
+    u"BD_Length1", u"BD_Length2",  u"BD_AutoEnt", u"BD_Align",    u"BD_Fixed",
+    u"BD_Class",   u"BD_PreCheck", u"BD_BlockNo", u"BD_FormatCh", u"BD_SlistPrm"};
 inline constexpr int kTypeColumn = 4;  // BD_TypeNm
 inline constexpr std::array<std::u16string_view, 1> kMainTailControls = {u"TL_RecordL"};
 // The column headings, hidden until the first project is chosen.
 inline constexpr std::array<std::u16string_view, 11> kColumnHeadings = {
-    u"Prefix", u"InOutM", u"Length", u"AutoEnt", u"Align",   u"Fixed",
-    u"Class",  u"DefCheck", u"Block", u"FormatCh", u"SlistPrm"};
+    u"Prefix", u"InOutM",   u"Length", u"AutoEnt",  u"Align",   u"Fixed",
+    u"Class",  u"DefCheck", u"Block",  u"FormatCh", u"SlistPrm"};
 
 // The window and its designed controls. The form is built in the constructor, not loaded; the
 // object owns it, so it must outlive every handler wired on it.

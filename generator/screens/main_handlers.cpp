@@ -63,11 +63,15 @@ ItemValue AppTypeN_Open(analysis::Tool& tool, fm::ComboBox& combo) {
 void AddAnalysisHooks(sc::Hooks& hooks, analysis::Tool& tool) {
   using sc::FormEvent;
   hooks.on(FormEvent::Select, [&tool](sc::FormCall&) { return analysis::QXVB_Select(tool); });
-  hooks.on(FormEvent::Open, [&tool](sc::FormCall&) { return ItemValue(analysis::QXVB_Open(tool)); });
+  hooks.on(FormEvent::Open,
+           [&tool](sc::FormCall&) { return ItemValue(analysis::QXVB_Open(tool)); });
   hooks.on(FormEvent::Update, [&tool](sc::FormCall&) { return analysis::QXVB_Update(tool); });
-  hooks.on(FormEvent::Close, [&tool](sc::FormCall&) { return ItemValue(analysis::QXVB_Close(tool)); });
-  hooks.on_command(u"MenuRepl", [&tool](sc::FormCall&) { return analysis::MenuRepl_GetEvent(tool); });
-  hooks.on_command(u"Help", [&tool](sc::FormCall&) { return ItemValue(analysis::Help_GetEvent(tool)); });
+  hooks.on(FormEvent::Close,
+           [&tool](sc::FormCall&) { return ItemValue(analysis::QXVB_Close(tool)); });
+  hooks.on_command(u"MenuRepl",
+                   [&tool](sc::FormCall&) { return analysis::MenuRepl_GetEvent(tool); });
+  hooks.on_command(u"Help",
+                   [&tool](sc::FormCall&) { return ItemValue(analysis::Help_GetEvent(tool)); });
   hooks.on(u"HD_AppTypeN", sc::ItemEvent::Open, [&tool](sc::ItemCall& call) {
     if (!call.own || call.own->kind() != fm::Kind::ComboBox) return ItemValue();
     return AppTypeN_Open(tool, static_cast<fm::ComboBox&>(*call.own));
@@ -88,7 +92,8 @@ sc::FormBinding MainBinding(MainForm& main) {
   return b;
 }
 
-// ---- commands ------------------------------------------------------------------------------------
+// ---- commands
+// ------------------------------------------------------------------------------------
 
 void OnSelectButton(sc::Screen& s) {
   rt::ScreenBlock& pp = s.pp;
@@ -159,7 +164,8 @@ void ShowToolPicture(sc::Screen& s, fm::Image& button, const std::array<fm::Imag
   if (picture) button.Picture(picture->Picture());
 }
 
-// ---- wiring --------------------------------------------------------------------------------------
+// ---- wiring
+// --------------------------------------------------------------------------------------
 
 void WireMainHandlers(sc::Screen& s, MainForm& main) {
   fm::Form& f = main.form;
@@ -178,13 +184,14 @@ void WireMainHandlers(sc::Screen& s, MainForm& main) {
   main.MN_Ctrl->on_click = nullptr;
 
   // Buttons and tool-bar images that ask their command hook and return the cursor.
-  for (auto [button, command] : {std::pair<fm::Control*, const char16_t*>{main.CM_ToHead, u"ToHead"},
-                                 {main.CM_ToBody, u"ToBody"},
-                                 {main.CM_ToEBody, u"ToEBody"},
-                                 {main.CM_ToTail, u"ToTail"},
-                                 {main.CM_MenuRepl, u"MenuRepl"},
-                                 {main.CM_OptForm, u"OptForm"},
-                                 {main.CM_DetailF, u"DetailF"}})
+  for (auto [button, command] :
+       {std::pair<fm::Control*, const char16_t*>{main.CM_ToHead, u"ToHead"},
+        {main.CM_ToBody, u"ToBody"},
+        {main.CM_ToEBody, u"ToEBody"},
+        {main.CM_ToTail, u"ToTail"},
+        {main.CM_MenuRepl, u"MenuRepl"},
+        {main.CM_OptForm, u"OptForm"},
+        {main.CM_DetailF, u"DetailF"}})
     button->on_click = [&s, command = command] { sc::OnHookButton(s, command); };
   main.CM_SelectCm->on_click = [&s] { OnSelectButton(s); };
   main.CM_Execute->on_click = [&s] { sc::OnExecuteButton(s); };
@@ -210,10 +217,10 @@ void WireMainHandlers(sc::Screen& s, MainForm& main) {
   main.HD_AppTypeN->on_click = [&s] { OnAppTypeClick(s); };
 
   // The bars, the lamp and the project's name hand the cursor back.
-  for (fm::Control* bar : {static_cast<fm::Control*>(main.FM_PictureProject),
-                           static_cast<fm::Control*>(main.FM_Panel3D1),
-                           static_cast<fm::Control*>(main.FM_ToolBar),
-                           static_cast<fm::Control*>(main.FM_PictureStatus)})
+  for (fm::Control* bar :
+       {static_cast<fm::Control*>(main.FM_PictureProject),
+        static_cast<fm::Control*>(main.FM_Panel3D1), static_cast<fm::Control*>(main.FM_ToolBar),
+        static_cast<fm::Control*>(main.FM_PictureStatus)})
     bar->on_mouse_up = [&s](int, int, int, int) { sc::QX_CursorReturn(s); };
   const auto back = [&s] { sc::QX_CursorBack(s.pp); };
   // One click on the lamp raises MouseUp and Click before the focus moves; handing the cursor

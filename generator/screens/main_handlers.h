@@ -53,7 +53,7 @@ void OnMainOprtMenu(screen::Screen& s);
 // HD_AppTypeN Click: a choice in the list taken as a change of the item.
 void OnAppTypeClick(screen::Screen& s);
 // The tool buttons' MouseDown / MouseUp: the pressed (true) or released picture.
-void ShowToolPicture(screen::Screen& s, forms::Image& button, const std::array<forms::Image*, 3>& store,
-                     bool pressed);
+void ShowToolPicture(screen::Screen& s, forms::Image& button,
+                     const std::array<forms::Image*, 3>& store, bool pressed);
 
 }  // namespace qx::tool_screens

@@ -52,9 +52,7 @@ std::u16string ToolPicture(std::u16string_view button, int state) {
          std::u16string(1, static_cast<char16_t>(u'0' + state));
 }
 
-std::u16string LampPicture(int lamp) {
-  return lamp == 0 ? u"QXVB_LAMP_0" : u"QXVB_LAMP_1";
-}
+std::u16string LampPicture(int lamp) { return lamp == 0 ? u"QXVB_LAMP_0" : u"QXVB_LAMP_1"; }
 
 std::u16string SectionPicture(std::u16string_view button) {
   return u"QXVB_" + Upper(button.substr(button.find(u'_') + 1));

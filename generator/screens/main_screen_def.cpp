@@ -11,30 +11,18 @@ using K = sc::DeriveStep::Kind;
 
 const std::vector<std::u16string>& MainStatements() {
   static const std::vector<std::u16string> statements = {
-      u"HD_Project 0000 code 40 - M L N A - - 1 -",
-      u"HD_ProjExt 0000 code 3 - M L N A - - 1 -",
-      u"HD_AppTypeN 0003 code 12 - A L N N - - 1 I",
-      u"HD_DataC 0003 numb 4 - M R N 0 ###0 - 1 -",
-      u"HD_DenbunC 0002 numb 4 - A R N 0 - - 1 -",
-      u"HD_BodyC 0003 numb 2 - M R N 0 #0 - 1 -",
-      u"HD_BodyB 0003 numb 1 - A R N 0 - - 1 -",
-      u"BD_Prefix 0001 code 2 - M L N U - - 1 -",
-      u"BD_ObjAbbr 0003 code 37 - A L N B - - 1 -",
-      u"BD_ObjExt 0000 code 3 - A L N A - - 1 -",
-      u"BD_InOutM 0003 code 4 - A L N C 0000 - 1 -",
-      u"BD_TypeNm 0003 code 6 - M L N N - - 1 -",
-      u"BD_Length1 0003 numb 4 - A R N 0 ##0 - 1 -",
-      u"BD_Length2 0002 numb 4 - A R N 0 ##0 - 1 -",
-      u"BD_AutoEnt 0003 code 1 - A L N U - - 1 -",
-      u"BD_Align 0003 code 1 - A L N U - - 1 -",
-      u"BD_Fixed 0003 code 1 - A L N U - - 1 -",
-      u"BD_Class 0003 code 1 - A L N U - - 1 -",
-      u"BD_PreCheck 0003 code 1 - A L N U - - 1 -",
-      u"BD_BlockNo 0003 code 1 - A L N U - - 1 -",
-      u"BD_FormatCh 0002 code 0 - M L N N - - 1 -",
-      u"BD_SLISTPRM 0002 code 1 - A L N U - - 1 -",
-      u"TL_RecordL 0000 numb 5 - M R N 0 ###0 - 1 -",
-      u"TV_MaxBlock 0000 numb 1 - A L N A - - 1 -",
+      u"HD_Project 0000 code 40 - M L N A - - 1 -",   u"HD_ProjExt 0000 code 3 - M L N A - - 1 -",
+      u"HD_AppTypeN 0003 code 12 - A L N N - - 1 I",  u"HD_DataC 0003 numb 4 - M R N 0 ###0 - 1 -",
+      u"HD_DenbunC 0002 numb 4 - A R N 0 - - 1 -",    u"HD_BodyC 0003 numb 2 - M R N 0 #0 - 1 -",
+      u"HD_BodyB 0003 numb 1 - A R N 0 - - 1 -",      u"BD_Prefix 0001 code 2 - M L N U - - 1 -",
+      u"BD_ObjAbbr 0003 code 37 - A L N B - - 1 -",   u"BD_ObjExt 0000 code 3 - A L N A - - 1 -",
+      u"BD_InOutM 0003 code 4 - A L N C 0000 - 1 -",  u"BD_TypeNm 0003 code 6 - M L N N - - 1 -",
+      u"BD_Length1 0003 numb 4 - A R N 0 ##0 - 1 -",  u"BD_Length2 0002 numb 4 - A R N 0 ##0 - 1 -",
+      u"BD_AutoEnt 0003 code 1 - A L N U - - 1 -",    u"BD_Align 0003 code 1 - A L N U - - 1 -",
+      u"BD_Fixed 0003 code 1 - A L N U - - 1 -",      u"BD_Class 0003 code 1 - A L N U - - 1 -",
+      u"BD_PreCheck 0003 code 1 - A L N U - - 1 -",   u"BD_BlockNo 0003 code 1 - A L N U - - 1 -",
+      u"BD_FormatCh 0002 code 0 - M L N N - - 1 -",   u"BD_SLISTPRM 0002 code 1 - A L N U - - 1 -",
+      u"TL_RecordL 0000 numb 5 - M R N 0 ###0 - 1 -", u"TV_MaxBlock 0000 numb 1 - A L N A - - 1 -",
   };
   return statements;
 }
@@ -69,11 +57,11 @@ sc::ScreenDef Build() {
 
   d.head_after_init = {D(u"HD_DenbunC")};
   d.head_after_recheck = {D(u"HD_DenbunC")};
-  d.line_derive = {D(u"BD_Prefix"),  D(u"BD_Length1"),  N(u"bd_Prefix"),   D(u"BD_Class"),
-                   D(u"BD_Align"),   D(u"BD_AutoEnt"),  D(u"BD_BlockNo"),  N(u"bd_Length1"),
-                   D(u"BD_Length2"), N(u"bd_Prefix"),   D(u"BD_Fixed"),    D(u"BD_InOutM"),
-                   D(u"BD_TypeNm"),  D(u"BD_PreCheck"), N(u"bd_BlockNo"),  D(u"TV_MaxBlock"),
-                   D(u"BD_SLISTPRM"), N(u"bd_TypeNm"),  D(u"TL_RecordL")};
+  d.line_derive = {D(u"BD_Prefix"),   D(u"BD_Length1"),  N(u"bd_Prefix"),  D(u"BD_Class"),
+                   D(u"BD_Align"),    D(u"BD_AutoEnt"),  D(u"BD_BlockNo"), N(u"bd_Length1"),
+                   D(u"BD_Length2"),  N(u"bd_Prefix"),   D(u"BD_Fixed"),   D(u"BD_InOutM"),
+                   D(u"BD_TypeNm"),   D(u"BD_PreCheck"), N(u"bd_BlockNo"), D(u"TV_MaxBlock"),
+                   D(u"BD_SLISTPRM"), N(u"bd_TypeNm"),   D(u"TL_RecordL")};
 
   d.items[u"HD_DataC"].changed = {D(u"HD_DenbunC")};
   d.items[u"BD_ObjAbbr"].changed = {
@@ -81,10 +69,9 @@ sc::ScreenDef Build() {
       N(u"bd_Prefix"),  D(u"BD_BlockNo"),  D(u"BD_Class"),   D(u"BD_Fixed"),    D(u"BD_PreCheck"),
       N(u"bd_Length1"), D(u"BD_Length2"),  N(u"bd_Prefix"),  D(u"BD_Align"),    D(u"BD_AutoEnt"),
       N(u"bd_BlockNo"), D(u"TV_MaxBlock"), N(u"bd_Length2"), D(u"TL_RecordL")};
-  d.items[u"BD_Prefix"].changed = {D(u"BD_Align"),   D(u"BD_AutoEnt"),  D(u"BD_BlockNo"),
-                                   D(u"BD_Class"),   D(u"BD_Fixed"),    D(u"BD_PreCheck"),
-                                   N(u"bd_BlockNo"), D(u"TV_MaxBlock"), N(u"bd_Class"),
-                                   D(u"TL_RecordL")};
+  d.items[u"BD_Prefix"].changed = {
+      D(u"BD_Align"),    D(u"BD_AutoEnt"), D(u"BD_BlockNo"),  D(u"BD_Class"), D(u"BD_Fixed"),
+      D(u"BD_PreCheck"), N(u"bd_BlockNo"), D(u"TV_MaxBlock"), N(u"bd_Class"), D(u"TL_RecordL")};
   d.items[u"BD_TypeNm"].changed = {D(u"TL_RecordL")};
   d.items[u"BD_Length1"].changed = {D(u"BD_Length2"), N(u"bd_Length2"), D(u"TL_RecordL")};
   d.items[u"BD_Length2"].changed = {D(u"TL_RecordL")};

@@ -14,7 +14,7 @@ constexpr ustring_view kCaptions[kAuxFlags] = {
     u"Aux1 (サポートシステムとの結合)",     u"Aux2 (ﾌｧﾝｸｼｮﾝｷｰでフォーカス移動)",
     u"Aux3 (Tab ｷｰによるﾙｰﾌﾟ状のｶｰｿﾙ移動)", u"Aux4 (ｸﾗｲｱﾝﾄ ID 取得)",
     u"Aux5 (画面位置情報の取得と設定)",     u"Aux6 (プログラム終了時の通常処理)",
-    u"Aux7 (ﾀｲﾄﾙﾊﾞｰの [Ｘ] ﾎﾞﾀﾝの無効化)",   u"Aux8 (表示/非表示制御を項目ごとに)",
+    u"Aux7 (ﾀｲﾄﾙﾊﾞｰの [Ｘ] ﾎﾞﾀﾝの無効化)",  u"Aux8 (表示/非表示制御を項目ごとに)",
     u"Aux9 (初期化時のプロテクト解除)",     u"Aux10 (空の明細行が複数存在してよい)"};
 
 // Aux2 is shown and stored, never changed here; Aux4 to Aux6 only mean something with Aux1.
@@ -68,7 +68,8 @@ OptionDetail::OptionDetail(fm::Session& s)
     };
     box.on_mouse_up = [this](int, int, int, int) { FocusOk(); };
     auxili_[static_cast<size_t>(i)] = &box;
-    if (i == 0 || i == 1 || i == 2 || i == 5) separator(u"Line" + text::from_utf8(std::to_string(i)));
+    if (i == 0 || i == 1 || i == 2 || i == 5)
+      separator(u"Line" + text::from_utf8(std::to_string(i)));
   }
 
   select_ = &f.add<fm::CommandButton>(u"cmbSelect");

@@ -62,9 +62,9 @@ const OptionBox kOptionBoxTable[kOptionBoxes] = {
 
 // Under the Kadeon ID these boxes are fixed: the value each takes there.
 const std::pair<ustring_view, int> kKadeonFixed[] = {
-    {u"NullZero", 0},   {u"TermCheck", 0},  {u"BrightOn", 1},   {u"NotYetInput", 0},
-    {u"WidCompati", 0}, {u"InitValTag", 0}, {u"TabKey", 1},     {u"ItemColor", 1},
-    {u"InitValOpt", 0}, {u"HeadInFirst", 0}, {u"NullDeUp", 0},  {u"CursorScrl", 0},
+    {u"NullZero", 0},   {u"TermCheck", 0},   {u"BrightOn", 1}, {u"NotYetInput", 0},
+    {u"WidCompati", 0}, {u"InitValTag", 0},  {u"TabKey", 1},   {u"ItemColor", 1},
+    {u"InitValOpt", 0}, {u"HeadInFirst", 0}, {u"NullDeUp", 0}, {u"CursorScrl", 0},
     {u"CursorRR", 1}};
 
 constexpr ustring_view kSpecIds[] = {u"ZORNIKA", u"UKZ", u"HHH", u"BARUN1", u"BARUN2", u"KADEON"};
@@ -95,8 +95,8 @@ int CountOf(ustring_view text) {
 }
 
 int Digits(ustring_view text) {
-  return static_cast<int>(std::count_if(text.begin(), text.end(),
-                                        [](char16_t c) { return c >= u'0' && c <= u'9'; }));
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }));
 }
 
 ustring NumberText(long long v) { return text::from_utf8(std::to_string(v)); }
@@ -137,7 +137,8 @@ ustring FlagText(int value) { return value != 0 ? u"1" : u"0"; }
 
 int IsFlagOn(ustring_view flag) { return flag == u"1" ? 1 : 0; }
 
-// ---- building ------------------------------------------------------------------------------------
+// ---- building
+// ------------------------------------------------------------------------------------
 
 OptionForm::OptionForm(fm::Session& s, analysis::Tool& tool, ScreenNotes& notes,
                        OptionDetail& detail, std::function<sc::Screen*()> screen)
@@ -153,9 +154,7 @@ OptionForm::OptionForm(fm::Session& s, analysis::Tool& tool, ScreenNotes& notes,
 
 OptionForm::~OptionForm() = default;
 
-fm::CheckBox& OptionForm::option(ustring_view name) const {
-  return form_->get<fm::CheckBox>(name);
-}
+fm::CheckBox& OptionForm::option(ustring_view name) const { return form_->get<fm::CheckBox>(name); }
 
 void OptionForm::Build() {
   fm::Form& f = *form_;
@@ -591,8 +590,7 @@ void OptionForm::Store() {
   } else {
     d.EDataC = CountOf(EDataC->Text()) - 1;
     d.EBodyC = CountOf(EBodyC->Text()) - 1;
-    d.EDenbunC =
-        text::Trim(EDenbunC->Text()).empty() ? d.EDataC : CountOf(EDenbunC->Text()) - 1;
+    d.EDenbunC = text::Trim(EDenbunC->Text()).empty() ? d.EDataC : CountOf(EDenbunC->Text()) - 1;
   }
   StoreWidth();
 }
@@ -610,15 +608,15 @@ void OptionForm::StoreWidth() {
   }
   d.BodyWid = u"0";
   if (d.BodyB < 1) return;
-  runtime::QX_MsgBox(
-      u"ﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅の指定がないので、ボディ部の明細列数を 1 に変更します。",
-      fm::vbInformation, tool_.ProductTitle);
+  runtime::QX_MsgBox(u"ﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅の指定がないので、ボディ部の明細列数を 1 に変更します。",
+                     fm::vbInformation, tool_.ProductTitle);
   if (tool_.Screen) tool_.Screen->Head(analysis::kBodyB, ItemValue(ustring(u"1")));
   d.BodyC = RoundHalfEven(static_cast<double>(d.BodyC + 1) / (d.BodyB + 1)) - 1;
   d.BodyB = 0;
 }
 
-// ---- the overtype editing family -----------------------------------------------------------------
+// ---- the overtype editing family
+// -----------------------------------------------------------------
 
 void OptionForm::Select(fm::TextBox& box, Box role) {
   if (role == Box::ModelNo) {
@@ -719,8 +717,7 @@ void OptionForm::KeyPress(fm::TextBox& box, Box role, char16_t& ch) {
     case Box::BodyWid:
     case Box::EDataC:
     case Box::EDenbunC:
-    case Box::EBodyC:
-      break;
+    case Box::EBodyC: break;
   }
   if (ch == u'\r') {
     ch = 0;
@@ -750,9 +747,8 @@ void OptionForm::KeyPress(fm::TextBox& box, Box role, char16_t& ch) {
 }
 
 void OptionForm::KeyUp(fm::TextBox& box, Box role, int key) {
-  if (role == Box::ModelNo ||
-      ((role == Box::SpecID || role == Box::TitleStr) &&
-       (key == fm::VK_DELETE || key == fm::VK_HOME)))
+  if (role == Box::ModelNo || ((role == Box::SpecID || role == Box::TitleStr) &&
+                               (key == fm::VK_DELETE || key == fm::VK_HOME)))
     Select(box, role);
 }
 
@@ -763,9 +759,7 @@ void OptionForm::Change(fm::TextBox& box, Box role) {
   switch (role) {
     case Box::SpecID:
     case Box::TitleStr:
-    case Box::ModelNo:
-      Select(box, role);
-      return;
+    case Box::ModelNo: Select(box, role); return;
     case Box::EBodyC:
       width = 2;
       limit = 100;
@@ -855,7 +849,8 @@ void OptionForm::ClearEqualDenbun() {
   state_.guard = guard;
 }
 
-// ---- the main screen's F7 --------------------------------------------------------------------------
+// ---- the main screen's F7
+// --------------------------------------------------------------------------
 
 ItemValue OptForm_GetEvent(sc::Screen& s, MainForm& main, OptionForm& dialog) {
   rt::ScreenBlock& pp = s.pp;

@@ -36,12 +36,12 @@ int IsFlagOn(text::ustring_view flag);
 
 // What the dialog keeps between its events.
 struct OptionFormState {
-  int overtype = 1;                          // selection length at the caret: 1 replace, 0 insert
-  forms::Control* remembered = nullptr;      // text or combo box that last had the focus
-  bool guard = false;                        // the dialog is writing a text box itself
-  bool loading = false;                      // the activation is filling the boxes
-  bool detail_return = false;                // the auxiliary dialog is open from here
-  bool fromOptionD = false;                  // the auxiliary dialog closed since the last opening
+  int overtype = 1;                      // selection length at the caret: 1 replace, 0 insert
+  forms::Control* remembered = nullptr;  // text or combo box that last had the focus
+  bool guard = false;                    // the dialog is writing a text box itself
+  bool loading = false;                  // the activation is filling the boxes
+  bool detail_return = false;            // the auxiliary dialog is open from here
+  bool fromOptionD = false;              // the auxiliary dialog closed since the last opening
 };
 
 class OptionForm {

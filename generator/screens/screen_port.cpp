@@ -58,9 +58,7 @@ void ScreenPort::ShowLabels() {
   }
 }
 
-void ScreenPort::Lamp(bool error) {
-  main_.Lamp->Picture(main_.IM_Lamp[error ? 1 : 0]->Picture());
-}
+void ScreenPort::Lamp(bool error) { main_.Lamp->Picture(main_.IM_Lamp[error ? 1 : 0]->Picture()); }
 
 void ScreenPort::ProjectLabel(text::ustring_view text) {
   main_.FM_ProjectLabel->Caption(text);
@@ -74,11 +72,10 @@ int ScreenPort::DragLimit() const {
 }
 
 void ScreenPort::DimToolButtons() {
-  const std::pair<fm::Image*, fm::Image*> buttons[] = {
-      {main_.CM_SelectCm, main_.IM_SelectCm[2]},
-      {main_.CM_MenuRepl, main_.IM_MenuRepl[2]},
-      {main_.CM_Execute, main_.IM_Execute[2]},
-      {main_.CM_OptForm, main_.IM_OptForm[2]}};
+  const std::pair<fm::Image*, fm::Image*> buttons[] = {{main_.CM_SelectCm, main_.IM_SelectCm[2]},
+                                                       {main_.CM_MenuRepl, main_.IM_MenuRepl[2]},
+                                                       {main_.CM_Execute, main_.IM_Execute[2]},
+                                                       {main_.CM_OptForm, main_.IM_OptForm[2]}};
   for (const auto& [button, dimmed] : buttons) button->Picture(dimmed->Picture());
 }
 
@@ -126,7 +123,8 @@ std::u16string AsText(const ItemValue& value) {
 
 // A text the item would read as another value ("12abc" in a number item read as 12) is kept as
 // it was given, for the column's check to judge what the table holds, as a batch run does.
-void KeepAsGiven(screen::Screen& s, std::u16string_view name, int line, const std::u16string& text) {
+void KeepAsGiven(screen::Screen& s, std::u16string_view name, int line,
+                 const std::u16string& text) {
   runtime::ItemDef& item = screen::ItemOf(s, name, line);
   if (text.empty() || AsText(item.Value) == text) return;
   item.Value = ItemValue(text);

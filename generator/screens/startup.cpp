@@ -38,7 +38,8 @@ bool TakeToolLock(analysis::Tool& tool, winapi::InstanceLock& lock,
   const bool first = lock.Take(program_folder, analysis::kToolLockName, &no_lock);
   analysis::ReadToolSettings(tool, program_folder);
   if (!first)
-    runtime::QX_MsgBox(no_lock.empty() ? SecondCopyText(tool) : no_lock, fm::vbCritical, tool.ProductTitle);
+    runtime::QX_MsgBox(no_lock.empty() ? SecondCopyText(tool) : no_lock, fm::vbCritical,
+                       tool.ProductTitle);
   return first;
 }
 

@@ -22,8 +22,8 @@ struct Entry {
   bool vvv_only;
 };
 // In the list's order; a signed number and a time are of edition vvv alone.
-constexpr Entry kEntries[] = {{u"数値", false}, {u"符数", true},  {u"コード", false},
-                              {u"日付", false}, {u"時刻", true},  {u"名称", false},
+constexpr Entry kEntries[] = {{u"数値", false}, {u"符数", true}, {u"コード", false},
+                              {u"日付", false}, {u"時刻", true}, {u"名称", false},
                               {u"メモ", false}};
 
 constexpr int kWidth = 810;
@@ -33,7 +33,9 @@ constexpr fm::Color kCyan = 0x00FFFF00, kYellow = 0x0000FFFF;
 
 TypeNameList::TypeNameList(fm::Session& s, const analysis::Tool& tool, MainForm& main,
                            sc::Screen& screen)
-    : tool_(tool), main_(main), screen_(screen),
+    : tool_(tool),
+      main_(main),
+      screen_(screen),
       form_(std::make_unique<fm::Form>(s, u"frmTypeNm")) {
   fm::Form& f = *form_;
   f.Caption(u"");
@@ -110,10 +112,9 @@ void TypeNameList::Place() {
     no_select_->Top(1710);
   }
 
-  const ustring typed =
-      cell && cell->kind() == fm::Kind::TextBox
-          ? text::Trim(static_cast<fm::TextBox*>(cell)->Text())
-          : ustring();
+  const ustring typed = cell && cell->kind() == fm::Kind::TextBox
+                            ? text::Trim(static_cast<fm::TextBox*>(cell)->Text())
+                            : ustring();
   int pick = 0;
   for (int k = 0; k < list_->ListCount(); ++k)
     if (list_->List(k) == typed) {
@@ -128,8 +129,7 @@ void TypeNameList::Choose() {
   // The control index, not the tab order: the main form's labels and buttons count there too.
   const int t = rt::ControlIndexOf(pp, main_.form.ActiveControl());
   if (t < pp.Body1Ctl || t >= pp.TailCtl || pp.RowCtls1 <= 0 ||
-      (t - pp.Body1Ctl) % pp.RowCtls1 != kTypeColumn ||
-      list_->ListIndex() < 0) {
+      (t - pp.Body1Ctl) % pp.RowCtls1 != kTypeColumn || list_->ListIndex() < 0) {
     fm::Beep();
     return;
   }

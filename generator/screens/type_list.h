@@ -16,7 +16,8 @@ namespace qx::tool_screens {
 class TypeNameList {
  public:
   // Built at once, loaded at its first show and only hidden between uses.
-  TypeNameList(forms::Session& s, const analysis::Tool& tool, MainForm& main, screen::Screen& screen);
+  TypeNameList(forms::Session& s, const analysis::Tool& tool, MainForm& main,
+               screen::Screen& screen);
   ~TypeNameList();
   TypeNameList(const TypeNameList&) = delete;
   TypeNameList& operator=(const TypeNameList&) = delete;

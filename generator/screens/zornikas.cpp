@@ -38,8 +38,8 @@ Zornikas::Zornikas(fm::Session& s, std::filesystem::path program_folder)
   AddFuncDefScreen(hooks, session, tool, notes);
   // the options dialogs (F7)
   option_detail = std::make_unique<OptionDetail>(s);
-  option_form = std::make_unique<OptionForm>(s, tool, notes, *option_detail,
-                                             [this] { return screen.get(); });
+  option_form =
+      std::make_unique<OptionForm>(s, tool, notes, *option_detail, [this] { return screen.get(); });
   hooks.on_command(u"OptForm", [this](sc::FormCall& call) {
     return OptForm_GetEvent(call.screen, main, *option_form);
   });

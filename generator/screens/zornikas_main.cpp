@@ -64,7 +64,8 @@ void EndOnTerm(qx::analysis::Tool& tool) {
 
 int main(int argc, char** argv) {
   // Every argument keeps its bytes: a project in "d\xFF" is not the one in "d\uFFFD".
-  const qx::text::ustring command = qx::analysis::CommandFromArguments(qx::forms::HostArguments(argc, argv));
+  const qx::text::ustring command =
+      qx::analysis::CommandFromArguments(qx::forms::HostArguments(argc, argv));
   const auto folder = qx::analysis::ProgramFolderHost();
   if (qx::analysis::ReadCommandLine(command).Kind == qx::analysis::StartKind::Make)
     return qx::analysis::RunMake(command, folder, std::cerr);

@@ -41,8 +41,8 @@ int days_in_month(int y, int m) {
 }
 
 const Era kEras[] = {
-    {u'M', u"明治", {1868, 9, 8}},  {u'T', u"大正", {1912, 7, 30}}, {u'S', u"昭和", {1926, 12, 25}},
-    {u'H', u"平成", {1989, 1, 8}},  {u'R', u"令和", {2019, 5, 1}},
+    {u'M', u"明治", {1868, 9, 8}}, {u'T', u"大正", {1912, 7, 30}}, {u'S', u"昭和", {1926, 12, 25}},
+    {u'H', u"平成", {1989, 1, 8}}, {u'R', u"令和", {2019, 5, 1}},
 };
 
 std::optional<Date> g_clock;
@@ -63,7 +63,8 @@ struct Reader {
   int number(size_t max_len, size_t* len = nullptr) {
     size_t start = i;
     int v = 0;
-    while (!done() && s[i] >= u'0' && s[i] <= u'9' && i - start < max_len) v = v * 10 + (s[i++] - u'0');
+    while (!done() && s[i] >= u'0' && s[i] <= u'9' && i - start < max_len)
+      v = v * 10 + (s[i++] - u'0');
     if (len) *len = i - start;
     return i == start ? -1 : v;
   }
@@ -174,8 +175,8 @@ int era_year(Date d) {
 
 const Era* find_era(std::u16string_view key) {
   for (const Era& e : kEras) {
-    if (key.size() == 1 && (key[0] == e.letter || key[0] == e.letter + (u'a' - u'A') ||
-                            key[0] == e.name[0]))
+    if (key.size() == 1 &&
+        (key[0] == e.letter || key[0] == e.letter + (u'a' - u'A') || key[0] == e.name[0]))
       return &e;
     if (key == e.name) return &e;
   }

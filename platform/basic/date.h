@@ -52,9 +52,9 @@ std::optional<Date> add_days(Date d, long days);
 // ---- eras -----------------------------------------------------------------------------------
 
 struct Era {
-  char16_t letter;        // M T S H R
+  char16_t letter;           // M T S H R
   std::u16string_view name;  // 明治 ...
-  Ymd start;              // first day of the era
+  Ymd start;                 // first day of the era
 };
 // The era table, oldest first.
 const Era* eras();

@@ -35,7 +35,7 @@ std::optional<Decimal> parse_radix(std::u16string_view s) {
   std::uint64_t v = 0;
   size_t n = 0;
   for (char16_t c : s.substr(2)) {
-    int digit = is_digit(c) ? c - u'0'
+    int digit = is_digit(c)                              ? c - u'0'
                 : (base == 16 && c >= u'A' && c <= u'F') ? c - u'A' + 10
                 : (base == 16 && c >= u'a' && c <= u'f') ? c - u'a' + 10
                                                          : -1;
@@ -118,7 +118,8 @@ std::optional<Decimal> parse_number(std::u16string_view s) {
     bool eneg = false;
     if (j < n && (s[j] == u'+' || s[j] == u'-')) eneg = s[j++] == u'-';
     if (j >= n || !is_digit(s[j])) return std::nullopt;
-    for (; j < n && is_digit(s[j]); ++j) exponent = std::min(exponent * 10 + (s[j] - u'0'), 100000L);
+    for (; j < n && is_digit(s[j]); ++j)
+      exponent = std::min(exponent * 10 + (s[j] - u'0'), 100000L);
     if (eneg) exponent = -exponent;
     i = j;
   }
@@ -166,8 +167,8 @@ std::optional<Currency> to_currency(const Decimal& in) {
   unsigned __int128 v = 0;
   for (char c : d.digits) v = v * 10 + (c - '0');
   for (int k = 0; k < shift; ++k) v *= 10;
-  unsigned __int128 limit = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()) +
-                            (d.neg ? 1 : 0);
+  unsigned __int128 limit =
+      static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max()) + (d.neg ? 1 : 0);
   if (v > limit) return std::nullopt;
   std::int64_t scaled = d.neg ? static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(v))
                               : static_cast<std::int64_t>(v);

@@ -88,14 +88,16 @@ std::vector<Token> number_tokens(ustring_view sec) {
 bool is_place(const Token& t) { return t.type == Token::Zero || t.type == Token::Hash; }
 
 int decimal_places(const std::vector<Token>& t) {
-  auto point = std::find_if(t.begin(), t.end(), [](const Token& x) { return x.type == Token::Point; });
+  auto point =
+      std::find_if(t.begin(), t.end(), [](const Token& x) { return x.type == Token::Point; });
   return static_cast<int>(std::count_if(point, t.end(), is_place));
 }
 
 // The magnitude of `d` laid out over the digit places of a section; d is rounded to its places.
 ustring layout_number(const std::vector<Token>& t, const Decimal& d) {
-  size_t point = std::find_if(t.begin(), t.end(), [](const Token& x) { return x.type == Token::Point; }) -
-                 t.begin();
+  size_t point =
+      std::find_if(t.begin(), t.end(), [](const Token& x) { return x.type == Token::Point; }) -
+      t.begin();
   int places = decimal_places(t);
   std::string ints, frac;
   detail::split_digits(d, places, ints, frac);
@@ -219,9 +221,12 @@ ustring format_date(Date v, ustring_view sec) {
       switch (code.c) {
         case u'y':
           used = n >= 4 ? 4 : n >= 2 ? 2 : 1;
-          if (used == 4) put_number(out, date.year, 1);
-          else if (used == 2) put_number(out, date.year % 100, 2);
-          else put_number(out, day_of_year(v), 1);
+          if (used == 4)
+            put_number(out, date.year, 1);
+          else if (used == 2)
+            put_number(out, date.year % 100, 2);
+          else
+            put_number(out, day_of_year(v), 1);
           break;
         case u'm':
         case u'd':
@@ -229,20 +234,23 @@ ustring format_date(Date v, ustring_view sec) {
         case u'n':
         case u's': {
           used = std::min<size_t>(n, 2);
-          int value = code.c == u'd' ? date.day
-                      : code.c == u'h' ? Hour(v)
+          int value = code.c == u'd'                                 ? date.day
+                      : code.c == u'h'                               ? Hour(v)
                       : code.c == u'n' || (code.c == u'm' && minute) ? Minute(v)
-                      : code.c == u's' ? Second(v)
-                                       : date.month;
+                      : code.c == u's'                               ? Second(v)
+                                                                     : date.month;
           put_number(out, value, static_cast<int>(used));
           break;
         }
         case u'g':
           used = std::min<size_t>(n, 3);
           if (era) {
-            if (used == 1) out += era->letter;
-            else if (used == 2) out += era->name.substr(0, 1);
-            else out += era->name;
+            if (used == 1)
+              out += era->letter;
+            else if (used == 2)
+              out += era->name.substr(0, 1);
+            else
+              out += era->name;
           }
           break;
         case u'e':

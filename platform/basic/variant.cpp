@@ -70,7 +70,8 @@ Variant whole_result(long long r, bool integer) {
   if (integer && r >= std::numeric_limits<std::int16_t>::min() &&
       r <= std::numeric_limits<std::int16_t>::max())
     return Variant(static_cast<std::int16_t>(r));
-  if (r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max())
+  if (r >= std::numeric_limits<std::int32_t>::min() &&
+      r <= std::numeric_limits<std::int32_t>::max())
     return Variant(static_cast<std::int32_t>(r));
   return Variant(static_cast<double>(r));
 }
@@ -106,11 +107,14 @@ Variant arith(Op op, const Variant& a, const Variant& b) {
       __int128 p = static_cast<__int128>(x) * y;
       __int128 q = p / Currency::kScale, rem = p % Currency::kScale;
       __int128 twice = (rem < 0 ? -rem : rem) * 2;
-      if (twice > Currency::kScale || (twice == Currency::kScale && q % 2 != 0)) q += p < 0 ? -1 : 1;
-      if (q > std::numeric_limits<std::int64_t>::max() || q < std::numeric_limits<std::int64_t>::min())
+      if (twice > Currency::kScale || (twice == Currency::kScale && q % 2 != 0))
+        q += p < 0 ? -1 : 1;
+      if (q > std::numeric_limits<std::int64_t>::max() ||
+          q < std::numeric_limits<std::int64_t>::min())
         fail(kErrOverflow);
       s = static_cast<std::int64_t>(q);
-    } else if (op == Op::Add ? __builtin_add_overflow(x, y, &s) : __builtin_sub_overflow(x, y, &s)) {
+    } else if (op == Op::Add ? __builtin_add_overflow(x, y, &s)
+                             : __builtin_sub_overflow(x, y, &s)) {
       fail(kErrOverflow);
     }
     return Variant(Currency::from_scaled(s));
@@ -150,8 +154,8 @@ bool Variant::is_number() const {
 }
 
 std::ostream& operator<<(std::ostream& os, const Variant& v) {
-  static const char* const kNames[] = {"Empty", "Null",   "Boolean", "Integer", "Long",
-                                       "Currency", "Double", "Date", "String"};
+  static const char* const kNames[] = {"Empty",    "Null",   "Boolean", "Integer", "Long",
+                                       "Currency", "Double", "Date",    "String"};
   os << kNames[static_cast<int>(v.kind())];
   if (!v.is_empty() && !v.is_null()) os << "(" << qx::text::to_utf8(CStr(v)) << ")";
   return os;
@@ -238,7 +242,8 @@ double Val(ustring_view s) {
     bool hex = t[1] == u'H' || t[1] == u'h';
     i = 2;
     digits([&](char16_t c) {
-      return hex ? dec(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f') : c >= u'0' && c <= u'7';
+      return hex ? dec(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')
+                 : c >= u'0' && c <= u'7';
     });
   } else {
     if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;

@@ -67,7 +67,9 @@ class Variant {
   static Variant long_(std::int32_t l) { return Variant(l); }
   static Variant currency(qx::basic::Currency c) { return Variant(c); }
   // 123.45 is currency_scaled(1234500).
-  static Variant currency_scaled(std::int64_t scaled) { return Variant(Currency::from_scaled(scaled)); }
+  static Variant currency_scaled(std::int64_t scaled) {
+    return Variant(Currency::from_scaled(scaled));
+  }
 
   Kind kind() const { return static_cast<Kind>(v_.index()); }
   bool is_empty() const { return kind() == Kind::Empty; }
@@ -131,7 +133,8 @@ Variant CVDate(const Variant& v);
 // Basic Val: blanks, tabs and line feeds are skipped anywhere; reading stops at the first
 // character that cannot continue a number; "&H" and "&O" prefixes read hex and octal.
 double Val(ustring_view s);
-// True for Empty, numbers, Booleans and texts that CDbl reads; False for Null, dates and other texts.
+// True for Empty, numbers, Booleans and texts that CDbl reads; False for Null, dates and other
+// texts.
 bool IsNumeric(const Variant& v);
 // True for Date values and texts parse_date reads.
 bool IsDate(const Variant& v);

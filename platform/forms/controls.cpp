@@ -375,7 +375,8 @@ void ListControl::AddItem(ustring_view item, int index) {
 namespace {
 
 // Each item's list key, made in parts side by side, each part's keys in one buffer of `bytes`.
-std::vector<std::string_view> ListKeys(const text::Lines& items, std::vector<std::string>& bytes_of_parts) {
+std::vector<std::string_view> ListKeys(const text::Lines& items,
+                                       std::vector<std::string>& bytes_of_parts) {
   const size_t parts = text::PartsFor(items.size());
   bytes_of_parts.assign(parts, {});
   std::vector<std::string_view> keys;
@@ -472,7 +473,8 @@ void ListControl::AddItems(const text::Lines& items, std::vector<size_t>* order)
 
   // Into an empty list the items are laid out in order in parts side by side.
   if (old_count == 0) {
-    new_index_ = static_cast<int>(std::find(sorted.begin(), sorted.end(), last_added) - sorted.begin());
+    new_index_ =
+        static_cast<int>(std::find(sorted.begin(), sorted.end(), last_added) - sorted.begin());
     items_ = items.reordered(sorted);
     selected_.assign(items_.size(), false);
     if (order) *order = std::move(sorted);
@@ -511,7 +513,8 @@ void ListControl::AddItems(const text::Lines& items, std::vector<size_t>* order)
 
 text::Lines ListControl::InListOrder(text::Lines items, bool sorted, std::vector<size_t>& order) {
   std::vector<std::string> key_bytes;
-  const std::vector<std::string_view> keys = sorted ? ListKeys(items, key_bytes) : std::vector<std::string_view>();
+  const std::vector<std::string_view> keys =
+      sorted ? ListKeys(items, key_bytes) : std::vector<std::string_view>();
   if (!sorted || InOrder(keys)) {
     order.resize(items.size());
     for (size_t k = 0; k < items.size(); ++k) order[k] = k;
@@ -550,10 +553,14 @@ void ListControl::inserted(int at) {
 void ListControl::removed(int index) {
   changed();
   selected_.erase(selected_.begin() + index);
-  if (list_index_ == index) list_index_ = -1;
-  else if (list_index_ > index) --list_index_;
-  if (anchor_ == index) anchor_ = -1;
-  else if (anchor_ > index) --anchor_;
+  if (list_index_ == index)
+    list_index_ = -1;
+  else if (list_index_ > index)
+    --list_index_;
+  if (anchor_ == index)
+    anchor_ = -1;
+  else if (anchor_ > index)
+    --anchor_;
 }
 
 void ListControl::Clear() {
@@ -576,7 +583,9 @@ void ListControl::ListIndex(int v) {
   session().impl_->list_step(*this, v, false);
 }
 
-ustring ListControl::Text() const { return list_index_ >= 0 ? ustring(List(list_index_)) : ustring(); }
+ustring ListControl::Text() const {
+  return list_index_ >= 0 ? ustring(List(list_index_)) : ustring();
+}
 
 void ListControl::copy_from(const Control& model) {
   Control::copy_from(model);
@@ -606,8 +615,10 @@ void ListBox::Selected(int i, bool v) {
   if (i < 0 || i >= ListCount()) throw std::out_of_range("Selected: no such entry");
   auto& im = *session().impl_;
   if (multi_select_ == vbMultiSelectNone) {
-    if (v) im.list_step(*this, i, false);
-    else if (i == list_index_) im.list_step(*this, -1, false);
+    if (v)
+      im.list_step(*this, i, false);
+    else if (i == list_index_)
+      im.list_step(*this, -1, false);
     return;
   }
   if (selected_[i] == v) return;
@@ -627,12 +638,14 @@ void ListBox::Source(const ListSource* source) {
 }
 
 void ListBox::SourceInserted(int index) {
-  if (!source_ || index < 0 || index >= ListCount()) throw std::out_of_range("SourceInserted: no such entry");
+  if (!source_ || index < 0 || index >= ListCount())
+    throw std::out_of_range("SourceInserted: no such entry");
   inserted(index);
 }
 
 void ListBox::SourceRemoved(int index) {
-  if (!source_ || index < 0 || index > ListCount()) throw std::out_of_range("SourceRemoved: no such entry");
+  if (!source_ || index < 0 || index > ListCount())
+    throw std::out_of_range("SourceRemoved: no such entry");
   removed(index);
 }
 
@@ -855,7 +868,8 @@ Control& Form::load_element(Control& model, int index) {
     case Kind::Frame: c = std::make_unique<Frame>(*this, n, index); break;
     case Kind::Line: c = std::make_unique<Line>(*this, n, index); break;
     case Kind::Menu:
-    case Kind::CommonDialog: throw std::invalid_argument("Load: " + model.label() + " makes no array");
+    case Kind::CommonDialog:
+      throw std::invalid_argument("Load: " + model.label() + " makes no array");
   }
   c->copy_from(model);
   c->visible_ = false;
@@ -876,8 +890,8 @@ void Form::remove(Control* c) {
   im.scrub(c);
   im.by_hwnd.erase(c->hwnd_);
   std::erase(tab_order_, c);
-  auto it = std::find_if(controls_.begin(), controls_.end(),
-                         [c](const auto& p) { return p.get() == c; });
+  auto it =
+      std::find_if(controls_.begin(), controls_.end(), [c](const auto& p) { return p.get() == c; });
   // Its handler may be running: free it when the outermost event is over.
   im.graveyard.push_back(std::move(*it));
   controls_.erase(it);
@@ -889,8 +903,10 @@ MenuItem& Form::add_menu(ustring name, ustring caption, MenuItem* parent, Shortc
   m.Caption(caption);
   m.shortcut_ = shortcut;
   m.parent_ = parent;
-  if (parent) parent->items_.push_back(&m);
-  else menus_.push_back(&m);
+  if (parent)
+    parent->items_.push_back(&m);
+  else
+    menus_.push_back(&m);
   return m;
 }
 
@@ -1010,7 +1026,8 @@ void Form::Show(int modal) {
 void Form::place_at_start_up() {
   if (start_up_position_ == vbStartUpManual) return;
   const Form* owner = session_->active_form_;
-  const bool over = start_up_position_ == vbStartUpOwner && owner && owner != this && owner->visible_;
+  const bool over =
+      start_up_position_ == vbStartUpOwner && owner && owner != this && owner->visible_;
   const int sw = session_->ScreenWidth(), sh = session_->ScreenHeight();
   const int cx = over ? owner->left_ + owner->width_ / 2 : sw / 2;
   const int cy = over ? owner->top_ + owner->height_ / 2 : sh / 2;

@@ -242,11 +242,14 @@ void Session::Impl::press(Control& c, const InputEvent& e) {
   if (c.kind() == Kind::ListBox) {
     auto& l = static_cast<ListBox&>(c);
     if (e.value >= 0 && e.value < l.ListCount()) {
-      if (l.MultiSelect() == vbMultiSelectNone) list_step(l, e.value, true);
-      else multi_pick(l, e.value, e.shift);
+      if (l.MultiSelect() == vbMultiSelectNone)
+        list_step(l, e.value, true);
+      else
+        multi_pick(l, e.value, e.shift);
     }
   }
-  if (c.kind() == Kind::ComboBox) static_cast<ComboBox&>(c).dropped(!static_cast<ComboBox&>(c).dropped_);
+  if (c.kind() == Kind::ComboBox)
+    static_cast<ComboBox&>(c).dropped(!static_cast<ComboBox&>(c).dropped_);
 }
 
 void Session::Impl::dbl_press(const InputEvent& e) {

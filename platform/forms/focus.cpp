@@ -64,9 +64,7 @@ bool Session::Impl::blocked(const Form& f) const {
   return m && m != &f;
 }
 
-bool Session::Impl::usable(const Form& f) const {
-  return shown(&f) && f.enabled_ && !blocked(f);
-}
+bool Session::Impl::usable(const Form& f) const { return shown(&f) && f.enabled_ && !blocked(f); }
 
 // A control that was disabled or hidden while it held the focus takes no keys: they go to its
 // form as to a form without an active control.

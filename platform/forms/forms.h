@@ -129,8 +129,8 @@ inline constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_
                      VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39,
                      VK_DOWN = 40, VK_SELECT = 41, VK_EXECUTE = 43, VK_INSERT = 45, VK_DELETE = 46,
                      VK_F1 = 112, VK_F2 = 113, VK_F3 = 114, VK_F4 = 115, VK_F5 = 116, VK_F6 = 117,
-                     VK_F7 = 118, VK_F8 = 119, VK_F9 = 120, VK_F10 = 121, VK_F11 = 122, VK_F12 = 123,
-                     VK_PROCESSKEY = 229;
+                     VK_F7 = 118, VK_F8 = 119, VK_F9 = 120, VK_F10 = 121, VK_F11 = 122,
+                     VK_F12 = 123, VK_PROCESSKEY = 229;
 inline constexpr int VK_PAGEUP = VK_PRIOR, VK_PAGEDOWN = VK_NEXT;
 // Letters and digits use their upper-case ASCII codes ('A' = 65, '0' = 48).
 
@@ -163,8 +163,8 @@ struct MsgBoxRequest {
 inline constexpr int vbFormControlMenu = 0, vbFormCode = 1, vbAppWindows = 2, vbAppTaskManager = 3;
 inline constexpr int vbModeless = 0, vbModal = 1;
 inline constexpr int vbNormal = 0, vbMinimized = 1, vbMaximized = 2;  // WindowState
-inline constexpr int vbDefault = 0, vbArrow = 1, vbHourglass = 11;     // MousePointer
-inline constexpr int vbCFText = 1;                                     // clipboard format
+inline constexpr int vbDefault = 0, vbArrow = 1, vbHourglass = 11;    // MousePointer
+inline constexpr int vbCFText = 1;                                    // clipboard format
 
 // ---- event hooks ------------------------------------------------------------------------------
 
@@ -205,15 +205,29 @@ class Form;
 class Session;
 
 enum class Kind {
-  TextBox, Label, CommandButton, CheckBox, OptionButton, ListBox, ComboBox, VScrollBar, Timer,
-  Image, PictureBox, Frame, Line, Menu, CommonDialog
+  TextBox,
+  Label,
+  CommandButton,
+  CheckBox,
+  OptionButton,
+  ListBox,
+  ComboBox,
+  VScrollBar,
+  Timer,
+  Image,
+  PictureBox,
+  Frame,
+  Line,
+  Menu,
+  CommonDialog
 };
 const char* kind_name(Kind k);
 
 inline constexpr int vbLeftJustify = 0, vbRightJustify = 1, vbCenter = 2;  // Alignment
-inline constexpr int vbStartUpManual = 0, vbStartUpOwner = 1, vbStartUpScreen = 2;  // StartUpPosition
-inline constexpr int vbManual = 0, vbAutomatic = 1;                        // DragMode
-inline constexpr int vbEnter = 0, vbLeave = 1, vbOver = 2;                 // DragOver state
+inline constexpr int vbStartUpManual = 0, vbStartUpOwner = 1,
+                     vbStartUpScreen = 2;                   // StartUpPosition
+inline constexpr int vbManual = 0, vbAutomatic = 1;         // DragMode
+inline constexpr int vbEnter = 0, vbLeave = 1, vbOver = 2;  // DragOver state
 
 struct Font {
   ustring name = u"ＭＳ ゴシック";
@@ -308,12 +322,12 @@ class Control {
   void DragMode(int v) { drag_mode_ = v; }
 
   Hook<> on_click, on_dbl_click, on_got_focus, on_lost_focus, on_change;
-  Hook<int&, int> on_key_down, on_key_up;           // key code (by reference), shift
-  Hook<char16_t&> on_key_press;                     // character (by reference)
+  Hook<int&, int> on_key_down, on_key_up;               // key code (by reference), shift
+  Hook<char16_t&> on_key_press;                         // character (by reference)
   Hook<int, int, int, int> on_mouse_down, on_mouse_up;  // button, shift, x, y (twips)
-  Hook<int, int, int, int> on_mouse_move;  // buttons held, shift, x, y (twips)
-  Hook<Control&, int, int, int> on_drag_over;  // source, x, y (twips), state (vbEnter ...)
-  Hook<Control&, int, int> on_drag_drop;       // source, x, y (twips)
+  Hook<int, int, int, int> on_mouse_move;               // buttons held, shift, x, y (twips)
+  Hook<Control&, int, int, int> on_drag_over;           // source, x, y (twips), state (vbEnter ...)
+  Hook<Control&, int, int> on_drag_drop;                // source, x, y (twips)
 
   // Where the control last changed what it shows: its form's count of changes then (see
   // Form::changes). A front end draws again only the controls whose count passed the one it drew.
@@ -561,9 +575,9 @@ class ListControl : public Control {
  private:
   friend class Session;
   friend class ListBox;
-  text::Lines items_;            // in one buffer: a list of a million lines is two allocations
+  text::Lines items_;  // in one buffer: a list of a million lines is two allocations
   const ListSource* source_ = nullptr;  // when set, the lines are its own and items_ stays empty
-  std::vector<bool> selected_;  // a multi-select list box's flag of each item, beside it
+  std::vector<bool> selected_;          // a multi-select list box's flag of each item, beside it
   int list_index_ = -1, new_index_ = -1;
   int anchor_ = -1;  // where a Shift extension of a multi-select list box starts
   bool sorted_ = false;
@@ -669,8 +683,8 @@ class Timer : public ControlOf<Kind::Timer> {
   int Interval() const { return interval_; }  // ms; 0 stops the timer
   void Interval(int ms);                      // restarts the count
   bool Enabled() const { return Control::Enabled(); }
-  void Enabled(bool v);  // enabling restarts the count
-  std::int64_t due() const { return due_; }   // virtual time of the next tick, -1 none
+  void Enabled(bool v);                      // enabling restarts the count
+  std::int64_t due() const { return due_; }  // virtual time of the next tick, -1 none
   Hook<> on_timer;
 
  protected:
@@ -695,7 +709,8 @@ class PictureControl : public Control {
   }
 
  protected:
-  PictureControl(Form& f, Kind k, ustring name, int index) : Control(f, k, std::move(name), index) {}
+  PictureControl(Form& f, Kind k, ustring name, int index)
+      : Control(f, k, std::move(name), index) {}
   void copy_from(const Control& model) override;
 
  private:
@@ -846,7 +861,7 @@ class Form {
     check_kind(c, T::kKind, name, index);
     return static_cast<T&>(*c);
   }
-  std::vector<Control*> controls() const;               // in creation order
+  std::vector<Control*> controls() const;                // in creation order
   std::vector<Control*> array(ustring_view name) const;  // elements by Index
   std::vector<Control*> tab_order() const;
   // The visible stacking, back to front: graphical controls (labels, lines, images) first, then
@@ -947,7 +962,7 @@ class Form {
   Control& load_element(Control& model, int index);
   void remove(Control* c);
   static void check_kind(const Control* c, Kind k, ustring_view name, int index);
-  bool unload_with(int mode);  // QueryUnload and Unload with the given mode
+  bool unload_with(int mode);   // QueryUnload and Unload with the given mode
   bool query_unload(int mode);  // QueryUnload alone; true when the form let itself be unloaded
   bool finish_unload();         // Unload and the rest; true when the form was unloaded
   void place_at_start_up();     // StartUpPosition, at the first show after a load
@@ -1081,16 +1096,18 @@ class Clipboard {
  private:
   std::optional<ustring> get() const { return desktop_ ? desktop_->text() : own_; }
   void put(std::optional<ustring> t) {
-    if (desktop_) desktop_->text(std::move(t));
-    else own_ = std::move(t);
+    if (desktop_)
+      desktop_->text(std::move(t));
+    else
+      own_ = std::move(t);
   }
   std::optional<ustring> own_;
   std::shared_ptr<ClipboardStore> desktop_;
 };
 
 struct AppInfo {
-  ustring Path;     // the program folder, without a trailing "\"
-  ustring Title;    // default title of message boxes
+  ustring Path;   // the program folder, without a trailing "\"
+  ustring Title;  // default title of message boxes
   ustring EXEName;
   ustring Command;  // the Basic `Command`: the arguments after the program (JoinCommand)
   // The arguments after the program one by one, each as the host gave its bytes (text::from_host:

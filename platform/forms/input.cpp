@@ -161,7 +161,9 @@ void Session::post_scroll(VScrollBar& bar, int value) {
   impl_->post_to(InputEvent::Scroll, bar.hwnd(), value);
 }
 
-void Session::post_menu_open(MenuItem& title) { impl_->post_to(InputEvent::MenuOpen, title.hwnd()); }
+void Session::post_menu_open(MenuItem& title) {
+  impl_->post_to(InputEvent::MenuOpen, title.hwnd());
+}
 
 void Session::post_menu(MenuItem& entry) { impl_->post_to(InputEvent::Menu, entry.hwnd()); }
 
@@ -189,11 +191,13 @@ namespace {
 
 int named_key(const ustring& name) {
   static const std::pair<const char16_t*, int> keys[] = {
-      {u"ENTER", VK_RETURN}, {u"TAB", VK_TAB},       {u"DEL", VK_DELETE},  {u"DELETE", VK_DELETE},
-      {u"BS", VK_BACK},      {u"BKSP", VK_BACK},     {u"BACKSPACE", VK_BACK}, {u"ESC", VK_ESCAPE},
-      {u"ESCAPE", VK_ESCAPE}, {u"UP", VK_UP},        {u"DOWN", VK_DOWN},   {u"LEFT", VK_LEFT},
-      {u"RIGHT", VK_RIGHT},  {u"HOME", VK_HOME},     {u"END", VK_END},     {u"PGUP", VK_PRIOR},
-      {u"PGDN", VK_NEXT},    {u"INSERT", VK_INSERT}, {u"INS", VK_INSERT}};
+      {u"ENTER", VK_RETURN},   {u"TAB", VK_TAB},    {u"DEL", VK_DELETE},
+      {u"DELETE", VK_DELETE},  {u"BS", VK_BACK},    {u"BKSP", VK_BACK},
+      {u"BACKSPACE", VK_BACK}, {u"ESC", VK_ESCAPE}, {u"ESCAPE", VK_ESCAPE},
+      {u"UP", VK_UP},          {u"DOWN", VK_DOWN},  {u"LEFT", VK_LEFT},
+      {u"RIGHT", VK_RIGHT},    {u"HOME", VK_HOME},  {u"END", VK_END},
+      {u"PGUP", VK_PRIOR},     {u"PGDN", VK_NEXT},  {u"INSERT", VK_INSERT},
+      {u"INS", VK_INSERT}};
   ustring up = text::UCase(name);
   for (auto& [n, k] : keys)
     if (up == n) return k;
@@ -219,8 +223,10 @@ void Session::SendKeys(ustring_view keys) {
   };
   auto literal = [&](char16_t c) {
     int key = VK_PROCESSKEY;
-    if (c >= u'a' && c <= u'z') key = c - 32;
-    else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ') key = c;
+    if (c >= u'a' && c <= u'z')
+      key = c - 32;
+    else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ')
+      key = c;
     if (shift) {
       int k = (c >= u'a' && c <= u'z') ? c - 32 : key;
       stroke(k, key_char(k, shift));
@@ -230,10 +236,14 @@ void Session::SendKeys(ustring_view keys) {
   };
   for (size_t i = 0; i < keys.size(); ++i) {
     char16_t c = keys[i];
-    if (c == u'+') shift |= ShiftMask;
-    else if (c == u'^') shift |= CtrlMask;
-    else if (c == u'%') shift |= AltMask;
-    else if (c == u'~') stroke(VK_RETURN, shift ? 0 : 13);
+    if (c == u'+')
+      shift |= ShiftMask;
+    else if (c == u'^')
+      shift |= CtrlMask;
+    else if (c == u'%')
+      shift |= AltMask;
+    else if (c == u'~')
+      stroke(VK_RETURN, shift ? 0 : 13);
     else if (c == u'{') {
       size_t close = keys.find(u'}', i + 2);
       if (close == ustring_view::npos) throw std::invalid_argument("SendKeys: unclosed {");
@@ -246,9 +256,12 @@ void Session::SendKeys(ustring_view keys) {
       }
       for (int n = 0; n < count; ++n) {
         int saved = shift;
-        if (body.size() == 1) literal(body[0]);
-        else if (int k = named_key(body)) stroke(k, key_char(k, shift));
-        else throw std::invalid_argument("SendKeys: unknown key {" + text::to_utf8(body) + "}");
+        if (body.size() == 1)
+          literal(body[0]);
+        else if (int k = named_key(body))
+          stroke(k, key_char(k, shift));
+        else
+          throw std::invalid_argument("SendKeys: unknown key {" + text::to_utf8(body) + "}");
         if (n + 1 < count) shift = saved;
       }
     } else {

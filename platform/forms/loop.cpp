@@ -40,7 +40,9 @@ bool Session::KeepDrawn(bool take_escape) {
   if (!take_escape) return false;
   auto& q = impl_->queue;
   const auto escape = [](InputEvent::Type type) {
-    return [type](const InputEvent& e) { return e.type == type && e.key == VK_ESCAPE && e.target == 0; };
+    return [type](const InputEvent& e) {
+      return e.type == type && e.key == VK_ESCAPE && e.target == 0;
+    };
   };
   const auto down = std::find_if(q.begin(), q.end(), escape(InputEvent::KeyDown));
   if (down == q.end()) return false;
@@ -82,7 +84,9 @@ bool Session::end_session(int mode) {
   return may_end || ended_;
 }
 
-void Session::at_end(std::function<void()> action) { impl_->end_actions.push_back(std::move(action)); }
+void Session::at_end(std::function<void()> action) {
+  impl_->end_actions.push_back(std::move(action));
+}
 
 void Session::set_time(std::int64_t ms) { now_ = std::max(now_, ms); }
 
@@ -140,7 +144,8 @@ void Session::Impl::outer(const std::function<void()>& fn) {
 void Session::Impl::report_failure(const std::string& what) {
   std::string where = failed_event.empty() ? what : failed_event + ": " + what;
   failed_event.clear();
-  end_program(u"処理中にエラーが発生したため、プログラムを終了します。\r\n" + text::from_utf8(where));
+  end_program(u"処理中にエラーが発生したため、プログラムを終了します。\r\n" +
+              text::from_utf8(where));
 }
 
 void Session::Impl::end_program(const ustring& failure) {

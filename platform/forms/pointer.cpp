@@ -88,8 +88,10 @@ void Session::Impl::pointer_press(const InputEvent& e) {
   }
   InputEvent down = e;
   down.type = e.dbl ? InputEvent::DblPress : InputEvent::MouseDown;
-  if (e.dbl) dbl_press(down);
-  else press(*c, down);
+  if (e.dbl)
+    dbl_press(down);
+  else
+    press(*c, down);
 }
 
 void Session::Impl::pointer_move(const InputEvent& e) {
@@ -136,8 +138,10 @@ void Session::Impl::pointer_release(const InputEvent& e) {
     // No drag after all: the whole click, where the button went down.
     InputEvent down = p.press;
     down.type = down.dbl ? InputEvent::DblPress : InputEvent::MouseDown;
-    if (down.dbl) dbl_press(down);
-    else mouse_down(down);
+    if (down.dbl)
+      dbl_press(down);
+    else
+      mouse_down(down);
     mouse_up(up);
     return;
   }

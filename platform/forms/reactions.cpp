@@ -60,12 +60,18 @@ void Session::Impl::key_reaction(Control& c, int key, int shift) {
       auto& l = static_cast<ListControl&>(c);
       const int n = l.ListCount(), i = l.ListIndex();
       if (n == 0 || shift != 0) return;
-      if (key == VK_UP) list_step(l, std::max(0, i - 1), false);
-      else if (key == VK_DOWN) list_step(l, std::min(n - 1, i + 1), false);
-      else if (key == VK_HOME) list_step(l, 0, false);
-      else if (c.kind() == Kind::ListBox && key == VK_PRIOR) list_step(l, std::max(0, i - list_page(l)), false);
-      else if (c.kind() == Kind::ListBox && key == VK_NEXT) list_step(l, std::min(n - 1, i + list_page(l)), false);
-      else if (key == VK_END) list_step(l, n - 1, false);
+      if (key == VK_UP)
+        list_step(l, std::max(0, i - 1), false);
+      else if (key == VK_DOWN)
+        list_step(l, std::min(n - 1, i + 1), false);
+      else if (key == VK_HOME)
+        list_step(l, 0, false);
+      else if (c.kind() == Kind::ListBox && key == VK_PRIOR)
+        list_step(l, std::max(0, i - list_page(l)), false);
+      else if (c.kind() == Kind::ListBox && key == VK_NEXT)
+        list_step(l, std::min(n - 1, i + list_page(l)), false);
+      else if (key == VK_END)
+        list_step(l, n - 1, false);
       return;
     }
     case Kind::VScrollBar: return scroll_key(static_cast<VScrollBar&>(c), key);
@@ -221,8 +227,10 @@ void Session::Impl::multi_move(ListBox& l, int to, int shift) {
   bool changed = to != l.list_index_;
   if (l.multi_select_ == vbMultiSelectExtended && !(shift & CtrlMask)) {
     const std::vector<bool> before = l.selected_;
-    if (shift & ShiftMask) select_run(l.selected_, l.anchor_, l.list_index_, to, false);
-    else select_only(l.selected_, l.anchor_, to);
+    if (shift & ShiftMask)
+      select_run(l.selected_, l.anchor_, l.list_index_, to, false);
+    else
+      select_only(l.selected_, l.anchor_, to);
     changed = changed || before != l.selected_;
   }
   l.list_index_ = to;

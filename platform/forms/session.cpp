@@ -15,8 +15,10 @@ std::string one_line(ustring_view s) {
   std::string out;
   for (char c : utf8(s)) {
     if (c == '\r') continue;
-    if (c == '\n') out += "\\n";
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -79,7 +81,8 @@ int Session::MsgBox(ustring_view prompt, int style, ustring_view title) {
   if (!host_) throw std::logic_error("no front end to show a message box: " + one_line(prompt));
   // A name's bytes that are no character (a folder "d\xFF") as their escapes ("d<FF>"): the box is
   // read by a person, never read back.
-  MsgBoxRequest box{text::escaped(prompt), style, text::escaped(title.empty() ? app_.Title : ustring(title))};
+  MsgBoxRequest box{text::escaped(prompt), style,
+                    text::escaped(title.empty() ? app_.Title : ustring(title))};
   int answer;
   {
     ScopedCount open(box_depth_);
@@ -126,8 +129,10 @@ bool Session::send_click(Control& c) {
     }
     case Kind::OptionButton:
       if (!c.Enabled()) return false;
-      if (static_cast<OptionButton&>(c).Value()) impl_->click(c);
-      else static_cast<OptionButton&>(c).Value(true);
+      if (static_cast<OptionButton&>(c).Value())
+        impl_->click(c);
+      else
+        static_cast<OptionButton&>(c).Value(true);
       return true;
     default: return false;
   }
@@ -158,8 +163,10 @@ ustring JoinCommand(const std::vector<ustring>& args) {
   for (const ustring& a : args) {
     if (!out.empty()) out += u' ';
     // The tool strips quotes round its argument, so a path with blanks stays one piece.
-    if (a.find(u' ') != ustring::npos) out += u'"' + a + u'"';
-    else out += a;
+    if (a.find(u' ') != ustring::npos)
+      out += u'"' + a + u'"';
+    else
+      out += a;
   }
   return out;
 }

@@ -16,8 +16,26 @@ namespace qx::forms {
 
 struct InputEvent {
   enum Type {
-    KeyDown, KeyUp, Char, ImeCommit, MouseDown, DblPress, MouseUp, Pick, Scroll, MenuOpen, Menu,
-    MenuChoose, Close, Resize, FormClick, Activate, WindowState, Press, Move, Release
+    KeyDown,
+    KeyUp,
+    Char,
+    ImeCommit,
+    MouseDown,
+    DblPress,
+    MouseUp,
+    Pick,
+    Scroll,
+    MenuOpen,
+    Menu,
+    MenuChoose,
+    Close,
+    Resize,
+    FormClick,
+    Activate,
+    WindowState,
+    Press,
+    Move,
+    Release
   };
   explicit InputEvent(Type t) : type(t) {}
   Type type;
@@ -26,8 +44,8 @@ struct InputEvent {
   char16_t ch = 0;
   ustring text, reading;
   int button = LeftButton, x = -1, y = -1, value = 0;
-  int caret = -1;  // a click in a text box: the character boundary under the pointer
-  int click = 0;   // the press and release of one click share it
+  int caret = -1;    // a click in a text box: the character boundary under the pointer
+  int click = 0;     // the press and release of one click share it
   bool dbl = false;  // a press: the second of a double click
 };
 
@@ -40,7 +58,7 @@ struct PointerAt {
 
 // A button held since a press on a control, and the drag it may have begun.
 struct PointerState {
-  long pressed = 0;      // the control the button went down on (0: none held)
+  long pressed = 0;  // the control the button went down on (0: none held)
   InputEvent press{InputEvent::Press};
   bool waiting = false;  // on an automatically dragged control: a click or a drag, not yet known
   long source = 0;       // the control being dragged (0: no drag)
@@ -68,18 +86,18 @@ struct Session::Impl {
   explicit Impl(Session& s) : s(s) {}
   Session& s;
   std::deque<InputEvent> queue;
-  std::vector<Form*> forms;                      // every living form, in creation order
-  std::vector<std::unique_ptr<Form>> owned;      // those made by create_form
+  std::vector<Form*> forms;                  // every living form, in creation order
+  std::vector<std::unique_ptr<Form>> owned;  // those made by create_form
   std::map<long, Control*> by_hwnd;
   std::map<long, Form*> forms_by_hwnd;
   std::vector<std::unique_ptr<Control>> graveyard;  // unloaded while their events may run
-  std::vector<Form*> modal_stack;                // forms whose modal loop runs, innermost last
-  std::vector<Form*> activation;                 // forms by last activation, newest last
+  std::vector<Form*> modal_stack;                   // forms whose modal loop runs, innermost last
+  std::vector<Form*> activation;                    // forms by last activation, newest last
   std::map<int, KeyFilter> filters;
   std::vector<std::function<void()>> end_actions;
   std::vector<int> held_clicks;  // clicks whose MouseDown runs: their release waits
   PointerState pointer;
-  int last_press = 0;            // the click id of the press posted last: its release shares it
+  int last_press = 0;  // the click id of the press posted last: its release shares it
   long next_hwnd = 0x1000;
   int next_filter = 1;
   int next_click = 0;
@@ -128,8 +146,8 @@ struct Session::Impl {
   Timer* earliest_timer() const;  // the next to tick (null: none runs)
   void fire(Timer& t);
   void post(InputEvent e) { queue.push_back(std::move(e)); }
-  void post_move(long target, int buttons, int shift, int x, int y);      // input.cpp
-  void post_release(long target, int button, int shift, int x, int y);   // input.cpp
+  void post_move(long target, int buttons, int shift, int x, int y);    // input.cpp
+  void post_release(long target, int button, int shift, int x, int y);  // input.cpp
   void post_to(InputEvent::Type t, long target, int value = 0) {
     InputEvent e(t);
     e.target = target;
@@ -139,17 +157,17 @@ struct Session::Impl {
 
   // ---- focus (focus.cpp) ----
   void deliver();
-  Form* input_form() const;           // the form that takes keyboard input now
-  Form* top_modal() const;            // the innermost shown modal form (null: none)
-  bool blocked(const Form& f) const;  // behind a modal form
-  bool usable(const Form& f) const;   // takes the user's input now
+  Form* input_form() const;                  // the form that takes keyboard input now
+  Form* top_modal() const;                   // the innermost shown modal form (null: none)
+  bool blocked(const Form& f) const;         // behind a modal form
+  bool usable(const Form& f) const;          // takes the user's input now
   Control* key_target(const Form& f) const;  // the active control while it can hold the focus
-  void focus(Control& c);             // SetFocus once the checks passed
+  void focus(Control& c);                    // SetFocus once the checks passed
   Control* first_focus(const Form& f) const;
   Control* next_tab(const Form& f, Control* from, bool backward) const;
-  void activate(Form& f);             // the user brings the form's window forward
-  void to_front(Form& f);             // makes it the active form, last in the activation order
-  void form_gone(Form& f);            // hidden or unloaded: pick the next active form
+  void activate(Form& f);   // the user brings the form's window forward
+  void to_front(Form& f);   // makes it the active form, last in the activation order
+  void form_gone(Form& f);  // hidden or unloaded: pick the next active form
   void scrub(Control* c);
 
   // ---- routing input to its target (dispatch.cpp) ----

@@ -102,7 +102,8 @@ void TextEditor::paste() {
     return;
   }
   if (b_.max_length_ > 0) {
-    const long rest = b_.max_length_ - (text::byte_width(b_.text_) - text::byte_width(b_.SelText()));
+    const long rest =
+        b_.max_length_ - (text::byte_width(b_.text_) - text::byte_width(b_.SelText()));
     in.resize(static_cast<size_t>(text::chars_in_bytes(in, std::max(0L, rest))));
   }
   if (in.empty() && !has_selection()) return;

@@ -31,25 +31,29 @@ namespace {
 QColor system_color(int index) {
   const QPalette pal = QGuiApplication::palette();
   switch (index) {
-    case 0: return pal.color(QPalette::Midlight);                       // scroll bar
-    case 1: case 12: return pal.color(QPalette::Dark);                  // desktop, app workspace
-    case 2: case 13: return pal.color(QPalette::Highlight);             // active caption, highlight
-    case 3: return pal.color(QPalette::Mid);                            // inactive caption
-    case 5: return pal.color(QPalette::Base);                           // window
-    case 6: case 21: return pal.color(QPalette::Shadow);                // frame, 3D dark shadow
-    case 7: return pal.color(QPalette::WindowText);                     // menu text
-    case 8: return pal.color(QPalette::Text);                           // window text
-    case 9: case 14: return pal.color(QPalette::HighlightedText);       // caption text
-    case 15: return pal.color(QPalette::Button);                        // button face
-    case 16: return pal.color(QPalette::Dark);                          // button shadow
-    case 17: return pal.color(QPalette::Disabled, QPalette::Text);      // grey text
-    case 18: return pal.color(QPalette::ButtonText);                    // button text
+    case 0: return pal.color(QPalette::Midlight);  // scroll bar
+    case 1:
+    case 12: return pal.color(QPalette::Dark);  // desktop, app workspace
+    case 2:
+    case 13: return pal.color(QPalette::Highlight);  // active caption, highlight
+    case 3: return pal.color(QPalette::Mid);         // inactive caption
+    case 5: return pal.color(QPalette::Base);        // window
+    case 6:
+    case 21: return pal.color(QPalette::Shadow);     // frame, 3D dark shadow
+    case 7: return pal.color(QPalette::WindowText);  // menu text
+    case 8: return pal.color(QPalette::Text);        // window text
+    case 9:
+    case 14: return pal.color(QPalette::HighlightedText);           // caption text
+    case 15: return pal.color(QPalette::Button);                    // button face
+    case 16: return pal.color(QPalette::Dark);                      // button shadow
+    case 17: return pal.color(QPalette::Disabled, QPalette::Text);  // grey text
+    case 18: return pal.color(QPalette::ButtonText);                // button text
     case 19: return pal.color(QPalette::Disabled, QPalette::WindowText);
-    case 20: return pal.color(QPalette::Light);                         // button highlight
-    case 22: return pal.color(QPalette::Midlight);                      // 3D light
-    case 23: return pal.color(QPalette::ToolTipText);                   // info text
-    case 24: return pal.color(QPalette::ToolTipBase);                   // info background
-    default: return pal.color(QPalette::Window);                        // menu, borders, others
+    case 20: return pal.color(QPalette::Light);        // button highlight
+    case 22: return pal.color(QPalette::Midlight);     // 3D light
+    case 23: return pal.color(QPalette::ToolTipText);  // info text
+    case 24: return pal.color(QPalette::ToolTipBase);  // info background
+    default: return pal.color(QPalette::Window);       // menu, borders, others
   }
 }
 
@@ -69,12 +73,17 @@ QStringList families_for(const QString& name) {
     const char16_t* windows;
     const char* here;
   } map[] = {
-      {u"ＭＳ ゴシック", "IPAGothic"},   {u"MS Gothic", "IPAGothic"},
-      {u"ＭＳ Ｐゴシック", "IPAPGothic"}, {u"MS PGothic", "IPAPGothic"},
-      {u"MS UI Gothic", "IPAPGothic"}, {u"ＭＳ 明朝", "IPAMincho"},
-      {u"MS Mincho", "IPAMincho"},     {u"ＭＳ Ｐ明朝", "IPAPMincho"},
+      {u"ＭＳ ゴシック", "IPAGothic"},
+      {u"MS Gothic", "IPAGothic"},
+      {u"ＭＳ Ｐゴシック", "IPAPGothic"},
+      {u"MS PGothic", "IPAPGothic"},
+      {u"MS UI Gothic", "IPAPGothic"},
+      {u"ＭＳ 明朝", "IPAMincho"},
+      {u"MS Mincho", "IPAMincho"},
+      {u"ＭＳ Ｐ明朝", "IPAPMincho"},
       {u"MS PMincho", "IPAPMincho"},
-      // The Japanese system font is fixed pitch: full-width forms ("１９９４", "．") take two cells.
+      // The Japanese system font is fixed pitch: full-width forms ("１９９４", "．") take two
+      // cells.
       {u"System", "IPAGothic"},
   };
   for (const auto& m : map)
@@ -204,12 +213,12 @@ int punctuation_code(char16_t c) {
   static const struct {
     char16_t plain, shifted;
     int code;
-  } keys[] = {{';', ':', 186}, {'=', '+', 187}, {',', '<', 188}, {'-', '_', 189},
-              {'.', '>', 190}, {'/', '?', 191}, {'`', '~', 192}, {'[', '{', 219},
-              {'\\', '|', 220}, {']', '}', 221}, {'\'', '"', 222}, {'!', '!', '1'},
-              {'@', '@', '2'}, {'#', '#', '3'}, {'$', '$', '4'}, {'%', '%', '5'},
-              {'^', '^', '6'}, {'&', '&', '7'}, {'*', '*', '8'}, {'(', '(', '9'},
-              {')', ')', '0'}, {0xA5, 0xA5, 220}};
+  } keys[] = {{';', ':', 186},  {'=', '+', 187},  {',', '<', 188},  {'-', '_', 189},
+              {'.', '>', 190},  {'/', '?', 191},  {'`', '~', 192},  {'[', '{', 219},
+              {'\\', '|', 220}, {']', '}', 221},  {'\'', '"', 222}, {'!', '!', '1'},
+              {'@', '@', '2'},  {'#', '#', '3'},  {'$', '$', '4'},  {'%', '%', '5'},
+              {'^', '^', '6'},  {'&', '&', '7'},  {'*', '*', '8'},  {'(', '(', '9'},
+              {')', ')', '0'},  {0xA5, 0xA5, 220}};
   for (const auto& k : keys)
     if (c == k.plain || c == k.shifted) return k.code;
   return 0;
@@ -224,8 +233,10 @@ int key_code(const QKeyEvent& e) {
   if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return VK_F1 + (k - Qt::Key_F1);
   switch (k) {
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Escape: return VK_ESCAPE;
     case Qt::Key_Space: return VK_SPACE;
@@ -254,12 +265,23 @@ int key_code(const QKeyEvent& e) {
     case Qt::Key_ScrollLock: return 145;
     case Qt::Key_Henkan: return 28;
     case Qt::Key_Muhenkan: return 29;
-    case Qt::Key_Zenkaku_Hankaku: case Qt::Key_Kanji: return 25;
-    case Qt::Key_Asterisk: if (keypad) return 106; break;
-    case Qt::Key_Plus: if (keypad) return 107; break;
-    case Qt::Key_Minus: if (keypad) return 109; break;
-    case Qt::Key_Period: if (keypad) return 110; break;
-    case Qt::Key_Slash: if (keypad) return 111; break;
+    case Qt::Key_Zenkaku_Hankaku:
+    case Qt::Key_Kanji: return 25;
+    case Qt::Key_Asterisk:
+      if (keypad) return 106;
+      break;
+    case Qt::Key_Plus:
+      if (keypad) return 107;
+      break;
+    case Qt::Key_Minus:
+      if (keypad) return 109;
+      break;
+    case Qt::Key_Period:
+      if (keypad) return 110;
+      break;
+    case Qt::Key_Slash:
+      if (keypad) return 111;
+      break;
     default: break;
   }
   const QString t = e.text();
@@ -302,7 +324,8 @@ QString shortcut_text(Shortcut s) {
   if (s.shift & CtrlMask) t += QStringLiteral("Ctrl+");
   if (s.shift & ShiftMask) t += QStringLiteral("Shift+");
   if (s.shift & AltMask) t += QStringLiteral("Alt+");
-  if (s.key >= VK_F1 && s.key <= VK_F1 + 23) return t + QStringLiteral("F%1").arg(s.key - VK_F1 + 1);
+  if (s.key >= VK_F1 && s.key <= VK_F1 + 23)
+    return t + QStringLiteral("F%1").arg(s.key - VK_F1 + 1);
   if ((s.key >= 'A' && s.key <= 'Z') || (s.key >= '0' && s.key <= '9'))
     return t + QChar(static_cast<char16_t>(s.key));
   switch (s.key) {

@@ -41,7 +41,8 @@ QIcon picture_icon(forms::ustring_view name);
 // ":/pictures/<name>", then a file of that name. A null image when none of them gives one.
 QImage picture(const forms::PictureStore* store, forms::ustring_view name);
 
-// What a window shows: a name's bytes that are no character show as their escapes ("d<FF>", text::escaped).
+// What a window shows: a name's bytes that are no character show as their escapes ("d<FF>",
+// text::escaped).
 inline QString qstr(forms::ustring_view s) {
   if (text::carries_bytes(s)) {
     const forms::ustring shown = text::escaped(s);
@@ -70,8 +71,9 @@ char16_t typed_char(const QKeyEvent& e, int key, int shift);
 // How a menu shows its entry's shortcut ("Ctrl+I", "F11", "Shift+F2").
 QString shortcut_text(forms::Shortcut s);
 
-// A file dialog's filter "Text (*.txt)|*.txt|All|*.*" as Qt's "Text (*.txt) (*.txt *.TXT);;All (*.*)":
-// names match without regard to case, since the programs write their file names in any case.
+// A file dialog's filter "Text (*.txt)|*.txt|All|*.*" as Qt's "Text (*.txt) (*.txt *.TXT);;All
+// (*.*)": names match without regard to case, since the programs write their file names in any
+// case.
 QString file_filters(forms::ustring_view filter);
 
 // Where a file dialog opens: the request's file name, in its InitDir when it has one and the

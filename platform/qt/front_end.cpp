@@ -50,7 +50,8 @@ class Box : public QMessageBox {
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     const QString t = e->text();
-    if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.size() == 1 && t.at(0).isLetter()) {
+    if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t.size() == 1 &&
+        t.at(0).isLetter()) {
       for (QAbstractButton* b : buttons()) {
         const ustring keys = access_keys(ustr(b->text()));
         if (!keys.empty() && QChar(keys[0]).toUpper() == t.at(0).toUpper()) {
@@ -101,8 +102,10 @@ class DesktopClipboard : public ClipboardStore {
   void text(std::optional<ustring> t) override {
     QClipboard* clip = QGuiApplication::clipboard();
     if (!clip) return;
-    if (t) clip->setText(qstr(*t));
-    else clip->clear();
+    if (t)
+      clip->setText(qstr(*t));
+    else
+      clip->clear();
   }
 };
 
@@ -138,12 +141,13 @@ class SignalWatch {
     }
     signal_pipe = fds_[1];
     notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, on_signal = std::move(on_signal)] {
-      char bytes[64];
-      while (::read(fds_[0], bytes, sizeof bytes) > 0) {
-      }
-      on_signal();
-    });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+                     [this, on_signal = std::move(on_signal)] {
+                       char bytes[64];
+                       while (::read(fds_[0], bytes, sizeof bytes) > 0) {
+                       }
+                       on_signal();
+                     });
     struct sigaction take {};
     take.sa_handler = on_termination_signal;
     sigemptyset(&take.sa_mask);
@@ -173,7 +177,8 @@ class SignalWatch {
   std::array<bool, kTerminationSignals.size()> taken_{};
 };
 
-Host::Host(FrontEnd& fe, Session& s) : fe(fe), s(s), switch_input_method(desktop_input_method_switch()) {
+Host::Host(FrontEnd& fe, Session& s)
+    : fe(fe), s(s), switch_input_method(desktop_input_method_switch()) {
   has_printer = [] { return !QPrinterInfo::defaultPrinter().isNull(); };
   commit_input_method = [this] {
     // Input methods differ in which call commits: most commit inside commit(), fcitx5 inside
@@ -215,16 +220,22 @@ Spot Host::spot_at(QPoint global, const FormWindow* first) const {
 
 void Host::pointer_moved(QPoint global, const FormWindow* first, int buttons, int shift) {
   const Spot at = spot_at(global, first);
-  if (at.control) s.post_mouse_move(*at.control, buttons, shift, at.x, at.y);
-  else if (at.form) s.post_mouse_move(*at.form, buttons, shift, at.x, at.y);
-  else s.post_mouse_move_outside(buttons, shift);
+  if (at.control)
+    s.post_mouse_move(*at.control, buttons, shift, at.x, at.y);
+  else if (at.form)
+    s.post_mouse_move(*at.form, buttons, shift, at.x, at.y);
+  else
+    s.post_mouse_move_outside(buttons, shift);
 }
 
 void Host::pointer_released(QPoint global, const FormWindow* first, int button, int shift) {
   const Spot at = spot_at(global, first);
-  if (at.control) s.post_mouse_release(*at.control, button, shift, at.x, at.y);
-  else if (at.form) s.post_mouse_release(*at.form, button, shift, at.x, at.y);
-  else s.post_mouse_release_outside(button, shift);
+  if (at.control)
+    s.post_mouse_release(*at.control, button, shift, at.x, at.y);
+  else if (at.form)
+    s.post_mouse_release(*at.form, button, shift, at.x, at.y);
+  else
+    s.post_mouse_release_outside(button, shift);
 }
 
 void Host::tick() { s.set_time(now_ms()); }
@@ -242,15 +253,19 @@ FormWindow* Host::window_of(long form_hwnd) const {
 
 void Host::refresh() {
   for (auto it = windows.begin(); it != windows.end();) {
-    if (!s.form_from_hwnd(it->first)) it = windows.erase(it);
-    else ++it;
+    if (!s.form_from_hwnd(it->first))
+      it = windows.erase(it);
+    else
+      ++it;
   }
   // The drag pointer shows while the model drags a control, over every window alike.
   const bool dragging = !s.ended() && s.drag_source() != nullptr;
   if (dragging != drag_cursor) {
     drag_cursor = dragging;
-    if (dragging) QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
-    else QGuiApplication::restoreOverrideCursor();
+    if (dragging)
+      QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
+    else
+      QGuiApplication::restoreOverrideCursor();
   }
   bool drawn = false;
   for (Form* f : s.forms()) {
@@ -427,8 +442,10 @@ void Host::drop_list(FormWindow& w, ComboBox& c) {
   }
   if (current) list.setActiveAction(current);
   QAction* chosen = list.exec(w.mapToGlobal(r.bottomLeft() + QPoint(0, 1)));
-  if (chosen) s.post_pick(c, chosen->data().toInt());
-  else c.dropped(false);  // closed without a pick
+  if (chosen)
+    s.post_pick(c, chosen->data().toInt());
+  else
+    c.dropped(false);  // closed without a pick
   w.update();
 }
 
@@ -486,7 +503,8 @@ int Host::message_box(const MsgBoxRequest& box) {
   for (int answer : box_buttons(box.style))
     buttons.emplace_back(mb.addButton(box_button_text(answer), QMessageBox::ActionRole), answer);
   const size_t preset = static_cast<size_t>((box.style >> 8) & 3);
-  if (preset < buttons.size()) mb.setDefaultButton(static_cast<QPushButton*>(buttons[preset].first));
+  if (preset < buttons.size())
+    mb.setDefaultButton(static_cast<QPushButton*>(buttons[preset].first));
   const int cancel = box_cancel_answer(box.style);
   for (auto& [b, answer] : buttons)
     if (answer == cancel) mb.setEscapeButton(b);
@@ -499,7 +517,8 @@ int Host::message_box(const MsgBoxRequest& box) {
 // ---- FrontEnd -----------------------------------------------------------------------------------
 
 FrontEnd::FrontEnd(Session& session) : host_(std::make_unique<Host>(*this, session)) {
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+    QApplication::setStyle(fusion);
   QApplication::setFont(ui_font());
   session.host(this);
   session.clipboard().store(std::make_shared<DesktopClipboard>());
@@ -633,10 +652,11 @@ void FrontEnd::show_help(const ustring& file, long context) {
   // No viewer for compiled help files exists here: say so rather than stay silent.
   Form* active = host_->s.ActiveForm();
   const QString name = qstr(file).section(QRegularExpression(QStringLiteral("[\\\\/]")), -1);
-  QMessageBox::information(active ? host_->window_of(active->hwnd()) : nullptr, qstr(host_->s.app().Title),
-                           QStringLiteral("ヘルプ ファイル %1 (項目 %2) はこの環境では表示できません。")
-                               .arg(name)
-                               .arg(context));
+  QMessageBox::information(
+      active ? host_->window_of(active->hwnd()) : nullptr, qstr(host_->s.app().Title),
+      QStringLiteral("ヘルプ ファイル %1 (項目 %2) はこの環境では表示できません。")
+          .arg(name)
+          .arg(context));
 }
 
 namespace {
@@ -646,8 +666,9 @@ namespace {
 // forms and would hide one it stood over.
 // Where a window of that outer size at `at` stands wholly on `area`, as near as it can.
 QPoint kept_on(const QRect& area, QPoint at, QSize outer) {
-  return QPoint(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
-                std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+  return QPoint(
+      std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+      std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
 }
 
 void place_beside(QWidget& dialog, const QWidget* owner) {
@@ -682,7 +703,9 @@ void place_beside(QWidget& dialog, const QWidget* owner) {
 // is moved back onto it; later moves are the user's own.
 class KeepOnScreen : public QObject {
  public:
-  explicit KeepOnScreen(QWidget& dialog) : QObject(&dialog), dialog_(dialog) { dialog.installEventFilter(this); }
+  explicit KeepOnScreen(QWidget& dialog) : QObject(&dialog), dialog_(dialog) {
+    dialog.installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
@@ -714,7 +737,8 @@ std::optional<ustring> FrontEnd::file_dialog(const FileDialogRequest& request) {
   host_->refresh();
   Form* active = host_->s.ActiveForm();
   QWidget* owner = active ? host_->window_of(active->hwnd()) : nullptr;
-  QFileDialog dialog(owner, qstr(request.title), dialog_start(request), file_filters(request.filter));
+  QFileDialog dialog(owner, qstr(request.title), dialog_start(request),
+                     file_filters(request.filter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -727,7 +751,9 @@ std::optional<ustring> FrontEnd::file_dialog(const FileDialogRequest& request) {
   // whose bytes are U+FFFD's.
   const std::optional<std::string> host = host_path_of(chosen);
   if (!host) {
-    host_->s.MsgBox(u"ファイル " + ustr(chosen) + u" は、ほかの名前と同じに表示されるため開けません。", vbExclamation);
+    host_->s.MsgBox(
+        u"ファイル " + ustr(chosen) + u" は、ほかの名前と同じに表示されるため開けません。",
+        vbExclamation);
     return std::nullopt;
   }
   return text::from_host(*host);
@@ -743,12 +769,15 @@ PrintResult FrontEnd::print_form(Form& f) {
   // No printer: the copy is kept as a file beside the program.
   const ustring& folder = host_->s.app().Path;
   return save_picture(shot, title,
-                      folder.empty() ? QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()
-                                     : text::to_host(folder),
+                      folder.empty()
+                          ? QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()
+                          : text::to_host(folder),
                       QDateTime::currentDateTime());
 }
 
-void FrontEnd::default_printer(std::function<bool()> exists) { host_->has_printer = std::move(exists); }
+void FrontEnd::default_printer(std::function<bool()> exists) {
+  host_->has_printer = std::move(exists);
+}
 
 int FrontEnd::drag_distance() { return twips(QApplication::startDragDistance()); }
 
@@ -786,7 +815,8 @@ void FrontEnd::program_ended() {
   for (auto& [hwnd, w] : host_->windows) w->hide();
 }
 
-int run_program(int argc, char** argv, const std::function<std::shared_ptr<void>(Session&)>& start) {
+int run_program(int argc, char** argv,
+                const std::function<std::shared_ptr<void>(Session&)>& start) {
   QApplication app(argc, argv);
   Session session;
   AppInfo& info = session.app();
@@ -794,9 +824,11 @@ int run_program(int argc, char** argv, const std::function<std::shared_ptr<void>
   if (info.Path.empty()) {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    info.Path = ec ? ustr(QCoreApplication::applicationDirPath()) : text::from_host(exe.parent_path().native());
+    info.Path = ec ? ustr(QCoreApplication::applicationDirPath())
+                   : text::from_host(exe.parent_path().native());
   }
-  if (info.EXEName.empty()) info.EXEName = ustr(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+  if (info.EXEName.empty())
+    info.EXEName = ustr(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
   if (info.Title.empty()) info.Title = info.EXEName;
   // From argv as QApplication left it once it took its own options, byte for byte: Qt's
   // arguments() read them as UTF-8 with replacement, so "d\xFF" would come in as "d\uFFFD".

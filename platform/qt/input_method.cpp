@@ -53,27 +53,32 @@ class Fcitx5 {
  public:
   static bool running() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kService).value();
+    return bus.isConnected() && bus.interface() &&
+           bus.interface()->isServiceRegistered(kService).value();
   }
   static void tell(bool on) {
-    QDBusConnection::sessionBus().asyncCall(call(on ? QStringLiteral("Activate") : QStringLiteral("Deactivate")));
+    QDBusConnection::sessionBus().asyncCall(
+        call(on ? QStringLiteral("Activate") : QStringLiteral("Deactivate")));
   }
   // Calls `answer` with the state of the focused context (-1 when none came).
   template <class F>
   static void state(F answer) {
-    auto* watch = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("State"))));
-    QObject::connect(watch, &QDBusPendingCallWatcher::finished, [watch, answer](QDBusPendingCallWatcher*) {
-      const QDBusPendingReply<int> reply = *watch;
-      answer(reply.isError() ? -1 : reply.value());
-      watch->deleteLater();
-    });
+    auto* watch = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(call(QStringLiteral("State"))));
+    QObject::connect(watch, &QDBusPendingCallWatcher::finished,
+                     [watch, answer](QDBusPendingCallWatcher*) {
+                       const QDBusPendingReply<int> reply = *watch;
+                       answer(reply.isError() ? -1 : reply.value());
+                       watch->deleteLater();
+                     });
   }
 
  private:
   static inline const QString kService = QStringLiteral("org.fcitx.Fcitx5");
   static QDBusMessage call(const QString& method) {
-    QDBusMessage m = QDBusMessage::createMethodCall(kService, QStringLiteral("/controller"),
-                                                    QStringLiteral("org.fcitx.Fcitx.Controller1"), method);
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(kService, QStringLiteral("/controller"),
+                                       QStringLiteral("org.fcitx.Fcitx.Controller1"), method);
     m.setAutoStartService(false);
     return m;
   }
@@ -125,10 +130,11 @@ std::function<void(bool on)> desktop_input_method_switch() {
     if (!asked) {
       asked = true;
       if (Fcitx5::running()) {
-        chosen = input_method_switch({Fcitx5::tell, [](std::function<void(int)> answer) {
-                                        // 2: on, 1: off, 0: no context focused.
-                                        Fcitx5::state([answer](int s) { answer(s == 2 ? 1 : s == 1 ? 0 : -1); });
-                                      }});
+        chosen = input_method_switch(
+            {Fcitx5::tell, [](std::function<void(int)> answer) {
+               // 2: on, 1: off, 0: no context focused.
+               Fcitx5::state([answer](int s) { answer(s == 2 ? 1 : s == 1 ? 0 : -1); });
+             }});
       }
     }
     if (chosen) chosen(on);

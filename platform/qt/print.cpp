@@ -38,7 +38,8 @@ bool draw(QPagedPaintDevice& device, const QPixmap& shot) {
     scale = std::min({scale, page.width() / size.width(), page.height() / size.height()});
   // Text must stay sharp: no lossy compression of the picture.
   p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::LosslessImageRendering);
-  p.drawPixmap(QRectF(0, 0, size.width() * scale, size.height() * scale), shot, QRectF(shot.rect()));
+  p.drawPixmap(QRectF(0, 0, size.width() * scale, size.height() * scale), shot,
+               QRectF(shot.rect()));
   return p.end();
 }
 
@@ -55,7 +56,8 @@ PrintResult print_picture(const QPixmap& shot, const QString& title) {
 PrintResult save_picture(const QPixmap& shot, const QString& title, const std::string& folder,
                          const QDateTime& when) {
   // Opened here by its bytes: Qt would name a folder "d\xFF" as "d\xEF\xBF\xBD".
-  const std::string stem = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + "hardcopy-" +
+  const std::string stem = (folder.empty() || folder.back() == '/' ? folder : folder + "/") +
+                           "hardcopy-" +
                            when.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
   std::string path = stem + ".pdf";
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -18,7 +18,7 @@ forms::PrintResult print_picture(const QPixmap& shot, const QString& title);
 // out as on paper on an A4 page. A file of that name already there is kept: the new one takes
 // "-2", "-3" ... before ".pdf". The result names the file, or says why it could not be written.
 // `folder` is the host's bytes, so the file lands in the program's folder whatever its name.
-forms::PrintResult save_picture(const QPixmap& shot, const QString& title, const std::string& folder,
-                                const QDateTime& when);
+forms::PrintResult save_picture(const QPixmap& shot, const QString& title,
+                                const std::string& folder, const QDateTime& when);
 
 }  // namespace qx::qt

@@ -92,7 +92,7 @@ class FrontEnd : public forms::UiHost {
   forms::PrintResult print_form(forms::Form& f) override;
   std::vector<forms::ustring> screen_fonts() override;
   forms::ScreenSize screen_size() override;  // the primary screen's
-  int drag_distance() override;               // the desktop's
+  int drag_distance() override;              // the desktop's
   void form_shown(forms::Form& f) override;
   void form_hidden(forms::Form& f) override;
   void program_ended() override;

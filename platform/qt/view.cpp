@@ -16,9 +16,22 @@ using namespace forms;
 namespace {
 
 QColor sys(int index) { return color(static_cast<Color>(0x80000000L | index)); }
-enum : int { kScrollbar = 0, kWindow = 5, kWindowText = 8, kHighlight = 13, kHighlightText = 14,
-             kButtonFace = 15, kButtonShadow = 16, kGrayText = 17, kButtonText = 18,
-             kButtonHighlight = 20, kDarkShadow = 21, kLight = 22, kMenu = 4, kMenuText = 7 };
+enum : int {
+  kScrollbar = 0,
+  kWindow = 5,
+  kWindowText = 8,
+  kHighlight = 13,
+  kHighlightText = 14,
+  kButtonFace = 15,
+  kButtonShadow = 16,
+  kGrayText = 17,
+  kButtonText = 18,
+  kButtonHighlight = 20,
+  kDarkShadow = 21,
+  kLight = 22,
+  kMenu = 4,
+  kMenuText = 7
+};
 
 bool lightweight(Kind k) { return k == Kind::Label || k == Kind::Line || k == Kind::Image; }
 bool container(Kind k) { return k == Kind::Frame || k == Kind::PictureBox; }
@@ -88,8 +101,12 @@ void arrow(QPainter& p, const QRect& r, bool up, const QColor& c) {
   const int w = std::max(3, std::min(r.width(), r.height()) / 3);
   const QPoint m = r.center();
   QPolygon tri;
-  if (up) tri << QPoint(m.x() - w, m.y() + w / 2) << QPoint(m.x() + w, m.y() + w / 2) << QPoint(m.x(), m.y() - w / 2 - 1);
-  else tri << QPoint(m.x() - w, m.y() - w / 2) << QPoint(m.x() + w, m.y() - w / 2) << QPoint(m.x(), m.y() + w / 2 + 1);
+  if (up)
+    tri << QPoint(m.x() - w, m.y() + w / 2) << QPoint(m.x() + w, m.y() + w / 2)
+        << QPoint(m.x(), m.y() - w / 2 - 1);
+  else
+    tri << QPoint(m.x() - w, m.y() - w / 2) << QPoint(m.x() + w, m.y() - w / 2)
+        << QPoint(m.x(), m.y() + w / 2 + 1);
   p.save();
   p.setPen(c);
   p.setBrush(c);
@@ -98,7 +115,9 @@ void arrow(QPainter& p, const QRect& r, bool up, const QColor& c) {
 }
 
 int halign(int alignment) {
-  return alignment == vbRightJustify ? Qt::AlignRight : alignment == vbCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+  return alignment == vbRightJustify ? Qt::AlignRight
+         : alignment == vbCenter     ? Qt::AlignHCenter
+                                     : Qt::AlignLeft;
 }
 
 // What of a line must show: the blanks on its open side (trailing ones when it is left-aligned)
@@ -123,8 +142,8 @@ QFont caption_font(const QFont& f, const QRect& r, forms::ustring_view text, int
 
 // The step from line to line of a caption of several lines in `r`, set apart by its own line
 // breaks: the forms were laid out for Japanese faces one em high, IPAGothic's lines stand a
-// little higher, so such a caption would lose its last lines. Where it overflows at our spacing and no line needs
-// a wrap, its lines stand one em apart; 0 where it is drawn as it comes.
+// little higher, so such a caption would lose its last lines. Where it overflows at our spacing and
+// no line needs a wrap, its lines stand one em apart; 0 where it is drawn as it comes.
 int japanese_line_step(const QFont& f, const QRect& r, const QString& text) {
   if (!text.contains(u'\n') || !f.families().value(0).startsWith(QStringLiteral("IPA"))) return 0;
   const QFontMetrics m(f);
@@ -136,7 +155,8 @@ int japanese_line_step(const QFont& f, const QRect& r, const QString& text) {
 }
 
 // Captions of buttons and labels: both access keys underlined; disabled ones etched.
-void caption(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& fore, bool enabled) {
+void caption(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& fore,
+             bool enabled) {
   flags |= Qt::TextShowMnemonic;
   if (!enabled) {
     p.setPen(sys(kButtonHighlight));
@@ -179,7 +199,7 @@ int EditLayout::line_of(int index) const {
     // A caret at a soft break belongs to the line that starts there.
     const bool last = i + 1 == lines.size();
     if (index >= l.start && (index < l.start + l.length || (index == l.start + l.length &&
-                                                             (last || lines[i + 1].start != index))))
+                                                            (last || lines[i + 1].start != index))))
       return static_cast<int>(i);
   }
   return lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
@@ -221,7 +241,8 @@ EditLayout edit_layout(const QString& text, const QFont& font, const QRect& box,
   const QFontMetrics fm(font);
   e.line_height = fm.height();
   auto start_x = [&](int width) {
-    if (alignment == vbRightJustify) return e.area.right() - width;  // the caret after the text stays inside
+    if (alignment == vbRightJustify)
+      return e.area.right() - width;  // the caret after the text stays inside
     if (alignment == vbCenter) return e.area.left() + (e.area.width() - width) / 2;
     return e.area.left();
   };
@@ -316,7 +337,8 @@ int underscore_depth(const QFont& f) {
   if (const auto it = known.find(f.key()); it != known.end()) return it->second;
   const QFontMetrics fm(f);
   const int baseline = fm.ascent() + 2;
-  QImage ink(fm.horizontalAdvance(QLatin1Char('_')) + 4, fm.height() + 8, QImage::Format_ARGB32_Premultiplied);
+  QImage ink(fm.horizontalAdvance(QLatin1Char('_')) + 4, fm.height() + 8,
+             QImage::Format_ARGB32_Premultiplied);
   ink.fill(Qt::transparent);
   QPainter p(&ink);
   p.setFont(f);
@@ -350,7 +372,9 @@ int list_rows(const ListControl& l, const QRect& box) {
   return std::max(1, box.adjusted(2, 2, -2, -2).height() / std::max(1, list_row_height(l)));
 }
 
-bool list_needs_bar(const ListControl& l, const QRect& box) { return l.ListCount() > list_rows(l, box); }
+bool list_needs_bar(const ListControl& l, const QRect& box) {
+  return l.ListCount() > list_rows(l, box);
+}
 
 int list_top(const ListControl& l, const QRect& box, ListView& view) {
   const int rows = list_rows(l, box);
@@ -429,7 +453,9 @@ struct Painter {
   int bar = 0;  // the menu bar's height: the painter draws below it, the area counts from above
 
   // Whether any of `r` (client pixels) is to be drawn.
-  bool wanted(const QRect& r) const { return !st.area || st.area->intersects(r.translated(0, bar)); }
+  bool wanted(const QRect& r) const {
+    return !st.area || st.area->intersects(r.translated(0, bar));
+  }
 
   bool focused(const Control& c) const { return st.focus == &c; }
 
@@ -510,8 +536,8 @@ struct Painter {
       const int high = QFontMetrics(f).height();
       int top = inner.top();
       for (const QString& line : text.split(u'\n')) {
-        caption(p, QRect(inner.left(), top, inner.width(), high) & inner, flags, line, color(l.ForeColor()),
-                l.Enabled());
+        caption(p, QRect(inner.left(), top, inner.width(), high) & inner, flags, line,
+                color(l.ForeColor()), l.Enabled());
         top += step;
       }
       return;
@@ -557,8 +583,10 @@ struct Painter {
   QRect button_picture(const CommandButton& b, const QRect& face, bool down) {
     const PictureStore* store = &b.session().pictures();
     QImage image;
-    if (!b.Enabled()) image = picture(store, b.DisabledPicture());
-    else if (down) image = picture(store, b.DownPicture());
+    if (!b.Enabled())
+      image = picture(store, b.DisabledPicture());
+    else if (down)
+      image = picture(store, b.DownPicture());
     if (image.isNull()) {
       image = picture(store, b.Picture());
       if (!b.Enabled() && !image.isNull()) image = greyed(image);
@@ -630,8 +658,9 @@ struct Painter {
     caption(p, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, qstr(c.Caption()),
             color(c.ForeColor()), c.Enabled());
     if (focused(c)) {
-      QRect used = p.fontMetrics().boundingRect(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                                                qstr(c.Caption()));
+      QRect used = p.fontMetrics().boundingRect(
+          text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
+          qstr(c.Caption()));
       focus_rect(p, used.adjusted(-1, -1, 2, 1) & r);
     }
   }
@@ -639,14 +668,21 @@ struct Painter {
   void scroll(const QRect& r, int min, int max, int value, bool enabled, ScrollPart held) {
     const ScrollGeometry g = scroll_geometry(r, min, max, value);
     p.fillRect(g.track, sys(kScrollbar));
-    if (held == ScrollPart::PageUp) p.fillRect(QRect(g.track.topLeft(), QPoint(g.track.right(), g.thumb.top() - 1)), sys(kDarkShadow));
-    if (held == ScrollPart::PageDown) p.fillRect(QRect(QPoint(g.track.left(), g.thumb.bottom() + 1), g.track.bottomRight()), sys(kDarkShadow));
+    if (held == ScrollPart::PageUp)
+      p.fillRect(QRect(g.track.topLeft(), QPoint(g.track.right(), g.thumb.top() - 1)),
+                 sys(kDarkShadow));
+    if (held == ScrollPart::PageDown)
+      p.fillRect(QRect(QPoint(g.track.left(), g.thumb.bottom() + 1), g.track.bottomRight()),
+                 sys(kDarkShadow));
     for (auto [rect, up] : {std::pair{g.up, true}, std::pair{g.down, false}}) {
       p.fillRect(rect, sys(kButtonFace));
       const bool down = held == (up ? ScrollPart::UpArrow : ScrollPart::DownArrow);
-      if (down) edge(p, rect, sys(kButtonShadow), sys(kButtonShadow));
-      else raised(p, rect);
-      arrow(p, down ? rect.translated(1, 1) : rect, up, enabled ? sys(kButtonText) : sys(kGrayText));
+      if (down)
+        edge(p, rect, sys(kButtonShadow), sys(kButtonShadow));
+      else
+        raised(p, rect);
+      arrow(p, down ? rect.translated(1, 1) : rect, up,
+            enabled ? sys(kButtonText) : sys(kGrayText));
     }
     if (enabled && g.thumb.height() >= 6) {
       p.fillRect(g.thumb, sys(kButtonFace));
@@ -680,7 +716,8 @@ struct Painter {
       p.drawText(QPoint(row.left() + 2, row.top() + fm.ascent()), entry);
       if (i == l.ListIndex() && focused(l)) focus_rect(p, row);
     }
-    if (focused(l) && l.ListIndex() < 0) focus_rect(p, QRect(area.left(), area.top(), area.width(), rh));
+    if (focused(l) && l.ListIndex() < 0)
+      focus_rect(p, QRect(area.left(), area.top(), area.width(), rh));
     p.restore();
     if (bar) {
       const QRect br(area.right() + 1, area.top(), kBarWidth, area.height());
@@ -695,15 +732,19 @@ struct Painter {
     const int bw = std::min(kBarWidth, inner.width());
     const QRect btn(inner.right() - bw + 1, inner.top(), bw, inner.height());
     p.fillRect(btn, sys(kButtonFace));
-    if (c.dropped()) edge(p, btn, sys(kButtonShadow), sys(kButtonShadow));
-    else raised(p, btn);
+    if (c.dropped())
+      edge(p, btn, sys(kButtonShadow), sys(kButtonShadow));
+    else
+      raised(p, btn);
     arrow(p, btn, false, c.Enabled() ? sys(kButtonText) : sys(kGrayText));
-    const QRect text(inner.left() + 1, inner.top() + 1, btn.left() - inner.left() - 2, inner.height() - 2);
+    const QRect text(inner.left() + 1, inner.top() + 1, btn.left() - inner.left() - 2,
+                     inner.height() - 2);
     const QString t = qstr(c.Text());
     const bool list_only = c.Style() == vbComboDropdownList;
     // A text not being edited is narrowed to show whole.
-    const QFont f = list_only || !focused(c) ? fitted(font(c.font()), inked(t, vbLeftJustify), text.width() - 2)
-                                             : font(c.font());
+    const QFont f = list_only || !focused(c)
+                        ? fitted(font(c.font()), inked(t, vbLeftJustify), text.width() - 2)
+                        : font(c.font());
     p.setFont(f);
     const QFontMetrics fm(f);
     if (focused(c) && list_only) {
@@ -733,9 +774,11 @@ struct Painter {
     edge(p, box.adjusted(1, 1, -1, -1), sys(kButtonHighlight), sys(kButtonShadow));
     const QString t = qstr(f.Caption());
     if (!t.isEmpty()) {
-      const QRect tr(r.left() + 8, r.top(), fm.horizontalAdvance(qstr(strip_access_keys(f.Caption()))) + 4, fm.height());
+      const QRect tr(r.left() + 8, r.top(),
+                     fm.horizontalAdvance(qstr(strip_access_keys(f.Caption()))) + 4, fm.height());
       p.fillRect(tr, color(f.BackColor()));
-      caption(p, tr.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, t, color(f.ForeColor()), f.Enabled());
+      caption(p, tr.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, t, color(f.ForeColor()),
+              f.Enabled());
     }
   }
 
@@ -747,13 +790,17 @@ struct Painter {
     switch (c.kind()) {
       case Kind::TextBox: text_box(static_cast<const TextBox&>(c), r); break;
       case Kind::Label: label(static_cast<const Label&>(c), r); break;
-      case Kind::CommandButton: button(static_cast<const CommandButton&>(c), r, &c == defaulted); break;
+      case Kind::CommandButton:
+        button(static_cast<const CommandButton&>(c), r, &c == defaulted);
+        break;
       case Kind::CheckBox: {
         const auto& b = static_cast<const CheckBox&>(c);
         check(c, r, false, b.Value(), b.Alignment() == vbRightJustify);
         break;
       }
-      case Kind::OptionButton: check(c, r, true, static_cast<const OptionButton&>(c).Value() ? 1 : 0); break;
+      case Kind::OptionButton:
+        check(c, r, true, static_cast<const OptionButton&>(c).Value() ? 1 : 0);
+        break;
       case Kind::ListBox: list_box(static_cast<const ListBox&>(c), r); break;
       case Kind::ComboBox: combo(static_cast<const ComboBox&>(c), r); break;
       case Kind::VScrollBar: {
@@ -795,7 +842,8 @@ const Control* default_button(const std::vector<Placed>& placed, const PaintStat
   if (st.focus && st.focus->kind() == Kind::CommandButton) return st.focus;
   const Control* defaulted = nullptr;
   for (const auto& pl : placed)
-    if (pl.control->kind() == Kind::CommandButton && static_cast<CommandButton*>(pl.control)->Default())
+    if (pl.control->kind() == Kind::CommandButton &&
+        static_cast<CommandButton*>(pl.control)->Default())
       defaulted = pl.control;
   return defaulted;
 }

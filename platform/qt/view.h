@@ -53,7 +53,7 @@ EditLayout edit_layout(const QString& text, const QFont& font, const QRect& box,
 struct BoxText {
   QString text;
   int caret = 0;
-  int sel_from = 0, sel_len = 0;  // selection shown (only while the box has the focus)
+  int sel_from = 0, sel_len = 0;   // selection shown (only while the box has the focus)
   int pre_from = -1, pre_len = 0;  // the composition within `text`
   EditLayout layout;
 };
@@ -112,7 +112,7 @@ struct PaintState {
   QString preedit;  // the input method's text being composed, drawn at the caret
   int preedit_cursor = 0;
   std::vector<PreeditSpan> preedit_spans;  // none: the whole composition underlined
-  int hot_title = -1;  // menu title highlighted (keyboard menu mode or open)
+  int hot_title = -1;                      // menu title highlighted (keyboard menu mode or open)
   std::map<long, ListView>* lists = nullptr;
   // Only what meets this part of the window is drawn (null: all of it); the rest is left as it was.
   const QRegion* area = nullptr;

@@ -92,7 +92,8 @@ bool modifier_alone(int qt_key) {
 }
 
 bool holds_kana(ustring_view s) {
-  return std::any_of(s.begin(), s.end(), [](char16_t c) { return text::is_kana(ustring_view(&c, 1)); });
+  return std::any_of(s.begin(), s.end(),
+                     [](char16_t c) { return text::is_kana(ustring_view(&c, 1)); });
 }
 
 int mouse_button(Qt::MouseButton b) {
@@ -137,8 +138,8 @@ bool FormWindow::sync() {
   }
   // A form without a control box has no system menu and no buttons on its caption.
   // A tool window is what desktops leave out of their task bars.
-  Qt::WindowFlags flags = (f->ShowInTaskbar() ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint;
+  Qt::WindowFlags flags =
+      (f->ShowInTaskbar() ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   // Nor any caption when its caption is empty as well: only the border stands, as a pick list
   // wants it. Shown modally it is a popup of the window it opened over: it takes the mouse and
   // the keyboard, and no window manager frames or moves it.
@@ -171,8 +172,10 @@ bool FormWindow::sync() {
   if (busy_ != busy) {
     // Only on a change: a window system may answer a cursor set with events that wake the loop.
     busy_ = busy;
-    if (busy) setCursor(Qt::WaitCursor);
-    else unsetCursor();
+    if (busy)
+      setCursor(Qt::WaitCursor);
+    else
+      unsetCursor();
   }
   // The program placed the window: before its first show, or anew since it was last put.
   const QPoint place(px(f->Left()), px(f->Top()));
@@ -225,13 +228,20 @@ bool FormWindow::repaint_changes() {
     const auto& l = static_cast<const Line&>(*pl.control);
     auto it = looks_.find(l.hwnd());
     const std::array<int, 5> ends{l.X1, l.Y1, l.X2, l.Y2, static_cast<int>(l.BorderColor)};
-    laid_out = it != looks_.end() && std::equal(ends.begin(), ends.end(), it->second.look.state.begin() + 4);
+    laid_out = it != looks_.end() &&
+               std::equal(ends.begin(), ends.end(), it->second.look.state.begin() + 4);
   }
   if (!laid_out) stacked_layout_.reset();
   const auto& placed = this->placed(*f);
-  const Context now{st.focus,       default_button(placed, st), st.pressed,
-                    st.pressed_part, st.hot_title,              st.preedit,
-                    st.preedit_cursor, st.preedit_spans,        host_.s.pictures().version()};
+  const Context now{st.focus,
+                    default_button(placed, st),
+                    st.pressed,
+                    st.pressed_part,
+                    st.hot_title,
+                    st.preedit,
+                    st.preedit_cursor,
+                    st.preedit_spans,
+                    host_.s.pictures().version()};
   const bool all = !laid_out || looked_layout_ != f->layout_changes() || now != looked_context_ ||
                    lists != looked_lists_;
   if (!all && looked_changes_ == f->changes()) return false;
@@ -314,27 +324,20 @@ bool FormWindow::event(QEvent* e) {
     case QEvent::ShortcutOverride:  // every key is the model's: menu shortcuts included
       e->accept();
       return true;
-    case QEvent::KeyPress:
-      key_press(static_cast<QKeyEvent*>(e));
-      return true;
-    case QEvent::KeyRelease:
-      key_release(static_cast<QKeyEvent*>(e));
-      return true;
+    case QEvent::KeyPress: key_press(static_cast<QKeyEvent*>(e)); return true;
+    case QEvent::KeyRelease: key_release(static_cast<QKeyEvent*>(e)); return true;
     case QEvent::WindowActivate:
       activated();
       // The input method keeps a state per window: the focused box's mode is told again to this
       // one, which now has the keyboard (a list or dialog closed over it had it).
       host_.told_focus = -1;
       break;
-    case QEvent::FocusIn:  // back from a popup list, which takes the keyboard but not the activation
+    case QEvent::FocusIn:  // back from a popup list, which takes the keyboard but not the
+                           // activation
       host_.told_focus = -1;
       break;
-    case QEvent::WindowDeactivate:
-      alt_alone_ = false;
-      break;
-    case QEvent::ToolTip:
-      tool_tip(static_cast<QHelpEvent*>(e));
-      return true;
+    case QEvent::WindowDeactivate: alt_alone_ = false; break;
+    case QEvent::ToolTip: tool_tip(static_cast<QHelpEvent*>(e)); return true;
     default: break;
   }
   return QWidget::event(e);
@@ -363,8 +366,21 @@ void FormWindow::window_manager_hints(const Form& f) {
   // Motif's hints, both fields: for a caption without buttons Qt writes the functions alone, which
   // window managers such as openbox ignore, and they then offer maximise and resize anyway.
   enum : std::uint32_t { kFunctions = 1, kDecorations = 2 };
-  enum : std::uint32_t { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
-  enum : std::uint32_t { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinimize = 32, kMaximize = 64 };
+  enum : std::uint32_t {
+    kFuncResize = 2,
+    kFuncMove = 4,
+    kFuncMinimize = 8,
+    kFuncMaximize = 16,
+    kFuncClose = 32
+  };
+  enum : std::uint32_t {
+    kBorder = 2,
+    kResizeHandle = 4,
+    kTitle = 8,
+    kMenu = 16,
+    kMinimize = 32,
+    kMaximize = 64
+  };
   std::uint32_t functions = kFuncMove, decorations = 0;
   if (!(windowFlags() & Qt::FramelessWindowHint)) decorations = kBorder | kTitle;
   if (f.sizable) {
@@ -433,8 +449,10 @@ void FormWindow::key_press(QKeyEvent* e) {
   const int key = key_code(*e);
   int shift = shift_state(e->modifiers());
   if (e->key() == Qt::Key_Backtab) shift |= ShiftMask;
-  if (key != VK_MENU) alt_alone_ = false;
-  else if (!e->isAutoRepeat()) alt_alone_ = true;
+  if (key != VK_MENU)
+    alt_alone_ = false;
+  else if (!e->isAutoRepeat())
+    alt_alone_ = true;
   // A popup holds the keyboard, so no window manager sees Alt+F4 to close it: it is the
   // desktop's close all the same.
   if (key == VK_F4 && shift == AltMask && windowType() == Qt::Popup) {
@@ -496,8 +514,10 @@ void FormWindow::menu_mode_key(QKeyEvent* e) {
     case Qt::Key_Alt:
     case Qt::Key_F10: hot_title = -1; break;
     default:
-      if (MenuItem* t = title_for(*f, access_chars(*e, key_code(*e)))) host_.request_menu(*t, true);
-      else QApplication::beep();
+      if (MenuItem* t = title_for(*f, access_chars(*e, key_code(*e))))
+        host_.request_menu(*t, true);
+      else
+        QApplication::beep();
   }
   update();
 }
@@ -582,7 +602,8 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
       if (with_bar && cp.x() > area.right()) {
         // The list's own scroll bar moves only the view.
         const int rows = list_rows(l, hit->rect);
-        const QRect br(area.right() + 1, area.top(), hit->rect.right() - 1 - area.right(), area.height());
+        const QRect br(area.right() + 1, area.top(), hit->rect.right() - 1 - area.right(),
+                       area.height());
         switch (scroll_geometry(br, 0, l.ListCount() - rows, top).part_at(cp)) {
           case ScrollPart::UpArrow: view.top = top - 1; break;
           case ScrollPart::DownArrow: view.top = top + 1; break;
@@ -595,9 +616,12 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
         return;
       }
       const int entry = top + std::max(0, cp.y() - area.top()) / std::max(1, list_row_height(l));
-      if (dbl) s.post_click(l, button, shift, x, y, true);
-      else if (button == LeftButton && entry < l.ListCount()) s.post_pick(l, entry, shift);
-      else s.post_click(l, button, shift, x, y);
+      if (dbl)
+        s.post_click(l, button, shift, x, y, true);
+      else if (button == LeftButton && entry < l.ListCount())
+        s.post_pick(l, entry, shift);
+      else
+        s.post_click(l, button, shift, x, y);
       return;
     }
     case Kind::CommandButton:
@@ -614,9 +638,7 @@ void FormWindow::press(QMouseEvent* e, bool dbl) {
       s.post_click(c, button, shift, x, y, dbl, bt.layout.index_at(cp));
       return;
     }
-    default:
-      s.post_click(c, button, shift, x, y, dbl);
-      return;
+    default: s.post_click(c, button, shift, x, y, dbl); return;
   }
 }
 
@@ -724,7 +746,9 @@ void FormWindow::inputMethodEvent(QInputMethodEvent* e) {
   const QString preedit = e->preeditString();
   // The text goes to the box it was composed in, even when the focus has left it since.
   const bool was_composing = !host_.preedit.isEmpty();
-  const long own = host_.committing ? host_.committing : was_composing ? host_.preedit_control : active;
+  const long own = host_.committing ? host_.committing
+                   : was_composing  ? host_.preedit_control
+                                    : active;
   // An input method asked to commit may commit twice: ibus's module commits the composition it
   // holds and resets the engine, which commits it again. The same text once more, with nothing
   // composed or typed in between, is that echo.
@@ -771,7 +795,8 @@ void FormWindow::take_commit(const ustring& text, long own) {
   Session& s = host_.s;
   if (s.ended()) return;
   Control* owner = s.from_hwnd(own);
-  const int mode = owner && owner->kind() == Kind::TextBox ? static_cast<TextBox*>(owner)->IMEMode() : 0;
+  const int mode =
+      owner && owner->kind() == Kind::TextBox ? static_cast<TextBox*>(owner)->IMEMode() : 0;
   // A box whose input method is off (IMEMode 3) takes none of its text, however it arrives.
   if (mode == 3) return;
   const ustring normal = text::normalize_input(text);
@@ -803,7 +828,8 @@ QVariant FormWindow::inputMethodQuery(Qt::InputMethodQuery q) const {
   switch (q) {
     case Qt::ImEnabled: return b && !b->Locked() && b->IMEMode() != 3;
     case Qt::ImHints:
-      return b && (b->IMEMode() == 2 || b->IMEMode() == 8) ? int(Qt::ImhPreferLatin) : int(Qt::ImhNone);
+      return b && (b->IMEMode() == 2 || b->IMEMode() == 8) ? int(Qt::ImhPreferLatin)
+                                                           : int(Qt::ImhNone);
     default: break;
   }
   if (!b) return QWidget::inputMethodQuery(q);
@@ -904,7 +930,8 @@ void MenuPopup::keyPressEvent(QKeyEvent* e) {
   QAction* act = activeAction();
   const bool nested = dynamic_cast<QMenu*>(parentWidget()) != nullptr;
   // Left and Right leave for the neighbouring title (a submenu's Left closes only itself).
-  if ((e->key() == Qt::Key_Left && !nested) || (e->key() == Qt::Key_Right && !(act && act->menu()))) {
+  if ((e->key() == Qt::Key_Left && !nested) ||
+      (e->key() == Qt::Key_Right && !(act && act->menu()))) {
     MenuPopup* top = this;
     while (auto* up = dynamic_cast<MenuPopup*>(top->parentWidget())) top = up;
     top->step = e->key() == Qt::Key_Left ? -1 : 1;
@@ -912,11 +939,13 @@ void MenuPopup::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const QString t = e->text();
-  if (!(e->modifiers() & Qt::ControlModifier) && t.size() == 1 && t.at(0).isPrint() && t.at(0) != u' ') {
+  if (!(e->modifiers() & Qt::ControlModifier) && t.size() == 1 && t.at(0).isPrint() &&
+      t.at(0) != u' ') {
     const char16_t c = t.at(0).unicode();
     std::vector<QAction*> hits;
     for (QAction* a : actions())
-      if (a->isEnabled() && a->isVisible() && !a->isSeparator() && has_key(keys[a], c)) hits.push_back(a);
+      if (a->isEnabled() && a->isVisible() && !a->isSeparator() && has_key(keys[a], c))
+        hits.push_back(a);
     if (hits.empty()) {
       QApplication::beep();
       return;

@@ -42,11 +42,12 @@ class Host {
   QElapsedTimer elapsed;
   std::int64_t base = 0;
   std::function<std::int64_t()> clock;
-  long menu_title = 0;    // a menu title the user opened: its list shows once the loop is idle
+  long menu_title = 0;  // a menu title the user opened: its list shows once the loop is idle
   bool menu_by_keyboard = false;  // then its first entry is highlighted
-  long shown_active = 0;  // the form whose window was last brought forward
-  long user_activated = 0;  // a form whose window the user brought forward: told once the loop is idle
-  QString preedit;        // the input method's composition
+  long shown_active = 0;          // the form whose window was last brought forward
+  long user_activated =
+      0;            // a form whose window the user brought forward: told once the loop is idle
+  QString preedit;  // the input method's composition
   int preedit_cursor = 0;
   std::vector<PreeditSpan> preedit_spans;
   long preedit_control = 0;  // the box it is composed in
@@ -167,15 +168,15 @@ class FormWindow : public QWidget {
   bool pointer_held_ = false;  // a press the model holds (a drag may follow) until its release
   std::optional<Qt::WindowFlags> flags_;  // as last applied: Qt may report them adjusted
   std::optional<forms::ustring> icon_;    // the form's picture name as last applied
-  bool alt_alone_ = false;     // Alt went down with no key after it: its release enters the menu bar
-  long pressed_ = 0;           // control held down by the mouse
+  bool alt_alone_ = false;  // Alt went down with no key after it: its release enters the menu bar
+  long pressed_ = 0;        // control held down by the mouse
   bool pressed_dbl_ = false;
   ScrollPart pressed_part_ = ScrollPart::None;
-  int drag_offset_ = 0;        // thumb drag: pointer distance from the thumb's top
+  int drag_offset_ = 0;  // thumb drag: pointer distance from the thumb's top
   int last_drag_value_ = 0;
   static constexpr int kRepeatDelayMs = 350, kRepeatIntervalMs = 50;
-  QTimer repeat_;  // steps a held arrow or track part
-  QPoint held_at_;  // where the pointer holds it (form pixels)
+  QTimer repeat_;             // steps a held arrow or track part
+  QPoint held_at_;            // where the pointer holds it (form pixels)
   std::optional<bool> busy_;  // the hourglass as last applied
   // The looks last queued for drawing, by hwnd; `seen` tells the controls no longer drawn.
   struct Drawn {

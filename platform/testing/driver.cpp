@@ -285,7 +285,9 @@ void Driver::idle_in_do_events() {
   if (due > s_.now() && due - s_.now() <= idle_advance_) s_.set_time(due);
 }
 
-void Driver::show_help(const text::ustring& file, long context) { helps_.emplace_back(file, context); }
+void Driver::show_help(const text::ustring& file, long context) {
+  helps_.emplace_back(file, context);
+}
 
 PrintResult Driver::print_form(Form& f) {
   prints_.push_back({f.Name(), f.MousePointer(), print_result_});

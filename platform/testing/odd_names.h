@@ -22,9 +22,9 @@ namespace qx::testing {
 
 struct OddName {
   const char* what;
-  std::string bytes;   // the name on disk
-  std::string twin;    // what a lossy decoding made of it; empty when it has none
-  text::ustring shown; // as a person reads it
+  std::string bytes;    // the name on disk
+  std::string twin;     // what a lossy decoding made of it; empty when it has none
+  text::ustring shown;  // as a person reads it
 };
 
 inline void PrintTo(const OddName& n, std::ostream* os) { *os << n.what; }
@@ -33,7 +33,8 @@ inline void PrintTo(const OddName& n, std::ostream* os) { *os << n.what; }
 struct OddNameCase {
   std::string operator()(const ::testing::TestParamInfo<OddName>& info) const {
     std::string name;
-    for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : std::string(info.param.what))
+      name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
   }
 };

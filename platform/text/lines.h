@@ -22,7 +22,9 @@ class Lines {
  public:
   size_t size() const { return spans_.size(); }
   bool empty() const { return spans_.empty(); }
-  std::u16string_view operator[](size_t i) const { return {text_.data() + spans_[i].at, spans_[i].size}; }
+  std::u16string_view operator[](size_t i) const {
+    return {text_.data() + spans_[i].at, spans_[i].size};
+  }
   std::u16string_view back() const { return (*this)[size() - 1]; }
 
   void reserve(size_t lines, size_t units);

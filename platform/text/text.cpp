@@ -132,7 +132,8 @@ char16_t compose_mark(char16_t before, char16_t mark) {
   // Katakana lie 0x60 above their hiragana; the voiced kana follows its base, the semi-voiced one
   // comes second.
   const bool katakana = before >= u'\u30A1' && before <= u'\u30FE';
-  const char16_t base = katakana && before <= u'\u30F6' ? static_cast<char16_t>(before - 0x60) : before;
+  const char16_t base =
+      katakana && before <= u'\u30F6' ? static_cast<char16_t>(before - 0x60) : before;
   static constexpr std::u16string_view kVoiced = u"かきくけこさしすせそたちつてとはひふへほゝ";
   static constexpr std::u16string_view kSemi = u"はひふへほ";
   char16_t made = 0;
@@ -343,7 +344,8 @@ std::string to_utf8(ustring_view s) {
 }
 
 ustring from_host(std::string_view bytes) {
-  return decode_utf8(bytes, [](unsigned char b) { return static_cast<char16_t>(kHostByteFirst - 0x80 + b); });
+  return decode_utf8(
+      bytes, [](unsigned char b) { return static_cast<char16_t>(kHostByteFirst - 0x80 + b); });
 }
 
 std::string to_host(ustring_view s) {
@@ -455,14 +457,16 @@ ustring UCase(ustring_view s) {
 void UCaseFrom(ustring& s, size_t from) {
   for (size_t i = from; i < s.size(); ++i) {
     char16_t& c = s[i];
-    if ((c >= u'a' && c <= u'z') || (c >= u'\uFF41' && c <= u'\uFF5A')) c = static_cast<char16_t>(c - 0x20);
+    if ((c >= u'a' && c <= u'z') || (c >= u'\uFF41' && c <= u'\uFF5A'))
+      c = static_cast<char16_t>(c - 0x20);
   }
 }
 
 ustring LCase(ustring_view s) {
   ustring out(s);
   for (char16_t& c : out) {
-    if ((c >= u'A' && c <= u'Z') || (c >= u'\uFF21' && c <= u'\uFF3A')) c = static_cast<char16_t>(c + 0x20);
+    if ((c >= u'A' && c <= u'Z') || (c >= u'\uFF21' && c <= u'\uFF3A'))
+      c = static_cast<char16_t>(c + 0x20);
   }
   return out;
 }
@@ -473,7 +477,9 @@ ustring ChrW(int code) { return ustring(1, static_cast<char16_t>(code & 0xFFFF))
 
 ustring Space(long n) { return n > 0 ? ustring(static_cast<size_t>(n), u' ') : ustring(); }
 
-ustring String(long n, char16_t c) { return n > 0 ? ustring(static_cast<size_t>(n), c) : ustring(); }
+ustring String(long n, char16_t c) {
+  return n > 0 ? ustring(static_cast<size_t>(n), c) : ustring();
+}
 
 ustring Replace(ustring_view s, ustring_view find, ustring_view with) {
   if (find.empty()) return ustring(s);
@@ -593,7 +599,8 @@ void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
       for (size_t width = 1; width < parts; width *= 2) {
         const size_t merges = parts / (2 * width);
         SideBySide(merges, merges, [&](size_t m, size_t, size_t) {
-          const size_t a = bounds[2 * width * m], mid = bounds[2 * width * m + width], b = bounds[2 * width * (m + 1)];
+          const size_t a = bounds[2 * width * m], mid = bounds[2 * width * m + width],
+                       b = bounds[2 * width * (m + 1)];
           std::merge(in + a, in + mid, in + mid, in + b, out + a);
         });
         std::swap(in, out);
@@ -611,7 +618,9 @@ void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
     cuts.push_back(at);
   }
   cuts.push_back(n);
-  SideBySide(parts, parts, [&](size_t p, size_t, size_t) { SortTies(keys, lo + cuts[p], lo + cuts[p + 1], from); });
+  SideBySide(parts, parts, [&](size_t p, size_t, size_t) {
+    SortTies(keys, lo + cuts[p], lo + cuts[p + 1], from);
+  });
 }
 
 template <typename Keys>
@@ -630,7 +639,9 @@ std::vector<size_t> OrderOf(const Keys& keys) {
 
 }  // namespace
 
-std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) { return OrderOf(StringKeys{keys}); }
+std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) {
+  return OrderOf(StringKeys{keys});
+}
 
 std::vector<size_t> StableByteOrder(const ByteKeys& keys) { return OrderOf(WordKeys{keys}); }
 
@@ -638,7 +649,8 @@ size_t PartsFor(size_t n) { return n < (1 << 16) ? 1 : 8; }
 
 void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
   std::vector<std::thread> threads;
-  for (size_t p = 1; p < parts; ++p) threads.emplace_back(work, p, n * p / parts, n * (p + 1) / parts);
+  for (size_t p = 1; p < parts; ++p)
+    threads.emplace_back(work, p, n * p / parts, n * (p + 1) / parts);
   work(0, 0, n / parts);
   for (std::thread& t : threads) t.join();
 }

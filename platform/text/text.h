@@ -81,9 +81,7 @@ size_t PartsFor(size_t n);
 
 // Bytes the character takes in CP932: 1 for U+0000-U+007F and half-width katakana U+FF61-U+FF9F,
 // 2 for everything else.
-inline int char_bytes(char16_t c) {
-  return (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
-}
+inline int char_bytes(char16_t c) { return (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2; }
 inline bool is_double_byte(char16_t c) { return char_bytes(c) == 2; }
 // Byte width of a text.
 long byte_width(ustring_view s);

@@ -153,7 +153,8 @@ std::optional<ustring> read_help_text(const std::filesystem::path& file) {
   struct stat st {};
   std::string bytes;
   // A file of the kernel's (/proc) says size 0 and may never end: the read stops past the limit.
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) <= kMaxHelpBytes;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<unsigned long long>(st.st_size) <= kMaxHelpBytes;
   for (char block[65536]; ok;) {
     const ssize_t n = ::read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;

@@ -60,7 +60,8 @@ std::vector<ustring> split_entries(ustring_view setting) {
   size_t from = 0;
   for (;;) {
     const size_t semi = setting.find(u';', from);
-    out.emplace_back(setting.substr(from, semi == ustring_view::npos ? ustring_view::npos : semi - from));
+    out.emplace_back(
+        setting.substr(from, semi == ustring_view::npos ? ustring_view::npos : semi - from));
     if (semi == ustring_view::npos) return out;
     from = semi + 1;
   }
@@ -110,7 +111,9 @@ std::optional<fs::path> HostPath(ustring_view windows, const PathRules& rules, u
       base = it->second;
     } else {
       set_reason(reason, ustring(u"ドライブ ") + letter + u": が割り当てられていません (" +
-                             (rules.unread_setting.empty() ? ustring(u"設定 Drives") : rules.unread_setting) + u")。");
+                             (rules.unread_setting.empty() ? ustring(u"設定 Drives")
+                                                           : rules.unread_setting) +
+                             u")。");
       return std::nullopt;
     }
     // No drive keeps a folder of its own: "C:name" is read from the drive's root.

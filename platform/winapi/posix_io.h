@@ -81,7 +81,8 @@ inline bool write_all(int fd, std::string_view bytes) {
 inline ssize_t read_all_at(int fd, void* dest, size_t bytes, off_t at) {
   size_t got = 0;
   while (got < bytes) {
-    const ssize_t n = ::pread(fd, static_cast<char*>(dest) + got, bytes - got, at + static_cast<off_t>(got));
+    const ssize_t n =
+        ::pread(fd, static_cast<char*>(dest) + got, bytes - got, at + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -101,7 +102,8 @@ inline void share_like(int fd, const struct stat& like) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return;
   // Only a member of that group may give it: a user who is not reaches the file as the others do.
-  if (st.st_gid != like.st_gid && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) == 0) st.st_gid = like.st_gid;
+  if (st.st_gid != like.st_gid && ::fchown(fd, static_cast<uid_t>(-1), like.st_gid) == 0)
+    st.st_gid = like.st_gid;
   const mode_t others = like.st_mode & 0006;
   const mode_t group = st.st_gid == like.st_gid ? (like.st_mode & 0060) : (others << 3);
   ::fchmod(fd, 0600 | group | others);
@@ -111,7 +113,9 @@ inline void share_like(int fd, const struct stat& like) {
 // to, as share_like says. The descriptor, or -1 (errno) as open gives it.
 inline int create_like_folder(const std::string& path, int flags) {
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   struct stat dir {};
   if (::stat(folder.c_str(), &dir) != 0) return -1;
   const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
@@ -122,8 +126,10 @@ inline int create_like_folder(const std::string& path, int flags) {
 // The user's name for a box ("u61001" when the system knows none).
 inline text::ustring user_name(uid_t uid) {
   std::vector<char> buffer(4096);
-  struct passwd entry {}, *found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+  struct passwd entry {
+  }, *found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_name)
     return text::from_host(found->pw_name);
   return u"u" + text::from_utf8(std::to_string(uid));
 }

@@ -38,11 +38,13 @@ bool InPath(const std::string& name) {
   size_t from = 0;
   for (;;) {
     const size_t to = folders.find(':', from);
-    std::string folder = folders.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    std::string folder =
+        folders.substr(from, to == std::string::npos ? std::string::npos : to - from);
     if (folder.empty()) folder = ".";
     const std::string file = folder + "/" + name;
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0) return true;
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0)
+      return true;
     if (to == std::string::npos) return false;
     from = to + 1;
   }
@@ -90,9 +92,8 @@ bool ModelShell::SendKeys(ustring_view keys, bool, ustring* reason) {
 
 long ModelShell::StartProgram(const std::vector<std::string>& argv, ustring* reason) {
   // Programs started earlier and ended since are reaped here, so none is left a zombie for long.
-  std::erase_if(children_, [](long pid) {
-    return ::waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG) != 0;
-  });
+  std::erase_if(children_,
+                [](long pid) { return ::waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG) != 0; });
   if (argv.empty() || argv[0].empty()) {
     set_reason(reason, u"起動するプログラムがありません。");
     return 0;
@@ -100,8 +101,10 @@ long ModelShell::StartProgram(const std::vector<std::string>& argv, ustring* rea
   // The search's own error names whatever it met last (a folder it could not read gives "access
   // denied"): a program in no folder of PATH is said to be missing.
   if (argv[0].find('/') == std::string::npos && !InPath(argv[0])) {
-    set_reason(reason, u"プログラム " + from_utf8(argv[0]) +
-                           u" が見つかりません (インストールされていないか、PATH のどのフォルダにもありません)。");
+    set_reason(
+        reason,
+        u"プログラム " + from_utf8(argv[0]) +
+            u" が見つかりません (インストールされていないか、PATH のどのフォルダにもありません)。");
     return 0;
   }
   std::vector<char*> args;
@@ -110,7 +113,8 @@ long ModelShell::StartProgram(const std::vector<std::string>& argv, ustring* rea
   pid_t pid = 0;
   const int err = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
   if (err != 0) {
-    set_reason(reason, u"プログラム " + from_utf8(argv[0]) + u" を起動できません (" + system_reason(err) + u")。");
+    set_reason(reason, u"プログラム " + from_utf8(argv[0]) + u" を起動できません (" +
+                           system_reason(err) + u")。");
     return 0;
   }
   children_.push_back(pid);

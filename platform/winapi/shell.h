@@ -26,10 +26,12 @@ class Shell {
   virtual bool AppActivate(text::ustring_view title, text::ustring* reason = nullptr) = 0;
   // Sends a key string in the SendKeys notation to the active window; false, with `reason`, when
   // it cannot be delivered. `wait` asks for the keys to be processed first.
-  virtual bool SendKeys(text::ustring_view keys, bool wait = false, text::ustring* reason = nullptr) = 0;
+  virtual bool SendKeys(text::ustring_view keys, bool wait = false,
+                        text::ustring* reason = nullptr) = 0;
   // Starts argv[0] (looked up in PATH when it holds no "/") with the arguments as they stand,
   // without waiting. Answers the process id, or 0 with `reason` when it could not be started.
-  virtual long StartProgram(const std::vector<std::string>& argv, text::ustring* reason = nullptr) = 0;
+  virtual long StartProgram(const std::vector<std::string>& argv,
+                            text::ustring* reason = nullptr) = 0;
 };
 
 class ModelShell : public Shell {
@@ -37,11 +39,13 @@ class ModelShell : public Shell {
   // The transcript of the development environment (a host path; the tool's "<log stem>.IDE" in
   // its log folder). Empty: no environment is running, and no title is present.
   std::filesystem::path ide_transcript;
-  std::vector<text::ustring> present_titles{text::ustring(kIdeTitle), text::ustring(kIdeOpenProjectTitle)};
+  std::vector<text::ustring> present_titles{text::ustring(kIdeTitle),
+                                            text::ustring(kIdeOpenProjectTitle)};
 
   bool AppActivate(text::ustring_view title, text::ustring* reason = nullptr) override;
   // Keys go to the window activated last; without one, or without a transcript, they fail.
-  bool SendKeys(text::ustring_view keys, bool wait = false, text::ustring* reason = nullptr) override;
+  bool SendKeys(text::ustring_view keys, bool wait = false,
+                text::ustring* reason = nullptr) override;
   long StartProgram(const std::vector<std::string>& argv, text::ustring* reason = nullptr) override;
 
  private:
@@ -60,7 +64,8 @@ class RecordingShell : public Shell {
   std::vector<std::string> calls;
 
   bool AppActivate(text::ustring_view title, text::ustring* reason = nullptr) override;
-  bool SendKeys(text::ustring_view keys, bool wait = false, text::ustring* reason = nullptr) override;
+  bool SendKeys(text::ustring_view keys, bool wait = false,
+                text::ustring* reason = nullptr) override;
   long StartProgram(const std::vector<std::string>& argv, text::ustring* reason = nullptr) override;
 };
 
@@ -95,6 +100,7 @@ text::ustring KeysLiteral(text::ustring_view text);
 // Shows a log file: `viewer` (the settings key "LogViewer": one program, looked up in PATH when it
 // holds no "/"), or xdg-open when that is empty, gets the file's path as its one argument.
 // Answers the process id, or 0 with `reason`.
-long ShowLogFile(const std::filesystem::path& log, text::ustring_view viewer, text::ustring* reason = nullptr);
+long ShowLogFile(const std::filesystem::path& log, text::ustring_view viewer,
+                 text::ustring* reason = nullptr);
 
 }  // namespace qx::winapi

@@ -190,7 +190,8 @@ DataHold hold_data_file(const InstanceLock::DataFile& file, int& fd, ustring& wh
     }
     fd = create_like_folder(path, O_RDWR | kFlags);
     if (fd >= 0) {
-      const fs::path folder = file.path.parent_path().empty() ? fs::path(".") : file.path.parent_path();
+      const fs::path folder =
+          file.path.parent_path().empty() ? fs::path(".") : file.path.parent_path();
       if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);  // a created file survives a crash only with its entry
         ::close(dir);
@@ -235,8 +236,10 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program, ustrin
   const fs::path file = folder / name;
   if (!make_lock_file(file)) {
     set_reason(reason, u"プログラムのフォルダ " + folder_text(folder) +
-                           u" にファイルを作れないため、終了します。このフォルダには二重起動を防ぐロックファイルと、"
-                           u"データファイルを書き込むときの控えを置きます。フォルダに書き込めるようにしてから、もう一度起動してください。"
+                           u" にファイルを作れないため、終了します。このフォルダには二重起動を防ぐ"
+                           u"ロックファイルと、"
+                           u"データファイルを書き込むときの控えを置きます。フォルダに書き込めるよう"
+                           u"にしてから、もう一度起動してください。"
                            u"\r\n\r\n" +
                            system_reason(errno));
     return false;
@@ -249,9 +252,10 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program, ustrin
       return false;
     }
     const ustring what = not_a_lock_file(file);
-    set_reason(reason, u"二重起動を防ぐロックを取れないため、終了します。\r\n\r\nロックファイル " + folder_text(file) + u": " +
-                           (what.empty() ? system_reason(err) : what) +
-                           u"\r\n\r\nこのロックファイルを消すか、すべての利用者が読めるようにしてから、もう一度起動してください。");
+    set_reason(reason, u"二重起動を防ぐロックを取れないため、終了します。\r\n\r\nロックファイル " +
+                           folder_text(file) + u": " + (what.empty() ? system_reason(err) : what) +
+                           u"\r\n\r\nこのロックファイルを消すか、すべての利用者が読めるようにしてか"
+                           u"ら、もう一度起動してください。");
     return false;
   }
   fd_ = fd;
@@ -259,11 +263,8 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program, ustrin
     int data_fd = -1;
     ustring what;
     switch (hold_data_file(data, data_fd, what)) {
-      case DataHold::Held:
-        data_fds_.push_back(data_fd);
-        continue;
-      case DataHold::Left:
-        continue;
+      case DataHold::Held: data_fds_.push_back(data_fd); continue;
+      case DataHold::Left: continue;
       case DataHold::ByAnother:
         // A copy in another folder whose data file is this one, by a link or a mount, or a copy
         // that only reads it.
@@ -273,9 +274,10 @@ bool InstanceLock::Take(const fs::path& folder, std::string_view program, ustrin
       case DataHold::Failed: {
         const int err = errno;
         Release();
-        set_reason(reason, u"二重起動を防ぐロックを取れないため、終了します。\r\n\r\nデータファイル " + folder_text(data.path) +
-                               u": " + (what.empty() ? system_reason(err) : what) +
-                               u"\r\n\r\nこのファイルを直すか消してから、もう一度起動してください。");
+        set_reason(reason,
+                   u"二重起動を防ぐロックを取れないため、終了します。\r\n\r\nデータファイル " +
+                       folder_text(data.path) + u": " + (what.empty() ? system_reason(err) : what) +
+                       u"\r\n\r\nこのファイルを直すか消してから、もう一度起動してください。");
         return false;
       }
     }

@@ -25,7 +25,8 @@ bool IsWin95();
 // ~/.local/state when that is unset, empty or relative), made when missing unless `make` is false
 // (a caller that only looks for files there). None when it cannot be made or named; `reason` then
 // says why.
-std::optional<std::filesystem::path> WindowsFolder(text::ustring* reason = nullptr, bool make = true);
+std::optional<std::filesystem::path> WindowsFolder(text::ustring* reason = nullptr,
+                                                   bool make = true);
 // The same folder as a Windows text (through the path rules in use); "" when it cannot be made,
 // as Windows answers 0.
 text::ustring GetWindowsDirectoryA();
@@ -61,8 +62,8 @@ class InstanceLock {
   // holder. A data file that cannot be opened at all is left to the program's own open, which
   // says why and writes nothing to it. `program` is a plain name: one with a "/" or a ".." is
   // refused with std::invalid_argument.
-  bool Take(const std::filesystem::path& folder, std::string_view program, text::ustring* reason = nullptr,
-            const std::vector<DataFile>& files = {});
+  bool Take(const std::filesystem::path& folder, std::string_view program,
+            text::ustring* reason = nullptr, const std::vector<DataFile>& files = {});
   bool held() const { return fd_ >= 0; }
   void Release();
   // After a Take that another holder refused: the file it holds (the lock file, or one of

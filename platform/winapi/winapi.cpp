@@ -125,7 +125,8 @@ namespace {
 // `text_file` is where the text was looked for (none when the program's name of it leads nowhere
 // on this machine: then `text_name`, that name).
 long show_help_context(Session& s, ustring_view help_file, bool file_found,
-                       const std::optional<fs::path>& text_file, ustring_view text_name, long data) {
+                       const std::optional<fs::path>& text_file, ustring_view text_name,
+                       long data) {
   if (file_found) {
     if (s.host()) s.host()->show_help(ustring(help_file), data);
     return 1;
@@ -137,12 +138,14 @@ long show_help_context(Session& s, ustring_view help_file, bool file_found,
       return 1;
     }
   // The user is told where the text was looked for, the folder as this machine names it.
-  const ustring where = text_file ? text::from_host(fs::absolute(*text_file, ec).native()) : ustring(text_name);
+  const ustring where =
+      text_file ? text::from_host(fs::absolute(*text_file, ec).native()) : ustring(text_name);
   const size_t slash = where.find_last_of(text_file ? u"/" : u"\\/");
   const ustring folder = slash == ustring::npos ? text::from_host(fs::current_path(ec).native())
                          : slash == 0           ? ustring(u"/")
                                                 : where.substr(0, slash);
-  s.MsgBox(no_help_file_text(folder, slash == ustring::npos ? where : where.substr(slash + 1)), vbOKOnly);
+  s.MsgBox(no_help_file_text(folder, slash == ustring::npos ? where : where.substr(slash + 1)),
+           vbOKOnly);
   return 0;
 }
 
@@ -207,7 +210,8 @@ long RecordingApi::CspPurgeFilterReq(long form_hwnd) {
 }
 
 long RecordingApi::WinHelpA(long hwnd, ustring_view help_file, long command, long data) {
-  calls.push_back("WinHelpA" + args({hwnd}) + " " + text::to_utf8(help_file) + args({command, data}));
+  calls.push_back("WinHelpA" + args({hwnd}) + " " + text::to_utf8(help_file) +
+                  args({command, data}));
   return inner ? inner->WinHelpA(hwnd, help_file, command, data) : 0;
 }
 

@@ -113,7 +113,8 @@ inline long CspPurgeFilterReq(long form_hwnd) { return api().CspPurgeFilterReq(f
 inline long WinHelpA(long hwnd, ustring_view help_file, long command, long data) {
   return api().WinHelpA(hwnd, help_file, command, data);
 }
-inline long WinHelpHost(long hwnd, const std::filesystem::path& help_file, long command, long data) {
+inline long WinHelpHost(long hwnd, const std::filesystem::path& help_file, long command,
+                        long data) {
   return api().WinHelpHost(hwnd, help_file, command, data);
 }
 

@@ -88,7 +88,9 @@ void BM_GorvinaFirstPaintBesidePlain(benchmark::State& state) {
     return Clock::now() - t0;
   });
 }
-BENCHMARK(BM_GorvinaFirstPaintBesidePlain)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GorvinaFirstPaintBesidePlain)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -72,7 +72,8 @@ class FlowTest : public ::testing::Test {
     Tree::Write(tree.install / "Appoprth.gid");
     if (users_file) Tree::Write(tree.install / "my-notes.txt");
     fs::create_directories(group());
-    for (const MenuEntry& e : StartMenuEntries(Product::Zornika)) Tree::Write(group() / e.file_name);
+    for (const MenuEntry& e : StartMenuEntries(Product::Zornika))
+      Tree::Write(group() / e.file_name);
     Tree::Write(tree.apps / "another-program.desktop");
   }
   fs::path group() const { return tree.apps / StartMenuFolderName(Product::Zornika); }
@@ -151,7 +152,11 @@ TEST_P(RefusedFolder, ShowsTheMissingFileBoxAndRemovesNothing) {
 }
 
 const Refusal kRefusals[] = {
-    {"NoMarker", [](Tree& t) { fs::remove(t.install / "ZORNIKA.ini"); return t.install.string(); }},
+    {"NoMarker",
+     [](Tree& t) {
+       fs::remove(t.install / "ZORNIKA.ini");
+       return t.install.string();
+     }},
     {"MarkerIsAFolder",
      [](Tree& t) {
        fs::remove(t.install / "ZORNIKA.ini");
@@ -198,12 +203,10 @@ TEST_P(NoToAQuestion, RemovesNothingAndEnds) {
   EXPECT_TRUE(AllInstalledThere());
   EXPECT_FALSE(flow->progress().loaded());
 }
-INSTANTIATE_TEST_SUITE_P(Questions, NoToAQuestion, ::testing::Values(0, 1, 2),
-                         [](const auto& info) {
-                           return std::string(info.param == 0   ? "Start"
-                                              : info.param == 1 ? "AppsClosed"
-                                                                : "Really");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Questions, NoToAQuestion, ::testing::Values(0, 1, 2), [](const auto& info) {
+      return std::string(info.param == 0 ? "Start" : info.param == 1 ? "AppsClosed" : "Really");
+    });
 
 TEST_F(FlowTest, AFullRunRemovesTheListedFilesAndTheMenuAndKeepsTheUsersFile) {
   Install();
@@ -238,13 +241,15 @@ TEST_F(FlowTest, AFullRunRemovesTheListedFilesAndTheMenuAndKeepsTheUsersFile) {
 // A folder whose name is not UTF-8, beside the folder a UTF-8 reading with replacement makes of
 // it ("inst\xFF" and "inst\uFFFD"), each an installed copy: the one the command line names goes,
 // the other is not touched, and the boxes and the progress window show the name's escape.
-class OddInstallFolder : public FlowTest, public ::testing::WithParamInterface<qx::testing::OddName> {};
+class OddInstallFolder : public FlowTest,
+                         public ::testing::WithParamInterface<qx::testing::OddName> {};
 
 TEST_P(OddInstallFolder, RemovesTheNamedCopyAndNeverItsTwin) {
   const qx::testing::OddName& n = GetParam();
   const auto install_at = [](const fs::path& dir) {
     fs::create_directories(dir);
-    for (const std::string& name : InstallNames()) Tree::Write(dir / OnDisk(name), "copy in " + dir.native());
+    for (const std::string& name : InstallNames())
+      Tree::Write(dir / OnDisk(name), "copy in " + dir.native());
     Tree::Write(dir / "my-notes.txt", "kept");
   };
   const fs::path named = tree.root / n.bytes;
@@ -288,7 +293,8 @@ TEST_F(FlowTest, AGroupFolderThatKeepsOtherFilesGetsItsBox) {
   Answer({fm::vbYes, fm::vbYes, fm::vbYes, fm::vbOK, fm::vbOK});
   StartOnInstall();
   ASSERT_EQ(driver.boxes().size(), 5u);
-  EXPECT_EQ(u8(driver.boxes()[3].box.prompt), u8(GroupNotRemovedBox(GroupName(Product::Zornika), title).text));
+  EXPECT_EQ(u8(driver.boxes()[3].box.prompt),
+            u8(GroupNotRemovedBox(GroupName(Product::Zornika), title).text));
   EXPECT_TRUE(Tree::There(group() / "added-by-hand.desktop"));
   EXPECT_FALSE(Tree::There(group() / "uninstall.desktop"));
 }
@@ -424,7 +430,8 @@ TEST_F(FlowTest, AReadOnlyInstallFolderIsRefusedAndNothingIsTouched) {
   Install();
   std::vector<fs::path> before;
   for (const auto& e : fs::directory_iterator(tree.install)) before.push_back(e.path());
-  fs::permissions(tree.install, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+  fs::permissions(tree.install,
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   Answer({fm::vbYes, fm::vbYes, fm::vbYes, fm::vbOK, fm::vbOK});
   StartOnInstall();

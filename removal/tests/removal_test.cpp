@@ -234,7 +234,8 @@ TEST_F(RemovalTest, AStopAnsweredNoGoesOnWithTheSameFile) {
 
 std::vector<std::string> Listing(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -248,8 +249,8 @@ TEST_F(RemovalTest, TheWriteTestLeavesTheFolderAsItWas) {
 TEST_F(RemovalTest, AReadOnlyInstallFolderFailsTheWriteTestAndKeepsEveryFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
   const auto before = Listing(tree.install);
-  fs::permissions(tree.install, fs::perms::owner_write | fs::perms::group_write |
-                                    fs::perms::others_write,
+  fs::permissions(tree.install,
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   EXPECT_FALSE(IsFolderWritable(tree.install.string()));
   EXPECT_EQ(Listing(tree.install), before);

@@ -36,7 +36,9 @@ struct Tree {
     std::error_code ignored;
     fs::permissions(install, fs::perms::owner_all, fs::perm_options::add, ignored);
   }
-  static void Write(const fs::path& p, std::string_view bytes = "x") { qx::testing::WriteBytes(p, bytes); }
+  static void Write(const fs::path& p, std::string_view bytes = "x") {
+    qx::testing::WriteBytes(p, bytes);
+  }
   static bool There(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));

@@ -55,10 +55,10 @@ TEST_F(Changes, WhenAnItemIsComplete) {
        0},
       {"right-aligned amount: the places of the format", u"HD_B 3333 numb 6 - A R N C 0.00 - 1 -",
        u"1.25", 4, "  1.25", 0},
-      {"signed number: a place kept for the sign", u"HD_B 3333 snum 3 - A R N C - - 1 -", u"12",
-       2, " 12", 0},
-      {"signed number: no digit in the sign's place", u"HD_B 3333 snum 3 - M R N C - - 1 -",
-       u"123", 0, " 12", 1},
+      {"signed number: a place kept for the sign", u"HD_B 3333 snum 3 - A R N C - - 1 -", u"12", 2,
+       " 12", 0},
+      {"signed number: no digit in the sign's place", u"HD_B 3333 snum 3 - M R N C - - 1 -", u"123",
+       0, " 12", 1},
   };
   for (const auto& c : cases) {
     f.Define(1, c.statement);
@@ -154,7 +154,8 @@ TEST_F(Changes, TypingIntoALineOpenedByAnInsertFillsIt) {
   EXPECT_EQ(s.UsedLines1, 3);
 }
 
-// ---- focus arrival and clicks ---------------------------------------------------------------------
+// ---- focus arrival and clicks
+// ---------------------------------------------------------------------
 
 TEST_F(Changes, TheCaretAfterAnArrivalAndAfterAClick) {
   struct Case {
@@ -167,14 +168,14 @@ TEST_F(Changes, TheCaretAfterAnArrivalAndAfterAClick) {
   };
   const Case cases[] = {
       {"left-aligned", u"HD_C 3333 code 6 - M L N A - - 1 -", u"ab    ", true, "ab    ", 0, 1},
-      {"left-aligned, class 3", u"HD_C 3333 code 6 - M L N 3 - - 1 -", u"12    ", true, "12    ",
-       0, 6},
-      {"right-aligned number", u"HD_C 3333 numb 6 - M R N 0 #,##0 - 1 -", u"1,234", true,
-       " 1,234", 5, 1},
+      {"left-aligned, class 3", u"HD_C 3333 code 6 - M L N 3 - - 1 -", u"12    ", true, "12    ", 0,
+       6},
+      {"right-aligned number", u"HD_C 3333 numb 6 - M R N 0 #,##0 - 1 -", u"1,234", true, " 1,234",
+       5, 1},
       {"right-aligned, first digit", u"HD_C 3333 numb 6 - M R N 0 #,##0 - 1 -", u"1,234", false,
        " 1,234", 1, 1},
-      {"right-aligned, blank", u"HD_C 3333 numb 6 - M R N 0 #,##0 - 1 -", u"      ", true,
-       "      ", 5, 1},
+      {"right-aligned, blank", u"HD_C 3333 numb 6 - M R N 0 #,##0 - 1 -", u"      ", true, "      ",
+       5, 1},
   };
   for (const auto& c : cases) {
     s.RightCaretEnd = c.right_caret_end;

@@ -96,7 +96,7 @@ TEST_F(RuntimeTest, ASecondBodyMapsLikeTheFirst) {
   for (int c = 0; c < s.CtlCount; ++c)
     EXPECT_EQ(Ctl(QX_CtIndex(s, QX_Px(s, c))), c) << "control " << c;
   EXPECT_EQ(QX_Px(s, s.Body2Ctl + 2 + 1), 52 + 6 * 4 + 1);  // row 1 of body 2 shows line 6
-  EXPECT_EQ(Ctl(QX_CtIndex(s, 52 + 4 * 4)), kNone);        // line 4 lies above body 2's rows
+  EXPECT_EQ(Ctl(QX_CtIndex(s, 52 + 4 * 4)), kNone);         // line 4 lies above body 2's rows
 }
 
 // ---- writing items into their controls -------------------------------------------------------
@@ -273,8 +273,8 @@ TEST_F(RuntimeTest, ScrollRequestsAreClampedToTheOpenLines) {
       {"never above line 0 with no line in use", kAppend, 0, -1, true, false, 2, 9, -2, 5},
       {"lines that fit do not scroll", kAppend, 5, -1, true, false, 0, 9, 0, 3},
       {"a pending blank line closes one", kAppend, 12, 4, true, false, 0, 9, 10, 12},
-      {"no growth in append mode keeps the free line open", kAppend, 12, -1, false, false, 0, 9,
-       11, 12},
+      {"no growth in append mode keeps the free line open", kAppend, 12, -1, false, false, 0, 9, 11,
+       12},
       {"no growth in update mode closes it", kUpdate, 12, -1, false, false, 0, 9, 10, 12},
       {"display mode over the used lines only", kDisplay, 12, -1, false, true, 0, 9, 2, 5},
       {"one-row window", kAppend, 5, -1, true, false, 1, 0, 2, 3},
@@ -556,7 +556,8 @@ TEST_F(RuntimeTest, SumsOfValuesThatMayBeNull) {
       {"Nulls between values",
        {ItemValue(Currency::from_units(3)), ItemValue::null(), ItemValue(Currency::from_units(4))},
        ItemValue(Currency::from_units(7))},
-      {"a zero counts", {ItemValue::null(), ItemValue(Currency::from_units(0))},
+      {"a zero counts",
+       {ItemValue::null(), ItemValue(Currency::from_units(0))},
        ItemValue(Currency::from_units(0))},
   };
   for (const auto& c : cases) {

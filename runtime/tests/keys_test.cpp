@@ -79,11 +79,8 @@ TEST_F(Keystrokes, ARightAlignedAmountTypedKeyByKey) {
     long long value;
   };
   const Step steps[] = {
-      {u"1", "      \\1", 1},
-      {u"0", "     \\10", 10},
-      {u"0", "    \\100", 100},
-      {u"0", "  \\1,000", 1000},
-      {u"5", " \\10,005", 10005},
+      {u"1", "      \\1", 1},    {u"0", "     \\10", 10},    {u"0", "    \\100", 100},
+      {u"0", "  \\1,000", 1000}, {u"5", " \\10,005", 10005},
   };
   for (const auto& step : steps) {
     driver.type(step.key);
@@ -140,8 +137,10 @@ TEST_F(Keystrokes, OverwriteAndInsertEntry) {
   };
   for (const auto& step : steps) {
     const int before = driver.beeps();
-    if (step.key) driver.type(step.key);
-    else driver.key(fm::VK_INSERT);
+    if (step.key)
+      driver.type(step.key);
+    else
+      driver.key(fm::VK_INSERT);
     EXPECT_EQ(Text(1), step.text) << step.what;
     EXPECT_EQ(Caret(1), step.caret) << step.what;
     EXPECT_EQ(driver.beeps() - before, step.beeps) << step.what;
@@ -181,9 +180,9 @@ TEST_F(Keystrokes, EraLettersOnlyAtTheFirstPositionOfAnEraDate) {
     int beeps;
   };
   const Case cases[] = {
-      {u"3", u"明", 0},    {u"0", u"平", 0},    {u"1", u"昭", 0},
-      {u"4", u"平", 0},    {u"S", u"昭", 0},    {u"r", u"令", 0},
-      {u"5", u"", 1},      {u"H0M", u"平0", 1}, {u"T1r", u"大1", 1},
+      {u"3", u"明", 0}, {u"0", u"平", 0},    {u"1", u"昭", 0},
+      {u"4", u"平", 0}, {u"S", u"昭", 0},    {u"r", u"令", 0},
+      {u"5", u"", 1},   {u"H0M", u"平0", 1}, {u"T1r", u"大1", 1},
   };
   for (const auto& c : cases) {
     f.Define(4, u"HD_E 3333 code 9 - M L N W - - 1 -");
@@ -237,8 +236,8 @@ TEST_F(Keystrokes, ASignAndAPointKeepTheirShapeWhileTyped) {
     const char16_t* key;
     const char* text;
   };
-  const Step steps[] = {{u"-", "       -"}, {u"0", "      -0"}, {u".", "     -0."},
-                        {u"5", "    -0.5"}};
+  const Step steps[] = {
+      {u"-", "       -"}, {u"0", "      -0"}, {u".", "     -0."}, {u"5", "    -0.5"}};
   for (const auto& step : steps) {
     driver.type(step.key);
     EXPECT_EQ(Text(1), step.text) << u8(step.key);
@@ -334,9 +333,11 @@ TEST_F(TwoBodies, ABlankLine0IsTheLastLineOfEitherBody) {
   };
   const Body bodies[] = {
       {"first", u"BD_A 3333 code 4 - M L N A - - 1 -", &ScreenBlock::UsedLines1,
-       &ScreenBlock::BlankLine1, &ScreenBlock::Body1Ctl, &ScreenBlock::Body1Pos, &ScreenBlock::LineItems1},
+       &ScreenBlock::BlankLine1, &ScreenBlock::Body1Ctl, &ScreenBlock::Body1Pos,
+       &ScreenBlock::LineItems1},
       {"second", u"B2_A 3333 code 4 - M L N A - - 1 -", &ScreenBlock::UsedLines2,
-       &ScreenBlock::BlankLine2, &ScreenBlock::Body2Ctl, &ScreenBlock::Body2Pos, &ScreenBlock::LineItems2},
+       &ScreenBlock::BlankLine2, &ScreenBlock::Body2Ctl, &ScreenBlock::Body2Pos,
+       &ScreenBlock::LineItems2},
   };
   auto& to_line_1 = e.form.add_menu(u"MN_Line1", u"1", &e.form.add_menu(u"MN_Test", u"テスト"));
   int target = -1;
@@ -344,7 +345,8 @@ TEST_F(TwoBodies, ABlankLine0IsTheLastLineOfEitherBody) {
   for (const Body& b : bodies) {
     SCOPED_TRACE(b.name);
     const int line0 = s.*b.first_ctl, line1 = s.*b.first_ctl + 3;
-    for (int line = 0; line < 4; ++line) f.Define(s.*b.first_pos + line * (s.*b.line_items), b.statement);
+    for (int line = 0; line < 4; ++line)
+      f.Define(s.*b.first_pos + line * (s.*b.line_items), b.statement);
     driver.run([&] {
       s.*b.used = 1;
       s.*b.blank = 0;
@@ -358,7 +360,8 @@ TEST_F(TwoBodies, ABlankLine0IsTheLastLineOfEitherBody) {
     driver.type(u"d");
     EXPECT_EQ(Text(line1), "    ");
     ASSERT_GT(driver.boxes().size(), boxes);
-    EXPECT_EQ(u8(driver.boxes()[boxes].box.prompt).rfind("ここにデータをインプット", 0), 0u);  // INACTIVEDE
+    EXPECT_EQ(u8(driver.boxes()[boxes].box.prompt).rfind("ここにデータをインプット", 0),
+              0u);  // INACTIVEDE
     EXPECT_EQ(s.*b.used, 1);
     // The blank line itself takes keys, and filled it is blank no more.
     driver.click(e.ctl(line0));

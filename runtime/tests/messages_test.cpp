@@ -52,7 +52,8 @@ const Row kRows[] = {
     {u"ClearDe", 48,
      "ボディ部に挿入されている初期化された明細行を削除してから、この操作を行ってください。", false},
     {u"CompleteC", 48,
-     "インプットの必要な項目が残っています。\r\nまたは、エラーの項目かインプット途中の項目が残っています。"
+     "インプットの必要な項目が残っています。\r\nまたは、エラーの項目かインプット途中の項目が残って"
+     "います。"
      "\r\nインプットを完結させてください。",
      false, true},
     {u"CopyDe", 48, "コピーすべき前行のデータが存在しません。", false},
@@ -74,7 +75,9 @@ const Row kRows[] = {
      "矢印キー、またはマウス、シフト + Tab キーでカーソルを上に移動してください。",
      false},
     {u"Indicate", 65,
-     "表示モードに変更してよいですか？ (インプット途中のデータがあればそれは捨てられてしまいます。)", true},
+     "表示モードに変更してよいですか？ "
+     "(インプット途中のデータがあればそれは捨てられてしまいます。)",
+     true},
     {u"InsertDe", 48, "ボディ部に余裕がないために、この操作はできません。", false},
     {u"LastC", 65, "最終のレコードに移ります。", true},
     {u"LastCm", 48, "データが存在しません。", false},
@@ -90,11 +93,15 @@ const Row kRows[] = {
     {u"PrevCm", 48, "この前にデータはありません。", false},
     {u"RelCheck", 48, "この項目より先にデータエラーの項目を修正してください。", false},
     {u"selectcm", 65,
-     "選択モードに変更してよいですか？ (インプット途中のデータがあればそれは捨てられてしまいます。)", true},
+     "選択モードに変更してよいですか？ "
+     "(インプット途中のデータがあればそれは捨てられてしまいます。)",
+     true},
     {u"Update", 65, "伝票を更新します。", true},
     {u"Update2", 33, "何もインプットされていませんが、伝票を更新しますか？", true},
     {u"UpdateC", 65,
-     "更新モードに変更してよいですか？ (インプット途中のデータがあればそれは捨てられてしまいます。)", true},
+     "更新モードに変更してよいですか？ "
+     "(インプット途中のデータがあればそれは捨てられてしまいます。)",
+     true},
 };
 
 class StdMessageKeys : public Messages, public ::testing::WithParamInterface<Row> {};
@@ -139,14 +146,16 @@ TEST_F(Messages, TextsWithTheScreensState) {
   Ask(u"Recalc");
   EXPECT_EQ(u8(driver.boxes().back().box.prompt),
             "ヘッド部分またはテール部分の項目が変更されました。\r\n"
-            "これに伴い、ボディ部分の項目を調べたところ 3 個のエラー (または未完) の項目が検出されました。\r\n"
+            "これに伴い、ボディ部分の項目を調べたところ 3 個のエラー (または未完) "
+            "の項目が検出されました。\r\n"
             "カーソルをエラー (または未完) の項目に移動してインプットを完結させてください。");
   EXPECT_EQ(driver.boxes().back().box.style, 48);
 
   screen.Caption = u"レンタルビデオ";
   Ask(u"QueryUnload");
-  EXPECT_EQ(u8(driver.boxes().back().box.prompt),
-            "レンタルビデオが起動されています。\r\nこれを終了してから Windows を終了してください。");
+  EXPECT_EQ(
+      u8(driver.boxes().back().box.prompt),
+      "レンタルビデオが起動されています。\r\nこれを終了してから Windows を終了してください。");
   EXPECT_EQ(driver.boxes().back().box.style, 48);
 
   QX_ErrText = u"プリンタが見つかりません";
@@ -255,8 +264,11 @@ INSTANTIATE_TEST_SUITE_P(Colours, ClearMsg,
                          ::testing::Values(Clear{255, 255, true}, Clear{0, 255, false},
                                            Clear{0, -1, true}, Clear{0xFF0000, 0xFF0000, true}),
                          [](const auto& info) {
-                           const auto colour = [](Color c) { return c < 0 ? "Minus" + std::to_string(-c) : std::to_string(c); };
-                           return "Shown" + colour(info.param.shown) + "ClearedWith" + colour(info.param.clear_with);
+                           const auto colour = [](Color c) {
+                             return c < 0 ? "Minus" + std::to_string(-c) : std::to_string(c);
+                           };
+                           return "Shown" + colour(info.param.shown) + "ClearedWith" +
+                                  colour(info.param.clear_with);
                          });
 
 TEST_F(Messages, MessagesOfAScreenWithoutAMessageLineGoNowhere) {

@@ -125,8 +125,9 @@ TEST_F(ModesScreen, InOutModeMOnlyNamesTheRoutineToUse) {
   item.InOut = Word(2, 2, 2, 2, Word(2, 2, 2, 2));
   Run([&] { QX_InOutModeM(s, item, u"3333"); }, {fm::vbOK});
   ASSERT_EQ(driver.boxes().size(), 1u);
-  EXPECT_EQ(u8(driver.boxes()[0].box.prompt),
-            "QX_InOutModeM_ﾌｫｰﾑ略称(\"ｺﾝﾄﾛｰﾙ略称\", \"入出の値\") というルーチンに切替えてください。");
+  EXPECT_EQ(
+      u8(driver.boxes()[0].box.prompt),
+      "QX_InOutModeM_ﾌｫｰﾑ略称(\"ｺﾝﾄﾛｰﾙ略称\", \"入出の値\") というルーチンに切替えてください。");
   EXPECT_EQ(driver.boxes()[0].box.style, 48);
   EXPECT_EQ(u8(driver.boxes()[0].box.title), "レンタルビデオ");
   EXPECT_EQ(item.InOut, Word(2, 2, 2, 2, Word(2, 2, 2, 2)));
@@ -154,12 +155,30 @@ TEST_F(RuntimeTest, ChOprtLaterAsksBeforeRecordingAModeChange) {
       {"display, OK", kUpdate, false, kDisplay, {fm::vbOK}, true, kDisplay, "表示モード"},
       {"update, Cancel", kSelect, false, kUpdate, {fm::vbCancel}, false, 0, "更新モード"},
       {"append, OK", kDisplay, false, kAppend, {fm::vbOK}, true, kAppend, "データエントリ"},
-      {"append after a refusal in append mode", kAppend, false, kAppendAfterRefusal, {}, true,
-       kAppendAfterRefusal, ""},
-      {"append after a refusal in update mode, OK", kUpdate, false, kAppendAfterRefusal,
-       {fm::vbOK}, true, kAppendAfterRefusal, "データエントリ"},
-      {"append after a refusal in update mode, Cancel", kUpdate, false, kAppendAfterRefusal,
-       {fm::vbCancel}, false, 0, "データエントリ"},
+      {"append after a refusal in append mode",
+       kAppend,
+       false,
+       kAppendAfterRefusal,
+       {},
+       true,
+       kAppendAfterRefusal,
+       ""},
+      {"append after a refusal in update mode, OK",
+       kUpdate,
+       false,
+       kAppendAfterRefusal,
+       {fm::vbOK},
+       true,
+       kAppendAfterRefusal,
+       "データエントリ"},
+      {"append after a refusal in update mode, Cancel",
+       kUpdate,
+       false,
+       kAppendAfterRefusal,
+       {fm::vbCancel},
+       false,
+       0,
+       "データエントリ"},
   };
   for (const auto& c : cases) {
     ScreenBlock s;
@@ -198,8 +217,7 @@ TEST_F(ModesScreen, ColoursByStatusAndCode) {
       {"error on a blank field shows a red field", kText, kTextBox, 2, u"   ", 0, kBlack, kRed},
       {"error on a filled field shows red text", kText, kTextBox, 2, u" 12", 0, kRed, kWhite},
       {"relation error with a code", kText, kTextBox, 4, u"AB", 21, kMagenta, kCyan},
-      {"relation error on a blank field with a code", kText, kTextBox, 5, u"", 21, kNavy,
-       kMagenta},
+      {"relation error on a blank field with a code", kText, kTextBox, 5, u"", 21, kNavy, kMagenta},
       {"settled", kText, kTextBox, 6, u"AB", 0, kBlack, kWhite},
       {"derived, with a code", kText, kTextBox, 7, u"AB", 21, kNavy, kCyan},
       {"set by the program", kText, kTextBox, 8, u"", 1, kBlack, kCyan},
@@ -216,8 +234,10 @@ TEST_F(ModesScreen, ColoursByStatusAndCode) {
     ctl.ForeColor(kOlive);
     ctl.BackColor(kGrey);
     Run([&] {
-      if (c.pos == kText) e.ctl(kText).Text(c.text);
-      else ctl.Caption(c.text);
+      if (c.pos == kText)
+        e.ctl(kText).Text(c.text);
+      else
+        ctl.Caption(c.text);
     });
     ItemDef& item = Item(c.pos, c.obj_type);
     item.Status = c.status;

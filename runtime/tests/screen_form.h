@@ -33,8 +33,14 @@ struct ScreenLayout {
 // 4 head controls and 6 head positions, 10 controls and 13 positions a line, 25 lines in 10 rows,
 // 2 tail controls and 4 tail positions.
 inline ScreenLayout VideoRentalLayout() {
-  return {{{u"HD_伝票番号"}, {u"HD_貸出日"}, {u"HD_顧客コード"}, {u"HD_顧客名"}}, 6, 10, 13, 24, 9,
-          2, 4};
+  return {{{u"HD_伝票番号"}, {u"HD_貸出日"}, {u"HD_顧客コード"}, {u"HD_顧客名"}},
+          6,
+          10,
+          13,
+          24,
+          9,
+          2,
+          4};
 }
 
 // One head control of each kind an item can have, a control of another name after the option
@@ -51,7 +57,13 @@ inline ScreenLayout KindsLayout() {
            {u"OP_Next", fm::Kind::OptionButton, 0},
            {u"HD_Combo", fm::Kind::ComboBox},
            {u"HD_List", fm::Kind::ListBox}},
-          10, 2, 3, 5, 2, 1, 1};
+          10,
+          2,
+          3,
+          5,
+          2,
+          1,
+          1};
 }
 // Its head controls and positions.
 enum { kText, kLabelCtl, kOutBox, kCheck, kOp0, kOp1, kOp2, kOpNext, kCombo, kList };
@@ -115,7 +127,8 @@ class EntryForm {
     screen.LastLine2 = layout.last_line2;
     screen.LastRow1 = layout.last_row;
     screen.LastRow2 = layout.last_row2;
-    screen.ItemCount = screen.Body2Pos + layout.line_items2 * (layout.last_line2 + 1) + layout.tail_positions;
+    screen.ItemCount =
+        screen.Body2Pos + layout.line_items2 * (layout.last_line2 + 1) + layout.tail_positions;
     driver.run([&] {
       QX_Init(screen, u"", 0x808000, 255, 0xFF00FF, 0);
       screen.OperationMode = kAppend;

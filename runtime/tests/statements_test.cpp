@@ -67,37 +67,47 @@ constexpr int k0000 = 0;
 constexpr int k2200 = 160 * 256 + 160;
 
 const Good kGood[] = {
-    {"NumberWithoutALength", u"BD_予定期間 3101 numb 2 - M R N 0 #0 - 1 -", "BD_予定期間", k3101, 3, 2, 0, 1, 0, '0', "#0",
-     -1, 1, '-', 0},
+    {"NumberWithoutALength", u"BD_予定期間 3101 numb 2 - M R N 0 #0 - 1 -", "BD_予定期間", k3101, 3,
+     2, 0, 1, 0, '0', "#0", -1, 1, '-', 0},
     // 12 columns: a text box.
-    {"TextBoxOfTwelveColumns", u"HD_顧客コード 3333 code 6 6 A L Y 0 000000 3 1", "HD_顧客コード", k3333, 5, 6, 1, 0, 1, '0',
-     "000000", 3, 1, '-', 0},
+    {"TextBoxOfTwelveColumns", u"HD_顧客コード 3333 code 6 6 A L Y 0 000000 3 1", "HD_顧客コード",
+     k3333, 5, 6, 1, 0, 1, '0', "000000", 3, 1, '-', 0},
     // "O" is a label that keeps status 0; "o" a label that is an output item.
-    {"LabelThatKeepsStatus0", u"HD_顧客氏名 0000 name 20 20 - - - N - - 1 O", "HD_顧客氏名", k0000, 7, 20, 0, 0, 0, 'N', "", -1,
-     1, 'O', 0},
-    {"LabelThatIsAnOutputItem", u"HD_顧客氏名 0000 name 20 20 - - - N - - 1 o", "HD_顧客氏名", k0000, 7, 20, 0, 0, 0, 'N', "", -1,
-     1, 'O', 8},
-    {"SignedNumberWithEveryColumn", u"HV_年齢 0000 snum 3 3 0 1 0 1 ##0 12 9 K", "HV_年齢", k0000, 4, 3, 0, 1, 0, '1', "##0", 12, 9,
-     'K', 0},
+    {"LabelThatKeepsStatus0", u"HD_顧客氏名 0000 name 20 20 - - - N - - 1 O", "HD_顧客氏名", k0000,
+     7, 20, 0, 0, 0, 'N', "", -1, 1, 'O', 0},
+    {"LabelThatIsAnOutputItem", u"HD_顧客氏名 0000 name 20 20 - - - N - - 1 o", "HD_顧客氏名",
+     k0000, 7, 20, 0, 0, 0, 'N', "", -1, 1, 'O', 8},
+    {"SignedNumberWithEveryColumn", u"HV_年齢 0000 snum 3 3 0 1 0 1 ##0 12 9 K", "HV_年齢", k0000,
+     4, 3, 0, 1, 0, '1', "##0", 12, 9, 'K', 0},
     // English words are matched on their first four characters in any case.
-    {"DateWordInMixedCase", u"TL_合計 2200 Date 10 10 1 Q 1 W YYYY/MM/DD - A I", "TL_合計", k2200, 1, 10, 1, 1, 1, 'W',
-     "YYYY/MM/DD", -1, 10, 'I', 0},
-    {"TimeWordLongerThanFour", u"TL_合計 2200 TIMEX 8 8 - C - Z hh:mm - Z L", "TL_合計", k2200, 2, 8, 0, 0, 0, 'Z', "hh:mm", -1,
-     35, 'L', 0},
-    {"MemoWordInLowerCase", u"BV_区分 2200 memox 8 8 - - - M - - - r", "BV_区分", k2200, 6, 8, 0, 0, 0, 'M', "", -1, 0, 'r', 0},
+    {"DateWordInMixedCase", u"TL_合計 2200 Date 10 10 1 Q 1 W YYYY/MM/DD - A I", "TL_合計", k2200,
+     1, 10, 1, 1, 1, 'W', "YYYY/MM/DD", -1, 10, 'I', 0},
+    {"TimeWordLongerThanFour", u"TL_合計 2200 TIMEX 8 8 - C - Z hh:mm - Z L", "TL_合計", k2200, 2,
+     8, 0, 0, 0, 'Z', "hh:mm", -1, 35, 'L', 0},
+    {"MemoWordInLowerCase", u"BV_区分 2200 memox 8 8 - - - M - - - r", "BV_区分", k2200, 6, 8, 0, 0,
+     0, 'M', "", -1, 0, 'r', 0},
     // Japanese words: two characters compared, three for 符数 and コード.
-    {"DateAndWeekdayInJapanese", u"HD_日 3333 日付曜日 10 10 - - - W - - 1 -", "HD_日", k3333, 1, 10, 0, 0, 0, 'W', "", -1, 1, '-', 0},
-    {"TimeInJapanese", u"HD_日 3333 時刻 5 5 - - - 0 - - 1", "HD_日", k3333, 2, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {"NumberInJapanese", u"HD_日 3333 数値 5 5 - - - 0 - - 1", "HD_日", k3333, 3, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {"SignedNumberInJapanese", u"HD_日 3333 符数 5 5 - - - 0 - - 1", "HD_日", k3333, 4, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {"SignedNumberValueInJapanese", u"HD_日 3333 符数値 5 5 - - - 0 - - 1", "HD_日", k3333, 0, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {"CodeInJapanese", u"HD_日 3333 コード 5 5 - - - 0 - - 1", "HD_日", k3333, 5, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {"MemoInJapanese", u"HD_日 3333 メモ欄 5 5 - - - 0 - - 1", "HD_日", k3333, 6, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {"NameInJapanese", u"HD_日 3333 名称 5 5 - - - 0 - - 1", "HD_日", k3333, 7, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    {"UnknownWord", u"HD_日 3333 other 5 5 - - - 0 - - 1", "HD_日", k3333, 0, 5, 0, 0, 0, '0', "", -1, 1, '-', 0},
-    // Several blanks separate like one.
-    {"SeveralBlanksBetweenColumns", u"ED_拡張   3333    numb  4 4   1 R   Y K   -  -  1   -", "ED_拡張", k3333, 3, 4, 1, 1, 1, 'K',
+    {"DateAndWeekdayInJapanese", u"HD_日 3333 日付曜日 10 10 - - - W - - 1 -", "HD_日", k3333, 1,
+     10, 0, 0, 0, 'W', "", -1, 1, '-', 0},
+    {"TimeInJapanese", u"HD_日 3333 時刻 5 5 - - - 0 - - 1", "HD_日", k3333, 2, 5, 0, 0, 0, '0', "",
+     -1, 1, '-', 0},
+    {"NumberInJapanese", u"HD_日 3333 数値 5 5 - - - 0 - - 1", "HD_日", k3333, 3, 5, 0, 0, 0, '0',
      "", -1, 1, '-', 0},
+    {"SignedNumberInJapanese", u"HD_日 3333 符数 5 5 - - - 0 - - 1", "HD_日", k3333, 4, 5, 0, 0, 0,
+     '0', "", -1, 1, '-', 0},
+    {"SignedNumberValueInJapanese", u"HD_日 3333 符数値 5 5 - - - 0 - - 1", "HD_日", k3333, 0, 5, 0,
+     0, 0, '0', "", -1, 1, '-', 0},
+    {"CodeInJapanese", u"HD_日 3333 コード 5 5 - - - 0 - - 1", "HD_日", k3333, 5, 5, 0, 0, 0, '0',
+     "", -1, 1, '-', 0},
+    {"MemoInJapanese", u"HD_日 3333 メモ欄 5 5 - - - 0 - - 1", "HD_日", k3333, 6, 5, 0, 0, 0, '0',
+     "", -1, 1, '-', 0},
+    {"NameInJapanese", u"HD_日 3333 名称 5 5 - - - 0 - - 1", "HD_日", k3333, 7, 5, 0, 0, 0, '0', "",
+     -1, 1, '-', 0},
+    {"UnknownWord", u"HD_日 3333 other 5 5 - - - 0 - - 1", "HD_日", k3333, 0, 5, 0, 0, 0, '0', "",
+     -1, 1, '-', 0},
+    // Several blanks separate like one.
+    {"SeveralBlanksBetweenColumns", u"ED_拡張   3333    numb  4 4   1 R   Y K   -  -  1   -",
+     "ED_拡張", k3333, 3, 4, 1, 1, 1, 'K', "", -1, 1, '-', 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Columns, GoodStatements, ::testing::ValuesIn(kGood),
@@ -117,9 +127,9 @@ TEST_F(Statements, EverySwitchCharacter) {
         cols[sw.column - 6] = std::u16string(1, *c);
         ItemDef before;
         before.AutoEnter = before.Align = before.Fixed = 1 - value;
-        const ItemDef item = Parse(u"HD_A 3333 code 4 4 " + cols[0] + u" " + cols[1] + u" " +
-                                       cols[2] + u" 0 - - 1",
-                                   0, before);
+        const ItemDef item =
+            Parse(u"HD_A 3333 code 4 4 " + cols[0] + u" " + cols[1] + u" " + cols[2] + u" 0 - - 1",
+                  0, before);
         const int got[] = {item.AutoEnter, item.Align, item.Fixed};
         EXPECT_EQ(got[sw.column - 6], value) << "column " << sw.column << " " << u8({c, 1});
       }
@@ -156,8 +166,8 @@ const char* const kMissing[] = {
 };
 
 TEST_F(Statements, EveryMissingColumnIsReportedAndParsingGoesOn) {
-  const std::u16string columns[] = {u"HD_A", u"3333", u"code", u"4", u"4", u"1", u"R",
-                                    u"Y", u"0", u"-", u"-", u"1"};
+  const std::u16string columns[] = {u"HD_A", u"3333", u"code", u"4", u"4", u"1",
+                                    u"R",    u"Y",    u"0",    u"-", u"-", u"1"};
   for (int given = 2; given < 12; ++given) {
     SCOPED_TRACE(given);
     std::u16string statement;
@@ -201,11 +211,16 @@ const Bad kBad[] = {
     // Digits above 3 or other characters would spill into the defined digits.
     {"InOutDigitAbove3", u"HD_A 3343 code 4 4 1 R Y 0 - - 1", "入出力区分が4文字でない"},
     {"InOutLetter", u"HD_A 33a3 code 4 4 1 R Y 0 - - 1", "入出力区分が4文字でない"},
-    {"AutoEnterOfTwoCharacters", u"HD_A 3333 code 4 4 1A R Y 0 - - 1", "自動エンターの指定が1文字でない"},
-    {"AlignOfTwoCharacters", u"HD_A 3333 code 4 4 1 RR Y 0 - - 1", "左揃え、右揃えの指定が1文字でない"},
-    {"FixedOfTwoCharacters", u"HD_A 3333 code 4 4 1 R YN 0 - - 1", "固定フォーマットの指定が1文字でない"},
-    {"BasicFormatOfTwoCharacters", u"HD_A 3333 code 4 4 1 R Y 01 - - 1", "基本フォーマットの指定が1文字でない"},
-    {"ObjectTypeOfTwoCharacters", u"HD_A 3333 code 4 4 1 R Y 0 - - 1 --", "オブジェクトタイプの指定が1文字でない"},
+    {"AutoEnterOfTwoCharacters", u"HD_A 3333 code 4 4 1A R Y 0 - - 1",
+     "自動エンターの指定が1文字でない"},
+    {"AlignOfTwoCharacters", u"HD_A 3333 code 4 4 1 RR Y 0 - - 1",
+     "左揃え、右揃えの指定が1文字でない"},
+    {"FixedOfTwoCharacters", u"HD_A 3333 code 4 4 1 R YN 0 - - 1",
+     "固定フォーマットの指定が1文字でない"},
+    {"BasicFormatOfTwoCharacters", u"HD_A 3333 code 4 4 1 R Y 01 - - 1",
+     "基本フォーマットの指定が1文字でない"},
+    {"ObjectTypeOfTwoCharacters", u"HD_A 3333 code 4 4 1 R Y 0 - - 1 --",
+     "オブジェクトタイプの指定が1文字でない"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Columns, BadStatements, ::testing::ValuesIn(kBad),

@@ -88,7 +88,8 @@ ItemDef& TextItem(Provoked& t) {
 }
 
 constexpr const char* kInOut2 =
-    "QX_InOutMode2 のパラメタ Pm_Mode$ にエラーがあります (System Error151)。ご連絡をお願いいたします。";
+    "QX_InOutMode2 のパラメタ Pm_Mode$ にエラーがあります (System "
+    "Error151)。ご連絡をお願いいたします。";
 
 const Provocation kProvocations[] = {
     // The message itself.
@@ -131,10 +132,12 @@ const Provocation kProvocations[] = {
      [](Provoked& t) { t.Code([&] { QX_InOutMode2(t.s(), TextItem(t), u"3240"); }); }, kInOut2},
     {"InOutModeOlderNameWithThreeDigits", KindsLayout, false,
      [](Provoked& t) { t.Code([&] { QX_InOutMode(t.s(), TextItem(t), nullptr, u"321"); }); },
-     "QX_InOutMode のパラメタ Pm_Mode$ にエラーがあります (System Error150)。ご連絡をお願いいたします。"},
+     "QX_InOutMode のパラメタ Pm_Mode$ にエラーがあります (System "
+     "Error150)。ご連絡をお願いいたします。"},
     {"InOutModeScreenWideWithTwoDigits", KindsLayout, false,
      [](Provoked& t) { t.Code([&] { QX_InOutModeM(t.s(), TextItem(t), u"33"); }); },
-     "QX_InOutModeM のパラメタ Pm_Mode$ にエラーがあります (System Error152)。ご連絡をお願いいたします。"},
+     "QX_InOutModeM のパラメタ Pm_Mode$ にエラーがあります (System "
+     "Error152)。ご連絡をお願いいたします。"},
     {"ChOprtLaterOfAnUnknownMode", nullptr, false,
      [](Provoked& t) {
        ScreenBlock s;

@@ -37,7 +37,25 @@ constexpr Layout kLayouts[] = {
     // 4 head controls, 6 head positions, 10 controls and 13 positions a line, 25 lines, 10 rows.
     {"video rental", 4, 10, 0, 13, 0, 2, 6, 331, 331, 335, 24, -1, 9, -1, 4, 104, 104, 331, 106},
     {"head only", 28, 0, 0, 0, 0, 0, 28, 28, 28, 28, -1, -1, -1, -1, 28, 28, 28, 28, 28},
-    {"tool main screen", 7, 15, 0, 15, 0, 1, 7, 4507, 4507, 4509, 299, -1, 9, -1, 7, 157, 157, 4507,
+    {"tool main screen",
+     7,
+     15,
+     0,
+     15,
+     0,
+     1,
+     7,
+     4507,
+     4507,
+     4509,
+     299,
+     -1,
+     9,
+     -1,
+     7,
+     157,
+     157,
+     4507,
      158},
     {"function keys", 0, 2, 0, 2, 0, 0, 0, 48, 48, 48, 23, -1, 11, -1, 0, 24, 24, 48, 24},
     // No screen has a body 2; its arithmetic still has to hold. The load's tail position is stale.
@@ -69,13 +87,12 @@ TEST_P(InitLayout, DerivesTheLayoutFromTheLoadConstants) {
   EXPECT_EQ(s.LastRow1, l.last_row1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, InitLayout, ::testing::ValuesIn(kLayouts),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n)
-                             if (c == ' ') c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, InitLayout, ::testing::ValuesIn(kLayouts), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& c : n)
+    if (c == ' ') c = '_';
+  return n;
+});
 
 // What the fresh start values do is shown by the screen's own tests (where the cursor lands,
 // what a key does); here: a screen initialised again keeps nothing of its earlier life.

@@ -66,7 +66,8 @@ class TypingForm {
   int PosOf(int ctl) const {
     if (ctl < s.Body1Ctl) return ctl;
     if (ctl >= s.TailCtl) return s.TailPos + ctl - s.TailCtl;
-    if (ctl >= s.Body2Ctl) return s.Body2Pos + s.CurLine * s.LineItems2 + (ctl - s.Body2Ctl) % s.RowCtls2;
+    if (ctl >= s.Body2Ctl)
+      return s.Body2Pos + s.CurLine * s.LineItems2 + (ctl - s.Body2Ctl) % s.RowCtls2;
     return s.Body1Pos + s.CurLine * s.LineItems1 + (ctl - s.Body1Ctl) % s.RowCtls1;
   }
   qx::forms::TextBox& box(int ctl) const { return e.ctl(ctl); }
@@ -108,8 +109,7 @@ class TypingForm {
     if (answer >= 0) {
       // What the command result does with a refusal: back to the control the focus came from,
       // or, when there is none to go back to, the cursor parked.
-      if (answer == kArrivalRefused &&
-          (s.PrevCtl == ctl || QX_FocusTo(s, s.PrevCtl) != kFocusSent))
+      if (answer == kArrivalRefused && (s.PrevCtl == ctl || QX_FocusTo(s, s.PrevCtl) != kFocusSent))
         QX_CursorRest(s);
       return;
     }

@@ -229,32 +229,32 @@ void PrintTo(const DateOut& c, std::ostream* os) {
 // Built when the test runs: dates made during static initialisation are not to be trusted.
 std::vector<DateOut> DatesOut() {
   return {
-    {kLeft, 10, u"YYYY/MM/DD", 0, Text(u"2024/01/15"), "2024/01/15"},
-    {kLeft, 10, u"YYYY/MM/DD", 0, kNull, "          "},
-    {kLeft, 10, u"YY-MM-DD", 0, DateOf(1994, 1, 1), "94-01-01  "},
-    {kRight, 10, u"YY-MM-DD", 0, DateOf(1994, 1, 1), "  94-01-01"},
-    // a date text longer than its format keeps its form where it fits, else takes the format
-    {kLeft, 10, u"YY-MM-DD", 0, Text(u"1994/01/01"), "1994/01/01"},
-    {kLeft, 8, u"YY-MM-DD", 0, Text(u"1994/01/01"), "94-01-01"},
-    {kRight, 8, u"YY-MM-DD", 0, Text(u"1994/01/01"), "94-01-01"},
-    {kLeft, 10, u"ggee/mm/dd", 0, Text(u"H01/01/08"), "平01/01/08"},
-    {kLeft, 10, u"ggee/mm/dd", 0, DateOf(2024, 5, 1), "令06/05/01"},
-    {kLeft, 10, u"ggee/mm/dd", 0, Text(u"2024/05/01"), "2024/05/01"},
-    // not a date: its own text, cut to the item
-    {kLeft, 6, u"YYYY/MM/DD", 0, Text(u"20241399"), "202413"},
-    {kRight, 6, u"YYYY/MM/DD", 0, Text(u"20241399"), "241399"},
-    // a text with a blank is still being typed: as it is, even wider than the item
-    {kLeft, 6, u"YYYY/MM/DD", 0, Text(u"2024/ 1/15"), "2024/ 1/15"},
-    // before the first era the fixed era formats show the era's first year
-    {kLeft, 10, u"ggee/mm/dd", 1, DateOf(1800, 5, 6), "明01/05/06"},
-    {kLeft, 12, u"gggee/mm/dd", 1, DateOf(1800, 5, 6), "明治01/05/06"},
-    {kLeft, 10, u"ggee/mm/dd", 0, DateOf(1800, 5, 6), "1800/05/06"},
-    // a fixed four-digit year field keeps its width
-    {kLeft, 10, u"yyyy/mm/dd", 1, DateOf(999, 1, 1), "0999/01/01"},
-    {kLeft, 10, u"yyyy/mm/dd", 0, DateOf(999, 1, 1), "999/01/01 "},
-    {kLeft, 10, u"yyyy/mm/dd", 1, DateOf(2024, 1, 15), "2024/01/15"},
-    // an item without a length shows the whole date
-    {kLeft, 0, u"YYYY/MM/DD", 0, Text(u"2024/01/15"), "2024/01/15"},
+      {kLeft, 10, u"YYYY/MM/DD", 0, Text(u"2024/01/15"), "2024/01/15"},
+      {kLeft, 10, u"YYYY/MM/DD", 0, kNull, "          "},
+      {kLeft, 10, u"YY-MM-DD", 0, DateOf(1994, 1, 1), "94-01-01  "},
+      {kRight, 10, u"YY-MM-DD", 0, DateOf(1994, 1, 1), "  94-01-01"},
+      // a date text longer than its format keeps its form where it fits, else takes the format
+      {kLeft, 10, u"YY-MM-DD", 0, Text(u"1994/01/01"), "1994/01/01"},
+      {kLeft, 8, u"YY-MM-DD", 0, Text(u"1994/01/01"), "94-01-01"},
+      {kRight, 8, u"YY-MM-DD", 0, Text(u"1994/01/01"), "94-01-01"},
+      {kLeft, 10, u"ggee/mm/dd", 0, Text(u"H01/01/08"), "平01/01/08"},
+      {kLeft, 10, u"ggee/mm/dd", 0, DateOf(2024, 5, 1), "令06/05/01"},
+      {kLeft, 10, u"ggee/mm/dd", 0, Text(u"2024/05/01"), "2024/05/01"},
+      // not a date: its own text, cut to the item
+      {kLeft, 6, u"YYYY/MM/DD", 0, Text(u"20241399"), "202413"},
+      {kRight, 6, u"YYYY/MM/DD", 0, Text(u"20241399"), "241399"},
+      // a text with a blank is still being typed: as it is, even wider than the item
+      {kLeft, 6, u"YYYY/MM/DD", 0, Text(u"2024/ 1/15"), "2024/ 1/15"},
+      // before the first era the fixed era formats show the era's first year
+      {kLeft, 10, u"ggee/mm/dd", 1, DateOf(1800, 5, 6), "明01/05/06"},
+      {kLeft, 12, u"gggee/mm/dd", 1, DateOf(1800, 5, 6), "明治01/05/06"},
+      {kLeft, 10, u"ggee/mm/dd", 0, DateOf(1800, 5, 6), "1800/05/06"},
+      // a fixed four-digit year field keeps its width
+      {kLeft, 10, u"yyyy/mm/dd", 1, DateOf(999, 1, 1), "0999/01/01"},
+      {kLeft, 10, u"yyyy/mm/dd", 0, DateOf(999, 1, 1), "999/01/01 "},
+      {kLeft, 10, u"yyyy/mm/dd", 1, DateOf(2024, 1, 15), "2024/01/15"},
+      // an item without a length shows the whole date
+      {kLeft, 0, u"YYYY/MM/DD", 0, Text(u"2024/01/15"), "2024/01/15"},
   };
 }
 
@@ -348,8 +348,8 @@ TEST_F(Values, CheckTextIsOneOrZeroForCheckBoxesOnly) {
     int type;
     const char* out;
   } const cases[] = {
-      {u" 1 ", kCheckBox, "1"}, {u"1", kCheckBox, "1"},    {u"0", kCheckBox, "0"},
-      {u"", kCheckBox, "0"},    {u"-1", kCheckBox, "0"},   {u"11", kCheckBox, "0"},
+      {u" 1 ", kCheckBox, "1"},  {u"1", kCheckBox, "1"},    {u"0", kCheckBox, "0"},
+      {u"", kCheckBox, "0"},     {u"-1", kCheckBox, "0"},   {u"11", kCheckBox, "0"},
       {u" 1 ", kTextBox, " 1 "}, {u"x", kOptionGroup, "x"},
   };
   for (const auto& c : cases) {

@@ -138,8 +138,7 @@ const auto kGateCaseName = [](const auto& info) {
   return std::string(std::get<0>(info.param).name) + "In" + ModeName(std::get<1>(info.param));
 };
 
-class ModeGate : public AppForm,
-                 public ::testing::WithParamInterface<std::tuple<GateCase, int>> {};
+class ModeGate : public AppForm, public ::testing::WithParamInterface<std::tuple<GateCase, int>> {};
 
 TEST_P(ModeGate, RunsInItsModesAndOnlyBeepsInTheOthers) {
   const auto& [c, mode] = GetParam();
@@ -152,11 +151,11 @@ TEST_P(ModeGate, RunsInItsModesAndOnlyBeepsInTheOthers) {
   EXPECT_EQ(driver.beeps() - beeps, runs ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ModeGate,
-    ::testing::Combine(::testing::ValuesIn(kGates),
-                       ::testing::Values(rt::kAppend, rt::kSelect, rt::kDisplay, rt::kUpdate)),
-    kGateCaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ModeGate,
+                         ::testing::Combine(::testing::ValuesIn(kGates),
+                                            ::testing::Values(rt::kAppend, rt::kSelect,
+                                                              rt::kDisplay, rt::kUpdate)),
+                         kGateCaseName);
 
 // ---- the keep flag ------------------------------------------------------------------------------
 
@@ -164,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
 // execute until then reselects, and a write without it lets display mode move on again.
 struct KeepCase {
   const char* name;
-  int mode;           // where the first write runs
-  const char* hook;   // its hook
-  int answer;         // in the keep range
-  bool stays;         // the write keeps its mode: display mode comes by its command
+  int mode;          // where the first write runs
+  const char* hook;  // its hook
+  int answer;        // in the keep range
+  bool stays;        // the write keeps its mode: display mode comes by its command
 };
 void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
 
@@ -208,10 +207,10 @@ TEST_P(KeepFlag, HoldsForEveryDisplayExecuteUntilTheNextWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeepFlag,
-    ::testing::Values(
-        KeepCase{"Append1003", rt::kAppend, "Append", 1003, false},
-        KeepCase{"Update1003", rt::kUpdate, "Update", 1003, false},
-        KeepCase{"Update1002ThenTheDisplayCommand", rt::kUpdate, "Update", 1002, true}),
+    ::testing::Values(KeepCase{"Append1003", rt::kAppend, "Append", 1003, false},
+                      KeepCase{"Update1003", rt::kUpdate, "Update", 1003, false},
+                      KeepCase{"Update1002ThenTheDisplayCommand", rt::kUpdate, "Update", 1002,
+                               true}),
     CaseName());
 
 // ---- menu opening -------------------------------------------------------------------------------
@@ -248,20 +247,29 @@ TEST_P(MenuOpening, EnablesTheEntriesTheModeAndTheItemAllow) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuOpening,
     ::testing::Values(
-        OpenCase{"AppendOnAPickListItem", rt::kAppend, Price(0), nullptr,
-                 {"MN_Slist", "MN_SelectCm"}},
+        OpenCase{
+            "AppendOnAPickListItem", rt::kAppend, Price(0), nullptr, {"MN_Slist", "MN_SelectCm"}},
         OpenCase{"AppendOnAnItemWithoutList", rt::kAppend, kCode, nullptr, {"MN_SelectCm"}},
-        OpenCase{"Select", rt::kSelect, kCode, nullptr,
-                 {"MN_AppendC", "MN_Indicate", "MN_UpdateC"}},
-        OpenCase{"UpdateOnAPickListItem", rt::kUpdate, Price(0), nullptr,
-                 {"MN_Slist", "MN_AppendC", "MN_SelectCm", "MN_Indicate", "MN_DeleteCm",
-                  "MN_First", "MN_Prev", "MN_NextCm", "MN_Last"}},
-        OpenCase{"UpdateOnAListItemThatTakesNoInput", rt::kUpdate, Price(0), u"2220",
-                 {"MN_AppendC", "MN_SelectCm", "MN_Indicate", "MN_DeleteCm", "MN_First",
+        OpenCase{
+            "Select", rt::kSelect, kCode, nullptr, {"MN_AppendC", "MN_Indicate", "MN_UpdateC"}},
+        OpenCase{"UpdateOnAPickListItem",
+                 rt::kUpdate,
+                 Price(0),
+                 nullptr,
+                 {"MN_Slist", "MN_AppendC", "MN_SelectCm", "MN_Indicate", "MN_DeleteCm", "MN_First",
                   "MN_Prev", "MN_NextCm", "MN_Last"}},
-        OpenCase{"DisplayParked", rt::kDisplay, -1, nullptr,
-                 {"MN_AppendC", "MN_SelectCm", "MN_UpdateC", "MN_First", "MN_Prev",
-                  "MN_NextCm", "MN_Last"}}),
+        OpenCase{"UpdateOnAListItemThatTakesNoInput",
+                 rt::kUpdate,
+                 Price(0),
+                 u"2220",
+                 {"MN_AppendC", "MN_SelectCm", "MN_Indicate", "MN_DeleteCm", "MN_First", "MN_Prev",
+                  "MN_NextCm", "MN_Last"}},
+        OpenCase{"DisplayParked",
+                 rt::kDisplay,
+                 -1,
+                 nullptr,
+                 {"MN_AppendC", "MN_SelectCm", "MN_UpdateC", "MN_First", "MN_Prev", "MN_NextCm",
+                  "MN_Last"}}),
     CaseName());
 
 // An entry chosen from a menu opened before its item stopped taking input (as an application's
@@ -308,12 +316,13 @@ TEST_P(StaleEntry, RefusesOnAnItemThatTakesNoInputAnyMore) {
   EXPECT_EQ(Calls("BD_Price.Slist"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StaleEntry,
-    ::testing::Values(StaleCase{"ClearItem", Entry::ClearItem},
-                      StaleCase{"UndoItem", Entry::UndoItem}, StaleCase{"Cut", Entry::Cut},
-                      StaleCase{"Paste", Entry::Paste}, StaleCase{"Slist", Entry::Slist}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, StaleEntry,
+                         ::testing::Values(StaleCase{"ClearItem", Entry::ClearItem},
+                                           StaleCase{"UndoItem", Entry::UndoItem},
+                                           StaleCase{"Cut", Entry::Cut},
+                                           StaleCase{"Paste", Entry::Paste},
+                                           StaleCase{"Slist", Entry::Slist}),
+                         CaseName());
 
 // ---- the form's EACHITEM step -------------------------------------------------------------------
 
@@ -471,10 +480,9 @@ TEST_F(AppForm, TheHelpEntryAsksTheHelpCommand) {
 class AppButtons : public AppForm {
  protected:
   AppButtons() {
-    for (const char16_t* name :
-         {u"CM_AppendC", u"CM_SelectCm", u"CM_Indicate", u"CM_UpdateC", u"CM_DeleteCm", u"CM_First",
-          u"CM_Prev", u"CM_NextCm", u"CM_Last", u"CM_ClearDe", u"CM_DeleteDe", u"CM_InsertDe",
-          u"CM_UndoDe"})
+    for (const char16_t* name : {u"CM_AppendC", u"CM_SelectCm", u"CM_Indicate", u"CM_UpdateC",
+                                 u"CM_DeleteCm", u"CM_First", u"CM_Prev", u"CM_NextCm", u"CM_Last",
+                                 u"CM_ClearDe", u"CM_DeleteDe", u"CM_InsertDe", u"CM_UndoDe"})
       form.form.add<fm::CommandButton>(name);
   }
   fm::CommandButton& Button(std::string_view name) {
@@ -507,15 +515,15 @@ TEST_P(ButtonGate, RunsInItsModesAndElseOnlyBeepsBeforeAnyHook) {
   EXPECT_FALSE(pp().CmdPressed) << "the button is released after its command";
   if (runs) {
     EXPECT_NE(FocusIndex(), -2) << "the cursor left the button";
-  }
-  else EXPECT_EQ(FocusIndex(), mode == rt::kDisplay ? -1 : kName) << "the cursor is back";
+  } else
+    EXPECT_EQ(FocusIndex(), mode == rt::kDisplay ? -1 : kName) << "the cursor is back";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ButtonGate,
-    ::testing::Combine(::testing::ValuesIn(kGates),
-                       ::testing::Values(rt::kAppend, rt::kSelect, rt::kDisplay, rt::kUpdate)),
-    kGateCaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ButtonGate,
+                         ::testing::Combine(::testing::ValuesIn(kGates),
+                                            ::testing::Values(rt::kAppend, rt::kSelect,
+                                                              rt::kDisplay, rt::kUpdate)),
+                         kGateCaseName);
 
 // Every entry whose command has a button presses it: a disabled button turns the entry into a
 // beep, even where the entry's own command would run.
@@ -528,8 +536,8 @@ TEST_F(AppButtons, EveryEntryWithAButtonPressesIt) {
       if (c->kind() == fm::Kind::CommandButton) c->Enabled(false);
   });
   const std::pair<int, int> keys[] = {
-      {fm::VK_F7, 0}, {fm::VK_F5, 0}, {fm::VK_F8, 0}, {'D', kCtrl}, {fm::VK_F1, 0},
-      {fm::VK_F2, 0}, {fm::VK_F3, 0}, {fm::VK_F4, 0}, {'B', kCtrl}, {'M', kCtrl},
+      {fm::VK_F7, 0}, {fm::VK_F5, 0}, {fm::VK_F8, 0},  {'D', kCtrl},   {fm::VK_F1, 0},
+      {fm::VK_F2, 0}, {fm::VK_F3, 0}, {fm::VK_F4, 0},  {'B', kCtrl},   {'M', kCtrl},
       {'N', kCtrl},   {'R', kCtrl},   {fm::VK_F11, 0}, {fm::VK_F12, 0}};
   app.calls.clear();
   for (const auto& [key, shift] : keys) {
@@ -566,8 +574,10 @@ TEST_P(LineButtons, WorkOnlyOnALineInUse) {
   Quiet();
   LineHooks();
   Begin(c.lines, c.blank);
-  if (c.mode == rt::kDisplay) driver.click(Button("CM_Indicate"));
-  else FocusOn(c.ctl);
+  if (c.mode == rt::kDisplay)
+    driver.click(Button("CM_Indicate"));
+  else
+    FocusOn(c.ctl);
   ASSERT_EQ(pp().OperationMode, c.mode);
   app.calls.clear();
   const int beeps = driver.beeps();
@@ -582,24 +592,80 @@ TEST_P(LineButtons, WorkOnlyOnALineInUse) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineButtons,
     ::testing::Values(
-        LineButtonCase{"ClearALine", "CM_ClearDe", rt::kUpdate, 3, -1, Qty(1), false, true,
-                       {1, 0, 3}, Qty(1)},
-        LineButtonCase{"ClearAnEmptyLine", "CM_ClearDe", rt::kUpdate, 3, 1, Qty(1), false, false,
-                       {1, 0, 3}, Qty(1)},
-        LineButtonCase{"DeleteALine", "CM_DeleteDe", rt::kUpdate, 3, -1, Qty(1), false, true,
-                       {1, 3}, Qty(1)},
-        LineButtonCase{"DeleteBeyondTheLinesInUse", "CM_DeleteDe", rt::kUpdate, 2, -1, Qty(2),
-                       false, false, {1, 2}, Qty(2)},
-        LineButtonCase{"InsertALine", "CM_InsertDe", rt::kUpdate, 3, -1, Qty(1), false, true,
-                       {1, 0, 2, 3}, Qty(1)},
-        LineButtonCase{"InsertBeyondTheLinesInUse", "CM_InsertDe", rt::kUpdate, 2, -1, Qty(2),
-                       false, false, {1, 2}, Qty(2)},
-        LineButtonCase{"ClearOnAHeadItem", "CM_ClearDe", rt::kUpdate, 2, -1, kName, true, false,
-                       {1, 2}, kName},
-        LineButtonCase{"DeleteOnTheTail", "CM_DeleteDe", rt::kUpdate, 2, -1, kTotal, true, false,
-                       {1, 2}, kTotal},
-        LineButtonCase{"InsertInDisplayMode", "CM_InsertDe", rt::kDisplay, 2, -1, -1, true,
-                       false, {1, 2}, -1}),
+        LineButtonCase{
+            "ClearALine", "CM_ClearDe", rt::kUpdate, 3, -1, Qty(1), false, true, {1, 0, 3}, Qty(1)},
+        LineButtonCase{"ClearAnEmptyLine",
+                       "CM_ClearDe",
+                       rt::kUpdate,
+                       3,
+                       1,
+                       Qty(1),
+                       false,
+                       false,
+                       {1, 0, 3},
+                       Qty(1)},
+        LineButtonCase{
+            "DeleteALine", "CM_DeleteDe", rt::kUpdate, 3, -1, Qty(1), false, true, {1, 3}, Qty(1)},
+        LineButtonCase{"DeleteBeyondTheLinesInUse",
+                       "CM_DeleteDe",
+                       rt::kUpdate,
+                       2,
+                       -1,
+                       Qty(2),
+                       false,
+                       false,
+                       {1, 2},
+                       Qty(2)},
+        LineButtonCase{"InsertALine",
+                       "CM_InsertDe",
+                       rt::kUpdate,
+                       3,
+                       -1,
+                       Qty(1),
+                       false,
+                       true,
+                       {1, 0, 2, 3},
+                       Qty(1)},
+        LineButtonCase{"InsertBeyondTheLinesInUse",
+                       "CM_InsertDe",
+                       rt::kUpdate,
+                       2,
+                       -1,
+                       Qty(2),
+                       false,
+                       false,
+                       {1, 2},
+                       Qty(2)},
+        LineButtonCase{"ClearOnAHeadItem",
+                       "CM_ClearDe",
+                       rt::kUpdate,
+                       2,
+                       -1,
+                       kName,
+                       true,
+                       false,
+                       {1, 2},
+                       kName},
+        LineButtonCase{"DeleteOnTheTail",
+                       "CM_DeleteDe",
+                       rt::kUpdate,
+                       2,
+                       -1,
+                       kTotal,
+                       true,
+                       false,
+                       {1, 2},
+                       kTotal},
+        LineButtonCase{"InsertInDisplayMode",
+                       "CM_InsertDe",
+                       rt::kDisplay,
+                       2,
+                       -1,
+                       -1,
+                       true,
+                       false,
+                       {1, 2},
+                       -1}),
     CaseName());
 
 TEST_F(AppButtons, UndoPutsTheDeletedLineBack) {
@@ -702,8 +768,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, QueryUnload,
 enum Cmd { Delete, Clear };
 struct UndoCase {
   const char* name;
-  int lines, blank;        // lines in use (quantities 1, 2, ...) and the pending blank line
-  int row;                 // the cursor's row for the command
+  int lines, blank;  // lines in use (quantities 1, 2, ...) and the pending blank line
+  int row;           // the cursor's row for the command
   Cmd cmd;
   int refill;              // a line the user fills afterwards with 9; -1 none
   bool enabled;            // the edit menu offers the restore
@@ -744,11 +810,10 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"DeletedLine", 3, -1, 1, Delete, -1, true, {1, 2, 3}, false},
         UndoCase{"ClearedLine", 3, -1, 1, Clear, -1, true, {1, 2, 3}, false},
         UndoCase{"ClearedLastLine", 3, -1, 2, Clear, -1, true, {1, 2, 3}, false},
-        UndoCase{"DeletedAboveABlankLineWhichMakesRoom", 4, 2, 0, Delete, -1, true, {1, 2, 4},
-                 false},
+        UndoCase{
+            "DeletedAboveABlankLineWhichMakesRoom", 4, 2, 0, Delete, -1, true, {1, 2, 4}, false},
         UndoCase{"ClearedLineFilledAgain", 3, -1, 1, Clear, 1, false, {1, 9, 3}, false},
-        UndoCase{"DeletedLineIntoAFullBody", 6, -1, 1, Delete, 5, true, {1, 3, 4, 5, 6, 9},
-                 true}),
+        UndoCase{"DeletedLineIntoAFullBody", 6, -1, 1, Delete, 5, true, {1, 3, 4, 5, 6, 9}, true}),
     CaseName());
 
 TEST_F(AppForm, RestoreWithoutASavedLineOrInDisplayModeOnlyBeeps) {

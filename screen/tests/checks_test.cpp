@@ -15,9 +15,9 @@ namespace qx::screen::test {
 namespace {
 
 namespace rt = qx::runtime;
+using qx::testing::Lines;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using qx::testing::Lines;
 
 constexpr int kCode = 0;  // HD_Code: position and control
 // Line 0 of the test screen: positions 4-7, controls 3-5.
@@ -151,7 +151,7 @@ class Relation : public ScreenTest {
 
 TEST_F(Relation, FailingBetweenSettledItemsMarksBothAndPassingRestoresThem) {
   Start();
-  EndEntry(kPriceCtl0, u"10");  // a price without a quantity
+  EndEntry(kPriceCtl0, u"10");         // a price without a quantity
   EXPECT_EQ(item(kPrice0).Status, 3);  // 6 in relation error
   EXPECT_EQ(item(kQty0).Status, 5);    // 8 in relation error
   EXPECT_EQ(item(kPrice0).RelMarks, kMark);
@@ -195,7 +195,8 @@ TEST_F(Relation, AnOpenItemInTheRelationSendsTheCursorToTheFirstError) {
   ASSERT_EQ(item(kQty0).Status, 2);
   driver.answer_box(fm::vbOK);
   EndEntry(kPriceCtl0, u"10");  // its relation now counts the refused quantity
-  EXPECT_THAT(Prompts(), ElementsAre(HasSubstr("この項目より先にデータエラーの項目を修正してください。")));
+  EXPECT_THAT(Prompts(),
+              ElementsAre(HasSubstr("この項目より先にデータエラーの項目を修正してください。")));
   EXPECT_EQ(item(kQty0).Status, 2);
   EXPECT_EQ(item(kQty0).RelMarks, kMark);
   EXPECT_EQ(item(kPrice0).Status, 3);
@@ -260,9 +261,9 @@ TEST_F(Check, CheckItemRederivesALineItemsDependentsOnlyFromAnAcceptedValue) {
   driver.menu(execute);
   EXPECT_EQ(qx::basic::CLng(item(kAmount0).Value), 60);
   // the check's own propagation, then the dispatcher's, then the write
-  EXPECT_THAT(app.calls, ElementsAre("BD_Amount.Derived 0", "TL_Total.Derived",
-                                     "Qty_Price.RelCheck 0", "BD_Amount.Derived 0",
-                                     "TL_Total.Derived", "Append"));
+  EXPECT_THAT(app.calls,
+              ElementsAre("BD_Amount.Derived 0", "TL_Total.Derived", "Qty_Price.RelCheck 0",
+                          "BD_Amount.Derived 0", "TL_Total.Derived", "Append"));
 }
 
 // Application code calls this; no clerk leaves a typed, unchecked entry with the cursor parked.

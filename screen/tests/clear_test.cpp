@@ -26,7 +26,9 @@ class Clear : public ScreenTest {
       return ItemValue();
     });
   }
-  void Clear_() { driver.run([&] { QX_ClearScreen(s()); }); }
+  void Clear_() {
+    driver.run([&] { QX_ClearScreen(s()); });
+  }
   // The user enters a quantity on each of the first `count` lines (a name when none) and
   // restores the start screen, confirming the question.
   void TypeAndCancel(int count) {

@@ -64,8 +64,8 @@ class CommandSteps : public ScreenTest, public AppMenus {
       WireForm(*screen);
       WireAppForm(*screen);
     }
-    Start();                    // append, cleared
-    Command(kSelectCm);         // SELECT answers 4: update on 山田
+    Start();             // append, cleared
+    Command(kSelectCm);  // SELECT answers 4: update on 山田
     if (mode == rt::kDisplay) Command(kIndicate);
     if (mode == rt::kAppend) Command(kAppendC);
     if (mode == rt::kSelect) {
@@ -112,7 +112,15 @@ class CommandSteps : public ScreenTest, public AppMenus {
 // IndicateCall runs the display command itself: in select mode its menu entry is enabled but
 // only beeps, so no clerk step reaches it from there.
 enum class Cmd {
-  AppendC, SelectCm, Indicate, IndicateCall, UpdateC, Cancel, Execute, DeleteCm, EndCm
+  AppendC,
+  SelectCm,
+  Indicate,
+  IndicateCall,
+  UpdateC,
+  Cancel,
+  Execute,
+  DeleteCm,
+  EndCm
 };
 
 struct QuestionCase {
@@ -139,8 +147,10 @@ class CmdQuestions : public CommandSteps, public ::testing::WithParamInterface<Q
       case Cmd::IndicateCall: driver.run([&] { QX_Indicate(s(), mode, 0); }); break;
       case Cmd::Cancel: driver.click(*form.cancel); break;
       case Cmd::Execute:
-        if (mode == rt::kAppend || mode == rt::kUpdate) EnterAtTheEnd();
-        else driver.menu(*execute_menu);
+        if (mode == rt::kAppend || mode == rt::kUpdate)
+          EnterAtTheEnd();
+        else
+          driver.menu(*execute_menu);
         break;
       case Cmd::DeleteCm: Command(kDeleteCm); break;
       case Cmd::EndCm: driver.menu(*end_menu); break;
@@ -197,10 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                      rt::kDisplay},
         QuestionCase{"UpdateCChanged", Cmd::UpdateC, rt::kDisplay, true, "UPDATEC", false,
                      rt::kDisplay},
-        QuestionCase{"UpdateCUnchanged", Cmd::UpdateC, rt::kDisplay, false, "", false,
-                     rt::kUpdate},
-        QuestionCase{"CancelChanged", Cmd::Cancel, rt::kUpdate, true, "CANCEL", false,
-                     rt::kUpdate},
+        QuestionCase{"UpdateCUnchanged", Cmd::UpdateC, rt::kDisplay, false, "", false, rt::kUpdate},
+        QuestionCase{"CancelChanged", Cmd::Cancel, rt::kUpdate, true, "CANCEL", false, rt::kUpdate},
         QuestionCase{"CancelUnchangedBeeps", Cmd::Cancel, rt::kAppend, false, "", true,
                      rt::kAppend},
         QuestionCase{"ExecuteAppend", Cmd::Execute, rt::kAppend, true, "APPEND", false,
@@ -213,12 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
                      rt::kDisplay},
         QuestionCase{"ExecuteSelect", Cmd::Execute, rt::kSelect, false, "SELECTE", false,
                      rt::kSelect},
-        QuestionCase{"DeleteCm", Cmd::DeleteCm, rt::kUpdate, false, "DELETECM", false,
-                     rt::kUpdate},
+        QuestionCase{"DeleteCm", Cmd::DeleteCm, rt::kUpdate, false, "DELETECM", false, rt::kUpdate},
         QuestionCase{"DeleteCmInAppendBeeps", Cmd::DeleteCm, rt::kAppend, false, "", true,
                      rt::kAppend},
-        QuestionCase{"EndCmUnchanged", Cmd::EndCm, rt::kUpdate, false, "ENDCM", false,
-                     rt::kUpdate},
+        QuestionCase{"EndCmUnchanged", Cmd::EndCm, rt::kUpdate, false, "ENDCM", false, rt::kUpdate},
         QuestionCase{"EndCmChanged", Cmd::EndCm, rt::kUpdate, true, "ENDCK", false, rt::kUpdate}),
     CaseName());
 
@@ -277,8 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Append1006IsNoKeepAnswer", A, 1006, false, A, 0, "", {"APPEND"}, true},
         WriteCase{"Append9Clears", A, 9, false, A, 0, "", {"APPEND"}, true},
         WriteCase{"Append2DisplaysByPolicy", A, 2, true, D, 0, "田中", {"APPEND"}, true},
-        WriteCase{
-            "Append4UpdatesByPolicy", A, 4, true, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
+        WriteCase{"Append4UpdatesByPolicy", A, 4, true, U, 0, "田中", {"APPEND", "UPDATEC"}, true},
         WriteCase{"AppendWithoutHookClears", A, std::nullopt, false, A, 0, "", {"APPEND"}, true},
         WriteCase{"Update0Stays", U, 0, false, U, 0, "田中", {"UPDATE"}, false},
         WriteCase{"Update1Selects", U, 1, false, S, 0, "", {"UPDATE"}, true},
@@ -354,18 +359,17 @@ TEST_P(CmdDeletes, ThePlainAnswerChoosesTheNextStep) {
   EXPECT_EQ(asked.front(), "DELETECM");
   EXPECT_FALSE(Called("HD_Name.Term"));
 }
-INSTANTIATE_TEST_SUITE_P(
-    CommandSteps, CmdDeletes,
-    ::testing::Values(DeleteCase{"Stays0", 0, false, U, "山田"},
-                      DeleteCase{"Selects1", 1, false, S, ""},
-                      DeleteCase{"Next2", 2, false, U, "鈴木"},
-                      DeleteCase{"DisplaysNext3", 3, false, D, "鈴木"},
-                      DeleteCase{"Next4", 4, false, U, "鈴木"},
-                      DeleteCase{"KeepRangeIsNotDecoded", 1003, false, A, ""},
-                      DeleteCase{"Appends9", 9, false, A, ""},
-                      DeleteCase{"DisplaysNext2ByPolicy", 2, true, D, "鈴木"},
-                      DeleteCase{"Next4ByPolicy", 4, true, U, "鈴木"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(CommandSteps, CmdDeletes,
+                         ::testing::Values(DeleteCase{"Stays0", 0, false, U, "山田"},
+                                           DeleteCase{"Selects1", 1, false, S, ""},
+                                           DeleteCase{"Next2", 2, false, U, "鈴木"},
+                                           DeleteCase{"DisplaysNext3", 3, false, D, "鈴木"},
+                                           DeleteCase{"Next4", 4, false, U, "鈴木"},
+                                           DeleteCase{"KeepRangeIsNotDecoded", 1003, false, A, ""},
+                                           DeleteCase{"Appends9", 9, false, A, ""},
+                                           DeleteCase{"DisplaysNext2ByPolicy", 2, true, D, "鈴木"},
+                                           DeleteCase{"Next4ByPolicy", 4, true, U, "鈴木"}),
+                         CaseName());
 
 // ---- execute's guards ---------------------------------------------------------------------------
 
@@ -452,8 +456,9 @@ class BlankLines : public CommandSteps {
   }
 };
 
-// A middle line emptied item by item stays as the pending blank line (the write drops it), unless the first clear
-// leaves its price without a quantity: the relation error keeps the line from counting as empty.
+// A middle line emptied item by item stays as the pending blank line (the write drops it), unless
+// the first clear leaves its price without a quantity: the relation error keeps the line from
+// counting as empty.
 TEST_F(BlankLines, AMiddleLineEmptiedByItsItemClearsIsPendingUnlessARelationErrorStands) {
   StartWith(3);
   ClearLine(1, {1, 0});
@@ -482,7 +487,8 @@ TEST_F(BlankLines, ACancelledWriteKeepsThePendingBlankLine) {
   driver.answer_box(fm::vbCancel);
   driver.menu(*execute_menu);
   ASSERT_EQ(driver.boxes().size(), 1u);
-  EXPECT_EQ(u8(driver.boxes()[0].box.prompt), "何もインプットされていませんが、伝票を更新しますか？");
+  EXPECT_EQ(u8(driver.boxes()[0].box.prompt),
+            "何もインプットされていませんが、伝票を更新しますか？");
   EXPECT_EQ(pp().UsedLines1, 3);
   EXPECT_EQ(pp().BlankLine1, 1);
   EXPECT_FALSE(Called("Update"));
@@ -685,24 +691,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 {"CURRENT"},
                 {"Current"}},
-        NavCase{"TooManyLinesAreHeldToTheLines",
-                Nav::Current,
-                0,
-                false,
-                9,
-                6,
-                "山田",
-                {},
-                {"Current"}},
-        NavCase{"ANegativeCountIsHeldAtNone",
-                Nav::Current,
-                0,
-                false,
-                -3,
-                0,
-                "山田",
-                {},
-                {"Current"}}),
+        NavCase{
+            "TooManyLinesAreHeldToTheLines", Nav::Current, 0, false, 9, 6, "山田", {}, {"Current"}},
+        NavCase{
+            "ANegativeCountIsHeldAtNone", Nav::Current, 0, false, -3, 0, "山田", {}, {"Current"}}),
     CaseName());
 
 TEST_F(CommandSteps, AnAbandonedNavigationQuestionChangesNothing) {

@@ -1,5 +1,5 @@
-// The test screen set up for cursor and key tests: an enterable tail, a record of a chosen number of
-// lines on an update screen.
+// The test screen set up for cursor and key tests: an enterable tail, a record of a chosen number
+// of lines on an update screen.
 //
 // Control indexes: head HD_Code 0, HD_Name 1, HD_Flag 2 (check box); row r of the lines BD_Qty
 // 3 + 3r, BD_Price 4 + 3r, BD_Amount 5 + 3r (output label); rows 0-2 shown (ShownEndCtl 12), row 3
@@ -47,7 +47,8 @@ class CursorTest : public ScreenTest {
       for (int n = 0; n < static_cast<int>(rec.lines.size()); ++n) {
         if (n == blank) continue;
         Set_(c.screen, u"BD_Qty", n, u16(std::to_string(rec.lines[static_cast<size_t>(n)].qty)));
-        Set_(c.screen, u"BD_Price", n, u16(std::to_string(rec.lines[static_cast<size_t>(n)].price)));
+        Set_(c.screen, u"BD_Price", n,
+             u16(std::to_string(rec.lines[static_cast<size_t>(n)].price)));
       }
       c.pp.BlankLine1 = blank;
       return ItemValue(Variant(static_cast<std::int16_t>(rec.lines.size())));
@@ -83,7 +84,9 @@ class CursorTest : public ScreenTest {
     return -2;
   }
   // Puts the cursor on control `i` as the program does.
-  void FocusOn(int i) { driver.run([&] { QX_FocusControl(s(), i); }); }
+  void FocusOn(int i) {
+    driver.run([&] { QX_FocusControl(s(), i); });
+  }
   void Caret(fm::TextBox& box, int start, int length) {
     driver.run([&] {
       box.SelStart(start);

@@ -72,12 +72,12 @@ TEST_P(Parking, ATargetThatCannotTakeTheCursorParksIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, Parking,
-    ::testing::Values(
-        ParkCase{"BelowZero", -1, nullptr}, ParkCase{"PastTheLastControl", 16, nullptr},
-        ParkCase{"ARowNotShown", 12, nullptr},
-        ParkCase{"Hidden", kName, [](TestForm& f) { f.name->Visible(false); }},
-        ParkCase{"Disabled", kName, [](TestForm& f) { f.name->Enabled(false); }},
-        ParkCase{"NotATabStop", kName, [](TestForm& f) { f.name->TabStop(false); }}),
+    ::testing::Values(ParkCase{"BelowZero", -1, nullptr},
+                      ParkCase{"PastTheLastControl", 16, nullptr},
+                      ParkCase{"ARowNotShown", 12, nullptr},
+                      ParkCase{"Hidden", kName, [](TestForm& f) { f.name->Visible(false); }},
+                      ParkCase{"Disabled", kName, [](TestForm& f) { f.name->Enabled(false); }},
+                      ParkCase{"NotATabStop", kName, [](TestForm& f) { f.name->TabStop(false); }}),
     CaseName());
 
 TEST_F(Focus, NoControlMeansNoMove) {
@@ -123,10 +123,10 @@ TEST_F(Focus, CheckBoxesOptionsAndOutputsNeverTakeTheCursor) {
     int ctl;
     bool can;
   };
-  const Case cases[] = {{rt::kCheckBox, kFlag, false}, {rt::kOptionGroup, kFlag, false},
+  const Case cases[] = {{rt::kCheckBox, kFlag, false},     {rt::kOptionGroup, kFlag, false},
                         {rt::kOptionGroup2, kFlag, false}, {rt::kLabel, kName, false},
-                        {rt::kTextBox, kName, true},      {rt::kComboBox, kName, true},
-                        {rt::kTextBox, -2, true},         {rt::kTextBox, 16, false}};
+                        {rt::kTextBox, kName, true},       {rt::kComboBox, kName, true},
+                        {rt::kTextBox, -2, true},          {rt::kTextBox, 16, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     SCOPED_TRACE(c.ctl);
@@ -142,8 +142,8 @@ TEST_F(Focus, AfterTheCheckTheClickedTextBoxGetsTheCursor) {
   };
   // The input-end check ran (RefocusDue) and a text box was clicked: the cursor follows the
   // click through the rest box. A click on a check box, or no check, leaves it.
-  const Case cases[] = {{true, kName, kName}, {true, kFlag, kCode}, {false, kName, kCode},
-                        {true, -1, kCode}};
+  const Case cases[] = {
+      {true, kName, kName}, {true, kFlag, kCode}, {false, kName, kCode}, {true, -1, kCode}};
   StartWith(3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clicked);
@@ -216,8 +216,8 @@ struct PageCase {
   bool grow;
   bool scroll_to_used;
   int key_flags;
-  std::vector<int> keys;   // PageDown / PageUp in turn
-  std::vector<int> tops;   // the top line after each
+  std::vector<int> keys;         // PageDown / PageUp in turn
+  std::vector<int> tops;         // the top line after each
   std::vector<int> lines_after;  // the cursor's line after each
 };
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
@@ -251,8 +251,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Six lines, three rows: the top line goes at most to 3. Down the cursor follows the
         // top row; up it keeps its line while that is shown.
-        PageCase{"FiveLinesGrowing", 5, true, false, 3, {kDown, kDown, kDown, kUp, kUp},
-                 {2, 3, 3, 1, 0}, {2, 3, 3, 3, 2}},
+        PageCase{"FiveLinesGrowing",
+                 5,
+                 true,
+                 false,
+                 3,
+                 {kDown, kDown, kDown, kUp, kUp},
+                 {2, 3, 3, 1, 0},
+                 {2, 3, 3, 3, 2}},
         // The first free line is open: line 3 may be shown in the top row, no further.
         PageCase{"ThreeLines", 3, true, false, 3, {kDown, kDown}, {2, 2}, {2, 2}},
         PageCase{"TwoLinesFitTheRows", 2, true, false, 3, {kDown}, {0}, {0}},
@@ -352,8 +358,8 @@ TEST_F(Lines, WhatMakesALineNonEmpty) {
     qty = kept;
   }
   EXPECT_TRUE(QX_LineEmpty(s(), line));
-  EXPECT_FALSE(QX_LineEmpty(s(), 0));   // in use
-  EXPECT_FALSE(QX_LineEmpty(s(), 6));   // no such line
+  EXPECT_FALSE(QX_LineEmpty(s(), 0));  // in use
+  EXPECT_FALSE(QX_LineEmpty(s(), 6));  // no such line
   pp().LineFloor = 5;
   EXPECT_FALSE(QX_LineEmpty(s(), line));  // below the floor
 }
@@ -405,14 +411,14 @@ TEST_F(Lines, ExecuteLeavesThePendingBlankLineOutOfTheRecord) {
 
 struct SearchCase {
   const char* name;
-  int lines;             // in use; 0: an append screen
-  int blank = -1;        // the pending blank line
+  int lines;       // in use; 0: an append screen
+  int blank = -1;  // the pending blank line
   bool grow = true;
-  int top = 0;           // the top line before the key
-  int from = 0;          // the control with the cursor
+  int top = 0;   // the top line before the key
+  int from = 0;  // the control with the cursor
   int key = 0;
   int shift = 0;
-  int want = 0;          // the control with the cursor afterwards
+  int want = 0;  // the control with the cursor afterwards
   int want_top = 0;
   int closed_from = -1;  // line from which the columns below are output only
   bool close_qty = false;
@@ -479,23 +485,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case("WithinARow", 5, Qty(0), kRight, kCtrl, Price(0)),
         Case("OverTheOutputColumn", 5, Price(0), kRight, kCtrl, Qty(1)),
-        Case("FromTheHeadOverTheCheckBox", 5, kName, kRight, kCtrl,
-             Qty(0)),
-        Case("LastShownRowScrollsALine", 5, Price(2), kRight, kCtrl,
-             Qty(2), 1),
-        Case("TheFirstFreeLineIsOpenWhileLinesGrow", 2, Price(1), kRight, kCtrl,
-             Qty(2)),
-        Case("PastTheOpenLinesIntoTheTail", 2, Price(2), kRight, kCtrl,
-             kTotal),
-        Blank(Case("APendingBlankLineClosesTheFreeLine", 2, Price(1), kRight, kCtrl, kTotal),
-              0),
-        NoGrow(Case("LinesThatDoNotGrowCloseIt", 2, Price(1), kRight, kCtrl,
-                    kTotal)),
-        Top(Case("TheLastLineIntoTheTail", 5, Price(2), kRight, kCtrl,
-                 kTotal, 3),
-            3),
-        Case("NothingAheadTheCursorStays", 5, kTotal, kRight, kCtrl,
-             kTotal)),
+        Case("FromTheHeadOverTheCheckBox", 5, kName, kRight, kCtrl, Qty(0)),
+        Case("LastShownRowScrollsALine", 5, Price(2), kRight, kCtrl, Qty(2), 1),
+        Case("TheFirstFreeLineIsOpenWhileLinesGrow", 2, Price(1), kRight, kCtrl, Qty(2)),
+        Case("PastTheOpenLinesIntoTheTail", 2, Price(2), kRight, kCtrl, kTotal),
+        Blank(Case("APendingBlankLineClosesTheFreeLine", 2, Price(1), kRight, kCtrl, kTotal), 0),
+        NoGrow(Case("LinesThatDoNotGrowCloseIt", 2, Price(1), kRight, kCtrl, kTotal)),
+        Top(Case("TheLastLineIntoTheTail", 5, Price(2), kRight, kCtrl, kTotal, 3), 3),
+        Case("NothingAheadTheCursorStays", 5, kTotal, kRight, kCtrl, kTotal)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -503,25 +500,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case("WithinARow", 5, Price(0), kLeft, kCtrl, Qty(0)),
         Case("OverTheOutputColumn", 5, Qty(1), kLeft, kCtrl, Price(0)),
-        Top(Case("OutOfTheTopRowScrollsUp", 5, Qty(0), kLeft, kCtrl,
-                 Price(0), 1),
-            2),
-        Case("OutOfLineZeroIntoTheHead", 5, Qty(0), kLeft, kCtrl,
-             kName),
-        Case("OutOfTheTailOntoTheLowestShownLine", 5, kTotal, kLeft, kCtrl,
-             Qty(2)),
-        Case("OutOfTheTailOntoTheFreeLine", 1, kTotal, kLeft, kCtrl,
-             Qty(1)),
-        NoGrow(Case("OutOfTheTailOntoTheLastLineInUse", 1, kTotal, kLeft, kCtrl,
-                    Qty(0))),
-        NoGrow(Case("OutOfTheTailWithNoOpenLine", 0, kTotal, kLeft, kCtrl,
-                    kName)),
-        Closed(Top(Case("TheTailScanScrollsUpPastClosedRows", 5, kTotal, kLeft,
-                        kCtrl, Qty(0), 2),
+        Top(Case("OutOfTheTopRowScrollsUp", 5, Qty(0), kLeft, kCtrl, Price(0), 1), 2),
+        Case("OutOfLineZeroIntoTheHead", 5, Qty(0), kLeft, kCtrl, kName),
+        Case("OutOfTheTailOntoTheLowestShownLine", 5, kTotal, kLeft, kCtrl, Qty(2)),
+        Case("OutOfTheTailOntoTheFreeLine", 1, kTotal, kLeft, kCtrl, Qty(1)),
+        NoGrow(Case("OutOfTheTailOntoTheLastLineInUse", 1, kTotal, kLeft, kCtrl, Qty(0))),
+        NoGrow(Case("OutOfTheTailWithNoOpenLine", 0, kTotal, kLeft, kCtrl, kName)),
+        Closed(Top(Case("TheTailScanScrollsUpPastClosedRows", 5, kTotal, kLeft, kCtrl, Qty(0), 2),
                    3),
                3, true),
-        Case("FromTheFirstItemToTheFirstEnterable", 5, kCode, kLeft, kCtrl,
-             kCode)),
+        Case("FromTheFirstItemToTheFirstEnterable", 5, kCode, kLeft, kCtrl, kCode)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -529,47 +517,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case("DownTheColumn", 5, Price(0), kDownKey, 0, Price(1)),
         Case("FromTheFirstHeadItem", 5, kCode, kDownKey, 0, kName),
-        Case("FromTheHeadIntoTheFirstLine", 5, kName, kDownKey, 0,
-             Qty(0)),
-        Case("TheLastShownRowScrolls", 5, Price(2), kDownKey, 0,
-             Price(2), 1),
-        Case("TheLastShownRowGoesToTheTailBelowTheOpenLines", 2, Price(2), kDownKey,
-             0, kTotal),
-        Case("AShownLinePastTheOpenLinesGoesToTheTail", 1, Qty(1), kDownKey, 0,
-             kTotal),
-        Closed(Case("NothingFurtherInTheColumnGoesToTheTail", 5, Price(2), kDownKey,
-                    0, kTotal),
-               3, false),
-        Case("FromTheTailBackToTheLastItem", 5, kTotal, kDownKey, 0,
-             kTotal)),
+        Case("FromTheHeadIntoTheFirstLine", 5, kName, kDownKey, 0, Qty(0)),
+        Case("TheLastShownRowScrolls", 5, Price(2), kDownKey, 0, Price(2), 1),
+        Case("TheLastShownRowGoesToTheTailBelowTheOpenLines", 2, Price(2), kDownKey, 0, kTotal),
+        Case("AShownLinePastTheOpenLinesGoesToTheTail", 1, Qty(1), kDownKey, 0, kTotal),
+        Closed(Case("NothingFurtherInTheColumnGoesToTheTail", 5, Price(2), kDownKey, 0, kTotal), 3,
+               false),
+        Case("FromTheTailBackToTheLastItem", 5, kTotal, kDownKey, 0, kTotal)),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Up, Search,
-    ::testing::Values(
-        Case("UpTheColumn", 5, Price(1), kUpKey, 0, Price(0)),
-        Case("FromLineZeroToTheHeadPastTheCheckBox", 5, Qty(0), kUpKey, 0,
-             kName),
-        Top(Case("TheTopRowScrollsUp", 5, Price(0), kUpKey, 0, Price(0),
-                 1),
-            2),
-        Case("FromTheTailOntoTheLowestShownLine", 5, kTotal, kUpKey, 0,
-             Qty(2)),
-        Case("WithinTheHead", 5, kName, kUpKey, 0, kCode),
-        Case("FromTheFirstItemToTheFirstEnterable", 5, kCode, kUpKey, 0,
-             kCode)),
+    ::testing::Values(Case("UpTheColumn", 5, Price(1), kUpKey, 0, Price(0)),
+                      Case("FromLineZeroToTheHeadPastTheCheckBox", 5, Qty(0), kUpKey, 0, kName),
+                      Top(Case("TheTopRowScrollsUp", 5, Price(0), kUpKey, 0, Price(0), 1), 2),
+                      Case("FromTheTailOntoTheLowestShownLine", 5, kTotal, kUpKey, 0, Qty(2)),
+                      Case("WithinTheHead", 5, kName, kUpKey, 0, kCode),
+                      Case("FromTheFirstItemToTheFirstEnterable", 5, kCode, kUpKey, 0, kCode)),
     CaseName());
 
-INSTANTIATE_TEST_SUITE_P(
-    HomeAndEnd, Search,
-    ::testing::Values(
-        Case("Home", 5, Price(2), fm::VK_HOME, 0, kCode),
-        Case("CtrlHome", 5, Price(2), fm::VK_HOME, kCtrl, kCode),
-        Case("CtrlUp", 5, Price(2), kUpKey, kCtrl, kCode),
-        Case("End", 5, kCode, fm::VK_END, 0, kTotal),
-        Case("CtrlEnd", 5, kCode, fm::VK_END, kCtrl, kTotal),
-        Case("CtrlDown", 5, kCode, kDownKey, kCtrl, kTotal)),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(HomeAndEnd, Search,
+                         ::testing::Values(Case("Home", 5, Price(2), fm::VK_HOME, 0, kCode),
+                                           Case("CtrlHome", 5, Price(2), fm::VK_HOME, kCtrl, kCode),
+                                           Case("CtrlUp", 5, Price(2), kUpKey, kCtrl, kCode),
+                                           Case("End", 5, kCode, fm::VK_END, 0, kTotal),
+                                           Case("CtrlEnd", 5, kCode, fm::VK_END, kCtrl, kTotal),
+                                           Case("CtrlDown", 5, kCode, kDownKey, kCtrl, kTotal)),
+                         CaseName());
 
 class Searches : public CursorTest {};
 
@@ -583,11 +557,11 @@ TEST_F(Searches, NextAndPreviousStayInTheShownRows) {
     int focus;
   };
   const Case cases[] = {
-      {true, -1, true, kCode},           {true, kName, true, Qty(0)},
-      {true, Price(2), true, kTotal},    // past the shown rows into the tail
-      {true, kTotal, false, kTotal},     {false, 16, true, kTotal},
-      {false, kTotal, true, Price(2)},   // out of the tail into the last shown row
-      {false, Qty(0), true, kName},      // no scrolling up either
+      {true, -1, true, kCode},         {true, kName, true, Qty(0)},
+      {true, Price(2), true, kTotal},  // past the shown rows into the tail
+      {true, kTotal, false, kTotal},   {false, 16, true, kTotal},
+      {false, kTotal, true, Price(2)},  // out of the tail into the last shown row
+      {false, Qty(0), true, kName},     // no scrolling up either
       {false, kCode, false, kName},
   };
   for (const Case& c : cases) {
@@ -610,9 +584,9 @@ TEST_F(Searches, TheNextEnterablePosition) {
   // Positions: head 0-3 (the check box at 2, HV_Memo at 3 output), line n column c at 4 + 4n + c
   // (BD_Amount and BV_Note output), the tail at 28.
   const Case cases[] = {
-      {-1, 1, 0}, {kName, 1, 4}, {Price(0), 1, 8}, {Price(2), 4, 17},
-      {kTotal, 1, -1},  // nothing after the last tail item
-      {Price(2), 0, -1},  // a stride that never moves
+      {-1, 1, 0},        {kName, 1, 4},   {Price(0), 1, 8},
+      {Price(2), 4, 17}, {kTotal, 1, -1},  // nothing after the last tail item
+      {Price(2), 0, -1},                   // a stride that never moves
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
@@ -628,8 +602,8 @@ TEST_F(Searches, InDisplayModeEverySearchParksForTheFirstInputItem) {
   FocusOn(kName);
   driver.run([&] { QX_ModeChange(s(), rt::kDisplay); });
   using Search = bool (*)(Screen&, int);
-  const Search searches[] = {QX_CursorForward, QX_CursorBackward, QX_CursorDown, QX_CursorUp,
-                             QX_CursorNext,    QX_CursorPrev};
+  const Search searches[] = {QX_CursorForward, QX_CursorBackward, QX_CursorDown,
+                             QX_CursorUp,      QX_CursorNext,     QX_CursorPrev};
   for (Search search : searches) {
     FocusOn(Qty(1));
     ASSERT_EQ(FocusIndex(), Qty(1));

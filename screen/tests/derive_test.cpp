@@ -65,8 +65,8 @@ TEST_F(Derivation, DerivedItemsFollowTheirSourceInTheGeneratedOrder) {
   EndEntry(Ctl(1, kQty), u"3");
 
   EXPECT_THAT(names, ElementsAre("BD_Amount bd_Source BD_QTY", "TL_Total bd_Amount BD_QTY"));
-  EXPECT_THAT(app.calls, ElementsAre("BD_Amount.Derived 1", "TL_Total.Derived",
-                                     "Qty_Price.RelCheck 1"));
+  EXPECT_THAT(app.calls,
+              ElementsAre("BD_Amount.Derived 1", "TL_Total.Derived", "Qty_Price.RelCheck 1"));
   EXPECT_EQ(Long(Pos(1, kAmount)), 30);
   EXPECT_EQ(item(Pos(1, kAmount)).Status, 7);
   EXPECT_EQ(item(Pos(1, kAmount)).SetStatus, 7);
@@ -84,9 +84,8 @@ TEST_F(Derivation, DerivedItemsFollowTheirSourceInTheGeneratedOrder) {
 
 TEST_F(Derivation, AVirtualItemIsDerivedWithoutAControl) {
   def.items[u"BD_Qty"].changed.push_back({K::Derive, u"BV_Note"});
-  app.hooks.on(u"BV_Note", ItemEvent::Derived, [](ItemCall& c) {
-    return Variant(u"数量" + qx::basic::CStr(c.get(u"BD_Qty")));
-  });
+  app.hooks.on(u"BV_Note", ItemEvent::Derived,
+               [](ItemCall& c) { return Variant(u"数量" + qx::basic::CStr(c.get(u"BD_Qty"))); });
   Start();
   EndEntry(Ctl(0, kQty), u"4");
   EXPECT_EQ(Get_(s(), u"BV_Note", 0), Variant(u"数量4"));
@@ -99,9 +98,9 @@ struct RuleCase {
   const char* name;
   const char16_t* set;  // BD_Amount of line 0 put there first with Set_; null: as cleared
   int set_status;
-  ItemValue answer;     // of the DERIVED hook when the price is entered
-  int status;           // afterwards
-  const char* shown;    // the label's text afterwards
+  ItemValue answer;   // of the DERIVED hook when the price is entered
+  int status;         // afterwards
+  const char* shown;  // the label's text afterwards
 };
 void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
@@ -120,17 +119,16 @@ TEST_P(Rule, DecidesTheDerivedItemsStatus) {
 const Variant k20(std::int32_t{20});
 INSTANTIATE_TEST_SUITE_P(
     Cases, Rule,
-    ::testing::Values(
-        RuleCase{"TypedKeepsSixWithTheNewValue", u"5", 6, k20, 6, "       20"},
-        RuleCase{"TypedWithTheSameValueStays", u"20", 6, k20, 6, "       20"},
-        RuleCase{"DerivedBefore", u"5", 7, k20, 7, "       20"},
-        RuleCase{"BeingTypedTurnsSevenEvenWhenEqual", u"20", 1, k20, 7, "       20"},
-        RuleCase{"RefusedTurnsSevenEvenWhenEqual", u"20", 2, k20, 7, "       20"},
-        RuleCase{"ProgramsValueTurnsSeven", u"5", 8, k20, 7, "       20"},
-        RuleCase{"ProgramsNullStaysWhenNullAgain", nullptr, 0, ItemValue::null(), 8,
-                 "         "},
-        RuleCase{"EmptyIsNull", u"5", 7, ItemValue(), 7, "         "},
-        RuleCase{"TypedTakesNullFromEmptyToo", u"5", 6, ItemValue(), 6, "         "}),
+    ::testing::Values(RuleCase{"TypedKeepsSixWithTheNewValue", u"5", 6, k20, 6, "       20"},
+                      RuleCase{"TypedWithTheSameValueStays", u"20", 6, k20, 6, "       20"},
+                      RuleCase{"DerivedBefore", u"5", 7, k20, 7, "       20"},
+                      RuleCase{"BeingTypedTurnsSevenEvenWhenEqual", u"20", 1, k20, 7, "       20"},
+                      RuleCase{"RefusedTurnsSevenEvenWhenEqual", u"20", 2, k20, 7, "       20"},
+                      RuleCase{"ProgramsValueTurnsSeven", u"5", 8, k20, 7, "       20"},
+                      RuleCase{"ProgramsNullStaysWhenNullAgain", nullptr, 0, ItemValue::null(), 8,
+                               "         "},
+                      RuleCase{"EmptyIsNull", u"5", 7, ItemValue(), 7, "         "},
+                      RuleCase{"TypedTakesNullFromEmptyToo", u"5", 6, ItemValue(), 6, "         "}),
     CaseName());
 
 // ---- initial values and the closing derivations -------------------------------------------------

@@ -16,10 +16,10 @@ namespace qx::screen::test {
 namespace {
 
 namespace rt = qx::runtime;
+using qx::testing::Lines;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using qx::testing::Lines;
 
 constexpr int kCode = 0, kName = 1;
 int Pos(int line, int column) { return 4 + 4 * line + column; }
@@ -82,7 +82,8 @@ TEST_F(EditItem, AClearedRequiredItemIsTheProgramsEvenWhenItsCheckRefusesIt) {
   driver.run([&] { incomplete = QX_CompleteC(s(), false); });
   EXPECT_EQ(incomplete, 1);
   EXPECT_EQ(pp().OpenPos, kCode);
-  EXPECT_THAT(Prompts(), ElementsAre(::testing::HasSubstr("インプットの必要な項目が残っています。")));
+  EXPECT_THAT(Prompts(),
+              ElementsAre(::testing::HasSubstr("インプットの必要な項目が残っています。")));
 }
 
 TEST_F(EditItem, ClearingALineItemRederivesItsLine) {
@@ -195,7 +196,7 @@ TEST_F(EditItem, TheEditMenuHookIsGivenTheCode) {
 // statements and the values first.
 struct CompleteCase {
   const char* name;
-  std::vector<std::pair<int, const char16_t*>> statements;  // index, replacement
+  std::vector<std::pair<int, const char16_t*>> statements;               // index, replacement
   std::vector<std::pair<const char16_t*, const char16_t*>> head_values;  // Set_ after loading
   const char16_t* line0_qty;  // Set_ on line 0; null: as loaded
   int incomplete;

@@ -193,13 +193,13 @@ TEST_F(Handlers, ALinePastTheOpenLinesShowsCursorOnceAndTheFocusGoesBack) {
 enum Cmd { Insert, Delete, Clear };
 struct LineCase {
   const char* name;
-  int lines;               // lines in use at the start (quantities 1, 2, ...)
-  int blank;               // the pending blank line at the start; -1 none
-  int row;                 // the cursor's row (top line 0)
+  int lines;  // lines in use at the start (quantities 1, 2, ...)
+  int blank;  // the pending blank line at the start; -1 none
+  int row;    // the cursor's row (top line 0)
   Cmd cmd;
   std::vector<int> after;  // quantities afterwards, 0 blank
   int blank_after;
-  const char* box;         // the message shown instead; empty none
+  const char* box;  // the message shown instead; empty none
 };
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -226,18 +226,36 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LineCommand,
     ::testing::Values(
         LineCase{"insert in the middle", 3, -1, 1, Insert, {1, 0, 2, 3}, 1, ""},
-        LineCase{"insert below a blank line moves it next to the cursor line", 3, 0, 2, Insert,
-                 {2, 0, 3}, 1, ""},
+        LineCase{"insert below a blank line moves it next to the cursor line",
+                 3,
+                 0,
+                 2,
+                 Insert,
+                 {2, 0, 3},
+                 1,
+                 ""},
         LineCase{"insert while one line is free", 5, -1, 1, Insert, {1, 0, 2, 3, 4, 5}, 1, ""},
-        LineCase{"insert into a full body", 6, -1, 1, Insert, {1, 2, 3, 4, 5, 6}, -1,
+        LineCase{"insert into a full body",
+                 6,
+                 -1,
+                 1,
+                 Insert,
+                 {1, 2, 3, 4, 5, 6},
+                 -1,
                  "ボディ部に余裕がない"},
         LineCase{"delete in the middle", 3, -1, 1, Delete, {1, 3}, -1, ""},
         LineCase{"delete the only line", 1, -1, 0, Delete, {}, -1, ""},
-        LineCase{"delete below a blank line", 3, 0, 1, Delete, {0, 2, 3}, 0,
-                 "初期化された明細行を削除"},
+        LineCase{
+            "delete below a blank line", 3, 0, 1, Delete, {0, 2, 3}, 0, "初期化された明細行を削除"},
         LineCase{"clear in the middle", 3, -1, 1, Clear, {1, 0, 3}, 1, ""},
         LineCase{"clear the last line in use", 3, -1, 2, Clear, {1, 2}, -1, ""},
-        LineCase{"clear while a blank line is pending", 3, 0, 1, Clear, {0, 2, 3}, 0,
+        LineCase{"clear while a blank line is pending",
+                 3,
+                 0,
+                 1,
+                 Clear,
+                 {0, 2, 3},
+                 0,
                  "初期化された明細行を削除"}),
     CaseName());
 
@@ -316,7 +334,8 @@ TEST_F(Handlers, AfterCancelAnsweredCancelTheArrivalBouncesAndTheLeaveTakesNoVal
   EXPECT_EQ(Calls("HD_Code.Check"), 1) << "the next leave is ordinary again";
 }
 
-// ---- item help ---------------------------------------------------------------------------------------
+// ---- item help
+// ---------------------------------------------------------------------------------------
 
 TEST_F(Handlers, HelpCallsTheItemsHookOrSaysThereIsNone) {
   StartWith(0);

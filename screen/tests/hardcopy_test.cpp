@@ -22,7 +22,8 @@ class Hardcopy : public CursorTest {
  protected:
   Hardcopy() {
     fm::MenuItem& ctrl = form.form.add_menu(u"MN_Ctrl", u"主操作(&F&ｼ)");
-    hardcopy = &form.form.add_menu(u"MN_Hardcopy", u"ハードコピー(&P&ﾊ)", &ctrl, {'P', fm::CtrlMask});
+    hardcopy =
+        &form.form.add_menu(u"MN_Hardcopy", u"ハードコピー(&P&ﾊ)", &ctrl, {'P', fm::CtrlMask});
     screen = std::make_unique<Screen>(def, app.hooks, form.binding());
     WireForm(*screen);
     WireAppForm(*screen);
@@ -67,7 +68,8 @@ TEST_F(Hardcopy, AFailedPrintShowsHardcopyErrorWithItsReason) {
 
   EXPECT_EQ(driver.prints().size(), 1u);
   ASSERT_EQ(driver.boxes().size(), 2u);
-  EXPECT_EQ(u8(driver.boxes()[1].box.prompt), "印刷の準備がなされていません。(プリンタが応答しません。)");
+  EXPECT_EQ(u8(driver.boxes()[1].box.prompt),
+            "印刷の準備がなされていません。(プリンタが応答しません。)");
   EXPECT_EQ(driver.boxes()[1].box.style, fm::vbOKOnly | fm::vbCritical);
   EXPECT_EQ(form.form.MousePointer(), fm::vbArrow);
   // The error was handled: a later box does not read it again.
@@ -98,15 +100,17 @@ TEST_P(HardcopySaved, ACopySavedToAFileIsNamedInTheMessageLine) {
   driver.print_result({{}, GetParam().saved_to});
   CtrlP({fm::vbOK});
   EXPECT_EQ(driver.boxes().size(), 1u);
-  EXPECT_EQ(u8(form.message->Caption()), " ハードコピーを hardcopy-20261215-090507.pdf に保存しました。");
+  EXPECT_EQ(u8(form.message->Caption()),
+            " ハードコピーを hardcopy-20261215-090507.pdf に保存しました。");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, HardcopySaved,
-    ::testing::Values(SavedCase{"a folder with slashes", u"/opt/受注/hardcopy-20261215-090507.pdf"},
-                      SavedCase{"a folder with backslashes", u"C:\\受注\\hardcopy-20261215-090507.pdf"},
-                      SavedCase{"no folder", u"hardcopy-20261215-090507.pdf"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Folders, HardcopySaved,
+                         ::testing::Values(SavedCase{"a folder with slashes",
+                                                     u"/opt/受注/hardcopy-20261215-090507.pdf"},
+                                           SavedCase{"a folder with backslashes",
+                                                     u"C:\\受注\\hardcopy-20261215-090507.pdf"},
+                                           SavedCase{"no folder", u"hardcopy-20261215-090507.pdf"}),
+                         CaseName());
 
 TEST_F(Hardcopy, NothingHappensBeforeTheScreenIsReady) {
   Load();

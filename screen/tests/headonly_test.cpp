@@ -48,8 +48,12 @@ class HeadOnlyCommands : public HeadOnlyTest {
     Arrive(kNameCtl);
     TypeOver(u"田中");
   }
-  void Execute() { driver.run([&] { QX_CmdResult(s(), QX_ExecuteSafe(s())); }); }
-  void Delete() { driver.run([&] { QX_CmdResult(s(), QX_DeleteCm(s())); }); }
+  void Execute() {
+    driver.run([&] { QX_CmdResult(s(), QX_ExecuteSafe(s())); });
+  }
+  void Delete() {
+    driver.run([&] { QX_CmdResult(s(), QX_DeleteCm(s())); });
+  }
   std::string Name() { return u8(qx::text::RTrim(item(1).Text)); }
   std::vector<std::string> asked;  // the message keys, upper-cased
   // The control index holding the focus; -1 the cursor-rest box, -2 anything else.
@@ -196,11 +200,10 @@ TEST_F(HeadOnlyCommands, EnterInTheRestBoxOfADisplayScreenSelectsOnTheNextTick) 
   EXPECT_THAT(app.calls, ::testing::Contains("Select"));
 }
 
-
 struct AnswerCase {
   const char* name;
-  int mode;     // the mode the command starts in
-  char cmd;     // 'X' execute, 'D' delete
+  int mode;  // the mode the command starts in
+  char cmd;  // 'X' execute, 'D' delete
   Variant answer;
   int mode_after, keep;
   const char* shown;  // the name item afterwards
@@ -228,25 +231,25 @@ const Variant kTrue(true), kFalse(false);
 Variant Code(int n) { return Variant(std::int16_t(n)); }
 INSTANTIATE_TEST_SUITE_P(
     HeadOnly, HeadOnlyAnswers,
-    ::testing::Values(
-        AnswerCase{"Append1SelectsTheRecordWritten", A, 'X', Code(1), U, 0, "田中"},
-        AnswerCase{"Append2Updates", A, 'X', Code(2), U, 0, "田中"},
-        AnswerCase{"Append3Displays", A, 'X', Code(3), D, 0, "田中"},
-        AnswerCase{"Append4Updates", A, 'X', Code(4), U, 0, "田中"},
-        AnswerCase{"AppendTrueClearsForTheNextRecord", A, 'X', kTrue, A, 0, ""},
-        AnswerCase{"Append1002UpdatesKeeping", A, 'X', Code(1002), U, 1000, "田中"},
-        AnswerCase{"Update1SelectsTheRecordWritten", U, 'X', Code(1), U, 0, "田中"},
-        AnswerCase{"Update2MovesOn", U, 'X', Code(2), U, 0, "佐藤"},
-        AnswerCase{"Update3Displays", U, 'X', Code(3), D, 0, "田中"},
-        AnswerCase{"Update4MovesOn", U, 'X', Code(4), U, 0, "佐藤"},
-        AnswerCase{"UpdateTrueAppends", U, 'X', kTrue, A, 0, ""},
-        AnswerCase{"Update1002StaysKeeping", U, 'X', Code(1002), U, 1000, "田中"},
-        AnswerCase{"DeleteTrueAppends", U, 'D', kTrue, A, 0, ""},
-        AnswerCase{"DeleteFalseStays", U, 'D', kFalse, U, 0, "田中"},
-        AnswerCase{"Delete4MovesOn", U, 'D', Code(4), U, 0, "鈴木"}),
+    ::testing::Values(AnswerCase{"Append1SelectsTheRecordWritten", A, 'X', Code(1), U, 0, "田中"},
+                      AnswerCase{"Append2Updates", A, 'X', Code(2), U, 0, "田中"},
+                      AnswerCase{"Append3Displays", A, 'X', Code(3), D, 0, "田中"},
+                      AnswerCase{"Append4Updates", A, 'X', Code(4), U, 0, "田中"},
+                      AnswerCase{"AppendTrueClearsForTheNextRecord", A, 'X', kTrue, A, 0, ""},
+                      AnswerCase{"Append1002UpdatesKeeping", A, 'X', Code(1002), U, 1000, "田中"},
+                      AnswerCase{"Update1SelectsTheRecordWritten", U, 'X', Code(1), U, 0, "田中"},
+                      AnswerCase{"Update2MovesOn", U, 'X', Code(2), U, 0, "佐藤"},
+                      AnswerCase{"Update3Displays", U, 'X', Code(3), D, 0, "田中"},
+                      AnswerCase{"Update4MovesOn", U, 'X', Code(4), U, 0, "佐藤"},
+                      AnswerCase{"UpdateTrueAppends", U, 'X', kTrue, A, 0, ""},
+                      AnswerCase{"Update1002StaysKeeping", U, 'X', Code(1002), U, 1000, "田中"},
+                      AnswerCase{"DeleteTrueAppends", U, 'D', kTrue, A, 0, ""},
+                      AnswerCase{"DeleteFalseStays", U, 'D', kFalse, U, 0, "田中"},
+                      AnswerCase{"Delete4MovesOn", U, 'D', Code(4), U, 0, "鈴木"}),
     CaseName());
 
-// ---- the item clear ------------------------------------------------------------------------------
+// ---- the item clear
+// ------------------------------------------------------------------------------
 
 TEST_F(HeadOnlyCommands, AClearedHeadItemTakesStatusEightAndKeepsItsValueForTheRestore) {
   Start();
@@ -306,7 +309,8 @@ TEST_F(HeadOnlyCommands, ARelationOverAnOpenItemAsksForTheErrorFirstAndGoesThere
   EXPECT_EQ(FocusIndex(), kCodeCtl) << "the cursor goes to the first item in error";
 }
 
-// ---- the caret on arrival ------------------------------------------------------------------------
+// ---- the caret on arrival
+// ------------------------------------------------------------------------
 
 // Without the caret-to-the-end option a right-aligned amount takes the caret on its first digit
 // and a left-aligned item at its start.
@@ -320,7 +324,8 @@ TEST_F(HeadOnlyCommands, WithoutTheCaretToTheEndOptionTheCaretGoesToTheFirstChar
   EXPECT_EQ(form.name->SelStart(), 0);
 }
 
-// ---- a second load --------------------------------------------------------------------------------
+// ---- a second load
+// --------------------------------------------------------------------------------
 
 TEST_F(HeadOnlyCommands, ASecondLoadKeepsSlotControlBaseAndItemTableAndShowsTheFirstRecord) {
   // another window keeps the program running when this one closes

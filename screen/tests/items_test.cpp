@@ -76,21 +76,21 @@ constexpr const char16_t* kRight4 = u"HV_Memo 0000 name 4 4 - R - N - - 1 -";
 constexpr const char16_t* kLeft0 = u"HV_Memo 0000 name 0 0 - L - N - - 1 -";
 INSTANTIATE_TEST_SUITE_P(
     Cases, Field,
-    ::testing::Values(
-        FieldCase{"NullIsBlanks", kLeft4, nullptr, u"abcd", u"    "},
-        FieldCase{"NullRightIsBlanks", kRight4, nullptr, u"", u"    "},
-        FieldCase{"LeftIsPadded", kLeft4, u"ab", u"xxxx", u"ab  "},
-        FieldCase{"LeftWiderIsWhole", kLeft4, u"abcdef", u"xxxx", u"abcdef"},
-        FieldCase{"RightIgnoresTheFieldsText", kRight4, u"12", u"abcd", u"  12"},
-        FieldCase{"RightInAWiderField", kRight4, u"12", u"abcdef", u"    12"},
-        FieldCase{"RightInANarrowerField", kRight4, u"12", u"ab", u"  12"},
-        FieldCase{"RightWiderKeepsTheLeft", kRight4, u"abcdef", u"xxxx", u"abcd"},
-        FieldCase{"RightWiderInANarrowerField", kRight4, u"abcdef", u"", u"abcd"},
-        FieldCase{"DoubleBytePadsByBytes", kLeft4, u"山", u"xxxx", u"山  "},
-        FieldCase{"DoubleByteRightByBytes", kRight4, u"山", u"xxxx", u"  山"},
-        FieldCase{"ASplitCharacterBecomesABlank", kRight4, u"a山田", u"xxxx", u"a山 "},
-        FieldCase{"NoWidthNull", kLeft0, nullptr, u"xx", u""},
-        FieldCase{"NoWidthWhole", kLeft0, u"abc", u"", u"abc"}),
+    ::testing::Values(FieldCase{"NullIsBlanks", kLeft4, nullptr, u"abcd", u"    "},
+                      FieldCase{"NullRightIsBlanks", kRight4, nullptr, u"", u"    "},
+                      FieldCase{"LeftIsPadded", kLeft4, u"ab", u"xxxx", u"ab  "},
+                      FieldCase{"LeftWiderIsWhole", kLeft4, u"abcdef", u"xxxx", u"abcdef"},
+                      FieldCase{"RightIgnoresTheFieldsText", kRight4, u"12", u"abcd", u"  12"},
+                      FieldCase{"RightInAWiderField", kRight4, u"12", u"abcdef", u"    12"},
+                      FieldCase{"RightInANarrowerField", kRight4, u"12", u"ab", u"  12"},
+                      FieldCase{"RightWiderKeepsTheLeft", kRight4, u"abcdef", u"xxxx", u"abcd"},
+                      FieldCase{"RightWiderInANarrowerField", kRight4, u"abcdef", u"", u"abcd"},
+                      FieldCase{"DoubleBytePadsByBytes", kLeft4, u"山", u"xxxx", u"山  "},
+                      FieldCase{"DoubleByteRightByBytes", kRight4, u"山", u"xxxx", u"  山"},
+                      FieldCase{"ASplitCharacterBecomesABlank", kRight4, u"a山田", u"xxxx",
+                                u"a山 "},
+                      FieldCase{"NoWidthNull", kLeft0, nullptr, u"xx", u""},
+                      FieldCase{"NoWidthWhole", kLeft0, u"abc", u"", u"abc"}),
     CaseName());
 
 TEST_F(Items, AnEmptyItemIsBlanksAsWell) {

@@ -41,8 +41,8 @@ TEST_F(Keys, WhatEachKeyAsksFor) {
     int shift;
     bool ends_entry;  // the item's entry ends (it is being typed, so the step waits)
     int key_after;
-    int kind;         // MoveKind
-    int dir;          // MoveDir; 9: left as it was
+    int kind;  // MoveKind
+    int dir;   // MoveDir; 9: left as it was
   };
   const int C = fm::CtrlMask, S = fm::ShiftMask, A = fm::AltMask;
   const Case cases[] = {
@@ -149,9 +149,9 @@ struct CaretCase {
   int ctl;               // kCode (right-aligned number, digits) or kName (left-aligned text)
   const char16_t* text;  // as the program puts it: "123" shows as "   123", "ABCD" padded to 20
   int caret;
-  bool insert;           // insert entry instead of overwrite
+  bool insert;  // insert entry instead of overwrite
   int key;
-  int want_caret;        // -1: the cursor left the item
+  int want_caret;  // -1: the cursor left the item
   int want_length;
   int want_focus;
 };
@@ -184,11 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CaretCase{"RightInTheText", kName, u"ABCD", 1, false, kR, 2, 1, kName},
         CaretCase{"RightAfterTheLastCharacter", kName, u"ABCD", 20, false, kR, -1, 0, Qty(0)},
-        CaretCase{"RightBeforeTheLastOverwriting", kName, u"ABCD", 19, false, kR, -1, 0,
-                  Qty(0)},
+        CaretCase{"RightBeforeTheLastOverwriting", kName, u"ABCD", 19, false, kR, -1, 0, Qty(0)},
         CaretCase{"RightBeforeTheLastInserting", kName, u"ABCD", 19, true, kR, 20, 0, kName},
-        CaretCase{"RightOnARefusedBlankLeavesTheItem", kCode, u"123", 0, false, kR, -1, 0,
-                  kName},
+        CaretCase{"RightOnARefusedBlankLeavesTheItem", kCode, u"123", 0, false, kR, -1, 0, kName},
         CaretCase{"RightOntoTheNextDigit", kCode, u"123", 3, false, kR, 4, 1, kCode},
         CaretCase{"RightBeforeTheLastOfANumber", kCode, u"123", 5, false, kR, 6, 0, kCode},
         CaretCase{"LeftAfterTheLastOverwritesIt", kName, u"ABCD", 20, true, kL, 19, 1, kName},
@@ -215,10 +213,10 @@ struct DeleteCase {
   const char16_t* statement;  // of HD_Name
   const char16_t* text;       // put by the program
   int caret;
-  int length;                 // selected
-  const char* want;           // the text afterwards
+  int length;        // selected
+  const char* want;  // the text afterwards
   int want_caret;
-  bool typed;                 // the item is being typed afterwards (else nothing changed)
+  bool typed;  // the item is being typed afterwards (else nothing changed)
 };
 void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
 
@@ -260,26 +258,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "山太                ", 1, true},
         DeleteCase{"TheWholeTextSelected", kText20, u"ABCD", 0, 20, "                    ", 0,
                    true},
-        DeleteCase{"ANumberLosesTheDigitBeforeTheCaret", kNumb6, u"123", 6, 0, "    12", 6,
-                   true},
+        DeleteCase{"ANumberLosesTheDigitBeforeTheCaret", kNumb6, u"123", 6, 0, "    12", 6, true},
         DeleteCase{"ANumberLosesTheSelectedDigit", kNumb6, u"123", 5, 1, "    12", 5, true},
         DeleteCase{"ANumberDeletedToZeroIsBlank", kNumb6, u"10", 5, 0, "      ", 6, true},
-        DeleteCase{"ThePointJoinsTheDigits", u"HD_Name 2222 numb 7 7 - R - 0 - - 1 -", u"12.5",
-                   6, 0, "    125", 6, true},
+        DeleteCase{"ThePointJoinsTheDigits", u"HD_Name 2222 numb 7 7 - R - 0 - - 1 -", u"12.5", 6,
+                   0, "    125", 6, true},
         DeleteCase{"ThePointOfAnUnsignedNumberThatStillFits",
                    u"HD_Name 2222 numb 5 5 - R - 0 #,##0.0 - 1 -", u"999.9", 4, 0, "9,999", 4,
                    true},
         DeleteCase{"ALeftNumberDeletedToZeroIsBlank", u"HD_Name 2222 numb 4 4 - L - 0 - - 1 -",
                    u"10", 0, 0, "    ", 0, true},
-        DeleteCase{"AnItemWithoutALength", u"HD_Name 2222 name 0 0 - L - N - - 1 -", u"ABC", 1,
-                   0, "AC", 1, true},
+        DeleteCase{"AnItemWithoutALength", u"HD_Name 2222 name 0 0 - L - N - - 1 -", u"ABC", 1, 0,
+                   "AC", 1, true},
         DeleteCase{"AFixedItemPutsABlankAndSkipsRefusedCharacters",
                    u"HD_Name 2222 code 8 8 - L Y Z - - 1 -", u"1234-567", 3, 1, "123 -567", 5,
                    true},
         DeleteCase{"AFixedItemWhoseClassRefusesBlanks", u"HD_Name 2222 code 8 8 - L Y 0 - - 1 -",
                    u"12345678", 3, 1, "12345678", 3, false},
-        DeleteCase{"AnItemOfClassDash", u"HD_Name 2222 name 20 20 - L - - - - 1 -", u"ABCD", 1,
-                   0, "ABCD                ", 1, false}),
+        DeleteCase{"AnItemOfClassDash", u"HD_Name 2222 name 20 20 - L - - - - 1 -", u"ABCD", 1, 0,
+                   "ABCD                ", 1, false}),
     CaseName());
 
 TEST_F(Keys, DeletingThePointOfASignedNumberThatWouldNotFitBeeps) {
@@ -357,9 +354,7 @@ TEST_P(Enter, ChecksWhatMayBeEnteredAndMovesOn) {
                                   // refused, so the cursor is there first
       driver.run([&] { pp().BlankLine1 = 0; });
       break;
-    case Before::BlankLineFilled:
-      driver.run([&] { Set_(s(), u"BD_Qty", 1, u"8"); });
-      break;
+    case Before::BlankLineFilled: driver.run([&] { Set_(s(), u"BD_Qty", 1, u"8"); }); break;
     case Before::ItemTakesNoInput:  // as an application's hook may decide
       driver.run([&] { QX_InOutModeM(s(), u"Name", u"2220"); });
       break;
@@ -377,15 +372,14 @@ TEST_P(Enter, ChecksWhatMayBeEnteredAndMovesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Enter,
-    ::testing::Values(
-        EnterCase{"ChecksTheItemAndMovesOn", 3, -1, kCode, Before::Nothing, kName,
-                  "HD_Code.Check", true, -1},
-        EnterCase{"BelowTheOpenLinesGoesUpOntoThem", 2, -1, Qty(2), Before::FreeLineCloses,
-                  Qty(1), "BD_Qty.Check", false, 0},
-        EnterCase{"OnTheFilledBlankLineEndsItsBlankness", 3, 1, Qty(1), Before::BlankLineFilled,
-                  Price(1), "BD_Qty.Check", true, -1},
-        EnterCase{"OnAnItemThatTakesNoInputMovesOnQuietly", 3, -1, kName,
-                  Before::ItemTakesNoInput, Qty(0), nullptr, false, -1}),
+    ::testing::Values(EnterCase{"ChecksTheItemAndMovesOn", 3, -1, kCode, Before::Nothing, kName,
+                                "HD_Code.Check", true, -1},
+                      EnterCase{"BelowTheOpenLinesGoesUpOntoThem", 2, -1, Qty(2),
+                                Before::FreeLineCloses, Qty(1), "BD_Qty.Check", false, 0},
+                      EnterCase{"OnTheFilledBlankLineEndsItsBlankness", 3, 1, Qty(1),
+                                Before::BlankLineFilled, Price(1), "BD_Qty.Check", true, -1},
+                      EnterCase{"OnAnItemThatTakesNoInputMovesOnQuietly", 3, -1, kName,
+                                Before::ItemTakesNoInput, Qty(0), nullptr, false, -1}),
     CaseName());
 
 // ---- function keys ------------------------------------------------------------------------------

@@ -320,8 +320,10 @@ TEST_F(PickListHandlers, CancelAnswersNullAndHidesTheList) {
     });
     ASSERT_EQ(pp().SlistResult, ItemValue(u"250"));
     ShowModal([by_key](Driver& u, PriceList& l) {
-      if (by_key) u.key(fm::VK_ESCAPE);
-      else u.click(l.no_select);
+      if (by_key)
+        u.key(fm::VK_ESCAPE);
+      else
+        u.click(l.no_select);
     });
     EXPECT_TRUE(pp().SlistResult.is_null());
   }

@@ -56,8 +56,7 @@ struct ReadingForm {
   }
 
   fm::Form& form;
-  fm::TextBox *code = nullptr, *name = nullptr, *kana = nullptr, *remark = nullptr,
-              *rest = nullptr;
+  fm::TextBox *code = nullptr, *name = nullptr, *kana = nullptr, *remark = nullptr, *rest = nullptr;
   fm::Label *mode = nullptr, *message = nullptr;
   fm::CommandButton* execute = nullptr;
   fm::Timer* timer = nullptr;
@@ -76,10 +75,9 @@ ScreenDef ReadingDefinition() {
   d.form_file = u"READING.FRM";
   d.form_name = u"FR_READING";
   d.screen_name = u"READING";
-  d.statements = {u"HD_Code 3300 code 4 - A L N 0 - - 1 -",
-                  u"HD_Name 3003 name 10 - - L N N - - 1 -",
-                  u"HD_Kana 3003 name 12 - - L N K - - 1 -",
-                  u"HD_Remark 2002 name 10 - - L N N - - 1 -"};
+  d.statements = {
+      u"HD_Code 3300 code 4 - A L N 0 - - 1 -", u"HD_Name 3003 name 10 - - L N N - - 1 -",
+      u"HD_Kana 3003 name 12 - - L N K - - 1 -", u"HD_Remark 2002 name 10 - - L N N - - 1 -"};
   d.timer_ms = 5;
   d.reading = ReadingDef{u"HD_Name", u"HD_Kana"};
   d.policy.start = StartCommand::Append;
@@ -138,7 +136,8 @@ class Reading : public qx::runtime::test::RuntimeTest {
   std::vector<std::u16string> pieces;
 };
 
-// ---- the reading table ---------------------------------------------------------------------------
+// ---- the reading table
+// ---------------------------------------------------------------------------
 
 struct ReadingCase {
   const char* name;
@@ -162,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"typed ABC gives ABC", [](auto& d, auto&) { d.type(u"ABC"); }, u"ABC"},
         ReadingCase{"the double-byte blank adds one single-byte blank",
                     [](auto& d, auto&) { d.type(u"A　B"); }, u"A B"},
-        ReadingCase{"a commit adds its reading",
-                    [](auto& d, auto&) { d.ime(u"山田", u"ﾔﾏﾀﾞ"); }, u"ﾔﾏﾀﾞ"},
+        ReadingCase{"a commit adds its reading", [](auto& d, auto&) { d.ime(u"山田", u"ﾔﾏﾀﾞ"); },
+                    u"ﾔﾏﾀﾞ"},
         ReadingCase{"two commits add their readings in order",
                     [](auto& d, auto&) { d.ime(u"山田", u"ﾔﾏﾀﾞ").ime(u"太郎", u"ﾀﾛｳ"); },
                     u"ﾔﾏﾀﾞﾀﾛｳ"},
@@ -183,12 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& d, auto&) { d.ime(u"A　B", u"A B"); }, u"A B"},
         ReadingCase{"a double-byte blank committed adds one blank",
                     [](auto& d, auto&) { d.type(u"A").ime(u"　", u" ").type(u"B"); }, u"A B"},
-        ReadingCase{"cursor keys add nothing",
-                    [](auto& d, auto&) {
-                      d.type(u"AB").key(fm::VK_LEFT).key(fm::VK_RIGHT).key(fm::VK_HOME).key(
-                          fm::VK_END);
-                    },
-                    u"AB"},
+        ReadingCase{
+            "cursor keys add nothing",
+            [](auto& d, auto&) {
+              d.type(u"AB").key(fm::VK_LEFT).key(fm::VK_RIGHT).key(fm::VK_HOME).key(fm::VK_END);
+            },
+            u"AB"},
         ReadingCase{"backspace does not shorten the reading",
                     [](auto& d, auto&) { d.type(u"ABC").key(fm::VK_BACK); }, u"ABC"},
         ReadingCase{"a name typed blank makes the reading null",
@@ -196,14 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt},
         ReadingCase{"a blank typed first adds nothing", [](auto& d, auto&) { d.type(u" "); },
                     std::nullopt},
-        ReadingCase{"after a blanked name the reading starts again",
-                    [](auto& d, auto&) {
-                      d.type(u"AB").key(fm::VK_BACK).key(fm::VK_BACK).type(u"C");
-                    },
-                    u"C"}),
+        ReadingCase{
+            "after a blanked name the reading starts again",
+            [](auto& d, auto&) { d.type(u"AB").key(fm::VK_BACK).key(fm::VK_BACK).type(u"C"); },
+            u"C"}),
     CaseName());
 
-// ---- single behaviours ---------------------------------------------------------------------------
+// ---- single behaviours
+// ---------------------------------------------------------------------------
 
 TEST_F(Reading, ACommitAddsItsReadingOnceThoughItRaisesSeveralChanges) {
   Start();
@@ -213,8 +212,8 @@ TEST_F(Reading, ACommitAddsItsReadingOnceThoughItRaisesSeveralChanges) {
   driver.ime(u"山田", u"ﾔﾏﾀﾞ");
   EXPECT_GE(NameChanges(), 2);
   EXPECT_EQ(Kana(), u"ﾔﾏﾀﾞ");
-  EXPECT_THAT(api.calls, Contains("ImmGetCompositionStringA " + std::to_string(form.name->hwnd()) +
-                                  " 512 0"));
+  EXPECT_THAT(api.calls,
+              Contains("ImmGetCompositionStringA " + std::to_string(form.name->hwnd()) + " 512 0"));
 }
 
 TEST_F(Reading, AKeyTheRuntimeRefusesAddsNothing) {
@@ -267,7 +266,8 @@ TEST_F(Reading, TypingIntoTheReadingItselfOvertypesIt) {
   EXPECT_TRUE(pieces.empty());
 }
 
-// ---- the input-method context ---------------------------------------------------------------------
+// ---- the input-method context
+// ---------------------------------------------------------------------
 
 TEST_F(Reading, TheNameKeepsItsContextWhileItHasTheCursor) {
   Start();
@@ -279,8 +279,8 @@ TEST_F(Reading, TheNameKeepsItsContextWhileItHasTheCursor) {
   api.calls.clear();
   driver.click(*form.remark);
   EXPECT_EQ(pp().ImeContext, 0);
-  EXPECT_THAT(api.calls, Contains("ImmReleaseContext " + std::to_string(hwnd) + " " +
-                                  std::to_string(hwnd)));
+  EXPECT_THAT(api.calls,
+              Contains("ImmReleaseContext " + std::to_string(hwnd) + " " + std::to_string(hwnd)));
 }
 
 TEST_F(Reading, OtherItemsTakeNoContext) {
@@ -296,12 +296,13 @@ TEST_F(Reading, ClosingTheFormReleasesTheContextTheNameKeeps) {
   ToName();
   api.calls.clear();
   driver.close(form.form);
-  EXPECT_THAT(api.calls, Contains("ImmReleaseContext " + std::to_string(hwnd) + " " +
-                                  std::to_string(hwnd)));
+  EXPECT_THAT(api.calls,
+              Contains("ImmReleaseContext " + std::to_string(hwnd) + " " + std::to_string(hwnd)));
   EXPECT_EQ(pp().ImeContext, 0);
 }
 
-// ---- the input-method key ------------------------------------------------------------------------
+// ---- the input-method key
+// ------------------------------------------------------------------------
 
 TEST_F(Reading, EveryKeyClearsTheInputMethodKeyAndKey229SetsIt) {
   Start();

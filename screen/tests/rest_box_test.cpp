@@ -43,8 +43,8 @@ TEST_F(RestBox, InDisplayModeTheBoxKeysScroll) {
     driver.key(c.key);
     if (c.top >= 0) {
       EXPECT_EQ(pp().TopLine1, c.top) << c.key;
-    }
-    else EXPECT_GT(pp().TopLine1, 0) << c.key;
+    } else
+      EXPECT_GT(pp().TopLine1, 0) << c.key;
     EXPECT_EQ(FocusIndex(), -1) << c.key;
   }
 }

@@ -44,8 +44,10 @@ TEST_P(Select, TheAnswerChoosesTheMode) {
   def.policy.code2_display = c.code2_display;
   app.records = {{7, u"山田", false, {{1, 10}}}};
   app.current = 0;
-  if (c.answer) app.Script("Select", {Variant(std::int16_t(*c.answer))});
-  else app.hooks.form.erase(FormEvent::Select);
+  if (c.answer)
+    app.Script("Select", {Variant(std::int16_t(*c.answer))});
+  else
+    app.hooks.form.erase(FormEvent::Select);
   Start();  // append mode, cleared
   driver.key(fm::VK_F5);
 

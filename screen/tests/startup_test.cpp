@@ -159,8 +159,8 @@ TEST_F(Startup, ActivateShowsTheRowsTheWindowHasRoomFor) {
 
 // The tool's pitches: rows 285 apart at design, 270 shown, the half 142.5 rounded half to even.
 struct SnapCase {
-  int offset;     // row-0 control below the row top
-  int snapped;    // its Top afterwards, from the row top
+  int offset;   // row-0 control below the row top
+  int snapped;  // its Top afterwards, from the row top
 };
 void PrintTo(const SnapCase& c, std::ostream* os) { *os << c.offset << " to " << c.snapped; }
 class Snap : public Startup, public ::testing::WithParamInterface<SnapCase> {};
@@ -276,11 +276,11 @@ TEST_F(Startup, FirstTickOpensReadiesAndAppends) {
   EXPECT_TRUE(pp().Ready);
   // the form's OPEN first, then the items' in position order (a line item once); then the
   // start command clears the screen (initial values, each line's derivations, INIT)
-  EXPECT_THAT(app.calls,
-              ElementsAre("Open", "HD_Code.Open", "BD_Price.Open", "AppendC", "HD_Code.InitVal",
-                          "BD_Amount.Derived 0", "BD_Amount.Derived 1", "BD_Amount.Derived 2",
-                          "BD_Amount.Derived 3", "BD_Amount.Derived 4", "BD_Amount.Derived 5",
-                          "Init"));
+  EXPECT_THAT(
+      app.calls,
+      ElementsAre("Open", "HD_Code.Open", "BD_Price.Open", "AppendC", "HD_Code.InitVal",
+                  "BD_Amount.Derived 0", "BD_Amount.Derived 1", "BD_Amount.Derived 2",
+                  "BD_Amount.Derived 3", "BD_Amount.Derived 4", "BD_Amount.Derived 5", "Init"));
   EXPECT_EQ(pp().OperationMode, rt::kAppend);
   EXPECT_EQ(form.mode->Caption(), u"追加");
   EXPECT_EQ(form.code->Text(), u"     1");
@@ -300,8 +300,8 @@ TEST_F(Startup, ARefusedAppendRunsTheEndCommand) {
   driver.tick(1);
 
   EXPECT_EQ(Prompts(), Lines{"終了します。"});
-  EXPECT_THAT(app.calls, ElementsAre("BeginPrg", "Open", "HD_Code.Open", "BD_Price.Open",
-                                     "AppendC", "HD_Code.Close", "BD_Price.Close", "Close"));
+  EXPECT_THAT(app.calls, ElementsAre("BeginPrg", "Open", "HD_Code.Open", "BD_Price.Open", "AppendC",
+                                     "HD_Code.Close", "BD_Price.Close", "Close"));
   EXPECT_TRUE(driver.ended());
   EXPECT_EQ(api.calls.back(), Hwnds("CspPurgeFilterReq", {form.form.hwnd()}));
 }
@@ -326,11 +326,11 @@ TEST_F(Startup, ASelectStartEntersTheModeTheHookChooses) {
 
   // the record is re-checked and its line re-derived
   EXPECT_THAT(app.calls,
-              ElementsAre("BeginPrg", "Open", "HD_Code.Open", "BD_Price.Open", "Select",
-                          "UpdateC", "HD_Code.InitVal", "BD_Amount.Derived 0",
-                          "BD_Amount.Derived 1", "BD_Amount.Derived 2", "BD_Amount.Derived 3",
-                          "BD_Amount.Derived 4", "BD_Amount.Derived 5", "Init", "Current",
-                          "HD_Code.Check", "BD_Amount.Derived 0"));
+              ElementsAre("BeginPrg", "Open", "HD_Code.Open", "BD_Price.Open", "Select", "UpdateC",
+                          "HD_Code.InitVal", "BD_Amount.Derived 0", "BD_Amount.Derived 1",
+                          "BD_Amount.Derived 2", "BD_Amount.Derived 3", "BD_Amount.Derived 4",
+                          "BD_Amount.Derived 5", "Init", "Current", "HD_Code.Check",
+                          "BD_Amount.Derived 0"));
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(form.mode->Caption(), u"更新");
   EXPECT_EQ(form.code->Text(), u"     7");
@@ -501,14 +501,18 @@ void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 // Another window keeps the program running when the screen's window closes.
 class Closing : public Startup {
  protected:
-  void SetUp() override { driver.run([&] { session.create_form(u"FR_Other").Show(); }); }
+  void SetUp() override {
+    driver.run([&] { session.create_form(u"FR_Other").Show(); });
+  }
 };
 class Unload : public Closing, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(Unload, TheCloseAnswerDecides) {
   const CloseCase& c = GetParam();
-  if (c.answer) app.Script("Close", {Variant(std::int16_t(*c.answer))});
-  else app.hooks.form.erase(FormEvent::Close);
+  if (c.answer)
+    app.Script("Close", {Variant(std::int16_t(*c.answer))});
+  else
+    app.hooks.form.erase(FormEvent::Close);
   Start();
   app.calls.clear();
   api.calls.clear();
@@ -530,14 +534,14 @@ TEST_P(Unload, TheCloseAnswerDecides) {
     EXPECT_FALSE(form.timer->Enabled());
   }
 }
-INSTANTIATE_TEST_SUITE_P(Answers, Unload,
-                         ::testing::Values(
-                             CloseCase{"MinusOneEnds", -1, true, false, true},
-                             CloseCase{"ZeroKeepsTheWindow", 0, false, true, false},
-                             CloseCase{"OneUnloads", 1, false, false, true},
-                             CloseCase{"TwoUnloadsWithoutPurge", 2, false, false, false},
-                             CloseCase{"WithoutHookUnloads", std::nullopt, false, false, true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Answers, Unload,
+    ::testing::Values(CloseCase{"MinusOneEnds", -1, true, false, true},
+                      CloseCase{"ZeroKeepsTheWindow", 0, false, true, false},
+                      CloseCase{"OneUnloads", 1, false, false, true},
+                      CloseCase{"TwoUnloadsWithoutPurge", 2, false, false, false},
+                      CloseCase{"WithoutHookUnloads", std::nullopt, false, false, true}),
+    CaseName());
 
 TEST_F(Closing, ReleasesAKeptInputMethodContext) {
   Start();

@@ -131,8 +131,8 @@ struct TestForm {
   }
 
   fm::Form& form;
-  fm::TextBox *code = nullptr, *name = nullptr, *qty = nullptr, *price = nullptr,
-              *total = nullptr, *rest = nullptr;
+  fm::TextBox *code = nullptr, *name = nullptr, *qty = nullptr, *price = nullptr, *total = nullptr,
+              *rest = nullptr;
   fm::CheckBox* flag = nullptr;
   fm::Label *amount = nullptr, *mode = nullptr, *message = nullptr;
   fm::CommandButton *execute = nullptr, *cancel = nullptr;
@@ -151,10 +151,8 @@ struct TestForm {
 // ---- the descriptions ---------------------------------------------------------------------------
 
 inline std::vector<std::u16string> HeadStatements() {
-  return {u"HD_Code 3233 numb 6 6 - R - 0 - - 1 -",
-          u"HD_Name 2222 name 20 20 - L - N - - 1 -",
-          u"HD_Flag 2222 code 1 1 - L - 0 - - 1 K",
-          u"HV_Memo 0000 name 10 10 - L - N - - 1 -"};
+  return {u"HD_Code 3233 numb 6 6 - R - 0 - - 1 -", u"HD_Name 2222 name 20 20 - L - N - - 1 -",
+          u"HD_Flag 2222 code 1 1 - L - 0 - - 1 K", u"HV_Memo 0000 name 10 10 - L - N - - 1 -"};
 }
 
 inline ScreenDef LinesDef() {
@@ -167,11 +165,10 @@ inline ScreenDef LinesDef() {
   d.LastLine1 = 5;
   d.LastRow1 = 3;
   d.statements = HeadStatements();
-  for (const char16_t* s : {u"BD_Qty 3333 numb 4 4 - R - 0 - - 1 -",
-                            u"BD_Price 2222 numb 7 7 - R - 0 - - 1 -",
-                            u"BD_Amount 0000 numb 9 9 - R - 0 - - 1 o",
-                            u"BV_Note 0000 name 8 8 - L - N - - 1 -",
-                            u"TL_Total 0000 numb 10 10 - R - 0 - - 1 o"})
+  for (const char16_t* s :
+       {u"BD_Qty 3333 numb 4 4 - R - 0 - - 1 -", u"BD_Price 2222 numb 7 7 - R - 0 - - 1 -",
+        u"BD_Amount 0000 numb 9 9 - R - 0 - - 1 o", u"BV_Note 0000 name 8 8 - L - N - - 1 -",
+        u"TL_Total 0000 numb 10 10 - R - 0 - - 1 o"})
     d.statements.push_back(s);
   d.FocusBackColor = 0xFFFF;
   d.timer_ms = 1;
@@ -349,8 +346,8 @@ class TestApp {
     if (!lines_) return r;
     for (int line = 0; line < s.pp.UsedLines1; ++line) {
       const ItemValue qty = Get_(s, u"BD_Qty", line), price = Get_(s, u"BD_Price", line);
-      r.lines.push_back({qty.is_null() ? 0 : qx::basic::CLng(qty),
-                         price.is_null() ? 0 : qx::basic::CLng(price)});
+      r.lines.push_back(
+          {qty.is_null() ? 0 : qx::basic::CLng(qty), price.is_null() ? 0 : qx::basic::CLng(price)});
     }
     return r;
   }
@@ -363,9 +360,9 @@ class TestApp {
     });
   }
   void Item(std::u16string_view item, ItemEvent event, ItemValue otherwise = {}) {
-    static const char* const kNames[] = {"Open",    "Close",    "Init", "InitVal", "Skip",
-                                         "Prompt",  "Unprompt", "Check", "Derived", "Furigana",
-                                         "Help",    "Slist",    "Term", "NextCtrl"};
+    static const char* const kNames[] = {"Open",   "Close",    "Init",  "InitVal", "Skip",
+                                         "Prompt", "Unprompt", "Check", "Derived", "Furigana",
+                                         "Help",   "Slist",    "Term",  "NextCtrl"};
     const std::string name = u8(item) + "." + kNames[static_cast<int>(event)];
     hooks.on(item, event, [this, name, otherwise](ItemCall&) {
       calls.push_back(name);

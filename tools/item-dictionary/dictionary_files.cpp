@@ -72,7 +72,8 @@ u16string WithSlash(std::u16string_view folder) {
 
 u16string DictCommandLine(std::u16string_view command_line, std::u16string_view program_folder) {
   if (command_line.empty()) return WithSlash(program_folder) + u16string(DictEntry::kFile);
-  if (command_line.size() >= 4 && qx::text::UCase(command_line.substr(command_line.size() - 4)) == u".DCT")
+  if (command_line.size() >= 4 &&
+      qx::text::UCase(command_line.substr(command_line.size() - 4)) == u".DCT")
     return u16string(command_line);
   return WithSlash(command_line) + u16string(DictEntry::kFile);
 }
@@ -105,7 +106,8 @@ void DictionaryFile::TakeIndexes() {
   const std::shared_ptr<IndexesComing> coming = std::move(coming_);
   std::unique_lock lock(coming->mutex);
   const bool begun = coming->begun;
-  while (begun && !coming->done_changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return coming->done; })) {
+  while (begun && !coming->done_changed.wait_for(lock, std::chrono::milliseconds(10),
+                                                 [&] { return coming->done; })) {
     lock.unlock();
     if (while_waiting) while_waiting();
     lock.lock();
@@ -129,14 +131,11 @@ int DictionaryFile::OpenFile(std::u16string_view path) {
   const Probe probe = Look(path, O_RDWR);
   switch (probe.kind) {
     case Probe::kMissing:
-    case Probe::kEmpty:
-      box(DictMissingText(path), kCriticalIcon);
-      return qx::apps::rfEmpty;
+    case Probe::kEmpty: box(DictMissingText(path), kCriticalIcon); return qx::apps::rfEmpty;
     case Probe::kUnopenable:
       box(DictUnopenableText(path, probe.reason), kCriticalIcon);
       return qx::apps::rfEmpty;
-    case Probe::kThere:
-      break;
+    case Probe::kThere: break;
   }
   u16string open_report;
   file_.on_report = [&open_report](const u16string& m) {
@@ -166,7 +165,8 @@ void DictionaryFile::ScanRec(int32_t& cursor) {
 int DictionaryFile::find(Field f, std::u16string_view key, int32_t* number) {
   TakeIndexes();
   const bool code = f.offset == DictEntry::kCode.offset && f.width == DictEntry::kCode.width;
-  const int32_t n = code ? file_.FindKeyRecord(key) : file_.FindField({f.offset, f.width, true}, key);
+  const int32_t n =
+      code ? file_.FindKeyRecord(key) : file_.FindField({f.offset, f.width, true}, key);
   if (number) *number = n;
   return n ? qx::apps::rfDone : qx::apps::rfNotFound;
 }
@@ -259,14 +259,11 @@ void KeywordFile::OpenFile(std::u16string_view path) {
   const Probe probe = Look(path, O_RDONLY);
   switch (probe.kind) {
     case Probe::kMissing:
-    case Probe::kEmpty:
-      box(KeywordMissingText(path), kExclamationIcon);
-      return;
+    case Probe::kEmpty: box(KeywordMissingText(path), kExclamationIcon); return;
     case Probe::kUnopenable:
       box(KeywordUnopenableText(path, probe.reason), kExclamationIcon);
       return;
-    case Probe::kThere:
-      break;
+    case Probe::kThere: break;
   }
   u16string open_report;
   file_.on_report = [&open_report](const u16string& m) {

@@ -43,7 +43,8 @@ struct DictEntry {
   static constexpr Field kReading{101, 30};  // half-width katakana
   static constexpr Field kCrLf{131, 2};
   // Codes are matched without trailing blanks and without letter case.
-  static constexpr qx::apps::RecordLayout kLayout{kLength, {kCode.offset, kCode.width, true}, u"コード"};
+  static constexpr qx::apps::RecordLayout kLayout{
+      kLength, {kCode.offset, kCode.width, true}, u"コード"};
 };
 
 // One reserved word: a word a code name must not be.
@@ -60,7 +61,8 @@ struct KeywordRecord {
 // The dictionary's path from the command line, taken whole: none names the program folder's
 // Hovak.Dct; one ending in ".DCT" (any case) names that file; any other names a folder, which
 // gets "Hovak.Dct" after its "/" (added when missing). `program_folder` may lack its "/".
-std::u16string DictCommandLine(std::u16string_view command_line, std::u16string_view program_folder);
+std::u16string DictCommandLine(std::u16string_view command_line,
+                               std::u16string_view program_folder);
 
 // The reserved-word file of the program folder.
 std::u16string KeywordPath(std::u16string_view program_folder);

@@ -91,7 +91,8 @@ std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, OrderKeys&& k
 
 }  // namespace
 
-bool EntryList::FillKept(const DictionaryFile& dictionary, Field f, std::shared_ptr<StartRead> read) {
+bool EntryList::FillKept(const DictionaryFile& dictionary, Field f,
+                         std::shared_ptr<StartRead> read) {
   Clear();
   field_ = f;
   width_ = f.width;
@@ -139,7 +140,8 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   }
   order_ = PlaceRuns(std::move(order));
   struct stat st {};
-  if (file_.is_open() && ::fstat(file_.get(), &st) == 0 && FileStateOf(st) == state_) start_aside(false, state_);
+  if (file_.is_open() && ::fstat(file_.get(), &st) == 0 && FileStateOf(st) == state_)
+    start_aside(false, state_);
 }
 
 PlacedFields PlacedFields::Packed(std::string packed, size_t width) {
@@ -201,7 +203,8 @@ bool ReadField(int fd, int32_t records, Field f, std::string* fields, std::vecto
     const int32_t n = std::min(kBlock, records - first + 1);
     const size_t want = static_cast<size_t>(n) * length;
     const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
-    if (qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) return false;
+    if (qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want))
+      return false;
     for (int32_t k = 0; k < n; ++k) {
       const char* rec = block.data() + static_cast<size_t>(k) * length;
       if (rec[0] != '1') continue;
@@ -217,9 +220,13 @@ bool ReadField(int fd, int32_t records, Field f, std::string* fields, std::vecto
   return true;
 }
 
-int32_t RecordsOf(const struct stat& st) { return static_cast<int32_t>(st.st_size / DictEntry::kLength); }
+int32_t RecordsOf(const struct stat& st) {
+  return static_cast<int32_t>(st.st_size / DictEntry::kLength);
+}
 
-bool IsCodeField(Field f) { return f.offset == DictEntry::kCode.offset && f.width == DictEntry::kCode.width; }
+bool IsCodeField(Field f) {
+  return f.offset == DictEntry::kCode.offset && f.width == DictEntry::kCode.width;
+}
 
 // A start's read that ended short: the readings' view reads on its own, the indexes are built.
 void FailStartRead(StartRead& read) {
@@ -278,7 +285,7 @@ bool AsciiOnly(const char* bytes, size_t n) {
 // the small letters in capitals: no byte of such a field carries into the next one.
 std::uint64_t Capitals(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint64_t from_a = word + (0x80 - 'a') * kOnes;      // high bit: the byte is 'a' or more
+  const std::uint64_t from_a = word + (0x80 - 'a') * kOnes;  // high bit: the byte is 'a' or more
   const std::uint64_t past_z = word + (0x80 - 'z' - 1) * kOnes;  // high bit: the byte is past 'z'
   return word - (((from_a & ~past_z) & 0x8080808080808080ull) >> 2);  // 0x20 off each small letter
 }
@@ -320,7 +327,9 @@ struct OrderEnd {
   OrderEnd(bool last_lines, size_t n) : last(last_lines), lines(n) {}
   bool later(const Keyed& a, const Keyed& b) const { return last ? b < a : a < b; }
   // Whether a field whose key's first eight bytes are `head` can stay out unmade.
-  bool passes(std::uint64_t head) const { return kept.size() == lines && (last ? head < bar : head > bar); }
+  bool passes(std::uint64_t head) const {
+    return kept.size() == lines && (last ? head < bar : head > bar);
+  }
   void offer(const Keyed& line) {
     const auto order = [this](const Keyed& a, const Keyed& b) { return later(a, b); };
     if (lines == 0 || (kept.size() == lines && !later(line, kept.front()))) return;
@@ -333,7 +342,8 @@ struct OrderEnd {
     if (kept.size() == lines) bar = PaddedHead(kept.front().first);
   }
   void MoveTo(std::vector<Keyed>& out) {
-    out.insert(out.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    out.insert(out.end(), std::make_move_iterator(kept.begin()),
+               std::make_move_iterator(kept.end()));
     kept.clear();
   }
   bool last;
@@ -363,7 +373,8 @@ ListHead HeadOf(int32_t lines, std::vector<Keyed>&& least, std::vector<Keyed>&& 
   std::sort(least.begin(), least.end());
   std::sort(most.begin(), most.end());
   for (size_t i = 0; i < least.size() && i < n; ++i) head.places.push_back(least[i].second);
-  for (size_t i = most.size() - std::min(most.size(), n); i < most.size(); ++i) head.tail.push_back(most[i].second);
+  for (size_t i = most.size() - std::min(most.size(), n); i < most.size(); ++i)
+    head.tail.push_back(most[i].second);
   return head;
 }
 
@@ -373,7 +384,8 @@ ListHead HeadOf(int32_t lines, std::vector<Keyed>&& least, std::vector<Keyed>&& 
 // file is made, so the window shows them long before the whole order is made. Nor is the file
 // mapped: a mapping of a million entries took longer to fault in and take down than the copy,
 // and held up the window's thread while it built the window beside it.
-std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines, const std::atomic<bool>& stop) {
+std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
+                                 const std::atomic<bool>& stop) {
   // A line of the cache each: a thread's counts would else share it with its neighbour's.
   struct alignas(64) Part {
     explicit Part(size_t lines) : first(false, lines), last(true, lines) {}
@@ -393,7 +405,8 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines, const st
     const auto look = [&](const char* record, int32_t place) {
       if (record[0] != '1') return;
       ++part.live;
-      Offer(part.first, part.last, {record + DictEntry::kCode.offset, DictEntry::kCode.width}, place, probe);
+      Offer(part.first, part.last, {record + DictEntry::kCode.offset, DictEntry::kCode.width},
+            place, probe);
     };
     block.resize(static_cast<size_t>(kBlock) * length);
     for (int32_t first = runs[i].first; first <= last && part.ok; first += kBlock) {
@@ -405,7 +418,8 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines, const st
         part.ok = false;
         break;
       }
-      for (int32_t k = 0; k < n; ++k) look(block.data() + static_cast<size_t>(k) * length, first + k);
+      for (int32_t k = 0; k < n; ++k)
+        look(block.data() + static_cast<size_t>(k) * length, first + k);
     }
   });
   int32_t live = 0;
@@ -445,12 +459,14 @@ class HeadAhead {
     const FileHandle file(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct timespec look_at {};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &look_at);
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     if (!file.is_open() || ::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode)) return;
     // A change in the tick of the look could hide from the file's times: the start looks again.
     const std::string state = FileStateOf(before);
     if (!ChangedBefore(state, look_at) || KeptListHead(state, DictEntry::kCode)) return;
-    std::optional<ListHead> head = ReadHead(file.get(), RecordsOf(before), EntryList::kHeadLines, stop_);
+    std::optional<ListHead> head =
+        ReadHead(file.get(), RecordsOf(before), EntryList::kHeadLines, stop_);
     if (!head || ::fstat(file.get(), &after) != 0 || FileStateOf(after) != state) return;
     head_ = std::move(head);
     state_ = state;
@@ -461,7 +477,9 @@ class HeadAhead {
   std::thread thread_;
 };
 
-std::shared_ptr<HeadAhead> LookAhead(const std::string& host_path) { return std::make_shared<HeadAhead>(host_path); }
+std::shared_ptr<HeadAhead> LookAhead(const std::string& host_path) {
+  return std::make_shared<HeadAhead>(host_path);
+}
 
 namespace {
 
@@ -478,7 +496,8 @@ class FieldKeys final : public qx::text::ByteKeys {
     heads_.resize(live_.size() * kHeadWords);
     const std::vector<Stretch> runs = StretchesOf(static_cast<int32_t>(live_.size()));
     InParallel(runs.size(), [&](size_t r) {
-      for (auto i = static_cast<size_t>(runs[r].first - 1); i < static_cast<size_t>(runs[r].last); ++i)
+      for (auto i = static_cast<size_t>(runs[r].first - 1); i < static_cast<size_t>(runs[r].last);
+           ++i)
         for (size_t w = 0; w < kHeadWords; ++w) {
           std::uint32_t left = 0;
           heads_[i * kHeadWords + w] = ReadWord(i, w * 8, left);
@@ -520,7 +539,8 @@ class FieldKeys final : public qx::text::ByteKeys {
     const std::string_view rest = key.substr(std::min(from, key.size()));
     left = static_cast<std::uint32_t>(std::min<size_t>(rest.size(), 9));
     std::uint64_t word = 0;
-    for (size_t k = 0; k < 8; ++k) word = word << 8 | (k < rest.size() ? static_cast<unsigned char>(rest[k]) : 0u);
+    for (size_t k = 0; k < 8; ++k)
+      word = word << 8 | (k < rest.size() ? static_cast<unsigned char>(rest[k]) : 0u);
     return word;
   }
   static constexpr size_t kHeadWords = 2;
@@ -561,7 +581,8 @@ class OnePass {
       p.reading_last.MoveTo(most);
       p = Part(p.first, p.last);
     }
-    readings_head_ = HeadOf(static_cast<int32_t>(count), std::move(least), std::move(most), EntryList::kHeadLines);
+    readings_head_ = HeadOf(static_cast<int32_t>(count), std::move(least), std::move(most),
+                            EntryList::kHeadLines);
     places_ = std::move(places);
     return true;
   }
@@ -615,7 +636,10 @@ class OnePass {
   // A line of the cache each, as ReadHead's.
   struct alignas(64) Part {
     Part(int32_t from, int32_t to)
-        : first(from), last(to), reading_first(false, EntryList::kHeadLines), reading_last(true, EntryList::kHeadLines) {}
+        : first(from),
+          last(to),
+          reading_first(false, EntryList::kHeadLines),
+          reading_last(true, EntryList::kHeadLines) {}
     int32_t first, last;
     std::vector<int32_t> live;
     // Of `live`, those whose code or reading goes the box's own way.
@@ -634,12 +658,14 @@ class OnePass {
     part.live.reserve(static_cast<size_t>(part.last - part.first + 1));
     Keyed probe;
     for (int32_t first = part.first; first <= part.last; first += kBlock) {
-      if (stop.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed)) return failed.store(true);
+      if (stop.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed))
+        return failed.store(true);
       const int32_t n = std::min(kBlock, part.last - first + 1);
       const size_t want = static_cast<size_t>(n) * length;
       const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
       char* block = bytes_.get() + static_cast<size_t>(at);
-      if (qx::winapi::read_all_at(fd, block, want, at) != static_cast<ssize_t>(want)) return failed.store(true);
+      if (qx::winapi::read_all_at(fd, block, want, at) != static_cast<ssize_t>(want))
+        return failed.store(true);
       for (int32_t k = 0; k < n; ++k) {
         const char* rec = block + static_cast<size_t>(k) * length;
         const int32_t place = first + k;
@@ -649,7 +675,8 @@ class OnePass {
         if (GoesTheBoxsWay(rec + DictEntry::kCode.offset, DictEntry::kCode.width))
           part.odd_codes.push_back(part.live.size());
         const std::string_view reading(rec + DictEntry::kReading.offset, DictEntry::kReading.width);
-        if (GoesTheBoxsWay(reading.data(), reading.size())) part.odd_readings.push_back(part.live.size());
+        if (GoesTheBoxsWay(reading.data(), reading.size()))
+          part.odd_readings.push_back(part.live.size());
         Offer(part.reading_first, part.reading_last, reading, place, probe);
         part.live.push_back(place);
       }
@@ -695,7 +722,8 @@ bool EntryList::take_kept_head() {
   return true;
 }
 
-void EntryList::FillAside(const DictionaryFile& dictionary, Field f, std::shared_ptr<StartRead> read) {
+void EntryList::FillAside(const DictionaryFile& dictionary, Field f,
+                          std::shared_ptr<StartRead> read) {
   Clear();
   field_ = f;
   width_ = f.width;
@@ -768,7 +796,8 @@ void EntryList::take(Need need) const {
     return self.phase_.load(std::memory_order_acquire);
   };
   int phase = phase_.load(std::memory_order_acquire);
-  for (auto waited = std::chrono::steady_clock::now(); order_coming_ && need != kNothing && phase < kOrdered;) {
+  for (auto waited = std::chrono::steady_clock::now();
+       order_coming_ && need != kNothing && phase < kOrdered;) {
     if (phase == kHead) {
       phase = head_taken();
       continue;
@@ -822,7 +851,8 @@ void EntryList::take(Need need) const {
   }
   filler_.join();
   // Fields read while this program wrote are taken with its writes over them (`written_`).
-  if (aside_.fields_ok && filled_ && aside_.fields_state == state_) self.fields_ = std::move(aside_.fields);
+  if (aside_.fields_ok && filled_ && aside_.fields_state == state_)
+    self.fields_ = std::move(aside_.fields);
   aside_ = Aside{};
 }
 
@@ -830,13 +860,15 @@ void EntryList::take(Need need) const {
 // sorted), which it hands over first; then the lines' bytes, while the file is in `state` (the
 // order's when it made one). The code view's thread of a start reads for the readings' view and
 // the indexes as well; the readings' view's then takes what it read.
-void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside& out, const std::atomic<bool>& stop,
-                          std::atomic<int>& phase, std::shared_ptr<StartRead> read) {
+void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside& out,
+                          const std::atomic<bool>& stop, std::atomic<int>& phase,
+                          std::shared_ptr<StartRead> read) {
   auto finish = [&](int to) {
     phase.store(to, std::memory_order_release);
     phase.notify_all();
   };
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   if (::fstat(fd, &before) != 0) {
     if (read && IsCodeField(f)) FailStartRead(*read);
     return finish(kDone);
@@ -874,17 +906,20 @@ void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside&
   // The lines' bytes only once the sort's are freed, and of the file as the order is.
   if (FileStateOf(before) != state) return finish(kDone);
   std::string packed;
-  out.fields_ok = ReadField(fd, records, f, &packed, nullptr, nullptr, stop) && ::fstat(fd, &after) == 0;
+  out.fields_ok =
+      ReadField(fd, records, f, &packed, nullptr, nullptr, stop) && ::fstat(fd, &after) == 0;
   out.fields_state = FileStateOf(after);
-  if (out.fields_ok) out.fields = PlacedFields::Packed(std::move(packed), static_cast<size_t>(f.width));
+  if (out.fields_ok)
+    out.fields = PlacedFields::Packed(std::move(packed), static_cast<size_t>(f.width));
   finish(kDone);
 }
 
 // The code view's order goes to the window as soon as it is there (kept: before the read), the
 // readings' view gets its order and fields, the dictionary its indexes; the code view's fields
 // come last. A file changed during the read gives none of them: each is then read on its own.
-bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
-                         const std::function<void(int)>& finish, const std::atomic<int>& phase, StartRead& read) {
+bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& out,
+                         const std::atomic<bool>& stop, const std::function<void(int)>& finish,
+                         const std::atomic<int>& phase, StartRead& read) {
   const std::string state = FileStateOf(before);
   const int32_t records = RecordsOf(before);
   bool codes_kept = !order;
@@ -909,7 +944,8 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
     return true;
   }();
   std::vector<qx::apps::KeyIndex::Made>* made = nullptr;
-  if (read.indexes && !read.indexes->made.empty() && read.indexes->made.front().records() == records)
+  if (read.indexes && !read.indexes->made.empty() &&
+      read.indexes->made.front().records() == records)
     made = &read.indexes->made;
   struct timespec read_at {};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &read_at);
@@ -928,7 +964,8 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
       WaitAfterHeadWhileHeld(stop);
       // The rest of the read once the window has the head, for a while at most: its threads
       // would take the processors the window needs to draw it.
-      for (int i = 0; i < 200 && phase.load(std::memory_order_acquire) == kHead && !stop.load(); ++i)
+      for (int i = 0; i < 200 && phase.load(std::memory_order_acquire) == kHead && !stop.load();
+           ++i)
         std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
   }
@@ -1003,7 +1040,8 @@ bool EntryList::TakeReadings(StartRead& read, Aside& out, const std::atomic<bool
                              const std::function<void(int)>& finish) {
   std::unique_lock lock(read.mutex);
   const auto wait = [&](const bool& flag, const bool& or_flag) {
-    while (!flag && !or_flag && !stop.load()) read.readings_changed.wait_for(lock, std::chrono::milliseconds(10));
+    while (!flag && !or_flag && !stop.load())
+      read.readings_changed.wait_for(lock, std::chrono::milliseconds(10));
     return flag;
   };
   // The first lines as soon as they are there.
@@ -1079,7 +1117,8 @@ int EntryList::fill_position(const std::string& want, int32_t place) const {
   while (lo < hi) {
     const int mid = lo + (hi - lo) / 2;
     const std::string_view k = key(mid, probe);
-    if (std::string_view(want) < k || (std::string_view(want) == k && place < order_[static_cast<size_t>(mid)]))
+    if (std::string_view(want) < k ||
+        (std::string_view(want) == k && place < order_[static_cast<size_t>(mid)]))
       hi = mid;
     else
       lo = mid + 1;
@@ -1200,7 +1239,8 @@ int EntryList::line_coming(int32_t place) {
   std::vector<int> before(runs.size());
   InParallel(runs.size(), [&](size_t r) {
     int n = 0;
-    for (auto i = static_cast<size_t>(runs[r].first - 1); i < static_cast<size_t>(runs[r].last); ++i)
+    for (auto i = static_cast<size_t>(runs[r].first - 1); i < static_cast<size_t>(runs[r].last);
+         ++i)
       n += keys.before(i, me) ? 1 : 0;
     before[r] = n;
   });
@@ -1221,7 +1261,8 @@ int EntryList::line_of(int32_t place) const {
   // A place past the file's records as the list last followed it has no line, unless the list
   // has a line of its own for it; else the lines are looked over one by one: read from a file
   // another program changed, they may stand out of the order of their keys.
-  if (!state_.empty() && static_cast<long long>(place) * DictEntry::kLength > FileStateSize(state_) &&
+  if (!state_.empty() &&
+      static_cast<long long>(place) * DictEntry::kLength > FileStateSize(state_) &&
       !added_.contains(place) && !written_.contains(place))
     return -1;
   return order_.find(place);
@@ -1282,7 +1323,9 @@ PlaceRuns::PlaceRuns(std::vector<int32_t> places) : made_(std::move(places)), si
 }
 
 size_t PlaceRuns::run_of(size_t& i) const {
-  const size_t r = static_cast<size_t>(std::upper_bound(firsts_.begin(), firsts_.end(), i) - firsts_.begin()) - 1;
+  const size_t r =
+      static_cast<size_t>(std::upper_bound(firsts_.begin(), firsts_.end(), i) - firsts_.begin()) -
+      1;
   i -= firsts_[r];
   return r;
 }
@@ -1348,7 +1391,8 @@ int PlaceRuns::find(int32_t place) const {
     const Run& run = runs_[r];
     const int32_t* from = run.owned ? run.own.data() : made_.data() + run.from;
     const int32_t* at = std::find(from, from + run.length, place);
-    if (at != from + run.length) return static_cast<int>(firsts_[r] + static_cast<size_t>(at - from));
+    if (at != from + run.length)
+      return static_cast<int>(firsts_[r] + static_cast<size_t>(at - from));
   }
   return -1;
 }

@@ -77,7 +77,8 @@ struct StartRead {
   bool readings_head = false;
   ListHead reading_head;
   std::shared_ptr<const OrderBasis> reading_basis;
-  bool readings_ordered = false, readings_done = false, readings_ok = false, readings_settled = false;
+  bool readings_ordered = false, readings_done = false, readings_ok = false,
+       readings_settled = false;
   std::vector<int32_t> reading_order;
   PlacedFields reading_fields;
   std::string state;
@@ -213,11 +214,13 @@ class EntryList : public qx::forms::ListSource {
   // This program wrote the entry at `place` (its field as stored now; empty: deleted), the file
   // as `before` until then: a list that followed the file follows the write, its line where a
   // fill would put it now.
-  void follow(const DictionaryFile& dictionary, const std::string& before, int32_t place, std::string_view stored);
+  void follow(const DictionaryFile& dictionary, const std::string& before, int32_t place,
+              std::string_view stored);
   // This program wrote the entry at `place` (its field as stored now; empty: deleted), the file
   // as `before` until then, and the hooks brought the lines in step themselves: a list that
   // followed the file still does.
-  void followed(const DictionaryFile& dictionary, const std::string& before, int32_t place, std::string_view stored);
+  void followed(const DictionaryFile& dictionary, const std::string& before, int32_t place,
+                std::string_view stored);
   // The file's state as the lists compare it.
   static std::string state_of(const DictionaryFile& dictionary);
   // Shown again after the other view: every line as a fill would read it, where it would put it.
@@ -246,13 +249,15 @@ class EntryList : public qx::forms::ListSource {
   };
   // kHeadTaken: the window took the head; the read goes on from there.
   enum Phase : int { kRunning, kHead, kHeadTaken, kOrdered, kDone };
-  static void ReadAside(int fd, std::string state, Field f, bool order, Aside& out, const std::atomic<bool>& stop,
-                        std::atomic<int>& phase, std::shared_ptr<StartRead> read);
+  static void ReadAside(int fd, std::string state, Field f, bool order, Aside& out,
+                        const std::atomic<bool>& stop, std::atomic<int>& phase,
+                        std::shared_ptr<StartRead> read);
   // The start's one read, on the code view's thread, and the readings' view's share of it.
   // False when the file changed after the order's head was handed over: the order is then still
   // to be made.
-  static bool ReadOnce(int fd, const struct stat& before, bool order, Aside& out, const std::atomic<bool>& stop,
-                       const std::function<void(int)>& finish, const std::atomic<int>& phase, StartRead& read);
+  static bool ReadOnce(int fd, const struct stat& before, bool order, Aside& out,
+                       const std::atomic<bool>& stop, const std::function<void(int)>& finish,
+                       const std::atomic<int>& phase, StartRead& read);
   static bool TakeReadings(StartRead& read, Aside& out, const std::atomic<bool>& stop,
                            const std::function<void(int)>& finish);
   bool open_file(const DictionaryFile& dictionary);

@@ -17,8 +17,8 @@ inline constexpr std::u16string_view kIcon = u"hovak.xpm";
 // The entry boxes in item-position order, which is also their design tab order: the katakana
 // reading, the Japanese item name and the alphanumeric code name. The item statements spell
 // these names in capitals.
-inline constexpr std::array<std::u16string_view, 3> kHeadControls = {
-    u"HD_Yomikata", u"HD_Nihongo", u"HD_Eisuuji"};
+inline constexpr std::array<std::u16string_view, 3> kHeadControls = {u"HD_Yomikata", u"HD_Nihongo",
+                                                                     u"HD_Eisuuji"};
 
 // Builds the form in the session, not yet loaded or shown.
 qx::forms::Form& BuildForm(qx::forms::Session& session);

@@ -36,7 +36,9 @@ void ModeColour(Hovak& h, fm::Color colour) {
   if (h.form.BackColor() != colour) h.form.BackColor(colour);
 }
 
-Field KeyFieldOf(ListView view) { return view == kReadingView ? DictEntry::kReading : DictEntry::kCode; }
+Field KeyFieldOf(ListView view) {
+  return view == kReadingView ? DictEntry::kReading : DictEntry::kCode;
+}
 
 // Fills List1 with the key field of the shown view of every live entry, as the file holds it
 // now. A view shown before whose lines still follow the file is not read again, nor one whose
@@ -55,13 +57,15 @@ void FillList(Hovak& h) {
 // The field of the entry at `place` as the file holds it now; empty when it is not live.
 std::string StoredField(Hovak& h, int32_t place, Field f) {
   if (h.dictionary.ReadEntry(place) != qx::apps::rfDone) return {};
-  return std::string(h.dictionary.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
+  return std::string(
+      h.dictionary.record().substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.width)));
 }
 
 // The file's state before this program writes it, both views' lines held as they were read;
 // both views' orders are waited for first, as a write moves lines in both.
 std::string StateBeforeWrite(Hovak& h) {
-  h.WaitDrawn([&h] { return h.lists[kCodeView].ordering() || h.lists[kReadingView].ordering(); }, false);
+  h.WaitDrawn([&h] { return h.lists[kCodeView].ordering() || h.lists[kReadingView].ordering(); },
+              false);
   for (EntryList& lines : h.lists) lines.hold();
   return EntryList::state_of(h.dictionary);
 }
@@ -271,8 +275,8 @@ void SayNotAsRead(Hovak& h, std::u16string_view what) {
     h.Box(u"辞書に見つかりません。（コード " + ShownCode(h) + u"）", kExclamationIcon);
     return;
   }
-  h.Box(u"辞書の項目がほかで変更されたため、" + std::u16string(what) + u"できません。（コード " + ShownCode(h) +
-            u"）",
+  h.Box(u"辞書の項目がほかで変更されたため、" + std::u16string(what) + u"できません。（コード " +
+            ShownCode(h) + u"）",
         kExclamationIcon);
 }
 
@@ -385,15 +389,14 @@ std::u16string CheckText(const ItemValue& code) {
     int code;
     std::u16string_view text;
   };
-  static constexpr Text kTexts[] = {
-      {400, u"「読み」が指定されていません。"},
-      {402, u"「読み」が重複しています。"},
-      {500, u"「項目名」が指定されていません。"},
-      {502, u"「項目名」が重複しています。"},
-      {600, u"英数字の「コード」が指定されていません。"},
-      {601, u"先頭の文字は、英字にしてください。"},
-      {602, u"英数字の「コード」が重複しています。"},
-      {603, u"英数字の「コード」が予約語と重なっています。"}};
+  static constexpr Text kTexts[] = {{400, u"「読み」が指定されていません。"},
+                                    {402, u"「読み」が重複しています。"},
+                                    {500, u"「項目名」が指定されていません。"},
+                                    {502, u"「項目名」が重複しています。"},
+                                    {600, u"英数字の「コード」が指定されていません。"},
+                                    {601, u"先頭の文字は、英字にしてください。"},
+                                    {602, u"英数字の「コード」が重複しています。"},
+                                    {603, u"英数字の「コード」が予約語と重なっています。"}};
   if (qx::basic::IsNumeric(code)) {
     const double n = qx::basic::CDbl(code);
     for (const Text& t : kTexts)
@@ -412,8 +415,10 @@ void AddFormHooks(Hovak& h) {
   sc::Hooks& k = h.hooks;
   k.on(E::BeginPrg, [&h](sc::FormCall&) {
     // The dictionary is the clerk's to name and is never made: only one that is there is held.
-    const std::u16string dictionary = DictCommandLine(h.command_line, qx::text::from_host(h.folder.native()));
-    qx::apps::EndIfAnotherCopyRuns(h.instance_lock_, h.folder, "hovak2", {{qx::text::to_host(dictionary), false}});
+    const std::u16string dictionary =
+        DictCommandLine(h.command_line, qx::text::from_host(h.folder.native()));
+    qx::apps::EndIfAnotherCopyRuns(h.instance_lock_, h.folder, "hovak2",
+                                   {{qx::text::to_host(dictionary), false}});
     return ItemValue();
   });
   k.on(E::Open, [&h](sc::FormCall&) {
@@ -426,8 +431,9 @@ void AddFormHooks(Hovak& h) {
   });
   k.on(E::Current, [&h](sc::FormCall&) { return Bool(h.ShowEntry()); });
   k.on(E::AppendC, [&h](sc::FormCall& c) {
-    if (!qx::apps::AppendModeAllowed(h.dictionary.records(), c.pp.OperationMode,
-                                     [&h](std::u16string_view text) { h.Box(text, kExclamationIcon); }))
+    if (!qx::apps::AppendModeAllowed(
+            h.dictionary.records(), c.pp.OperationMode,
+            [&h](std::u16string_view text) { h.Box(text, kExclamationIcon); }))
       return Bool(false);
     ModeColour(h, kAppendColour);
     return Bool(true);

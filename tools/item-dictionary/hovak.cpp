@@ -121,7 +121,8 @@ Hovak::Hovak(fm::Session& s, std::filesystem::path f, std::u16string line)
     : session(s),
       folder(std::move(f)),
       command_line(std::move(line)),
-      head_ahead(LookAhead(qx::text::to_host(DictCommandLine(command_line, qx::text::from_host(folder.native()))))),
+      head_ahead(LookAhead(
+          qx::text::to_host(DictCommandLine(command_line, qx::text::from_host(folder.native()))))),
       window_(BuiltForm(s)),
       form(*window_),
       list(form.get<fm::ListBox>(u"List1")) {
@@ -130,7 +131,8 @@ Hovak::Hovak(fm::Session& s, std::filesystem::path f, std::u16string line)
   // A check cannot be cancelled: an Esc meanwhile waits for after it.
   dictionary.while_waiting = [this] { session.KeepDrawn(false); };
   for (EntryList& lines : lists) lines.while_waiting = [this] { session.KeepDrawn(false); };
-  line_ends = std::make_unique<qx::apps::LineEndChecks>(form, std::vector{qx::apps::LineEndsOf(dictionary)});
+  line_ends = std::make_unique<qx::apps::LineEndChecks>(
+      form, std::vector{qx::apps::LineEndsOf(dictionary)});
   rt::QX_SetMessageModule(DictionaryMessages());
   AddFormHooks(*this);
   AddItemRules(*this);
@@ -198,8 +200,7 @@ bool Hovak::ShowEntry() {
 }
 
 void Hovak::ToDB() {
-  std::u16string code = dictionary.code(), name = dictionary.name(),
-                 reading = dictionary.reading();
+  std::u16string code = dictionary.code(), name = dictionary.name(), reading = dictionary.reading();
   sc::GetText_(*screen, u"HD_EISUUJI", code);
   sc::GetText_(*screen, u"HD_NIHONGO", name);
   sc::GetText_(*screen, u"HD_YOMIKATA", reading);

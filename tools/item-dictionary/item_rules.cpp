@@ -43,12 +43,9 @@ std::u16string SelectedField(Hovak& h, Of field) {
   DictionaryFile& d = h.dictionary;
   if (!Found(d.ReadEntry(h.entries().place(h.list.ListIndex())))) return {};
   switch (field) {
-    case Of::kCode:
-      return d.code();
-    case Of::kName:
-      return d.name();
-    case Of::kReading:
-      return d.reading();
+    case Of::kCode: return d.code();
+    case Of::kName: return d.name();
+    case Of::kReading: return d.reading();
   }
   return {};
 }
@@ -58,14 +55,12 @@ std::u16string SelectedField(Hovak& h, Of field) {
 ItemValue Taken(Hovak& h, const rt::ScreenBlock& pp, Of field, const std::u16string& value,
                 int duplicate) {
   switch (pp.OperationMode) {
-    case rt::kAppend:
-      return Code(duplicate);
+    case rt::kAppend: return Code(duplicate);
     case rt::kUpdate: {
       const std::u16string own = SelectedField(h, field);
       return Code(!own.empty() && Folded(own) == Folded(value) ? 0 : duplicate);
     }
-    default:
-      return ItemValue();
+    default: return ItemValue();
   }
 }
 

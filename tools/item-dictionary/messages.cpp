@@ -28,8 +28,7 @@ bool Message(rt::ScreenBlock& screen, std::u16string_view key) {
   // Asked also when the execute comes from the menu, where the standard list stays silent.
   if (upper == u"APPEND") return Declined(u"辞書に追加します。", kQuery);
   if (upper == u"DELETECM") return Declined(u"辞書から削除します。", kQuery);
-  if (upper == u"UPDATE")
-    return !screen.NoExecQuery && Declined(u"辞書を更新します。", kQuery);
+  if (upper == u"UPDATE") return !screen.NoExecQuery && Declined(u"辞書を更新します。", kQuery);
   if (upper == u"UPDATE2")
     return Declined(u"何もインプットされていませんが、辞書を更新しますか？", kQuestionQuery);
   for (std::u16string_view silent :

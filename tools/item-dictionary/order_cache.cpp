@@ -84,7 +84,7 @@ FileHandle CacheFolder(bool make) {
   }
   if (make) {
     // The base folder as the user set it up, its missing parts made the user's own.
-    for (size_t at = base.find('/', 1); ; at = base.find('/', at + 1)) {
+    for (size_t at = base.find('/', 1);; at = base.find('/', at + 1)) {
       ::mkdir(base.substr(0, at).c_str(), 0700);
       if (at == std::string::npos) break;
     }
@@ -98,7 +98,8 @@ FileHandle CacheFolder(bool make) {
 
 std::string CacheName(std::string_view state, Field f) {
   char name[96];
-  std::snprintf(name, sizeof name, "%llx-%llx-%d-%d.order", static_cast<unsigned long long>(StateValue(state, 0)),
+  std::snprintf(name, sizeof name, "%llx-%llx-%d-%d.order",
+                static_cast<unsigned long long>(StateValue(state, 0)),
                 static_cast<unsigned long long>(StateValue(state, 1)), f.offset, f.width);
   return name;
 }
@@ -114,9 +115,13 @@ bool WriteWhole(int fd, const void* from, size_t bytes) {
 }  // namespace
 
 std::string FileStateOf(const struct stat& st) {
-  const long long v[kStateValues] = {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino),
-                                     static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                                     st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+  const long long v[kStateValues] = {static_cast<long long>(st.st_dev),
+                                     static_cast<long long>(st.st_ino),
+                                     static_cast<long long>(st.st_size),
+                                     st.st_mtim.tv_sec,
+                                     st.st_mtim.tv_nsec,
+                                     st.st_ctim.tv_sec,
+                                     st.st_ctim.tv_nsec};
   return std::string(reinterpret_cast<const char*>(v), sizeof v);
 }
 
@@ -124,7 +129,8 @@ long long FileStateSize(std::string_view state) { return StateValue(state, 2); }
 
 bool ChangedBefore(std::string_view state, const struct timespec& read_at) {
   const long long s = StateValue(state, 5), ns = StateValue(state, 6);
-  return state.size() == kStateBytes && (s < read_at.tv_sec || (s == read_at.tv_sec && ns < read_at.tv_nsec));
+  return state.size() == kStateBytes &&
+         (s < read_at.tv_sec || (s == read_at.tv_sec && ns < read_at.tv_nsec));
 }
 
 namespace {
@@ -141,17 +147,19 @@ std::optional<KeptFile> OpenKept(std::string_view state, Field f) {
   const FileHandle folder = CacheFolder(false);
   if (!folder.is_open()) return std::nullopt;
   KeptFile k;
-  k.file = FileHandle(
-      ::openat(folder.get(), CacheName(state, f).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  k.file = FileHandle(::openat(folder.get(), CacheName(state, f).c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
-  if (!k.file.is_open() || ::fstat(k.file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+  if (!k.file.is_open() || ::fstat(k.file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_uid != ::geteuid())
     return std::nullopt;
   Header& h = k.header;
-  if (static_cast<size_t>(st.st_size) < sizeof h || !ReadWhole(k.file.get(), &h, sizeof h, 0)) return std::nullopt;
+  if (static_cast<size_t>(st.st_size) < sizeof h || !ReadWhole(k.file.get(), &h, sizeof h, 0))
+    return std::nullopt;
   const int32_t records = static_cast<int32_t>(StateValue(state, 2) / DictEntry::kLength);
-  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kVersion || h.offset != f.offset ||
-      h.width != f.width || h.records != records || h.lines < 0 || h.lines > records ||
-      h.head_lines != std::min(h.lines, kKeptHeadLines) ||
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kVersion ||
+      h.offset != f.offset || h.width != f.width || h.records != records || h.lines < 0 ||
+      h.lines > records || h.head_lines != std::min(h.lines, kKeptHeadLines) ||
       std::memcmp(h.state, state.data(), kStateBytes) != 0 ||
       static_cast<size_t>(st.st_size) != sizeof h + static_cast<size_t>(h.lines) * sizeof(int32_t))
     return std::nullopt;
@@ -167,7 +175,8 @@ std::optional<ListHead> KeptListHead(std::string_view state, Field f) {
   ListHead head;
   head.lines = h.lines;
   head.places.resize(static_cast<size_t>(h.head_lines));
-  if (!ReadWhole(k->file.get(), head.places.data(), head.places.size() * sizeof(int32_t), sizeof h) ||
+  if (!ReadWhole(k->file.get(), head.places.data(), head.places.size() * sizeof(int32_t),
+                 sizeof h) ||
       SumOf(head.places) != h.head_sum)
     return std::nullopt;
   std::vector<int32_t> sorted = head.places;
@@ -182,7 +191,8 @@ std::optional<std::vector<int32_t>> KeptListOrder(std::string_view state, Field 
   if (!k) return std::nullopt;
   const Header& h = k->header;
   std::vector<int32_t> order(static_cast<size_t>(h.lines));
-  if (!ReadWhole(k->file.get(), order.data(), order.size() * sizeof(int32_t), sizeof h) || SumOf(order) != h.sum)
+  if (!ReadWhole(k->file.get(), order.data(), order.size() * sizeof(int32_t), sizeof h) ||
+      SumOf(order) != h.sum)
     return std::nullopt;
   std::vector<bool> seen(static_cast<size_t>(h.records) + 1);
   for (int32_t p : order) {
@@ -200,7 +210,8 @@ void KeepListOrder(std::string_view state, Field f, const std::vector<int32_t>& 
   const std::string temp = name + "." + std::to_string(::getpid()) + ".new";
   // A copy cut off by a crash leaves its new file behind.
   ::unlinkat(folder.get(), temp.c_str(), 0);
-  FileHandle file(::openat(folder.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  FileHandle file(::openat(folder.get(), temp.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file.is_open()) return;
   const Header h = HeaderOf(state, f, order);
   const bool written = WriteWhole(file.get(), &h, sizeof h) &&

@@ -77,14 +77,15 @@ constexpr SampleEntry kEntries[] = {
 
 // The words of the programs' language a code name must not be.
 constexpr std::u16string_view kKeywords[] = {
-    u"And",     u"As",       u"Boolean", u"ByRef", u"ByVal",    u"Call",   u"Case", u"Const",  u"Currency",
-    u"Date",    u"Declare",  u"Dim",     u"Do",    u"Double",   u"Each",   u"Else", u"ElseIf", u"End",
-    u"Error",   u"Exit",     u"False",   u"For",   u"Function", u"Get",    u"GoTo", u"If",     u"Integer",
-    u"Is",      u"Let",      u"Like",    u"Long",  u"Loop",     u"Me",     u"Mod",  u"Name",   u"New",
-    u"Next",    u"Not",      u"Nothing", u"Null",  u"Object",   u"On",     u"Open", u"Option", u"Or",
-    u"Private", u"Property", u"Public",  u"ReDim", u"Resume",   u"Select", u"Set",  u"Single", u"Static",
-    u"Step",    u"String",   u"Sub",     u"Then",  u"To",       u"True",   u"Type", u"Until",  u"Variant",
-    u"Wend",    u"While",    u"With",    u"Xor",
+    u"And",      u"As",     u"Boolean", u"ByRef",  u"ByVal",  u"Call",    u"Case",     u"Const",
+    u"Currency", u"Date",   u"Declare", u"Dim",    u"Do",     u"Double",  u"Each",     u"Else",
+    u"ElseIf",   u"End",    u"Error",   u"Exit",   u"False",  u"For",     u"Function", u"Get",
+    u"GoTo",     u"If",     u"Integer", u"Is",     u"Let",    u"Like",    u"Long",     u"Loop",
+    u"Me",       u"Mod",    u"Name",    u"New",    u"Next",   u"Not",     u"Nothing",  u"Null",
+    u"Object",   u"On",     u"Open",    u"Option", u"Or",     u"Private", u"Property", u"Public",
+    u"ReDim",    u"Resume", u"Select",  u"Set",    u"Single", u"Static",  u"Step",     u"String",
+    u"Sub",      u"Then",   u"To",      u"True",   u"Type",   u"Until",   u"Variant",  u"Wend",
+    u"While",    u"With",   u"Xor",
 };
 
 }  // namespace
@@ -101,8 +102,10 @@ std::vector<std::u16string> WriteSampleData(const std::filesystem::path& folder)
   qx::apps::WriteSampleFile(folder, DictEntry::kFile, DictEntry::kLayout, entries, problems);
 
   std::vector<qx::apps::SampleRecord> keywords;
-  for (std::u16string_view k : kKeywords) keywords.push_back({{{KeywordRecord::kKeyword, k}}, false});
-  qx::apps::WriteSampleFile(folder, KeywordRecord::kFile, KeywordRecord::kLayout, keywords, problems);
+  for (std::u16string_view k : kKeywords)
+    keywords.push_back({{{KeywordRecord::kKeyword, k}}, false});
+  qx::apps::WriteSampleFile(folder, KeywordRecord::kFile, KeywordRecord::kLayout, keywords,
+                            problems);
   return problems;
 }
 

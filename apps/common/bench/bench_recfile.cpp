@@ -69,7 +69,9 @@ const SlipFile& slips(int records = kRecords) {
   return *file;
 }
 
-double Micros(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Micros(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
 
 // A code check (FindKey) through the key index beside today's scan of the key field for the same
 // codes, in the same iteration: kChecks codes spread over the file through the index, the last
@@ -83,7 +85,8 @@ void BM_CodeCheckBesideScan(benchmark::State& state) {
   std::mt19937 rng(1);
   std::vector<std::u16string> codes;
   for (int i = 0; i < kChecks; ++i)
-    codes.push_back(qx::text::from_utf8(std::to_string(std::uniform_int_distribution<int>(1, records - 1)(rng))));
+    codes.push_back(qx::text::from_utf8(
+        std::to_string(std::uniform_int_distribution<int>(1, records - 1)(rng))));
   const std::u16string last = qx::text::from_utf8(std::to_string(records - 1));
   const auto t_open = std::chrono::steady_clock::now();
   if (file.FindKey(last) != qx::apps::rfDone) state.SkipWithError("the last code was not found");
@@ -123,7 +126,8 @@ void BM_SlipUnitBesideAppendAndFsync(benchmark::State& state) {
   const fs::path dir = tmpl;
   RecordFile file(kSlip);
   file.OpenFile(qx::text::from_utf8((dir / "KobixCd.Fil").string()));
-  const int plain = ::open((dir / "plain").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int plain =
+      ::open((dir / "plain").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   double unit_us = 0, plain_us = 0;
   int n = 0;
   for (auto _ : state) {
@@ -136,7 +140,8 @@ void BM_SlipUnitBesideAppendAndFsync(benchmark::State& state) {
     if (file.CommitUnit() != qx::apps::rfDone) state.SkipWithError("the unit was not written");
     const auto t1 = std::chrono::steady_clock::now();
     const std::string bytes(2 * static_cast<size_t>(kSlip.length), '1');
-    if (::write(plain, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(plain) != 0)
+    if (::write(plain, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(plain) != 0)
       state.SkipWithError("the plain write failed");
     const auto t2 = std::chrono::steady_clock::now();
     unit_us += Micros(t1 - t0);
@@ -149,7 +154,10 @@ void BM_SlipUnitBesideAppendAndFsync(benchmark::State& state) {
   state.counters["plain_us"] = plain_us / static_cast<double>(state.iterations());
   state.counters["ratio"] = unit_us / plain_us;
 }
-BENCHMARK(BM_SlipUnitBesideAppendAndFsync)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SlipUnitBesideAppendAndFsync)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FindKeyLastRecord(benchmark::State& state) {
   RecordFile file(kSlip);
@@ -187,7 +195,8 @@ const std::string kLastKey = std::to_string(kRecords - 1);
 
 void BM_FindKeyLastRecordProcess(benchmark::State& state) {
   for (auto _ : state)
-    if (qx::bench::RunProgram({QX_FIND_KEY_PROGRAM, slips().path_utf8(), "73", "1", "6", kLastKey}) != 0)
+    if (qx::bench::RunProgram(
+            {QX_FIND_KEY_PROGRAM, slips().path_utf8(), "73", "1", "6", kLastKey}) != 0)
       state.SkipWithError("the key was not found");
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -229,7 +238,7 @@ BENCHMARK(BM_FirstCheckAfterOpenBesideGrep)
 void CheckAfterASecond(benchmark::State& state, bool future) {
   const int records = static_cast<int>(state.range(0));
   const std::string path = slips(records).path_utf8();
-  struct timespec times[2] {};
+  struct timespec times[2]{};
   ::clock_gettime(CLOCK_REALTIME, &times[0]);
   times[1] = times[0];
   if (future) times[1].tv_sec += 86400;
@@ -237,7 +246,8 @@ void CheckAfterASecond(benchmark::State& state, bool future) {
   std::mt19937 rng(1);
   std::vector<std::u16string> codes;
   for (int i = 0; i < 1000; ++i)
-    codes.push_back(qx::text::from_utf8(std::to_string(std::uniform_int_distribution<int>(1, records - 1)(rng))));
+    codes.push_back(qx::text::from_utf8(
+        std::to_string(std::uniform_int_distribution<int>(1, records - 1)(rng))));
   double first_us = 0, later_us = 0;
   int found = 0;
   for (auto _ : state) {
@@ -263,8 +273,16 @@ void CheckAfterASecond(benchmark::State& state, bool future) {
 }
 void BM_CheckOneSecondAfterOpen(benchmark::State& state) { CheckAfterASecond(state, false); }
 void BM_CheckWithFutureTimeAfterASecond(benchmark::State& state) { CheckAfterASecond(state, true); }
-BENCHMARK(BM_CheckOneSecondAfterOpen)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CheckWithFutureTimeAfterASecond)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckOneSecondAfterOpen)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckWithFutureTimeAfterASecond)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // A one-off key search as a whole process (start, open, search, exit) beside `grep -F -c` of the
 // same key over the same file, in the same iteration (`ratio`).
@@ -290,13 +308,13 @@ struct DataFile {
   bool ignore_case;
 };
 constexpr DataFile kDataFiles[] = {
-    {"Kobix customers", 24, 1, 6, false},      {"Kobix videos", 32, 1, 8, false},
-    {"Kobix slips", 73, 1, 6, false},          {"Mefra orderers", 34, 1, 6, true},
-    {"Mefra products", 37, 1, 8, false},       {"Mefra slips", 106, 1, 6, false},
-    {"Walnu customers", 165, 1, 4, false},     {"Dervalt changes", 237, 37, 7, false},
-    {"Dervalt branches", 12, 1, 3, false},     {"Dervalt qualifications", 13, 1, 2, false},
-    {"Dervalt grades", 9, 1, 2, false},        {"Dervalt posts", 12, 1, 3, false},
-    {"Hovak2 dictionary", 133, 1, 40, true},   {"Hovak2 reserved words", 23, 1, 19, true},
+    {"Kobix customers", 24, 1, 6, false},    {"Kobix videos", 32, 1, 8, false},
+    {"Kobix slips", 73, 1, 6, false},        {"Mefra orderers", 34, 1, 6, true},
+    {"Mefra products", 37, 1, 8, false},     {"Mefra slips", 106, 1, 6, false},
+    {"Walnu customers", 165, 1, 4, false},   {"Dervalt changes", 237, 37, 7, false},
+    {"Dervalt branches", 12, 1, 3, false},   {"Dervalt qualifications", 13, 1, 2, false},
+    {"Dervalt grades", 9, 1, 2, false},      {"Dervalt posts", 12, 1, 3, false},
+    {"Hovak2 dictionary", 133, 1, 40, true}, {"Hovak2 reserved words", 23, 1, 19, true},
 };
 
 // A million records of one data file: each keyed by the digits of its number (narrow keys
@@ -328,7 +346,8 @@ class MillionOf {
 
   const DataFile& file;
   // The next to last record's code as stored, and as the clerk types it.
-  const std::string stored = Digits(987654, std::min(file.width, 7) - 1).insert(0, "K").substr(0, file.width);
+  const std::string stored =
+      Digits(987654, std::min(file.width, 7) - 1).insert(0, "K").substr(0, file.width);
   std::string typed() const {
     std::string t = stored;
     if (file.ignore_case) t[0] = 'k';
@@ -359,8 +378,9 @@ void BM_FindKeyEveryDataFile(benchmark::State& state) {
   const std::string path = made->path();
   const std::string ours = found ? made->typed() : made->missing();
   const std::string theirs = found ? made->stored : made->missing();
-  std::vector<std::string> search = {QX_FIND_KEY_PROGRAM, path, std::to_string(f.length), std::to_string(f.offset),
-                                     std::to_string(f.width), ours};
+  std::vector<std::string> search = {QX_FIND_KEY_PROGRAM,      path,
+                                     std::to_string(f.length), std::to_string(f.offset),
+                                     std::to_string(f.width),  ours};
   if (f.ignore_case) search.push_back("i");
   state.SetLabel(std::string(f.name) + (found ? ", found" : ", missing"));
   qx::bench::BesideProgram(state, {"grep", "-F", "-c", theirs, path}, [&](qx::bench::Clock&) {

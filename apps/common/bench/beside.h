@@ -45,7 +45,9 @@ inline double Median(std::vector<double> values) {
 inline double ChildrenCpuSeconds() {
   struct rusage use {};
   ::getrusage(RUSAGE_CHILDREN, &use);
-  const auto seconds = [](const struct timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  const auto seconds = [](const struct timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 

@@ -44,7 +44,9 @@ class BoxAnswerer : public QObject {
     const Steady::time_point drawn = Steady::now();
     QTimer::singleShot(0, box, [this, box, drawn] {
       waited += Steady::now() - drawn;
-      if (QAbstractButton* b = box->defaultButton() ? box->defaultButton() : box->buttons().value(0)) b->click();
+      if (QAbstractButton* b =
+              box->defaultButton() ? box->defaultButton() : box->buttons().value(0))
+        b->click();
     });
     return false;
   }
@@ -83,7 +85,8 @@ class DrawnWatch : public QObject {
 };
 
 // A key as the window system hands it to `to`.
-inline void SendKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+inline void SendKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                    const QString& text = {}) {
   QKeyEvent press(QEvent::KeyPress, key, mods, text), release(QEvent::KeyRelease, key, mods, text);
   QApplication::sendEvent(to, &press);
   QApplication::sendEvent(to, &release);
@@ -107,9 +110,10 @@ inline void RunLoopFor(forms::Session& s, qt::FrontEnd& fe, int ms) {
 // the time boxes stood answered; nothing when the program ended, stopped waiting for input, or
 // did not get there within `limit_ms`, or when no window was ever painted.
 template <typename Done>
-std::optional<Steady::duration> UntilDrawn(forms::Session& s, qt::FrontEnd& fe, Steady::time_point from,
-                                          const BoxAnswerer& boxes, const PaintCounter& paints,
-                                          Done done, int limit_ms = 60000) {
+std::optional<Steady::duration> UntilDrawn(forms::Session& s, qt::FrontEnd& fe,
+                                           Steady::time_point from, const BoxAnswerer& boxes,
+                                           const PaintCounter& paints, Done done,
+                                           int limit_ms = 60000) {
   const Steady::duration waited_before = boxes.waited;
   QElapsedTimer t;
   t.start();
@@ -132,8 +136,8 @@ template <typename Program>
 std::optional<Steady::duration> InWindow(
     const std::function<std::unique_ptr<Program>(forms::Session&)>& make,
     const std::function<bool(Program&)>& ready,
-    const std::function<std::optional<Steady::duration>(Program&, qt::FrontEnd&, BoxAnswerer&, PaintCounter&)>&
-        then = {},
+    const std::function<std::optional<Steady::duration>(Program&, qt::FrontEnd&, BoxAnswerer&,
+                                                        PaintCounter&)>& then = {},
     int boxes = 0) {
   QtApp();
   std::optional<Steady::duration> waited;
@@ -159,10 +163,9 @@ std::optional<Steady::duration> InWindow(
 // but the last character at once, then after `idle_ms` of the idle loop the last one, which fills
 // the box and runs its check. The time from that key until `shown()` holds and is drawn; nothing
 // when it held already or did not come.
-inline std::optional<Steady::duration> CompletingKey(forms::Session& s, qt::FrontEnd& fe, QWidget* w,
-                                                     forms::TextBox& box, const std::string& code,
-                                                     const std::function<bool()>& shown, BoxAnswerer& boxes,
-                                                     PaintCounter& paints, int idle_ms) {
+inline std::optional<Steady::duration> CompletingKey(
+    forms::Session& s, qt::FrontEnd& fe, QWidget* w, forms::TextBox& box, const std::string& code,
+    const std::function<bool()>& shown, BoxAnswerer& boxes, PaintCounter& paints, int idle_ms) {
   if (shown()) return {};
   const auto key = [w](char d) { SendKey(w, d, Qt::NoModifier, QString(QChar(d))); };
   const Steady::time_point t0 = Steady::now();
@@ -174,7 +177,8 @@ inline std::optional<Steady::duration> CompletingKey(forms::Session& s, qt::Fron
   for (char d : head) key(d);
   // Typed over the code that stands there: the box's head holds them.
   const std::u16string typed(head.begin(), head.end());
-  if (!UntilDrawn(s, fe, t0, boxes, paints, [&] { return box.Text().starts_with(typed); })) return {};
+  if (!UntilDrawn(s, fe, t0, boxes, paints, [&] { return box.Text().starts_with(typed); }))
+    return {};
   if (idle_ms > 0) RunLoopFor(s, fe, idle_ms);
   const Steady::time_point from = Steady::now();
   key(code.back());

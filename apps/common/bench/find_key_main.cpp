@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FILE RECORD-LENGTH KEY-OFFSET KEY-WIDTH KEY [i]\n", argv[0]);
     return 2;
   }
-  const qx::apps::RecordLayout layout{std::atoi(argv[2]), {std::atoi(argv[3]), std::atoi(argv[4]), ignore_case}};
+  const qx::apps::RecordLayout layout{std::atoi(argv[2]),
+                                      {std::atoi(argv[3]), std::atoi(argv[4]), ignore_case}};
   qx::apps::MasterFile file(layout);
   if (file.OpenFile(qx::text::from_utf8(argv[1])) != qx::apps::rfDone) return 2;
   const bool found = file.FindKey(qx::text::from_utf8(argv[5])) == qx::apps::rfDone;

@@ -27,7 +27,9 @@ namespace qx::bench {
 class ListWindow : public QObject {
  public:
   // The program's session and its front end, its first form shown.
-  ListWindow(forms::Session& s, qt::FrontEnd& fe) : s_(s), fe_(fe) { QtApp().installEventFilter(this); }
+  ListWindow(forms::Session& s, qt::FrontEnd& fe) : s_(s), fe_(fe) {
+    QtApp().installEventFilter(this);
+  }
   ~ListWindow() override { QtApp().removeEventFilter(this); }
   ListWindow(const ListWindow&) = delete;
   ListWindow& operator=(const ListWindow&) = delete;
@@ -47,7 +49,8 @@ class ListWindow : public QObject {
   // Esc goes at the form's first paint, lines or none, and the seconds are those from the key until
   // the form is gone again. `longest_event_ms` is the longest the loop meanwhile went without
   // taking the window system's events: the windows could neither repaint nor take a key.
-  double Open(const forms::Form& form, int key, std::function<forms::Form*()> list, bool escape_early = false) {
+  double Open(const forms::Form& form, int key, std::function<forms::Form*()> list,
+              bool escape_early = false) {
     list_ = std::move(list);
     drawn_ = closed_ = false;
     escape_early_ = escape_early;
@@ -75,7 +78,8 @@ class ListWindow : public QObject {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() != QEvent::Paint || paint_seen_ || drawn_ || !list_ || !o->isWidgetType()) return false;
+    if (e->type() != QEvent::Paint || paint_seen_ || drawn_ || !list_ || !o->isWidgetType())
+      return false;
     forms::Form* f = list_();
     QWidget* w = f ? fe_.window(*f) : nullptr;
     if (!w || static_cast<QWidget*>(o)->window() != w) return false;
@@ -117,7 +121,8 @@ class ListWindow : public QObject {
 // `loaded_longest_event_ms` in any with it.
 template <class Before>
 void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Form& form, int key,
-                    std::function<forms::Form*()> list, Before before, const std::vector<std::string>& sort) {
+                    std::function<forms::Form*()> list, Before before,
+                    const std::vector<std::string>& sort) {
   std::vector<double> firsts, laters, theirs, longest, escapes, loaded, loaded_longest;
   for (auto _ : state) {
     before();
@@ -134,7 +139,8 @@ void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Fo
     const double later = window.Open(form, key, list);
     const auto t0 = std::chrono::steady_clock::now();
     if (RunProgram(sort) != 0) state.SkipWithError("sort failed");
-    const double their = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double their =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (first < 0 || later < 0 || escaped < 0) return state.SkipWithError("the list was not drawn");
     escapes.push_back(escaped);
     firsts.push_back(first);
@@ -160,7 +166,8 @@ void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Fo
   state.counters["longest_event_ms"] = *std::max_element(longest.begin(), longest.end());
   state.counters["escape_ms"] = median(escapes) * 1000;
   state.counters["loaded_first_ms"] = median(loaded) * 1000;
-  state.counters["loaded_longest_event_ms"] = *std::max_element(loaded_longest.begin(), loaded_longest.end());
+  state.counters["loaded_longest_event_ms"] =
+      *std::max_element(loaded_longest.begin(), loaded_longest.end());
 }
 
 }  // namespace qx::bench

@@ -16,7 +16,9 @@ namespace qx::bench {
 
 using Steady = std::chrono::steady_clock;
 
-inline double Ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+inline double Ms(Steady::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Our step and the plainest peer (a program a user would otherwise run, a plain Qt window), one
 // after the other in each iteration; each answers the time the user waited, or nothing when it
@@ -63,7 +65,8 @@ void DrawnBeside(benchmark::State& state, Ours ours, Theirs theirs) {
 
 // The same beside a program run to its end.
 template <typename Ours>
-void DrawnBesideProgram(benchmark::State& state, const std::vector<std::string>& theirs, Ours ours) {
+void DrawnBesideProgram(benchmark::State& state, const std::vector<std::string>& theirs,
+                        Ours ours) {
   DrawnBeside(state, ours, [&]() -> std::optional<Steady::duration> {
     const Steady::time_point t0 = Steady::now();
     if (RunProgram(theirs) < 0) return {};

@@ -54,7 +54,8 @@ class BusyLoad {
   BusyLoad() {
     const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
     for (long i = 0; i < cores; ++i)
-      if (const pid_t pid = StartProgram({"sh", "-c", "while :; do :; done"}); pid > 0) pids_.push_back(pid);
+      if (const pid_t pid = StartProgram({"sh", "-c", "while :; do :; done"}); pid > 0)
+        pids_.push_back(pid);
   }
   ~BusyLoad() {
     for (const pid_t pid : pids_) ::kill(pid, SIGKILL);

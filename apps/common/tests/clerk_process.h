@@ -26,7 +26,8 @@ struct ClerkRun {
   // The answer printed for the `nth` (from 0) step named `step`; -1 when none.
   int answer(const std::string& step, size_t nth = 0) const {
     for (const std::string& line : lines)
-      if (line.rfind(step + " ", 0) == 0 && nth-- == 0) return std::stoi(line.substr(step.size() + 1));
+      if (line.rfind(step + " ", 0) == 0 && nth-- == 0)
+        return std::stoi(line.substr(step.size() + 1));
     return -1;
   }
   std::vector<std::string> boxes() const {
@@ -57,7 +58,8 @@ inline ClerkRun RunClerk(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   pid_t pid = -1;
-  const int spawned = ::posix_spawn(&pid, QX_JOURNAL_CLERK, &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      ::posix_spawn(&pid, QX_JOURNAL_CLERK, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   if (spawned != 0) {
@@ -81,8 +83,10 @@ inline ClerkRun RunClerk(const std::vector<std::string>& args) {
 }
 
 // Skips the test where the helper could not become another user or mount a file.
-#define QX_SKIP_UNLESS_CLERK_RAN(run)                                                                  \
-  if ((run).code == 3) GTEST_SKIP() << "only root can run a clerk as another user";                   \
-  if ((run).code == 4) GTEST_SKIP() << "no mount namespace here, so a single file cannot be mounted"
+#define QX_SKIP_UNLESS_CLERK_RAN(run)                                               \
+  if ((run).code == 3) GTEST_SKIP() << "only root can run a clerk as another user"; \
+  if ((run).code == 4)                                                              \
+  GTEST_SKIP() << "no mount namespace here, so a single file cannot be "            \
+                  "mounted"
 
 }  // namespace qx::apps::test

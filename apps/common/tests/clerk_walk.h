@@ -47,8 +47,11 @@ struct WalkRow {
 // says; when `added_in` (a later record) is not 0, as many bytes are added there, so the file's
 // length stays a whole number of records.
 inline void Shift(std::string& bytes, int length, int first, ShiftStart start, int added_in) {
-  const auto at = [length](int record, int offset) { return static_cast<size_t>(record - 1) * length + offset; };
-  const int lost = start == ShiftStart::kOneByte || start == ShiftStart::kLineEndsDamagedBefore ? 1 : 3;
+  const auto at = [length](int record, int offset) {
+    return static_cast<size_t>(record - 1) * length + offset;
+  };
+  const int lost =
+      start == ShiftStart::kOneByte || start == ShiftStart::kLineEndsDamagedBefore ? 1 : 3;
   if (added_in > 0) bytes.insert(at(added_in, length / 2), static_cast<size_t>(lost), 'x');
   switch (start) {
     case ShiftStart::kOneByte: bytes.erase(at(first, length / 3), 1); break;
@@ -160,7 +163,8 @@ class ClerkWalk {
     const int records = static_cast<int>(bytes.size() / static_cast<size_t>(length_));
     if (records < 6) return;
     const int first = 3 + Below(records - 5);
-    const int added_in = Below(2) == 0 && first + 3 <= records ? first + 3 + Below(records - first - 2) : 0;
+    const int added_in =
+        Below(2) == 0 && first + 3 <= records ? first + 3 + Below(records - first - 2) : 0;
     Shift(bytes, length_, first, start, added_in);
     qx::testing::WriteBytes(file_, bytes);
     ShiftedInside();
@@ -169,7 +173,8 @@ class ClerkWalk {
   // it stay the clerk's to write, and their writes go on (`writes_since_cut`).
   void OtherCuts(int bytes) {
     const std::string now = qx::testing::ReadBytes(file_);
-    if (now.size() < static_cast<size_t>(length_) || now.size() % static_cast<size_t>(length_) != 0) return;
+    if (now.size() < static_cast<size_t>(length_) || now.size() % static_cast<size_t>(length_) != 0)
+      return;
     std::filesystem::resize_file(file_, now.size() - static_cast<size_t>(bytes));
     Touched(static_cast<std::int32_t>(now.size() / static_cast<size_t>(length_)));
     cut_ = true;
@@ -183,8 +188,9 @@ class ClerkWalk {
     Look();
     for (int i = 0; i < steps; ++i) {
       const bool by_other = !other.empty() && Below(other_every) == 0;
-      const WalkStep& step = by_other ? other[static_cast<size_t>(Below(static_cast<int>(other.size())))]
-                                      : clerk[static_cast<size_t>(Below(static_cast<int>(clerk.size())))];
+      const WalkStep& step =
+          by_other ? other[static_cast<size_t>(Below(static_cast<int>(other.size())))]
+                   : clerk[static_cast<size_t>(Below(static_cast<int>(clerk.size())))];
       trail_ += std::string(trail_.empty() ? "" : " ") + step.name;
       if (by_other) {
         step.run();
@@ -230,7 +236,8 @@ class ClerkWalk {
     int count = 0;
     const auto& seen = driver_.boxes();
     for (size_t i = before; i < seen.size(); ++i)
-      if ((seen[i].box.style & 7) == qx::forms::vbOKOnly && seen[i].box.prompt.find(name) != std::u16string::npos) {
+      if ((seen[i].box.style & 7) == qx::forms::vbOKOnly &&
+          seen[i].box.prompt.find(name) != std::u16string::npos) {
         ++count;
         told += "\n    " + qx::text::to_utf8(seen[i].box.prompt);
       }
@@ -247,7 +254,8 @@ class ClerkWalk {
   void Check(const std::vector<std::string>& before, const std::vector<std::string>& after) {
     ASSERT_GE(after.size(), before.size()) << trail_;
     if (shifted_inside_) {
-      ASSERT_EQ(after.size(), before.size()) << "a record added to a file shifted inside\n  steps: " << trail_;
+      ASSERT_EQ(after.size(), before.size())
+          << "a record added to a file shifted inside\n  steps: " << trail_;
     }
     for (size_t i = 0; i < before.size(); ++i)
       if (after[i] != before[i]) {
@@ -263,8 +271,9 @@ class ClerkWalk {
       // A torn tail may be written over by an append; a whole record only as the clerk saw it.
       if (before[i].size() < static_cast<size_t>(length_)) continue;
       ASSERT_TRUE(loaded_.count(place) && !stale)
-          << "record " << place << " written though the clerk did not confirm it\n  before: "
-          << before[i] << "\n  after:  " << after[i] << "\n  steps: " << trail_;
+          << "record " << place
+          << " written though the clerk did not confirm it\n  before: " << before[i]
+          << "\n  after:  " << after[i] << "\n  steps: " << trail_;
     }
     // What the clerk deleted is shown no more as it is stored: written again only after a load.
     for (std::int32_t p : loaded_)

@@ -36,9 +36,12 @@ class DyingDisk {
     s.folder = folder;
     s.left = nth;
     s.flushed_names = Names();
-    for (const auto& [name, ino] : s.flushed_names) s.flushed_bytes[ino] = qx::testing::ReadBytes(folder / name);
+    for (const auto& [name, ino] : s.flushed_names)
+      s.flushed_bytes[ino] = qx::testing::ReadBytes(folder / name);
     FileCalls& c = file_calls();
-    c.pwrite = [](int fd, const void* b, size_t n, off_t at) -> ssize_t { return Step() ? ::pwrite(fd, b, n, at) : -1; };
+    c.pwrite = [](int fd, const void* b, size_t n, off_t at) -> ssize_t {
+      return Step() ? ::pwrite(fd, b, n, at) : -1;
+    };
     c.ftruncate = [](int fd, off_t length) { return Step() ? ::ftruncate(fd, length) : -1; };
     c.unlink = [](const char* path) { return Step() ? ::unlink(path) : -1; };
     c.pread = [](int fd, void* b, size_t n, off_t at) -> ssize_t {
@@ -79,9 +82,9 @@ class DyingDisk {
     std::filesystem::path folder;
     int left = 0;
     bool died = false;
-    std::map<std::string, std::string> reached;     // the files when it died
-    std::map<std::string, ino_t> flushed_names;     // the folder's entries as of its last flush
-    std::map<ino_t, std::string> flushed_bytes;     // each file as of its last flush
+    std::map<std::string, std::string> reached;  // the files when it died
+    std::map<std::string, ino_t> flushed_names;  // the folder's entries as of its last flush
+    std::map<ino_t, std::string> flushed_bytes;  // each file as of its last flush
   };
   static State& state() {
     static State s;
@@ -100,7 +103,8 @@ class DyingDisk {
   }
   static std::map<std::string, std::string> Now() {
     std::map<std::string, std::string> files;
-    for (const auto& [name, ino] : Names()) files[name] = qx::testing::ReadBytes(state().folder / name);
+    for (const auto& [name, ino] : Names())
+      files[name] = qx::testing::ReadBytes(state().folder / name);
     return files;
   }
 
@@ -130,7 +134,9 @@ class DyingDisk {
   FileCalls saved_;
 };
 
-inline const char* KeptName(DyingDisk::Kept kept) { return kept == DyingDisk::Kept::Reached ? "Reached" : "Flushed"; }
+inline const char* KeptName(DyingDisk::Kept kept) {
+  return kept == DyingDisk::Kept::Reached ? "Reached" : "Flushed";
+}
 
 // A program's write on a disk that died at one of its calls, and the program's next start.
 struct DyingWrite {
@@ -144,9 +150,12 @@ struct DyingWrite {
 // told; one refused with a box left `file` as `before`; one announced with the box that the disk
 // did not confirm it (naming it: `unsure`) is there, or the next start's box names it (`undone`)
 // and the file is as before. The answer: whether it was the unsure case.
-inline bool SaidIsFound(const DyingWrite& w, const std::filesystem::path& file, const std::string& before,
-                        const std::string& unsure, const std::string& undone) {
-  const auto has = [](const std::string& box, const std::string& part) { return box.find(part) != std::string::npos; };
+inline bool SaidIsFound(const DyingWrite& w, const std::filesystem::path& file,
+                        const std::string& before, const std::string& unsure,
+                        const std::string& undone) {
+  const auto has = [](const std::string& box, const std::string& part) {
+    return box.find(part) != std::string::npos;
+  };
   if (!w.announced) {
     EXPECT_FALSE(w.said.empty());
     EXPECT_TRUE(qx::testing::FileHolds(file, before));

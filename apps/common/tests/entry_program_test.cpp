@@ -108,7 +108,8 @@ TEST(OneCopy, ASecondCopyEndsNamingTheFileTheFirstHoldsAndAnotherProgramRuns) {
     EXPECT_TRUE(ended);
     ASSERT_EQ(d.boxes().size(), 1u);
     EXPECT_NE(d.boxes()[0].box.prompt.find(u"ほかのコピーが"), std::u16string::npos);
-    EXPECT_NE(d.boxes()[0].box.prompt.find(from_utf8(c.in_use.string()) + u" を使っているため、終了します"),
+    EXPECT_NE(d.boxes()[0].box.prompt.find(from_utf8(c.in_use.string()) +
+                                           u" を使っているため、終了します"),
               std::u16string::npos);
   }
   EXPECT_NO_THROW(EndIfAnotherCopyRuns(other, temp.path(), "kobix"));
@@ -137,7 +138,8 @@ TEST(OneCopy, WithoutAnyLockTheProgramSaysWhyAndEnds) {
   EXPECT_TRUE(ended);
   EXPECT_FALSE(lock.held());
   ASSERT_EQ(d.boxes().size(), 1u);
-  EXPECT_NE(d.boxes()[0].box.prompt.find(from_utf8((temp.path() / "gone").string())), std::u16string::npos);
+  EXPECT_NE(d.boxes()[0].box.prompt.find(from_utf8((temp.path() / "gone").string())),
+            std::u16string::npos);
   // Why, in the box's language: the folder is gone.
   EXPECT_NE(d.boxes()[0].box.prompt.find(qx::winapi::system_reason(ENOENT)), std::u16string::npos);
   EXPECT_EQ(d.boxes()[0].box.prompt.find(from_utf8(std::strerror(ENOENT))), std::u16string::npos);
@@ -206,7 +208,8 @@ TEST(Help, AFolderWithABackslashInItsNameShowsItsOwnHelpNotItsSiblings) {
       EXPECT_TRUE(help == nullptr || !help->loaded()) << "the sibling's help is not this folder's";
       ASSERT_EQ(d.boxes().size(), 1u);
       EXPECT_EQ(d.boxes()[0].box.prompt,
-                qx::winapi::no_help_file_text(from_utf8((temp.path() / "a\\b").string()), u"AppOprtH-400.txt"));
+                qx::winapi::no_help_file_text(from_utf8((temp.path() / "a\\b").string()),
+                                              u"AppOprtH-400.txt"));
       continue;
     }
     ASSERT_NE(help, nullptr);

@@ -21,9 +21,12 @@ class FailingCalls {
       file_calls().pwrite = [](int fd, const void* b, size_t n, off_t at) -> ssize_t {
         return fails() ? (errno = EIO, -1) : ::pwrite(fd, b, n, at);
       };
-    if (call & Fsync) file_calls().fsync = [](int fd) { return fails() ? (errno = EIO, -1) : ::fsync(fd); };
+    if (call & Fsync)
+      file_calls().fsync = [](int fd) { return fails() ? (errno = EIO, -1) : ::fsync(fd); };
     if (call & Truncate)
-      file_calls().ftruncate = [](int fd, off_t length) { return fails() ? (errno = EIO, -1) : ::ftruncate(fd, length); };
+      file_calls().ftruncate = [](int fd, off_t length) {
+        return fails() ? (errno = EIO, -1) : ::ftruncate(fd, length);
+      };
   }
   ~FailingCalls() { file_calls() = saved_; }
   FailingCalls(const FailingCalls&) = delete;

@@ -26,8 +26,7 @@ inline void ExpectEntryBoxesThenCursorRest(const qx::forms::Form& form,
   const auto order = form.tab_order();
   ASSERT_GE(order.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i)
-    EXPECT_EQ(qx::text::to_utf8(order[i]->Name()), qx::text::to_utf8(want[i]))
-        << "tab place " << i;
+    EXPECT_EQ(qx::text::to_utf8(order[i]->Name()), qx::text::to_utf8(want[i])) << "tab place " << i;
 }
 
 // A menu entry's key as a help text writes it: "F12", "Ctrl+D", "Ctrl+F1".
@@ -77,7 +76,8 @@ inline void ExpectHelpKeysAreTheMenus(const qx::forms::Form& form,
     if (!std::regex_match(text, m, line)) continue;
     const std::vector<std::string> names = SplitAtSlashes(m[1].str()),
                                    keys = SplitAtSlashes(m[2].str());
-    const bool are_keys = std::regex_match(keys.front(), std::regex(R"((Ctrl\+|Shift\+|Alt\+)*(F\d+|[A-Z]))"));
+    const bool are_keys =
+        std::regex_match(keys.front(), std::regex(R"((Ctrl\+|Shift\+|Alt\+)*(F\d+|[A-Z]))"));
     if (!are_keys) continue;
     ASSERT_EQ(names.size(), keys.size()) << text;
     for (size_t i = 0; i < keys.size(); ++i) {

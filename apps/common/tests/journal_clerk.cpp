@@ -132,7 +132,8 @@ bool write_unit(RecordFile& file, const std::string& unit) {
 int plant(const fs::path& file, const std::string& record) {
   std::ifstream in(file, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < static_cast<size_t>(kLayout.length) || record.size() != static_cast<size_t>(kLayout.length - 2))
+  if (bytes.size() < static_cast<size_t>(kLayout.length) ||
+      record.size() != static_cast<size_t>(kLayout.length - 2))
     return 1;
   std::string folder = (file.parent_path() / ".plant-XXXXXX").string();
   if (!::mkdtemp(folder.data())) return 2;
@@ -154,7 +155,8 @@ int plant(const fs::path& file, const std::string& record) {
   const int answer = unit.RewriteRecAt(1, forged);
   qx::apps::file_calls().unlink = ::unlink;
   const std::string journal = "." + file.filename().string() + ".undo";
-  if (answer != qx::apps::rfDone || ::rename((fs::path(folder) / journal).c_str(), (file.parent_path() / journal).c_str()) != 0)
+  if (answer != qx::apps::rfDone ||
+      ::rename((fs::path(folder) / journal).c_str(), (file.parent_path() / journal).c_str()) != 0)
     return 4;
   std::error_code ignored;
   fs::remove_all(folder, ignored);
@@ -170,8 +172,8 @@ bool become(const std::string& who) {
     groups.push_back(static_cast<gid_t>(std::stoul(who.substr(at + 1), &used)));
     at += used + 1;
   }
-  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0 &&
-         ::geteuid() == user;
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(user) == 0 &&
+         ::setuid(user) == 0 && ::geteuid() == user;
 }
 
 }  // namespace
@@ -186,7 +188,8 @@ int main(int argc, char** argv) {
     } else if (args[i] == "--umask") {
       ::umask(static_cast<mode_t>(std::stoul(args[i + 1], nullptr, 8)));
     } else if (args[i] == "--bind" && i + 2 < args.size()) {
-      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      if (::unshare(CLONE_NEWNS) != 0 ||
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           ::mount(args[i + 1].c_str(), args[i + 2].c_str(), nullptr, MS_BIND, nullptr) != 0) {
         std::perror("journal_clerk: mount");
         return 4;

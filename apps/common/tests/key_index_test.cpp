@@ -25,8 +25,8 @@ namespace qx::apps {
 namespace {
 
 namespace fs = std::filesystem;
-using qx::text::from_utf8;
 using qx::testing::WriteBytes;
+using qx::text::from_utf8;
 
 // status 0:1, key 1:4, name 5:5, CR LF 10:2
 const RecordLayout kLayout{12, {1, 4}};
@@ -100,7 +100,8 @@ class AnotherProgram : public ::testing::TestWithParam<Timing> {
 };
 
 TEST_P(AnotherProgram, WritesAfterTheOpenAreSeenByTheNextSearch) {
-  std::string bytes = rec('1', "A", "a") + rec('1', "B", "b") + rec('0', "C", "c") + rec('1', "D", "d");
+  std::string bytes =
+      rec('1', "A", "a") + rec('1', "B", "b") + rec('0', "C", "c") + rec('1', "D", "d");
   // Enough records that a search through the index reads less than a scan.
   for (int n = 0; n < 60; ++n) bytes += rec('0', "Z", "z");
   WriteBytes(path_, bytes);
@@ -202,7 +203,8 @@ TEST_P(FileTimes, ChecksGoThroughTheIndexOnceItIsRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyIndex, FileTimes,
-                         ::testing::Values(Times{"ModifiedNow", 0}, Times{"ModifiedLongAgo", -86400 * 365},
+                         ::testing::Values(Times{"ModifiedNow", 0},
+                                           Times{"ModifiedLongAgo", -86400 * 365},
                                            Times{"ModifiedAheadOfTheClock", 86400}),
                          qx::testing::ByName());
 
@@ -289,7 +291,8 @@ TEST(KeyIndexLargeFile, AScanInPartsFindsTheFirstLiveRecordOfAKey) {
     keys[at] = "Z" + std::to_string(at % 10);
     bytes.replace(static_cast<size_t>(at) * 12, 12, rec('1', keys[at], "edge"));
   }
-  bytes.replace(static_cast<size_t>(kRecords / 2 - 7) * 12, 12, rec('0', keys[kRecords / 2], "gone"));
+  bytes.replace(static_cast<size_t>(kRecords / 2 - 7) * 12, 12,
+                rec('0', keys[kRecords / 2], "gone"));
   qx::testing::TempFolder temp{"keyindex"};
   const fs::path path = temp / "Large.Fil";
   const auto expect = [&](const std::string& key, bool fold) {
@@ -303,7 +306,8 @@ TEST(KeyIndexLargeFile, AScanInPartsFindsTheFirstLiveRecordOfAKey) {
     return 0;
   };
   std::vector<std::string> probes = {"aB", "Ab", "21", "1a", "B", "zz"};
-  for (int at : {kRecords / 4 - 1, kRecords / 4, kRecords / 3, kRecords / 2, kRecords - 1}) probes.push_back(keys[at]);
+  for (int at : {kRecords / 4 - 1, kRecords / 4, kRecords / 3, kRecords / 2, kRecords - 1})
+    probes.push_back(keys[at]);
   probes.push_back("z" + keys[kRecords / 3].substr(1));
   for (bool damaged : {false, true}) {
     if (damaged) bytes[static_cast<size_t>(kRecords / 3 + 3) * 12] = 'X';
@@ -316,10 +320,13 @@ TEST(KeyIndexLargeFile, AScanInPartsFindsTheFirstLiveRecordOfAKey) {
         const size_t reports_before = file.reports().size();
         ASSERT_EQ(file.FindField(layout.key, from_utf8(key)), want) << key;
         if (want > 0) {
-          EXPECT_EQ(qx::text::to_utf8(file.field(1, 4)), (keys[want - 1] + "    ").substr(0, 4)) << key;
+          EXPECT_EQ(qx::text::to_utf8(file.field(1, 4)), (keys[want - 1] + "    ").substr(0, 4))
+              << key;
         }
         const bool passed_damage = damaged && (want == 0 || want > kRecords / 3 + 4);
-        EXPECT_EQ(file.reports().size() - reports_before, passed_damage && reports_before == 0 ? 1u : 0u) << key;
+        EXPECT_EQ(file.reports().size() - reports_before,
+                  passed_damage && reports_before == 0 ? 1u : 0u)
+            << key;
       }
     }
   }
@@ -335,7 +342,8 @@ TEST(KeyIndexWrites, AnEntryWrittenTakesTheRoomOfOneEntryAtAnySize) {
   constexpr int kRecords = 200000;
   std::string bytes;
   bytes.reserve(kRecords * 12);
-  for (int n = 0; n < kRecords; ++n) bytes += rec('1', std::to_string(n % 9999), "n" + std::to_string(n % 9999));
+  for (int n = 0; n < kRecords; ++n)
+    bytes += rec('1', std::to_string(n % 9999), "n" + std::to_string(n % 9999));
   WriteBytes(path, bytes);
   AfterLastChange(path);
   RecordFile file(kFolded);
@@ -357,7 +365,8 @@ TEST(KeyIndexWrites, AnEntryWrittenTakesTheRoomOfOneEntryAtAnySize) {
   ASSERT_EQ(file.FindKey(u"18"), rfDone);
   ASSERT_EQ(file.DeleteRec(), rfDone);
   const long long grown = static_cast<long long>(HeapInUse()) - static_cast<long long>(heap);
-  EXPECT_LT(grown, 64 * 1024) << "bytes taken by three writes to a file of " << kRecords << " records";
+  EXPECT_LT(grown, 64 * 1024) << "bytes taken by three writes to a file of " << kRecords
+                              << " records";
   // The writes are found as a scan finds them.
   EXPECT_EQ(file.FindKey(u"new"), rfDone);
   EXPECT_EQ(file.position(), kRecords + 1);
@@ -381,8 +390,8 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
   // Key bytes from a small alphabet, so keys repeat and differ only in case, in width of a
   // letter, in trailing blanks or NUL, or in bytes that are no CP932 at all.
   std::string random_key() {
-    static const std::string kPieces[] = {"a", "A", "b", "B", " ", "1", "\x82\x81", "\x82\x60",
-                                          std::string(1, '\0'), "\x81", "\xfd"};
+    static const std::string kPieces[] = {
+        "a", "A", "b", "B", " ", "1", "\x82\x81", "\x82\x60", std::string(1, '\0'), "\x81", "\xfd"};
     std::string key;
     for (int i = std::uniform_int_distribution<int>(0, 3)(rng_); i > 0; --i)
       key += kPieces[std::uniform_int_distribution<int>(0, 10)(rng_)];
@@ -391,7 +400,8 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
   }
   std::string random_record() {
     static const char kStatus[] = {'1', '1', '1', '0', 'X'};
-    std::string r = rec(kStatus[std::uniform_int_distribution<int>(0, 4)(rng_)], random_key(), random_key());
+    std::string r =
+        rec(kStatus[std::uniform_int_distribution<int>(0, 4)(rng_)], random_key(), random_key());
     if (std::uniform_int_distribution<int>(0, 30)(rng_) == 0) r[11] = 'x';  // a damaged line end
     return r;
   }

@@ -24,7 +24,9 @@ using qx::testing::Driver;
 // A list over lines held by the test, with a write counter the test moves.
 class ListFixture : public ::testing::Test {
  protected:
-  ListFixture() { d.run([&] { entry.Show(); }); }
+  ListFixture() {
+    d.run([&] { entry.Show(); });
+  }
 
   std::unique_ptr<PickList> Make(PickListRules rules) {
     rules.write_count = [this] { return writes; };
@@ -153,17 +155,18 @@ TEST_P(ChoiceRules, AChoiceCountsOnlyOnTheItemTheListServes) {
   EXPECT_EQ(CursorInColumn(5)(pp), GetParam().in_column);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PickList, ChoiceRules,
-    ::testing::Values(CursorCase{"CodeItem", 1, true, false},
-                      CursorCase{"FirstRowCell", 5, false, true},
-                      CursorCase{"SecondRowCell", 15, false, true},
-                      CursorCase{"LastRowCell", 95, false, true},
-                      CursorCase{"RowStartBeforeTheColumn", 4, false, false},
-                      CursorCase{"NextColumn", 6, false, false},
-                      CursorCase{"Tail", 104, false, false},
-                      CursorCase{"Parked", -1, false, false}),
-    [](const ::testing::TestParamInfo<CursorCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(PickList, ChoiceRules,
+                         ::testing::Values(CursorCase{"CodeItem", 1, true, false},
+                                           CursorCase{"FirstRowCell", 5, false, true},
+                                           CursorCase{"SecondRowCell", 15, false, true},
+                                           CursorCase{"LastRowCell", 95, false, true},
+                                           CursorCase{"RowStartBeforeTheColumn", 4, false, false},
+                                           CursorCase{"NextColumn", 6, false, false},
+                                           CursorCase{"Tail", 104, false, false},
+                                           CursorCase{"Parked", -1, false, false}),
+                         [](const ::testing::TestParamInfo<CursorCase>& info) {
+                           return info.param.name;
+                         });
 
 // A body without rows described (no controls a row) takes no choice, rather than dividing by 0.
 TEST(ChoiceRulesWithoutRows, ABodyWithoutRowsTakesNoChoice) {
@@ -204,7 +207,8 @@ TEST(ColumnByKey, TheFirstColumnOfAKeyIsFoundWheneverItWasAdded) {
   EXPECT_EQ(columns.Find(0), "zero");
   EXPECT_EQ(columns.Find(8), std::nullopt);
   // Added after a look-up, a thousand keys more, one of them again.
-  for (std::uint64_t key = 100; key < 1100; ++key) columns.Add(key, "k" + std::to_string(key % 1000));
+  for (std::uint64_t key = 100; key < 1100; ++key)
+    columns.Add(key, "k" + std::to_string(key % 1000));
   columns.Add(7, "gone");
   columns.Add(1, "ab");  // shorter than a column: padded
   EXPECT_EQ(columns.Find(7), "abcd");

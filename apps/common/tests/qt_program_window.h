@@ -96,7 +96,8 @@ class ProgramWindowTest : public ::testing::Test {
   void RecordModes() {
     fe.input_method_switch([this](bool on) {
       QWidget* pw = program ? fe.window(program->form) : nullptr;
-      modes_told.push_back({on, pw && pw->windowHandle() && QGuiApplication::focusWindow() == pw->windowHandle()});
+      modes_told.push_back(
+          {on, pw && pw->windowHandle() && QGuiApplication::focusWindow() == pw->windowHandle()});
     });
   }
   std::vector<ModeTold> modes_told;
@@ -104,7 +105,8 @@ class ProgramWindowTest : public ::testing::Test {
   qx::forms::Form& form() { return program->form; }
   // A text box's text without its blanks; `row` for a body cell.
   std::string text(std::u16string_view name, int row = -1) {
-    return qx::text::to_utf8(qx::text::Trim(form().template get<qx::forms::TextBox>(name, row).Text()));
+    return qx::text::to_utf8(
+        qx::text::Trim(form().template get<qx::forms::TextBox>(name, row).Text()));
   }
   // The control with the focus, its row in brackets where it has one.
   std::string focus_name() {

@@ -62,7 +62,8 @@ inline std::pair<int, int> Census(const std::filesystem::path& path, int length)
     const std::string rec = bytes.substr(at, n);
     EXPECT_TRUE(rec[0] == '1' || rec[0] == '0') << name << " at " << at;
     EXPECT_EQ(rec.substr(n - 2), "\r\n") << name << " at " << at;
-    EXPECT_EQ(qx::text::to_cp932(qx::text::from_cp932(rec)).value_or(""), rec) << name << " at " << at;
+    EXPECT_EQ(qx::text::to_cp932(qx::text::from_cp932(rec)).value_or(""), rec)
+        << name << " at " << at;
     (rec[0] == '1' ? active : deleted)++;
   }
   return {active, deleted};

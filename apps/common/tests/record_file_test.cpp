@@ -69,7 +69,7 @@ class RecordFileTest : public ::testing::Test {
   // Live and deleted records; the first and the last are deleted.
   void open_mixed() {
     WriteBytes(path_, rec('0', "A", "first") + rec('1', "B", "two") + rec('0', "C", "three") +
-                           rec('1', "D", "four") + rec('0', "E", "five"));
+                          rec('1', "D", "four") + rec('0', "E", "five"));
     ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   }
 
@@ -161,8 +161,9 @@ TEST_P(Navigation, StopsOnlyOnActiveRecordsAndLeavesTheFileAtItsEnds) {
   }
 }
 
-const Role kFirst = &RecordFile::FirstRec, kLast = &RecordFile::LastRec, kNext = &RecordFile::NextRec,
-           kPrev = &RecordFile::PrevRec, kCurrent = &RecordFile::CurrentRec;
+const Role kFirst = &RecordFile::FirstRec, kLast = &RecordFile::LastRec,
+           kNext = &RecordFile::NextRec, kPrev = &RecordFile::PrevRec,
+           kCurrent = &RecordFile::CurrentRec;
 
 INSTANTIATE_TEST_SUITE_P(
     MixedFile, Navigation,
@@ -219,7 +220,8 @@ void PrintTo(const Search& s, std::ostream* os) { *os << s.name; }
 class KeySearch : public RecordFileTest, public ::testing::WithParamInterface<Search> {};
 
 TEST_P(KeySearch, FindsOnlyActiveRecordsAndMovesOnlyOnAHit) {
-  WriteBytes(path_, rec('1', "B1", "") + rec('0', "X", "") + rec('1', "CC", "") + rec('1', "D", ""));
+  WriteBytes(path_,
+             rec('1', "B1", "") + rec('0', "X", "") + rec('1', "CC", "") + rec('1', "D", ""));
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   file_.set_position(4);
   EXPECT_EQ(file_.KeyExists(GetParam().key), GetParam().result);
@@ -228,17 +230,16 @@ TEST_P(KeySearch, FindsOnlyActiveRecordsAndMovesOnlyOnAHit) {
   EXPECT_EQ(file_.position(), GetParam().position);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeySearch,
-    ::testing::Values(Search{"full_width_key", u"CC  ", 0, 3},
-                      Search{"short_key_padded", u"CC", 0, 3},
-                      Search{"first_record", u"B1", 0, 1},
-                      Search{"only_in_deleted_record", u"X", 10, 4},
-                      Search{"leading_blank_counts", u" CC", 10, 4},
-                      Search{"longer_than_field", u"CC  1", 10, 4},
-                      Search{"case_counts", u"cc", 10, 4},
-                      Search{"no_cp932_form", u"\u00e9", 10, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeySearch,
+                         ::testing::Values(Search{"full_width_key", u"CC  ", 0, 3},
+                                           Search{"short_key_padded", u"CC", 0, 3},
+                                           Search{"first_record", u"B1", 0, 1},
+                                           Search{"only_in_deleted_record", u"X", 10, 4},
+                                           Search{"leading_blank_counts", u" CC", 10, 4},
+                                           Search{"longer_than_field", u"CC  1", 10, 4},
+                                           Search{"case_counts", u"cc", 10, 4},
+                                           Search{"no_cp932_form", u"\u00e9", 10, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordFileTest, MissLeavesLastRecordInBufferAndHitLeavesTheHit) {
   open_mixed();
@@ -294,7 +295,7 @@ TEST_F(RecordFileTest, ScanReadsAcrossManyBlocks) {
 }
 
 TEST_F(RecordFileTest, CaseBlindKeyAndSearchByAnotherField) {
-  WriteBytes(path_, rec('1', "Name", "Ab") + rec('1', "\x82\x60\x82\x61", "cd")  /* ＡＢ */);
+  WriteBytes(path_, rec('1', "Name", "Ab") + rec('1', "\x82\x60\x82\x61", "cd") /* ＡＢ */);
   MasterFile words({12, {1, 4, true}});
   ASSERT_EQ(words.OpenFile(upath()), rfDone);
   EXPECT_EQ(words.FindKey(u"name"), rfDone);
@@ -503,7 +504,7 @@ TEST(FieldNumber, ReadsOnlyBlanksAroundASignAndDigits) {
       {"1 2   ", std::nullopt},
       {"1.5   ", std::nullopt},
       {"0x1F  ", std::nullopt},
-      {"\x82\x4f", std::nullopt},  // a full-width digit
+      {"\x82\x4f", std::nullopt},             // a full-width digit
       {"9999999999999999999", std::nullopt},  // wider than any field a 64-bit integer holds
   };
   for (const Case& c : cases) EXPECT_EQ(FieldNumber(c.bytes), c.want) << '"' << c.bytes << '"';
@@ -521,7 +522,8 @@ TEST_F(RecordFileTest, ADamagedFieldIsReportedOncePerRecordAndField) {
   }
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown, file_.reports());
-  EXPECT_TRUE(mentions(shown[0], path_.string()) && mentions(shown[0], " 2 ") && mentions(shown[0], "料金"));
+  EXPECT_TRUE(mentions(shown[0], path_.string()) && mentions(shown[0], " 2 ") &&
+              mentions(shown[0], "料金"));
   EXPECT_TRUE(mentions(shown[1], " 2 ") && mentions(shown[1], "日数"));
   EXPECT_TRUE(mentions(shown[2], " 1 ") && mentions(shown[2], "料金"));
   // A new open reports again: the file may have been mended and damaged anew.
@@ -563,7 +565,8 @@ TEST_P(DamageReports, AShiftedFileIsReportedOnceAndRecordsDamagedInPlaceEach) {
   }
 }
 
-const char* const kShiftedFrom15 = "は 15 番目のレコードから位置がずれています（先頭から 178 バイトの位置";
+const char* const kShiftedFrom15 =
+    "は 15 番目のレコードから位置がずれています（先頭から 178 バイトの位置";
 
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, DamageReports,
@@ -577,7 +580,8 @@ INSTANTIATE_TEST_SUITE_P(
                },
                {kShiftedFrom15}},
         // CR LF inside the record while the next one is in place: damage, not a shift.
-        Damage{"LineEndMovedInsideOneRecord", [](std::string& b) { b.replace(14 * 12 + 8, 4, "\r\nxx"); },
+        Damage{"LineEndMovedInsideOneRecord",
+               [](std::string& b) { b.replace(14 * 12 + 8, 4, "\r\nxx"); },
                {" 15 番目のレコードが壊れて"}},
         Damage{"TwoRecordsDamagedInPlace",
                [](std::string& b) {
@@ -585,14 +589,18 @@ INSTANTIATE_TEST_SUITE_P(
                  b.replace(19 * 12 + 10, 2, "xx");
                },
                {" 10 番目のレコードが壊れて", " 20 番目のレコードが壊れて"}},
-        Damage{"TornAppendAfterWholeRecords", [](std::string& b) { b += "1K31 "; }, {"（5 バイト）"}},
+        Damage{
+            "TornAppendAfterWholeRecords", [](std::string& b) { b += "1K31 "; }, {"（5 バイト）"}},
         // The last record a byte short, its CR LF kept: no write cut short, and no append may
         // take its place.
-        Damage{"ByteLostInTheLastRecord", [](std::string& b) { b.erase(29 * 12 + 6, 1); },
+        Damage{"ByteLostInTheLastRecord",
+               [](std::string& b) { b.erase(29 * 12 + 6, 1); },
                {"は 30 番目のレコードから位置がずれています（先頭から 358 バイトの位置"}},
-        Damage{"ByteAddedInTheLastRecord", [](std::string& b) { b.insert(29 * 12 + 6, "x"); },
+        Damage{"ByteAddedInTheLastRecord",
+               [](std::string& b) { b.insert(29 * 12 + 6, "x"); },
                {"は 30 番目のレコードから位置がずれています（先頭から 358 バイトの位置"}},
-        Damage{"TornAppendOfARecordWithoutItsLineFeed", [](std::string& b) { b += "1K31 name \r"; },
+        Damage{"TornAppendOfARecordWithoutItsLineFeed",
+               [](std::string& b) { b += "1K31 name \r"; },
                {"（11 バイト）"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -607,7 +615,8 @@ struct HeldDamage {
 };
 void PrintTo(const HeldDamage& d, std::ostream* os) { *os << d.name; }
 
-class HeldDamageReports : public RecordFileTest, public ::testing::WithParamInterface<HeldDamage> {};
+class HeldDamageReports : public RecordFileTest,
+                          public ::testing::WithParamInterface<HeldDamage> {};
 
 TEST_P(HeldDamageReports, AreOneReportForAPass) {
   const HeldDamage& d = GetParam();
@@ -630,41 +639,54 @@ TEST_P(HeldDamageReports, AreOneReportForAPass) {
   }
   ASSERT_EQ(file_.reports().size(), d.reports.size()) << qx::text::to_utf8(file_.reports().back());
   for (size_t i = 0; i < d.reports.size(); ++i)
-    EXPECT_TRUE(mentions(file_.reports()[i], d.reports[i])) << qx::text::to_utf8(file_.reports()[i]);
+    EXPECT_TRUE(mentions(file_.reports()[i], d.reports[i]))
+        << qx::text::to_utf8(file_.reports()[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, HeldDamageReports,
-    ::testing::Values(
-        HeldDamage{"ThousandsOfStatusesAndLineEnds", 5000,
-                   [](std::string& b) {
-                     for (int k = 3; k <= 5000; k += 2) {
-                       if (k % 4 == 1) b[static_cast<size_t>(k - 1) * 12] = 'X';
-                       else b.replace(static_cast<size_t>(k) * 12 - 2, 2, "xx");
-                     }
-                   },
-                   {" の 2499 件のレコード（3 番目、5 番目、7 番目、9 番目、11 番目、13 番目、15 番目、17 番目、"
-                    "19 番目、21 番目 ほか）が壊れています"}},
-        HeldDamage{"ThousandsOfNumbersNotNumbers", 5000,
-                   [](std::string& b) {
-                     for (int k = 4001; k <= 5000; ++k) b[static_cast<size_t>(k - 1) * 12 + 1] = 'A';
-                   },
-                   {" の 1000 件のレコード（5000 番目、4999 番目"}},
-        HeldDamage{"OneAlone", 30, [](std::string& b) { b[9 * 12] = 'X'; }, {" 10 番目のレコードが壊れて"}},
-        HeldDamage{"ARecordAndItsField", 30,
-                   [](std::string& b) {
-                     b[9 * 12] = 'X';
-                     b[9 * 12 + 1] = 'A';
-                   },
-                   {" 10 番目のレコードが壊れて"}},
-        HeldDamage{"DamageThenAShift", 30,
-                   [](std::string& b) {
-                     b[2 * 12] = 'X';
-                     b[4 * 12] = 'X';
-                     b.erase(14 * 12 + 6, 1);
-                     b.insert(24 * 12 + 6, "x");  // the length stays whole: found only by a read
-                   },
-                   {"は 15 番目のレコードから位置がずれています", " の 2 件のレコード（3 番目、5 番目）が壊れています"}}),
+    ::testing::Values(HeldDamage{"ThousandsOfStatusesAndLineEnds",
+                                 5000,
+                                 [](std::string& b) {
+                                   for (int k = 3; k <= 5000; k += 2) {
+                                     if (k % 4 == 1)
+                                       b[static_cast<size_t>(k - 1) * 12] = 'X';
+                                     else
+                                       b.replace(static_cast<size_t>(k) * 12 - 2, 2, "xx");
+                                   }
+                                 },
+                                 {" の 2499 件のレコード（3 番目、5 番目、7 番目、9 番目、11 "
+                                  "番目、13 番目、15 番目、17 番目、"
+                                  "19 番目、21 番目 ほか）が壊れています"}},
+                      HeldDamage{"ThousandsOfNumbersNotNumbers",
+                                 5000,
+                                 [](std::string& b) {
+                                   for (int k = 4001; k <= 5000; ++k)
+                                     b[static_cast<size_t>(k - 1) * 12 + 1] = 'A';
+                                 },
+                                 {" の 1000 件のレコード（5000 番目、4999 番目"}},
+                      HeldDamage{"OneAlone",
+                                 30,
+                                 [](std::string& b) { b[9 * 12] = 'X'; },
+                                 {" 10 番目のレコードが壊れて"}},
+                      HeldDamage{"ARecordAndItsField",
+                                 30,
+                                 [](std::string& b) {
+                                   b[9 * 12] = 'X';
+                                   b[9 * 12 + 1] = 'A';
+                                 },
+                                 {" 10 番目のレコードが壊れて"}},
+                      HeldDamage{"DamageThenAShift",
+                                 30,
+                                 [](std::string& b) {
+                                   b[2 * 12] = 'X';
+                                   b[4 * 12] = 'X';
+                                   b.erase(14 * 12 + 6, 1);
+                                   b.insert(24 * 12 + 6,
+                                            "x");  // the length stays whole: found only by a read
+                                 },
+                                 {"は 15 番目のレコードから位置がずれています",
+                                  " の 2 件のレコード（3 番目、5 番目）が壊れています"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One byte lost in the third of 2,000 records: however many records and fields the program
@@ -692,7 +714,9 @@ TEST_F(RecordFileTest, AShiftedFileIsOneReportTakesNoAppendAndIsStillRead) {
   EXPECT_EQ(file_.AppendRec(), rfDone);
   EXPECT_EQ(file_.CommitUnit(), rfFailed);
   ASSERT_EQ(file_.reports().size(), 3u);
-  EXPECT_TRUE(mentions(file_.reports()[1], path_.string() + " はレコードの位置がずれているため、レコードを追加できません"));
+  EXPECT_TRUE(
+      mentions(file_.reports()[1],
+               path_.string() + " はレコードの位置がずれているため、レコードを追加できません"));
   EXPECT_EQ(file_.reports()[2], file_.reports()[1]);
   EXPECT_TRUE(FileHolds(path_, bytes));
   EXPECT_EQ(file_.count(), 1999);
@@ -746,7 +770,8 @@ TEST_F(RecordFileTest, FileShortenedWhileOpenIsReportedAndGivesNoStaleRecord) {
 // the box says what happened and what to do. An append would write over the cut record's
 // remains: told first, so the next append does it knowingly.
 TEST_F(RecordFileTest, AFileAnotherProgramShortenedRefusesOnlyWritesToWhatItNoLongerHolds) {
-  const std::string before = rec('1', "A", "a") + rec('1', "B", "b") + rec('1', "C", "c") + rec('1', "D", "d");
+  const std::string before =
+      rec('1', "A", "a") + rec('1', "B", "b") + rec('1', "C", "c") + rec('1', "D", "d");
   WriteBytes(path_, before);
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   ASSERT_EQ(file_.FindKey(u"B"), rfDone);
@@ -766,13 +791,16 @@ TEST_F(RecordFileTest, AFileAnotherProgramShortenedRefusesOnlyWritesToWhatItNoLo
   file_.set_field(5, 5, u"d2");
   EXPECT_EQ(file_.RewriteRec(), rfFailed);
   ASSERT_EQ(file_.reports().size(), 1u);
-  EXPECT_TRUE(mentions(file_.reports()[0], path_.string() + " はこのプログラムが開いた後でほかのプログラムに短くされ、4 番目のレコードはもう最後まで残っていません"));
+  EXPECT_TRUE(mentions(file_.reports()[0],
+                       path_.string() + " はこのプログラムが開いた後でほかのプログラムに短くされ、4"
+                                        " 番目のレコードはもう最後まで残っていません"));
   EXPECT_TRUE(mentions(file_.reports()[0], "ファイルを元に戻してから"));
 
   file_.set_field(1, 4, u"E");
   EXPECT_EQ(file_.AppendRec(), rfFailed);
   ASSERT_EQ(file_.reports().size(), 2u);
-  EXPECT_TRUE(mentions(file_.reports()[1], "最後の 4 番目のレコードは途中（7 バイト）までしか残っていません"));
+  EXPECT_TRUE(mentions(file_.reports()[1],
+                       "最後の 4 番目のレコードは途中（7 バイト）までしか残っていません"));
   EXPECT_TRUE(mentions(file_.reports()[1], "もう一度追加すると、途中までのレコードの上に書きます"));
   const std::string now = ReadBytes(path_);
   EXPECT_EQ(now.size(), cut.size());
@@ -808,7 +836,8 @@ TEST_P(ShiftInside, IsToldBeforeARecordCouldBeAddedAndTakesNone) {
   bytes.insert(static_cast<size_t>(c.added_in - 1) * 12 - 1 + 6, "x");
   ASSERT_EQ(bytes.size() % 12, 0u);
   WriteBytes(path_, bytes);
-  const std::string shifted = "は " + std::to_string(c.lost_in) + " 番目のレコードから位置がずれています";
+  const std::string shifted =
+      "は " + std::to_string(c.lost_in) + " 番目のレコードから位置がずれています";
 
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   EXPECT_EQ(file_.reports().empty(), c.told != ShiftTold::kAtOpen);
@@ -835,14 +864,15 @@ TEST_P(ShiftInside, IsToldBeforeARecordCouldBeAddedAndTakesNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, ShiftInside,
-    ::testing::Values(InsideShift{"InASmallFile", 2000, 701, 1301, ShiftTold::kAtOpen},
-                      InsideShift{"InTheFirstRecords", 2000, 1, 3, ShiftTold::kAtOpen},
-                      InsideShift{"NearTheEndOfALargeFile", 200000, 199990, 199995, ShiftTold::kAtOpen},
-                      InsideShift{"FurtherInALargeFileAsTheCheckGoesOn", 200000, 50000, 50100,
-                                  ShiftTold::kAsTheCheckGoesOn},
-                      InsideShift{"EarlyInALargeFileAtTheFirstAppend", 200000, 701, 1301,
-                                  ShiftTold::kAtTheFirstAppend},
-                      InsideShift{"FromTheStartOfALargeFileToItsEnd", 200000, 2, 199999, ShiftTold::kAtOpen}),
+    ::testing::Values(
+        InsideShift{"InASmallFile", 2000, 701, 1301, ShiftTold::kAtOpen},
+        InsideShift{"InTheFirstRecords", 2000, 1, 3, ShiftTold::kAtOpen},
+        InsideShift{"NearTheEndOfALargeFile", 200000, 199990, 199995, ShiftTold::kAtOpen},
+        InsideShift{"FurtherInALargeFileAsTheCheckGoesOn", 200000, 50000, 50100,
+                    ShiftTold::kAsTheCheckGoesOn},
+        InsideShift{"EarlyInALargeFileAtTheFirstAppend", 200000, 701, 1301,
+                    ShiftTold::kAtTheFirstAppend},
+        InsideShift{"FromTheStartOfALargeFileToItsEnd", 200000, 2, 199999, ShiftTold::kAtOpen}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Shifts that do not start cleanly: bytes lost one record after another, several at once, more
@@ -858,7 +888,9 @@ std::string records_of(int count) {
   for (int k = 1; k <= count; ++k) bytes += rec('1', std::to_string(k % 10000), "name");
   return bytes;
 }
-size_t place_in(int record, int at) { return static_cast<size_t>(record - 1) * 12 + static_cast<size_t>(at); }
+size_t place_in(int record, int at) {
+  return static_cast<size_t>(record - 1) * 12 + static_cast<size_t>(at);
+}
 
 struct ShiftShape {
   const char* name;
@@ -878,7 +910,8 @@ struct ShiftRead {
 };
 void PrintTo(const ShiftRead& r, std::ostream* os) { *os << r.name; }
 
-class ShiftShapes : public RecordFileTest, public ::testing::WithParamInterface<std::tuple<ShiftShape, ShiftRead>> {};
+class ShiftShapes : public RecordFileTest,
+                    public ::testing::WithParamInterface<std::tuple<ShiftShape, ShiftRead>> {};
 
 TEST_P(ShiftShapes, AreToldOnceFromTheRecordWhereTheyStartAndTakeNoRecord) {
   const auto& [shape, read] = GetParam();
@@ -901,10 +934,12 @@ TEST_P(ShiftShapes, AreToldOnceFromTheRecordWhereTheyStartAndTakeNoRecord) {
   std::string all;
   for (const std::u16string& r : file_.reports()) all += qx::text::to_utf8(r) + "\n";
   ASSERT_EQ(file_.reports().size(), 1u) << all;
-  EXPECT_TRUE(mentions(file_.reports()[0], "は " + std::to_string(read.first) + " 番目のレコードから位置がずれています"))
+  EXPECT_TRUE(mentions(file_.reports()[0], "は " + std::to_string(read.first) +
+                                               " 番目のレコードから位置がずれています"))
       << all;
   const std::string damaged_before = "その直前の " + std::to_string(read.first - 3) + " 番目から " +
-                                     std::to_string(read.first - 1) + " 番目までのレコードも、行末の CR LF がその場で壊れています";
+                                     std::to_string(read.first - 1) +
+                                     " 番目までのレコードも、行末の CR LF がその場で壊れています";
   EXPECT_EQ(mentions(file_.reports()[0], damaged_before), shape.line_ends_damaged_before) << all;
   EXPECT_EQ(file_.shifted_from(), read.first);
   file_.set_field(1, 4, u"new");
@@ -913,57 +948,65 @@ TEST_P(ShiftShapes, AreToldOnceFromTheRecordWhereTheyStartAndTakeNoRecord) {
   EXPECT_TRUE(FileHolds(path_, bytes));
 }
 
-void lose(std::string& b, int record, int at, int bytes = 1) { b.erase(place_in(record, at), static_cast<size_t>(bytes)); }
-void add(std::string& b, int record, int at, int bytes = 1) { b.insert(place_in(record, at), static_cast<size_t>(bytes), 'x'); }
+void lose(std::string& b, int record, int at, int bytes = 1) {
+  b.erase(place_in(record, at), static_cast<size_t>(bytes));
+}
+void add(std::string& b, int record, int at, int bytes = 1) {
+  b.insert(place_in(record, at), static_cast<size_t>(bytes), 'x');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, ShiftShapes,
-    ::testing::Combine(
-        ::testing::Values(
-            ShiftShape{"AByteLostInEachOfFourRecords",
-                       [](std::string& b, int first) {
-                         add(b, first + 600, 6, 4);
-                         for (int k = first + 3; k >= first; --k) lose(b, k, 6);
-                       },
-                       false},
-            ShiftShape{"LineEndsDamagedInPlaceBeforeTheLostByte",
-                       [](std::string& b, int first) {
-                         add(b, first + 600, 6);
-                         lose(b, first, 6);
-                         for (int k = first - 3; k < first; ++k) b.replace(place_in(k, 10), 2, "  ");
-                       },
-                       true},
-            ShiftShape{"SeveralAdjacentBytesLost",
-                       [](std::string& b, int first) {
-                         add(b, first + 600, 6, 3);
-                         lose(b, first, 4, 3);
-                       },
-                       false},
-            ShiftShape{"MoreThanHalfARecordLost",
-                       [](std::string& b, int first) {
-                         add(b, first + 600, 6, 7);
-                         lose(b, first, 1, 7);
-                       },
-                       false},
-            // Nine records each a byte off the one before: they fall into step only at the tenth,
-            // so a check that looks at fewer records of a run misses it.
-            ShiftShape{"LostAtDifferentPlacesInNineRecords",
-                       [](std::string& b, int first) {
-                         add(b, first + 600, 6, 9);
-                         for (int k = first + 8; k >= first; --k) lose(b, k, 1 + k % 8);
-                       },
-                       false},
-            ShiftShape{"AByteAddedThenTwoLost",
-                       [](std::string& b, int first) {
-                         add(b, first + 600, 6);
-                         lose(b, first + 1, 3, 2);
-                         add(b, first, 5);
-                       },
-                       false}),
-        ::testing::Values(ShiftRead{"AtTheOpen", ReadBy::kTheOpen, 2000, 701},
-                          // 5,461 records a part: the shift starts in the first part's last record.
-                          ShiftRead{"ByTheCheckInParts", ReadBy::kTheCheckInParts, 200000, 5461},
-                          ShiftRead{"ByAPassBeforeTheCheck", ReadBy::kAPass, 200000, 701})),
+    ::testing::Combine(::testing::Values(ShiftShape{"AByteLostInEachOfFourRecords",
+                                                    [](std::string& b, int first) {
+                                                      add(b, first + 600, 6, 4);
+                                                      for (int k = first + 3; k >= first; --k)
+                                                        lose(b, k, 6);
+                                                    },
+                                                    false},
+                                         ShiftShape{"LineEndsDamagedInPlaceBeforeTheLostByte",
+                                                    [](std::string& b, int first) {
+                                                      add(b, first + 600, 6);
+                                                      lose(b, first, 6);
+                                                      for (int k = first - 3; k < first; ++k)
+                                                        b.replace(place_in(k, 10), 2, "  ");
+                                                    },
+                                                    true},
+                                         ShiftShape{"SeveralAdjacentBytesLost",
+                                                    [](std::string& b, int first) {
+                                                      add(b, first + 600, 6, 3);
+                                                      lose(b, first, 4, 3);
+                                                    },
+                                                    false},
+                                         ShiftShape{"MoreThanHalfARecordLost",
+                                                    [](std::string& b, int first) {
+                                                      add(b, first + 600, 6, 7);
+                                                      lose(b, first, 1, 7);
+                                                    },
+                                                    false},
+                                         // Nine records each a byte off the one before: they fall
+                                         // into step only at the tenth, so a check that looks at
+                                         // fewer records of a run misses it.
+                                         ShiftShape{"LostAtDifferentPlacesInNineRecords",
+                                                    [](std::string& b, int first) {
+                                                      add(b, first + 600, 6, 9);
+                                                      for (int k = first + 8; k >= first; --k)
+                                                        lose(b, k, 1 + k % 8);
+                                                    },
+                                                    false},
+                                         ShiftShape{"AByteAddedThenTwoLost",
+                                                    [](std::string& b, int first) {
+                                                      add(b, first + 600, 6);
+                                                      lose(b, first + 1, 3, 2);
+                                                      add(b, first, 5);
+                                                    },
+                                                    false}),
+                       ::testing::Values(
+                           ShiftRead{"AtTheOpen", ReadBy::kTheOpen, 2000, 701},
+                           // 5,461 records a part: the shift starts in the first part's last
+                           // record.
+                           ShiftRead{"ByTheCheckInParts", ReadBy::kTheCheckInParts, 200000, 5461},
+                           ShiftRead{"ByAPassBeforeTheCheck", ReadBy::kAPass, 200000, 701})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
@@ -979,7 +1022,8 @@ struct LaterChange {
 };
 void PrintTo(const LaterChange& c, std::ostream* os) { *os << c.name; }
 
-class ChangedAfterTheCheck : public RecordFileTest, public ::testing::WithParamInterface<LaterChange> {};
+class ChangedAfterTheCheck : public RecordFileTest,
+                             public ::testing::WithParamInterface<LaterChange> {};
 
 TEST_P(ChangedAfterTheCheck, NoRecordGoesInAndTheShiftIsToldOnce) {
   const LaterChange& c = GetParam();
@@ -994,9 +1038,11 @@ TEST_P(ChangedAfterTheCheck, NoRecordGoesInAndTheShiftIsToldOnce) {
   file_.set_field(1, 4, u"new");
   for (int tries = 0; tries < 2; ++tries) EXPECT_EQ(file_.AppendRec(), rfFailed);
   ASSERT_EQ(file_.reports().size(), 2u);
-  EXPECT_TRUE(mentions(file_.reports()[0], "は " + std::to_string(c.shifted_from) + " 番目のレコードから位置がずれています"))
+  EXPECT_TRUE(mentions(file_.reports()[0], "は " + std::to_string(c.shifted_from) +
+                                               " 番目のレコードから位置がずれています"))
       << qx::text::to_utf8(file_.reports()[0]);
-  EXPECT_TRUE(mentions(file_.reports()[1], "はレコードの位置がずれているため、レコードを追加できません"));
+  EXPECT_TRUE(
+      mentions(file_.reports()[1], "はレコードの位置がずれているため、レコードを追加できません"));
   EXPECT_TRUE(FileHolds(path_, changed));
 
   ASSERT_EQ(file_.FindKey(u"1"), rfDone);
@@ -1008,28 +1054,29 @@ TEST_P(ChangedAfterTheCheck, NoRecordGoesInAndTheShiftIsToldOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, ChangedAfterTheCheck,
-    ::testing::Values(LaterChange{"AByteAddedInAMiddleRecord", [](std::string& b) { add(b, 15, 6); }, 15},
-                      LaterChange{"AByteLostInAMiddleRecord", [](std::string& b) { lose(b, 15, 6); }, 15},
-                      LaterChange{"AByteLostInTheLastButOneRecord", [](std::string& b) { lose(b, 29, 6); }, 29},
-                      LaterChange{"AByteLostInTheLastRecord", [](std::string& b) { lose(b, 30, 6); }, 30},
-                      LaterChange{"TheLastRecordCutAndAWholeOneWrittenAfterIt",
-                                  [](std::string& b) {
-                                    b.resize(b.size() - 5);
-                                    b += rec('1', "31", "other");
-                                  },
-                                  30},
-                      LaterChange{"AByteLostAndOneAddedKeepingTheSize",
-                                  [](std::string& b) {
-                                    add(b, 25, 6);
-                                    lose(b, 15, 6);
-                                  },
-                                  15},
-                      LaterChange{"AByteLostInEachOfFourRecordsKeepingTheSize",
-                                  [](std::string& b) {
-                                    add(b, 26, 6, 4);
-                                    for (int k = 18; k >= 15; --k) lose(b, k, 6);
-                                  },
-                                  15}),
+    ::testing::Values(
+        LaterChange{"AByteAddedInAMiddleRecord", [](std::string& b) { add(b, 15, 6); }, 15},
+        LaterChange{"AByteLostInAMiddleRecord", [](std::string& b) { lose(b, 15, 6); }, 15},
+        LaterChange{"AByteLostInTheLastButOneRecord", [](std::string& b) { lose(b, 29, 6); }, 29},
+        LaterChange{"AByteLostInTheLastRecord", [](std::string& b) { lose(b, 30, 6); }, 30},
+        LaterChange{"TheLastRecordCutAndAWholeOneWrittenAfterIt",
+                    [](std::string& b) {
+                      b.resize(b.size() - 5);
+                      b += rec('1', "31", "other");
+                    },
+                    30},
+        LaterChange{"AByteLostAndOneAddedKeepingTheSize",
+                    [](std::string& b) {
+                      add(b, 25, 6);
+                      lose(b, 15, 6);
+                    },
+                    15},
+        LaterChange{"AByteLostInEachOfFourRecordsKeepingTheSize",
+                    [](std::string& b) {
+                      add(b, 26, 6, 4);
+                      for (int k = 18; k >= 15; --k) lose(b, k, 6);
+                    },
+                    15}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A rewrite into the shifted records another program made after the check is refused with the
@@ -1056,7 +1103,8 @@ struct FileChange {
 };
 void PrintTo(const FileChange& c, std::ostream* os) { *os << c.name; }
 
-class ChangedUnderTheProgram : public RecordFileTest, public ::testing::WithParamInterface<FileChange> {};
+class ChangedUnderTheProgram : public RecordFileTest,
+                               public ::testing::WithParamInterface<FileChange> {};
 
 TEST_P(ChangedUnderTheProgram, EveryWriteIsRefusedReportedAndTouchesNoFile) {
   open_mixed();
@@ -1085,19 +1133,20 @@ TEST_P(ChangedUnderTheProgram, EveryWriteIsRefusedReportedAndTouchesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, ChangedUnderTheProgram,
-    ::testing::Values(FileChange{"Deleted", [](const fs::path& f, const fs::path&) { fs::remove(f); }},
-                      FileChange{"RenamedOver",
-                                 [](const fs::path& f, const fs::path& d) {
-                                   WriteBytes(d / "other", rec('1', "Z", "other"));
-                                   fs::rename(d / "other", f);
-                                 }},
-                      FileChange{"MovedAway",
-                                 [](const fs::path& f, const fs::path& d) { fs::rename(f, d / "moved"); }},
-                      FileChange{"MovedAwayAndRecreated",
-                                 [](const fs::path& f, const fs::path& d) {
-                                   fs::rename(f, d / "moved");
-                                   WriteBytes(f, "");
-                                 }}),
+    ::testing::Values(
+        FileChange{"Deleted", [](const fs::path& f, const fs::path&) { fs::remove(f); }},
+        FileChange{"RenamedOver",
+                   [](const fs::path& f, const fs::path& d) {
+                     WriteBytes(d / "other", rec('1', "Z", "other"));
+                     fs::rename(d / "other", f);
+                   }},
+        FileChange{"MovedAway",
+                   [](const fs::path& f, const fs::path& d) { fs::rename(f, d / "moved"); }},
+        FileChange{"MovedAwayAndRecreated",
+                   [](const fs::path& f, const fs::path& d) {
+                     fs::rename(f, d / "moved");
+                     WriteBytes(f, "");
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a unit of records ----
@@ -1108,8 +1157,8 @@ class UnitTest : public RecordFileTest {
  protected:
   // Slip A of two records, slip B of three.
   void open_slips(const std::string& tail = "") {
-    WriteBytes(path_, rec('1', "A", "a1") + rec('1', "A", "a2") + rec('1', "B", "b1") + rec('1', "B", "b2") +
-                           rec('1', "B", "b3") + tail);
+    WriteBytes(path_, rec('1', "A", "a1") + rec('1', "A", "a2") + rec('1', "B", "b1") +
+                          rec('1', "B", "b2") + rec('1', "B", "b3") + tail);
     ASSERT_EQ(file_.OpenFile(upath()), rfDone);
     file_.clear_reports();
   }
@@ -1121,7 +1170,9 @@ class UnitTest : public RecordFileTest {
       ASSERT_EQ(file_.AppendRec(), rfDone);
     }
   }
-  static std::string slip_c() { return rec('1', "C", "c1") + rec('1', "C", "c2") + rec('1', "C", "c3"); }
+  static std::string slip_c() {
+    return rec('1', "C", "c1") + rec('1', "C", "c2") + rec('1', "C", "c3");
+  }
 };
 
 TEST_F(UnitTest, RecordsAreCollectedAndWrittenTogetherAtTheCommit) {
@@ -1205,7 +1256,8 @@ TEST_P(FullDiskAppend, LeavesTheFileAsItWasAndTheRetryWritesOneCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordFile, FullDiskAppend,
-                         ::testing::Values(AppendFailure{"WholeFile", ""}, AppendFailure{"TornTail", "1K3 "}),
+                         ::testing::Values(AppendFailure{"WholeFile", ""},
+                                           AppendFailure{"TornTail", "1K3 "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnitTest, AFailedAppendPutsBackTheRecordsTheUnitRewrote) {
@@ -1284,9 +1336,11 @@ TEST_F(RecordFileTest, AKilledWriterLeavesEverySlipWholeOrNotThere) {
   const int L = 256;
   const RecordLayout layout{L, {1, 6}};
   const auto lines_of = [](int slip) { return 1 + (slip * 37) % 120; };
-  // In memory where there is room: without a disk's flushes the kills land in the writes more often.
+  // In memory where there is room: without a disk's flushes the kills land in the writes more
+  // often.
   std::optional<qx::testing::TempFolder> in_memory;
-  if (::access("/dev/shm", W_OK) == 0) in_memory.emplace("/dev/shm/recfile-kill");  // an absolute prefix
+  if (::access("/dev/shm", W_OK) == 0)
+    in_memory.emplace("/dev/shm/recfile-kill");  // an absolute prefix
   const fs::path file = (in_memory ? in_memory->path() : dir_) / "Test.Fil";
   const std::u16string path = from_utf8(file.string());
   std::mt19937 random(20261215);
@@ -1332,7 +1386,9 @@ TEST_F(RecordFileTest, AKilledWriterLeavesEverySlipWholeOrNotThere) {
     }
     ::close(pipe_fds[1]);
     int word = 0;
-    const auto note = [&] { reported[std::abs(word)] = word < 0 ? 'b' : std::max(reported[word], 'a'); };
+    const auto note = [&] {
+      reported[std::abs(word)] = word < 0 ? 'b' : std::max(reported[word], 'a');
+    };
     // On a loaded machine a writer may not finish a slip before any kill: every tenth round the
     // random wait starts once it has, so that some slips are always reported.
     if (round % 10 == 0 && ::read(pipe_fds[0], &word, sizeof word) == sizeof word) note();
@@ -1340,7 +1396,8 @@ TEST_F(RecordFileTest, AKilledWriterLeavesEverySlipWholeOrNotThere) {
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "round " << round;
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        << "round " << round;
     while (::read(pipe_fds[0], &word, sizeof word) == sizeof word) note();
     ::close(pipe_fds[0]);
   }
@@ -1356,7 +1413,9 @@ TEST_F(RecordFileTest, AKilledWriterLeavesEverySlipWholeOrNotThere) {
     ASSERT_EQ(r[0], '1');
     const int slip = std::stoi(r.substr(1, 6));
     found[slip] += r[14];
-    ASSERT_EQ(r.substr(7, 7), test::Pad(std::to_string(found[slip].size()) + "/" + std::to_string(lines_of(slip)), 7))
+    ASSERT_EQ(
+        r.substr(7, 7),
+        test::Pad(std::to_string(found[slip].size()) + "/" + std::to_string(lines_of(slip)), 7))
         << "slip " << slip;
   }
   ASSERT_FALSE(reported.empty());
@@ -1367,8 +1426,10 @@ TEST_F(RecordFileTest, AKilledWriterLeavesEverySlipWholeOrNotThere) {
     }
   }
   for (const auto& [number, marks] : found) {
-    EXPECT_EQ(marks.size(), static_cast<size_t>(lines_of(number))) << "slip " << number << " is there in part";
-    EXPECT_TRUE(marks == std::string(marks.size(), marks[0])) << "slip " << number << " is half rewritten: " << marks;
+    EXPECT_EQ(marks.size(), static_cast<size_t>(lines_of(number)))
+        << "slip " << number << " is there in part";
+    EXPECT_TRUE(marks == std::string(marks.size(), marks[0]))
+        << "slip " << number << " is half rewritten: " << marks;
   }
 }
 
@@ -1399,7 +1460,8 @@ class JournalTest : public UnitTest {
   }
   // The file `before` (slips A and B and a torn tail) once that unit is written.
   static std::string with_the_unit(const std::string& before) {
-    return before.substr(0, 24) + rec('1', "B", "new") + before.substr(36, 24) + rec('1', "C", "new");
+    return before.substr(0, 24) + rec('1', "B", "new") + before.substr(36, 24) +
+           rec('1', "C", "new");
   }
 };
 
@@ -1451,21 +1513,23 @@ using test::FailingCalls;
 
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, FailingDisk,
-    ::testing::Values(DiskFailure{"JournalWrite", FailingCalls::Write, 1, false, {kWriteFailed}},
-                      DiskFailure{"NoteFsync", FailingCalls::Fsync, 1, false, {kWriteFailed}},
-                      DiskFailure{"JournalFsync", FailingCalls::Fsync, 2, false, {kWriteFailed}},
-                      DiskFailure{"JournalFolderFsync", FailingCalls::Fsync, 3, false, {kWriteFailed}},
-                      DiskFailure{"RewriteWrite", FailingCalls::Write, 2, false, {kWriteFailed}},
-                      DiskFailure{"AppendWrite", FailingCalls::Write, 3, false, {kWriteFailed}},
-                      DiskFailure{"FileFsync", FailingCalls::Fsync, 4, false, {kWriteFailed}},
-                      DiskFailure{"JournalRemovalFsync", FailingCalls::Fsync, 5, false, {kWriteFailed}},
-                      // The undo cannot be put on disk either: the journal stays for the next open,
-                      // which tells the disk's error rather than a crash.
-                      DiskFailure{"FsyncForGood",
-                                  FailingCalls::Fsync,
-                                  4,
-                                  true,
-                                  {"に書き込めず、書き込みの前の状態にもまだ戻せていません", "ディスクのエラーで失敗"}}),
+    ::testing::Values(
+        DiskFailure{"JournalWrite", FailingCalls::Write, 1, false, {kWriteFailed}},
+        DiskFailure{"NoteFsync", FailingCalls::Fsync, 1, false, {kWriteFailed}},
+        DiskFailure{"JournalFsync", FailingCalls::Fsync, 2, false, {kWriteFailed}},
+        DiskFailure{"JournalFolderFsync", FailingCalls::Fsync, 3, false, {kWriteFailed}},
+        DiskFailure{"RewriteWrite", FailingCalls::Write, 2, false, {kWriteFailed}},
+        DiskFailure{"AppendWrite", FailingCalls::Write, 3, false, {kWriteFailed}},
+        DiskFailure{"FileFsync", FailingCalls::Fsync, 4, false, {kWriteFailed}},
+        DiskFailure{"JournalRemovalFsync", FailingCalls::Fsync, 5, false, {kWriteFailed}},
+        // The undo cannot be put on disk either: the journal stays for the next open,
+        // which tells the disk's error rather than a crash.
+        DiskFailure{
+            "FsyncForGood",
+            FailingCalls::Fsync,
+            4,
+            true,
+            {"に書き込めず、書き込みの前の状態にもまだ戻せていません", "ディスクのエラーで失敗"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every call of a unit fails in turn, once or from then on, alone or with the other calls: the
@@ -1525,7 +1589,8 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, EveryCallFailing,
                          ::testing::Values(CallsFailing{"AnyOnce", FailingCalls::Any, false},
                                            CallsFailing{"AnyForGood", FailingCalls::Any, true},
                                            CallsFailing{"WritesForGood", FailingCalls::Write, true},
-                                           CallsFailing{"FsyncsForGood", FailingCalls::Fsync, true}),
+                                           CallsFailing{"FsyncsForGood", FailingCalls::Fsync,
+                                                        true}),
                          qx::testing::ByName());
 
 // A disk that dies at each call of a unit in turn (the call fails, and nothing after it reaches
@@ -1533,7 +1598,8 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, EveryCallFailing,
 // said is what the next open finds. Written: the unit is there, and nothing is told. Failed: the
 // file is as it was. Written, but not confirmed on disk: the unit is there, or the next open
 // names it as taken out.
-class DiskDyingMidUnit : public JournalTest, public ::testing::WithParamInterface<test::DyingDisk::Kept> {};
+class DiskDyingMidUnit : public JournalTest,
+                         public ::testing::WithParamInterface<test::DyingDisk::Kept> {};
 
 TEST_P(DiskDyingMidUnit, WhatTheUnitSaidIsWhatTheNextOpenFinds) {
   open_slips("1K3 ");
@@ -1571,7 +1637,10 @@ TEST_P(DiskDyingMidUnit, WhatTheUnitSaidIsWhatTheNextOpenFinds) {
     }
     ++unsure;
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_TRUE(mentions(said[0], "Test.Fil への書き込み（B、C）はファイルに入りましたが、ディスクのエラーで書き込みを確定できませんでした"));
+    EXPECT_TRUE(mentions(said[0],
+                         "Test.Fil "
+                         "への書き込み（B、C）はファイルに入りましたが、ディスクのエラーで書き込み"
+                         "を確定できませんでした"));
     if (ReadBytes(path_) == whole_unit) {
       EXPECT_TRUE(told.empty());
     } else {
@@ -1585,15 +1654,16 @@ TEST_P(DiskDyingMidUnit, WhatTheUnitSaidIsWhatTheNextOpenFinds) {
   EXPECT_EQ(unsure, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordFile, DiskDyingMidUnit,
-                         ::testing::Values(test::DyingDisk::Kept::Reached, test::DyingDisk::Kept::Flushed),
-                         [](const auto& info) {
-                           return std::string(info.param == test::DyingDisk::Kept::Reached ? "Reached" : "Flushed");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, DiskDyingMidUnit,
+    ::testing::Values(test::DyingDisk::Kept::Reached, test::DyingDisk::Kept::Flushed),
+    [](const auto& info) {
+      return std::string(info.param == test::DyingDisk::Kept::Reached ? "Reached" : "Flushed");
+    });
 
 struct Cut {
   const char* name;
-  bool in_journal;  // the kill comes while the journal is written, before the file is touched
+  bool in_journal;   // the kill comes while the journal is written, before the file is touched
   std::string tail;  // a torn append an earlier crash left
   const char* unit;  // the clerk's name of the unit (journal_clerk.cpp)
 };
@@ -1606,8 +1676,8 @@ class KilledUnit : public JournalTest, public ::testing::WithParamInterface<Cut>
 TEST_P(KilledUnit, TheNextOpenFindsTheFileAsBeforeAndSaysSoOnce) {
   open_slips(GetParam().tail);
   const std::string before = ReadBytes(path_);
-  const test::ClerkRun killed =
-      test::RunClerk({"cut", path_.string(), GetParam().in_journal ? "journal" : "file", GetParam().unit});
+  const test::ClerkRun killed = test::RunClerk(
+      {"cut", path_.string(), GetParam().in_journal ? "journal" : "file", GetParam().unit});
   ASSERT_EQ(killed.code, 9) << killed.output;
   ASSERT_TRUE(fs::exists(journal()));
   if (!GetParam().in_journal) {
@@ -1623,7 +1693,8 @@ TEST_P(KilledUnit, TheNextOpenFindsTheFileAsBeforeAndSaysSoOnce) {
     const std::vector<std::u16string> unit_reports = UnitReports(next);
     if (open == 0 && !GetParam().in_journal) {
       ASSERT_EQ(unit_reports.size(), 1u);
-      EXPECT_TRUE(mentions(unit_reports[0], path_.string() + " への前回の書き込みは途中で止まっていました"));
+      EXPECT_TRUE(mentions(unit_reports[0],
+                           path_.string() + " への前回の書き込みは途中で止まっていました"));
     } else {
       EXPECT_TRUE(unit_reports.empty());
     }
@@ -1635,7 +1706,8 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, KilledUnit,
                                            Cut{"Append", false, "", "append-c"},
                                            Cut{"AppendOverATornTail", false, "1K3 ", "append-c"},
                                            Cut{"Delete", false, "", "delete-b"},
-                                           Cut{"RewriteAndAppend", false, "", "rewrite-b-append-c"}),
+                                           Cut{"RewriteAndAppend", false, "",
+                                               "rewrite-b-append-c"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const auto kAppendC = [](JournalTest& t) { t.append_slip_c(); };
@@ -1680,7 +1752,8 @@ struct AfterTheCrash {
 };
 void PrintTo(const AfterTheCrash& c, std::ostream* os) { *os << c.name; }
 
-class AnotherWriterAfterACrash : public JournalTest, public ::testing::WithParamInterface<AfterTheCrash> {};
+class AnotherWriterAfterACrash : public JournalTest,
+                                 public ::testing::WithParamInterface<AfterTheCrash> {};
 
 TEST_P(AnotherWriterAfterACrash, EveryRecordTheUnitNeverWroteStays) {
   const AfterTheCrash& c = GetParam();
@@ -1693,7 +1766,8 @@ TEST_P(AnotherWriterAfterACrash, EveryRecordTheUnitNeverWroteStays) {
   }
   file_.CloseFile();
   ASSERT_TRUE(fs::exists(journal()));
-  if (c.unwritten > 0) fs::resize_file(path_, fs::file_size(path_) - static_cast<std::uintmax_t>(c.unwritten));
+  if (c.unwritten > 0)
+    fs::resize_file(path_, fs::file_size(path_) - static_cast<std::uintmax_t>(c.unwritten));
   c.other(path_);
   const std::string expected = c.expected(before, ReadBytes(path_));
 
@@ -1703,7 +1777,8 @@ TEST_P(AnotherWriterAfterACrash, EveryRecordTheUnitNeverWroteStays) {
   EXPECT_FALSE(fs::exists(journal()));
   const std::vector<std::u16string> told = UnitReports(next);
   ASSERT_EQ(told.size(), 1u);
-  for (const std::string& part : c.told) EXPECT_TRUE(mentions(told[0], part)) << part << "\n" << text::to_utf8(told[0]);
+  for (const std::string& part : c.told)
+    EXPECT_TRUE(mentions(told[0], part)) << part << "\n" << text::to_utf8(told[0]);
   // Once is enough.
   RecordFile again(kLayout);
   again.OpenFile(upath());
@@ -1711,8 +1786,9 @@ TEST_P(AnotherWriterAfterACrash, EveryRecordTheUnitNeverWroteStays) {
   EXPECT_TRUE(FileHolds(path_, expected));
 }
 
-
-const auto kAppendFifty = [](const fs::path& f) { OtherProgramWrites(f, static_cast<long long>(fs::file_size(f))); };
+const auto kAppendFifty = [](const fs::path& f) {
+  OtherProgramWrites(f, static_cast<long long>(fs::file_size(f)));
+};
 // As a record module appends: after the last whole record, over a torn one.
 const auto kAppendFiftyAtTheLastRecord = [](const fs::path& f) {
   OtherProgramWrites(f, static_cast<long long>(fs::file_size(f)) / 12 * 12);
@@ -1731,25 +1807,41 @@ void RewriteRecord(const fs::path& file, int n, const std::string& record) {
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, AnotherWriterAfterACrash,
     ::testing::Values(
-        AfterTheCrash{"NothingWrittenSince", kRewriteBAppendC, 0, [](const fs::path&) {},
+        AfterTheCrash{"NothingWrittenSince",
+                      kRewriteBAppendC,
+                      0,
+                      [](const fs::path&) {},
                       [](const std::string& before, const std::string&) { return before; },
                       {"途中で止まっていました", "取り消したレコード: 2 件（B、C）"}},
-        AfterTheCrash{"RecordsAppendedAfterTheSlip", kAppendC, 0, kAppendFifty,
+        AfterTheCrash{"RecordsAppendedAfterTheSlip",
+                      kAppendC,
+                      0,
+                      kAppendFifty,
                       [](const std::string&, const std::string& now) { return Deleted(now, 6, 3); },
-                      {"取り消したレコード: 3 件（C）", "これらは、後ろにほかのプログラムが追加したレコードがあるため"}},
-        AfterTheCrash{"RecordsAppendedOverTheSlipCutShort", kAppendC, 18, kAppendFiftyAtTheLastRecord,
+                      {"取り消したレコード: 3 件（C）",
+                       "これらは、後ろにほかのプログラムが追加したレコードがあるため"}},
+        AfterTheCrash{"RecordsAppendedOverTheSlipCutShort",
+                      kAppendC,
+                      18,
+                      kAppendFiftyAtTheLastRecord,
                       [](const std::string&, const std::string& now) { return Deleted(now, 6, 1); },
                       {"取り消したレコード: 1 件（C）", "これらは、"}},
-        AfterTheCrash{"OtherRecordsRewrittenAndAppended", kRewriteBAppendC, 0,
+        AfterTheCrash{"OtherRecordsRewrittenAndAppended",
+                      kRewriteBAppendC,
+                      0,
                       [](const fs::path& f) {
                         RewriteRecord(f, 1, rec('1', "A", "other"));
                         kAppendFifty(f);
                       },
                       [](const std::string& before, const std::string& now) {
-                        return Deleted(now.substr(0, 24) + before.substr(24, 12) + now.substr(36), 6, 1);
+                        return Deleted(now.substr(0, 24) + before.substr(24, 12) + now.substr(36),
+                                       6, 1);
                       },
-                      {"取り消したレコード: 2 件（B、C）", "このうち 1 件は、後ろにほかのプログラムが追加したレコード"}},
-        AfterTheCrash{"TheSlipsRecordRewritten", kRewriteBAppendC, 0,
+                      {"取り消したレコード: 2 件（B、C）",
+                       "このうち 1 件は、後ろにほかのプログラムが追加したレコード"}},
+        AfterTheCrash{"TheSlipsRecordRewritten",
+                      kRewriteBAppendC,
+                      0,
                       [](const fs::path& f) { RewriteRecord(f, 3, rec('1', "B", "other")); },
                       [](const std::string&, const std::string& now) { return now.substr(0, 60); },
                       {"取り消したレコード: 1 件（C）", "戻さなかったレコード: 1 件（B）"}}),
@@ -1782,7 +1874,8 @@ TEST_F(JournalTest, AnotherFilesJournalLeavesTheFileAsItIs) {
 // A disk that dies at each call of the next open's roll-back in turn, whatever it kept: once the
 // disk works again, the file is as before the unit, and a box named the records taken out, at
 // that open or the one after. So a slip number is never proposed again without a box.
-class DiskDyingInTheRollBack : public JournalTest, public ::testing::WithParamInterface<test::DyingDisk::Kept> {};
+class DiskDyingInTheRollBack : public JournalTest,
+                               public ::testing::WithParamInterface<test::DyingDisk::Kept> {};
 
 TEST_P(DiskDyingInTheRollBack, ABoxNamesTheRecordsItTookOut) {
   open_slips();
@@ -1815,15 +1908,17 @@ TEST_P(DiskDyingInTheRollBack, ABoxNamesTheRecordsItTookOut) {
     for (const auto& r : UnitReports(next)) told.push_back(r);
     EXPECT_TRUE(FileHolds(path_, before));
     EXPECT_FALSE(fs::exists(journal()));
-    EXPECT_TRUE(std::any_of(told.begin(), told.end(),
-                            [](const std::u16string& r) { return mentions(r, "取り消したレコード: 2 件（B、C）"); }));
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::u16string& r) {
+      return mentions(r, "取り消したレコード: 2 件（B、C）");
+    }));
     for (const auto& r : told) EXPECT_FALSE(mentions(r, "所有者か管理者")) << text::to_utf8(r);
     if (!died) break;  // every call has had its turn
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordFile, DiskDyingInTheRollBack,
-                         ::testing::Values(test::DyingDisk::Kept::Reached, test::DyingDisk::Kept::Flushed),
+                         ::testing::Values(test::DyingDisk::Kept::Reached,
+                                           test::DyingDisk::Kept::Flushed),
                          [](const auto& info) { return std::string(test::KeptName(info.param)); });
 
 TEST_F(JournalTest, AUnitAnotherModuleIsWritingIsLeftAlone) {
@@ -1884,10 +1979,13 @@ void Sparse(const fs::path& file, std::string_view head, long long size) {
 
 // A journal written whole, with its checksum, of whatever numbers it is given.
 // Each place's unit wrote bytes as many as the old ones.
-void Whole(const fs::path& journal, long long old_size, std::vector<UndoJournal::OldBytes> old_bytes) {
-  const fs::path data = journal.parent_path() / journal.filename().string().substr(1, journal.filename().string().size() - 6);
+void Whole(const fs::path& journal, long long old_size,
+           std::vector<UndoJournal::OldBytes> old_bytes) {
+  const fs::path data = journal.parent_path() / journal.filename().string().substr(
+                                                    1, journal.filename().string().size() - 6);
   std::vector<UndoJournal::Place> places;
-  for (const auto& [at, bytes] : old_bytes) places.push_back({at, bytes, std::string(bytes.size(), '9')});
+  for (const auto& [at, bytes] : old_bytes)
+    places.push_back({at, bytes, std::string(bytes.size(), '9')});
   ASSERT_TRUE(UndoJournal(data.string()).Write(old_size, places));
 }
 
@@ -1912,7 +2010,8 @@ TEST_P(CraftedJournal, NeverChangesTheFileAndReadsABoundedAmount) {
   const std::vector<std::u16string> reports = UnitReports(opened);
   if (GetParam().told) {
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(mentions(reports[0], journal().string() + " はこのファイルに合わないため、使わずに消しました"));
+    EXPECT_TRUE(mentions(reports[0],
+                         journal().string() + " はこのファイルに合わないため、使わずに消しました"));
   } else {
     EXPECT_TRUE(reports.empty());
   }
@@ -1927,17 +2026,25 @@ const std::string kTwelve = "1Z   zzzzz\r\n";
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, CraftedJournal,
     ::testing::Values(
-        Crafted{"StrayGigabyte", [](const fs::path& j, long long) { Sparse(j, "", kGigabyte); }, true},
+        Crafted{"StrayGigabyte", [](const fs::path& j, long long) { Sparse(j, "", kGigabyte); },
+                true},
         Crafted{"GigabyteWithAJournalsHead",
                 [](const fs::path& j, long long size) {
                   Sparse(j, "QXUNDO1\nsize " + std::to_string(size) + "\n", kGigabyte);
                 },
                 true},
-        Crafted{"StrayBesideTheFile", [](const fs::path& j, long long) { WriteBytes(j, "stray bytes\n"); }, false},
+        Crafted{"StrayBesideTheFile",
+                [](const fs::path& j, long long) { WriteBytes(j, "stray bytes\n"); }, false},
         Crafted{"OffsetTenToTheTwelve",
-                [](const fs::path& j, long long size) { Whole(j, size, {{1000000000000LL, kTwelve}}); }, true},
+                [](const fs::path& j, long long size) {
+                  Whole(j, size, {{1000000000000LL, kTwelve}});
+                },
+                true},
         Crafted{"OldSizeBeyondTheFile",
-                [](const fs::path& j, long long) { Whole(j, 1000000000012LL, {{1000000000000LL, kTwelve}}); }, true},
+                [](const fs::path& j, long long) {
+                  Whole(j, 1000000000012LL, {{1000000000000LL, kTwelve}});
+                },
+                true},
         Crafted{"PlaceOverflowing",
                 [](const fs::path& j, long long size) {
                   Whole(j, size, {{std::numeric_limits<off_t>::max() - 4, kTwelve}});
@@ -1952,13 +2059,15 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         Crafted{"NumbersPastEveryInteger",
                 [](const fs::path& j, long long) {
-                  WriteBytes(j, "QXUNDO1\nsize 99999999999999999999999\nat 99999999999999999999 12\n" + kTwelve +
-                                    "\nend 0000000000000000\n");
+                  WriteBytes(j,
+                             "QXUNDO1\nsize 99999999999999999999999\nat 99999999999999999999 12\n" +
+                                 kTwelve + "\nend 0000000000000000\n");
                 },
                 false},
         Crafted{"CountPastItsBytes",
                 [](const fs::path& j, long long size) {
-                  WriteBytes(j, "QXUNDO1\nsize " + std::to_string(size) + "\nat 0 9223372036854775807\n" + kTwelve +
+                  WriteBytes(j, "QXUNDO1\nsize " + std::to_string(size) +
+                                    "\nat 0 9223372036854775807\n" + kTwelve +
                                     "\nend 0000000000000000\n");
                 },
                 false}),
@@ -1973,7 +2082,8 @@ struct LargeCrafted {
 };
 void PrintTo(const LargeCrafted& c, std::ostream* os) { *os << c.name; }
 
-class CraftedBesideALargeFile : public JournalReadsCounted, public ::testing::WithParamInterface<LargeCrafted> {};
+class CraftedBesideALargeFile : public JournalReadsCounted,
+                                public ::testing::WithParamInterface<LargeCrafted> {};
 
 TEST_P(CraftedBesideALargeFile, IsReadNoFurtherThanOneUnitsJournal) {
   // Slip records as long as a rental slip's, a million of them (a hole but for the last).
@@ -1981,9 +2091,7 @@ TEST_P(CraftedBesideALargeFile, IsReadNoFurtherThanOneUnitsJournal) {
   constexpr long long kRecords = 1000000;
   const std::string last = "1" + std::string(70, '9') + "\r\n";
   Sparse(path_, "", (kRecords - 1) * kSlips.length);
-  {
-    std::ofstream(path_, std::ios::binary | std::ios::app) << last;
-  }
+  { std::ofstream(path_, std::ios::binary | std::ios::app) << last; }
   const long long size = kRecords * kSlips.length;
   const std::string end = "end 0123456789abcdef\n";
   Sparse(journal(), GetParam().head(size), kGigabyte);
@@ -2007,15 +2115,19 @@ TEST_P(CraftedBesideALargeFile, IsReadNoFurtherThanOneUnitsJournal) {
   EXPECT_TRUE(mentions(UnitReports(opened)[0], "はこのファイルに合わないため、使わずに消しました"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RecordFile, CraftedBesideALargeFile,
-    ::testing::Values(
-        LargeCrafted{"FirstAndLastLines", [](long long size) { return "QXUNDO1\nsize " + std::to_string(size) + "\n"; }},
-        LargeCrafted{"OnePlaceAsLongAsTheFile",
-                     [](long long size) {
-                       return "QXUNDO1\nsize " + std::to_string(size) + "\nat 0 " + std::to_string(size) + "\n";
-                     }}),
-    qx::testing::ByName());
+INSTANTIATE_TEST_SUITE_P(RecordFile, CraftedBesideALargeFile,
+                         ::testing::Values(LargeCrafted{"FirstAndLastLines",
+                                                        [](long long size) {
+                                                          return "QXUNDO1\nsize " +
+                                                                 std::to_string(size) + "\n";
+                                                        }},
+                                           LargeCrafted{"OnePlaceAsLongAsTheFile",
+                                                        [](long long size) {
+                                                          return "QXUNDO1\nsize " +
+                                                                 std::to_string(size) + "\nat 0 " +
+                                                                 std::to_string(size) + "\n";
+                                                        }}),
+                         qx::testing::ByName());
 
 // A whole journal followed by stray bytes (a failure note torn off, the zeros a file system
 // shows after a power loss) is still whole: its unit is rolled back and told, never dropped as a
@@ -2027,7 +2139,8 @@ struct StrayTail {
 };
 void PrintTo(const StrayTail& c, std::ostream* os) { *os << c.name; }
 
-class WholeJournalThenStrayBytes : public JournalTest, public ::testing::WithParamInterface<StrayTail> {};
+class WholeJournalThenStrayBytes : public JournalTest,
+                                   public ::testing::WithParamInterface<StrayTail> {};
 
 TEST_P(WholeJournalThenStrayBytes, RollsItsUnitBack) {
   open_slips();
@@ -2035,10 +2148,10 @@ TEST_P(WholeJournalThenStrayBytes, RollsItsUnitBack) {
   const std::string before = ReadBytes(path_);
   // Killed mid-unit: the journal whole, slip C half written.
   const auto size = static_cast<long long>(before.size());
-  ASSERT_TRUE(UndoJournal(path_.string()).Write(size, {{size, "", rec('1', "C", "c1")}, {size + 12, "", rec('1', "C", "c2")}}));
-  {
-    std::ofstream(journal(), std::ios::binary | std::ios::app) << GetParam().tail;
-  }
+  ASSERT_TRUE(
+      UndoJournal(path_.string())
+          .Write(size, {{size, "", rec('1', "C", "c1")}, {size + 12, "", rec('1', "C", "c2")}}));
+  { std::ofstream(journal(), std::ios::binary | std::ios::app) << GetParam().tail; }
   WriteBytes(path_, before + rec('1', "C", "c1") + rec('1', "C", "c2").substr(0, 5));
   RecordFile next(kLayout);
   EXPECT_EQ(next.OpenFile(upath()), rfDone);
@@ -2054,13 +2167,14 @@ TEST_P(WholeJournalThenStrayBytes, RollsItsUnitBack) {
 const std::string kZeros(4096, '\0');
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, WholeJournalThenStrayBytes,
-    ::testing::Values(StrayTail{"FailureNoteTornOff", "fail", "途中で止まっていました"},
-                      StrayTail{"Zeros", kZeros, "途中で止まっていました"},
-                      StrayTail{"FailureNoteThenZeros", "failed 5\n" + kZeros, "ディスクのエラーで失敗"},
-                      StrayTail{"FailureNoteCutAndZeros", "failed 5" + kZeros, "途中で止まっていました"},
-                      StrayTail{"FailureNoteCutAtTheEnd", "failed 5", "途中で止まっていました"},
-                      StrayTail{"FailureNoteCutInItsNumber", "failed 28", "途中で止まっていました"},
-                      StrayTail{"AnotherJournalsStart", "QXUNDO1\nsize 12\n", "途中で止まっていました"}),
+    ::testing::Values(
+        StrayTail{"FailureNoteTornOff", "fail", "途中で止まっていました"},
+        StrayTail{"Zeros", kZeros, "途中で止まっていました"},
+        StrayTail{"FailureNoteThenZeros", "failed 5\n" + kZeros, "ディスクのエラーで失敗"},
+        StrayTail{"FailureNoteCutAndZeros", "failed 5" + kZeros, "途中で止まっていました"},
+        StrayTail{"FailureNoteCutAtTheEnd", "failed 5", "途中で止まっていました"},
+        StrayTail{"FailureNoteCutInItsNumber", "failed 28", "途中で止まっていました"},
+        StrayTail{"AnotherJournalsStart", "QXUNDO1\nsize 12\n", "途中で止まっていました"}),
     qx::testing::ByName());
 
 // Something other than a file in the journal's place: no unit could have left it, so the file
@@ -2073,7 +2187,8 @@ struct JournalPlace {
 };
 void PrintTo(const JournalPlace& c, std::ostream* os) { *os << c.name; }
 
-class NotAFileInTheJournalsPlace : public JournalTest, public ::testing::WithParamInterface<JournalPlace> {};
+class NotAFileInTheJournalsPlace : public JournalTest,
+                                   public ::testing::WithParamInterface<JournalPlace> {};
 
 TEST_P(NotAFileInTheJournalsPlace, TheFileIsReadAndEveryWriteRefusedNamingTheJournal) {
   open_slips();
@@ -2082,7 +2197,8 @@ TEST_P(NotAFileInTheJournalsPlace, TheFileIsReadAndEveryWriteRefusedNamingTheJou
   GetParam().make(journal());
   const auto there = fs::symlink_status(journal()).type();
   const auto says_what_to_do = [&](const std::u16string& r) {
-    return mentions(r, path_.string()) && mentions(r, journal().string() + " の場所に" + GetParam().what) &&
+    return mentions(r, path_.string()) &&
+           mentions(r, journal().string() + " の場所に" + GetParam().what) &&
            mentions(r, "を消すか別の場所へ移して") && !mentions(r, "途中まで書かれた");
   };
   RecordFile opened(kLayout);
@@ -2104,17 +2220,19 @@ TEST_P(NotAFileInTheJournalsPlace, TheFileIsReadAndEveryWriteRefusedNamingTheJou
 
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, NotAFileInTheJournalsPlace,
-    ::testing::Values(JournalPlace{"Folder", [](const fs::path& j) { fs::create_directory(j); }, "フォルダ"},
-                      JournalPlace{"Fifo", [](const fs::path& j) { ::mkfifo(j.c_str(), 0666); }, "名前付きパイプ"},
-                      JournalPlace{"DanglingLink",
-                                   [](const fs::path& j) { fs::create_symlink(j.parent_path() / "nowhere", j); },
-                                   "シンボリックリンク"},
-                      JournalPlace{"LinkToAFile",
-                                   [](const fs::path& j) {
-                                     WriteBytes(j.parent_path() / "elsewhere", "QXUNDO1\n");
-                                     fs::create_symlink(j.parent_path() / "elsewhere", j);
-                                   },
-                                   "シンボリックリンク"}),
+    ::testing::Values(
+        JournalPlace{"Folder", [](const fs::path& j) { fs::create_directory(j); }, "フォルダ"},
+        JournalPlace{"Fifo", [](const fs::path& j) { ::mkfifo(j.c_str(), 0666); },
+                     "名前付きパイプ"},
+        JournalPlace{"DanglingLink",
+                     [](const fs::path& j) { fs::create_symlink(j.parent_path() / "nowhere", j); },
+                     "シンボリックリンク"},
+        JournalPlace{"LinkToAFile",
+                     [](const fs::path& j) {
+                       WriteBytes(j.parent_path() / "elsewhere", "QXUNDO1\n");
+                       fs::create_symlink(j.parent_path() / "elsewhere", j);
+                     },
+                     "シンボリックリンク"}),
     qx::testing::ByName());
 
 // ---- opening ----
@@ -2148,7 +2266,8 @@ TEST_P(NotARegularFile, IsReportedByBothFormsNotShownAsEmpty) {
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, NotARegularFile,
     ::testing::Values(NotAFile{"Folder", [](const fs::path& p) { return fs::create_directory(p); }},
-                      NotAFile{"Fifo", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0666) == 0; }}),
+                      NotAFile{"Fifo",
+                               [](const fs::path& p) { return ::mkfifo(p.c_str(), 0666) == 0; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Root ignores file permissions, so the child drops to an unprivileged user first. Its exit code

@@ -46,7 +46,8 @@ class SampleFileTest : public ::testing::Test {
 
 TEST_F(SampleFileTest, RecordsAreWrittenAtTheirFieldsWithDeletedOnesMarked) {
   EXPECT_TRUE(
-      Write({{{{kCode, u"A1"}, {kAmount, u"250"}}}, {{{kCode, u"B2"}, {kAmount, u"7"}}, true}}).empty());
+      Write({{{{kCode, u"A1"}, {kAmount, u"250"}}}, {{{kCode, u"B2"}, {kAmount, u"7"}}, true}})
+          .empty());
   const test::Lines records = test::Records(target, kLayout.length);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].substr(1), "A1   250");

@@ -64,8 +64,10 @@ TEST(SharedFile, AUnitCutOffThroughALinkIsRolledBackByEveryName) {
     const char* name;
     void (*link)(const fs::path& file, const fs::path& name);
   } cases[] = {
-      {"SymbolicLink", [](const fs::path& file, const fs::path& name) { fs::create_symlink(file, name); }},
-      {"HardLink", [](const fs::path& file, const fs::path& name) { fs::create_hard_link(file, name); }},
+      {"SymbolicLink",
+       [](const fs::path& file, const fs::path& name) { fs::create_symlink(file, name); }},
+      {"HardLink",
+       [](const fs::path& file, const fs::path& name) { fs::create_hard_link(file, name); }},
   };
   const std::string before = FileBytes({"1A   a1   ", "1A   a2   "});
   for (const auto& c : cases) {
@@ -99,7 +101,8 @@ TEST(SharedFile, AUnitCutOffThroughALinkIsRolledBackByEveryName) {
 TEST(SharedFile, NewDataFilesAndJournalsGiveTheFolderUsersTheirAccess) {
   const struct {
     mode_t folder, file;
-  } cases[] = {{0700, 0600}, {0755, 0644}, {0775, 0664}, {02770, 0660}, {01777, 0666}, {0711, 0600}};
+  } cases[] = {{0700, 0600},  {0755, 0644},  {0775, 0664},
+               {02770, 0660}, {01777, 0666}, {0711, 0600}};
   const mode_t umask_before = ::umask(077);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.folder));
@@ -143,7 +146,8 @@ class ProtectedRegular {
   bool set_ = false;
 };
 
-const std::string kFirst = std::to_string(qx::testing::kOtherUser), kThird = std::to_string(qx::testing::kThirdUser);
+const std::string kFirst = std::to_string(qx::testing::kOtherUser),
+                  kThird = std::to_string(qx::testing::kThirdUser);
 
 std::string Slip(const char* key) {
   return FileBytes({std::string("1") + key + "   x1   ", std::string("1") + key + "   x2   "});
@@ -158,34 +162,40 @@ class AnotherUser : public ::testing::TestWithParam<std::optional<int>> {};
 
 TEST_P(AnotherUser, RollsBackClearsAndWritesAfterACrash) {
   const ProtectedRegular protection(GetParam());
-  if (GetParam() && !protection.set()) GTEST_SKIP() << "fs.protected_regular cannot be set here (no root, or /proc/sys read-only)";
+  if (GetParam() && !protection.set())
+    GTEST_SKIP() << "fs.protected_regular cannot be set here (no root, or /proc/sys read-only)";
   TempFolder temp("qx_sticky");
   fs::permissions(temp.path(), fs::perms::all | fs::perms::sticky_bit);
   const fs::path file = temp / "Test.Fil", journal = temp / ".Test.Fil.undo";
-  const ClerkRun first = test::RunClerk({"--as", kFirst, "--umask", "077", "slip", file.string(), "A", "killed", file.string(), "B"});
+  const ClerkRun first = test::RunClerk(
+      {"--as", kFirst, "--umask", "077", "slip", file.string(), "A", "killed", file.string(), "B"});
   QX_SKIP_UNLESS_CLERK_RAN(first);
   ASSERT_EQ(first.code, 9) << first.output;
   ASSERT_EQ(first.answer("slip"), rfDone);
   ASSERT_TRUE(fs::exists(journal));
   EXPECT_EQ(mode_of(journal), mode_of(file)) << "the journal is as open as its data file";
 
-  const ClerkRun second = test::RunClerk(
-      {"--as", kThird, "--umask", "077", "open", file.string(), "slip", file.string(), "C", "slip", file.string(), "D"});
+  const ClerkRun second = test::RunClerk({"--as", kThird, "--umask", "077", "open", file.string(),
+                                          "slip", file.string(), "C", "slip", file.string(), "D"});
   ASSERT_EQ(second.code, 0) << second.output;
   EXPECT_EQ(second.answer("slip", 0), rfDone) << second.output;
   EXPECT_EQ(second.answer("slip", 1), rfDone) << second.output;
   ASSERT_EQ(second.boxes().size(), 1u) << second.output;
-  EXPECT_TRUE(second.told({"その書き込みの前の状態に戻しました", "取り消したレコード: 2 件（伝票番号 B）"}));
+  EXPECT_TRUE(second.told(
+      {"その書き込みの前の状態に戻しました", "取り消したレコード: 2 件（伝票番号 B）"}));
   EXPECT_TRUE(qx::testing::FileHolds(file, Slip("A") + Slip("C") + Slip("D")));
 
-  const ClerkRun first_again = test::RunClerk({"--as", kFirst, "open", file.string(), "slip", file.string(), "E"});
+  const ClerkRun first_again =
+      test::RunClerk({"--as", kFirst, "open", file.string(), "slip", file.string(), "E"});
   EXPECT_EQ(first_again.answer("slip"), rfDone) << first_again.output;
   EXPECT_TRUE(first_again.boxes().empty()) << first_again.output;
   EXPECT_TRUE(qx::testing::FileHolds(file, Slip("A") + Slip("C") + Slip("D") + Slip("E")));
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedFile, AnotherUser, ::testing::Values(std::nullopt, 2),
-                         [](const auto& info) { return std::string(info.param ? "ProtectedRegular2" : "AsTheSystemIs"); });
+                         [](const auto& info) {
+                           return std::string(info.param ? "ProtectedRegular2" : "AsTheSystemIs");
+                         });
 
 // Who wrote a journal beside a file in a shared folder decides whether the file's owner's next
 // start rolls it back: only a user who may write the file could have put its records there. A
@@ -213,7 +223,9 @@ TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
   const fs::path file = temp / "Test.Fil", journal = temp / ".Test.Fil.undo";
   const std::string before = Slip("A") + Slip("B");
   qx::testing::WriteBytes(file, before);
-  ASSERT_EQ(::chown(file.c_str(), qx::testing::kOtherUser, c.in_group ? group : qx::testing::kOtherUser), 0);
+  ASSERT_EQ(
+      ::chown(file.c_str(), qx::testing::kOtherUser, c.in_group ? group : qx::testing::kOtherUser),
+      0);
   ASSERT_EQ(::chmod(file.c_str(), c.file), 0);
   if (c.in_group) {
     ASSERT_EQ(::chown(temp.path().c_str(), 0, group), 0);
@@ -235,7 +247,8 @@ TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
   struct stat planted_st {};
   ASSERT_EQ(::stat(journal.c_str(), &planted_st), 0);
 
-  const ClerkRun start = test::RunClerk({"--as", owner, "open", file.string(), "slip", file.string(), "C"});
+  const ClerkRun start =
+      test::RunClerk({"--as", owner, "open", file.string(), "slip", file.string(), "C"});
   ASSERT_EQ(start.code, 0) << start.output;
   if (c.rolled_back) {
     EXPECT_TRUE(start.told({"途中で止まっていました"})) << start.output;
@@ -259,12 +272,14 @@ TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     SharedFile, JournalsAuthor,
-    ::testing::Values(JournalAuthor{"StickyOwner", 01777, 0644, false, "owner", 0, true},
-                      JournalAuthor{"StickyUserWhoMayNotWrite", 01777, 0644, false, "other", 0, false},
-                      JournalAuthor{"StickyUserWhoMayWrite", 01777, 0666, false, "other", 0, true},
-                      JournalAuthor{"StickyOwnersJournalAnyoneMayWrite", 01777, 0644, false, "owner", 0666, false},
-                      JournalAuthor{"GroupMemberWhoMayWrite", 02770, 0660, true, "member", 0, true},
-                      JournalAuthor{"GroupMemberWhoMayNotWrite", 02770, 0640, true, "other", 0, false}),
+    ::testing::Values(
+        JournalAuthor{"StickyOwner", 01777, 0644, false, "owner", 0, true},
+        JournalAuthor{"StickyUserWhoMayNotWrite", 01777, 0644, false, "other", 0, false},
+        JournalAuthor{"StickyUserWhoMayWrite", 01777, 0666, false, "other", 0, true},
+        JournalAuthor{"StickyOwnersJournalAnyoneMayWrite", 01777, 0644, false, "owner", 0666,
+                      false},
+        JournalAuthor{"GroupMemberWhoMayWrite", 02770, 0660, true, "member", 0, true},
+        JournalAuthor{"GroupMemberWhoMayNotWrite", 02770, 0640, true, "other", 0, false}),
     qx::testing::ByName());
 
 // A data file reached by two names whose folders hold no journal of each other: a single file
@@ -279,9 +294,11 @@ TEST(SharedFile, ASingleFileMountedElsewhereRollsBackThroughEitherName) {
     qx::testing::WriteBytes(file, Slip("A"));
     qx::testing::WriteBytes(mount, "");
     const std::vector<std::string> bind{"--bind", file.string(), mount.string()};
-    std::vector<std::string> killed = {"killed", (killed_through_mount ? mount : file).string(), "K"};
+    std::vector<std::string> killed = {"killed", (killed_through_mount ? mount : file).string(),
+                                       "K"};
     std::vector<std::string> next = {"slip", (killed_through_mount ? file : mount).string(), "N"};
-    (killed_through_mount ? killed : next).insert((killed_through_mount ? killed : next).begin(), bind.begin(), bind.end());
+    (killed_through_mount ? killed : next)
+        .insert((killed_through_mount ? killed : next).begin(), bind.begin(), bind.end());
     const ClerkRun cut = test::RunClerk(killed);
     QX_SKIP_UNLESS_CLERK_RAN(cut);
     ASSERT_EQ(cut.code, 9) << cut.output;
@@ -289,7 +306,8 @@ TEST(SharedFile, ASingleFileMountedElsewhereRollsBackThroughEitherName) {
     const ClerkRun written = test::RunClerk(next);
     QX_SKIP_UNLESS_CLERK_RAN(written);
     EXPECT_EQ(written.answer("slip"), rfDone) << written.output;
-    EXPECT_TRUE(written.told({"途中で止まっていました", "取り消したレコード: 2 件（伝票番号 K）"})) << written.output;
+    EXPECT_TRUE(written.told({"途中で止まっていました", "取り消したレコード: 2 件（伝票番号 K）"}))
+        << written.output;
     EXPECT_TRUE(qx::testing::FileHolds(file, Slip("A") + Slip("N")));
   }
 }
@@ -313,12 +331,14 @@ TEST(SharedFile, AHardLinkInAPrivateFolderStopsOthersUntilItsUnitIsRolledBack) {
 
   const ClerkRun stopped = test::RunClerk({"--as", kThird, "slip", file.string(), "C"});
   EXPECT_EQ(stopped.answer("slip"), rfFailed) << stopped.output;
-  EXPECT_TRUE(stopped.told({"この利用者が入れないフォルダ " + own.path().string()})) << stopped.output;
+  EXPECT_TRUE(stopped.told({"この利用者が入れないフォルダ " + own.path().string()}))
+      << stopped.output;
   EXPECT_TRUE(qx::testing::FileHolds(file, crashed));
 
   const ClerkRun owner = test::RunClerk({"--as", kFirst, "slip", file.string(), "D"});
   EXPECT_EQ(owner.answer("slip"), rfDone) << owner.output;
-  EXPECT_TRUE(owner.told({"途中で止まっていました", "取り消したレコード: 2 件（伝票番号 K）"})) << owner.output;
+  EXPECT_TRUE(owner.told({"途中で止まっていました", "取り消したレコード: 2 件（伝票番号 K）"}))
+      << owner.output;
   const ClerkRun other = test::RunClerk({"--as", kThird, "slip", file.string(), "C"});
   EXPECT_EQ(other.answer("slip"), rfDone) << other.output;
   EXPECT_TRUE(other.boxes().empty()) << other.output;
@@ -336,13 +356,17 @@ TEST(SharedFile, AJournalFolderTheUserMayNotWriteIsSaidAtTheStart) {
   qx::testing::WriteBytes(file, Slip("A"));
   fs::permissions(file, static_cast<fs::perms>(0666));
   fs::create_symlink(file, link);
-  const ClerkRun start = test::RunClerk({"--as", kFirst, "open", link.string(), "slip", link.string(), "B"});
+  const ClerkRun start =
+      test::RunClerk({"--as", kFirst, "open", link.string(), "slip", link.string(), "B"});
   QX_SKIP_UNLESS_CLERK_RAN(start);
-  const std::string folder_box = "控えを置くフォルダ " + theirs.path().string() + " にファイルを作れない";
+  const std::string folder_box =
+      "控えを置くフォルダ " + theirs.path().string() + " にファイルを作れない";
   EXPECT_EQ(start.answer("open"), rfDone) << start.output;
   EXPECT_EQ(start.answer("slip"), rfFailed) << start.output;
-  ASSERT_EQ(start.boxes().size(), 3u) << start.output;  // the open's, then the slip's open and write
-  for (const std::string& box : start.boxes()) EXPECT_NE(box.find(folder_box), std::string::npos) << box;
+  ASSERT_EQ(start.boxes().size(), 3u)
+      << start.output;  // the open's, then the slip's open and write
+  for (const std::string& box : start.boxes())
+    EXPECT_NE(box.find(folder_box), std::string::npos) << box;
   EXPECT_TRUE(qx::testing::FileHolds(file, Slip("A")));
 }
 
@@ -372,7 +396,8 @@ TEST(SharedFile, AJournalThisUserCannotReadIsNamedWithItsOwner) {
     records.OpenFile(from_utf8(file.string()));
     if (records.reports().empty()) return 40;
     const std::u16string& box = records.reports()[0];
-    if (!mentions(box, journal.string()) || box.find(u"所有者 " + owner) == std::u16string::npos) return 41;
+    if (!mentions(box, journal.string()) || box.find(u"所有者 " + owner) == std::u16string::npos)
+      return 41;
     if (append_slip(records, "C") == rfDone) return 42;
     return 0;
   });

@@ -78,7 +78,8 @@ TEST_F(SlipFileTest, ASlipLongerThanTheScreenShowsItsFirstLinesAndTheNextSlipFol
   // Each load of it says so; neither a rewrite nor a delete touches a record of it, the line
   // never shown above all.
   ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_NE(warnings[0].find("明細が 3 行あり、画面には 2 行まで"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("明細が 3 行あり、画面には 2 行まで"), std::string::npos)
+      << warnings[0];
   const std::string before = qx::testing::ReadBytes(temp / "slips.fil");
   pp.UsedLines1 = 2;
   EXPECT_FALSE(file().Rewrite([](int) {}));

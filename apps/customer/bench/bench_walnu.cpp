@@ -81,28 +81,34 @@ const CustomerFolder& CustomersOf(long count) {
 // Walnu started in its real window until drawn with `ready(walnu)` true; `then` as InWindow's.
 std::optional<qx::bench::Steady::duration> InWindow(
     const CustomerFolder& folder, const std::function<bool(Walnu&)>& ready,
-    const std::function<std::optional<qx::bench::Steady::duration>(Walnu&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&,
-                                                                   qx::bench::PaintCounter&)>& then = {}) {
-  return qx::bench::InWindow<Walnu>([&](fm::Session& s) { return std::make_unique<Walnu>(s, folder.path); }, ready,
-                                    then);
+    const std::function<std::optional<qx::bench::Steady::duration>(
+        Walnu&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&, qx::bench::PaintCounter&)>& then = {}) {
+  return qx::bench::InWindow<Walnu>(
+      [&](fm::Session& s) { return std::make_unique<Walnu>(s, folder.path); }, ready, then);
 }
 
 void BM_WalnuStart(benchmark::State& state) {
   qx::bench::QtApp();
   const CustomerFolder& folder = CustomersOf(state.range(0));
   qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.customers()}, [&] {
-    return InWindow(folder, [&](Walnu& w) { return w.screen->pp.Ready && w.count == state.range(0); });
+    return InWindow(folder,
+                    [&](Walnu& w) { return w.screen->pp.Ready && w.count == state.range(0); });
   });
 }
-BENCHMARK(BM_WalnuStart)->Arg(1000)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalnuStart)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The first F2 of a started program until the list window is drawn full with `live` lines (read,
 // sorted, filled), then Escape, beside `theirs`. Later shows reuse the list while the file is
 // unchanged, so each iteration starts a program of its own, outside the time. `longest_event_ms`
 // is the longest the loop went without taking the window system's events from F2 until drawn;
 // `loaded`: with as many busy processes as the machine has cores beside the show (and `theirs`).
-void ListBeside(benchmark::State& state, const CustomerFolder& folder, long live, const std::vector<std::string>& theirs,
-                bool loaded = false) {
+void ListBeside(benchmark::State& state, const CustomerFolder& folder, long live,
+                const std::vector<std::string>& theirs, bool loaded = false) {
   double longest = 0;
   std::optional<qx::bench::BusyLoad> load;
   if (loaded) load.emplace();
@@ -115,7 +121,8 @@ void ListBeside(benchmark::State& state, const CustomerFolder& folder, long live
           qx::bench::DrawnWatch watch(
               [&]() -> QWidget* {
                 QWidget* lw = fe.window(list);
-                return lw && lw->isVisible() && walnu.List().list().ListCount() == live ? lw : nullptr;
+                return lw && lw->isVisible() && walnu.List().list().ListCount() == live ? lw
+                                                                                        : nullptr;
               },
               [&] { qx::bench::SendKey(fe.window(list), Qt::Key_Escape); });
           QWidget* w = fe.window(walnu.form);
@@ -142,7 +149,12 @@ void BM_WalnuCustomerList(benchmark::State& state) {
   const CustomerFolder& folder = CustomersOf(state.range(0));
   ListBeside(state, folder, state.range(0), {"sort", "-o", "/dev/null", folder.customers()});
 }
-BENCHMARK(BM_WalnuCustomerList)->Arg(1000)->Arg(10000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalnuCustomerList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The list over `state.range(0)` records of which 10,000 are live, beside the live lines picked
 // out and sorted (grep into sort, through the shell).
@@ -150,17 +162,28 @@ void BM_WalnuCustomerListAmongDeleted(benchmark::State& state) {
   constexpr long kLive = 10000;
   qx::bench::QtApp();
   const CustomerFolder folder(state.range(0), kLive);
-  ListBeside(state, folder, kLive, {"sh", "-c", "grep '^1' \"$0\" | sort -o /dev/null", folder.customers()});
+  ListBeside(state, folder, kLive,
+             {"sh", "-c", "grep '^1' \"$0\" | sort -o /dev/null", folder.customers()});
 }
-BENCHMARK(BM_WalnuCustomerListAmongDeleted)->Arg(1000000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalnuCustomerListAmongDeleted)
+    ->Arg(1000000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The list of a million live customers (codes repeat, but no two neighbours share one), without
 // and with as many busy processes as the machine has cores beside it (arg 1: 1).
 void BM_WalnuMillionList(benchmark::State& state) {
   qx::bench::QtApp();
   const CustomerFolder& folder = CustomersOf(state.range(0));
-  ListBeside(state, folder, state.range(0), {"sort", "-o", "/dev/null", folder.customers()}, state.range(1) != 0);
+  ListBeside(state, folder, state.range(0), {"sort", "-o", "/dev/null", folder.customers()},
+             state.range(1) != 0);
 }
-BENCHMARK(BM_WalnuMillionList)->Args({1000000, 0})->Args({1000000, 1})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalnuMillionList)
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -194,8 +194,7 @@ TEST_F(SampleData, EveryCustomerPassesTheScreensRules) {
     EXPECT_EQ(code.size(), 4u);
     EXPECT_EQ(to_utf8(code).find_first_not_of("0123456789"), std::string::npos);
     EXPECT_TRUE(codes.insert(code).second) << "code twice";
-    for (Field f : {R::kName, R::kTantou, R::kAddress1})
-      EXPECT_FALSE(text(f).empty()) << f.offset;
+    for (Field f : {R::kName, R::kTantou, R::kAddress1}) EXPECT_FALSE(text(f).empty()) << f.offset;
     EXPECT_TRUE(IsHalfWidthKana(text(R::kReading)));
     EXPECT_TRUE(IsPhone(to_utf8(text(R::kTel))));
     const std::string fax = to_utf8(text(R::kFax));

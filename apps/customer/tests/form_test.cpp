@@ -193,10 +193,9 @@ void PrintTo(const ButtonCase& c, std::ostream* os) { *os << to_utf8(c.name); }
 
 // Full-width letters and half-width blanks, as on the keys' labels.
 const ButtonCase kButtons[] = {
-    {u"CM_First", u"先頭 (F5)"},     {u"CM_Prev", u"前頁 (F6)"},
-    {u"CM_NextCm", u"次頁 (F7)"},    {u"CM_Last", u"最終 (F8)"},
-    {u"CM_FirstS", u" Ａ   (F9)"},   {u"Cm_PrevS", u"  Ｂ  (F10)"},
-    {u"CM_Help", u"案内 (F11)"},     {u"CM_Execute", u"登録 (F12)"},
+    {u"CM_First", u"先頭 (F5)"}, {u"CM_Prev", u"前頁 (F6)"},     {u"CM_NextCm", u"次頁 (F7)"},
+    {u"CM_Last", u"最終 (F8)"},  {u"CM_FirstS", u" Ａ   (F9)"},  {u"Cm_PrevS", u"  Ｂ  (F10)"},
+    {u"CM_Help", u"案内 (F11)"}, {u"CM_Execute", u"登録 (F12)"},
 };
 
 class ButtonTest : public FormTest, public ::testing::WithParamInterface<ButtonCase> {};
@@ -240,8 +239,8 @@ void PrintTo(const LabelCase& c, std::ostream* os) {
 }
 
 const LabelCase kLabels[] = {
-    {u"Label4", 0, u"得意先"},   {u"Label3", -1, u"ｶﾅ"},     {u"Label11", -1, u"得意先名"},
-    {u"Label5", -1, u"郵便番号"}, {u"Label6", -1, u"住所"},    {u"Label4", 1, u"担当者"},
+    {u"Label4", 0, u"得意先"},    {u"Label3", -1, u"ｶﾅ"},     {u"Label11", -1, u"得意先名"},
+    {u"Label5", -1, u"郵便番号"}, {u"Label6", -1, u"住所"},   {u"Label4", 1, u"担当者"},
     {u"Label4", 2, u"電話番号"},  {u"Label4", 3, u"FAX番号"},
 };
 
@@ -259,10 +258,9 @@ TEST_P(LabelTest, ShowsItsCaptionInBoldDarkRedOverTheForm) {
   EXPECT_TRUE(l.font().bold);
 }
 
-INSTANTIATE_TEST_SUITE_P(FormLabels, LabelTest, ::testing::ValuesIn(kLabels),
-                         [](const auto& info) {
-                           return CaseName(info.param.name, info.param.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(FormLabels, LabelTest, ::testing::ValuesIn(kLabels), [](const auto& info) {
+  return CaseName(info.param.name, info.param.index);
+});
 
 TEST_F(FormTest, TheTitleAndThePageLabelAsDesigned) {
   auto& title = form.get<Label>(u"Label2");
@@ -345,8 +343,7 @@ TEST_F(FormTest, NoTwoMenuEntriesShareAShortcutAndF9ToF11AreLeftToTheKeyStep) {
   // take the key first.
   for (int key : {VK_F9, VK_F10, VK_F11}) {
     const auto on_key = [&](const std::pair<int, int>& k) { return k.first == key; };
-    EXPECT_TRUE(std::none_of(keys.begin(), keys.end(), on_key))
-        << "F" << key - VK_F1 + 1;
+    EXPECT_TRUE(std::none_of(keys.begin(), keys.end(), on_key)) << "F" << key - VK_F1 + 1;
   }
 }
 

@@ -53,31 +53,30 @@ constexpr const char16_t* kPostal = u"HD_WALNUUB";
 
 INSTANTIATE_TEST_SUITE_P(
     ItemRules, Rules,
-    ::testing::Values(
-        RuleCase{"ATokyoNumberIsATelephone", kTel, "03-1234-5678", 0},
-        RuleCase{"AMobileNumberIsATelephone", kTel, "090-1234-5678", 0},
-        RuleCase{"AFreeDialNumberIsATelephone", kTel, "0120-12-3456", 0},
-        RuleCase{"TwoGroupsWithoutAreaCodeAreATelephone", kTel, "1234-5678", 0},
-        RuleCase{"AShortFirstGroupWithoutAreaCodeIsATelephone", kTel, "12-3456", 0},
-        RuleCase{"AnAreaCodeOfOneCharacterIsNot", kTel, "0-1234-5678", 800},
-        RuleCase{"TenDigitsWithoutDashIsNot", kTel, "0312345678", 800},
-        RuleCase{"AnAreaCodeWithoutThirdGroupIsNot", kTel, "03-12345678", 800},
-        RuleCase{"ALastGroupOfThreeIsNot", kTel, "03-1234-567", 800},
-        RuleCase{"AFourthGroupIsNot", kTel, "03-1234-5678-9", 800},
-        RuleCase{"ThreeGroupsWithoutAreaCodeAreNot", kTel, "12-34-5678", 800},
-        RuleCase{"AnEmptyTelephoneIsMissing", kTel, "", 801},
-        RuleCase{"AnEmptyFaxIsAccepted", kFax, "", 0},
-        RuleCase{"AFaxOfPhoneFormIsAccepted", kFax, "03-1234-5678", 0},
-        RuleCase{"AFaxNotOfPhoneFormIsRefused", kFax, "03-12345678", 900},
-        RuleCase{"AFullPostalCodeIsAccepted", kPostal, "123-4567", 0},
-        RuleCase{"ThePostalMaskLeftAsItIsIsRefused", kPostal, "   -", 700},
-        RuleCase{"AShortPostalCodeIsRefused", kPostal, "123-45", 700},
-        RuleCase{"SevenDigitsWithoutDashAreRefused", kPostal, "1234567", 700},
-        RuleCase{"APostalCodeWithABlankIsRefused", kPostal, "123-45 7", 700},
-        RuleCase{"AnEmptyNameIsMissing", u"HD_WalnuNm", "", 1100},
-        RuleCase{"AnEmptyReadingIsMissing", u"HD_WALNUKN", "", 1000},
-        RuleCase{"AnEmptyAddressIsMissing", u"HD_WALNUJU1", "", 1200},
-        RuleCase{"AnEmptyPersonInChargeIsMissing", u"HD_TANTOU", "", 1300}),
+    ::testing::Values(RuleCase{"ATokyoNumberIsATelephone", kTel, "03-1234-5678", 0},
+                      RuleCase{"AMobileNumberIsATelephone", kTel, "090-1234-5678", 0},
+                      RuleCase{"AFreeDialNumberIsATelephone", kTel, "0120-12-3456", 0},
+                      RuleCase{"TwoGroupsWithoutAreaCodeAreATelephone", kTel, "1234-5678", 0},
+                      RuleCase{"AShortFirstGroupWithoutAreaCodeIsATelephone", kTel, "12-3456", 0},
+                      RuleCase{"AnAreaCodeOfOneCharacterIsNot", kTel, "0-1234-5678", 800},
+                      RuleCase{"TenDigitsWithoutDashIsNot", kTel, "0312345678", 800},
+                      RuleCase{"AnAreaCodeWithoutThirdGroupIsNot", kTel, "03-12345678", 800},
+                      RuleCase{"ALastGroupOfThreeIsNot", kTel, "03-1234-567", 800},
+                      RuleCase{"AFourthGroupIsNot", kTel, "03-1234-5678-9", 800},
+                      RuleCase{"ThreeGroupsWithoutAreaCodeAreNot", kTel, "12-34-5678", 800},
+                      RuleCase{"AnEmptyTelephoneIsMissing", kTel, "", 801},
+                      RuleCase{"AnEmptyFaxIsAccepted", kFax, "", 0},
+                      RuleCase{"AFaxOfPhoneFormIsAccepted", kFax, "03-1234-5678", 0},
+                      RuleCase{"AFaxNotOfPhoneFormIsRefused", kFax, "03-12345678", 900},
+                      RuleCase{"AFullPostalCodeIsAccepted", kPostal, "123-4567", 0},
+                      RuleCase{"ThePostalMaskLeftAsItIsIsRefused", kPostal, "   -", 700},
+                      RuleCase{"AShortPostalCodeIsRefused", kPostal, "123-45", 700},
+                      RuleCase{"SevenDigitsWithoutDashAreRefused", kPostal, "1234567", 700},
+                      RuleCase{"APostalCodeWithABlankIsRefused", kPostal, "123-45 7", 700},
+                      RuleCase{"AnEmptyNameIsMissing", u"HD_WalnuNm", "", 1100},
+                      RuleCase{"AnEmptyReadingIsMissing", u"HD_WALNUKN", "", 1000},
+                      RuleCase{"AnEmptyAddressIsMissing", u"HD_WALNUJU1", "", 1200},
+                      RuleCase{"AnEmptyPersonInChargeIsMissing", u"HD_TANTOU", "", 1300}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CodeCase {
@@ -137,7 +136,7 @@ struct ReadingCase {
   std::string shown_name;  // the name box's text
   std::string reading;     // the reading item's value (empty: Null)
   std::string piece;
-  std::string answer;      // "(Null)" for Null
+  std::string answer;  // "(Null)" for Null
 };
 void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
 

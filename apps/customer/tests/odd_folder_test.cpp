@@ -14,7 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class OddDataFolder : public WalnuOnFiles, public ::testing::WithParamInterface<qx::testing::OddName> {};
+class OddDataFolder : public WalnuOnFiles,
+                      public ::testing::WithParamInterface<qx::testing::OddName> {};
 
 TEST_P(OddDataFolder, WritesTheNamedFoldersCustomersAndNeverItsTwins) {
   const qx::testing::OddName& n = GetParam();
@@ -45,7 +46,8 @@ TEST_P(OddDataFolder, WritesTheNamedFoldersCustomersAndNeverItsTwins) {
 
   Customer renamed = kAoki;
   renamed.name = "青木商事本社";
-  EXPECT_EQ(Records(named / "WalnuCd.Fil", CustomerRecord::kLength), (Lines{Stored(renamed), Stored(kKato, true)}));
+  EXPECT_EQ(Records(named / "WalnuCd.Fil", CustomerRecord::kLength),
+            (Lines{Stored(renamed), Stored(kKato, true)}));
   if (!n.twin.empty()) {
     EXPECT_EQ(qx::testing::TreeBytes(twin_top), twin_before) << "the twin was touched";
   }

@@ -40,8 +40,8 @@ struct Customer {
 };
 std::string Stored(const Customer& c) {
   return std::string(c.deleted ? "0" : "1") + Pad(c.code, 4) + Pad(c.name, 32) +
-         Pad(c.reading, 24) + Pad("03-1234-5678", 13) + Pad("", 13) + Pad("担当", 20) +
-         "123-4567" + Pad("東京都", 32) + Pad("", 16);
+         Pad(c.reading, 24) + Pad("03-1234-5678", 13) + Pad("", 13) + Pad("担当", 20) + "123-4567" +
+         Pad("東京都", 32) + Pad("", 16);
 }
 // A line as the list shows it: the name at its width, a blank, the code.
 std::string Shown(const std::string& name, const std::string& code) {
@@ -50,7 +50,9 @@ std::string Shown(const std::string& name, const std::string& code) {
 
 class CustomerList : public ::testing::Test {
  protected:
-  CustomerList() { driver.run([&] { entry.Show(); }); }
+  CustomerList() {
+    driver.run([&] { entry.Show(); });
+  }
 
   void Write(const std::vector<Customer>& customers) {
     Lines records;
@@ -108,7 +110,9 @@ const OrderCase kOrders[] = {
      {{"0007", "山田商店", "ﾔﾏﾀﾞ"}, {"0005", "佐藤精機", "ｻﾄｳ"}, {"0007", "山田商店本店", "ﾔﾏﾀﾞ"}},
      {Shown("佐藤精機", "0005"), Shown("山田商店", "0007"), Shown("山田商店本店", "0007")}},
     {"DeletedCustomersAreNeverListed",
-     {{"0001", "青木工務店", "ｱｵｷ", true}, {"0002", "加藤電機", "ｶﾄｳ"}, {"0003", "伊藤建設", "ｲﾄｳ", true}},
+     {{"0001", "青木工務店", "ｱｵｷ", true},
+      {"0002", "加藤電機", "ｶﾄｳ"},
+      {"0003", "伊藤建設", "ｲﾄｳ", true}},
      {Shown("加藤電機", "0002")}},
     // Upper-cased: "abc" before "ABD"; by bytes a name with the long-vowel mark (0x815B) comes
     // before one with イ (0x8343), though its character code is the higher.
@@ -120,7 +124,10 @@ const OrderCase kOrders[] = {
      {Shown("abc商会", "0001"), Shown("ABD商会", "0002"), Shown("サーモン商店", "0004"),
       Shown("サイトウ商店", "0003")}},
     {"ARecordWithoutReadingComesFirstAndTiesGoByNameThenCode",
-     {{"0009", "渡辺食品", "ﾜﾀﾅﾍﾞ"}, {"0003", "林", "ﾊﾔｼ"}, {"0002", "林", "ﾊﾔｼ"}, {"0004", "無名", ""}},
+     {{"0009", "渡辺食品", "ﾜﾀﾅﾍﾞ"},
+      {"0003", "林", "ﾊﾔｼ"},
+      {"0002", "林", "ﾊﾔｼ"},
+      {"0004", "無名", ""}},
      {Shown("無名", "0004"), Shown("林", "0002"), Shown("林", "0003"), Shown("渡辺食品", "0009")}},
 };
 
@@ -183,9 +190,9 @@ TEST_F(CustomerList, IsFilledAgainOnlyAfterAWrite) {
     d.key(fm::VK_ESCAPE);
   });
   // Bytes added behind the module's back are not a write.
-  WriteRaw(temp / "WalnuCd.Fil", {Stored({"0002", "加藤電機", "ｶﾄｳ"}),
-                                  Stored({"0001", "青木工務店", "ｱｵｷ"}),
-                                  Stored({"0009", "阿部建材", "ｱﾍﾞ"})});
+  WriteRaw(temp / "WalnuCd.Fil",
+           {Stored({"0002", "加藤電機", "ｶﾄｳ"}), Stored({"0001", "青木工務店", "ｱｵｷ"}),
+            Stored({"0009", "阿部建材", "ｱﾍﾞ"})});
   Show([&](Driver& d) {
     EXPECT_EQ(List().list().ListIndex(), 1);
     d.key(fm::VK_RETURN);

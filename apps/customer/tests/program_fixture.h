@@ -42,17 +42,17 @@ struct Customer {
 
 // The record's text, status first, in the file's field order, without CR LF.
 inline std::string Stored(const Customer& c, bool deleted = false) {
-  return std::string(deleted ? "0" : "1") + Pad(c.code, 4) + Pad(c.name, 32) +
-         Pad(c.reading, 24) + Pad(c.tel, 13) + Pad(c.fax, 13) + Pad(c.tantou, 20) +
-         Pad(c.postal, 8) + Pad(c.address1, 32) + Pad(c.address2, 16);
+  return std::string(deleted ? "0" : "1") + Pad(c.code, 4) + Pad(c.name, 32) + Pad(c.reading, 24) +
+         Pad(c.tel, 13) + Pad(c.fax, 13) + Pad(c.tantou, 20) + Pad(c.postal, 8) +
+         Pad(c.address1, 32) + Pad(c.address2, 16);
 }
 
-inline const Customer kAoki{"0100", "青木商事", "ｱｵｷｼｮｳｼﾞ", "100-0001", "東京都千代田区",
-                            "", "青木", "03-1111-2222", ""};
-inline const Customer kKato{"0200", "加藤物産", "ｶﾄｳﾌﾞｯｻﾝ", "530-0001", "大阪市北区",
-                            "梅田ビル", "加藤", "06-3333-4444", "06-3333-4445"};
-inline const Customer kSato{"0300", "佐藤電機", "ｻﾄｳﾃﾞﾝｷ", "460-0001", "名古屋市中区",
-                            "", "佐藤", "052-555-6666", ""};
+inline const Customer kAoki{"0100", "青木商事", "ｱｵｷｼｮｳｼﾞ",     "100-0001", "東京都千代田区",
+                            "",     "青木",     "03-1111-2222", ""};
+inline const Customer kKato{"0200",     "加藤物産", "ｶﾄｳﾌﾞｯｻﾝ",     "530-0001",    "大阪市北区",
+                            "梅田ビル", "加藤",     "06-3333-4444", "06-3333-4445"};
+inline const Customer kSato{"0300", "佐藤電機", "ｻﾄｳﾃﾞﾝｷ",      "460-0001", "名古屋市中区",
+                            "",     "佐藤",     "052-555-6666", ""};
 
 class WalnuOnFiles : public ::testing::Test {
  protected:

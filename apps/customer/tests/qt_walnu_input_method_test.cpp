@@ -40,7 +40,7 @@ Step Commit(const char16_t* t) { return {Step::Commit, t}; }
 Step Press(Qt::Key k) { return {Step::Press, u"", k}; }
 Step Release(Qt::Key k) { return {Step::Release, u"", k}; }
 Step Key(Qt::Key k) { return {Step::Key, u"", k}; }  // a key the input method passes on whole
-Step ClickName() { return {Step::ClickName}; }  // a click into the name box itself
+Step ClickName() { return {Step::ClickName}; }       // a click into the name box itself
 
 // How the input method answers the front end's request to commit: fcitx5 commits once, ibus's
 // module commits and its engine commits the same text again a moment later.
@@ -88,7 +88,8 @@ class QtWalnuInputMethod : public qx::apps::test::ProgramWindowTest<Walnu> {
       case Step::Key: QTest::keyClick(w, step.key); break;
       case Step::ClickName: {
         const fm::TextBox& b = form().get<fm::TextBox>(u"HD_WalnuNm");
-        const QPoint at(qx::qt::px(b.Left()) + 4, qx::qt::px(b.Top()) + qx::qt::menu_bar_height(form()) + 4);
+        const QPoint at(qx::qt::px(b.Left()) + 4,
+                        qx::qt::px(b.Top()) + qx::qt::menu_bar_height(form()) + 4);
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
         break;
       }
@@ -129,73 +130,106 @@ INSTANTIATE_TEST_SUITE_P(
         // Modifiers let through while composing belong to the composition.
         TypingCase{"ShiftWhileComposingConvertsLater",
                    Commits::Once,
-                   {Compose(u"かんじ"), Press(Qt::Key_Shift), Release(Qt::Key_Shift), Compose(u"漢字"),
-                    Commit(u"漢字")},
-                   "漢字", "ｶﾝｼﾞ", 0},
-        TypingCase{"ShiftForABracketKeepsTheBracket",
-                   Commits::Once,
-                   {Compose(u"（かぶ"), Press(Qt::Key_Shift), Compose(u"（かぶ）"), Release(Qt::Key_Shift),
-                    Compose(u"（かぶ）やまだ"), Compose(u"（株）山田"), Commit(u"（株）山田")},
-                   "（株）山田", "(ｶﾌﾞ)ﾔﾏﾀﾞ", 0},
+                   {Compose(u"かんじ"), Press(Qt::Key_Shift), Release(Qt::Key_Shift),
+                    Compose(u"漢字"), Commit(u"漢字")},
+                   "漢字",
+                   "ｶﾝｼﾞ",
+                   0},
+        TypingCase{
+            "ShiftForABracketKeepsTheBracket",
+            Commits::Once,
+            {Compose(u"（かぶ"), Press(Qt::Key_Shift), Compose(u"（かぶ）"), Release(Qt::Key_Shift),
+             Compose(u"（かぶ）やまだ"), Compose(u"（株）山田"), Commit(u"（株）山田")},
+            "（株）山田",
+            "(ｶﾌﾞ)ﾔﾏﾀﾞ",
+            0},
         TypingCase{"ShiftForAnExclamationMarkKeepsIt",
                    Commits::Once,
-                   {Compose(u"やまだ"), Press(Qt::Key_Shift), Compose(u"やまだ！"), Release(Qt::Key_Shift),
-                    Compose(u"山田！"), Commit(u"山田！")},
-                   "山田！", "ﾔﾏﾀﾞ!", 0},
+                   {Compose(u"やまだ"), Press(Qt::Key_Shift), Compose(u"やまだ！"),
+                    Release(Qt::Key_Shift), Compose(u"山田！"), Commit(u"山田！")},
+                   "山田！",
+                   "ﾔﾏﾀﾞ!",
+                   0},
         TypingCase{"ShiftHeldToReCutASegment",
                    Commits::Once,
-                   {Compose(u"きょうと"), Compose(u"今日と"), Press(Qt::Key_Shift), Compose(u"京と"),
-                    Compose(u"京都"), Release(Qt::Key_Shift), Commit(u"京都")},
-                   "京都", "ｷｮｳﾄ", 0},
+                   {Compose(u"きょうと"), Compose(u"今日と"), Press(Qt::Key_Shift),
+                    Compose(u"京と"), Compose(u"京都"), Release(Qt::Key_Shift), Commit(u"京都")},
+                   "京都",
+                   "ｷｮｳﾄ",
+                   0},
         TypingCase{"CtrlHeldWhileComposingMovesNothing",
                    Commits::Once,
-                   {Compose(u"かんじ"), Press(Qt::Key_Control), Compose(u"漢字"), Release(Qt::Key_Control),
-                    Commit(u"漢字")},
-                   "漢字", "ｶﾝｼﾞ", 0},
+                   {Compose(u"かんじ"), Press(Qt::Key_Control), Compose(u"漢字"),
+                    Release(Qt::Key_Control), Commit(u"漢字")},
+                   "漢字",
+                   "ｶﾝｼﾞ",
+                   0},
         TypingCase{"LatinAndKanaInOneComposition",
                    Commits::Once,
-                   {Press(Qt::Key_Shift), Compose(u"A"), Compose(u"AB"), Compose(u"ABC"), Release(Qt::Key_Shift),
-                    Compose(u"ABCしょうじ"), Compose(u"ABC商事"), Commit(u"ABC商事")},
-                   "ABC商事", "ABCｼｮｳｼﾞ", 0},
+                   {Press(Qt::Key_Shift), Compose(u"A"), Compose(u"AB"), Compose(u"ABC"),
+                    Release(Qt::Key_Shift), Compose(u"ABCしょうじ"), Compose(u"ABC商事"),
+                    Commit(u"ABC商事")},
+                   "ABC商事",
+                   "ABCｼｮｳｼﾞ",
+                   0},
         // A key that reaches the program settles the composition, once.
         TypingCase{"AKeyThatMovesOnCommitsTheCompositionOnce",
                    Commits::Once,
                    {Compose(u"かんじ"), Key(Qt::Key_Return)},
-                   "かんじ", "ｶﾝｼﾞ", 1},
+                   "かんじ",
+                   "ｶﾝｼﾞ",
+                   1},
         TypingCase{"AnInputMethodThatCommitsTwiceGivesTheTextOnce",
                    Commits::Twice,
                    {Compose(u"かんじ"), Key(Qt::Key_Return)},
-                   "かんじ", "ｶﾝｼﾞ", 1},
+                   "かんじ",
+                   "ｶﾝｼﾞ",
+                   1},
         TypingCase{"AClickInTheBoxCommitsItsCompositionOnce",
                    Commits::Twice,
                    {Compose(u"かんじ"), ClickName(), Compose(u"き"), Commit(u"木")},
-                   "木んじ", "ｶﾝｼﾞｷ", 1},  // the caret stands where it was clicked, typing over
+                   "木んじ",
+                   "ｶﾝｼﾞｷ",
+                   1},  // the caret stands where it was clicked, typing over
         // The reading takes each commit once.
         TypingCase{"LatinCommittedIsItsOwnReadingOnce",
                    Commits::Once,
                    {Compose(u"A"), Compose(u"AB"), Compose(u"ABC"), Commit(u"ABC")},
-                   "ABC", "ABC", 0},
+                   "ABC",
+                   "ABC",
+                   0},
         TypingCase{"KanaTurnedIntoLatinKeepTheKanasReading",
                    Commits::Once,
                    {Compose(u"とよた"), Compose(u"toyota"), Commit(u"toyota")},
-                   "toyota", "ﾄﾖﾀ", 0},
+                   "toyota",
+                   "ﾄﾖﾀ",
+                   0},
         TypingCase{"KanaTurnedIntoFullWidthLatinKeepTheKanasReading",
                    Commits::Once,
                    {Compose(u"とよた"), Compose(u"ｔｏｙｏｔａ"), Commit(u"ｔｏｙｏｔａ")},
-                   "ｔｏｙｏｔａ", "ﾄﾖﾀ", 0},
+                   "ｔｏｙｏｔａ",
+                   "ﾄﾖﾀ",
+                   0},
         TypingCase{"TwoCommitsReadInOrder",
                    Commits::Once,
-                   {Compose(u"やまだ"), Compose(u"山田"), Commit(u"山田"), Compose(u"ABC"), Commit(u"ABC")},
-                   "山田ABC", "ﾔﾏﾀﾞABC", 0},
+                   {Compose(u"やまだ"), Compose(u"山田"), Commit(u"山田"), Compose(u"ABC"),
+                    Commit(u"ABC")},
+                   "山田ABC",
+                   "ﾔﾏﾀﾞABC",
+                   0},
         // Kana the code page holds only in katakana come in as their twins, never dropped.
         TypingCase{"AVuCommittedIsTakenAsItsKatakanaTwin",
                    Commits::Once,
                    {Compose(u"ゔぁいおりん"), Commit(u"ゔぁいおりん")},
-                   "ヴぁいおりん", "ｳﾞｧｲｵﾘﾝ", 0},
+                   "ヴぁいおりん",
+                   "ｳﾞｧｲｵﾘﾝ",
+                   0},
         TypingCase{"SmallKaAndKeCommittedAreTakenAsTheirTwins",
                    Commits::Once,
                    {Compose(u"ゕゖ"), Commit(u"ゕゖ")},
-                   "ヵヶ", "ｶｹ", 0}),
+                   "ヵヶ",
+                   "ｶｹ",
+                   0}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
 // ---- the desktop's clipboard --------------------------------------------------------------------
@@ -219,7 +253,8 @@ TEST_F(QtWalnuInputMethod, ANameCopiedInAnotherProgramIsPastedAndACopyReachesOth
   EXPECT_EQ(name(), "商会");  // a paste takes the item's whole text
 }
 
-// ---- the input method's mode ---------------------------------------------------------------------
+// ---- the input method's mode
+// ---------------------------------------------------------------------
 
 // The name box (IMEMode 4) turns the input method on for its window, once that window holds the
 // keyboard again: a pick from the list, then typing at once, many times over.
@@ -229,9 +264,12 @@ TEST_F(QtWalnuInputMethod, AfterEveryPickFromTheListTheNameBoxTurnsTheInputMetho
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE(round);
     modes_told.clear();
-    script.step([&] { return program->list && fe.window(program->list->form()) &&
-                             fe.window(program->list->form())->isVisible(); },
-                [&] { QTest::keyClick(fe.window(program->list->form()), Qt::Key_Return); });
+    script.step(
+        [&] {
+          return program->list && fe.window(program->list->form()) &&
+                 fe.window(program->list->form())->isVisible();
+        },
+        [&] { QTest::keyClick(fe.window(program->list->form()), Qt::Key_Return); });
     key(Qt::Key_F2);
     ASSERT_TRUE(script.done());
     ASSERT_EQ(focus_name(), "HD_WalnuNm");

@@ -96,15 +96,18 @@ TEST_F(QtWalnuTest, ANewCustomerTypedAtTheKeyboardIsWrittenAndTheScreenClears) {
 
 TEST_F(QtWalnuTest, ACustomerChosenFromTheListIsShownForUpdate) {
   Start();
-  script.step([&] { return program->list && fe.window(program->list->form()) &&
-                           fe.window(program->list->form())->isVisible(); },
-              [&] {
-                QWidget* lw = fe.window(program->list->form());
-                EXPECT_EQ(lw->windowTitle(), "得意先の一覧");
-                QTest::keyClick(lw, Qt::Key_Down);
-                qx::qt::test::save(lw, "walnu-list");
-                QTest::keyClick(lw, Qt::Key_Return);
-              });
+  script.step(
+      [&] {
+        return program->list && fe.window(program->list->form()) &&
+               fe.window(program->list->form())->isVisible();
+      },
+      [&] {
+        QWidget* lw = fe.window(program->list->form());
+        EXPECT_EQ(lw->windowTitle(), "得意先の一覧");
+        QTest::keyClick(lw, Qt::Key_Down);
+        qx::qt::test::save(lw, "walnu-list");
+        QTest::keyClick(lw, Qt::Key_Return);
+      });
   key(Qt::Key_F2);
   ASSERT_TRUE(script.done());
   const auto& lines = program->list->list();

@@ -71,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Execute", [](S& t) { t.Press(fm::VK_F12, {OK}); }, "renamed", "0200"},
         Row{"Delete", [](S& t) { t.Press('D', {OK}, fm::CtrlMask); }, "deleted", "0200"},
         Row{"Next", [](S& t) { t.Press(fm::VK_F7, {OK}); }, "kept", "0200"},
-        Row{"Previous", [](S& t) { t.Press(fm::VK_F6, {OK, OK}); }, "kept", "0100"},
+        Row{"Previous",
+            [](S& t) {
+              t.Press(fm::VK_F6, {OK, OK});
+            },
+            "kept", "0100"},
         Row{"First", [](S& t) { t.Press(fm::VK_F5, {OK}); }, "kept", "0100"},
         Row{"Last", [](S& t) { t.Press(fm::VK_F8, {OK}); }, "kept", "0300"},
         Row{"StartScreen", [](S& t) { t.Press('K', {OK}, fm::CtrlMask); }, "kept", "0100"},
@@ -121,7 +125,8 @@ struct GoneOrChanged {
 };
 void PrintTo(const GoneOrChanged& r, std::ostream* os) { *os << r.name; }
 
-class ShownGoneOrChanged : public ShownCustomer, public ::testing::WithParamInterface<GoneOrChanged> {};
+class ShownGoneOrChanged : public ShownCustomer,
+                           public ::testing::WithParamInterface<GoneOrChanged> {};
 
 TEST_P(ShownGoneOrChanged, WritesNothingAndNamesTheCustomer) {
   const GoneOrChanged& r = GetParam();
@@ -131,11 +136,15 @@ TEST_P(ShownGoneOrChanged, WritesNothingAndNamesTheCustomer) {
   if (!r.remove_here) EnterHere(u"加藤物産本店");
   Customer changed = kKato;
   changed.tantou = "山田";
-  if (r.remove_there) WriteCustomers({kAoki, kKato, kSato}, {false, true});
-  else WriteCustomers({kAoki, changed, kSato});
+  if (r.remove_there)
+    WriteCustomers({kAoki, kKato, kSato}, {false, true});
+  else
+    WriteCustomers({kAoki, changed, kSato});
   const Lines before = CustomerRecords();
-  if (r.remove_here) Press('D', {OK, OK}, fm::CtrlMask);
-  else Press(fm::VK_F12, {OK});
+  if (r.remove_here)
+    Press('D', {OK, OK}, fm::CtrlMask);
+  else
+    Press(fm::VK_F12, {OK});
   EXPECT_EQ(Prompts().back(), r.box);
   EXPECT_EQ(CustomerRecords(), before);
   EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
@@ -145,9 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
     Walnu, ShownGoneOrChanged,
     ::testing::Values(
         GoneOrChanged{"UpdateGone", false, true, "得意先が見つかりません。（得意先コード 0200）"},
-        GoneOrChanged{"UpdateChanged", false, false, "得意先がほかで変更されたため、更新できません。（得意先コード 0200）"},
+        GoneOrChanged{"UpdateChanged", false, false,
+                      "得意先がほかで変更されたため、更新できません。（得意先コード 0200）"},
         GoneOrChanged{"DeleteGone", true, true, "得意先が見つかりません。（得意先コード 0200）"},
-        GoneOrChanged{"DeleteChanged", true, false, "得意先がほかで変更されたため、削除できません。（得意先コード 0200）"}),
+        GoneOrChanged{"DeleteChanged", true, false,
+                      "得意先がほかで変更されたため、削除できません。（得意先コード 0200）"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,7 +18,6 @@ using qx::text::to_utf8;
 
 using ItemStatementsTest = qx::apps::test::ItemStatementsFixture<ItemStatements>;
 
-
 TEST(ItemStatements, AreTheTenLinesOfTheItemTableCharacterForCharacter) {
   // The names keep their own spelling: capitals where the table has them.
   const std::vector<std::u16string> kLines = {
@@ -48,8 +47,7 @@ TEST_F(ItemStatementsTest, ParseWithoutAFaultAndEveryBoxFitsItsItem) {
   ParseAll();
   ExpectBoxesFitTheItems(BuildForm(session), kHeadControls, qx::apps::test::NameCase::Blind,
                          [&](size_t i, const qx::forms::TextBox& box) {
-                           const std::optional<std::string> design =
-                               qx::text::to_cp932(box.Text());
+                           const std::optional<std::string> design = qx::text::to_cp932(box.Text());
                            ASSERT_TRUE(design.has_value());
                            EXPECT_EQ(static_cast<int>(design->size()), items[i].DispLen)
                                << "design text";
@@ -80,10 +78,10 @@ const Parsed kParsed[] = {
     {"HD_WALNUKN", "3003", kName, 24, 0, 'K', u""},
     {"HD_WALNUUB", "3003", kCode, 8, 1, 'Z', u""},
     {"HD_WALNUJU1", "3003", kName, 32, 0, 'N', u""},
-    {"HD_WALNUJU2", "2002", kName, 16, 0, 'N', u""},         // may stay empty
+    {"HD_WALNUJU2", "2002", kName, 16, 0, 'N', u""},  // may stay empty
     {"HD_TANTOU", "3003", kName, 20, 0, 'N', u""},
     {"HD_WALNUTEL", "3003", kCode, 13, 0, 'T', u""},
-    {"HD_WALNUFAX", "2002", kCode, 13, 0, 'T', u""},         // may stay empty
+    {"HD_WALNUFAX", "2002", kCode, 13, 0, 'T', u""},  // may stay empty
 };
 
 class ParsedItemTest : public ItemStatementsTest, public ::testing::WithParamInterface<size_t> {};

@@ -63,13 +63,12 @@ TEST_F(WalnuProgram, TheWindowOpensInTheMiddleOfTheScreen) {
 TEST_F(WalnuProgram, AnAppendWritesTheCustomerAndClearsTheScreenForTheNext) {
   WriteCustomers({kAoki, kKato, kSato});
   Start();
-  TypeCustomer({"0400", "ABC", "ｴｰﾋﾞｰｼｰ", "1234567", "東京都港区", "", "山田", "03-1234-5678",
-                ""});
+  TypeCustomer({"0400", "ABC", "ｴｰﾋﾞｰｼｰ", "1234567", "東京都港区", "", "山田", "03-1234-5678", ""});
   EXPECT_EQ(Prompts(), Lines{"伝票を発行します。"});
-  const std::string golden = std::string("1") + "0400" + "ABC" + std::string(29, ' ') +
-                             "ｴｰﾋﾞｰｼｰ" + std::string(17, ' ') + "03-1234-5678 " +
-                             std::string(13, ' ') + "山田" + std::string(16, ' ') + "123-4567" +
-                             "東京都港区" + std::string(22, ' ') + std::string(16, ' ');
+  const std::string golden = std::string("1") + "0400" + "ABC" + std::string(29, ' ') + "ｴｰﾋﾞｰｼｰ" +
+                             std::string(17, ' ') + "03-1234-5678 " + std::string(13, ' ') +
+                             "山田" + std::string(16, ' ') + "123-4567" + "東京都港区" +
+                             std::string(22, ' ') + std::string(16, ' ');
   const std::string bytes = qx::testing::ReadBytes(folder / "WalnuCd.Fil");
   ASSERT_EQ(bytes.size(), 4u * CustomerRecord::kLength);
   EXPECT_EQ(bytes.substr(3 * CustomerRecord::kLength),
@@ -78,8 +77,8 @@ TEST_F(WalnuProgram, AnAppendWritesTheCustomerAndClearsTheScreenForTheNext) {
   EXPECT_EQ(mode_box(), "追加");
   EXPECT_EQ(text(u"HD_ToDay"), "2026-12-14");
   EXPECT_EQ(raw(u"HD_WalnuUb"), "   -    ");
-  for (const char16_t* item : {u"HD_WalnuCd", u"HD_WalnuNm", u"HD_WalnuKn", u"HD_WalnuJu1",
-                               u"HD_Tantou", u"HD_WalnuTel"})
+  for (const char16_t* item :
+       {u"HD_WalnuCd", u"HD_WalnuNm", u"HD_WalnuKn", u"HD_WalnuJu1", u"HD_Tantou", u"HD_WalnuTel"})
     EXPECT_EQ(text(item), "") << u8(item);
   EXPECT_EQ(label(), "1/4");
   EXPECT_EQ(focus_name(), "HD_WalnuCd");
@@ -92,8 +91,7 @@ TEST_F(WalnuProgram, AFailedAppendIsReportedAndKeepsTheCustomerOnTheScreen) {
   std::filesystem::remove(folder / "WalnuCd.Fil");
   WriteCustomers({kKato});
   driver.answer_box(fm::vbOK);  // the file's report
-  TypeCustomer({"0400", "ABC", "ｴｰﾋﾞｰｼｰ", "1234567", "東京都港区", "", "山田", "03-1234-5678",
-                ""});
+  TypeCustomer({"0400", "ABC", "ｴｰﾋﾞｰｼｰ", "1234567", "東京都港区", "", "山田", "03-1234-5678", ""});
   const Lines prompts = Prompts();
   ASSERT_EQ(prompts.size(), 2u);
   EXPECT_EQ(prompts[0], "伝票を発行します。");
@@ -267,15 +265,18 @@ TEST_F(WalnuProgram, ThousandsOfRecordsDamagedInPlaceAreOneBoxAtTheStart) {
   WriteCustomers(customers);
   std::string bytes = qx::testing::ReadBytes(folder / "WalnuCd.Fil");
   for (size_t n = 1; n <= 5000; ++n) {
-    if (n % 2) bytes[(n - 1) * L] = 'X';
-    else bytes.replace(n * L - 2, 2, "  ");
+    if (n % 2)
+      bytes[(n - 1) * L] = 'X';
+    else
+      bytes.replace(n * L - 2, 2, "  ");
   }
   qx::testing::WriteBytes(folder / "WalnuCd.Fil", bytes);
   const size_t boxes = Prompts().size();
   driver.answer_box(fm::vbOK);
   Start();
   ASSERT_EQ(Prompts().size(), boxes + 1);
-  EXPECT_NE(Prompts().back().find("WalnuCd.Fil の 5000 件のレコード（1 番目、2 番目、3 番目"), std::string::npos)
+  EXPECT_NE(Prompts().back().find("WalnuCd.Fil の 5000 件のレコード（1 番目、2 番目、3 番目"),
+            std::string::npos)
       << Prompts().back();
   EXPECT_EQ(qx::testing::ReadBytes(folder / "WalnuCd.Fil"), bytes);
 }
@@ -311,14 +312,17 @@ TEST_F(WalnuProgram, AShiftedFileIsOneBoxAtTheStartAndTakesNoNewCustomer) {
     driver.answer_box(fm::vbOK);  // the shift
     Start();
     ASSERT_EQ(Prompts().size(), boxes + 1);
-    EXPECT_NE(Prompts().back().find("WalnuCd.Fil は " + std::to_string(c.from) + " 番目のレコードから位置がずれています"),
+    EXPECT_NE(Prompts().back().find("WalnuCd.Fil は " + std::to_string(c.from) +
+                                    " 番目のレコードから位置がずれています"),
               std::string::npos)
         << Prompts().back();
-    EXPECT_NE(Prompts().back().find("新しいレコードは追加できません"), std::string::npos) << Prompts().back();
+    EXPECT_NE(Prompts().back().find("新しいレコードは追加できません"), std::string::npos)
+        << Prompts().back();
 
     EnterHere(u"0900");
     EXPECT_EQ(focus_name(), "HD_WalnuCd");
-    EXPECT_EQ(message(), "得意先ファイルのレコードの位置がずれているため、得意先を登録できません。");
+    EXPECT_EQ(message(),
+              "得意先ファイルのレコードの位置がずれているため、得意先を登録できません。");
     EXPECT_EQ(Prompts().size(), boxes + 1);
 
     EXPECT_EQ(qx::testing::ReadBytes(folder / "WalnuCd.Fil"), bytes);
@@ -334,7 +338,8 @@ TEST_F(WalnuProgram, AShiftedFileIsOneBoxAtTheStartAndTakesNoNewCustomer) {
     driver.answer_box(fm::vbOK);  // the refusal
     driver.key(fm::VK_F1);
     ASSERT_EQ(Prompts().size(), boxes + 3);
-    EXPECT_NE(Prompts().back().find("WalnuCd.Fil はレコードの位置がずれているため、レコードを追加できません"),
+    EXPECT_NE(Prompts().back().find(
+                  "WalnuCd.Fil はレコードの位置がずれているため、レコードを追加できません"),
               std::string::npos)
         << Prompts().back();
     EXPECT_EQ(pp().OperationMode, mode);

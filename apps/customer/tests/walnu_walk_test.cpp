@@ -41,7 +41,8 @@ class WalnuWalk : public WalnuOnFiles, public ::testing::WithParamInterface<Walk
     if (want.empty()) return std::nullopt;
     const Lines records = CustomerRecords();
     for (size_t i = 0; i < records.size(); ++i)
-      if (records[i][0] == '1' && qx::text::to_utf8(qx::text::Trim(u16(records[i]).substr(5, 16))) == want)
+      if (records[i][0] == '1' &&
+          qx::text::to_utf8(qx::text::Trim(u16(records[i]).substr(5, 16))) == want)
         return std::set<std::int32_t>{static_cast<std::int32_t>(i + 1)};
     return std::nullopt;
   }
@@ -106,13 +107,14 @@ TEST_P(WalnuWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, WalnuWalk,
-                         ::testing::Values(WalkRow{"Whole1", 1, Tail::kWhole}, WalkRow{"Whole2", 2, Tail::kWhole},
-                                           WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole4", 4, Tail::kWhole},
-                                           WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole},
-                                           WalkRow{"ShiftedInside2", 2, Tail::kShiftedInside},
-                                           WalkRow{"Cut1", 1, Tail::kCut}, WalkRow{"Cut2", 2, Tail::kCut}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, WalnuWalk,
+    ::testing::Values(WalkRow{"Whole1", 1, Tail::kWhole}, WalkRow{"Whole2", 2, Tail::kWhole},
+                      WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole4", 4, Tail::kWhole},
+                      WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole},
+                      WalkRow{"ShiftedInside2", 2, Tail::kShiftedInside},
+                      WalkRow{"Cut1", 1, Tail::kCut}, WalkRow{"Cut2", 2, Tail::kCut}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the second of two customers 1001 ----------------------------------------------------------
 
@@ -161,7 +163,9 @@ TEST_F(SecondOf1001, ChangedByAnotherProgramItIsNotWrittenAndTheBoxSaysSo) {
   WriteCustomers({first_, kSato, other});
   driver.key('D', fm::CtrlMask);
   EXPECT_EQ(CustomerRecords(), (Lines{Stored(first_), Stored(kSato), Stored(other)}));
-  EXPECT_THAT(Prompts(), ::testing::Contains("得意先がほかで変更されたため、削除できません。（得意先コード 1001）"));
+  EXPECT_THAT(
+      Prompts(),
+      ::testing::Contains("得意先がほかで変更されたため、削除できません。（得意先コード 1001）"));
 }
 
 TEST_F(SecondOf1001, AChangeOfModeShowsItAgainNotTheFirst) {

@@ -89,18 +89,27 @@ void BM_MefraStartBesideGrep(benchmark::State& state) {
   qx::bench::QtApp();
   const SlipFolder& folder = SlipsOf(state.range(0));
   qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.slips()}, [&] {
-    return qx::bench::InWindow<Mefra>([&](fm::Session& s) { return std::make_unique<Mefra>(s, folder.path); },
-                                      [](Mefra& m) { return m.screen->pp.Ready; });
+    return qx::bench::InWindow<Mefra>(
+        [&](fm::Session& s) { return std::make_unique<Mefra>(s, folder.path); },
+        [](Mefra& m) { return m.screen->pp.Ready; });
   });
 }
-BENCHMARK(BM_MefraStartBesideGrep)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MefraStartBesideGrep)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // `count` orderers with names drawn in no order (some repeat) and `count` slip records, three
 // lines a slip, each slip for an orderer drawn the same way.
 class ListFolder {
  public:
   explicit ListFolder(long count) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "bench-mefra-lists-XXXXXX").string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "bench-mefra-lists-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     path = tmpl;
     qx::order_entry::WriteSampleData(path);
@@ -114,12 +123,13 @@ class ListFolder {
       return std::string(6 - digits.size(), '0') + digits;
     };
     constexpr const char* kNames[] = {"山田商店", "佐藤工業", "鈴木文具", "高橋製作所", "田中物産",
-                                      "伊藤書房", "渡辺電機", "中村商会", "小林産業", "加藤紙業"};
+                                      "伊藤書房", "渡辺電機", "中村商会", "小林産業",   "加藤紙業"};
     using O = qx::order_entry::OrdererRecord;
     Write<O>(orderers(), count, [&](qx::apps::RecordFile& r, long n) {
       r.set_field(O::kCode.offset, O::kCode.width, qx::text::from_utf8(code(n)));
       r.set_field(O::kName.offset, O::kName.width,
-                  qx::text::from_utf8(std::string(kNames[draw(std::size(kNames))]) + " " + code(draw(count))));
+                  qx::text::from_utf8(std::string(kNames[draw(std::size(kNames))]) + " " +
+                                      code(draw(count))));
     });
     Write<S>(slips(), count, [&](qx::apps::RecordFile& r, long n) {
       const auto put = [&r](qx::order_entry::Field f, const std::string& text) {
@@ -134,14 +144,20 @@ class ListFolder {
     using P = qx::order_entry::ProductRecord;
     Write<P>(products(), count, [&](qx::apps::RecordFile& r, long n) {
       r.set_field(P::kCode.offset, P::kCode.width, qx::text::from_utf8("P" + code(n)));
-      r.set_field(P::kName.offset, P::kName.width, qx::text::from_utf8("商品 " + code(draw(count))));
-      r.set_field(P::kUnitPrice.offset, P::kUnitPrice.width, qx::text::from_utf8(std::to_string(100 + n % 900)), true);
+      r.set_field(P::kName.offset, P::kName.width,
+                  qx::text::from_utf8("商品 " + code(draw(count))));
+      r.set_field(P::kUnitPrice.offset, P::kUnitPrice.width,
+                  qx::text::from_utf8(std::to_string(100 + n % 900)), true);
     });
   }
   ~ListFolder() { std::filesystem::remove_all(path); }
   std::string slips() const { return (path / qx::text::to_utf8(S::kFile)).string(); }
-  std::string orderers() const { return (path / qx::text::to_utf8(qx::order_entry::OrdererRecord::kFile)).string(); }
-  std::string products() const { return (path / qx::text::to_utf8(qx::order_entry::ProductRecord::kFile)).string(); }
+  std::string orderers() const {
+    return (path / qx::text::to_utf8(qx::order_entry::OrdererRecord::kFile)).string();
+  }
+  std::string products() const {
+    return (path / qx::text::to_utf8(qx::order_entry::ProductRecord::kFile)).string();
+  }
   // Orderer n's code (from 0), and the name its record holds.
   std::string orderer_code(long n) const {
     std::string digits = std::to_string(n % 1000000);
@@ -153,7 +169,8 @@ class ListFolder {
     std::string rec(O::kLength, ' ');
     in.seekg(n * O::kLength);
     in.read(rec.data(), O::kLength);
-    return qx::text::Trim(qx::text::from_cp932(std::string_view(rec).substr(O::kName.offset, O::kName.width)));
+    return qx::text::Trim(
+        qx::text::from_cp932(std::string_view(rec).substr(O::kName.offset, O::kName.width)));
   }
   std::filesystem::path path;
 
@@ -182,8 +199,8 @@ const ListFolder& ListsOf(long count) {
 // Mefra shown in its Qt window; each iteration the list dropped and the cursor put on `item`, then
 // its F6 until the list is drawn, beside `sort` of the file's lines by the list's column.
 template <class List>
-void ListBesideSort(benchmark::State& state, const std::string& file, const char* sort_key, const char16_t* item,
-                    List list) {
+void ListBesideSort(benchmark::State& state, const std::string& file, const char* sort_key,
+                    const char16_t* item, List list) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
@@ -209,11 +226,13 @@ void ListBesideSort(benchmark::State& state, const std::string& file, const char
 }
 
 void BM_MefraSlipListBesideSort(benchmark::State& state) {
-  ListBesideSort(state, ListsOf(state.range(0)).slips(), "-k1.2,1.7", u"HD_受注コード", &Mefra::slip_list);
+  ListBesideSort(state, ListsOf(state.range(0)).slips(), "-k1.2,1.7", u"HD_受注コード",
+                 &Mefra::slip_list);
 }
 
 void BM_MefraOrdererListBesideSort(benchmark::State& state) {
-  ListBesideSort(state, ListsOf(state.range(0)).orderers(), "-k1.8,1.31", u"HD_発注元コード", &Mefra::orderer_list);
+  ListBesideSort(state, ListsOf(state.range(0)).orderers(), "-k1.8,1.31", u"HD_発注元コード",
+                 &Mefra::orderer_list);
 }
 
 // The product list (file order), from F6 on a slip line's product code: the slip's orderer typed
@@ -247,7 +266,11 @@ void BM_MefraProductListBesideSort(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_MefraProductListBesideSort)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MefraProductListBesideSort)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 using qx::bench::PaintCounter;
 using qx::bench::Steady;
@@ -256,21 +279,24 @@ using qx::bench::Steady;
 // until the screen is ready; then `then` gives the time it measures.
 std::optional<Steady::duration> MefraOver(
     const ListFolder& folder,
-    const std::function<std::optional<Steady::duration>(Mefra&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&,
-                                                         PaintCounter&)>& then) {
-  return qx::bench::InWindow<Mefra>([&](fm::Session& s) { return std::make_unique<Mefra>(s, folder.path); },
-                                    [](Mefra& m) { return m.screen->pp.Ready; }, then);
+    const std::function<std::optional<Steady::duration>(
+        Mefra&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&, PaintCounter&)>& then) {
+  return qx::bench::InWindow<Mefra>(
+      [&](fm::Session& s) { return std::make_unique<Mefra>(s, folder.path); },
+      [](Mefra& m) { return m.screen->pp.Ready; }, then);
 }
 
 // Orderer n's code typed into its box; its last character fills the box and runs the check (the
 // orderer file compares codes without letter case): until the orderer's name is drawn.
-std::optional<Steady::duration> OrdererKey(Mefra& m, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
-                                           PaintCounter& paints, const ListFolder& folder, long n, int idle_ms) {
+std::optional<Steady::duration> OrdererKey(Mefra& m, qx::qt::FrontEnd& fe,
+                                           qx::bench::BoxAnswerer& boxes, PaintCounter& paints,
+                                           const ListFolder& folder, long n, int idle_ms) {
   const std::u16string name = folder.orderer_name(n);
   auto& shown = m.form.get<fm::TextBox>(u"HD_発注元名称");
-  return qx::bench::CompletingKey(m.session, fe, fe.window(m.form), m.form.get<fm::TextBox>(u"HD_発注元コード"),
-                                  folder.orderer_code(n), [&] { return qx::text::Trim(shown.Text()) == name; },
-                                  boxes, paints, idle_ms);
+  return qx::bench::CompletingKey(
+      m.session, fe, fe.window(m.form), m.form.get<fm::TextBox>(u"HD_発注元コード"),
+      folder.orderer_code(n), [&] { return qx::text::Trim(shown.Text()) == name; }, boxes, paints,
+      idle_ms);
 }
 
 constexpr long kMillion = 1000000;
@@ -282,13 +308,18 @@ constexpr long kMillion = 1000000;
 void BM_MefraFirstOrdererKeyBesideGrep(benchmark::State& state) {
   const ListFolder& folder = ListsOf(kMillion);
   const long n = kMillion - 2;
-  qx::bench::DrawnBesideProgram(state, {"grep", "-F", "-c", folder.orderer_code(n), folder.orderers()}, [&] {
-    return MefraOver(folder, [&](Mefra& m, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes, PaintCounter& paints) {
-      return OrdererKey(m, fe, boxes, paints, folder, n, 0);
-    });
-  });
+  qx::bench::DrawnBesideProgram(
+      state, {"grep", "-F", "-c", folder.orderer_code(n), folder.orderers()}, [&] {
+        return MefraOver(folder, [&](Mefra& m, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
+                                     PaintCounter& paints) {
+          return OrdererKey(m, fe, boxes, paints, folder, n, 0);
+        });
+      });
 }
-BENCHMARK(BM_MefraFirstOrdererKeyBesideGrep)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MefraFirstOrdererKeyBesideGrep)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The window left up a second after the start, then the orderer code's last key until the name is
 // drawn, beside the later ones of the same start (two orderers in turn, each after a second of
@@ -308,18 +339,24 @@ void BM_MefraOrdererKeyAfterASecondBesideLater(benchmark::State& state) {
                                      PaintCounter& paints) {
           return qx::bench::FirstBesideLater(
               [&] { return OrdererKey(m, fe, boxes, paints, folder, first, 1000); },
-              [&](int i) { return OrdererKey(m, fe, boxes, paints, folder, i % 2 ? first : other, 1000); }, kLater,
-              later);
+              [&](int i) {
+                return OrdererKey(m, fe, boxes, paints, folder, i % 2 ? first : other, 1000);
+              },
+              kLater, later);
         });
       },
       [&] { return later; });
 }
-BENCHMARK(BM_MefraOrdererKeyAfterASecondBesideLater)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MefraOrdererKeyAfterASecondBesideLater)
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 #else
 // A list made afresh, shown (filled at its first show) and closed with Esc, beside `sort` of the
 // file's lines by the column the list is sorted by.
 template <class Make>
-void ListBesideSort(benchmark::State& state, const std::string& file, const char* sort_key, long lines, Make make) {
+void ListBesideSort(benchmark::State& state, const std::string& file, const char* sort_key,
+                    long lines, Make make) {
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
   fm::Session session;
@@ -340,15 +377,27 @@ void ListBesideSort(benchmark::State& state, const std::string& file, const char
 
 void BM_MefraSlipListBesideSort(benchmark::State& state) {
   const long count = state.range(0);
-  ListBesideSort(state, ListsOf(count).slips(), "-k1.2,1.7", (count + 2) / 3, qx::order_entry::MakeSlipList);
+  ListBesideSort(state, ListsOf(count).slips(), "-k1.2,1.7", (count + 2) / 3,
+                 qx::order_entry::MakeSlipList);
 }
 
 void BM_MefraOrdererListBesideSort(benchmark::State& state) {
   const long count = state.range(0);
-  ListBesideSort(state, ListsOf(count).orderers(), "-k1.8,1.31", count, qx::order_entry::MakeOrdererList);
+  ListBesideSort(state, ListsOf(count).orderers(), "-k1.8,1.31", count,
+                 qx::order_entry::MakeOrdererList);
 }
 #endif
-BENCHMARK(BM_MefraSlipListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_MefraOrdererListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MefraSlipListBesideSort)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_MefraOrdererListBesideSort)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace

@@ -64,15 +64,26 @@ using P = ProductRecord;
 
 INSTANTIATE_TEST_SUITE_P(
     , RecordLayouts,
-    ::testing::Values(
-        LayoutCase{"MefraCd", S::kFile, S::kLayout, S::kSlipNumber, false,
-                   {S::kStatus, S::kSlipNumber, S::kLineNumber, S::kOrderDate, S::kOrdererCode,
-                    S::kProductCode, S::kUnitPrice, S::kQuantity, S::kAmount, S::kRemark,
-                    S::kCrLf}},
-        LayoutCase{"HatmtCd", O::kFile, O::kLayout, O::kCode, true,
-                   {O::kStatus, O::kCode, O::kName, O::kMark, O::kCrLf}},
-        LayoutCase{"SyohnCd", P::kFile, P::kLayout, P::kCode, false,
-                   {P::kStatus, P::kCode, P::kName, P::kUnitPrice, P::kCrLf}}),
+    ::testing::Values(LayoutCase{"MefraCd",
+                                 S::kFile,
+                                 S::kLayout,
+                                 S::kSlipNumber,
+                                 false,
+                                 {S::kStatus, S::kSlipNumber, S::kLineNumber, S::kOrderDate,
+                                  S::kOrdererCode, S::kProductCode, S::kUnitPrice, S::kQuantity,
+                                  S::kAmount, S::kRemark, S::kCrLf}},
+                      LayoutCase{"HatmtCd",
+                                 O::kFile,
+                                 O::kLayout,
+                                 O::kCode,
+                                 true,
+                                 {O::kStatus, O::kCode, O::kName, O::kMark, O::kCrLf}},
+                      LayoutCase{"SyohnCd",
+                                 P::kFile,
+                                 P::kLayout,
+                                 P::kCode,
+                                 false,
+                                 {P::kStatus, P::kCode, P::kName, P::kUnitPrice, P::kCrLf}}),
     qx::testing::ByName());
 
 TEST(RecordFields, RecordsHaveTheirFilesLengthsAndNumbersAreRightAligned) {
@@ -230,20 +241,23 @@ TEST_P(SampleLookups, FindKeyAndKeyExistsAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     , SampleLookups,
-    ::testing::Values(
-        LookupCase{"OrdererCodeAsTyped", true, u"tk-001", u"株式会社山田商事", u"A"},
-        LookupCase{"OrdererCodeInCapitalsFindsALowerCaseMaster", true, u"TK-001",
-                   u"株式会社山田商事", u"A"},
-        LookupCase{"LowerCaseOrdererCodeFindsAMasterInCapitals", true, u"ng-001",
-                   u"名古屋ビジネス販売", u"A"},
-        LookupCase{"OrdererNameFillingItsField", true, u"sd-001", u"みちのく文具センター東北", u"B"},
-        LookupCase{"DeletedOrdererIsNotFound", true, u"sp-001", u"", u""},
-        LookupCase{"PartOfAnOrdererCodeIsNotFound", true, u"tk-00", u"", u""},
-        LookupCase{"ProductWithItsPriceRightAligned", false, u"BP-00001", u"ボールペン　黒", u"   120"},
-        LookupCase{"ProductPriceFillingItsField", false, u"OA-00005", u"ﾚｰｻﾞｰﾌﾟﾘﾝﾀｰ", u"128000"},
-        LookupCase{"ProductNameFillingItsField", false, u"PA-00001", u"コピー用紙Ａ４ 500枚", u"   450"},
-        LookupCase{"ProductCodeInLowerCaseIsNotFound", false, u"bp-00001", u"", u""},
-        LookupCase{"DeletedProductIsNotFound", false, u"ER-00002", u"", u""}),
+    ::testing::Values(LookupCase{"OrdererCodeAsTyped", true, u"tk-001", u"株式会社山田商事", u"A"},
+                      LookupCase{"OrdererCodeInCapitalsFindsALowerCaseMaster", true, u"TK-001",
+                                 u"株式会社山田商事", u"A"},
+                      LookupCase{"LowerCaseOrdererCodeFindsAMasterInCapitals", true, u"ng-001",
+                                 u"名古屋ビジネス販売", u"A"},
+                      LookupCase{"OrdererNameFillingItsField", true, u"sd-001",
+                                 u"みちのく文具センター東北", u"B"},
+                      LookupCase{"DeletedOrdererIsNotFound", true, u"sp-001", u"", u""},
+                      LookupCase{"PartOfAnOrdererCodeIsNotFound", true, u"tk-00", u"", u""},
+                      LookupCase{"ProductWithItsPriceRightAligned", false, u"BP-00001",
+                                 u"ボールペン　黒", u"   120"},
+                      LookupCase{"ProductPriceFillingItsField", false, u"OA-00005", u"ﾚｰｻﾞｰﾌﾟﾘﾝﾀｰ",
+                                 u"128000"},
+                      LookupCase{"ProductNameFillingItsField", false, u"PA-00001",
+                                 u"コピー用紙Ａ４ 500枚", u"   450"},
+                      LookupCase{"ProductCodeInLowerCaseIsNotFound", false, u"bp-00001", u"", u""},
+                      LookupCase{"DeletedProductIsNotFound", false, u"ER-00002", u"", u""}),
     qx::testing::ByName());
 
 // A slip number as typed or chosen, against slips "11", "12" (two lines) and "120": the record

@@ -26,8 +26,8 @@ class FormTest : public ::testing::Test {
 struct Placed {
   const char16_t* name;
   Kind kind;
-  int index;  // 0: element 0 of a control array
-  const char16_t* container;  // null: the form
+  int index;                     // 0: element 0 of a control array
+  const char16_t* container;     // null: the form
   int left, top, width, height;  // within the container
 };
 
@@ -141,8 +141,8 @@ TEST_F(FormTest, EntryBoxesShowTheirDesignTextsInTheirLooks) {
       {u"BD_受注個数", u"#,##0", 9, vbRightJustify, true},
       {u"BD_商品単価", u"\\###,##0", 12, vbRightJustify, true},
       {u"BD_受注金額", u"\\#,###,###,##0", 18, vbRightJustify, true},
-      {u"TL_注釈", u"備考欄いろはにほへとちりぬるをわかよたれそつねならむうい", 0, vbLeftJustify, true,
-       false, 0x400000},
+      {u"TL_注釈", u"備考欄いろはにほへとちりぬるをわかよたれそつねならむうい", 0, vbLeftJustify,
+       true, false, 0x400000},
       {u"TL_受注合計金額", u"\\###,###,###,##0", 20, vbRightJustify, false},
   };
   for (const BoxLook& b : kBoxes) {

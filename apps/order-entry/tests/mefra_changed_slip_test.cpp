@@ -108,7 +108,8 @@ TEST_P(LosesALine, TheRefusalIsOneBoxAndTheChangeOfModeShowsTheLinesStored) {
   driver.key(fm::VK_F12);
   Lines seen = BoxesSince(before);
   ASSERT_EQ(seen.size(), 1u) << ::testing::PrintToString(seen);
-  EXPECT_THAT(seen[0], HasSubstr("伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、ファイルから切り取られたため、更新できません"));
+  EXPECT_THAT(seen[0], HasSubstr("伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、"
+                                 "ファイルから切り取られたため、更新できません"));
   EXPECT_THAT(seen[0], HasSubstr("（伝票番号 000007）"));
   EXPECT_EQ(SlipBytes(), on_disk);
   before = Prompts().size();
@@ -121,7 +122,8 @@ TEST_P(LosesALine, TheRefusalIsOneBoxAndTheChangeOfModeShowsTheLinesStored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LosesALine,
-                         ::testing::Values(LostLine{"Deleted", false}, LostLine{"CutOffTheEnd", true}),
+                         ::testing::Values(LostLine{"Deleted", false},
+                                           LostLine{"CutOffTheEnd", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

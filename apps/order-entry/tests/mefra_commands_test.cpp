@@ -113,9 +113,8 @@ TEST_P(Buttons, RunInTheModesThatAllowThemAndOnlyBeepElsewhere) {
   fm::Control* focus = driver.focus();
   driver.answer_box(fm::vbOK);  // the delete or move question
   driver.click(button(qx::text::from_utf8(c.button)));
-  const bool changed = !calls.empty() || pp().OperationMode != c.mode ||
-                       pp().UsedLines1 != used || pp().TopLine1 != top ||
-                       box(u"BD_商品コード", 0).Text() != product0;
+  const bool changed = !calls.empty() || pp().OperationMode != c.mode || pp().UsedLines1 != used ||
+                       pp().TopLine1 != top || box(u"BD_商品コード", 0).Text() != product0;
   if (c.runs) {
     EXPECT_TRUE(changed);
     EXPECT_EQ(driver.beeps(), 0);
@@ -135,12 +134,22 @@ constexpr int A = rt::kAppend, S = rt::kSelect, D = rt::kDisplay, U = rt::kUpdat
 std::vector<ButtonCase> AllButtons() {
   // Modes in which each button runs.
   const std::vector<std::pair<const char*, std::vector<int>>> runs = {
-      {"CM_ClearDe", {A, U}},      {"CM_DeleteDe", {A, U}},  {"CM_InsertDe", {A, U}},
+      {"CM_ClearDe", {A, U}},
+      {"CM_DeleteDe", {A, U}},
+      {"CM_InsertDe", {A, U}},
       // Execute in select mode with no slip number typed: its completion check beeps.
-      {"CM_UndoDe", {}},           {"CM_Execute", {A, D, U}}, {"CM_Cancel", {A, S, U}},
-      {"CM_AppendC", {S, D, U}},   {"CM_SelectCm", {A, D, U}}, {"CM_Indicate", {U}},
-      {"CM_UpdateC", {D}},         {"CM_DeleteCm", {U}},     {"CM_First", {D, U}},
-      {"CM_Prev", {D, U}},         {"CM_NextCm", {D, U}},    {"CM_Last", {D, U}}};
+      {"CM_UndoDe", {}},
+      {"CM_Execute", {A, D, U}},
+      {"CM_Cancel", {A, S, U}},
+      {"CM_AppendC", {S, D, U}},
+      {"CM_SelectCm", {A, D, U}},
+      {"CM_Indicate", {U}},
+      {"CM_UpdateC", {D}},
+      {"CM_DeleteCm", {U}},
+      {"CM_First", {D, U}},
+      {"CM_Prev", {D, U}},
+      {"CM_NextCm", {D, U}},
+      {"CM_Last", {D, U}}};
   std::vector<ButtonCase> cases;
   for (const auto& [name, modes] : runs)
     for (const int mode : {A, S, D, U})
@@ -159,7 +168,8 @@ const char* ModeName(int mode) {
 
 INSTANTIATE_TEST_SUITE_P(FifteenButtons, Buttons, ::testing::ValuesIn(AllButtons()),
                          [](const auto& info) {
-                           return std::string(info.param.button + 3) + "In" + ModeName(info.param.mode);
+                           return std::string(info.param.button + 3) + "In" +
+                                  ModeName(info.param.mode);
                          });
 
 // A menu entry presses its button, and its shortcut too: the same guard, the same beep.
@@ -211,15 +221,15 @@ TEST_P(MenuRules, EnableTheEntriesTheModeAndTheCursorAllow) {
   driver.open_menu(title);
   std::string enabled;
   for (fm::MenuItem* entry : title.items())
-    if (!entry->separator() && entry->Enabled()) enabled += (enabled.empty() ? "" : " ") + u8(entry->Name());
+    if (!entry->separator() && entry->Enabled())
+      enabled += (enabled.empty() ? "" : " ") + u8(entry->Name());
   EXPECT_EQ(enabled, c.enabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ThreeMenus, MenuRules,
     ::testing::Values(
-        MenuCase{"OprtOnAProductInAppend", A, u"MN_Oprt",
-                 "MN_Slist MN_Execute MN_SelectCm"},
+        MenuCase{"OprtOnAProductInAppend", A, u"MN_Oprt", "MN_Slist MN_Execute MN_SelectCm"},
         MenuCase{"OprtOnTheSlipNumberInSelect", S, u"MN_Oprt",
                  "MN_Slist MN_Execute MN_AppendC MN_Indicate MN_UpdateC"},
         MenuCase{"OprtParkedInDisplay", D, u"MN_Oprt",
@@ -230,8 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"DataInSelect", S, u"MN_DataMn", ""},
         MenuCase{"DataInDisplay", D, u"MN_DataMn", "MN_First MN_Prev MN_NextCm MN_Last"},
         MenuCase{"DataInUpdate", U, u"MN_DataMn", "MN_First MN_Prev MN_NextCm MN_Last"},
-        MenuCase{"EditOnAProductInAppend", A, u"MN_EditMn",
-                 "MN_ClearItm MN_UnDoItem MN_ClearDE MN_DeleteDE MN_InsertDE MN_Cancel MN_Cut MN_Copy"},
+        MenuCase{
+            "EditOnAProductInAppend", A, u"MN_EditMn",
+            "MN_ClearItm MN_UnDoItem MN_ClearDE MN_DeleteDE MN_InsertDE MN_Cancel MN_Cut MN_Copy"},
         MenuCase{"EditParkedInDisplay", D, u"MN_EditMn", ""},
         MenuCase{"EditOnAProductInUpdate", U, u"MN_EditMn",
                  "MN_ClearItm MN_ClearDE MN_DeleteDE MN_InsertDE MN_Cut MN_Copy"}),

@@ -75,14 +75,18 @@ class MefraTest : public ::testing::Test {
   std::string text(std::u16string_view name, int row = -1) {
     return u8(qx::text::Trim(box(name, row).Text()));
   }
-  std::string message() { return u8(qx::text::Trim(form().get<fm::Label>(u"TX_Message").Caption())); }
+  std::string message() {
+    return u8(qx::text::Trim(form().get<fm::Label>(u"TX_Message").Caption()));
+  }
   std::string mode_box() { return u8(form().get<fm::TextBox>(u"TX_Mode").Text()); }
   std::string focus_name() {
     fm::Control* c = driver.focus();
     return c ? u8(c->Name()) + (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : "") : "";
   }
   fm::MenuItem& menu(std::u16string_view name) { return form().get<fm::MenuItem>(name); }
-  fm::CommandButton& button(std::u16string_view name) { return form().get<fm::CommandButton>(name); }
+  fm::CommandButton& button(std::u16string_view name) {
+    return form().get<fm::CommandButton>(name);
+  }
   void Enter(std::u16string_view typed) {
     driver.type(typed);
     driver.key(fm::VK_RETURN);
@@ -104,8 +108,11 @@ class MefraTest : public ::testing::Test {
 
   // Products: code -> name, price. Orderers: code -> name.
   std::map<std::u16string, std::pair<std::u16string, int>> products = {
-      {u"P0000001", {u"万年筆", 1200}}, {u"P0000002", {u"ノート", 350}}, {u"P0000003", {u"定規", 120}}};
-  std::map<std::u16string, std::u16string> orderers = {{u"c00001", u"山田商店"}, {u"c00002", u"川島文具"}};
+      {u"P0000001", {u"万年筆", 1200}},
+      {u"P0000002", {u"ノート", 350}},
+      {u"P0000003", {u"定規", 120}}};
+  std::map<std::u16string, std::u16string> orderers = {{u"c00001", u"山田商店"},
+                                                       {u"c00002", u"川島文具"}};
 
   // What the record, list and check hooks were asked, in order; the derivations apart.
   std::vector<std::string> calls;
@@ -155,7 +162,8 @@ class MefraTest : public ::testing::Test {
       sc::Set_(c.screen, u"BD_商品コード", line, product);
       sc::Set_(c.screen, u"BD_受注個数", line, qx::text::from_utf8(std::to_string(quantity)));
       sc::Set_(c.screen, u"BD_商品単価", line, qx::text::from_utf8(std::to_string(price)));
-      sc::Set_(c.screen, u"BD_受注金額", line, qx::text::from_utf8(std::to_string(price * quantity)));
+      sc::Set_(c.screen, u"BD_受注金額", line,
+               qx::text::from_utf8(std::to_string(price * quantity)));
     }
     return ItemValue(static_cast<std::int16_t>(slip.lines.size()));
   }
@@ -164,8 +172,8 @@ class MefraTest : public ::testing::Test {
     using E = sc::FormEvent;
     using I = sc::ItemEvent;
     const auto noted = [this](const char* name, sc::ItemCall& c) {
-      derived.push_back(std::string(name) + "(" + std::to_string(c.line) + ") " + u8(c.pp.ChangedItem) +
-                      " " + u8(c.pp.DerivingItem));
+      derived.push_back(std::string(name) + "(" + std::to_string(c.line) + ") " +
+                        u8(c.pp.ChangedItem) + " " + u8(c.pp.DerivingItem));
     };
     h.on(u"HD_発注元名称", I::Derived, [this, noted](sc::ItemCall& c) {
       noted("発注元名称", c);
@@ -178,7 +186,8 @@ class MefraTest : public ::testing::Test {
       noted("商品単価", c);
       const ItemValue code = c.get(u"BD_商品コード");
       const auto it = code.is_null() ? products.end() : products.find(qx::basic::CStr(code));
-      return it == products.end() ? ItemValue::null() : ItemValue(static_cast<std::int32_t>(it->second.second));
+      return it == products.end() ? ItemValue::null()
+                                  : ItemValue(static_cast<std::int32_t>(it->second.second));
     });
     h.on(u"BD_商品名称", I::Derived, [this, noted](sc::ItemCall& c) {
       noted("商品名称", c);
@@ -202,12 +211,13 @@ class MefraTest : public ::testing::Test {
       return ItemValue(total);
     });
     // Today in the item's era form, as the program proposes it.
-    h.on(u"HD_受注日付", I::InitVal, [](sc::ItemCall&) { return ItemValue(std::u16string(u"R08-12-14")); });
-    h.on(u"BD_明細番号", I::InitVal, [](sc::ItemCall& c) {
-      return ItemValue(static_cast<std::int16_t>(c.line + 1));
-    });
+    h.on(u"HD_受注日付", I::InitVal,
+         [](sc::ItemCall&) { return ItemValue(std::u16string(u"R08-12-14")); });
+    h.on(u"BD_明細番号", I::InitVal,
+         [](sc::ItemCall& c) { return ItemValue(static_cast<std::int16_t>(c.line + 1)); });
     h.on(E::Select, [this](sc::FormCall&) { return Answer("Select", ItemValue(std::int16_t{0})); });
-    h.on(E::Indicate, [this](sc::FormCall&) { return Answer("Indicate", ItemValue(qx::basic::Variant(true))); });
+    h.on(E::Indicate,
+         [this](sc::FormCall&) { return Answer("Indicate", ItemValue(qx::basic::Variant(true))); });
     // The written slip becomes the current one, as the program's own hooks keep it.
     h.on(E::Append, [this](sc::FormCall& c) {
       slips.push_back(Typed(c.screen));
@@ -215,18 +225,31 @@ class MefraTest : public ::testing::Test {
       return Answer("Append", ItemValue(std::int16_t{0}));
     });
     h.on(E::Update, [this](sc::FormCall& c) {
-      if (shown >= 0 && shown < static_cast<int>(slips.size())) slips[static_cast<size_t>(shown)] = Typed(c.screen);
+      if (shown >= 0 && shown < static_cast<int>(slips.size()))
+        slips[static_cast<size_t>(shown)] = Typed(c.screen);
       return Answer("Update", ItemValue(std::int16_t{0}));
     });
     h.on(E::Delete, [this](sc::FormCall&) { return Answer("Delete", ItemValue(std::int16_t{0})); });
-    h.on(E::Current, [this](sc::FormCall& c) { calls.push_back("Current"); return Show(c, shown); });
-    h.on(E::First, [this](sc::FormCall& c) { calls.push_back("First"); return Show(c, 0); });
+    h.on(E::Current, [this](sc::FormCall& c) {
+      calls.push_back("Current");
+      return Show(c, shown);
+    });
+    h.on(E::First, [this](sc::FormCall& c) {
+      calls.push_back("First");
+      return Show(c, 0);
+    });
     h.on(E::Last, [this](sc::FormCall& c) {
       calls.push_back("Last");
       return Show(c, static_cast<int>(slips.size()) - 1);
     });
-    h.on(E::Next, [this](sc::FormCall& c) { calls.push_back("Next"); return Show(c, shown + 1); });
-    h.on(E::Prev, [this](sc::FormCall& c) { calls.push_back("Prev"); return Show(c, shown - 1); });
+    h.on(E::Next, [this](sc::FormCall& c) {
+      calls.push_back("Next");
+      return Show(c, shown + 1);
+    });
+    h.on(E::Prev, [this](sc::FormCall& c) {
+      calls.push_back("Prev");
+      return Show(c, shown - 1);
+    });
   }
 
   qx::testing::TempFolder temp{"mefra"};

@@ -16,14 +16,18 @@ namespace {
 // lines; then slip 8.
 Lines TwoSevens() {
   Lines l;
-  for (int n = 1; n <= 20; ++n) l.push_back(SlipLine("1", "7", n, "2026/05/01", "tk-001", "BP-00001", 120, n, 120L * n));
-  for (int n = 1; n <= 10; ++n) l.push_back(SlipLine("1", "7", n, "2026/05/08", "tk-002", "NB-00001", 150, 100 + n, 150L * (100 + n)));
+  for (int n = 1; n <= 20; ++n)
+    l.push_back(SlipLine("1", "7", n, "2026/05/01", "tk-001", "BP-00001", 120, n, 120L * n));
+  for (int n = 1; n <= 10; ++n)
+    l.push_back(
+        SlipLine("1", "7", n, "2026/05/08", "tk-002", "NB-00001", 150, 100 + n, 150L * (100 + n)));
   l.push_back(SlipLine("1", "8", 1, "2026/05/09", "tk-001", "BP-00001", 120, 1, 120));
   return l;
 }
 
 constexpr const char* kLongBox =
-    "この伝票は明細が 30 行あり、画面には 25 行までしか表示できないため、ここでは更新も削除もできません。（伝票番号 000007）";
+    "この伝票は明細が 30 行あり、画面には 25 "
+    "行までしか表示できないため、ここでは更新も削除もできません。（伝票番号 000007）";
 
 class LongSlip : public SlipTest {
  public:
@@ -36,7 +40,8 @@ class LongSlip : public SlipTest {
     ASSERT_EQ(pp().OperationMode, rt::kDisplay);
     ASSERT_EQ(pp().UsedLines1, 25);
     const Lines boxes = Prompts();
-    ASSERT_EQ(std::count(boxes.begin(), boxes.end(), kLongBox), 1) << ::testing::PrintToString(boxes);
+    ASSERT_EQ(std::count(boxes.begin(), boxes.end(), kLongBox), 1)
+        << ::testing::PrintToString(boxes);
   }
   const Lines stored = TwoSevens();
 };

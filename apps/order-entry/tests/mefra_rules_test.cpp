@@ -117,12 +117,8 @@ TEST_P(BadInputTest, IsRefusedWithItsMessageAndWritesNothing) {
     if (!step.click.empty()) driver.click(box(step.click));
     if (step.at_start) driver.click_text(*static_cast<fm::TextBox*>(driver.focus()), 0);
     switch (step.kind) {
-      case Step::kType:
-        driver.type(step.text);
-        break;
-      case Step::kEnter:
-        Enter(step.text);
-        break;
+      case Step::kType: driver.type(step.text); break;
+      case Step::kEnter: Enter(step.text); break;
       case Step::kPaste:
         session.clipboard().SetText(step.text);
         driver.key('V', fm::CtrlMask);

@@ -19,7 +19,8 @@ TEST_F(MefraTest, LoadsFiftyFourControlsWithEightOfTwentyFiveLinesShownAndStarts
   EXPECT_TRUE(form().get<fm::VScrollBar>(u"VS_Scrl").Visible());
   EXPECT_TRUE(box(u"BD_受注金額", 7).Visible());
   // The tab order is the control index: head, row by row, tail, then the rest box.
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(form().control(kHeadControls[static_cast<size_t>(i)])->TabIndex(), i);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(form().control(kHeadControls[static_cast<size_t>(i)])->TabIndex(), i);
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 6; ++c)
       EXPECT_EQ(box(kBodyColumns[static_cast<size_t>(c)], r).TabIndex(), 4 + 6 * r + c);
@@ -57,7 +58,8 @@ TEST_F(MefraTest, TheDesktopsCloseAsksTheEndQuestionAndKeepsAHalfTypedSlipOnCanc
   TypeHead();
   driver.answer_box(fm::vbCancel).close(form());
   ASSERT_EQ(driver.boxes().size(), 1u);
-  EXPECT_EQ(driver.boxes()[0].box.prompt, u"終了すると、インプット途中のデータが有効になりません。");
+  EXPECT_EQ(driver.boxes()[0].box.prompt,
+            u"終了すると、インプット途中のデータが有効になりません。");
   EXPECT_FALSE(driver.ended());
   EXPECT_EQ(text(u"HD_発注元名称"), "山田商店");
   driver.answer_box(fm::vbOK).close(form());
@@ -73,11 +75,11 @@ TEST_F(MefraTest, AProductCodeDerivesPriceNameAmountAndTotalInThatOrder) {
   driver.type(u"P0000001");
   // The derived-item name is left as the line's reset set it until the chain names its own.
   EXPECT_EQ(derived, (std::vector<std::string>{
-                       "商品単価(0) BD_商品コード bd_受注金額",
-                       "商品名称(0) BD_商品コード bd_受注金額",
-                       "受注金額(0) BD_商品コード bd_商品単価",
-                       "受注合計金額(0) BD_商品コード bd_受注金額",
-                   }));
+                         "商品単価(0) BD_商品コード bd_受注金額",
+                         "商品名称(0) BD_商品コード bd_受注金額",
+                         "受注金額(0) BD_商品コード bd_商品単価",
+                         "受注合計金額(0) BD_商品コード bd_受注金額",
+                     }));
   EXPECT_EQ(text(u"BD_商品名称", 0), "万年筆");
   EXPECT_EQ(text(u"BD_商品単価", 0), "\\1,200");
   EXPECT_EQ(focus_name(), "BD_受注個数(0)");
@@ -100,7 +102,7 @@ TEST_F(MefraTest, AQuantityChangeRederivesOnlyItsLinesAmountAndTheTotal) {
   derived.clear();
   Enter(u"10");
   EXPECT_EQ(derived, (std::vector<std::string>{"受注金額(3) BD_受注個数 bd_受注金額",
-                                             "受注合計金額(3) BD_受注個数 bd_受注金額"}));
+                                               "受注合計金額(3) BD_受注個数 bd_受注金額"}));
   EXPECT_EQ(text(u"BD_受注金額", 3), "\\3,500");
   EXPECT_EQ(text(u"BD_受注金額", 2), "\\360");
   EXPECT_EQ(text(u"TL_受注合計金額"), "\\5,760");
@@ -110,7 +112,7 @@ TEST_F(MefraTest, AQuantityChangeRederivesOnlyItsLinesAmountAndTheTotal) {
 struct FieldCase {
   const char* name;
   std::u16string item;
-  int line;  // -1 head or tail
+  int line;            // -1 head or tail
   std::u16string set;  // "" makes the item Null
   std::string field;
 };
@@ -121,11 +123,15 @@ class RecordText : public MefraTest, public ::testing::WithParamInterface<FieldC
 TEST_P(RecordText, FillsItsFieldOfFixedWidth) {
   const FieldCase& c = GetParam();
   Start();
-  if (c.line < 0) sc::Set_(s(), c.item, c.set);
-  else sc::Set_(s(), c.item, c.line, c.set);
+  if (c.line < 0)
+    sc::Set_(s(), c.item, c.set);
+  else
+    sc::Set_(s(), c.item, c.line, c.set);
   std::u16string field(qx::text::from_utf8(c.field).size(), u'*');
-  if (c.line < 0) sc::GetText_(s(), c.item, field);
-  else sc::GetText_(s(), c.item, c.line, field);
+  if (c.line < 0)
+    sc::GetText_(s(), c.item, field);
+  else
+    sc::GetText_(s(), c.item, c.line, field);
   EXPECT_EQ(u8(field), c.field);
 }
 
@@ -170,7 +176,8 @@ class Stripes : public MefraTest {
         rt::StatusColors.Back[1] = kStripe;
         for (int line = 1; line <= c.pp.LastLine1; line += 2)
           for (int col = 0; col < c.pp.LineItems1; ++col)
-            c.screen.ColorCodes.at(static_cast<size_t>(c.pp.Body1Pos + line * c.pp.LineItems1 + col)) = 1;
+            c.screen.ColorCodes.at(
+                static_cast<size_t>(c.pp.Body1Pos + line * c.pp.LineItems1 + col)) = 1;
         return ItemValue();
       });
     });

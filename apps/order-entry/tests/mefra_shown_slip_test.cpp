@@ -27,7 +27,8 @@ const Lines kFourSlips = {
 // Records of each slip in kFourSlips.
 const std::vector<std::vector<size_t>> kRecordsOf = {{}, {0}, {1, 2}, {3, 4}, {5}};
 
-constexpr const char* kNoNumberLeft = "伝票番号は 999999 までです。これ以上、新しい伝票は登録できません。";
+constexpr const char* kNoNumberLeft =
+    "伝票番号は 999999 までです。これ以上、新しい伝票は登録できません。";
 
 class ShownSlip : public SlipTest {
  public:
@@ -83,11 +84,11 @@ enum class Before {
 
 struct Row {
   const char* name;
-  char16_t slip;                     // the slip brought into update mode
+  char16_t slip;  // the slip brought into update mode
   Before before;
   std::function<void(ShownSlip&)> act;  // what the clerk does after declining
-  const char* shown;                 // the slip on the screen afterwards ("" none)
-  const char* box;                   // a box the step must have shown ("" none)
+  const char* shown;                    // the slip on the screen afterwards ("" none)
+  const char* box;                      // a box the step must have shown ("" none)
 };
 void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
 
@@ -134,8 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Row{"Execute", u'2', kTyped, [](S& t) { t.Press(fm::VK_F12, {OK}); }, "2",
             "伝票が見つかりません。（伝票番号 000002）"},
-        Row{"DeleteAgain", u'2', kTyped, [](S& t) { t.Press('D', {OK, OK}, fm::CtrlMask); }, "2",
-            "伝票が見つかりません。（伝票番号 000002）"},
+        Row{"DeleteAgain", u'2', kTyped,
+            [](S& t) {
+              t.Press('D', {OK, OK}, fm::CtrlMask);
+            },
+            "2", "伝票が見つかりません。（伝票番号 000002）"},
         Row{"Next", u'2', kTyped, [](S& t) { t.Press(fm::VK_F3, {OK}); }, "3", ""},
         Row{"NextThenExecute", u'2', kTyped,
             [](S& t) {
@@ -146,21 +150,32 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Previous", u'2', kTyped, [](S& t) { t.Press(fm::VK_F2, {OK}); }, "1", ""},
         Row{"First", u'2', kTyped, [](S& t) { t.Press(fm::VK_F1, {OK}); }, "1", ""},
         Row{"Last", u'2', kTyped, [](S& t) { t.Press(fm::VK_F4, {OK}); }, "4", ""},
-        Row{"StartScreen", u'2', kTyped, [](S& t) { t.Press(fm::VK_F11, {OK, OK}); }, "3",
-            "伝票が見つかりません。（伝票番号 000002）"},
-        Row{"DisplayMode", u'2', kTyped, [](S& t) { t.Press(fm::VK_F8, {OK, OK}); }, "3",
-            "伝票が見つかりません。（伝票番号 000002）"},
+        Row{"StartScreen", u'2', kTyped,
+            [](S& t) {
+              t.Press(fm::VK_F11, {OK, OK});
+            },
+            "3", "伝票が見つかりません。（伝票番号 000002）"},
+        Row{"DisplayMode", u'2', kTyped,
+            [](S& t) {
+              t.Press(fm::VK_F8, {OK, OK});
+            },
+            "3", "伝票が見つかりません。（伝票番号 000002）"},
         Row{"AppendMode", u'2', kTyped, [](S& t) { t.Press(fm::VK_F7, {OK}); }, "5", ""},
         Row{"LastSlipThenExecute", u'4', kTyped, [](S& t) { t.Press(fm::VK_F12, {OK}); }, "4",
             "伝票が見つかりません。（伝票番号 000004）"},
         Row{"LastSlipThenPrevious", u'4', kTyped, [](S& t) { t.Press(fm::VK_F2, {OK}); }, "3", ""},
-        Row{"FirstSlipThenPrevious", u'1', kTyped, [](S& t) { t.Press(fm::VK_F2, {OK, OK}); },
+        Row{"FirstSlipThenPrevious", u'1', kTyped,
+            [](S& t) {
+              t.Press(fm::VK_F2, {OK, OK});
+            },
             "2", ""},
         Row{"SavedThenExecute", u'2', kSaved, [](S& t) { t.Press(fm::VK_F12, {OK}); }, "2",
             "伝票が見つかりません。（伝票番号 000002）"},
         Row{"SavedThenDeleteAgain", u'2', kSaved,
-            [](S& t) { t.Press('D', {OK, OK}, fm::CtrlMask); }, "2",
-            "伝票が見つかりません。（伝票番号 000002）"},
+            [](S& t) {
+              t.Press('D', {OK, OK}, fm::CtrlMask);
+            },
+            "2", "伝票が見つかりません。（伝票番号 000002）"},
         Row{"SavedThenNext", u'2', kSaved, [](S& t) { t.Press(fm::VK_F3, {OK}); }, "3", ""},
         Row{"SavedThenNextThenExecute", u'2', kSaved,
             [](S& t) {
@@ -168,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
               t.Press(fm::VK_F12, {OK, NO});  // written unchanged, no next slip
             },
             "3", "何もインプットされていませんが、伝票を更新しますか？"},
-        Row{"SavedThenStartScreen", u'2', kSaved, [](S& t) { t.Press(fm::VK_F11, {OK, OK}); },
+        Row{"SavedThenStartScreen", u'2', kSaved,
+            [](S& t) {
+              t.Press(fm::VK_F11, {OK, OK});
+            },
             "3", "伝票が見つかりません。（伝票番号 000002）"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -221,7 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                           Declined{"List", [](S& t) { t.CloseTheList(); }},
                           Declined{"End", [](S& t) { t.EndDeclined(); }}),
         ::testing::Values(
-            Then{"ThenExecute", [](S& t) { t.Press(fm::VK_F12, {OK, NO}); }, false, "2"},
+            Then{
+                "ThenExecute",
+                [](S& t) {
+                  t.Press(fm::VK_F12, {OK, NO});
+                },
+                false, "2"},
             Then{"ThenDelete", [](S& t) { t.Press('D', {OK}, fm::CtrlMask); }, true, "3"},
             Then{"ThenNext", [](S& t) { t.Press(fm::VK_F3, {OK}); }, false, "3"})),
     [](const auto& info) {
@@ -265,7 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, DeclinedChoice,
     ::testing::Values(
         ChoiceRow{"Execute", [](S& t) { t.Press(fm::VK_F12, {NO}); }, "updated", "2"},
-        ChoiceRow{"Delete", [](S& t) { t.Press('D', {OK, NO}, fm::CtrlMask); }, "deleted", "2"},
+        ChoiceRow{"Delete",
+                  [](S& t) {
+                    t.Press('D', {OK, NO}, fm::CtrlMask);
+                  },
+                  "deleted", "2"},
         ChoiceRow{"Next", [](S& t) { t.Press(fm::VK_F3, {OK}); }, "kept", "3"},
         ChoiceRow{"Previous", [](S& t) { t.Press(fm::VK_F2, {OK}); }, "kept", "1"},
         ChoiceRow{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "kept", "2"},
@@ -300,8 +327,9 @@ TEST_F(SlipTest, ASlipFillingEveryLineShowsItsLastLineScrolledIntoView) {
 
 // ---- the re-check after a line command --------------------------------------------------------
 
-// A stored quantity of 0 (and so its amount) is refused when the slip is loaded; deleting another line and restoring
-// it re-check the lines, and the refused quantity and its amount stay refused and counted each time.
+// A stored quantity of 0 (and so its amount) is refused when the slip is loaded; deleting another
+// line and restoring it re-check the lines, and the refused quantity and its amount stay refused
+// and counted each time.
 TEST_F(SlipTest, ARefusedValueStaysRefusedThroughTheLineCommandsRecheck) {
   WriteRaw(folder / "MefraCd.Fil",
            {SlipLine("1", "8", 1, "2026/12/01", "tk-001", "BP-00001", 120, 1, 120),
@@ -347,7 +375,8 @@ TEST_F(SlipTest, ARefusedValueStaysRefusedThroughTheLineCommandsRecheck) {
 // After slip 999999 no number fits the six-byte field: no new slip is taken, rather than one
 // stored as 100000 over and over. Stored slips can still be looked up.
 TEST_F(SlipTest, AfterSlip999999NoSlipIsTakenAndNoneWritten) {
-  const std::string last = SlipLine("1", "999999", 1, "2026/12/01", "tk-001", "BP-00001", 120, 1, 120);
+  const std::string last =
+      SlipLine("1", "999999", 1, "2026/12/01", "tk-001", "BP-00001", 120, 1, 120);
   WriteRaw(folder / "MefraCd.Fil", {last});
   driver.answer_box(fm::vbOK);  // no numbers left
   Start();

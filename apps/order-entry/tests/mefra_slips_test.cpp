@@ -73,12 +73,11 @@ TEST_P(ModeLook, GivesTheFormItsColourAndSwitchesTheEightButtons) {
   EXPECT_EQ(EnabledButtons(), c.buttons);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ModeLook,
-    ::testing::Values(ModeCase{"Append", rt::kAppend, 0xC0C0C0, "00000000"},
-                      ModeCase{"Display", rt::kDisplay, 0xC0FFFF, "10101111"},
-                      ModeCase{"Update", rt::kUpdate, 0xFFC0C0, "11111110"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, ModeLook,
+                         ::testing::Values(ModeCase{"Append", rt::kAppend, 0xC0C0C0, "00000000"},
+                                           ModeCase{"Display", rt::kDisplay, 0xC0FFFF, "10101111"},
+                                           ModeCase{"Update", rt::kUpdate, 0xFFC0C0, "11111110"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlipTest, TheDisplayCommandIsRefusedInAppendModeWithoutASlip) {
   Start();
@@ -113,15 +112,16 @@ TEST_P(CheckMessage, BeepsAndShowsItsTextInRed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, CheckMessage,
-    ::testing::Values(MessageCase{"BadDate", 100, "日付に誤りがあります。"},
-                      MessageCase{"DateBefore1994", 101, "平06-01-01以降の日付にしてください。"},
-                      MessageCase{"UnknownOrderer", 200, "発注元コードに誤りがあります。"},
-                      MessageCase{"QuantityTooLarge", 401, "１０、０００より小さい数にしてください。"},
-                      MessageCase{"AmountTooLarge", 402,
-                                  "１０、０００、０００、０００より小さい数にしてください。"},
-                      MessageCase{"BadSlipNumber", 600, "受注コードに誤りがあります。"},
-                      MessageCase{"ModeChangeCancelled", 601, "動作モードの変更がキャンセルされました。"},
-                      MessageCase{"Unknown", 999, "登録されていないメッセージ 999です。"}),
+    ::testing::Values(
+        MessageCase{"BadDate", 100, "日付に誤りがあります。"},
+        MessageCase{"DateBefore1994", 101, "平06-01-01以降の日付にしてください。"},
+        MessageCase{"UnknownOrderer", 200, "発注元コードに誤りがあります。"},
+        MessageCase{"QuantityTooLarge", 401, "１０、０００より小さい数にしてください。"},
+        MessageCase{"AmountTooLarge", 402,
+                    "１０、０００、０００、０００より小さい数にしてください。"},
+        MessageCase{"BadSlipNumber", 600, "受注コードに誤りがあります。"},
+        MessageCase{"ModeChangeCancelled", 601, "動作モードの変更がキャンセルされました。"},
+        MessageCase{"Unknown", 999, "登録されていないメッセージ 999です。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlipTest, TheHelpCommandOpensContext100AndTheEndClosesIt) {
@@ -147,7 +147,8 @@ TEST_F(SlipTest, ASecondCopyInTheFolderEndsBeforeItOpensAFile) {
   EXPECT_TRUE(driver.ended());
   EXPECT_FALSE(second.slips.is_open());
   ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_NE(Prompts()[0].find("ほかのコピーがこのフォルダでロックファイル " + (folder / ".mefra.lock").string()),
+  EXPECT_NE(Prompts()[0].find("ほかのコピーがこのフォルダでロックファイル " +
+                              (folder / ".mefra.lock").string()),
             std::string::npos)
       << Prompts()[0];
 }
@@ -273,8 +274,9 @@ class DaysWork : public StoredSlips {
   }
   // One line of the slip on the screen: product, name, quantity, price, amount.
   std::string Line(int row) {
-    return text(u"BD_商品コード", row) + " " + text(u"BD_商品名称", row) + " " + text(u"BD_受注個数", row) +
-           " " + text(u"BD_商品単価", row) + " " + text(u"BD_受注金額", row);
+    return text(u"BD_商品コード", row) + " " + text(u"BD_商品名称", row) + " " +
+           text(u"BD_受注個数", row) + " " + text(u"BD_商品単価", row) + " " +
+           text(u"BD_受注金額", row);
   }
 };
 
@@ -367,10 +369,10 @@ TEST_F(DaysWork, IssueFindUpdateDeleteAndNavigateSlips) {
   Enter(u"6");
   driver.answer_box(fm::vbCancel);  // no next slip wanted
   driver.click(button(u"CM_Execute"));
-  EXPECT_EQ(SlipRecords(),
-            (Lines{SlipLine("1", "1", 1, "2026/12/14", "tk-001", "BP-00001", 120, 5, 600),
-                   SlipLine("1", "1", 2, "2026/12/14", "tk-001", "NB-00001", 140, 6, 840),
-                   l3_deleted}));
+  EXPECT_EQ(
+      SlipRecords(),
+      (Lines{SlipLine("1", "1", 1, "2026/12/14", "tk-001", "BP-00001", 120, 5, 600),
+             SlipLine("1", "1", 2, "2026/12/14", "tk-001", "NB-00001", 140, 6, 840), l3_deleted}));
 
   // Slips 2, 3 and 4; then the middle one and the last one go.
   driver.answer_box(fm::vbOK);  // on to data entry
@@ -456,7 +458,7 @@ TEST_F(DaysWork, ASlipTheDiskCannotFlushIsRolledBackAndStaysOnTheScreen) {
   TypeLine(u"NB-00001", u"2");
   {
     qx::apps::test::FailingCalls disk(qx::apps::test::FailingCalls::Fsync, 3);  // the file's own
-    driver.answer_box(fm::vbOK);  // the failure
+    driver.answer_box(fm::vbOK);                                                // the failure
     driver.click(button(u"CM_Execute"));
   }
   ASSERT_EQ(Prompts().size(), 1u);
@@ -472,12 +474,14 @@ TEST_F(DaysWork, ASlipTheDiskCannotFlushIsRolledBackAndStaysOnTheScreen) {
 // reaches the disk), whatever it kept of what came before: what the screen said is what the next
 // start finds.
 class DiskDyingUnderASlip : public DaysWork,
-                            public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {};
+                            public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {
+};
 
 TEST_P(DiskDyingUnderASlip, WhatTheScreenSaidIsWhatTheNextStartFinds) {
   namespace t = qx::apps::test;
   const std::filesystem::path slips = folder / "MefraCd.Fil";
-  const std::string before = FileBytes({SlipLine("1", "7", 1, "2026/12/01", "tk-001", "BP-00001", 120, 1, 120)});
+  const std::string before =
+      FileBytes({SlipLine("1", "7", 1, "2026/12/01", "tk-001", "BP-00001", 120, 1, 120)});
   driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
   int unsure = 0;
   for (int n = 1;; ++n) {
@@ -505,7 +509,8 @@ TEST_P(DiskDyingUnderASlip, WhatTheScreenSaidIsWhatTheNextStartFinds) {
     w.there = text(u"HD_受注コード") == "9";
     mefra.reset();
     EXPECT_FALSE(std::filesystem::exists(folder / ".MefraCd.Fil.undo"));
-    unsure += t::SaidIsFound(w, slips, before, "MefraCd.Fil への書き込み（伝票番号 000008）はファイルに入りましたが",
+    unsure += t::SaidIsFound(w, slips, before,
+                             "MefraCd.Fil への書き込み（伝票番号 000008）はファイルに入りましたが",
                              "取り消したレコード: 2 件（伝票番号 000008）");
     if (!died) break;  // every call has had its turn
   }
@@ -515,7 +520,9 @@ TEST_P(DiskDyingUnderASlip, WhatTheScreenSaidIsWhatTheNextStartFinds) {
 INSTANTIATE_TEST_SUITE_P(Mefra, DiskDyingUnderASlip,
                          ::testing::Values(qx::apps::test::DyingDisk::Kept::Reached,
                                            qx::apps::test::DyingDisk::Kept::Flushed),
-                         [](const auto& info) { return std::string(qx::apps::test::KeptName(info.param)); });
+                         [](const auto& info) {
+                           return std::string(qx::apps::test::KeptName(info.param));
+                         });
 
 // A byte lost or added shifts every later record: one box at the start says so and that no slip
 // can be added, however many records the program reads. The clerk cannot begin a slip that could
@@ -535,8 +542,9 @@ TEST_P(ShiftedSlipFile, IsOneBoxAtTheStartAndTakesNoKeysForANewSlip) {
   Lines slips;
   for (int n = 1; n <= 1000; ++n)
     for (int line = 1; line <= 2; ++line)
-      slips.push_back(SlipLine("1", std::to_string(n), line, "2026/12/01", "tk-001", line == 1 ? "BP-00001" : "NB-00001",
-                               line == 1 ? 120 : 150, 1, line == 1 ? 120 : 150));
+      slips.push_back(SlipLine("1", std::to_string(n), line, "2026/12/01", "tk-001",
+                               line == 1 ? "BP-00001" : "NB-00001", line == 1 ? 120 : 150, 1,
+                               line == 1 ? 120 : 150));
   std::string bytes = FileBytes(slips);
   GetParam().edit(bytes);
   qx::testing::WriteBytes(folder / "MefraCd.Fil", bytes);
@@ -544,7 +552,8 @@ TEST_P(ShiftedSlipFile, IsOneBoxAtTheStartAndTakesNoKeysForANewSlip) {
   Start();
   ASSERT_EQ(Prompts().size(), 1u);
   const std::string shift_box = Prompts()[0];
-  EXPECT_NE(shift_box.find("MefraCd.Fil は " + std::to_string(GetParam().from) + " 番目のレコードから位置がずれています"),
+  EXPECT_NE(shift_box.find("MefraCd.Fil は " + std::to_string(GetParam().from) +
+                           " 番目のレコードから位置がずれています"),
             std::string::npos)
       << shift_box;
   EXPECT_NE(shift_box.find("新しいレコードは追加できません"), std::string::npos) << shift_box;
@@ -571,7 +580,9 @@ TEST_P(ShiftedSlipFile, IsOneBoxAtTheStartAndTakesNoKeysForANewSlip) {
   driver.answer_box(fm::vbOK);  // the refusal
   driver.key(fm::VK_F7);
   ASSERT_EQ(Prompts().size(), boxes + 1);
-  EXPECT_NE(Prompts().back().find("MefraCd.Fil はレコードの位置がずれているため、レコードを追加できません"), std::string::npos)
+  EXPECT_NE(Prompts().back().find(
+                "MefraCd.Fil はレコードの位置がずれているため、レコードを追加できません"),
+            std::string::npos)
       << Prompts().back();
   EXPECT_EQ(pp().OperationMode, rt::kDisplay);
   EXPECT_EQ(text(u"HD_発注元コード"), "tk-001");
@@ -580,11 +591,18 @@ TEST_P(ShiftedSlipFile, IsOneBoxAtTheStartAndTakesNoKeysForANewSlip) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mefra, ShiftedSlipFile,
-    ::testing::Values(MefraShift{"LostInTheThirdRecord", [](std::string& b) { b.erase(2 * OrderSlipRecord::kLength + 30, 1); }, 3},
-                      MefraShift{"AddedInTheThirdRecord", [](std::string& b) { b.insert(2 * OrderSlipRecord::kLength + 30, "x"); }, 3},
-                      MefraShift{"LostFromALineEnd", [](std::string& b) { b.erase(500 * OrderSlipRecord::kLength - 1, 1); }, 500},
-                      MefraShift{"LostInTheLastRecord", [](std::string& b) { b.erase(1999 * OrderSlipRecord::kLength + 20, 1); }, 2000},
-                      MefraShift{"AddedInTheLastRecord", [](std::string& b) { b.insert(1999 * OrderSlipRecord::kLength + 20, "x"); }, 2000}),
+    ::testing::Values(
+        MefraShift{"LostInTheThirdRecord",
+                   [](std::string& b) { b.erase(2 * OrderSlipRecord::kLength + 30, 1); }, 3},
+        MefraShift{"AddedInTheThirdRecord",
+                   [](std::string& b) { b.insert(2 * OrderSlipRecord::kLength + 30, "x"); }, 3},
+        MefraShift{"LostFromALineEnd",
+                   [](std::string& b) { b.erase(500 * OrderSlipRecord::kLength - 1, 1); }, 500},
+        MefraShift{"LostInTheLastRecord",
+                   [](std::string& b) { b.erase(1999 * OrderSlipRecord::kLength + 20, 1); }, 2000},
+        MefraShift{"AddedInTheLastRecord",
+                   [](std::string& b) { b.insert(1999 * OrderSlipRecord::kLength + 20, "x"); },
+                   2000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

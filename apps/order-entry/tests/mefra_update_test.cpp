@@ -6,7 +6,8 @@ namespace qx::order_entry::test {
 namespace {
 
 TEST_F(SlipTest, TheUpdateShortcutBringsTheCursorToTheFirstItemItMayChange) {
-  WriteRaw(folder / "MefraCd.Fil", {SlipLine("1", "1", 1, "2026/12/02", "tk-002", "BP-00001", 120, 1, 120)});
+  WriteRaw(folder / "MefraCd.Fil",
+           {SlipLine("1", "1", 1, "2026/12/02", "tk-002", "BP-00001", 120, 1, 120)});
   Start();
   driver.in_modal([](qx::testing::Driver& d) { d.key(fm::VK_RETURN); });
   driver.key(fm::VK_F5);  // the slip list: the first slip, in display mode

@@ -26,20 +26,30 @@ struct Product {
   const char* code;
   int price;
 };
-constexpr Product kProducts[] = {{"BP-00001", 120}, {"NB-00001", 150}, {"PA-00001", 450}, {"ST-00001", 980}};
+constexpr Product kProducts[] = {
+    {"BP-00001", 120}, {"NB-00001", 150}, {"PA-00001", 450}, {"ST-00001", 980}};
 
 // A line whose quantity no other line has: the quantity names its record.
-std::string Line(std::string_view status, const std::string& number, int line, int quantity, int product) {
+std::string Line(std::string_view status, const std::string& number, int line, int quantity,
+                 int product) {
   const Product& p = kProducts[product];
-  return SlipLine(status, number, line, "2026/12/0" + std::to_string(1 + quantity % 9), "tk-001", p.code,
-                  p.price, quantity, static_cast<long long>(p.price) * quantity);
+  return SlipLine(status, number, line, "2026/12/0" + std::to_string(1 + quantity % 9), "tk-001",
+                  p.code, p.price, quantity, static_cast<long long>(p.price) * quantity);
 }
 
-// kShiftedInside: a byte lost in the fifth record from the end and one added in the second; kCut: whole, and
-// another program cuts the last record short during the walk; kShiftedBeforeTheStart and
+// kShiftedInside: a byte lost in the fifth record from the end and one added in the second; kCut:
+// whole, and another program cuts the last record short during the walk; kShiftedBeforeTheStart and
 // kShiftedWhileOpen: shifted as `start` says, before the start or by another program after its
 // check.
-enum class Tail { kWhole, kShifted, kTorn, kShiftedInside, kCut, kShiftedBeforeTheStart, kShiftedWhileOpen };
+enum class Tail {
+  kWhole,
+  kShifted,
+  kTorn,
+  kShiftedInside,
+  kCut,
+  kShiftedBeforeTheStart,
+  kShiftedWhileOpen
+};
 
 struct WalkRow {
   const char* name;
@@ -64,13 +74,16 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
     for (int s = 0; s < slips; ++s) {
       const std::string number = std::to_string(1 + rng() % 2);
       int lines = 1 + static_cast<int>(rng() % 3);
-      if (GetParam().seed >= kLongSlipSeeds && s == 1) lines = qx::apps::test::LongSlipLines(rng, kScreenLines);
+      if (GetParam().seed >= kLongSlipSeeds && s == 1)
+        lines = qx::apps::test::LongSlipLines(rng, kScreenLines);
       for (int l = 1; l <= lines; ++l)
-        records.push_back(Line(rng() % 7 == 0 ? "0" : "1", number, l, ++quantity_, static_cast<int>(rng() % 4)));
+        records.push_back(
+            Line(rng() % 7 == 0 ? "0" : "1", number, l, ++quantity_, static_cast<int>(rng() % 4)));
     }
     std::string bytes = qx::apps::test::FileBytes(records);
     const size_t L = OrderSlipRecord::kLength;
-    if (tail == Tail::kShifted) bytes.erase(bytes.size() - L - 40, 1);  // a byte lost in the last but one
+    if (tail == Tail::kShifted)
+      bytes.erase(bytes.size() - L - 40, 1);  // a byte lost in the last but one
     if (tail == Tail::kTorn) bytes += bytes.substr(0, 50);
     if (tail == Tail::kShiftedInside) {
       // Past the first records: the clerk reaches and writes the records before the shift.
@@ -144,7 +157,8 @@ class MefraWalk : public SlipTest, public ::testing::WithParamInterface<WalkRow>
     const int mode = pp().OperationMode;
     Key(fm::VK_F6);
     qx::apps::PickList& list = mefra->SlipList();
-    if (mode != rt::kAppend || pp().OperationMode != rt::kDisplay || list.chosen_place() == 0) return;
+    if (mode != rt::kAppend || pp().OperationMode != rt::kDisplay || list.chosen_place() == 0)
+      return;
     const auto places = ShownPlaces();
     if (places) {
       EXPECT_EQ(*places->begin(), list.chosen_place()) << walk.trail();
@@ -190,7 +204,8 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"Number", [this, &walk] { TypeNumber(walk); }},
   };
   // Where no record may be added, the clerk tries to add some.
-  const bool shifts = row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
+  const bool shifts =
+      row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
   int tries = 0;  // slips issued into the shifted file
   if (row.tail == Tail::kShiftedInside || shifts)
     clerk.push_back({"NewSlip", [this, &walk, &tries] {
@@ -216,40 +231,47 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, MefraWalk,
-                         ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole4", 4, Tail::kWhole},
-                                           WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole},
-                                           WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Shifted2", 2, Tail::kShifted},
-                                           WalkRow{"Torn3", 3, Tail::kTorn}, WalkRow{"Torn4", 4, Tail::kTorn},
-                                           WalkRow{"ShiftedInside3", 3, Tail::kShiftedInside},
-                                           WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside},
-                                           WalkRow{"ShiftedInside5", 5, Tail::kShiftedInside},
-                                           WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut6", 6, Tail::kCut}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, MefraWalk,
+    ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole4", 4, Tail::kWhole},
+                      WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole},
+                      WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Shifted2", 2, Tail::kShifted},
+                      WalkRow{"Torn3", 3, Tail::kTorn}, WalkRow{"Torn4", 4, Tail::kTorn},
+                      WalkRow{"ShiftedInside3", 3, Tail::kShiftedInside},
+                      WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside},
+                      WalkRow{"ShiftedInside5", 5, Tail::kShiftedInside},
+                      WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut6", 6, Tail::kCut}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Shifts of every start, made before the start or by another program after its check.
 INSTANTIATE_TEST_SUITE_P(
     Shifts, MefraWalk,
-    ::testing::Values(WalkRow{"OneByteBefore3", 3, Tail::kShiftedBeforeTheStart, ShiftStart::kOneByte},
-                      WalkRow{"SeveralBytesBefore4", 4, Tail::kShiftedBeforeTheStart, ShiftStart::kSeveralBytes},
-                      WalkRow{"DifferentPlacesBefore5", 5, Tail::kShiftedBeforeTheStart, ShiftStart::kDifferentPlaces},
-                      WalkRow{"DamagedLineEndsBefore6", 6, Tail::kShiftedBeforeTheStart,
-                              ShiftStart::kLineEndsDamagedBefore},
-                      WalkRow{"OneByteWhileOpen3", 3, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
-                      WalkRow{"SeveralBytesWhileOpen4", 4, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
-                      WalkRow{"DifferentPlacesWhileOpen5", 5, Tail::kShiftedWhileOpen, ShiftStart::kDifferentPlaces},
-                      WalkRow{"DamagedLineEndsWhileOpen6", 6, Tail::kShiftedWhileOpen,
-                              ShiftStart::kLineEndsDamagedBefore}),
+    ::testing::Values(
+        WalkRow{"OneByteBefore3", 3, Tail::kShiftedBeforeTheStart, ShiftStart::kOneByte},
+        WalkRow{"SeveralBytesBefore4", 4, Tail::kShiftedBeforeTheStart, ShiftStart::kSeveralBytes},
+        WalkRow{"DifferentPlacesBefore5", 5, Tail::kShiftedBeforeTheStart,
+                ShiftStart::kDifferentPlaces},
+        WalkRow{"DamagedLineEndsBefore6", 6, Tail::kShiftedBeforeTheStart,
+                ShiftStart::kLineEndsDamagedBefore},
+        WalkRow{"OneByteWhileOpen3", 3, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
+        WalkRow{"SeveralBytesWhileOpen4", 4, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
+        WalkRow{"DifferentPlacesWhileOpen5", 5, Tail::kShiftedWhileOpen,
+                ShiftStart::kDifferentPlaces},
+        WalkRow{"DamagedLineEndsWhileOpen6", 6, Tail::kShiftedWhileOpen,
+                ShiftStart::kLineEndsDamagedBefore}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A slip longer than the screen among them: the lines never shown are never written.
 INSTANTIATE_TEST_SUITE_P(LongSlip, MefraWalk,
-                         ::testing::Values(WalkRow{"Long101", 101, Tail::kWhole}, WalkRow{"Long103", 103, Tail::kWhole},
-                                           WalkRow{"Long106", 106, Tail::kWhole}, WalkRow{"Long107", 107, Tail::kWhole},
+                         ::testing::Values(WalkRow{"Long101", 101, Tail::kWhole},
+                                           WalkRow{"Long103", 103, Tail::kWhole},
+                                           WalkRow{"Long106", 106, Tail::kWhole},
+                                           WalkRow{"Long107", 107, Tail::kWhole},
                                            WalkRow{"Long109", 109, Tail::kWhole}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- the later of two slips numbered 2 -----------------------------------------------------------
+// ---- the later of two slips numbered 2
+// -----------------------------------------------------------
 
 // Slip 2 of orderer tk-001, slip 3, and another slip 2 (another orderer's).
 const Lines kTwice = {
@@ -312,7 +334,8 @@ TEST_F(LaterSlipTwo, ChangedByAnotherProgramItIsNotWrittenAndTheBoxSaysSo) {
   Enter(u"7");
   driver.key(fm::VK_F12);
   EXPECT_EQ(SlipRecords(), changed);
-  EXPECT_THAT(Prompts(), ::testing::Contains("伝票がほかで変更されたため、更新できません。（伝票番号 000002）"));
+  EXPECT_THAT(Prompts(), ::testing::Contains(
+                             "伝票がほかで変更されたため、更新できません。（伝票番号 000002）"));
 }
 
 TEST_F(LaterSlipTwo, TheListShowsTheSlipChosenNotTheFirstOfItsNumber) {

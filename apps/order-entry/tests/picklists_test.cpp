@@ -49,10 +49,9 @@ TEST_F(ListTest, TheSlipListHasOneRowPerSlipInNumberOrderWithItsOrderersName) {
   Start();
   PickList& list = mefra->SlipList();
   ShowModal(list, [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
-  EXPECT_EQ(Entries(list.list()),
-            (Lines{"000003  2026-12-01  名古屋ビジネス販売      ",
-                   "000012  2026-12-02  佐藤文具店              ",
-                   "000100  2026-12-04  （不明）                "}));
+  EXPECT_EQ(Entries(list.list()), (Lines{"000003  2026-12-01  名古屋ビジネス販売      ",
+                                         "000012  2026-12-02  佐藤文具店              ",
+                                         "000100  2026-12-04  （不明）                "}));
   EXPECT_EQ(list.list().Height(), 1704);
   EXPECT_TRUE(pp().SlistResult.is_null());
   ShowModal(list, [&](qx::testing::Driver& d) { d.dbl_pick(list.list(), 1); });
@@ -87,8 +86,9 @@ TEST_F(ListTest, TheOrdererListIsByNameAndItsChoiceIsTheOrderer) {
   });
   driver.click(button(u"CS_発注元コード"));
   EXPECT_EQ(u8(mefra->OrdererList().form().Caption()), "発注元の一覧");
-  EXPECT_EQ(rows, (Lines{"株式会社山田商事          A  tk-001", "佐藤文具店                B  tk-002",
-                         "名古屋ビジネス販売        A  NG-001"}));
+  EXPECT_EQ(rows,
+            (Lines{"株式会社山田商事          A  tk-001", "佐藤文具店                B  tk-002",
+                   "名古屋ビジネス販売        A  NG-001"}));
   EXPECT_FALSE(mefra->OrdererList().form().Visible());
   EXPECT_EQ(text(u"HD_発注元名称"), "名古屋ビジネス販売");
   EXPECT_EQ(focus_name(), "BD_商品コード(0)");
@@ -109,9 +109,10 @@ TEST_F(ListTest, TheProductListInFileOrderHandsBackACodeOnlyToAProductCell) {
   driver.click(button(u"CS_商品コード"));
   PickList& list = mefra->ProductList();
   ASSERT_TRUE(list.form().Visible());
-  EXPECT_EQ(Entries(list.list()),
-            (Lines{"ボールペン　黒           120  BP-00001", "大学ノート　Ａ罫         150  NB-00001",
-                   "コピー用紙Ａ４ 500枚     450  PA-00001", "ホッチキス               980  ST-00001"}));
+  EXPECT_EQ(
+      Entries(list.list()),
+      (Lines{"ボールペン　黒           120  BP-00001", "大学ノート　Ａ罫         150  NB-00001",
+             "コピー用紙Ａ４ 500枚     450  PA-00001", "ホッチキス               980  ST-00001"}));
 
   driver.click(box(u"BD_受注個数", 2));
   driver.clear_log();
@@ -130,7 +131,8 @@ TEST_F(ListTest, TheProductListInFileOrderHandsBackACodeOnlyToAProductCell) {
 }
 
 // Lists of long files: they are made while the windows repaint. An Esc pressed meanwhile closes the
-// list at once, without waiting for its lines; the other keys wait for the list and then move in it.
+// list at once, without waiting for its lines; the other keys wait for the list and then move in
+// it.
 class LongListTest : public ListTest {
  protected:
   static constexpr int kRecords = 5000;

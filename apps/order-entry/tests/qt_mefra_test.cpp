@@ -29,7 +29,9 @@ class QtMefraTest : public qx::apps::test::ProgramWindowTest<Mefra> {
  protected:
   QtMefraTest() : ProgramWindowTest("qt-mefra", WriteSampleData) {}
 
-  std::string message() { return u8(qx::text::Trim(form().get<fm::Label>(u"TX_Message").Caption())); }
+  std::string message() {
+    return u8(qx::text::Trim(form().get<fm::Label>(u"TX_Message").Caption()));
+  }
   // The slip file's records, CP932 decoded, without status and CR LF.
   std::vector<std::string> SlipRecords() {
     return qx::apps::test::Records(folder / "MefraCd.Fil", OrderSlipRecord::kLength);

@@ -62,7 +62,9 @@ class ChangeFolder {
   }
   ~ChangeFolder() { fs::remove_all(path); }
   std::string changes() const { return (path / qx::text::to_utf8(R::kFile)).string(); }
-  std::string posts() const { return (path / qx::text::to_utf8(qx::personnel::PostRecord::kFile)).string(); }
+  std::string posts() const {
+    return (path / qx::text::to_utf8(qx::personnel::PostRecord::kFile)).string();
+  }
   fs::path path;
 
  private:
@@ -71,7 +73,8 @@ class ChangeFolder {
 
 void ChangeFolder::WritePosts(long count) const {
   using P = qx::personnel::PostRecord;
-  constexpr const char16_t* kNames[] = {u"部長", u"課長", u"係長", u"主任", u"支店長", u"次長", u"顧問", u"参与"};
+  constexpr const char16_t* kNames[] = {u"部長",   u"課長", u"係長", u"主任",
+                                        u"支店長", u"次長", u"顧問", u"参与"};
   std::uint32_t seed = 2024;
   const auto draw = [&seed](std::uint32_t n) {
     seed = seed * 1664525u + 1013904223u;
@@ -111,19 +114,27 @@ std::u16string Number(Dervalt& d) {
 // Dervalt started in its real window until drawn with its first change; `then` as InWindow's.
 std::optional<qx::bench::Steady::duration> InWindow(
     const ChangeFolder& folder,
-    const std::function<std::optional<qx::bench::Steady::duration>(Dervalt&, qx::qt::FrontEnd&,
-                                                                   qx::bench::BoxAnswerer&,
-                                                                   qx::bench::PaintCounter&)>& then = {}) {
-  return qx::bench::InWindow<Dervalt>([&](fm::Session& s) { return std::make_unique<Dervalt>(s, folder.path); },
-                                      [](Dervalt& d) { return d.screen->pp.Ready && Number(d) == u"0"; }, then);
+    const std::function<std::optional<qx::bench::Steady::duration>(
+        Dervalt&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&, qx::bench::PaintCounter&)>& then =
+        {}) {
+  return qx::bench::InWindow<Dervalt>(
+      [&](fm::Session& s) { return std::make_unique<Dervalt>(s, folder.path); },
+      [](Dervalt& d) { return d.screen->pp.Ready && Number(d) == u"0"; }, then);
 }
 
 void BM_DervaltStart(benchmark::State& state) {
   qx::bench::QtApp();
   const ChangeFolder& folder = ChangesOf(state.range(0));
-  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.changes()}, [&] { return InWindow(folder); });
+  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.changes()},
+                                [&] { return InWindow(folder); });
 }
-BENCHMARK(BM_DervaltStart)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DervaltStart)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // F8 to the last change and F5 back to the first, each question answered OK, each until the change
 // is drawn (the time the questions stood answered left out).
@@ -132,22 +143,32 @@ void BM_DervaltLastAndFirst(benchmark::State& state) {
   const ChangeFolder& folder = ChangesOf(state.range(0));
   const std::u16string last = qx::text::from_utf8(std::to_string(state.range(0) - 1));
   qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.changes()}, [&] {
-    return InWindow(folder, [&](Dervalt& d, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
-                                qx::bench::PaintCounter& paints) -> std::optional<qx::bench::Steady::duration> {
-      QWidget* w = fe.window(d.form);
-      fm::Session& s = d.form.session();
-      auto t0 = qx::bench::Steady::now();
-      qx::bench::SendKey(w, Qt::Key_F8);
-      const auto to_last = qx::bench::UntilDrawn(s, fe, t0, boxes, paints, [&] { return Number(d) == last; });
-      t0 = qx::bench::Steady::now();
-      qx::bench::SendKey(w, Qt::Key_F5);
-      const auto to_first = qx::bench::UntilDrawn(s, fe, t0, boxes, paints, [&] { return Number(d) == u"0"; });
-      if (!to_last || !to_first) return {};
-      return *to_last + *to_first;
-    });
+    return InWindow(
+        folder,
+        [&](Dervalt& d, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
+            qx::bench::PaintCounter& paints) -> std::optional<qx::bench::Steady::duration> {
+          QWidget* w = fe.window(d.form);
+          fm::Session& s = d.form.session();
+          auto t0 = qx::bench::Steady::now();
+          qx::bench::SendKey(w, Qt::Key_F8);
+          const auto to_last =
+              qx::bench::UntilDrawn(s, fe, t0, boxes, paints, [&] { return Number(d) == last; });
+          t0 = qx::bench::Steady::now();
+          qx::bench::SendKey(w, Qt::Key_F5);
+          const auto to_first =
+              qx::bench::UntilDrawn(s, fe, t0, boxes, paints, [&] { return Number(d) == u"0"; });
+          if (!to_last || !to_first) return {};
+          return *to_last + *to_first;
+        });
   });
 }
-BENCHMARK(BM_DervaltLastAndFirst)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DervaltLastAndFirst)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The post list of the after side, from F3 on its code until the list form is drawn, made anew
 // each iteration (`first_ms`) and opened again (`later_ms`), beside `sort` of the post file in the
@@ -164,10 +185,14 @@ void BM_DervaltPostListBesideSort(benchmark::State& state) {
   window.RunFor(300);  // the first timer tick opens the files
   fm::Control& item = *d->form.control(u"HD_YakucB", -1);
   window.Click(item);
-  if (s.ActiveControl() != &item) return state.SkipWithError("the post code did not take the cursor");
+  if (s.ActiveControl() != &item)
+    return state.SkipWithError("the post code did not take the cursor");
   qx::bench::ListBesideSort(
       state, window, d->form, Qt::Key_F3,
-      [&]() -> fm::Form* { return d->code_lists[qx::personnel::kPost] ? &d->code_lists[qx::personnel::kPost]->form() : nullptr; },
+      [&]() -> fm::Form* {
+        return d->code_lists[qx::personnel::kPost] ? &d->code_lists[qx::personnel::kPost]->form()
+                                                   : nullptr;
+      },
       [&] {
         d->code_lists[qx::personnel::kPost].reset();
         window.Click(item);
@@ -184,6 +209,11 @@ void BM_DervaltPostListBesideSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   d.reset();
 }
-BENCHMARK(BM_DervaltPostListBesideSort)->Arg(1000)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DervaltPostListBesideSort)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

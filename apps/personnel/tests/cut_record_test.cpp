@@ -25,7 +25,8 @@ class CutRecord : public DervaltOnFiles {
     driver.key(fm::VK_F8);
     ASSERT_EQ(text(u"HD_Syokuban"), "1234567");
     const std::filesystem::path file = folder / "Dervalt.Fil";
-    std::filesystem::resize_file(file, std::filesystem::file_size(file) - static_cast<size_t>(bytes));
+    std::filesystem::resize_file(file,
+                                 std::filesystem::file_size(file) - static_cast<size_t>(bytes));
     stored = qx::testing::ReadBytes(file);
     before = Prompts().size();
   }
@@ -56,7 +57,9 @@ TEST_F(CutRecord, AnUpdateOfItIsOneBoxAndWritesNothing) {
   driver.key(fm::VK_F12);
   const Lines seen = Seen();
   ASSERT_EQ(seen.size(), 1u) << ::testing::PrintToString(seen);
-  EXPECT_THAT(seen[0], HasSubstr("2 番目のレコードはもう最後まで残っていません。そのため書き込みをやめました"));
+  EXPECT_THAT(
+      seen[0],
+      HasSubstr("2 番目のレコードはもう最後まで残っていません。そのため書き込みをやめました"));
   EXPECT_EQ(qx::testing::ReadBytes(folder / "Dervalt.Fil"), stored);
 }
 

@@ -30,9 +30,7 @@ using qx::text::RTrim;
 using qx::text::to_utf8;
 using R = PersonnelRecord;
 
-std::string Cp932(std::string_view utf8) {
-  return qx::text::to_cp932(from_utf8(utf8)).value();
-}
+std::string Cp932(std::string_view utf8) { return qx::text::to_cp932(from_utf8(utf8)).value(); }
 
 std::u16string In(const fs::path& folder, std::u16string_view file) {
   return from_utf8((folder / to_utf8(file)).string());
@@ -111,9 +109,9 @@ TEST_P(PersonnelDataFields, AFieldWrittenAloneTakesItsBytesAndLeavesTheRestBlank
   const FieldCase& c = GetParam();
   EXPECT_EQ(c.field.offset, c.offset);
   EXPECT_EQ(c.field.width, c.width);
-  EXPECT_EQ(c.field.right_aligned,
-            c.field.offset == R::kSyokunou.offset || c.field.offset == R::kHonnin.offset ||
-                c.field.offset == R::kYakufu.offset);
+  EXPECT_EQ(c.field.right_aligned, c.field.offset == R::kSyokunou.offset ||
+                                       c.field.offset == R::kHonnin.offset ||
+                                       c.field.offset == R::kYakufu.offset);
 
   qx::testing::TempFolder temp("dervalt-field");
   RecordFile file(R::kLayout);
@@ -201,16 +199,15 @@ TEST_P(CodeDataFiles, CodesAreFoundWithTheirBlanksAndDeletedOnesAreNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     , CodeDataFiles,
-    ::testing::Values(
-        CodeFileCase{"Buten", BranchRecord::kFile, BranchRecord::kLayout, 12, BranchRecord::kCode,
-                     BranchRecord::kName, "01", "名古屋", "103"},
-        CodeFileCase{"Sikaku", QualificationRecord::kFile, QualificationRecord::kLayout, 13,
-                     QualificationRecord::kCode, QualificationRecord::kName, "5", "主任主事",
-                     "18"},
-        CodeFileCase{"Syoku", GradeRecord::kFile, GradeRecord::kLayout, 9, GradeRecord::kCode,
-                     GradeRecord::kName, "7", "一般", "19"},
-        CodeFileCase{"Yaku", PostRecord::kFile, PostRecord::kLayout, 12, PostRecord::kCode,
-                     PostRecord::kName, "60", "支店長", "130"}),
+    ::testing::Values(CodeFileCase{"Buten", BranchRecord::kFile, BranchRecord::kLayout, 12,
+                                   BranchRecord::kCode, BranchRecord::kName, "01", "名古屋", "103"},
+                      CodeFileCase{"Sikaku", QualificationRecord::kFile,
+                                   QualificationRecord::kLayout, 13, QualificationRecord::kCode,
+                                   QualificationRecord::kName, "5", "主任主事", "18"},
+                      CodeFileCase{"Syoku", GradeRecord::kFile, GradeRecord::kLayout, 9,
+                                   GradeRecord::kCode, GradeRecord::kName, "7", "一般", "19"},
+                      CodeFileCase{"Yaku", PostRecord::kFile, PostRecord::kLayout, 12,
+                                   PostRecord::kCode, PostRecord::kName, "60", "支店長", "130"}),
     qx::testing::ByName());
 
 // ---- the sample data ----
@@ -266,10 +263,17 @@ TEST_F(SampleData, WritesWholeRecordsToTheFiveFilesAndLeavesTheMapsKochiOut) {
 
   MasterFile branches(BranchRecord::kLayout);
   branches.OpenFile(In(BranchRecord::kFile));
-  for (const auto& [code, name] : std::vector<std::pair<std::u16string, std::string>>{
-           {u"001", "本店  "}, {u"002", "大津  "}, {u"003", "京都  "}, {u"004", "大阪  "},
-           {u"005", "神戸  "}, {u"006", "名古屋"}, {u"100", "広島  "}, {u"101", "岡山  "},
-           {u"200", "徳島  "}, {u"202", "愛媛  "}}) {
+  for (const auto& [code, name] :
+       std::vector<std::pair<std::u16string, std::string>>{{u"001", "本店  "},
+                                                           {u"002", "大津  "},
+                                                           {u"003", "京都  "},
+                                                           {u"004", "大阪  "},
+                                                           {u"005", "神戸  "},
+                                                           {u"006", "名古屋"},
+                                                           {u"100", "広島  "},
+                                                           {u"101", "岡山  "},
+                                                           {u"200", "徳島  "},
+                                                           {u"202", "愛媛  "}}) {
     ASSERT_EQ(branches.FindKey(code), qx::apps::rfDone) << to_utf8(code);
     EXPECT_EQ(to_utf8(FieldText(branches, BranchRecord::kName)), name);
   }

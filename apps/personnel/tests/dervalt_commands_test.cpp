@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RestCase{"F10IsPassedOn", U, fm::VK_F10, 0, -1, false},
                       RestCase{"DisplayDownStays", D, fm::VK_DOWN, 0, -1, false},
                       RestCase{"DisplayHomeStays", D, fm::VK_HOME, 0, -1, false},
-                      RestCase{"UpdateEnterGoesBackToTheItems", U, fm::VK_RETURN, 0, kButencB, false}),
+                      RestCase{"UpdateEnterGoesBackToTheItems", U, fm::VK_RETURN, 0, kButencB,
+                               false}),
     NameOf<RestCase>);
 
 TEST_F(Commands, EnterInTheRestBoxOfADisplayedRecordSelectsOnTheNextTick) {
@@ -205,12 +206,15 @@ std::vector<ModeCase> AllCommands() {
     std::vector<int> runs_in;
     int mode_after;  // 0: the mode it ran in
   };
-  const Command commands[] = {
-      {"CtrlA", 'A', fm::CtrlMask, {S, D, U}, A},  {"CtrlS", 'S', fm::CtrlMask, {A, D, U}, U},
-      {"CtrlJ", 'J', fm::CtrlMask, {U}, D},         {"CtrlU", 'U', fm::CtrlMask, {D}, U},
-      {"CtrlD", 'D', fm::CtrlMask, {U}, A},         {"F5", fm::VK_F5, 0, {D, U}, 0},
-      {"F6", fm::VK_F6, 0, {D, U}, 0},              {"F7", fm::VK_F7, 0, {D, U}, 0},
-      {"F8", fm::VK_F8, 0, {D, U}, 0}};
+  const Command commands[] = {{"CtrlA", 'A', fm::CtrlMask, {S, D, U}, A},
+                              {"CtrlS", 'S', fm::CtrlMask, {A, D, U}, U},
+                              {"CtrlJ", 'J', fm::CtrlMask, {U}, D},
+                              {"CtrlU", 'U', fm::CtrlMask, {D}, U},
+                              {"CtrlD", 'D', fm::CtrlMask, {U}, A},
+                              {"F5", fm::VK_F5, 0, {D, U}, 0},
+                              {"F6", fm::VK_F6, 0, {D, U}, 0},
+                              {"F7", fm::VK_F7, 0, {D, U}, 0},
+                              {"F8", fm::VK_F8, 0, {D, U}, 0}};
   std::vector<ModeCase> out;
   for (const Command& c : commands)
     for (int mode : {A, S, D, U}) {
@@ -466,8 +470,8 @@ TEST_F(Commands, TextLinesThatSkipThemselvesLeadToTheWrite) {
   driver.answer_box(fm::vbOK);  // nothing typed: update all the same?
   driver.answer_box(fm::vbOK);  // on to the next record
   driver.key(fm::VK_RETURN);
-  EXPECT_THAT(calls, ::testing::ElementsAre("HD_MongonA_Skip", "HD_MongonB_Skip", "Update",
-                                            "Next", "Check 001"));
+  EXPECT_THAT(calls, ::testing::ElementsAre("HD_MongonA_Skip", "HD_MongonB_Skip", "Update", "Next",
+                                            "Check 001"));
 }
 
 TEST_F(Commands, TheMultiLineStaffNumberEndsItsEntryOnceWhenFilled) {

@@ -38,16 +38,51 @@ using Change = std::array<std::u16string, 28>;
 
 // Item positions the tests name.
 enum Pos {
-  kOprname = 0, kSysday = 1, kSyokuban = 3, kSimei = 4, kButencA = 5, kIdoucB = 13,
-  kButencB = 15, kButennB = 16, kSikakucB = 17, kSyokucB = 19, kYakucB = 21, kSyokunou = 23,
-  kMongonA = 26, kMongonB = 27
+  kOprname = 0,
+  kSysday = 1,
+  kSyokuban = 3,
+  kSimei = 4,
+  kButencA = 5,
+  kIdoucB = 13,
+  kButencB = 15,
+  kButennB = 16,
+  kSikakucB = 17,
+  kSyokucB = 19,
+  kYakucB = 21,
+  kSyokunou = 23,
+  kMongonA = 26,
+  kMongonB = 27
 };
 
 inline Change MakeChange(std::u16string_view number, std::u16string_view name) {
-  return {u"佐藤", u"2026/04/01", u"2026/04/01", std::u16string(number), std::u16string(name),
-          u"001", u"本店", u"10", u"主事", u"10", u"総合", u"100", u"主任", u"01", u"昇格",
-          u"001", u"本店", u"20", u"参事", u"20", u"専門", u"300", u"課長", u"250000",
-          u"200000", u"150000", u"課長を命ずる", u"以上"};
+  return {u"佐藤",
+          u"2026/04/01",
+          u"2026/04/01",
+          std::u16string(number),
+          std::u16string(name),
+          u"001",
+          u"本店",
+          u"10",
+          u"主事",
+          u"10",
+          u"総合",
+          u"100",
+          u"主任",
+          u"01",
+          u"昇格",
+          u"001",
+          u"本店",
+          u"20",
+          u"参事",
+          u"20",
+          u"専門",
+          u"300",
+          u"課長",
+          u"250000",
+          u"200000",
+          u"150000",
+          u"課長を命ずる",
+          u"以上"};
 }
 
 class DervaltTest : public ::testing::Test {
@@ -217,7 +252,8 @@ class DervaltTest : public ::testing::Test {
         return v.is_null() ? ItemValue::null() : ItemValue(u"名" + qx::basic::CStr(v));
       });
     for (const char16_t* date : {u"HD_Sysday", u"HD_Idouday"})
-      h.on(date, I::InitVal, [](sc::ItemCall&) { return ItemValue(std::u16string(u"2026/12/14")); });
+      h.on(date, I::InitVal,
+           [](sc::ItemCall&) { return ItemValue(std::u16string(u"2026/12/14")); });
     for (const char16_t* line : {u"HD_MongonA", u"HD_MongonB"})
       h.on(line, I::Skip, [this, line](sc::ItemCall&) {
         calls.push_back(u8(line) + "_Skip");
@@ -237,16 +273,15 @@ class DervaltTest : public ::testing::Test {
                                       .headings = {},
                                       .code_start = 1,
                                       .code_bytes = 3};
-      qx::apps::PickListRules rules{
-          .write_count = [] { return 0; },
-          .lines =
-              [] {
-                qx::text::Lines lines;
-                lines.push_back(u"101   岡山  ");
-                lines.push_back(u"205   新宿  ");
-                return lines;
-              },
-          .valid = qx::apps::CursorOn(kButencB)};
+      qx::apps::PickListRules rules{.write_count = [] { return 0; },
+                                    .lines =
+                                        [] {
+                                          qx::text::Lines lines;
+                                          lines.push_back(u"101   岡山  ");
+                                          lines.push_back(u"205   新宿  ");
+                                          return lines;
+                                        },
+                                    .valid = qx::apps::CursorOn(kButencB)};
       branch_list = std::make_unique<qx::apps::PickList>(session, pp(), form(), layout, rules);
     }
     return *branch_list;

@@ -79,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{u"HD_SyokucB", u"4", "4 "}, FieldCase{u"HD_SyokunB", u"専門", "専門"},
         FieldCase{u"HD_YakucB", u"30", "30 "}, FieldCase{u"HD_YakunB", u"部長", "部長  "},
         FieldCase{u"HD_Syokunou", u"250000", " 250000"},
-        FieldCase{u"HD_Honnin", u"1234567", "1234567"},
-        FieldCase{u"HD_Yakufu", u"", "       "},
+        FieldCase{u"HD_Honnin", u"1234567", "1234567"}, FieldCase{u"HD_Yakufu", u"", "       "},
         FieldCase{u"HD_MongonA", u"営業部長を命ずる", "営業部長を命ずる                        "},
         FieldCase{u"HD_MongonB", u"", "                                        "}),
     [](const auto& info) { return u8(info.param.item).substr(3); });

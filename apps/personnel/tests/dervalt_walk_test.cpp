@@ -45,8 +45,10 @@ class DervaltWalk : public DervaltOnFiles, public ::testing::WithParamInterface<
     const size_t L = R::kLength;
     for (size_t at = 0; at + L <= bytes.size(); at += L) {
       const std::string rec = bytes.substr(at, L);
-      const std::string stored = u8(qx::text::Trim(qx::text::from_cp932(rec.substr(R::kSimei.offset, R::kSimei.width))));
-      const auto stored_pay = qx::apps::FieldNumber(std::string_view(rec).substr(R::kSyokunou.offset, R::kSyokunou.width));
+      const std::string stored =
+          u8(qx::text::Trim(qx::text::from_cp932(rec.substr(R::kSimei.offset, R::kSimei.width))));
+      const auto stored_pay = qx::apps::FieldNumber(
+          std::string_view(rec).substr(R::kSyokunou.offset, R::kSyokunou.width));
       if (rec[0] == '1' && stored == name && stored_pay && *stored_pay == qx::basic::CLng(pay))
         return std::set<std::int32_t>{static_cast<std::int32_t>(at / L + 1)};
     }
@@ -83,7 +85,8 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   std::vector<Change> changes;
   std::vector<bool> deleted;
   // A shift needs room: a few records before it and after.
-  const bool shifted = row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
+  const bool shifted =
+      row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
   const int count = 4 + static_cast<int>(gen() % 5) + (shifted ? 6 : 0);
   for (int i = 0; i < count; ++i) {
     changes.push_back(Numbered(i, 250000 + i));
@@ -114,7 +117,8 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   };
   if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
   // Where a shift comes, the clerk tries to add changes, before it and after.
-  const bool shifts = row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
+  const bool shifts =
+      row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
   int tries = 0;  // changes added to the shifted file
   if (shifts)
     clerk.push_back({"NewChange", [this, &walk, &tries] {
@@ -135,26 +139,30 @@ TEST_P(DervaltWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, DervaltWalk,
-                         ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole},
-                                           WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole},
-                                           WalkRow{"Whole8", 8, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole},
-                                           WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut5", 5, Tail::kCut}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, DervaltWalk,
+    ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole},
+                      WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole},
+                      WalkRow{"Whole8", 8, Tail::kWhole}, WalkRow{"Whole9", 9, Tail::kWhole},
+                      WalkRow{"Cut3", 3, Tail::kCut}, WalkRow{"Cut5", 5, Tail::kCut}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Shifts of every start, made before the start or by another program after its check.
 INSTANTIATE_TEST_SUITE_P(
     Shifts, DervaltWalk,
-    ::testing::Values(WalkRow{"OneByteBefore3", 3, Tail::kShiftedBeforeTheStart, ShiftStart::kOneByte},
-                      WalkRow{"SeveralBytesBefore5", 5, Tail::kShiftedBeforeTheStart, ShiftStart::kSeveralBytes},
-                      WalkRow{"DifferentPlacesBefore6", 6, Tail::kShiftedBeforeTheStart, ShiftStart::kDifferentPlaces},
-                      WalkRow{"DamagedLineEndsBefore7", 7, Tail::kShiftedBeforeTheStart,
-                              ShiftStart::kLineEndsDamagedBefore},
-                      WalkRow{"OneByteWhileOpen3", 3, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
-                      WalkRow{"SeveralBytesWhileOpen4", 4, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
-                      WalkRow{"DifferentPlacesWhileOpen6", 6, Tail::kShiftedWhileOpen, ShiftStart::kDifferentPlaces},
-                      WalkRow{"DamagedLineEndsWhileOpen7", 7, Tail::kShiftedWhileOpen,
-                              ShiftStart::kLineEndsDamagedBefore}),
+    ::testing::Values(
+        WalkRow{"OneByteBefore3", 3, Tail::kShiftedBeforeTheStart, ShiftStart::kOneByte},
+        WalkRow{"SeveralBytesBefore5", 5, Tail::kShiftedBeforeTheStart, ShiftStart::kSeveralBytes},
+        WalkRow{"DifferentPlacesBefore6", 6, Tail::kShiftedBeforeTheStart,
+                ShiftStart::kDifferentPlaces},
+        WalkRow{"DamagedLineEndsBefore7", 7, Tail::kShiftedBeforeTheStart,
+                ShiftStart::kLineEndsDamagedBefore},
+        WalkRow{"OneByteWhileOpen3", 3, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
+        WalkRow{"SeveralBytesWhileOpen4", 4, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
+        WalkRow{"DifferentPlacesWhileOpen6", 6, Tail::kShiftedWhileOpen,
+                ShiftStart::kDifferentPlaces},
+        WalkRow{"DamagedLineEndsWhileOpen7", 7, Tail::kShiftedWhileOpen,
+                ShiftStart::kLineEndsDamagedBefore}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another program changes the record the screen shows: the clerk's update does not write the
@@ -174,8 +182,12 @@ TEST_F(DervaltOnFiles, AnotherProgramsChangeToTheRecordShownIsNotWrittenOver) {
   driver.key(fm::VK_F12);
   driver.key('D', fm::CtrlMask);
   EXPECT_EQ(ChangeRecords(), (Lines{ChangeLine(changed), ChangeLine(second)}));
-  EXPECT_THAT(Prompts(), ::testing::Contains("異動情報がほかで変更されたため、更新できません。（行員番号 1234567）"));
-  EXPECT_THAT(Prompts(), ::testing::Contains("異動情報がほかで変更されたため、削除できません。（行員番号 1234567）"));
+  EXPECT_THAT(
+      Prompts(),
+      ::testing::Contains("異動情報がほかで変更されたため、更新できません。（行員番号 1234567）"));
+  EXPECT_THAT(
+      Prompts(),
+      ::testing::Contains("異動情報がほかで変更されたため、削除できません。（行員番号 1234567）"));
 }
 
 }  // namespace

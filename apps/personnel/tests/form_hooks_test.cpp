@@ -36,19 +36,19 @@ class FormHooks : public DervaltOnFiles {
   // looked up), without its dates.
   void Show(const Change& c) {
     const std::pair<const char16_t*, const std::string*> items[] = {
-        {u"HD_Oprname", &c.oprname},   {u"HD_Syokuban", &c.syokuban},
-        {u"HD_Simei", &c.simei},       {u"HD_ButencA", &c.butenc_a},
-        {u"HD_ButennA", &c.butenn_a},  {u"HD_SikakucA", &c.sikakuc_a},
+        {u"HD_Oprname", &c.oprname},    {u"HD_Syokuban", &c.syokuban},
+        {u"HD_Simei", &c.simei},        {u"HD_ButencA", &c.butenc_a},
+        {u"HD_ButennA", &c.butenn_a},   {u"HD_SikakucA", &c.sikakuc_a},
         {u"HD_SikakunA", &c.sikakun_a}, {u"HD_SyokucA", &c.syokuc_a},
-        {u"HD_SyokunA", &c.syokun_a},  {u"HD_YakucA", &c.yakuc_a},
-        {u"HD_YakunA", &c.yakun_a},    {u"HD_IdoucB", &c.idouc_b},
-        {u"HD_IdounB", &c.idoun_b},    {u"HD_ButencB", &c.butenc_b},
-        {u"HD_ButennB", &c.butenn_b},  {u"HD_SikakucB", &c.sikakuc_b},
+        {u"HD_SyokunA", &c.syokun_a},   {u"HD_YakucA", &c.yakuc_a},
+        {u"HD_YakunA", &c.yakun_a},     {u"HD_IdoucB", &c.idouc_b},
+        {u"HD_IdounB", &c.idoun_b},     {u"HD_ButencB", &c.butenc_b},
+        {u"HD_ButennB", &c.butenn_b},   {u"HD_SikakucB", &c.sikakuc_b},
         {u"HD_SikakunB", &c.sikakun_b}, {u"HD_SyokucB", &c.syokuc_b},
-        {u"HD_SyokunB", &c.syokun_b},  {u"HD_YakucB", &c.yakuc_b},
-        {u"HD_YakunB", &c.yakun_b},    {u"HD_Syokunou", &c.syokunou},
-        {u"HD_Honnin", &c.honnin},     {u"HD_Yakufu", &c.yakufu},
-        {u"HD_MongonA", &c.mongon_a},  {u"HD_MongonB", &c.mongon_b}};
+        {u"HD_SyokunB", &c.syokun_b},   {u"HD_YakucB", &c.yakuc_b},
+        {u"HD_YakunB", &c.yakun_b},     {u"HD_Syokunou", &c.syokunou},
+        {u"HD_Honnin", &c.honnin},      {u"HD_Yakufu", &c.yakufu},
+        {u"HD_MongonA", &c.mongon_a},   {u"HD_MongonB", &c.mongon_b}};
     for (const auto& [item, value] : items) sc::Set_(s(), item, u16(*value));
   }
   // Types a new ability pay over the shown one.
@@ -122,9 +122,9 @@ TEST_P(WithoutChanges, StartAndBrowsingSayThereIsNoData) {
   for (int i = 0; i < 4; ++i) driver.answer_box(fm::vbOK);
   driver.key(fm::VK_F5);
   driver.key(fm::VK_F8);
-  EXPECT_EQ(Prompts(), (Lines{"データが存在しません。", "先頭のレコードに移ります。",
-                              "データが存在しません。", "最終のレコードに移ります。",
-                              "データが存在しません。"}));
+  EXPECT_EQ(Prompts(),
+            (Lines{"データが存在しません。", "先頭のレコードに移ります。", "データが存在しません。",
+                   "最終のレコードに移ります。", "データが存在しません。"}));
   EXPECT_TRUE(dervalt->changes.reports().empty());
   EXPECT_EQ(std::filesystem::file_size(folder / "Dervalt.Fil"), 0u);
 }
@@ -144,7 +144,8 @@ TEST_F(FormHooks, AnUpdateRewritesTheRecordKeepingItsDatesAndNamesTheWholeStaffN
   updated.syokunou = "260000";
   EXPECT_EQ(ChangeRecords(), (Lines{ChangeLine(updated), ChangeLine(kSecond)}));
   // Then on to the next record.
-  EXPECT_EQ(Prompts(), (Lines{"伝票を更新しました。（伝票番号 0012345）", "次のレコードに移ります。"}));
+  EXPECT_EQ(Prompts(),
+            (Lines{"伝票を更新しました。（伝票番号 0012345）", "次のレコードに移ります。"}));
   EXPECT_EQ(text(u"HD_Syokuban"), "1234567");
 }
 
@@ -183,8 +184,9 @@ TEST_F(FormHooks, AnAppendWritesTodayAsBothDatesAndNamesTheWholeStaffNumber) {
 // The disk dies at each call of an append in turn (the call fails and nothing after it reaches
 // the disk), whatever it kept of what came before: what the screen said is what the next start
 // finds.
-class DiskDyingUnderAnAppend : public FormHooks,
-                               public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {};
+class DiskDyingUnderAnAppend
+    : public FormHooks,
+      public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {};
 
 TEST_P(DiskDyingUnderAnAppend, WhatTheScreenSaidIsWhatTheNextStartFinds) {
   namespace t = qx::apps::test;
@@ -206,7 +208,8 @@ TEST_P(DiskDyingUnderAnAppend, WhatTheScreenSaidIsWhatTheNextStartFinds) {
     driver.key(fm::VK_F12);
     const bool died = disk->died();
     w.said = t::BoxesAbout(Prompts(), asked, "Dervalt.Fil");
-    w.announced = !t::BoxesAbout(Prompts(), asked, "伝票を発行しました。（伝票番号 0012345）").empty();
+    w.announced =
+        !t::BoxesAbout(Prompts(), asked, "伝票を発行しました。（伝票番号 0012345）").empty();
     dervalt.reset();
     disk->Restart(GetParam());
     disk.reset();
@@ -216,7 +219,8 @@ TEST_P(DiskDyingUnderAnAppend, WhatTheScreenSaidIsWhatTheNextStartFinds) {
     w.there = ChangeRecords().size() == 2;
     dervalt.reset();
     EXPECT_FALSE(std::filesystem::exists(folder / ".Dervalt.Fil.undo"));
-    unsure += t::SaidIsFound(w, changes, before, "Dervalt.Fil への書き込み（行員番号 0012345）はファイルに入りましたが",
+    unsure += t::SaidIsFound(w, changes, before,
+                             "Dervalt.Fil への書き込み（行員番号 0012345）はファイルに入りましたが",
                              "取り消したレコード: 1 件（行員番号 0012345）");
     if (!died) break;  // every call has had its turn
   }
@@ -226,7 +230,9 @@ TEST_P(DiskDyingUnderAnAppend, WhatTheScreenSaidIsWhatTheNextStartFinds) {
 INSTANTIATE_TEST_SUITE_P(FormHooks, DiskDyingUnderAnAppend,
                          ::testing::Values(qx::apps::test::DyingDisk::Kept::Reached,
                                            qx::apps::test::DyingDisk::Kept::Flushed),
-                         [](const auto& info) { return std::string(qx::apps::test::KeptName(info.param)); });
+                         [](const auto& info) {
+                           return std::string(qx::apps::test::KeptName(info.param));
+                         });
 
 // A write that fails (here: the file went away under the open program) is reported by the file,
 // shows no result box and keeps the entry on the screen to be written again.
@@ -305,19 +311,19 @@ TEST_P(Relation, AnswersByTheRangesOfTheQualification) {
   EXPECT_EQ(sc::HookInt(dervalt->hooks.relation.at(u"Dervalt")(call)), c.answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FormHooks, Relation,
-    ::testing::Values(RelationCase{"Q19G10P100", u"19", u"10", u"100", 0},
-                      RelationCase{"Q20G19", u"20", u"19", u"300", 900},
-                      RelationCase{"Q45G45P650", u"45", u"45", u"650", 0},
-                      RelationCase{"Q29G29P399", u"29", u"29", u"399", 0},
-                      RelationCase{"Q30G30P400", u"30", u"30", u"400", 0},
-                      RelationCase{"Q10PostOutOfRange", u"10", u"10", u"200", 900},
-                      RelationCase{"Q45P550", u"45", u"45", u"550", 900},
-                      RelationCase{"NullQualification", u"", u"99", u"999", 0},
-                      RelationCase{"NullGrade", u"20", u"", u"999", 0},
-                      RelationCase{"NullPost", u"20", u"99", u"", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FormHooks, Relation,
+                         ::testing::Values(RelationCase{"Q19G10P100", u"19", u"10", u"100", 0},
+                                           RelationCase{"Q20G19", u"20", u"19", u"300", 900},
+                                           RelationCase{"Q45G45P650", u"45", u"45", u"650", 0},
+                                           RelationCase{"Q29G29P399", u"29", u"29", u"399", 0},
+                                           RelationCase{"Q30G30P400", u"30", u"30", u"400", 0},
+                                           RelationCase{"Q10PostOutOfRange", u"10", u"10", u"200",
+                                                        900},
+                                           RelationCase{"Q45P550", u"45", u"45", u"550", 900},
+                                           RelationCase{"NullQualification", u"", u"99", u"999", 0},
+                                           RelationCase{"NullGrade", u"20", u"", u"999", 0},
+                                           RelationCase{"NullPost", u"20", u"99", u"", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormHooks, AGradeOutsideTheQualificationsRangeIsRefusedWithItsMessage) {
   WriteChanges({kFirst});  // after the change: qualification 20, grade 20, post 300
@@ -354,20 +360,26 @@ TEST_P(Message, BeepsAndShowsTheCodesTextInABox) {
 
 INSTANTIATE_TEST_SUITE_P(
     FormHooks, Message,
-    ::testing::Values(
-        MessageCase{"Incomplete", 1, "インプットの必要な欄が残っています。"},
-        MessageCase{"Branch", 110, "部店コードが正しくありません。"},
-        MessageCase{"Qualification", 120, "資格コードが正しくありません。"},
-        MessageCase{"Grade", 130, "職級職種コードが正しくありません。"},
-        MessageCase{"Post", 140, "役職コードが正しくありません。"},
-        MessageCase{"AbilityPayLow", 210, "職能給が正しくありません。 \\100,000 以上にしてください。"},
-        MessageCase{"AbilityPayHigh", 211, "職能給が正しくありません。 \\300,000 以下にしてください。"},
-        MessageCase{"PersonalPayLow", 220, "本人給が正しくありません。 \\100,000 以上にしてください。"},
-        MessageCase{"PersonalPayHigh", 221, "本人給が正しくありません。 \\300,000 以下にしてください。"},
-        MessageCase{"AllowanceLow", 230, "役職手当が正しくありません。 \\100,000 以上にしてください。"},
-        MessageCase{"AllowanceHigh", 231, "役職手当が正しくありません。 \\300,000 以下にしてください。"},
-        MessageCase{"Relation", 900, "資格、職級職種、役職の関係が正しくありません。"},
-        MessageCase{"Unknown", 999, "登録されていないメッセージ 999です。"}),
+    ::testing::Values(MessageCase{"Incomplete", 1, "インプットの必要な欄が残っています。"},
+                      MessageCase{"Branch", 110, "部店コードが正しくありません。"},
+                      MessageCase{"Qualification", 120, "資格コードが正しくありません。"},
+                      MessageCase{"Grade", 130, "職級職種コードが正しくありません。"},
+                      MessageCase{"Post", 140, "役職コードが正しくありません。"},
+                      MessageCase{"AbilityPayLow", 210,
+                                  "職能給が正しくありません。 \\100,000 以上にしてください。"},
+                      MessageCase{"AbilityPayHigh", 211,
+                                  "職能給が正しくありません。 \\300,000 以下にしてください。"},
+                      MessageCase{"PersonalPayLow", 220,
+                                  "本人給が正しくありません。 \\100,000 以上にしてください。"},
+                      MessageCase{"PersonalPayHigh", 221,
+                                  "本人給が正しくありません。 \\300,000 以下にしてください。"},
+                      MessageCase{"AllowanceLow", 230,
+                                  "役職手当が正しくありません。 \\100,000 以上にしてください。"},
+                      MessageCase{"AllowanceHigh", 231,
+                                  "役職手当が正しくありません。 \\300,000 以下にしてください。"},
+                      MessageCase{"Relation", 900,
+                                  "資格、職級職種、役職の関係が正しくありません。"},
+                      MessageCase{"Unknown", 999, "登録されていないメッセージ 999です。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- help and the end ---------------------------------------------------------------------------
@@ -394,7 +406,8 @@ TEST_F(FormHooks, ASecondCopyInTheFolderEndsBeforeItOpensAFile) {
   EXPECT_TRUE(driver.ended());
   EXPECT_FALSE(second.changes.is_open());
   ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_NE(Prompts()[0].find("ほかのコピーがこのフォルダでロックファイル " + (folder / ".dervalt.lock").string()),
+  EXPECT_NE(Prompts()[0].find("ほかのコピーがこのフォルダでロックファイル " +
+                              (folder / ".dervalt.lock").string()),
             std::string::npos)
       << Prompts()[0];
 }
@@ -410,7 +423,9 @@ TEST_F(FormHooks, AShiftedFileIsOneBoxAtTheStartAndRefusesAppendModeBeforeAChang
   driver.answer_box(fm::vbOK);  // the shift
   Start();
   ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_NE(Prompts()[0].find("Dervalt.Fil は 2 番目のレコードから位置がずれています"), std::string::npos) << Prompts()[0];
+  EXPECT_NE(Prompts()[0].find("Dervalt.Fil は 2 番目のレコードから位置がずれています"),
+            std::string::npos)
+      << Prompts()[0];
   EXPECT_NE(Prompts()[0].find("新しいレコードは追加できません"), std::string::npos) << Prompts()[0];
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(text(u"HD_Syokuban"), "0012345");
@@ -418,7 +433,9 @@ TEST_F(FormHooks, AShiftedFileIsOneBoxAtTheStartAndRefusesAppendModeBeforeAChang
   driver.answer_box(fm::vbOK);  // the refusal
   driver.key('A', fm::CtrlMask);
   ASSERT_EQ(Prompts().size(), 2u);
-  EXPECT_NE(Prompts()[1].find("Dervalt.Fil はレコードの位置がずれているため、レコードを追加できません"), std::string::npos)
+  EXPECT_NE(
+      Prompts()[1].find("Dervalt.Fil はレコードの位置がずれているため、レコードを追加できません"),
+      std::string::npos)
       << Prompts()[1];
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(text(u"HD_Syokuban"), "0012345");

@@ -21,10 +21,10 @@ constexpr fm::Color kChanged = 0xFFFF00;
 class ItemRules : public DervaltOnFiles {
  protected:
   ItemRules() {
-    WriteRaw(folder / "Buten.Fil", {"1001本店  ", "1002大津  ", "1101岡山  ", "1200徳島  ",
-                                    "0205新宿  ", "1300      "});
-    WriteRaw(folder / "Sikaku.Fil", {"105見習    ", "110主事    ", "120参事    ", "125主査    ",
-                                     "130副参事  "});
+    WriteRaw(folder / "Buten.Fil",
+             {"1001本店  ", "1002大津  ", "1101岡山  ", "1200徳島  ", "0205新宿  ", "1300      "});
+    WriteRaw(folder / "Sikaku.Fil",
+             {"105見習    ", "110主事    ", "120参事    ", "125主査    ", "130副参事  "});
     WriteRaw(folder / "Syoku.Fil", {"110総合", "120専門", "125技能", "130管理"});
     WriteRaw(folder / "Yaku.Fil", {"1100主任  ", "1300課長  ", "1350係長  ", "1400部長  "});
   }
@@ -58,8 +58,7 @@ class ItemRules : public DervaltOnFiles {
       driver.key(fm::VK_DELETE);
     else
       driver.type(typed);
-    if (driver.focus() == &box(name) && driver.boxes().size() == boxes)
-      driver.key(fm::VK_RETURN);
+    if (driver.focus() == &box(name) && driver.boxes().size() == boxes) driver.key(fm::VK_RETURN);
   }
   // Enter on the box as it is.
   void EnterAsIs(std::u16string_view name) {
@@ -83,14 +82,14 @@ struct GroupCase {
 void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.group; }
 
 const GroupCase kGroupCases[] = {
-    {"Branch", u"HD_ButencA", u"HD_ButennA", u"HD_ButencB", u"HD_ButennB", u"002", "大津",
-     u"200", "徳島", 110, "部店コードが正しくありません。"},
-    {"Qualification", u"HD_SikakucA", u"HD_SikakunA", u"HD_SikakucB", u"HD_SikakunB", u"20",
-     "参事", u"25", "主査", 120, "資格コードが正しくありません。"},
+    {"Branch", u"HD_ButencA", u"HD_ButennA", u"HD_ButencB", u"HD_ButennB", u"002", "大津", u"200",
+     "徳島", 110, "部店コードが正しくありません。"},
+    {"Qualification", u"HD_SikakucA", u"HD_SikakunA", u"HD_SikakucB", u"HD_SikakunB", u"20", "参事",
+     u"25", "主査", 120, "資格コードが正しくありません。"},
     {"Grade", u"HD_SyokucA", u"HD_SyokunA", u"HD_SyokucB", u"HD_SyokunB", u"20", "専門", u"25",
      "技能", 130, "職級職種コードが正しくありません。"},
-    {"Post", u"HD_YakucA", u"HD_YakunA", u"HD_YakucB", u"HD_YakunB", u"300", "課長", u"350",
-     "係長", 140, "役職コードが正しくありません。"},
+    {"Post", u"HD_YakucA", u"HD_YakunA", u"HD_YakucB", u"HD_YakunB", u"300", "課長", u"350", "係長",
+     140, "役職コードが正しくありません。"},
 };
 
 class CodeGroupRules : public ItemRules, public ::testing::WithParamInterface<GroupCase> {};
@@ -220,11 +219,9 @@ TEST_P(PayRules, AnAmountLiesFromOneHundredToThreeHundredThousand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Amounts, PayRules,
-    ::testing::Values(PayCase{u"HD_Syokunou", u"99999", 210},
-                      PayCase{u"HD_Syokunou", u"100000", 0},
+    ::testing::Values(PayCase{u"HD_Syokunou", u"99999", 210}, PayCase{u"HD_Syokunou", u"100000", 0},
                       PayCase{u"HD_Syokunou", u"300000", 0},
-                      PayCase{u"HD_Syokunou", u"300001", 211},
-                      PayCase{u"HD_Syokunou", u"", 0},
+                      PayCase{u"HD_Syokunou", u"300001", 211}, PayCase{u"HD_Syokunou", u"", 0},
                       PayCase{u"HD_Honnin", u"99999", 220}, PayCase{u"HD_Honnin", u"300001", 221},
                       PayCase{u"HD_Yakufu", u"99999", 230}, PayCase{u"HD_Yakufu", u"300001", 231}),
     [](const auto& info) {

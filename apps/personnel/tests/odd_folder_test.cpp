@@ -29,7 +29,8 @@ class InFolder {
   fs::path old_;
 };
 
-class OddDataFolder : public DervaltOnFiles, public ::testing::WithParamInterface<qx::testing::OddName> {
+class OddDataFolder : public DervaltOnFiles,
+                      public ::testing::WithParamInterface<qx::testing::OddName> {
  protected:
   // The code files and one change record in `dir`.
   void LayOut(const fs::path& dir, const Change& change) {
@@ -56,7 +57,8 @@ TEST_P(OddDataFolder, ShowsAndWritesTheNamedFoldersRecordsAndNeverItsTwins) {
     qx::testing::GiveArguments(session.app(), {n.bytes});
     dervalt = std::make_unique<Dervalt>(session, qx::apps::UseProgramFolderArgument(session.app()));
   }
-  EXPECT_EQ(u8(qx::text::escaped(session.app().Path)), u8(qx::text::from_utf8(folder.native())) + "/" + u8(n.shown));
+  EXPECT_EQ(u8(qx::text::escaped(session.app().Path)),
+            u8(qx::text::from_utf8(folder.native())) + "/" + u8(n.shown));
   driver.run([&] { dervalt->Show(); });
   driver.tick(5);
   EXPECT_TRUE(Prompts().empty());

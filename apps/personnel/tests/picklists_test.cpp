@@ -57,11 +57,12 @@ class ListTest : public DervaltOnFiles {
   // The screen's cursor is where the test put it while the list is open: the entry window's
   // focus steps, which would move it, are not the lists' concern.
   void ShowList(PickList& list, std::function<void(qx::testing::Driver&)> script) {
-    ShowModal(list.form(), [&] { list.ShowModal(); },
-              [this, script = std::move(script)](qx::testing::Driver& d) {
-                pp().CurCtl = cursor_;
-                script(d);
-              });
+    ShowModal(
+        list.form(), [&] { list.ShowModal(); },
+        [this, script = std::move(script)](qx::testing::Driver& d) {
+          pp().CurCtl = cursor_;
+          script(d);
+        });
   }
   int cursor_ = 0;
   std::string Result() {
@@ -83,14 +84,42 @@ struct ListCase {
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 const ListCase kLists[] = {
-    {"Branches", kBranch, {"1101岡山  ", "0205新宿  ", "1001本店  ", "1002大津  "}, 15,
-     "部店一覧", 2664, {"001   本店  ", "002   大津  ", "101   岡山  "}, "001", "002"},
-    {"Qualifications", kQualification, {"120参事    ", "110主事    ", "005見習    "}, 17,
-     "資格一覧", 1944, {"10  主事    ", "20  参事    "}, "10", "20"},
-    {"Grades", kGrade, {"145役員", "110総合", "019一般", "120専門"}, 19, "職級職種一覧", 1944,
-     {"10    総合", "20    専門", "45    役員"}, "10", "20"},
-    {"Posts", kPost, {"1650役員  ", "1100主任  ", "0300課長  ", "1400部長  "}, 21, "役職一覧",
-     2184, {"100   主任  ", "400   部長  ", "650   役員  "}, "100", "400"},
+    {"Branches",
+     kBranch,
+     {"1101岡山  ", "0205新宿  ", "1001本店  ", "1002大津  "},
+     15,
+     "部店一覧",
+     2664,
+     {"001   本店  ", "002   大津  ", "101   岡山  "},
+     "001",
+     "002"},
+    {"Qualifications",
+     kQualification,
+     {"120参事    ", "110主事    ", "005見習    "},
+     17,
+     "資格一覧",
+     1944,
+     {"10  主事    ", "20  参事    "},
+     "10",
+     "20"},
+    {"Grades",
+     kGrade,
+     {"145役員", "110総合", "019一般", "120専門"},
+     19,
+     "職級職種一覧",
+     1944,
+     {"10    総合", "20    専門", "45    役員"},
+     "10",
+     "20"},
+    {"Posts",
+     kPost,
+     {"1650役員  ", "1100主任  ", "0300課長  ", "1400部長  "},
+     21,
+     "役職一覧",
+     2184,
+     {"100   主任  ", "400   部長  ", "650   役員  "},
+     "100",
+     "400"},
 };
 
 class EachCodeList : public ListTest, public ::testing::WithParamInterface<ListCase> {};
@@ -136,9 +165,7 @@ TEST_F(ListTest, AChoiceWhileTheCursorIsOnAnotherItemOnlyBeeps) {
 TEST_F(ListTest, TheBranchMapHandsBackItsOwnCodeEvenOneTheBranchFileLacks) {
   StartOn(15);
   PickList& list = dervalt->CodeList(kBranch);
-  ShowList(list, [&](qx::testing::Driver& d) {
-    d.click(list.form().get<fm::Label>(u"Label11"));
-  });
+  ShowList(list, [&](qx::testing::Driver& d) { d.click(list.form().get<fm::Label>(u"Label11")); });
   EXPECT_EQ(u8(list.form().get<fm::Label>(u"Label11").Caption()), "高知");
   EXPECT_EQ(Result(), "201");
   int lines = 0;

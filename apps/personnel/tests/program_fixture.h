@@ -56,35 +56,40 @@ inline std::string ChangeLine(const Change& c, bool deleted = false) {
   };
   return std::string(deleted ? "0" : "1") + left(c.oprname, 16) + left(c.sysday, 10) +
          left(c.idouday, 10) + left(c.syokuban, 7) + left(c.simei, 16) + left(c.butenc_a, 3) +
-         left(c.butenn_a, 6) + left(c.sikakuc_a, 2) + left(c.sikakun_a, 8) +
-         left(c.syokuc_a, 2) + left(c.syokun_a, 4) + left(c.yakuc_a, 3) + left(c.yakun_a, 6) +
-         left(c.idouc_b, 2) + left(c.idoun_b, 4) + left(c.butenc_b, 3) + left(c.butenn_b, 6) +
-         left(c.sikakuc_b, 2) + left(c.sikakun_b, 8) + left(c.syokuc_b, 2) +
-         left(c.syokun_b, 4) + left(c.yakuc_b, 3) + left(c.yakun_b, 6) + right(c.syokunou, 7) +
-         right(c.honnin, 7) + right(c.yakufu, 7) + left(c.mongon_a, 40) + left(c.mongon_b, 40);
+         left(c.butenn_a, 6) + left(c.sikakuc_a, 2) + left(c.sikakun_a, 8) + left(c.syokuc_a, 2) +
+         left(c.syokun_a, 4) + left(c.yakuc_a, 3) + left(c.yakun_a, 6) + left(c.idouc_b, 2) +
+         left(c.idoun_b, 4) + left(c.butenc_b, 3) + left(c.butenn_b, 6) + left(c.sikakuc_b, 2) +
+         left(c.sikakun_b, 8) + left(c.syokuc_b, 2) + left(c.syokun_b, 4) + left(c.yakuc_b, 3) +
+         left(c.yakun_b, 6) + right(c.syokunou, 7) + right(c.honnin, 7) + right(c.yakufu, 7) +
+         left(c.mongon_a, 40) + left(c.mongon_b, 40);
 }
 
 // Two changes that fit the code files below: a promotion within 本店 and a move to 岡山.
-inline const Change kPromotion{"佐藤", "2026/04/01", "2026/04/01", "0012345", "山田　太郎",
-                               "001", "本店", "10", "主事", "10", "総合", "100", "主任",
-                               "01", "昇格", "001", "本店", "20", "参事", "20", "専門",
-                               "300", "課長", "250000", "200000", "150000",
-                               "課長を命ずる", "以上"};
-inline const Change kTransfer{"佐藤", "2026/10/01", "2026/10/01", "1234567", "鈴木　花子",
-                              "002", "大津", "20", "参事", "20", "専門", "300", "課長",
-                              "02", "転勤", "101", "岡山", "20", "参事", "20", "専門",
-                              "300", "課長", "220000", "180000", "120000",
-                              "岡山支店勤務を命ずる", "以上"};
+inline const Change kPromotion{
+    "佐藤", "2026/04/01", "2026/04/01", "0012345", "山田　太郎", "001",          "本店",
+    "10",   "主事",       "10",         "総合",    "100",        "主任",         "01",
+    "昇格", "001",        "本店",       "20",      "参事",       "20",           "専門",
+    "300",  "課長",       "250000",     "200000",  "150000",     "課長を命ずる", "以上"};
+inline const Change kTransfer{"佐藤",    "2026/10/01", "2026/10/01",
+                              "1234567", "鈴木　花子", "002",
+                              "大津",    "20",         "参事",
+                              "20",      "専門",       "300",
+                              "課長",    "02",         "転勤",
+                              "101",     "岡山",       "20",
+                              "参事",    "20",         "専門",
+                              "300",     "課長",       "220000",
+                              "180000",  "120000",     "岡山支店勤務を命ずる",
+                              "以上"};
 
 class DervaltOnFiles : public ::testing::Test {
  protected:
   explicit DervaltOnFiles(std::string_view temp_name = "dervalt-files") : temp(temp_name) {
     rt::QX_SetMessageModule({});
     qx::basic::SetClockForTest(*qx::basic::make_date(2026, 12, 14, 10, 0, 0));
-    WriteRaw(folder / "Buten.Fil", {"1001本店  ", "1002大津  ", "1101岡山  ", "1200徳島  ",
-                                    "0205新宿  "});
-    WriteRaw(folder / "Sikaku.Fil", {"105見習    ", "110主事    ", "120参事    ", "130副参事  ",
-                                     "145理事    "});
+    WriteRaw(folder / "Buten.Fil",
+             {"1001本店  ", "1002大津  ", "1101岡山  ", "1200徳島  ", "0205新宿  "});
+    WriteRaw(folder / "Sikaku.Fil",
+             {"105見習    ", "110主事    ", "120参事    ", "130副参事  ", "145理事    "});
     WriteRaw(folder / "Syoku.Fil", {"110総合", "119一般", "120専門", "130管理", "145役員"});
     WriteRaw(folder / "Yaku.Fil", {"1100主任  ", "1300課長  ", "1400部長  ", "1650役員  "});
   }

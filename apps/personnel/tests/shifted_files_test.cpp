@@ -27,7 +27,8 @@ class ShiftedFiles : public DervaltOnFiles {
   // Six branches, a byte lost inside the name of the third: the 4th to 6th are read across the
   // shift (a record read there starts one byte late).
   void ShiftBranches() {
-    WriteRaw(folder / "Buten.Fil", {"1001本店  ", "1002大津  ", "1003京都  ", "1004大阪  ", "1005神戸  ", "1006名古屋"});
+    WriteRaw(folder / "Buten.Fil",
+             {"1001本店  ", "1002大津  ", "1003京都  ", "1004大阪  ", "1005神戸  ", "1006名古屋"});
     std::string bytes = qx::testing::ReadBytes(folder / "Buten.Fil");
     bytes.erase(2 * BranchRecord::kLength + 6, 1);
     qx::testing::WriteBytes(folder / "Buten.Fil", bytes);
@@ -111,7 +112,8 @@ TEST_F(ShiftedFiles, AShiftReachedByNextIsOneBoxAndNoRecordReadAcrossItIsShown) 
     driver.key(key);
     EXPECT_EQ(text(u"HD_Syokuban"), "0000011") << key;
   }
-  for (const std::string& p : Prompts()) EXPECT_THAT(p, ::testing::Not(HasSubstr("コードが正しくありません")));
+  for (const std::string& p : Prompts())
+    EXPECT_THAT(p, ::testing::Not(HasSubstr("コードが正しくありません")));
   EXPECT_EQ(qx::testing::ReadBytes(folder / "Dervalt.Fil"), bytes);
 }
 

@@ -73,15 +73,20 @@ constexpr const char* kGone = "異動情報が見つかりません。（行員�
 INSTANTIATE_TEST_SUITE_P(
     Paths, DeclinedDelete,
     ::testing::Values(Row{"Execute", [](S& t) { t.Press(fm::VK_F12, {OK}); }, "0012345", kGone},
-                      Row{"DeleteAgain", [](S& t) { t.Press('D', {OK, OK}, fm::CtrlMask); },
+                      Row{"DeleteAgain",
+                          [](S& t) {
+                            t.Press('D', {OK, OK}, fm::CtrlMask);
+                          },
                           "0012345", kGone},
                       Row{"Next", [](S& t) { t.Press(fm::VK_F7, {OK}); }, "1234567", ""},
-                      Row{"Previous", [](S& t) { t.Press(fm::VK_F6, {OK, OK}); }, "1234567",
-                          ""},
+                      Row{"Previous",
+                          [](S& t) {
+                            t.Press(fm::VK_F6, {OK, OK});
+                          },
+                          "1234567", ""},
                       Row{"First", [](S& t) { t.Press(fm::VK_F5, {OK}); }, "1234567", ""},
                       Row{"Last", [](S& t) { t.Press(fm::VK_F8, {OK}); }, "1234567", ""},
-                      Row{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "1234567",
-                          ""},
+                      Row{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "1234567", ""},
                       Row{"StartScreenDeclinedThenExecute",
                           [](S& t) {
                             t.Press(fm::VK_F11, {NO});
@@ -89,15 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
                           },
                           "0012345", kGone},
                       Row{"AppendMode", [](S& t) { t.Press('A', {OK}, fm::CtrlMask); }, "", ""},
-                      Row{"DisplayMode", [](S& t) { t.Press('J', {OK}, fm::CtrlMask); },
-                          "1234567", ""},
+                      Row{"DisplayMode", [](S& t) { t.Press('J', {OK}, fm::CtrlMask); }, "1234567",
+                          ""},
                       Row{"DisplayModeDeclinedThenDelete",
                           [](S& t) {
                             t.Press('J', {NO}, fm::CtrlMask);
                             t.Press('D', {OK, OK}, fm::CtrlMask);
                           },
                           "0012345", kGone},
-                      Row{"Select", [](S& t) { t.Press('S', {OK, OK}, fm::CtrlMask); },
+                      Row{"Select",
+                          [](S& t) {
+                            t.Press('S', {OK, OK}, fm::CtrlMask);
+                          },
                           "1234567", ""},
                       Row{"SelectDeclinedThenExecute",
                           [](S& t) {
@@ -142,14 +150,26 @@ TEST_P(DeclinedSelect, LeavesTheNextStepOnTheRecordShown) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, DeclinedSelect,
     ::testing::Values(
-        SelectRow{"Execute", [](S& t) { t.Press(fm::VK_F12, {OK, NO}); }, "updated", "1234567"},
-        SelectRow{"Delete", [](S& t) { t.Press('D', {OK, OK, NO}, fm::CtrlMask); }, "deleted",
-                  "1234567"},
-        SelectRow{"Next", [](S& t) { t.Press(fm::VK_F7, {OK, OK}); }, "kept", "1234567"},
+        SelectRow{"Execute",
+                  [](S& t) {
+                    t.Press(fm::VK_F12, {OK, NO});
+                  },
+                  "updated", "1234567"},
+        SelectRow{"Delete",
+                  [](S& t) {
+                    t.Press('D', {OK, OK, NO}, fm::CtrlMask);
+                  },
+                  "deleted", "1234567"},
+        SelectRow{"Next",
+                  [](S& t) {
+                    t.Press(fm::VK_F7, {OK, OK});
+                  },
+                  "kept", "1234567"},
         SelectRow{"Previous", [](S& t) { t.Press(fm::VK_F6, {OK}); }, "kept", "0012345"},
         SelectRow{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, "kept", "1234567"},
         // The change of mode shows the record shown, not the first the declined step moved to.
-        SelectRow{"DisplayMode", [](S& t) { t.Press('J', {OK}, fm::CtrlMask); }, "kept", "1234567"}),
+        SelectRow{"DisplayMode", [](S& t) { t.Press('J', {OK}, fm::CtrlMask); }, "kept",
+                  "1234567"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,7 +19,6 @@ using qx::text::to_utf8;
 
 using ItemStatementsTest = qx::apps::test::ItemStatementsFixture<ItemStatements>;
 
-
 TEST_F(ItemStatementsTest, TwentyEightLinesOfThirteenColumnsNameTheBoxesInPositionOrder) {
   qx::apps::test::ExpectStatementsNameTheBoxes(ItemStatements(), kHeadControls,
                                                qx::apps::test::NameCase::Exact);
@@ -46,14 +45,14 @@ int Digits(const char* d) {
 TEST_F(ItemStatementsTest, GiveTheItemsTheirColumns) {
   using namespace qx::runtime;
   const Parsed kItems[] = {
-      {0, "3001", kName, 16, 0, 0, 0, 'N', u""},                  // operator
-      {1, "1001", kDate, 10, 0, 0, 1, '0', u"YYYY-MM-DD"},        // system date
-      {3, "3201", kCode, 7, 1, 0, 0, 'C', u""},                   // staff number
-      {6, "1001", kName, 6, 0, 0, 0, 'N', u""},                   // a looked-up name
-      {14, "3001", kName, 4, 0, 0, 0, 'N', u""},                  // the typed kind-of-change name
-      {15, "3003", kCode, 3, 1, 0, 0, 'C', u""},                  // an after-change code
-      {23, "3003", kNumb, 10, 0, 1, 0, '0', u"\\\\#,###,##0"},    // an amount
-      {27, "3003", kName, 40, 0, 0, 0, 'N', u""},                 // appointment text
+      {0, "3001", kName, 16, 0, 0, 0, 'N', u""},                // operator
+      {1, "1001", kDate, 10, 0, 0, 1, '0', u"YYYY-MM-DD"},      // system date
+      {3, "3201", kCode, 7, 1, 0, 0, 'C', u""},                 // staff number
+      {6, "1001", kName, 6, 0, 0, 0, 'N', u""},                 // a looked-up name
+      {14, "3001", kName, 4, 0, 0, 0, 'N', u""},                // the typed kind-of-change name
+      {15, "3003", kCode, 3, 1, 0, 0, 'C', u""},                // an after-change code
+      {23, "3003", kNumb, 10, 0, 1, 0, '0', u"\\\\#,###,##0"},  // an amount
+      {27, "3003", kName, 40, 0, 0, 0, 'N', u""},               // appointment text
   };
   ParseAll();
   ASSERT_EQ(items.size(), 28u);

@@ -43,7 +43,6 @@ namespace {
 namespace fm = qx::forms;
 using qx::video_rental::Kobix;
 
-
 const std::filesystem::path& Folder() {
   static const qx::video_rental::bench::SampleFolder folder("bench-kobix-");
   return folder.path;
@@ -55,7 +54,8 @@ const std::filesystem::path& Folder() {
 class SlipFolder {
  public:
   explicit SlipFolder(long count, bool unbalanced = false) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "bench-kobix-slips-XXXXXX").string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "bench-kobix-slips-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     path = tmpl;
     qx::video_rental::WriteSampleData(path);
@@ -76,7 +76,9 @@ class SlipFolder {
     }
   }
   ~SlipFolder() { std::filesystem::remove_all(path); }
-  std::string slips() const { return (path / qx::text::to_utf8(qx::video_rental::RentalSlipRecord::kFile)).string(); }
+  std::string slips() const {
+    return (path / qx::text::to_utf8(qx::video_rental::RentalSlipRecord::kFile)).string();
+  }
   std::filesystem::path path;
 };
 
@@ -122,12 +124,18 @@ void BM_KobixStartUnbalancedBesideBalanced(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   if (state.iterations() == 0) return;
-  state.counters["balanced_ms"] =
-      std::chrono::duration<double, std::milli>(peer).count() / static_cast<double>(state.iterations());
-  state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(peer).count();
+  state.counters["balanced_ms"] = std::chrono::duration<double, std::milli>(peer).count() /
+                                  static_cast<double>(state.iterations());
+  state.counters["ratio"] =
+      std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(peer).count();
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_KobixStartUnbalancedBesideBalanced)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KobixStartUnbalancedBesideBalanced)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef QX_KOBIX_WINDOW
 // The start in the real window as the clerk waits for it: from the program made until its window
@@ -147,8 +155,9 @@ bool StartInWindow(const std::filesystem::path& folder) {
   while (!drawn && !s.ended() && since.elapsed() < 60000) {
     if (s.pump_one()) continue;
     if (QWidget* w = fe.window(kobix->form); w && !paints) paints.emplace(w);
-    const bool ready = kobix->screen->pp.Ready &&
-                       !qx::text::Trim(kobix->form.get<fm::TextBox>(u"HD_ビデオ貸出コード").Text()).empty();
+    const bool ready =
+        kobix->screen->pp.Ready &&
+        !qx::text::Trim(kobix->form.get<fm::TextBox>(u"HD_ビデオ貸出コード").Text()).empty();
     if (ready && paints && paints_when_ready < 0) paints_when_ready = paints->paints;
     fe.idle();
     QCoreApplication::processEvents();
@@ -168,7 +177,8 @@ void BM_KobixStartBesideGrep(benchmark::State& state) {
     first = false;
     const auto t0 = std::chrono::steady_clock::now();
     if (!StartInWindow(folder.path)) state.SkipWithError("the window was not drawn ready");
-    state.counters["first_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
   qx::bench::BesideProgram(state, {"grep", "-c", "^1", folder.slips()},
                            [&](qx::bench::Clock&) { return StartInWindow(folder.path); });
@@ -202,12 +212,16 @@ void BM_KobixStartMillionBesideThousand(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   if (state.iterations() == 0) return;
-  state.counters["thousand_ms"] =
-      std::chrono::duration<double, std::milli>(peer).count() / static_cast<double>(state.iterations());
-  state.counters["ratio"] = std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(peer).count();
+  state.counters["thousand_ms"] = std::chrono::duration<double, std::milli>(peer).count() /
+                                  static_cast<double>(state.iterations());
+  state.counters["ratio"] =
+      std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(peer).count();
   state.counters["median_ratio"] = qx::bench::Median(ratios);
 }
-BENCHMARK(BM_KobixStartMillionBesideThousand)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KobixStartMillionBesideThousand)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_KobixVideoCode(benchmark::State& state) {

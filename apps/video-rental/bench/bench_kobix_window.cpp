@@ -158,7 +158,8 @@ struct FusionWindow {
 void Key(QWidget* to, char c, bool press) {
   // Printable ASCII keys share their codes with Qt's (capitals for letters).
   const int key = c == '\r' ? Qt::Key_Return : static_cast<int>(c);
-  QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(c)));
+  QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier,
+              QString(QChar(c)));
   QApplication::sendEvent(to, &e);
 }
 
@@ -240,7 +241,8 @@ void BM_KeyUntilPainted(benchmark::State& state) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
   };
-  const double kobix_us = Seconds(kobix_time) * 1e6 / keys, plain_us = Seconds(plain_time) * 1e6 / keys;
+  const double kobix_us = Seconds(kobix_time) * 1e6 / keys,
+               plain_us = Seconds(plain_time) * 1e6 / keys;
   const double fusion_us = Seconds(fusion_time) * 1e6 / keys;
   state.counters["kobix_us_per_key"] = kobix_us;
   state.counters["line_edit_us_per_key"] = plain_us;
@@ -314,8 +316,10 @@ struct MillionCustomers {
     Customer c{qx::text::to_utf8(qx::video_rental::bench::large::Digits(n, R::kCode.width)), {}};
     const int fd = ::open(files.customers().c_str(), O_RDONLY | O_CLOEXEC);
     char rec[R::kLength];
-    if (fd >= 0 && ::pread(fd, rec, sizeof rec, static_cast<off_t>(n - 1) * R::kLength) == R::kLength)
-      c.name = qx::text::Trim(qx::text::from_cp932(std::string_view(rec + R::kName.offset, R::kName.width)));
+    if (fd >= 0 &&
+        ::pread(fd, rec, sizeof rec, static_cast<off_t>(n - 1) * R::kLength) == R::kLength)
+      c.name = qx::text::Trim(
+          qx::text::from_cp932(std::string_view(rec + R::kName.offset, R::kName.width)));
     if (fd >= 0) ::close(fd);
     return c;
   }
@@ -332,24 +336,26 @@ using qx::bench::Steady;
 // cursor in the customer code; then `then` gives the time it measures.
 std::optional<Steady::duration> KobixOver(
     const std::filesystem::path& folder,
-    const std::function<std::optional<Steady::duration>(Kobix&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&,
-                                                         PaintCounter&)>& then) {
+    const std::function<std::optional<Steady::duration>(
+        Kobix&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&, PaintCounter&)>& then) {
   return qx::bench::InWindow<Kobix>(
       [&](fm::Session& s) { return std::make_unique<Kobix>(s, folder); },
       [](Kobix& k) {
-        return k.screen->pp.Ready && k.session.ActiveControl() == k.form.control(u"HD_顧客コード", -1);
+        return k.screen->pp.Ready &&
+               k.session.ActiveControl() == k.form.control(u"HD_顧客コード", -1);
       },
       then);
 }
 
 // Types `c`'s code into the customer code box; its last digit completes the code and runs its
 // check: until the customer's name is drawn.
-std::optional<Steady::duration> CompletingKey(Kobix& k, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
-                                              PaintCounter& paints, const MillionCustomers::Customer& c,
-                                              int idle_ms) {
+std::optional<Steady::duration> CompletingKey(Kobix& k, qx::qt::FrontEnd& fe,
+                                              qx::bench::BoxAnswerer& boxes, PaintCounter& paints,
+                                              const MillionCustomers::Customer& c, int idle_ms) {
   const auto& name = k.form.get<fm::Label>(u"HD_顧客氏名");
-  return qx::bench::CompletingKey(k.session, fe, fe.window(k.form), k.form.get<fm::TextBox>(u"HD_顧客コード"), c.code,
-                                  [&] { return qx::text::Trim(name.Caption()) == c.name; }, boxes, paints, idle_ms);
+  return qx::bench::CompletingKey(
+      k.session, fe, fe.window(k.form), k.form.get<fm::TextBox>(u"HD_顧客コード"), c.code,
+      [&] { return qx::text::Trim(name.Caption()) == c.name; }, boxes, paints, idle_ms);
 }
 
 // The code typed at once after the start, its completing key until the name is drawn (the search
@@ -358,14 +364,18 @@ std::optional<Steady::duration> CompletingKey(Kobix& k, qx::qt::FrontEnd& fe, qx
 void BM_FirstCompletingKeyBesideGrep(benchmark::State& state) {
   const MillionCustomers& m = Million();
   const MillionCustomers::Customer c = m.at(MillionCustomers::kCount - 1);
-  qx::bench::DrawnBesideProgram(state, {"grep", "-F", "-c", c.code, m.files.customers().string()}, [&] {
-    return KobixOver(m.files.customers().parent_path(), [&](Kobix& k, qx::qt::FrontEnd& fe,
-                                                            qx::bench::BoxAnswerer& boxes, PaintCounter& paints) {
-      return CompletingKey(k, fe, boxes, paints, c, 0);
-    });
-  });
+  qx::bench::DrawnBesideProgram(
+      state, {"grep", "-F", "-c", c.code, m.files.customers().string()}, [&] {
+        return KobixOver(
+            m.files.customers().parent_path(),
+            [&](Kobix& k, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer& boxes,
+                PaintCounter& paints) { return CompletingKey(k, fe, boxes, paints, c, 0); });
+      });
 }
-BENCHMARK(BM_FirstCompletingKeyBesideGrep)->Iterations(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FirstCompletingKeyBesideGrep)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The window left up a second after the start (the index made meanwhile, the loop asleep), then
 // the first completing key until the name is drawn, beside the later completing keys of the same
@@ -386,15 +396,25 @@ void BM_CompletingKeyAfterASecondBesideLater(benchmark::State& state) {
       [&] {
         later.reset();
         return KobixOver(m.files.customers().parent_path(), [&](Kobix& k, qx::qt::FrontEnd& fe,
-                                                                qx::bench::BoxAnswerer& boxes, PaintCounter& paints) {
+                                                                qx::bench::BoxAnswerer& boxes,
+                                                                PaintCounter& paints) {
           return qx::bench::FirstBesideLater(
               [&] { return CompletingKey(k, fe, boxes, paints, first, 1000); },
-              [&](int i) { return CompletingKey(k, fe, boxes, paints, i % 2 ? first : other, idle); }, kLater, later);
+              [&](int i) {
+                return CompletingKey(k, fe, boxes, paints, i % 2 ? first : other, idle);
+              },
+              kLater, later);
         });
       },
       [&] { return later; });
 }
-BENCHMARK(BM_CompletingKeyAfterASecondBesideLater)->Arg(0)->Arg(200)->Arg(1000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CompletingKeyAfterASecondBesideLater)
+    ->Arg(0)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The same in the plain window a user would otherwise type into (a widget of the same kind and
 // place for each of Kobix's controls): left a second in Qt's own loop, then a key into a line edit
@@ -444,6 +464,12 @@ void BM_LineEditKeyAfterASecondBesideLater(benchmark::State& state) {
       },
       [&] { return later; });
 }
-BENCHMARK(BM_LineEditKeyAfterASecondBesideLater)->Arg(0)->Arg(200)->Arg(1000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LineEditKeyAfterASecondBesideLater)
+    ->Arg(0)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace

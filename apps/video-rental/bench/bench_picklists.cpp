@@ -75,19 +75,30 @@ void BM_CustomerListFill(benchmark::State& state) {
     });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_CustomerListFill)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CustomerListFill)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The customers by name as a user would list them from a shell: a stable byte sort on the name
 // field (bytes 8 to 19; no line holds byte 01, so the whole line is one field).
 void BM_SortCustomersByName(benchmark::State& state) {
   const Files& files = FilesOf(state.range(0));
   for (auto _ : state)
-    if (qx::bench::RunProgram({"sort", "-s", "-t", "\x01", "-k1.8,1.19", files.customers().string()},
-                              {"LC_ALL=C"}) != 0)
+    if (qx::bench::RunProgram(
+            {"sort", "-s", "-t", "\x01", "-k1.8,1.19", files.customers().string()}, {"LC_ALL=C"}) !=
+        0)
       state.SkipWithError("sort failed");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SortCustomersByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SortCustomersByName)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #ifdef QX_BENCH_QT
 // Kobix shown in its Qt window over the files of `count` records, its start-up done.
@@ -126,20 +137,32 @@ struct KobixLists {
 void BM_CustomerListBesideSort(benchmark::State& state) {
   qx::bench::QtApp();
   KobixLists k(state.range(0));
-  k.BesideSort(state, &vr::Kobix::customer_list, u"HD_顧客コード",
-               {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.8,1.19", k.files.customers().string()});
+  k.BesideSort(
+      state, &vr::Kobix::customer_list, u"HD_顧客コード",
+      {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.8,1.19", k.files.customers().string()});
 }
-BENCHMARK(BM_CustomerListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CustomerListBesideSort)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The slip list (a line per slip with its customer's name, in number order) beside `sort` of the
 // slip file by number.
 void BM_KobixSlipListBesideSort(benchmark::State& state) {
   qx::bench::QtApp();
   KobixLists k(state.range(0));
-  k.BesideSort(state, &vr::Kobix::slip_list, u"HD_ビデオ貸出コード",
-               {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.2,1.7", k.files.slips().string()});
+  k.BesideSort(
+      state, &vr::Kobix::slip_list, u"HD_ビデオ貸出コード",
+      {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.2,1.7", k.files.slips().string()});
 }
-BENCHMARK(BM_KobixSlipListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_KobixSlipListBesideSort)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The video list (file order) of a million videos, from F6 on a slip line's video code (it takes
 // the cursor once a customer is typed) until the list form is drawn, beside `sort` of the video
@@ -149,7 +172,8 @@ void BM_VideoListBesideSort(benchmark::State& state) {
   KobixLists k(state.range(0));
   QWidget* w = k.fe.window(k.kobix->form);
   for (const char c : std::string("000001\r")) {
-    qx::bench::SendKey(w, c == '\r' ? static_cast<int>(Qt::Key_Return) : static_cast<int>(c), Qt::NoModifier, QString(QChar(c)));
+    qx::bench::SendKey(w, c == '\r' ? static_cast<int>(Qt::Key_Return) : static_cast<int>(c),
+                       Qt::NoModifier, QString(QChar(c)));
     k.window.RunFor(30);
   }
   if (k.session.ActiveControl() != k.kobix->form.control(u"BD_ビデオコード", 0))
@@ -159,7 +183,11 @@ void BM_VideoListBesideSort(benchmark::State& state) {
   if (!k.kobix->video_list || k.kobix->video_list->list().ListCount() != state.range(0))
     state.SkipWithError("the list drawn was short");
 }
-BENCHMARK(BM_VideoListBesideSort)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_VideoListBesideSort)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 #else
 void BM_CustomerListBesideSort(benchmark::State& state) {
@@ -167,7 +195,8 @@ void BM_CustomerListBesideSort(benchmark::State& state) {
   MasterFile customers(vr::RenterRecord::kLayout);
   customers.OpenFile(U16(files.customers()));
   qx::bench::BesideProgram(
-      state, {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.8,1.19", files.customers().string()},
+      state,
+      {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.8,1.19", files.customers().string()},
       [&](qx::bench::Clock&) {
         OpenAndClose(state, [&](fm::Session& s, qx::runtime::ScreenBlock& pp, fm::Form& entry) {
           return vr::MakeCustomerList(s, pp, entry, customers);
@@ -176,7 +205,12 @@ void BM_CustomerListBesideSort(benchmark::State& state) {
       });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_CustomerListBesideSort)->Arg(100000)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CustomerListBesideSort)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // The video list (file order) of a million videos beside `sort` of the same file, in the same
 // iteration (`ratio`).
@@ -185,16 +219,20 @@ void BM_VideoListBesideSort(benchmark::State& state) {
   const fs::path videos_path = files.videos();
   MasterFile videos(vr::VideoRecord::kLayout);
   videos.OpenFile(U16(videos_path));
-  qx::bench::BesideProgram(state, {"env", "LC_ALL=C", "sort", "-s", videos_path.string()},
-                           [&](qx::bench::Clock&) {
-                             OpenAndClose(state, [&](fm::Session& s, qx::runtime::ScreenBlock& pp, fm::Form& entry) {
-                               return vr::MakeVideoList(s, pp, entry, videos);
-                             });
-                             return true;
-                           });
+  qx::bench::BesideProgram(
+      state, {"env", "LC_ALL=C", "sort", "-s", videos_path.string()}, [&](qx::bench::Clock&) {
+        OpenAndClose(state, [&](fm::Session& s, qx::runtime::ScreenBlock& pp, fm::Form& entry) {
+          return vr::MakeVideoList(s, pp, entry, videos);
+        });
+        return true;
+      });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_VideoListBesideSort)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_VideoListBesideSort)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 #endif
 
@@ -210,7 +248,12 @@ void BM_SlipListFill(benchmark::State& state) {
     });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SlipListFill)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlipListFill)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same lines as a user would make them from a shell: awk reads the customers into a table,
 // then prints one line per slip with the name looked up.
@@ -224,11 +267,17 @@ substr($0, 1, 1) == "1" && (s = substr($0, 2, 6)) != last {
 void BM_AwkSlipLines(benchmark::State& state) {
   const Files& files = FilesOf(state.range(0));
   for (auto _ : state)
-    if (qx::bench::RunProgram({"awk", kSlipLinesAwk, files.customers().string(), files.slips().string()},
-                              {"LC_ALL=C"}) != 0)
+    if (qx::bench::RunProgram(
+            {"awk", kSlipLinesAwk, files.customers().string(), files.slips().string()},
+            {"LC_ALL=C"}) != 0)
       state.SkipWithError("awk failed");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AwkSlipLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AwkSlipLines)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -26,8 +26,8 @@ using qx::apps::RecordFile;
 constexpr const char16_t* kSurnames[] = {u"山田", u"佐藤", u"鈴木", u"高橋", u"田中", u"伊藤",
                                          u"渡辺", u"中村", u"小林", u"加藤", u"吉田", u"山口",
                                          u"松本", u"井上", u"木村", u"林",   u"清水", u"森"};
-constexpr const char16_t* kGivenNames[] = {u"太郎", u"花子", u"一郎", u"美咲", u"健太", u"由美",
-                                           u"翔",   u"さくら", u"誠", u"恵子", u"大輔", u"愛"};
+constexpr const char16_t* kGivenNames[] = {u"太郎", u"花子",   u"一郎", u"美咲", u"健太", u"由美",
+                                           u"翔",   u"さくら", u"誠",   u"恵子", u"大輔", u"愛"};
 
 // The last `width` digits of n, zero-filled (a million records run past six-digit codes).
 inline std::u16string Digits(long n, int width) {
@@ -39,7 +39,8 @@ inline std::u16string Digits(long n, int width) {
 // Writes records whose fields `fill` puts into the module's buffer, all active, without a disk
 // flush per record as appending through the module would.
 template <class Fill>
-void WriteRecords(const fs::path& path, const qx::apps::RecordLayout& layout, long count, Fill fill) {
+void WriteRecords(const fs::path& path, const qx::apps::RecordLayout& layout, long count,
+                  Fill fill) {
   RecordFile record(layout);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (long n = 1; n <= count; ++n) {
@@ -109,8 +110,9 @@ class Files {
     };
     WriteRecords(path, V::kLayout, count_, [&](RecordFile& f, long n) {
       f.set_field(V::kCode.offset, V::kCode.width, u"AC-" + Digits(n, 5));
-      f.set_field(V::kTitle.offset, V::kTitle.width,
-                  std::u16string(kWords[draw(std::size(kWords))]) + kThings[draw(std::size(kThings))]);
+      f.set_field(
+          V::kTitle.offset, V::kTitle.width,
+          std::u16string(kWords[draw(std::size(kWords))]) + kThings[draw(std::size(kThings))]);
       f.set_field(V::kFee1.offset, V::kFee1.width, u"300");
       f.set_field(V::kFee2.offset, V::kFee2.width, u"200");
       f.set_field(V::kRestriction.offset, V::kRestriction.width, n % 7 ? u" " : u"A");

@@ -35,10 +35,17 @@ TEST(RecordLayouts, FieldsTileTheRecordAndTheKeyFollowsTheStatus) {
   using V = VideoRecord;
   using S = RentalSlipRecord;
   const Layout kLayouts[] = {
-      {"Kyaku.Fil", K::kLayout, K::kCode, {K::kStatus, K::kCode, K::kName, K::kKind, K::kAge, K::kCrLf}},
-      {"VideoCd.Fil", V::kLayout, V::kCode,
+      {"Kyaku.Fil",
+       K::kLayout,
+       K::kCode,
+       {K::kStatus, K::kCode, K::kName, K::kKind, K::kAge, K::kCrLf}},
+      {"VideoCd.Fil",
+       V::kLayout,
+       V::kCode,
        {V::kStatus, V::kCode, V::kTitle, V::kFee1, V::kFee2, V::kRestriction, V::kCrLf}},
-      {"KobixCd.Fil", S::kLayout, S::kSlipNumber,
+      {"KobixCd.Fil",
+       S::kLayout,
+       S::kSlipNumber,
        {S::kStatus, S::kSlipNumber, S::kCustomerCode, S::kCustomerKind, S::kRentalDate,
         S::kLineNumber, S::kVideoCode, S::kPeriod, S::kDeposit, S::kReturnMark, S::kReturnDate,
         S::kSettlement, S::kDepositTotal, S::kSettlementTotal, S::kCrLf}},
@@ -135,7 +142,8 @@ TEST_F(SampleData, FilesThereAlreadyAreLeftAsTheyAre) {
   {
     RecordFile slips(RentalSlipRecord::kLayout);
     slips.OpenFile(In(RentalSlipRecord::kFile));
-    slips.set_field(RentalSlipRecord::kSlipNumber.offset, RentalSlipRecord::kSlipNumber.width, u"000001");
+    slips.set_field(RentalSlipRecord::kSlipNumber.offset, RentalSlipRecord::kSlipNumber.width,
+                    u"000001");
     ASSERT_EQ(slips.AppendRec(), qx::apps::rfDone);
   }
   std::ofstream(dir / "Kyaku.Fil", std::ios::binary) << "1100001ZZ\r\n";

@@ -99,7 +99,8 @@ TEST_F(FormTest, NamesTheEntryControlsInControlIndexOrder) {
   want.insert(want.end(), kTailControls.begin(), kTailControls.end());
   const auto order = form.tab_order();
   ASSERT_GE(order.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(to_utf8(order[i]->Name()), to_utf8(want[i])) << i;
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(to_utf8(order[i]->Name()), to_utf8(want[i])) << i;
 }
 
 TEST_F(FormTest, WindowAsDesigned) {
@@ -166,7 +167,8 @@ TEST_F(FormTest, TextBoxesAsDesigned) {
   }
   // Six items take input, and they alone are underlined.
   int underlined = 0;
-  for (Control* c : form.controls()) underlined += c->kind() == Kind::TextBox && c->font().underline;
+  for (Control* c : form.controls())
+    underlined += c->kind() == Kind::TextBox && c->font().underline;
   EXPECT_EQ(underlined, 6);
 
   auto& mode = form.get<TextBox>(u"TX_Mode");
@@ -181,10 +183,17 @@ TEST_F(FormTest, TextBoxesAsDesigned) {
 
 TEST_F(FormTest, LabelsAsDesigned) {
   const std::map<std::u16string, std::u16string> captions = {
-      {u"Label1", u"伝票番号"}, {u"Label4", u"顧客"},   {u"Label2", u"貸出日"},
-      {u"Label13", u"No."},    {u"Label3", u"ビデオコード  /  名称 "},
-      {u"Label5", u"料金 / 期間"}, {u"Label6", u"予納金"}, {u"Label7", u"返却日"},
-      {u"Label8", u"清算金"},  {u"Label12", u"予納計"}, {u"Label9", u"清算計"},
+      {u"Label1", u"伝票番号"},
+      {u"Label4", u"顧客"},
+      {u"Label2", u"貸出日"},
+      {u"Label13", u"No."},
+      {u"Label3", u"ビデオコード  /  名称 "},
+      {u"Label5", u"料金 / 期間"},
+      {u"Label6", u"予納金"},
+      {u"Label7", u"返却日"},
+      {u"Label8", u"清算金"},
+      {u"Label12", u"予納計"},
+      {u"Label9", u"清算計"},
   };
   for (const auto& [name, caption] : captions) {
     SCOPED_TRACE(to_utf8(name));

@@ -44,11 +44,11 @@ TEST_F(ChecksTest, CustomerAndVideoCodesAreLookedUp) {
     const char* message;  // after the video code
     const char* fee1;
   } cases[] = {
-      {u"100001", u"AC-00001", "", "\\400"},                             // kind A: full fee
-      {u"100004", u"AC-00001", "", "\\200"},                             // kind S: 200 less
-      {u"100007", u"DR-00003", "", "\\100"},                             // kind T: 100 less
+      {u"100001", u"AC-00001", "", "\\400"},                               // kind A: full fee
+      {u"100004", u"AC-00001", "", "\\200"},                               // kind S: 200 less
+      {u"100007", u"DR-00003", "", "\\100"},                               // kind T: 100 less
       {u"100007", u"AC-00004", "年齢制限のために貸出しできません。", ""},  // 16 and restricted
-      {u"100021", u"AC-00004", "", "\\300"},                             // 18 may rent it
+      {u"100021", u"AC-00004", "", "\\300"},                               // 18 may rent it
       {u"100001", u"ZZ-99999", "ビデオコードに誤りがあります。", ""},
   };
   for (const Case& c : cases) {

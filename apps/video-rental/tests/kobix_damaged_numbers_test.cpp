@@ -18,27 +18,69 @@ TEST_F(KobixDamagedNumbers, AreReportedOnceAndNeverReachTheArithmetic) {
   struct Case {
     const char* name;
     Lines slips;
-    const char* fee1;  // of video ZZ-00009
-    const char* video;  // typed for customer 100001
+    const char* fee1;          // of video ZZ-00009
+    const char* video;         // typed for customer 100001
     const char* damaged_file;  // named by the one report, or none
     const char* damaged_field;
     const char* proposal;
     const char* message;  // after the video code
     const char* deposit;
   } const cases[] = {
-      {"overflowing last slip number", {kSlip40, SlipRecord("1e999 ")}, "100", "AC-00001",
-       "KobixCd.Fil", "伝票番号", "41", "", "\\800"},
-      {"last slip number too big", {kSlip40, SlipRecord("9e9   ")}, "100", "AC-00001",
-       "KobixCd.Fil", "伝票番号", "41", "", "\\800"},
-      {"letters as last slip number", {kSlip40, SlipRecord("abc   ")}, "100", "AC-00001",
-       "KobixCd.Fil", "伝票番号", "41", "", "\\800"},
-      {"sign mid number", {kSlip40, SlipRecord("4-2   ")}, "100", "AC-00001", "KobixCd.Fil", "伝票番号", "41",
-       "", "\\800"},
-      {"no sound slip number", {SlipRecord("9e9   ")}, "100", "AC-00001", "KobixCd.Fil", "伝票番号", "1", "",
+      {"overflowing last slip number",
+       {kSlip40, SlipRecord("1e999 ")},
+       "100",
+       "AC-00001",
+       "KobixCd.Fil",
+       "伝票番号",
+       "41",
+       "",
+       "\\800"},
+      {"last slip number too big",
+       {kSlip40, SlipRecord("9e9   ")},
+       "100",
+       "AC-00001",
+       "KobixCd.Fil",
+       "伝票番号",
+       "41",
+       "",
+       "\\800"},
+      {"letters as last slip number",
+       {kSlip40, SlipRecord("abc   ")},
+       "100",
+       "AC-00001",
+       "KobixCd.Fil",
+       "伝票番号",
+       "41",
+       "",
+       "\\800"},
+      {"sign mid number",
+       {kSlip40, SlipRecord("4-2   ")},
+       "100",
+       "AC-00001",
+       "KobixCd.Fil",
+       "伝票番号",
+       "41",
+       "",
+       "\\800"},
+      {"no sound slip number",
+       {SlipRecord("9e9   ")},
+       "100",
+       "AC-00001",
+       "KobixCd.Fil",
+       "伝票番号",
+       "1",
+       "",
        "\\800"},
       {"sound slip numbers", {kSlip40}, "100", "AC-00001", nullptr, nullptr, "41", "", "\\800"},
-      {"fee too big", {kSlip40}, "9e9", "ZZ-00009", "VideoCd.Fil", "貸出料1", "41",
-       "ビデオコードに誤りがあります。", ""},
+      {"fee too big",
+       {kSlip40},
+       "9e9",
+       "ZZ-00009",
+       "VideoCd.Fil",
+       "貸出料1",
+       "41",
+       "ビデオコードに誤りがあります。",
+       ""},
       {"sound fee", {kSlip40}, "100", "ZZ-00009", nullptr, nullptr, "41", "", "\\300"},
   };
   for (const Case& c : cases) {
@@ -70,7 +112,7 @@ TEST_F(KobixDamagedNumbers, AreReportedOnceAndNeverReachTheArithmetic) {
       EXPECT_EQ(SlipRecords(), c.slips);
     } else {
       // The slip goes out under the proposed number, after the stored records.
-      driver.key(fm::VK_RETURN);  // three days
+      driver.key(fm::VK_RETURN);    // three days
       driver.answer_box(fm::vbOK);  // the append question
       driver.key(fm::VK_RETURN);
       const Lines after = SlipRecords();
@@ -85,8 +127,8 @@ TEST_F(KobixDamagedNumbers, AreReportedOnceAndNeverReachTheArithmetic) {
 }
 
 TEST_F(KobixDamagedNumbers, AStoredSlipsDamagedDepositIsWorkedOutAfresh) {
-  const Lines slips = {
-      kSlip40, "140    100001A2026/12/01  2DR-00003 29e9   2026/12/03        1100      "};
+  const Lines slips = {kSlip40,
+                       "140    100001A2026/12/01  2DR-00003 29e9   2026/12/03        1100      "};
   WriteRaw(folder / "KobixCd.Fil", slips);
   Start();
   driver.click(box(u"HD_ビデオ貸出コード"));

@@ -27,12 +27,12 @@
 namespace qx::video_rental::test {
 
 namespace fm = qx::forms;
-using qx::text::to_utf8;
 using qx::apps::test::Lines;
 using qx::apps::test::Records;
 using qx::apps::test::u16;
 using qx::apps::test::u8;
 using qx::apps::test::WriteRaw;
+using qx::text::to_utf8;
 
 // Slip 40 of two lines, slip 41 deleted: the next slip is 42. No video is back yet.
 inline const Lines kStoredSlips = {
@@ -41,11 +41,14 @@ inline const Lines kStoredSlips = {
     "041    100007T2026/12/02  1DR-00003 3  300 2026/12/05         300      ",
 };
 // Slip 42 of one line, after the stored slips: with it a new slip is number 43.
-inline const std::string kSlip42 = "142    100004S2026/12/03  1AN-00002 2  200 2026/12/05         200      ";
+inline const std::string kSlip42 =
+    "142    100004S2026/12/03  1AN-00002 2  200 2026/12/05         200      ";
 // The first slip on an empty file: customer 100004 (kind "S": fee 1 lowered by 200) takes
 // AC-00001 for three days and DR-00003 for five.
-inline const std::string kLine1 = "11     100004S2026/12/14  1AC-00001 3  600 2026/12/17        1000      ";
-inline const std::string kLine2 = "11     100004S2026/12/14  2DR-00003 5  400 2026/12/19        1000      ";
+inline const std::string kLine1 =
+    "11     100004S2026/12/14  1AC-00001 3  600 2026/12/17        1000      ";
+inline const std::string kLine2 =
+    "11     100004S2026/12/14  2DR-00003 5  400 2026/12/19        1000      ";
 
 // One record's fields in layout order, without status and CR LF.
 using Fields = std::vector<std::u16string>;
@@ -110,7 +113,9 @@ class KobixTest : public ::testing::Test {
   std::string text(std::u16string_view name, int row = -1) {
     return u8(qx::text::Trim(box(name, row).Text()));
   }
-  std::string message() { return u8(qx::text::Trim(form().get<fm::TextBox>(u"TX_Message").Text())); }
+  std::string message() {
+    return u8(qx::text::Trim(form().get<fm::TextBox>(u"TX_Message").Text()));
+  }
   std::string focus_name() {
     fm::Control* c = driver.focus();
     return c ? u8(c->Name()) + (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : "") : "";
@@ -129,7 +134,9 @@ class KobixTest : public ::testing::Test {
     Enter(number);
   }
   fm::MenuItem& menu(std::u16string_view name) { return form().get<fm::MenuItem>(name); }
-  std::vector<std::string> SlipRecords() { return Records(folder / "KobixCd.Fil", RentalSlipRecord::kLength); }
+  std::vector<std::string> SlipRecords() {
+    return Records(folder / "KobixCd.Fil", RentalSlipRecord::kLength);
+  }
   std::vector<std::string> Prompts() const { return qx::testing::Prompts(driver); }
 
   qx::testing::TempFolder temp{"kobix"};

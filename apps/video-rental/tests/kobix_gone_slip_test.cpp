@@ -47,11 +47,10 @@ TEST_P(GoneSlip, IsOneBoxAndTheSlipAfterItIsShown) {
   EXPECT_EQ(SlipRecords(), stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, GoneSlip,
-    ::testing::Values(Key{"DisplayMode", fm::VK_F8, false},
-                      Key{"Restore", fm::VK_F11, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, GoneSlip,
+                         ::testing::Values(Key{"DisplayMode", fm::VK_F8, false},
+                                           Key{"Restore", fm::VK_F11, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qx::video_rental::test

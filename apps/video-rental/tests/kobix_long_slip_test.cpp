@@ -14,14 +14,15 @@ namespace {
 namespace rt = qx::runtime;
 
 // A line of slip `number`, one of `lines` with the same totals, returned or still out.
-std::string Rental(int number, const char* customer, char kind, int line, int lines, bool returned) {
+std::string Rental(int number, const char* customer, char kind, int line, int lines,
+                   bool returned) {
   const auto right = [](long n, size_t w) {
     const std::string t = std::to_string(n);
     return std::string(w - t.size(), ' ') + t;
   };
   return "1" + std::to_string(number) + "     " + customer + kind + "2026/12/01" + right(line, 3) +
-         "AC-00001 3  800" + (returned ? "P2026/12/04     0" : " 2026/12/04      ") + right(800L * lines, 6) +
-         "     0";
+         "AC-00001 3  800" + (returned ? "P2026/12/04     0" : " 2026/12/04      ") +
+         right(800L * lines, 6) + "     0";
 }
 
 // Slip 6; slip 7 of customer 100004, all 20 videos back, at once followed by another slip 7 of
@@ -48,7 +49,9 @@ class LongSlip : public KobixTest {
     const Lines all = Prompts();
     int n = 0;
     for (size_t i = from; i < all.size(); ++i)
-      n += all[i] == "この伝票は明細が 30 行あり、画面には 25 行までしか表示できないため、ここでは更新も削除もできません。（伝票番号 000007）";
+      n += all[i] ==
+           "この伝票は明細が 30 行あり、画面には 25 "
+           "行までしか表示できないため、ここでは更新も削除もできません。（伝票番号 000007）";
     return n;
   }
   const Lines stored = TwoSevens();
@@ -75,10 +78,10 @@ TEST_P(LongSlipWrite, TouchesNoRecordAndSaysWhy) {
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "7");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, LongSlipWrite,
-    ::testing::Values(Write{"Execute", fm::VK_F12, 0}, Write{"Delete", 'D', fm::CtrlMask}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, LongSlipWrite,
+                         ::testing::Values(Write{"Execute", fm::VK_F12, 0},
+                                           Write{"Delete", 'D', fm::CtrlMask}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LongSlip, TheMovesGoOnPastItsLinesNeverShown) {
   driver.key(fm::VK_F3);

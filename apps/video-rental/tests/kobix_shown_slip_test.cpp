@@ -69,35 +69,43 @@ constexpr int NO = fm::vbCancel;
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, DeclinedChoice,
-    ::testing::Values(
-        Row{"Execute", [](S& t) { t.Press(fm::VK_F12, {}); }, true, "43"},
-        Row{"Delete", [](S& t) { t.Press('D', {OK, OK}, fm::CtrlMask); }, false, "40"},
-        Row{"Next", [](S& t) { t.Press(fm::VK_F3, {OK}); }, false, "42"},
-        Row{"Previous", [](S& t) { t.Press(fm::VK_F2, {OK, OK}); }, false, "40"},
-        Row{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, false, "40"},
-        Row{"StartScreenDeclinedThenExecute",
-            [](S& t) {
-              t.Press(fm::VK_F11, {NO});
-              t.Press(fm::VK_F12, {});
-            },
-            true, "43"},
-        Row{"First", [](S& t) { t.Press(fm::VK_F1, {OK}); }, false, "40"},
-        Row{"Last", [](S& t) { t.Press(fm::VK_F4, {OK}); }, false, "42"},
-        Row{"AppendMode", [](S& t) { t.Press(fm::VK_F7, {OK}); }, false, "43"},
-        // The change of mode shows the slip shown, not the choice declined before it.
-        Row{"DisplayMode", [](S& t) { t.Press(fm::VK_F8, {OK}); }, false, "40"},
-        Row{"DisplayModeDeclinedThenExecute",
-            [](S& t) {
-              t.Press(fm::VK_F8, {NO});
-              t.Press(fm::VK_F12, {});
-            },
-            true, "43"}),
+    ::testing::Values(Row{"Execute", [](S& t) { t.Press(fm::VK_F12, {}); }, true, "43"},
+                      Row{"Delete",
+                          [](S& t) {
+                            t.Press('D', {OK, OK}, fm::CtrlMask);
+                          },
+                          false, "40"},
+                      Row{"Next", [](S& t) { t.Press(fm::VK_F3, {OK}); }, false, "42"},
+                      Row{"Previous",
+                          [](S& t) {
+                            t.Press(fm::VK_F2, {OK, OK});
+                          },
+                          false, "40"},
+                      Row{"StartScreen", [](S& t) { t.Press(fm::VK_F11, {OK}); }, false, "40"},
+                      Row{"StartScreenDeclinedThenExecute",
+                          [](S& t) {
+                            t.Press(fm::VK_F11, {NO});
+                            t.Press(fm::VK_F12, {});
+                          },
+                          true, "43"},
+                      Row{"First", [](S& t) { t.Press(fm::VK_F1, {OK}); }, false, "40"},
+                      Row{"Last", [](S& t) { t.Press(fm::VK_F4, {OK}); }, false, "42"},
+                      Row{"AppendMode", [](S& t) { t.Press(fm::VK_F7, {OK}); }, false, "43"},
+                      // The change of mode shows the slip shown, not the choice declined before it.
+                      Row{"DisplayMode", [](S& t) { t.Press(fm::VK_F8, {OK}); }, false, "40"},
+                      Row{"DisplayModeDeclinedThenExecute",
+                          [](S& t) {
+                            t.Press(fm::VK_F8, {NO});
+                            t.Press(fm::VK_F12, {});
+                          },
+                          true, "43"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // After slip 999999 no number fits the six-byte field: no new slip is begun, rather than one
 // stored as 100000 over and over. Stored slips can still be looked up.
 TEST_F(KobixTest, AfterSlip999999NoSlipIsBegun) {
-  const std::string last = "1999999100004S2026/12/03  1AN-00002 2  200 2026/12/05         200      ";
+  const std::string last =
+      "1999999100004S2026/12/03  1AN-00002 2  200 2026/12/05         200      ";
   WriteRaw(folder / "KobixCd.Fil", {last});
   driver.answer_box(fm::vbOK);  // no numbers left
   Start();

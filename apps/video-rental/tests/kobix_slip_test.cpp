@@ -209,8 +209,9 @@ TEST_F(SlipTest, ASlipIsDeletedOnlyOnceEveryVideoIsBackAndStored) {
   driver.key('D', fm::CtrlMask);
   const Lines prompts = Prompts();
   ASSERT_GE(prompts.size(), 3u);
-  EXPECT_EQ(Lines(prompts.end() - 3, prompts.end()),
-            (Lines{"伝票を削除します。", "この後ろにデータはありません。", "データが存在しません。"}));
+  EXPECT_EQ(
+      Lines(prompts.end() - 3, prompts.end()),
+      (Lines{"伝票を削除します。", "この後ろにデータはありません。", "データが存在しません。"}));
   // The last slip of the file: no delete message, and no current slip left.
   EXPECT_EQ(message().find("削除"), std::string::npos);
   EXPECT_TRUE(kobix->current_slip.is_null());
@@ -252,7 +253,8 @@ TEST_F(SlipTest, AnUpdateWhoseSlipIsGoneWritesNothing) {
 }
 
 // A slip another program took a line of, or changed, while the screen showed it: neither a return
-// nor a delete writes anything, and the box names the slip by its number and says what became of it.
+// nor a delete writes anything, and the box names the slip by its number and says what became of
+// it.
 struct GoneOrChanged {
   const char* name;
   bool returned;  // every line of slip 40 back: the delete's case; else a return is marked
@@ -261,7 +263,8 @@ struct GoneOrChanged {
 };
 void PrintTo(const GoneOrChanged& r, std::ostream* os) { *os << r.name; }
 
-class ShownSlipGoneOrChanged : public SlipTest, public ::testing::WithParamInterface<GoneOrChanged> {};
+class ShownSlipGoneOrChanged : public SlipTest,
+                               public ::testing::WithParamInterface<GoneOrChanged> {};
 
 TEST_P(ShownSlipGoneOrChanged, WritesNothingAndNamesTheSlip) {
   const GoneOrChanged& r = GetParam();
@@ -280,7 +283,8 @@ TEST_P(ShownSlipGoneOrChanged, WritesNothingAndNamesTheSlip) {
     if (r.remove) {
       other.DeleteRec();
     } else {
-      other.set_field(RentalSlipRecord::kPeriod.offset, RentalSlipRecord::kPeriod.width, u"9", true);
+      other.set_field(RentalSlipRecord::kPeriod.offset, RentalSlipRecord::kPeriod.width, u"9",
+                      true);
       other.RewriteRec();
     }
   }
@@ -299,11 +303,17 @@ INSTANTIATE_TEST_SUITE_P(
     Kobix, ShownSlipGoneOrChanged,
     ::testing::Values(
         GoneOrChanged{"ReturnGone", false, true,
-                      "伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、ファイルから切り取られたため、更新できません（ファイルはそのままです）。表示し直すと、いま記録されている明細を表示します。（伝票番号 000040）"},
-        GoneOrChanged{"ReturnChanged", false, false, "伝票がほかで変更されたため、更新できません。（伝票番号 000040）"},
+                      "伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、ファイルから"
+                      "切り取られたため、更新できません（ファイルはそのままです）。表示し直すと、い"
+                      "ま記録されている明細を表示します。（伝票番号 000040）"},
+        GoneOrChanged{"ReturnChanged", false, false,
+                      "伝票がほかで変更されたため、更新できません。（伝票番号 000040）"},
         GoneOrChanged{"DeleteGone", true, true,
-                      "伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、ファイルから切り取られたため、削除できません（ファイルはそのままです）。表示し直すと、いま記録されている明細を表示します。（伝票番号 000040）"},
-        GoneOrChanged{"DeleteChanged", true, false, "伝票がほかで変更されたため、削除できません。（伝票番号 000040）"}),
+                      "伝票の明細の一部が、表示した後でほかのプログラムに削除されたか、ファイルから"
+                      "切り取られたため、削除できません（ファイルはそのままです）。表示し直すと、い"
+                      "ま記録されている明細を表示します。（伝票番号 000040）"},
+        GoneOrChanged{"DeleteChanged", true, false,
+                      "伝票がほかで変更されたため、削除できません。（伝票番号 000040）"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlipTest, ASettlementTooWideForItsFieldIsNotStored) {
@@ -317,7 +327,8 @@ TEST_F(SlipTest, ASettlementTooWideForItsFieldIsNotStored) {
   driver.type(u"1");
   EXPECT_EQ(text(u"BD_精算金額", 0), "\\1,968,200");
   EXPECT_EQ(Prompts().back(), "金額が大きすぎて記録できません。（精算金額）");
-  EXPECT_EQ(SlipRecords(), Lines{"140    100001A2000/01/01  1AC-00001 3  800 2000/01/04         800      "});
+  EXPECT_EQ(SlipRecords(),
+            Lines{"140    100001A2000/01/01  1AC-00001 3  800 2000/01/04         800      "});
 }
 
 TEST_F(SlipTest, HelpOpensItsContextAndTheEndClosesIt) {
@@ -368,7 +379,8 @@ TEST_F(SlipTest, ACopyInAnotherFolderOnLinkedFilesEndsAtOnce) {
   namespace fs = std::filesystem;
   qx::testing::TempFolder by_symlink("kobix_symlink"), by_hard_link("kobix_hard_link");
   for (const fs::path& other : {by_symlink.path(), by_hard_link.path()})
-    for (const char* master : {"Kyaku.Fil", "VideoCd.Fil"}) fs::copy_file(folder / master, other / master);
+    for (const char* master : {"Kyaku.Fil", "VideoCd.Fil"})
+      fs::copy_file(folder / master, other / master);
   // Linked before the first start, to the file that start makes.
   fs::create_symlink(folder / "KobixCd.Fil", by_symlink / "KobixCd.Fil");
   Start();
@@ -392,7 +404,8 @@ TEST_F(SlipTest, AReadOnlyProgramFolderIsSaidAtStartBeforeAnyTyping) {
   qx::testing::WriteBytes(folder / "KobixCd.Fil", "");
   for (const auto& e : fs::directory_iterator(folder)) fs::permissions(e.path(), fs::perms::all);
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
   qx::testing::ChildAs clerk(qx::testing::kOtherUser, 022, [&] {
     fm::Session other;
     qx::testing::Driver other_driver{other};
@@ -402,7 +415,9 @@ TEST_F(SlipTest, AReadOnlyProgramFolderIsSaidAtStartBeforeAnyTyping) {
     if (!other_driver.ended() || kobix.form.Visible()) return 1;
     if (other_driver.boxes().size() != 1) return 2;
     const std::u16string& box = other_driver.boxes()[0].box.prompt;
-    if (box.find(u"プログラムのフォルダ " + qx::text::from_utf8(folder.string())) == std::u16string::npos) return 3;
+    if (box.find(u"プログラムのフォルダ " + qx::text::from_utf8(folder.string())) ==
+        std::u16string::npos)
+      return 3;
     return 0;
   });
   const int code = clerk.wait();

@@ -16,15 +16,18 @@ using qx::apps::test::Pad;
 constexpr int L = RentalSlipRecord::kLength;
 constexpr int kSlips = 60;  // two lines each: records 2n - 1 and 2n are slip n
 
-std::string Right(const std::string& s, size_t bytes) { return std::string(bytes - s.size(), ' ') + s; }
+std::string Right(const std::string& s, size_t bytes) {
+  return std::string(bytes - s.size(), ' ') + s;
+}
 
 // Slip `n`'s lines: deposits 500 and 300, whose total 800 each line carries; an unbalanced slip
 // carries 900.
 Lines SlipLines(int n, bool balanced) {
   Lines out;
   for (int line = 1; line <= 2; ++line)
-    out.push_back("1" + Pad(std::to_string(n), 6) + "100001A2026/12/01" + Right(std::to_string(line), 3) +
-                  "AC-00001 3" + Right(line == 1 ? "500" : "300", 5) + " 2026/12/04" + std::string(6, ' ') +
+    out.push_back("1" + Pad(std::to_string(n), 6) + "100001A2026/12/01" +
+                  Right(std::to_string(line), 3) + "AC-00001 3" +
+                  Right(line == 1 ? "500" : "300", 5) + " 2026/12/04" + std::string(6, ' ') +
                   Right(balanced ? "800" : "900", 6) + std::string(6, ' '));
   return out;
 }
@@ -40,7 +43,9 @@ std::string SlipFileBytes(
   return qx::apps::test::FileBytes(records);
 }
 
-bool Mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Mentions(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 class KobixStartChecks : public KobixTest {
  protected:
@@ -67,8 +72,10 @@ TEST_F(KobixStartChecks, ManySlipsThatDoNotAddUpAreOneBoxWithTheirCountAndTheFir
   StartOn(SlipFileBytes([](int n) { return n % 2 == 0; }), 1);
   ASSERT_EQ(Prompts().size(), 1u);
   const std::string box = Prompts()[0];
-  EXPECT_TRUE(Mentions(box, "KobixCd.Fil の 30 件の伝票（000002、000004、000006、000008、000010、000012、"
-                            "000014、000016、000018、000020 ほか）は、明細が伝票の合計と合いません。"))
+  EXPECT_TRUE(
+      Mentions(box,
+               "KobixCd.Fil の 30 件の伝票（000002、000004、000006、000008、000010、000012、"
+               "000014、000016、000018、000020 ほか）は、明細が伝票の合計と合いません。"))
       << box;
   EXPECT_FALSE(Mentions(box, "000022")) << box;
   // No new slip takes the number of one of them: 60 is one, so the next is 61.
@@ -78,7 +85,8 @@ TEST_F(KobixStartChecks, ManySlipsThatDoNotAddUpAreOneBoxWithTheirCountAndTheFir
 TEST_F(KobixStartChecks, FewSlipsThatDoNotAddUpAreAllNamed) {
   StartOn(SlipFileBytes([](int n) { return n == 7 || n == 33; }), 1);
   ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_TRUE(Mentions(Prompts()[0], "の 2 件の伝票（000007、000033）は、明細が伝票の合計と合いません。"))
+  EXPECT_TRUE(
+      Mentions(Prompts()[0], "の 2 件の伝票（000007、000033）は、明細が伝票の合計と合いません。"))
       << Prompts()[0];
 }
 
@@ -101,7 +109,8 @@ TEST_F(KobixStartChecks, ALargeFileIsCheckedWhileTheWindowTakesKeys) {
 
   driver.tick(1000);
   ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_TRUE(Mentions(Prompts()[0], "の 2 件の伝票（000003、0" + std::to_string(kManySlips) + "）は、明細が伝票の合計と合いません。"))
+  EXPECT_TRUE(Mentions(Prompts()[0], "の 2 件の伝票（000003、0" + std::to_string(kManySlips) +
+                                         "）は、明細が伝票の合計と合いません。"))
       << Prompts()[0];
   EXPECT_EQ(text(u"HD_顧客コード"), "100001");
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), std::to_string(kManySlips + 1));
@@ -112,17 +121,21 @@ TEST_F(KobixStartChecks, ALargeFileIsCheckedWhileTheWindowTakesKeys) {
 // check is finished first, and the slip takes the next free number.
 TEST_F(KobixStartChecks, NoSlipIsIssuedUnderANumberTheCheckHasStillToReach) {
   const int taken = kManySlips + 1;
-  StartOn(SlipFileBytes([](int n) { return n == 5; }, kManySlips, [](int n) { return n == 5 ? taken : n; }), 0);
+  StartOn(SlipFileBytes([](int n) { return n == 5; }, kManySlips,
+                        [](int n) { return n == 5 ? taken : n; }),
+          0);
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), std::to_string(taken));
   driver.type(u"100004");
   driver.key(fm::VK_RETURN);  // today's date
   driver.type(u"AC-00001");
-  driver.key(fm::VK_RETURN);  // three days
+  driver.key(fm::VK_RETURN);    // three days
   driver.answer_box(fm::vbOK);  // the append question
   driver.answer_box(fm::vbOK);  // the check's box
   driver.key(fm::VK_RETURN);
   ASSERT_EQ(Prompts().size(), 2u);
-  EXPECT_TRUE(Mentions(Prompts()[1], "の伝票 0" + std::to_string(taken) + " は、明細が伝票の合計と合いません。")) << Prompts()[1];
+  EXPECT_TRUE(Mentions(Prompts()[1],
+                       "の伝票 0" + std::to_string(taken) + " は、明細が伝票の合計と合いません。"))
+      << Prompts()[1];
   const std::vector<std::string> records = qx::apps::test::Records(slip_file(), L);
   ASSERT_EQ(records.size(), 2u * kManySlips + 1);
   EXPECT_EQ(records.back().substr(1, 6), Pad(std::to_string(taken + 1), 6));
@@ -132,7 +145,9 @@ TEST_F(KobixStartChecks, NoSlipIsIssuedUnderANumberTheCheckHasStillToReach) {
 // Left to its timer, the check moves the number shown on to the next free one.
 TEST_F(KobixStartChecks, TheNumberShownMovesOnWhenTheCheckFindsItTaken) {
   const int taken = kManySlips + 1;
-  StartOn(SlipFileBytes([](int n) { return n == 5; }, kManySlips, [](int n) { return n == 5 ? taken : n; }), 1);
+  StartOn(SlipFileBytes([](int n) { return n == 5; }, kManySlips,
+                        [](int n) { return n == 5 ? taken : n; }),
+          1);
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), std::to_string(taken));
   driver.tick(1000);
   ASSERT_EQ(Prompts().size(), 1u);
@@ -143,15 +158,18 @@ TEST_F(KobixStartChecks, TheNumberShownMovesOnWhenTheCheckFindsItTaken) {
 // is found only as the check reads it: it stops there, and the slip after it that was checked at
 // once (among the last ones) is not named.
 TEST_F(KobixStartChecks, ALargeFilesCheckStopsWhereAShiftFoundOnTheWayStarts) {
-  std::string bytes = SlipFileBytes([](int n) { return n == 5 || n == kManySlips - 1; }, kManySlips);
+  std::string bytes =
+      SlipFileBytes([](int n) { return n == 5 || n == kManySlips - 1; }, kManySlips);
   bytes.erase(2000 * L + 30, 1);
   bytes.insert(6000 * L + 30, "x");
   StartOn(bytes, 2);
   EXPECT_TRUE(Prompts().empty());
   driver.tick(1000);
   ASSERT_EQ(Prompts().size(), 2u);
-  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil は 2001 番目のレコードから位置がずれています")) << Prompts()[0];
-  EXPECT_TRUE(Mentions(Prompts()[1], "の伝票 000005 は、明細が伝票の合計と合いません。")) << Prompts()[1];
+  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil は 2001 番目のレコードから位置がずれています"))
+      << Prompts()[0];
+  EXPECT_TRUE(Mentions(Prompts()[1], "の伝票 000005 は、明細が伝票の合計と合いません。"))
+      << Prompts()[1];
   EXPECT_EQ(qx::testing::ReadBytes(slip_file()), bytes);
 }
 
@@ -170,8 +188,9 @@ TEST_F(KobixStartChecks, ThousandsOfRecordsDamagedInPlaceAreOneBox) {
   for (size_t k = 4001; k <= 5000; ++k) bytes.replace(k * L - 2, 2, "  ");
   StartOn(bytes, 1);
   ASSERT_EQ(Prompts().size(), 1u) << Prompts().back();
-  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil の 5000 件のレコード（1 番目、2 番目、3 番目、4 番目、5 番目、"
-                                      "6 番目、7 番目、8 番目、9 番目、10 番目 ほか）が壊れています"))
+  EXPECT_TRUE(Mentions(Prompts()[0],
+                       "KobixCd.Fil の 5000 件のレコード（1 番目、2 番目、3 番目、4 番目、5 番目、"
+                       "6 番目、7 番目、8 番目、9 番目、10 番目 ほか）が壊れています"))
       << Prompts()[0];
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "3001");
 }
@@ -186,7 +205,8 @@ TEST_F(KobixStartChecks, ThousandsOfSlipNumbersThatAreNoNumbersAreOneBox) {
     }
   StartOn(qx::apps::test::FileBytes(records), 1);
   ASSERT_EQ(Prompts().size(), 1u) << Prompts().back();
-  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil の 5000 件のレコード（1001 番目、1002 番目")) << Prompts()[0];
+  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil の 5000 件のレコード（1001 番目、1002 番目"))
+      << Prompts()[0];
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "501");
 }
 
@@ -201,7 +221,9 @@ TEST_F(KobixStartChecks, AFileOfRandomBytesIsOneBox) {
   driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
   Start();
   const Lines boxes = Prompts();
-  EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) { return Mentions(b, "壊れて"); }), 1)
+  EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                          [](const std::string& b) { return Mentions(b, "壊れて"); }),
+            1)
       << ::testing::PrintToString(boxes);
 }
 
@@ -237,7 +259,8 @@ const Shift kShifts[] = {
 class KobixShiftedFile : public KobixStartChecks, public ::testing::WithParamInterface<Shift> {
  protected:
   std::string ShiftBox() const {
-    return "KobixCd.Fil は " + std::to_string(GetParam().from) + " 番目のレコードから位置がずれています";
+    return "KobixCd.Fil は " + std::to_string(GetParam().from) +
+           " 番目のレコードから位置がずれています";
   }
   // Starts on the shifted file; `unbalanced` slips do not add up.
   std::string StartShifted(const std::function<bool(int)>& unbalanced, int boxes) {
@@ -269,7 +292,9 @@ TEST_P(KobixShiftedFile, StopsTheTotalsCheckWhereTheShiftStarts) {
   std::string named;
   int count = 0;
   for (int n = 3; n <= whole_slips; n += 3, ++count)
-    if (count < 10) named += (named.empty() ? "" : "、") + std::string(6 - std::to_string(n).size(), '0') + std::to_string(n);
+    if (count < 10)
+      named += (named.empty() ? "" : "、") + std::string(6 - std::to_string(n).size(), '0') +
+               std::to_string(n);
   EXPECT_TRUE(Mentions(totals, "の " + std::to_string(count) + " 件の伝票（" + named)) << totals;
 }
 
@@ -306,7 +331,8 @@ TEST_P(KobixShiftedFile, StillShowsStoredSlipsAndRefusesAppendModeFromThere) {
   driver.answer_box(fm::vbOK);  // the refusal
   driver.key(fm::VK_F7);
   ASSERT_EQ(Prompts().size(), 3u);
-  EXPECT_TRUE(Mentions(Prompts()[2], "KobixCd.Fil はレコードの位置がずれているため、レコードを追加できません"))
+  EXPECT_TRUE(Mentions(Prompts()[2],
+                       "KobixCd.Fil はレコードの位置がずれているため、レコードを追加できません"))
       << Prompts()[2];
   EXPECT_EQ(pp().OperationMode, qx::runtime::kUpdate);
   EXPECT_EQ(text(u"HD_顧客コード"), "100001");

@@ -29,8 +29,8 @@ using R = RentalSlipRecord;
 namespace rt = qx::runtime;
 
 // A line of slip `number` rented on `day` of November, video AC-00001 for `period` days.
-std::string RentalLine(std::string_view status, int number, int day, int line, int lines, int period = 3,
-                       std::string_view video = "AC-00001") {
+std::string RentalLine(std::string_view status, int number, int day, int line, int lines,
+                       int period = 3, std::string_view video = "AC-00001") {
   char date[11];
   std::snprintf(date, sizeof date, "2026/11/%02d", day);
   const auto right = [](long n, size_t w) {
@@ -38,7 +38,8 @@ std::string RentalLine(std::string_view status, int number, int day, int line, i
     return std::string(w - t.size(), ' ') + t;
   };
   return std::string(status) + std::to_string(number) + "    100001A" + date + right(line, 3) +
-         std::string(video) + right(period, 2) + "  800 2026/11/30      " + right(800L * lines, 6) + "      ";
+         std::string(video) + right(period, 2) + "  800 2026/11/30      " + right(800L * lines, 6) +
+         "      ";
 }
 
 // A line of a slip longer than the screen: periods of 20 days at most, as a stored slip is checked
@@ -46,7 +47,8 @@ std::string RentalLine(std::string_view status, int number, int day, int line, i
 // the record.
 std::string LongSlipLine(std::string_view status, int number, int day, int line, int lines) {
   static constexpr std::string_view kVideos[] = {"DR-00003", "AN-00002", "AC-00004"};
-  return RentalLine(status, number, day, line, lines, 1 + (line - 1) % 20, kVideos[(line - 1) / 20 % 3]);
+  return RentalLine(status, number, day, line, lines, 1 + (line - 1) % 20,
+                    kVideos[(line - 1) / 20 % 3]);
 }
 
 // Seeds from here on put a slip longer than the screen second in the file.
@@ -57,7 +59,8 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<WalkRow
  public:
   std::filesystem::path File() const { return folder / "KobixCd.Fil"; }
 
-  // The live records of the videos and periods the screen's lines show: each line's pair is its own.
+  // The live records of the videos and periods the screen's lines show: each line's pair is its
+  // own.
   std::optional<std::set<std::int32_t>> ShownPlaces() {
     const int used = pp().UsedLines1;
     if (used <= 0) return std::nullopt;
@@ -66,11 +69,13 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<WalkRow
     for (int n = 0; n < used; ++n) {
       const rt::ItemValue period = qx::screen::ItemOf(s(), u"BD_予定期間", n).Value;
       if (period.is_null() || period.is_empty()) return std::nullopt;
-      std::string video = u8(qx::text::RTrim(qx::basic::CStr(qx::screen::ItemOf(s(), u"BD_ビデオコード", n).Value)));
+      std::string video = u8(
+          qx::text::RTrim(qx::basic::CStr(qx::screen::ItemOf(s(), u"BD_ビデオコード", n).Value)));
       video.resize(8, ' ');
       std::int32_t found = 0;
       for (size_t i = 0; i < records.size(); ++i)
-        if (records[i][0] == '1' && qx::apps::FieldNumber(records[i].substr(35, 2)) == qx::basic::CLng(period) &&
+        if (records[i][0] == '1' &&
+            qx::apps::FieldNumber(records[i].substr(35, 2)) == qx::basic::CLng(period) &&
             records[i].substr(27, 8) == video)
           found = static_cast<std::int32_t>(i + 1);
       if (found == 0) return std::nullopt;
@@ -96,7 +101,8 @@ class KobixWalk : public KobixTest, public ::testing::WithParamInterface<WalkRow
     const int mode = pp().OperationMode;
     driver.key(fm::VK_F6);
     qx::apps::PickList& list = kobix->SlipList();
-    if (mode != rt::kAppend || pp().OperationMode != rt::kUpdate || list.chosen_place() == 0) return;
+    if (mode != rt::kAppend || pp().OperationMode != rt::kUpdate || list.chosen_place() == 0)
+      return;
     const auto places = ShownPlaces();
     if (places) {
       EXPECT_EQ(*places->begin(), list.chosen_place()) << walk.trail();
@@ -136,8 +142,9 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
     const bool long_slip = row.seed >= kLongSlipSeeds && s == 1;
     if (long_slip) lines = qx::apps::test::LongSlipLines(gen, kScreenLines);
     for (int l = 1; l <= lines; ++l)
-      records.push_back(long_slip ? LongSlipLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines)
-                                  : RentalLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines, ++period));
+      records.push_back(long_slip
+                            ? LongSlipLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines)
+                            : RentalLine(gen() % 7 ? "1" : "0", number, s + 1, l, lines, ++period));
   }
   std::string bytes = qx::apps::test::FileBytes(records);
   // Odd seeds of whole files lose a byte in the last record: a shifted tail.
@@ -175,7 +182,8 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   };
   if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
   // Where a shift comes, the clerk tries to issue slips, before it and after.
-  const bool shifts = row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
+  const bool shifts =
+      row.tail == Tail::kShiftedBeforeTheStart || row.tail == Tail::kShiftedWhileOpen;
   int tries = 0;  // slips issued into the shifted file
   if (shifts)
     clerk.push_back({"NewSlip", [this, &walk, &tries] {
@@ -196,39 +204,45 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, KobixWalk,
-                         ::testing::Values(WalkRow{"Whole2", 2, Tail::kWhole}, WalkRow{"Whole3", 3, Tail::kWhole},
-                                           WalkRow{"Whole4", 4, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole},
-                                           WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole},
-                                           WalkRow{"ShiftedInside6", 6, Tail::kShiftedInside},
-                                           WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside},
-                                           WalkRow{"Cut2", 2, Tail::kCut}, WalkRow{"Cut4", 4, Tail::kCut}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, KobixWalk,
+    ::testing::Values(WalkRow{"Whole2", 2, Tail::kWhole}, WalkRow{"Whole3", 3, Tail::kWhole},
+                      WalkRow{"Whole4", 4, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole},
+                      WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole},
+                      WalkRow{"ShiftedInside6", 6, Tail::kShiftedInside},
+                      WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside},
+                      WalkRow{"Cut2", 2, Tail::kCut}, WalkRow{"Cut4", 4, Tail::kCut}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Shifts of every start, made before the start or by another program after its check.
 INSTANTIATE_TEST_SUITE_P(
     Shifts, KobixWalk,
-    ::testing::Values(WalkRow{"OneByteBefore2", 2, Tail::kShiftedBeforeTheStart, ShiftStart::kOneByte},
-                      WalkRow{"SeveralBytesBefore3", 3, Tail::kShiftedBeforeTheStart, ShiftStart::kSeveralBytes},
-                      WalkRow{"DifferentPlacesBefore4", 4, Tail::kShiftedBeforeTheStart, ShiftStart::kDifferentPlaces},
-                      WalkRow{"DamagedLineEndsBefore5", 5, Tail::kShiftedBeforeTheStart,
-                              ShiftStart::kLineEndsDamagedBefore},
-                      WalkRow{"OneByteWhileOpen2", 2, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
-                      WalkRow{"SeveralBytesWhileOpen3", 3, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
-                      WalkRow{"DifferentPlacesWhileOpen4", 4, Tail::kShiftedWhileOpen, ShiftStart::kDifferentPlaces},
-                      WalkRow{"DamagedLineEndsWhileOpen5", 5, Tail::kShiftedWhileOpen,
-                              ShiftStart::kLineEndsDamagedBefore}),
+    ::testing::Values(
+        WalkRow{"OneByteBefore2", 2, Tail::kShiftedBeforeTheStart, ShiftStart::kOneByte},
+        WalkRow{"SeveralBytesBefore3", 3, Tail::kShiftedBeforeTheStart, ShiftStart::kSeveralBytes},
+        WalkRow{"DifferentPlacesBefore4", 4, Tail::kShiftedBeforeTheStart,
+                ShiftStart::kDifferentPlaces},
+        WalkRow{"DamagedLineEndsBefore5", 5, Tail::kShiftedBeforeTheStart,
+                ShiftStart::kLineEndsDamagedBefore},
+        WalkRow{"OneByteWhileOpen2", 2, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
+        WalkRow{"SeveralBytesWhileOpen3", 3, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
+        WalkRow{"DifferentPlacesWhileOpen4", 4, Tail::kShiftedWhileOpen,
+                ShiftStart::kDifferentPlaces},
+        WalkRow{"DamagedLineEndsWhileOpen5", 5, Tail::kShiftedWhileOpen,
+                ShiftStart::kLineEndsDamagedBefore}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A slip longer than the screen among them: the lines never shown are never written.
 INSTANTIATE_TEST_SUITE_P(LongSlip, KobixWalk,
-                         ::testing::Values(WalkRow{"Long101", 101, Tail::kWhole}, WalkRow{"Long105", 105, Tail::kWhole}),
+                         ::testing::Values(WalkRow{"Long101", 101, Tail::kWhole},
+                                           WalkRow{"Long105", 105, Tail::kWhole}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- the later of two slips 40 -------------------------------------------------------------------
+// ---- the later of two slips 40
+// -------------------------------------------------------------------
 
-const Lines kTwice = {RentalLine("1", 40, 1, 1, 1), RentalLine("1", 41, 2, 1, 1), RentalLine("1", 40, 3, 1, 2),
-                      RentalLine("1", 40, 3, 2, 2)};
+const Lines kTwice = {RentalLine("1", 40, 1, 1, 1), RentalLine("1", 41, 2, 1, 1),
+                      RentalLine("1", 40, 3, 1, 2), RentalLine("1", 40, 3, 2, 2)};
 
 class LaterSlip40 : public KobixTest {
  public:
@@ -301,7 +315,9 @@ class LaterSlip40FromTheNumbersList : public LaterSlip40 {
   }
 };
 
-TEST_F(LaterSlip40FromTheNumbersList, AReturnIsWrittenIntoItAndNotIntoTheEarlierOne) { ReturnTheFirstLine(); }
+TEST_F(LaterSlip40FromTheNumbersList, AReturnIsWrittenIntoItAndNotIntoTheEarlierOne) {
+  ReturnTheFirstLine();
+}
 
 }  // namespace
 }  // namespace qx::video_rental::test

@@ -8,9 +8,7 @@ namespace {
 class WindowTest : public KobixTest {
  protected:
   // The help text the program ships, laid beside it.
-  void InstallHelp() {
-    std::filesystem::copy_file(QX_KOBIX_HELP, folder / "AppOprtH-200.txt");
-  }
+  void InstallHelp() { std::filesystem::copy_file(QX_KOBIX_HELP, folder / "AppOprtH-200.txt"); }
   fm::Form* Help() { return session.form(qx::winapi::kHelpFormName); }
   std::string HelpText() { return u8(Help()->get<fm::TextBox>(u"TX_Help").Text()); }
   bool FilesOpen() {
@@ -39,8 +37,9 @@ TEST_F(WindowTest, TheFormHooksOwnBoxesCarryTheScreensTitle) {
   ASSERT_EQ(prompts.size(), 4u);
   EXPECT_EQ(prompts[2], "未返却があるか、または今返却されたばかりなので、削除はできません。");
   EXPECT_EQ(prompts[3], "ヘルプがインストールされていません。（フォルダ " + folder.string() +
-                           " にヘルプの文書 AppOprtH-200.txt がありません）");
-  for (const auto& b : driver.boxes()) EXPECT_EQ(u8(b.box.title), "レンタルビデオ") << u8(b.box.prompt);
+                            " にヘルプの文書 AppOprtH-200.txt がありません）");
+  for (const auto& b : driver.boxes())
+    EXPECT_EQ(u8(b.box.title), "レンタルビデオ") << u8(b.box.prompt);
 }
 
 // The window has no close button of its own: the desktop's close is the end command, whose
@@ -52,7 +51,8 @@ TEST_F(WindowTest, TheDesktopsCloseIsTheEndCommandWithItsQuestion) {
   driver.answer_box(fm::vbCancel).close(form());
   EXPECT_FALSE(driver.ended());
   ASSERT_EQ(driver.boxes().size(), 1u);
-  EXPECT_EQ(driver.boxes()[0].box.prompt, u"終了すると、インプット途中のデータが有効になりません。");
+  EXPECT_EQ(driver.boxes()[0].box.prompt,
+            u"終了すると、インプット途中のデータが有効になりません。");
   EXPECT_TRUE(FilesOpen());
   EXPECT_EQ(focus_name(), "HD_顧客コード");
   driver.answer_box(fm::vbOK).close(form());

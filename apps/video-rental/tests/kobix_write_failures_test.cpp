@@ -44,7 +44,9 @@ class WriteFailureTest : public KobixTest {
     ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
     ASSERT_EQ(text(u"HD_顧客コード"), "100001");
   }
-  bool Mentions(const std::string& prompt, const std::string& part) { return prompt.find(part) != std::string::npos; }
+  bool Mentions(const std::string& prompt, const std::string& part) {
+    return prompt.find(part) != std::string::npos;
+  }
 
   // A disk that dies in turn at each call of the write of slip 42 (after stored slips 40 and
   // 41, `before`): `lay_out` puts the program's files as before, `die_at(n)` makes the disk die
@@ -78,8 +80,10 @@ class WriteFailureTest : public KobixTest {
       w.there = text(u"HD_ビデオ貸出コード") == "43";
       kobix.reset();
       EXPECT_FALSE(std::filesystem::exists(folder / ".KobixCd.Fil.undo"));
-      unsure += t::SaidIsFound(w, slip_file(), before, "KobixCd.Fil への書き込み（伝票番号 000042）はファイルに入りましたが",
-                               "取り消したレコード: 3 件（伝票番号 000042）");
+      unsure +=
+          t::SaidIsFound(w, slip_file(), before,
+                         "KobixCd.Fil への書き込み（伝票番号 000042）はファイルに入りましたが",
+                         "取り消したレコード: 3 件（伝票番号 000042）");
       if (!dead) return unsure;  // every call has had its turn
     }
   }
@@ -120,15 +124,16 @@ TEST_F(WriteFailureTest, ASlipTheDiskCannotHoldStaysOnScreenAndTheRetryWritesItO
 // written left the file as it was; a slip announced but told not confirmed on disk is there, or
 // the next start's box names it before its number is proposed again.
 class DiskDyingUnderASlip : public WriteFailureTest,
-                            public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {};
+                            public ::testing::WithParamInterface<qx::apps::test::DyingDisk::Kept> {
+};
 
 TEST_P(DiskDyingUnderASlip, WhatTheScreenSaidIsWhatTheNextStartFinds) {
   WriteSlips(kStoredSlips);
   const std::string before = bytes();
   std::optional<qx::apps::test::DyingDisk> disk;
   const int unsure = SlipOnADyingDisk(
-      before, [&] { qx::testing::WriteBytes(slip_file(), before); }, [&](int n) { disk.emplace(folder, n); },
-      [&] { return disk->died(); },
+      before, [&] { qx::testing::WriteBytes(slip_file(), before); },
+      [&](int n) { disk.emplace(folder, n); }, [&] { return disk->died(); },
       [&] {
         disk->Restart(GetParam());
         disk.reset();
@@ -140,7 +145,9 @@ TEST_P(DiskDyingUnderASlip, WhatTheScreenSaidIsWhatTheNextStartFinds) {
 INSTANTIATE_TEST_SUITE_P(Kobix, DiskDyingUnderASlip,
                          ::testing::Values(qx::apps::test::DyingDisk::Kept::Reached,
                                            qx::apps::test::DyingDisk::Kept::Flushed),
-                         [](const auto& info) { return std::string(qx::apps::test::KeptName(info.param)); });
+                         [](const auto& info) {
+                           return std::string(qx::apps::test::KeptName(info.param));
+                         });
 
 // A real ext4 file system on a loop device, shut down at a chosen call of the unit layer as a
 // dying disk is (that call and everything after it fail, and nothing after it reaches the
@@ -180,10 +187,22 @@ class LoopExt4 {
     died() = false;
     mount_fd() = ::open(mount_.c_str(), O_RDONLY | O_DIRECTORY);
     qx::apps::FileCalls& c = qx::apps::file_calls();
-    c.pwrite = [](int fd, const void* b, size_t n, off_t at) { Step(); return ::pwrite(fd, b, n, at); };
-    c.fsync = [](int fd) { Step(); return ::fsync(fd); };
-    c.ftruncate = [](int fd, off_t length) { Step(); return ::ftruncate(fd, length); };
-    c.unlink = [](const char* path) { Step(); return ::unlink(path); };
+    c.pwrite = [](int fd, const void* b, size_t n, off_t at) {
+      Step();
+      return ::pwrite(fd, b, n, at);
+    };
+    c.fsync = [](int fd) {
+      Step();
+      return ::fsync(fd);
+    };
+    c.ftruncate = [](int fd, off_t length) {
+      Step();
+      return ::ftruncate(fd, length);
+    };
+    c.unlink = [](const char* path) {
+      Step();
+      return ::unlink(path);
+    };
     restore_ = true;
   }
   bool has_died() const { return died(); }
@@ -197,7 +216,9 @@ class LoopExt4 {
   }
 
  private:
-  static bool Run(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
+  static bool Run(const std::string& command) {
+    return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
+  }
   bool Mount() { return mounted_ = Run("mount -t ext4 " + device_ + " " + mount_.string()); }
   static int& left() {
     static int n = 0;
@@ -246,7 +267,8 @@ TEST_F(WriteFailureTest, ARealDiskShutDownMidSlipKeepsWhatTheScreenSaid) {
         std::filesystem::copy(masters, folder);
         ::sync();
       },
-      [&](int n) { disk.DieAt(n); }, [&] { return disk.has_died(); }, [&] { ASSERT_TRUE(disk.Reboot()); });
+      [&](int n) { disk.DieAt(n); }, [&] { return disk.has_died(); },
+      [&] { ASSERT_TRUE(disk.Reboot()); });
   EXPECT_EQ(unsure, 1);
 }
 
@@ -258,7 +280,8 @@ struct DamagedLine {
 };
 void PrintTo(const DamagedLine& c, std::ostream* os) { *os << c.name; }
 
-class DamagedLineOfASlip : public WriteFailureTest, public ::testing::WithParamInterface<DamagedLine> {};
+class DamagedLineOfASlip : public WriteFailureTest,
+                           public ::testing::WithParamInterface<DamagedLine> {};
 
 TEST_P(DamagedLineOfASlip, RefusesTheWholeSlipAndChangesNothing) {
   WriteSlips(GetParam().slip, 1);
@@ -302,7 +325,8 @@ TEST_F(WriteFailureTest, ASlipCutShortIsReportedOnceAndItsNumberIsNotProposedAga
   driver.answer_box(fm::vbOK);
   Start();
   ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_TRUE(Mentions(Prompts()[0], "伝票 000040 は、明細が伝票の合計と合いません。")) << Prompts()[0];
+  EXPECT_TRUE(Mentions(Prompts()[0], "伝票 000040 は、明細が伝票の合計と合いません。"))
+      << Prompts()[0];
   // The last whole slip is 12; a new slip never takes 40.
   EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "13");
 }
@@ -313,11 +337,13 @@ struct UnopenedFile {
 };
 void PrintTo(const UnopenedFile& c, std::ostream* os) { *os << c.name; }
 
-class SlipFileNotOpened : public WriteFailureTest, public ::testing::WithParamInterface<UnopenedFile> {};
+class SlipFileNotOpened : public WriteFailureTest,
+                          public ::testing::WithParamInterface<UnopenedFile> {};
 
 // The clerk learns it at the first item, before typing a slip that could not be stored.
 TEST_P(SlipFileNotOpened, NoNumberIsProposedAndTheSlipNumberIsRefusedWithTheReason) {
-  if (::geteuid() == 0 && std::string(GetParam().name) == "ReadOnly") GTEST_SKIP() << "root writes any file";
+  if (::geteuid() == 0 && std::string(GetParam().name) == "ReadOnly")
+    GTEST_SKIP() << "root writes any file";
   GetParam().make(slip_file());
   driver.answer_box(fm::vbOK);  // the open's report
   Start();
@@ -347,15 +373,17 @@ TEST_P(SlipFileNotOpened, NoNumberIsProposedAndTheSlipNumberIsRefusedWithTheReas
   EXPECT_EQ(Lines(prompts.begin() + 2, prompts.end()), (Lines{reason, reason, reason}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kobix, SlipFileNotOpened,
-    ::testing::Values(UnopenedFile{"Folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
-                      UnopenedFile{"ReadOnly",
-                                   [](const std::filesystem::path& p) {
-                                     WriteRaw(p, {});
-                                     ::chmod(p.c_str(), 0444);
-                                   }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kobix, SlipFileNotOpened,
+                         ::testing::Values(UnopenedFile{"Folder",
+                                                        [](const std::filesystem::path& p) {
+                                                          std::filesystem::create_directory(p);
+                                                        }},
+                                           UnopenedFile{"ReadOnly",
+                                                        [](const std::filesystem::path& p) {
+                                                          WriteRaw(p, {});
+                                                          ::chmod(p.c_str(), 0444);
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qx::video_rental::test

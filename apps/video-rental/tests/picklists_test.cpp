@@ -54,10 +54,18 @@ void AppendSlipLine(RecordFile& f, std::u16string_view number, std::u16string_vi
                     std::u16string_view date, std::u16string_view line, bool deleted = false) {
   using S = RentalSlipRecord;
   Append(f,
-         {{S::kSlipNumber, number}, {S::kCustomerCode, customer}, {S::kCustomerKind, u"S"},
-          {S::kRentalDate, date}, {S::kLineNumber, line}, {S::kVideoCode, u"V0000001"},
-          {S::kPeriod, u"2"}, {S::kDeposit, u"500"}, {S::kReturnMark, u""},
-          {S::kReturnDate, u""}, {S::kSettlement, u""}, {S::kDepositTotal, u"1500"},
+         {{S::kSlipNumber, number},
+          {S::kCustomerCode, customer},
+          {S::kCustomerKind, u"S"},
+          {S::kRentalDate, date},
+          {S::kLineNumber, line},
+          {S::kVideoCode, u"V0000001"},
+          {S::kPeriod, u"2"},
+          {S::kDeposit, u"500"},
+          {S::kReturnMark, u""},
+          {S::kReturnDate, u""},
+          {S::kSettlement, u""},
+          {S::kDepositTotal, u"1500"},
           {S::kSettlementTotal, u""}},
          deleted);
 }
@@ -88,8 +96,12 @@ class PickListTest : public ::testing::Test {
       f.OpenFile(path(V::kFile));
       auto video = [&](std::u16string_view code, std::u16string_view title,
                        std::u16string_view flag, bool deleted = false) {
-        Append(f, {{V::kCode, code}, {V::kTitle, title}, {V::kFee1, u"300"}, {V::kFee2, u"200"},
-                   {V::kRestriction, flag}},
+        Append(f,
+               {{V::kCode, code},
+                {V::kTitle, title},
+                {V::kFee1, u"300"},
+                {V::kFee2, u"200"},
+                {V::kRestriction, flag}},
                deleted);
       };
       video(u"V0000009", u"ローマの休日", u"");
@@ -99,7 +111,8 @@ class PickListTest : public ::testing::Test {
     {
       RecordFile f(RentalSlipRecord::kLayout);
       f.OpenFile(path(RentalSlipRecord::kFile));
-      for (auto line : {u"1", u"2", u"3"}) AppendSlipLine(f, u"000001", u"000001", u"2024/04/01", line);
+      for (auto line : {u"1", u"2", u"3"})
+        AppendSlipLine(f, u"000001", u"000001", u"2024/04/01", line);
       AppendSlipLine(f, u"000002", u"000099", u"2024/04/02", u"1");
       AppendSlipLine(f, u"000003", u"000003", u"2024/04/03", u"1", true);
       AppendSlipLine(f, u"000003", u"000003", u"2024/04/03", u"2", true);
@@ -188,14 +201,17 @@ TEST_F(PickListTest, ListsShowTheActiveRecordsInTheirLayout) {
   const Case cases[] = {
       // By name in code-page order (遙 sorts after the half-width kana there); a name whose last
       // character runs over its field keeps the columns after it aligned.
-      {customer_list.get(), 1944,
-       {"ABE KOBO      T  17  000003", "山田太郎      S  25  000001",
-        "ｱｲｳｴｵ山田太?  Y  30  000002", "遙香             40  000004"}},
+      {customer_list.get(),
+       1944,
+       {"ABE KOBO      T  17  000003", "山田太郎      S  25  000001", "ｱｲｳｴｵ山田太?  Y  30  000002",
+        "遙香             40  000004"}},
       // File order.
-      {video_list.get(), 1464,
+      {video_list.get(),
+       1464,
        {"ローマの休日       300 200  V0000009", "ｴｲﾘｱﾝ2          A  300 200  V0000003"}},
       // One line per slip; the deleted slip is gone; an unknown customer is named as such.
-      {slip_list.get(), 2184,
+      {slip_list.get(),
+       2184,
        {"000001  2024-04-01  山田太郎    ", "000002  2024-04-02  （不明）    "}},
   };
   for (const Case& c : cases) {
@@ -220,7 +236,8 @@ TEST_F(PickListTest, EveryStepOfAFirstOpenLetsTheWindowsRepaintWhileItRuns) {
     int steps;  // at least
     int lines;
   };
-  const Case cases[] = {{customer_list.get(), 2, 4}, {video_list.get(), 2, 2}, {slip_list.get(), 4, 2}};
+  const Case cases[] = {
+      {customer_list.get(), 2, 4}, {video_list.get(), 2, 2}, {slip_list.get(), 4, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(to_utf8(c.list->form().Name()));
     qx::apps::test::StepsHeldUntilARepaint held(d);
@@ -265,8 +282,10 @@ TEST_F(PickListTest, CustomerListHandsBackTheCodeOnlyForTheCustomerItem) {
   auto pick_then = [](int entry, int vk) {
     return [entry, vk](Driver& u, PickList& l) {
       u.pick(l.list(), entry);
-      if (vk) u.key(vk);
-      else u.click(l.form().get<CommandButton>(u"CM_SelectCm"));
+      if (vk)
+        u.key(vk);
+      else
+        u.click(l.form().get<CommandButton>(u"CM_SelectCm"));
     };
   };
   auto click = [](const char16_t* button) {
@@ -303,8 +322,8 @@ TEST_F(PickListTest, VideoListStaysOpenAndGivesTheFocusBackAfterAChoice) {
     bool valid;
   };
   // Video codes of the first, second and last rows; their neighbours, the tail, a parked cursor.
-  const Case cases[] = {{5, true},  {15, true},  {95, true},   {4, false},
-                        {6, false}, {1, false},  {104, false}, {-1, false}};
+  const Case cases[] = {{5, true},  {15, true}, {95, true},   {4, false},
+                        {6, false}, {1, false}, {104, false}, {-1, false}};
   ListBox& list = video_list->list();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cur_ctl);

@@ -47,7 +47,8 @@ TEST(QtForm, EmptyFormDrawsItsCaptionsAndHeadings) {
       {"the heading 予納金 in white glyphs", 5040, 720, 975, 315, qx::qt::test::white, 20},
   };
   for (const auto& a : areas)
-    EXPECT_GT(qx::qt::test::colour_pixels(shot, form, a.left, a.top, a.width, a.height, a.wanted), a.more_than)
+    EXPECT_GT(qx::qt::test::colour_pixels(shot, form, a.left, a.top, a.width, a.height, a.wanted),
+              a.more_than)
         << a.what;
 }
 

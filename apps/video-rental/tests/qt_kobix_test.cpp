@@ -42,15 +42,17 @@ class QtKobixTest : public qx::apps::test::ProgramWindowTest<Kobix> {
 
   // A control's place in the window.
   QRect rect(const fm::Control& c) {
-    return QRect(px(c.Left()), px(c.Top()) + qx::qt::menu_bar_height(form()), px(c.Width()), px(c.Height()));
+    return QRect(px(c.Left()), px(c.Top()) + qx::qt::menu_bar_height(form()), px(c.Width()),
+                 px(c.Height()));
   }
   // Where characters `from` to `to` (not included) of a text box are drawn, one rectangle each.
   std::vector<QRect> cells(const fm::TextBox& b, int from, int to) {
     const qx::qt::BoxText bt = qx::qt::box_text(b, rect(b), false, {}, 0);
     std::vector<QRect> out;
     for (int i = from; i < to; ++i)
-      out.emplace_back(QPoint(bt.layout.x_of(i), bt.layout.lines[0].y),
-                       QPoint(bt.layout.x_of(i + 1) - 1, bt.layout.lines[0].y + bt.layout.line_height - 1));
+      out.emplace_back(
+          QPoint(bt.layout.x_of(i), bt.layout.lines[0].y),
+          QPoint(bt.layout.x_of(i + 1) - 1, bt.layout.lines[0].y + bt.layout.line_height - 1));
     return out;
   }
   std::vector<std::string> SlipRecords() {
@@ -74,14 +76,17 @@ TEST_F(QtKobixTest, StartsReadyForTheCustomerCodeWithItsCaptionsInJapaneseGlyphs
   EXPECT_TRUE(qx::qt::test::distinct_glyphs(shot, label, grey));
   // The proposed slip number stands in its box.
   const auto& number = form().get<fm::TextBox>(u"HD_ビデオ貸出コード");
-  EXPECT_GT(qx::qt::test::ink_pixels(shot, qx::qt::edit_area(rect(number)), qx::qt::color(number.BackColor())), 10);
+  EXPECT_GT(qx::qt::test::ink_pixels(shot, qx::qt::edit_area(rect(number)),
+                                     qx::qt::color(number.BackColor())),
+            10);
 }
 
 TEST_F(QtKobixTest, ASlipTypedAtTheKeyboardIsIssuedAndWritten) {
   Start();
   type("100004");  // a full code moves on by itself
   EXPECT_EQ(focus_name(), "HD_貸出日付");
-  EXPECT_EQ(test::u8(qx::text::Trim(form().get<fm::Label>(u"HD_顧客氏名").Caption())), "高橋　美咲");
+  EXPECT_EQ(test::u8(qx::text::Trim(form().get<fm::Label>(u"HD_顧客氏名").Caption())),
+            "高橋　美咲");
   key(Qt::Key_Return);  // today's date
   EXPECT_EQ(focus_name(), "BD_ビデオコード(0)");
   type("AC-00001");
@@ -113,7 +118,8 @@ TEST_F(QtKobixTest, ASlipTypedAtTheKeyboardIsIssuedAndWritten) {
   const QImage shot = qx::qt::test::save(w, "kobix-slip-issued");
   const auto& message = form().get<fm::TextBox>(u"TX_Message");
   // "伝票を発", after the message's leading blank.
-  EXPECT_TRUE(qx::qt::test::distinct_glyphs(shot, cells(message, 1, 5), qx::qt::color(message.BackColor())));
+  EXPECT_TRUE(qx::qt::test::distinct_glyphs(shot, cells(message, 1, 5),
+                                            qx::qt::color(message.BackColor())));
 }
 
 TEST_F(QtKobixTest, PaintedByPartsAsTheKeysComeTheWindowIsWhatAWholePaintDraws) {
@@ -123,15 +129,19 @@ TEST_F(QtKobixTest, PaintedByPartsAsTheKeysComeTheWindowIsWhatAWholePaintDraws) 
   const struct {
     QString keys;
     Qt::Key key;
-  } steps[] = {{"1000", {}}, {"04", {}}, {{}, Qt::Key_Return}, {"AC-0", {}}, {"0001", {}},
-               {{}, Qt::Key_Return}, {"DR-00003", {}}, {{}, Qt::Key_Backspace}, {"3", {}}};
+  } steps[] = {{"1000", {}}, {"04", {}},           {{}, Qt::Key_Return}, {"AC-0", {}},
+               {"0001", {}}, {{}, Qt::Key_Return}, {"DR-00003", {}},     {{}, Qt::Key_Backspace},
+               {"3", {}}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.keys.isEmpty() ? QTest::toString(step.key) : step.keys.toStdString());
     log.paints.clear();
-    if (step.keys.isEmpty()) key(step.key);
-    else type(step.keys);
+    if (step.keys.isEmpty())
+      key(step.key);
+    else
+      type(step.keys);
     EXPECT_FALSE(log.paints.empty());
-    for (const QRegion& r : log.paints) EXPECT_FALSE(QRegion(w->rect()).subtracted(r).isEmpty()) << "the whole window";
+    for (const QRegion& r : log.paints)
+      EXPECT_FALSE(QRegion(w->rect()).subtracted(r).isEmpty()) << "the whole window";
     EXPECT_TRUE(qx::qt::test::drawn_as_whole(w));
   }
   EXPECT_EQ(text(u"BD_ビデオ名称", 0), "炎の追跡者");
@@ -142,17 +152,20 @@ TEST_F(QtKobixTest, PickListsAreWorkedWithTheArrowKeysAndEnter) {
   Start();
   // F6 on the customer code: the customer list, modal, in a window of its own.
   std::string picked;
-  script.step([&] { return program->customer_list && fe.window(program->customer_list->form()) &&
-                           fe.window(program->customer_list->form())->isVisible(); },
-              [&] {
-                QWidget* lw = fe.window(program->customer_list->form());
-                EXPECT_EQ(lw->windowTitle(), "顧客の一覧");
-                EXPECT_EQ(lw->windowModality(), Qt::ApplicationModal);
-                QTest::keyClick(lw, Qt::Key_Down);
-                QTest::keyClick(lw, Qt::Key_Down);
-                qx::qt::test::save(lw, "kobix-customer-list");
-                QTest::keyClick(lw, Qt::Key_Return);
-              });
+  script.step(
+      [&] {
+        return program->customer_list && fe.window(program->customer_list->form()) &&
+               fe.window(program->customer_list->form())->isVisible();
+      },
+      [&] {
+        QWidget* lw = fe.window(program->customer_list->form());
+        EXPECT_EQ(lw->windowTitle(), "顧客の一覧");
+        EXPECT_EQ(lw->windowModality(), Qt::ApplicationModal);
+        QTest::keyClick(lw, Qt::Key_Down);
+        QTest::keyClick(lw, Qt::Key_Down);
+        qx::qt::test::save(lw, "kobix-customer-list");
+        QTest::keyClick(lw, Qt::Key_Return);
+      });
   key(Qt::Key_F6);
   ASSERT_TRUE(script.done());
   const auto& customers = program->customer_list->list();
@@ -190,7 +203,8 @@ TEST_F(QtKobixTest, MenusAndTheirCommandsAreReachedFromTheKeyboard) {
   script.on_popup([](QMenu& m) {
     QStringList texts;
     for (QAction* a : m.actions()) texts << a->text();
-    EXPECT_EQ(texts, QStringList({"先頭(&F&ｾ)\tF1", "前(&P&ﾏ)\tF2", "次(&N&ﾂ)\tF3", "最終(&L&ｻ)\tF4"}));
+    EXPECT_EQ(texts,
+              QStringList({"先頭(&F&ｾ)\tF1", "前(&P&ﾏ)\tF2", "次(&N&ﾂ)\tF3", "最終(&L&ｻ)\tF4"}));
     qx::qt::test::save(&m, "kobix-data-menu");
     QTest::keyClick(&m, Qt::Key_Escape);
   });
@@ -245,8 +259,8 @@ TEST_F(QtKobixTest, ItsOwnIconTheScreensTitleOnItsBoxesAndFullWidthFiguresInTheM
     EXPECT_GT(qx::qt::test::ink_pixels(shot, cell, qx::qt::color(message.BackColor())), 5);
 
   // A box of the form's own hooks: no help is installed in this folder.
-  const std::string no_help =
-      "ヘルプがインストールされていません。（フォルダ " + folder.string() + " にヘルプの文書 AppOprtH-200.txt がありません）";
+  const std::string no_help = "ヘルプがインストールされていません。（フォルダ " + folder.string() +
+                              " にヘルプの文書 AppOprtH-200.txt がありません）";
   script.on_box([no_help](QMessageBox& box) {
     EXPECT_EQ(box.windowTitle(), "レンタルビデオ");
     EXPECT_EQ(box.text().toStdString(), no_help);
@@ -312,16 +326,21 @@ class BoxCount : public QObject {
 // How the desktop's end reaches the front end: its system-close call itself (what the log-out
 // request and the signal handler use), or SIGTERM raised at the process.
 enum class EndAsked { SystemClose, Sigterm };
-const char* name_of(EndAsked how) { return how == EndAsked::SystemClose ? "SystemClose" : "Sigterm"; }
+const char* name_of(EndAsked how) {
+  return how == EndAsked::SystemClose ? "SystemClose" : "Sigterm";
+}
 void PrintTo(EndAsked how, std::ostream* os) { *os << name_of(how); }
-std::string end_asked_name(const ::testing::TestParamInfo<EndAsked>& info) { return name_of(info.param); }
+std::string end_asked_name(const ::testing::TestParamInfo<EndAsked>& info) {
+  return name_of(info.param);
+}
 
 class QtKobixEnd : public QtKobixTest, public ::testing::WithParamInterface<EndAsked> {};
 
 TEST_P(QtKobixEnd, TheTaskManagersCloseUnloadsClosesTheFilesAndEndsWithoutABox) {
   std::filesystem::copy_file(QX_KOBIX_HELP, folder / "AppOprtH-200.txt");
   Start();
-  ASSERT_TRUE(program->slips.is_open() && program->customers.is_open() && program->videos.is_open());
+  ASSERT_TRUE(program->slips.is_open() && program->customers.is_open() &&
+              program->videos.is_open());
   key(Qt::Key_F1, Qt::ControlModifier);  // the help beside the slip, which goes with it
   fm::Form* help = s.form(qx::winapi::kHelpFormName);
   ASSERT_NE(help, nullptr);
@@ -347,7 +366,8 @@ TEST_P(QtKobixEnd, TheTaskManagersCloseUnloadsClosesTheFilesAndEndsWithoutABox) 
   EXPECT_TRUE(script.done());
 }
 
-INSTANTIATE_TEST_SUITE_P(Qt, QtKobixEnd, ::testing::Values(EndAsked::SystemClose, EndAsked::Sigterm),
+INSTANTIATE_TEST_SUITE_P(Qt, QtKobixEnd,
+                         ::testing::Values(EndAsked::SystemClose, EndAsked::Sigterm),
                          end_asked_name);
 
 }  // namespace

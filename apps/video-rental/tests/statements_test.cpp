@@ -24,7 +24,8 @@ TEST_F(ItemStatementsTest, ParseWithoutAFaultInHeadBodyTailOrder) {
   ASSERT_EQ(names.size(), 23u);
   // The load numbers positions by these prefixes: 6 head, 13 line and 4 tail statements.
   std::string sections;
-  for (const auto& n : names) sections += n[0] == u'H' ? 'H' : n[0] == u'B' ? 'B' : n[0] == u'T' ? 'T' : '?';
+  for (const auto& n : names)
+    sections += n[0] == u'H' ? 'H' : n[0] == u'B' ? 'B' : n[0] == u'T' ? 'T' : '?';
   EXPECT_EQ(sections, "HHHHHHBBBBBBBBBBBBBTTTT");
   EXPECT_EQ(to_utf8(names[0]), "HD_ビデオ貸出コード");
   EXPECT_EQ(to_utf8(names[6]), "BD_明細番号");

@@ -47,7 +47,8 @@ ustring Stamp() {
 }
 
 ustring AnalysingText(const StartSettings& settings, const ProjectInHand& project) {
-  return ShownPath(settings, project.ProjectPath) + u"(" + project.FormFileName + u") の構成要素を解析しています。";
+  return ShownPath(settings, project.ProjectPath) + u"(" + project.FormFileName +
+         u") の構成要素を解析しています。";
 }
 
 // The progress of a stage: the help box's line while the start-up panel is hidden, and the stage
@@ -56,7 +57,8 @@ void Progress(RunLog& log, ScreenState& state, int stage, const ustring& f) {
   MainScreenPort& screen = log.screen();
   if (!screen.StartPanelVisible())
     HelpMsgShow(log, state, AnalysingText(log.Settings, log.Project), log.Settings.ProductTitle);
-  screen.ShowMessage(ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + f + u") の解析中です(" + Digits(stage, 1) + u")。");
+  screen.ShowMessage(ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + f +
+                     u") の解析中です(" + Digits(stage, 1) + u")。");
 }
 void Progress(RunLog& log, ScreenState& state, int stage) {
   Progress(log, state, stage, log.Project.FormFileName);
@@ -108,11 +110,13 @@ bool StartProject(Tool& tool) {
   tool.ProjectFileList.clear();
 
   LogWrite(tool, ustring(80, u'-'));
-  LogWrite(tool, u"◎ " + ShownPath(tool, tool.ProjectPath) + u" の構成要素の解析処理を開始します。" + Stamp());
+  LogWrite(tool, u"◎ " + ShownPath(tool, tool.ProjectPath) +
+                     u" の構成要素の解析処理を開始します。" + Stamp());
   LetEventsRun();
   const ustring project_file = FileNameGet(tool.ProjectPath);
   if (tool.Screen) tool.Screen->ProjectLabel(u" " + text::UCase(project_file));
-  tool.ProjectFolder = Left(tool.ProjectPath, text::Len(tool.ProjectPath) - text::Len(project_file));
+  tool.ProjectFolder =
+      Left(tool.ProjectPath, text::Len(tool.ProjectPath) - text::Len(project_file));
 
   tool.AnalysisCode = 0;
   VbpRead(tool, tool, tool);
@@ -126,8 +130,8 @@ bool StartProject(Tool& tool) {
   if (FormSlctCount(tool) == 0) {
     ClosingA(tool);
     MsgReport(tool,
-              u"生成対象のﾌｫｰﾑ系ﾓｼﾞｭｰﾙが見つかりません。\r\nプロジェクトの指定 " + ShownPath(tool, tool.ProjectPath) +
-                  u" が誤っているかもりません。",
+              u"生成対象のﾌｫｰﾑ系ﾓｼﾞｭｰﾙが見つかりません。\r\nプロジェクトの指定 " +
+                  ShownPath(tool, tool.ProjectPath) + u" が誤っているかもりません。",
               forms::vbExclamation);
     if (tool.BatchMode) AbortRun(tool);
     ChooseAgain(tool, tool, tool);
@@ -150,7 +154,8 @@ bool StartProject(Tool& tool) {
 
   screen.Ready(false);
   screen.Pointer(forms::vbHourglass);
-  if (!screen.StartPanelVisible()) HelpMsgShow(tool, tool, AnalysingText(tool, tool), tool.ProductTitle);
+  if (!screen.StartPanelVisible())
+    HelpMsgShow(tool, tool, AnalysingText(tool, tool), tool.ProductTitle);
   screen.Lamp(false);
   screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u" の解析中です(10)。");
 
@@ -169,13 +174,14 @@ bool StartProject(Tool& tool) {
   }
 
   tool.AnalysisCode = kFormExtensionWrong;
-  tool.AnalysisMessage =
-      u"プロジェクトファイル " + ShownPath(tool, tool.ProjectPath) + u" の中の " + tool.ProductName + u" ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " +
-      tool.FormFileName +
-      u" の拡張子が正しくありません。\r\n"
-      u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙとしては、拡張子が FRM のフォーム、または拡張子が DOB のユーザドキュメントを指定してください。\r\n\r\n"
-      u"あるいは " +
-      ShownPath(tool, tool.ProjectPath) + u" がプロジェクトファイルでないというエラーも考えられます。";
+  tool.AnalysisMessage = u"プロジェクトファイル " + ShownPath(tool, tool.ProjectPath) +
+                         u" の中の " + tool.ProductName + u" ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + tool.FormFileName +
+                         u" の拡張子が正しくありません。\r\n"
+                         u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙとしては、拡張子が FRM のフォーム、または拡張子が DOB "
+                         u"のユーザドキュメントを指定してください。\r\n\r\n"
+                         u"あるいは " +
+                         ShownPath(tool, tool.ProjectPath) +
+                         u" がプロジェクトファイルでないというエラーも考えられます。";
   ClosingB(tool);
   MsgReport(tool, tool.AnalysisMessage, forms::vbExclamation);
   ChooseAgain(tool, tool, tool);  // even in batch mode, where the front end cancels it
@@ -188,8 +194,10 @@ bool ParseForm(Tool& tool, const ustring& mode) {
   LetEventsRun();
   screen.Ready(false);
   screen.Pointer(forms::vbHourglass);
-  if (!screen.StartPanelVisible()) HelpMsgShow(tool, tool, AnalysingText(tool, tool), tool.ProductTitle);
-  screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u") の解析中です(20)。");
+  if (!screen.StartPanelVisible())
+    HelpMsgShow(tool, tool, AnalysingText(tool, tool), tool.ProductTitle);
+  screen.ShowMessage(ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName +
+                     u") の解析中です(20)。");
 
   tool.SSTabItemList.clear();
   tool.SSTabItemList.reserve(10);
@@ -204,14 +212,16 @@ bool ParseForm(Tool& tool, const ustring& mode) {
     ChooseAgain(tool, tool, tool);
     return false;
   }
-  if (tool.Edition != u"hhh") IniPut(tool, u"Project", ShownPath(tool, tool.ProjectPath), tool.ProgramFolder);
+  if (tool.Edition != u"hhh")
+    IniPut(tool, u"Project", ShownPath(tool, tool.ProjectPath), tool.ProgramFolder);
   ClosingB(tool);
   return true;
 }
 
 // Extensions of modules that the scan passes over.
 bool NotScanned(ustring_view ext) {
-  static constexpr ustring_view kPassed[] = {u"FRM", u"DOB", u"DBM", u"DEM", u"FPR", u"PSI", u"OCX", u"VBX"};
+  static constexpr ustring_view kPassed[] = {u"FRM", u"DOB", u"DBM", u"DEM",
+                                             u"FPR", u"PSI", u"OCX", u"VBX"};
   return std::find(std::begin(kPassed), std::end(kPassed), ext) != std::end(kPassed);
 }
 
@@ -230,14 +240,15 @@ bool IsVersionedModel(ustring_view name) {
 
 // E or G, a digit, X: the extensions of generated modules.
 bool IsGeneratedExtension(ustring_view ext) {
-  return ext.size() == 3 && (ext[0] == u'E' || ext[0] == u'G') && ext[1] >= u'0' && ext[1] <= u'9' &&
-         ext[2] == u'X';
+  return ext.size() == 3 && (ext[0] == u'E' || ext[0] == u'G') && ext[1] >= u'0' &&
+         ext[1] <= u'9' && ext[2] == u'X';
 }
 
 // The advice to rename a module whose extension a generation would overwrite.
 ustring RenameAdvice(const ustring& file_name, ustring_view middle) {
-  return u"総括表が表示されたら、今回は生成の指示をせずに終了させて、モジュール \r\n\"" + file_name + u"\"" +
-         ustring(middle) + u"\r\nこうしないと、ひな形生成されたモジュールへの手修正が消されてしまいます。";
+  return u"総括表が表示されたら、今回は生成の指示をせずに終了させて、モジュール \r\n\"" +
+         file_name + u"\"" + ustring(middle) +
+         u"\r\nこうしないと、ひな形生成されたモジュールへの手修正が消されてしまいます。";
 }
 
 // A warning given with the screen out of its busy state.
@@ -258,14 +269,19 @@ void ScanModules(Tool& tool, bool with_messages) {
     if (NotScanned(x)) continue;
     if (x == u"FRS" || x == u"DBS" || x == u"DES") {
       if (with_messages)
-        AdviseIdle(tool,
-               RenameAdvice(f, u" の拡張子を \"dem\", \"dbm\" または \"frm\" に変更することをお勧めいたします。"),
-               !(x == u"DES" && tool.Kadeon));
+        AdviseIdle(
+            tool,
+            RenameAdvice(
+                f,
+                u" の拡張子を \"dem\", \"dbm\" または \"frm\" に変更することをお勧めいたします。"),
+            !(x == u"DES" && tool.Kadeon));
       Progress(tool, tool, 44);
       continue;
     }
     if (x == u"DXX" && with_messages)
-      AdviseIdle(tool, RenameAdvice(f, u" の拡張子を \"d01\", \"d02\" または \"d03\" などに変更することをお勧めいたします。"));
+      AdviseIdle(tool, RenameAdvice(f,
+                                    u" の拡張子を \"d01\", \"d02\" または \"d03\" "
+                                    u"などに変更することをお勧めいたします。"));
     if (IsGeneratedExtension(x) && with_messages)
       AdviseIdle(tool, RenameAdvice(f, u" の拡張子を変更することをお勧めいたします。"));
 
@@ -322,7 +338,8 @@ void FormAnalyze(Tool& tool, const ustring& mode) {
     const int answer = runtime::QX_MsgBox(
         u"総括表(SMR) " + ShownPath(tool, tool.SummaryTablePath) +
             u" が、まだ作成されていないので、これから作成します。\r\n\r\n"
-            u"「OK」をクリックすると、表示例を参考にご意向を推測の上、総括表に仮の値を設定いたします。"
+            u"「OK」をクリックすると、表示例を参考にご意向を推測の上、総括表に仮の値を設定いたしま"
+            u"す。"
             u"ただし、的外れの場合もありますから、仮の設定値のチェックをお願いいたします。\r\n\r\n"
             u"情報源となる表示例をまだ設定なさっていないときには､「ｷｬﾝｾﾙ」をクリックしてください。"
             u"そして、一つ前の開発段階に戻って、表示例の設定をなさるようにお願いいたします。",
@@ -349,8 +366,8 @@ void FormAnalyze(Tool& tool, const ustring& mode) {
       LetEventsRun();
       ClosingB(tool);
       if (with_messages)
-        LogWrite(tool, u"◎ " + ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName + u") の解析処理が完了しました。" +
-                           Stamp());
+        LogWrite(tool, u"◎ " + ShownPath(tool, tool.ProjectPath) + u"(" + tool.FormFileName +
+                           u") の解析処理が完了しました。" + Stamp());
       return;
     }
     tool.AnalysisCode = kFatalCode;

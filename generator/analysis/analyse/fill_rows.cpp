@@ -212,7 +212,8 @@ class RowFiller {
     // Controls that take no pre-check; lists and option groups take none in the head and tail.
     bool checkable = OneOf(cls, {u"TEXTBOX", u"HHHTEXT", u"TEXTBOXX", u"LABEL", u"CHECKBOX"});
     if (phase == 1 || phase == 4)
-      checkable = checkable || OneOf(cls, {u"COMBOBOX", u"COMBOBOX2", u"LISTBOX"}) || IsOptionClass(cls);
+      checkable =
+          checkable || OneOf(cls, {u"COMBOBOX", u"COMBOBOX2", u"LISTBOX"}) || IsOptionClass(cls);
     row[kPreCheck] = ItemValue(checkable ? u"N" : u"X");
     row[kBlockNo] = ItemValue(u"1");
     ++SectionCounter(counts_, name[0]);
@@ -236,8 +237,8 @@ int FillRows(RunLog& log, FormInHand& form) {
   head[kProject] = TextOrNull(form.FormBaseName);
   head[kProjExt] = TextOrNull(RoutineExt(form, form.FormBaseName));
   head[kAppTypeN] = ItemValue(!Trim(form.AppType).empty() ? form.AppType
-                              : form.Kadeon                ? ustring(u"ﾃﾞｰﾀ更新")
-                                                           : ustring(u"ﾃﾞｰﾀｴﾝﾄﾘ"));
+                              : form.Kadeon               ? ustring(u"ﾃﾞｰﾀ更新")
+                                                          : ustring(u"ﾃﾞｰﾀｴﾝﾄﾘ"));
 
   RowFiller filler(log, form);
   filler.Fill();

@@ -8,7 +8,6 @@
 
 #include "generator/analysis/tool/run_log.h"
 
-
 namespace qx::analysis {
 
 // The main screen's detail lines: one row per item.
@@ -23,9 +22,9 @@ inline constexpr int kRowCapacity = 300;
 // when it equals the data rows. Data rows of none on a form with body items are shown, and kept for
 // the summary table, as one row in one column; detail columns of none are shown as 0 (the check
 // refuses them) beside the table's rows. A faulty statement is reported column by column (style
-// 48) and its row filled with what was read. More items than kRowCapacity rows: the critical report, the
-// run ended (FinishRun) and the program ended, with nothing written to the screen. An item-list
-// entry of another prefix ends the program with system error 300.
+// 48) and its row filled with what was read. More items than kRowCapacity rows: the critical
+// report, the run ended (FinishRun) and the program ended, with nothing written to the screen. An
+// item-list entry of another prefix ends the program with system error 300.
 int FillRows(RunLog& log, FormInHand& form);
 
 }  // namespace qx::analysis

@@ -82,7 +82,8 @@ constexpr CodeText kCheckTexts[] = {
     {231, u"コントロールの名前の先頭の文字は英字にしてください。"},
     {232, u"コントロールの名前が短すぎます。3 文字以上にしてください。"},
     {233, u"コントロール略称が重複しています。"},
-    {234, u"名前を８文字以下にするか、ﾌﾟﾛｼﾞｪｸﾄの各画面の設定で「37文字の長い名前」にしてください。"},
+    {234,
+     u"名前を８文字以下にするか、ﾌﾟﾛｼﾞｪｸﾄの各画面の設定で「37文字の長い名前」にしてください。"},
     {250, u"4 文字の指定をしてください。"},
     {251, u"0 1 2 3 以外の文字は指定できません。"},
     {252, u"3 桁目の文字は 0 にしてください。"},
@@ -117,7 +118,6 @@ constexpr CodeText kCheckTexts[] = {
     {531, u"シフトJIS (CP932) にない文字は指定できません。"},
 };
 
-
 // Where InStr finds `value` in `letters` (1-based; 0 not found).
 size_t Position(ustring_view letters, ustring_view value) {
   if (value.empty()) return 0;
@@ -130,7 +130,8 @@ bool IsListClass(ustring_view c) { return OneOf(c, {u"COMBOBOX", u"COMBOBOX2", u
 
 // The class of the line's control, upper-cased; "" when the line names none.
 ustring LineClass(const FormInHand& form, const LineView& view) {
-  return ObjClassGet(form, Text(view.at(view.line, kPrefix)) + u"_" + Text(view.at(view.line, kObjAbbr)));
+  return ObjClassGet(form,
+                     Text(view.at(view.line, kPrefix)) + u"_" + Text(view.at(view.line, kObjAbbr)));
 }
 
 ItemValue ObjAbbrCheck(const FormInHand& form, const ItemValue& v, const LineView& view) {
@@ -195,9 +196,12 @@ ItemValue LetterPair(ItemValue& v, ustring_view letters, ustring_view first, ust
                      int refusal) {
   if (IsNull(v)) return Code(refusal);
   const size_t at = LetterPlace(letters, v);
-  if (at == 1 || at == 2) v = ItemValue(ustring(first));
-  else if (at == 3 || at == 4) v = ItemValue(ustring(second));
-  else return Code(refusal);
+  if (at == 1 || at == 2)
+    v = ItemValue(ustring(first));
+  else if (at == 3 || at == 4)
+    v = ItemValue(ustring(second));
+  else
+    return Code(refusal);
   return kAccepted;
 }
 
@@ -205,9 +209,12 @@ ItemValue AlignCheck(const StartSettings& settings, ItemValue& v) {
   if (IsNull(v)) return Code(420);
   const size_t at = LetterPlace(settings.Edition == u"hhh" ? u"0L1RCN" : u"0L1RMQ", v);
   if (at == 0) return Code(420);
-  if (at == 1) v = ItemValue(ustring(u"L"));
-  else if (at == 3) v = ItemValue(ustring(u"R"));
-  else return ItemValue();
+  if (at == 1)
+    v = ItemValue(ustring(u"L"));
+  else if (at == 3)
+    v = ItemValue(ustring(u"R"));
+  else
+    return ItemValue();
   return kAccepted;
 }
 
@@ -309,13 +316,14 @@ ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Col
 ustring CheckMessage(int code) {
   for (const CodeText& c : kCheckTexts)
     if (c.code == code) return ustring(c.text);
-  return u"システムエラー!!! (登録されていないメッセージ " + text::from_utf8(std::to_string(code)) + u")";
+  return u"システムエラー!!! (登録されていないメッセージ " + text::from_utf8(std::to_string(code)) +
+         u")";
 }
 
 bool ScreenSizeFits(int rows_in_use, int body_items, double data_rows, int extended_items,
                     double extended_data_rows) {
-  const double size = 2.0 * rows_in_use + extended_items * (extended_data_rows - 1) +
-                      body_items * (data_rows - 1);
+  const double size =
+      2.0 * rows_in_use + extended_items * (extended_data_rows - 1) + body_items * (data_rows - 1);
   return size <= kScreenSizeLimit;
 }
 
@@ -329,7 +337,8 @@ int Columns(const SmrDetails& d) { return d.BodyB < 0 ? 1 : d.BodyB + 1; }
 
 ItemValue AppTypeNCheck(const ItemValue& v) {
   if (IsNull(v)) return Code(140);
-  return OneOf(Trimmed(v), {u"ﾃﾞｰﾀｴﾝﾄﾘ", u"ﾃﾞｰﾀｴﾝﾄﾘ更新", u"ﾃﾞｰﾀ更新", u"ﾃﾞｰﾀ照会"}) ? kAccepted : Code(140);
+  return OneOf(Trimmed(v), {u"ﾃﾞｰﾀｴﾝﾄﾘ", u"ﾃﾞｰﾀｴﾝﾄﾘ更新", u"ﾃﾞｰﾀ更新", u"ﾃﾞｰﾀ照会"}) ? kAccepted
+                                                                                     : Code(140);
 }
 
 ItemValue DataCCheck(FormInHand& form, bool& changed, ItemValue& v, const HeadView& view) {
@@ -341,7 +350,8 @@ ItemValue DataCCheck(FormInHand& form, bool& changed, ItemValue& v, const HeadVi
   if (IsNull(v) || rows == 0) return Code(160);
   if (rows >= 10000) return Code(161);
   SmrDetails& d = form.Details;
-  if (!ScreenSizeFits(view.lines, form.Items.Body, rows, form.Items.EBody, d.EDataC + 1)) return Code(162);
+  if (!ScreenSizeFits(view.lines, form.Items.Body, rows, form.Items.EBody, d.EDataC + 1))
+    return Code(162);
   d.DataC = static_cast<int>(rows) - 1;
   if (form.Smr.UniScrl == u"1") {
     d.EDataC = d.DataC;
@@ -488,7 +498,8 @@ ustring RefusalText(const Refusal& r, const std::vector<Row>& rows) {
     where = u"ヘッド項目 " + HeadCaption(r.field);
   } else if (where.empty()) {
     const Row& row = rows[static_cast<size_t>(r.line)];
-    where = u"項目 " + Text(row[kPrefix]) + u"_" + Text(row[kObjAbbr]) + u" の " + ColumnCaption(r.field);
+    where = u"項目 " + Text(row[kPrefix]) + u"_" + Text(row[kObjAbbr]) + u" の " +
+            ColumnCaption(r.field);
   }
   return where + u" の値 " + value + u" にエラーが検出されました。\r\n" +
          (r.report.empty() ? CheckMessage(r.code) : r.report);
@@ -496,7 +507,8 @@ ustring RefusalText(const Refusal& r, const std::vector<Row>& rows) {
 
 void EndBatchRun(RunLog& log, const std::vector<Refusal>& refusals, const std::vector<Row>& rows) {
   for (const Refusal& r : refusals) MsgReport(log, RefusalText(r, rows), forms::vbExclamation);
-  MsgReport(log, u"バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。",
+  MsgReport(log,
+            u"バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。",
             forms::vbCritical);
   LogWrite(log, AbortLine(log));
   FinishRun(log, true);

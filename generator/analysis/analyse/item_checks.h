@@ -80,8 +80,8 @@ struct LineView {
 };
 
 // The columns the screen checks, in line order.
-inline constexpr Column kCheckedColumns[] = {kObjAbbr, kInOutM, kTypeNm,   kLength1, kLength2,
-                                             kAutoEnt, kAlign,  kFixed,    kClass,   kPreCheck,
+inline constexpr Column kCheckedColumns[] = {kObjAbbr, kInOutM,   kTypeNm,  kLength1, kLength2,
+                                             kAutoEnt, kAlign,    kFixed,   kClass,   kPreCheck,
                                              kBlockNo, kFormatCh, kSlistPrm};
 
 // Checks `value` for `column` of the line: 0 (accepted, `value` possibly rewritten to the

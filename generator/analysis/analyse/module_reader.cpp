@@ -39,7 +39,8 @@ std::optional<std::vector<ustring>> OpenModule(const StartSettings& settings,
     lines = ReadTextLines(*file, &reason);
   if (!lines) {
     project.AnalysisCode = kModuleUnopenable;
-    project.AnalysisMessage = u"モジュール " + ShownPath(settings, path) + u" がオープンできません。\r\n(" + reason + u")";
+    project.AnalysisMessage = u"モジュール " + ShownPath(settings, path) +
+                              u" がオープンできません。\r\n(" + reason + u")";
   }
   return lines;
 }
@@ -47,9 +48,12 @@ std::optional<std::vector<ustring>> OpenModule(const StartSettings& settings,
 void ShowProgress(RunLog& log, ScreenState& state, const ustring& file_name) {
   MainScreenPort& screen = log.screen();
   if (!screen.StartPanelVisible())
-    HelpMsgShow(log, state, ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + log.Project.FormFileName + u") の構成要素を解析しています。",
+    HelpMsgShow(log, state,
+                ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + log.Project.FormFileName +
+                    u") の構成要素を解析しています。",
                 log.Settings.ProductTitle);
-  screen.ShowMessage(ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + file_name + u") の解析中です(42)。");
+  screen.ShowMessage(ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + file_name +
+                     u") の解析中です(42)。");
 }
 
 // The logical line starting at lines[i]: physical lines ending in " _" joined with the next one
@@ -73,10 +77,10 @@ Header HeaderLine(ustring_view line) {
 
 void NoOptionExplicit(const StartSettings& settings, ProjectInHand& project, const ustring& path) {
   project.AnalysisCode = kModuleWithoutOptionExplicit;
-  project.AnalysisMessage = u"モジュール" + ShownPath(settings, path) + u"の先頭が Option Explicit でありません。\r\n" +
-                         settings.ProductName +
-                         u" による支援モードから Visual Basic 直面モードに切り換えて、\r\n"
-                         u"モジュールの先頭に Option Explicit を付けてください。";
+  project.AnalysisMessage = u"モジュール" + ShownPath(settings, path) +
+                            u"の先頭が Option Explicit でありません。\r\n" + settings.ProductName +
+                            u" による支援モードから Visual Basic 直面モードに切り換えて、\r\n"
+                            u"モジュールの先頭に Option Explicit を付けてください。";
 }
 
 // The four characters of a version line against the tool's version text; the same text with a
@@ -86,7 +90,8 @@ bool IsToolVersion(const StartSettings& settings, ustring_view version) {
 }
 
 [[noreturn]] void WrongVersion(RunLog& log, const ustring& file_name) {
-  MsgReport(log, u"モジュール " + file_name + u" のバージョンレベルが合っていないので、生成できません。",
+  MsgReport(log,
+            u"モジュール " + file_name + u" のバージョンレベルが合っていないので、生成できません。",
             forms::vbCritical);
   FinishRun(log, true);
   forms::End();

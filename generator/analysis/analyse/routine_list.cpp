@@ -27,12 +27,15 @@ void RoutineListClear(ProjectInHand& project) { project.GnrlRoutine.clear(); }
 
 void OtrListSub(RunLog& log, ScreenState& state) {
   const ProjectInHand& project = log.Project;
-  if (log.Settings.AnalysisMode != u"Msg" || project.GnrlRoutine.empty() || FormSlctCount(project) != 1)
+  if (log.Settings.AnalysisMode != u"Msg" || project.GnrlRoutine.empty() ||
+      FormSlctCount(project) != 1)
     return;
   if (!(log.Settings.Edition == u"hhh" && log.Settings.OmitInfo)) {
-    LogWrite(log, u"▼▼▼ " + log.Settings.ProductName + u" の高級イベントルーチンではないものの一覧（開始）▼▼▼");
+    LogWrite(log, u"▼▼▼ " + log.Settings.ProductName +
+                      u" の高級イベントルーチンではないものの一覧（開始）▼▼▼");
     for (const ustring& entry : project.GnrlRoutine) LogWrite(log, u"-- " + entry);
-    LogWrite(log, u"▲▲▲ " + log.Settings.ProductName + u" の高級イベントルーチンではないものの一覧（終了）▲▲▲");
+    LogWrite(log, u"▲▲▲ " + log.Settings.ProductName +
+                      u" の高級イベントルーチンではないものの一覧（終了）▲▲▲");
   }
   if ((log.Settings.BatchMode || log.Settings.ExternalStart) && !log.Settings.AddInStart) return;
   if (OtrListShow(project, state)) return;

@@ -59,7 +59,8 @@ RoutineEntry SplitEntry(ustring_view entry) {
   if (semi == ustring_view::npos || semi < 2) return e;
   e.object = entry.substr(2, semi - 2);
   const size_t colon = entry.find(u':', semi);
-  e.event = entry.substr(semi + 1, colon == ustring_view::npos ? ustring_view::npos : colon - semi - 1);
+  e.event =
+      entry.substr(semi + 1, colon == ustring_view::npos ? ustring_view::npos : colon - semi - 1);
   if (colon == ustring_view::npos) return e;
   e.rest = entry.substr(colon + 1);
   e.key = e.rest.substr(0, e.rest.find(u'?'));
@@ -115,10 +116,13 @@ class ParameterCheck {
     if (list.ends_with(u',')) list.remove_suffix(1);
     Report(Head(list) + u" の書き方に誤りがあります。" + ustring(kMayNotCompileNote));
   }
-  void ReportNoControl(ustring_view p) { Report(Head(p) + u" に対応するコントロールがありません。"); }
+  void ReportNoControl(ustring_view p) {
+    Report(Head(p) + u" に対応するコントロールがありません。");
+  }
   void ReportOldClass(ustring_view p, ustring_view old_class, ustring_view new_class) {
     Report(u"申しわけありませんが、" + Head(p) + u" の中の As " + ustring(old_class) + u" を As " +
-           ustring(new_class) + u" に変更してください。\r\nこの変更をしないと、プログラムは正しく動作しません｡ ");
+           ustring(new_class) +
+           u" に変更してください。\r\nこの変更をしないと、プログラムは正しく動作しません｡ ");
   }
   bool OldLibrary() const { return log_.Settings.LibVariant == u"old"; }
 
@@ -171,7 +175,8 @@ class ParameterCheck {
 
   // `p` ends with the type clause `clause` (upper-cased, with its blank): the item before it,
   // behind its prefix, checked; "" when the clause is not there.
-  ustring TypedItem(const ustring& p, ustring_view clause, ustring_view token_prefix, long min_len) {
+  ustring TypedItem(const ustring& p, ustring_view clause, ustring_view token_prefix,
+                    long min_len) {
     if (!EndsBlind(p, clause) || Len(p) <= min_len) return {};
     const ustring bare = Trim(ustring_view(p).substr(0, p.size() - clause.size()));
     const ustring item = EquateAlias(form_, Trim(bare.substr(bare.find(u'_') + 1)));
@@ -195,17 +200,20 @@ class ParameterCheck {
       if (!OldLibrary())
         if (ustring token = TypedItem(p, u" AS CLSCP", u"CP_", 9); !token.empty()) return token;
       if (ustring token = TypedItem(p, u" AS QX_CP", u"CP_", 9); !token.empty()) {
-        if (!OldLibrary()) ReportOldClass(Trim(ustring_view(p).substr(0, p.size() - 9)), u"QX_CP", u"clsCP");
+        if (!OldLibrary())
+          ReportOldClass(Trim(ustring_view(p).substr(0, p.size() - 9)), u"QX_CP", u"clsCP");
         return token;
       }
       Report(Head(p) +
-             (Len(p) > 9 ? u" に " + ustring(OldLibrary() ? u"As QX_CP" : u"As clsCP") + u" の指定がありません。"
+             (Len(p) > 9 ? u" に " + ustring(OldLibrary() ? u"As QX_CP" : u"As clsCP") +
+                               u" の指定がありません。"
                          : ustring(u" が異常です。")) +
              ustring(kMayNotCompileNote));
       return {};
     }
     if (begins(u"PP AS QX_PP,") || begins(u"PR_PROP AS QX_PP,")) {
-      if (!OldLibrary()) ReportOldClass(ustring_view(p).substr(0, p.find(u' ')), u"QX_PP", u"clsPP");
+      if (!OldLibrary())
+        ReportOldClass(ustring_view(p).substr(0, p.find(u' ')), u"QX_PP", u"clsPP");
       return u"PP";
     }
     if ((begins(u"PP AS CLSPP,") || begins(u"PR_PROP AS CLSPP,")) && !OldLibrary()) return u"PP";
@@ -309,13 +317,16 @@ void RelCheckPrmCheck(RunLog& log, FormInHand& form) {
     for (const ustring& token : KeyTokens(e.key)) {
       if (token.empty() || IsFixedName(token)) continue;  // "," alone: no parameters
       ustring rest = token;
-      if (OneOf(UCase(Mid(token, 1, 3)), {u"EX_", u"SU_", u"CX_", u"CT_", u"CP_"})) rest = Mid(token, 4);
+      if (OneOf(UCase(Mid(token, 1, 3)), {u"EX_", u"SU_", u"CX_", u"CT_", u"CP_"}))
+        rest = Mid(token, 4);
       if (OneOf(UCase(rest), {u"PR_PROP", u"PP"})) continue;
       const ustring full = ObjFullName(form, rest);
       const ustring prefix = UCase(Mid(full, 1, 3));
       if (!full.empty() && prefix != u"CM_" && prefix != u"MN_") continue;
       const ustring name = k < form.RoutineNameList.size() ? form.RoutineNameList[k] : ustring();
-      MsgReport(log, u"高級イベントルーチン " + Quoted(name) + u" のパラメタに誤りがあります。" + e.rest, 48);
+      MsgReport(log,
+                u"高級イベントルーチン " + Quoted(name) + u" のパラメタに誤りがあります。" + e.rest,
+                48);
     }
   }
 }
@@ -353,7 +364,9 @@ void DerivedMake(RunLog& log, ProjectInHand& project, FormInHand& form) {
       for (const CtlRecord& r : form.CtlTable) {
         const ustring full = RTrim(r.Name);
         if (UCase(Mid(full, 4)) != name) continue;
-        if (!IsItemPrefix(UCase(Mid(full, 1, 3))) && !OneOf(UCase(Mid(full, 1, 3)), {u"CM_", u"MN_"})) continue;
+        if (!IsItemPrefix(UCase(Mid(full, 1, 3))) &&
+            !OneOf(UCase(Mid(full, 1, 3)), {u"CM_", u"MN_"}))
+          continue;
         DerivedListAdd(form, full + u"," + target);
       }
     }
@@ -378,7 +391,10 @@ void DerivedMake(RunLog& log, ProjectInHand& project, FormInHand& form) {
 
   const std::vector<size_t> chain = DerivedLoopWalk(form.DerivedList);
   if (chain.empty()) return;
-  MsgReport(log, u"派生関係が無限ループにおちいっています。\r\n以下の派生系列の中に無限ループを検出しました。", 48);
+  MsgReport(
+      log,
+      u"派生関係が無限ループにおちいっています。\r\n以下の派生系列の中に無限ループを検出しました。",
+      48);
   for (const size_t k : chain) {
     const ustring& r = form.DerivedList[k];
     const size_t comma = r.find(u',');

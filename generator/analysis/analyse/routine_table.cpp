@@ -106,7 +106,9 @@ bool IsItemPrefix(ustring_view prefix) {
   return OneOf(prefix, {u"HD_", u"HV_", u"BD_", u"BV_", u"ED_", u"EV_", u"TL_", u"TV_"});
 }
 // The items whose events include GETEVENT, and which therefore are no commands.
-bool IsDisplayedItemPrefix(ustring_view prefix) { return OneOf(prefix, {u"HD_", u"BD_", u"ED_", u"TL_"}); }
+bool IsDisplayedItemPrefix(ustring_view prefix) {
+  return OneOf(prefix, {u"HD_", u"BD_", u"ED_", u"TL_"});
+}
 
 // Keywords compare upper-cased, the Japanese words exactly as written.
 bool Names(const EventWord& w, ustring_view event, ustring_view upper_event) {
@@ -134,7 +136,8 @@ bool IsFunctionKeyDown(ustring_view object) {
 }
 
 bool IsCommand(const FormInHand& form, ustring_view object) {
-  return IsCommandControl(form, object) || FuncKeyIndex(form, object) > 0 || IsFunctionKeyDown(object);
+  return IsCommandControl(form, object) || FuncKeyIndex(form, object) > 0 ||
+         IsFunctionKeyDown(object);
 }
 
 // The recogniser's reports go out in the interactive analysis only.
@@ -145,7 +148,9 @@ void ReportInteractive(RunLog& log, const ustring& message, int style) {
 ustring Quoted(ustring_view s) { return u"\"" + ustring(s) + u"\""; }
 
 // The upper-cased text from an entry's third character, the part the lookups match.
-ustring Matched(const ustring& entry) { return UCase(ustring_view(entry).substr(std::min<size_t>(2, entry.size()))); }
+ustring Matched(const ustring& entry) {
+  return UCase(ustring_view(entry).substr(std::min<size_t>(2, entry.size())));
+}
 
 // The match key: object ";" event ":", upper-cased.
 ustring MatchKey(const ustring& entry) {
@@ -161,15 +166,19 @@ void Enter(RunLog& log, FormInHand& form, ustring entry, ustring name) {
   for (size_t k = 0; k < form.RoutineTable.size(); ++k) {
     if (MatchKey(form.RoutineTable[k]) != key) continue;
     if (form.RoutineTable[k][0] == entry[0]) {
-      ReportInteractive(log, u"ルーチン " + Quoted(name) + u" が重複しています。", forms::vbExclamation);
+      ReportInteractive(log, u"ルーチン " + Quoted(name) + u" が重複しています。",
+                        forms::vbExclamation);
     } else if (entry[0] == u'F') {
       // The form-qualified routine wins whichever came first. The key decides the order, so the
       // replacement keeps its place.
-      ReportInteractive(log, u"ルーチン " + Quoted(form.RoutineNameList[k]) + u" をオーバライドします。", forms::vbInformation);
+      ReportInteractive(log,
+                        u"ルーチン " + Quoted(form.RoutineNameList[k]) + u" をオーバライドします。",
+                        forms::vbInformation);
       form.RoutineTable[k] = std::move(entry);
       form.RoutineNameList[k] = std::move(name);
     } else {
-      ReportInteractive(log, u"ルーチン " + Quoted(name) + u" をオーバライドします。", forms::vbInformation);
+      ReportInteractive(log, u"ルーチン " + Quoted(name) + u" をオーバライドします。",
+                        forms::vbInformation);
     }
     return;
   }
@@ -181,7 +190,8 @@ void Enter(RunLog& log, FormInHand& form, ustring entry, ustring name) {
   size_t at = form.RoutineTable.size();
   while (at > 0 && UCase(form.RoutineTable[at - 1]) > upper) --at;
   form.RoutineTable.insert(form.RoutineTable.begin() + static_cast<long>(at), std::move(entry));
-  form.RoutineNameList.insert(form.RoutineNameList.begin() + static_cast<long>(at), std::move(name));
+  form.RoutineNameList.insert(form.RoutineNameList.begin() + static_cast<long>(at),
+                              std::move(name));
 }
 
 bool BeginsWithControlPrefix(ustring_view d) {
@@ -203,7 +213,9 @@ void RoutineRegister(RunLog& log, ProjectInHand& project, FormInHand& form,
   const size_t u = declaration.find(u'_');
   const size_t p = declaration.find(u'(');
   // A name without an object or an event, or a header without a parameter list.
-  if (u == ustring::npos || u == 0 || p == ustring::npos || u + 1 >= p || p + 1 >= declaration.size()) return general();
+  if (u == ustring::npos || u == 0 || p == ustring::npos || u + 1 >= p ||
+      p + 1 >= declaration.size())
+    return general();
 
   const ustring name = RTrim(ustring_view(declaration).substr(0, p));
   ustring object = name.substr(0, u);
@@ -212,8 +224,8 @@ void RoutineRegister(RunLog& log, ProjectInHand& project, FormInHand& form,
 
   char16_t kind = u'f';
   const ustring upper_object = UCase(object);
-  const bool names_form =
-      upper_object == UCase(form.FormBaseName) || (!form.FormAlias.empty() && upper_object == UCase(form.FormAlias));
+  const bool names_form = upper_object == UCase(form.FormBaseName) ||
+                          (!form.FormAlias.empty() && upper_object == UCase(form.FormAlias));
   if (!names_form || event.find(u'_', 1) == ustring::npos) {
     object = EquateAlias(form, object);
   } else {
@@ -259,8 +271,10 @@ void RoutineRegister(RunLog& log, ProjectInHand& project, FormInHand& form,
   ustring params;
   const size_t close = params_text.find(u')');
   if (close == ustring::npos) {
-    ReportInteractive(log, u"ルーチン " + Quoted(name) + u" のパラメタ " + Quoted(params_text) + u" に誤りがあります。",
-           forms::vbExclamation);
+    ReportInteractive(log,
+                      u"ルーチン " + Quoted(name) + u" のパラメタ " + Quoted(params_text) +
+                          u" に誤りがあります。",
+                      forms::vbExclamation);
     params = u",";
   } else {
     params = Trim(ustring_view(params_text).substr(0, close)) + u",";
@@ -268,13 +282,18 @@ void RoutineRegister(RunLog& log, ProjectInHand& project, FormInHand& form,
   const ustring key = RoutinePrmCheck(log, form, params, object, keyword, name);
 
   if (form.RoutinePrivate)
-    ReportInteractive(log, kind_word + name + u" から Private の指定を削除してください。", forms::vbExclamation);
+    ReportInteractive(log, kind_word + name + u" から Private の指定を削除してください。",
+                      forms::vbExclamation);
   if (form.RoutineStatic)
-    ReportInteractive(log, kind_word + name + u" から Static の指定を削除してください。", forms::vbExclamation);
-  if (kind_word == u"Sub ") ReportInteractive(log, u"Sub " + name + u" を Function に変更してください。", forms::vbExclamation);
+    ReportInteractive(log, kind_word + name + u" から Static の指定を削除してください。",
+                      forms::vbExclamation);
+  if (kind_word == u"Sub ")
+    ReportInteractive(log, u"Sub " + name + u" を Function に変更してください。",
+                      forms::vbExclamation);
 
   RoutineDelete(project, declaration, kind_word);
-  Enter(log, form, ustring(1, kind) + u"_" + object + u";" + keyword + u":" + key + u"?" + module_path, name);
+  Enter(log, form,
+        ustring(1, kind) + u"_" + object + u";" + keyword + u":" + key + u"?" + module_path, name);
 }
 
 void RoutineTableClear(FormInHand& form) {

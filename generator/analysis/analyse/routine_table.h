@@ -20,8 +20,8 @@ using text::ustring;
 using text::ustring_view;
 
 // Recognises one routine header: `declaration` is the text after its Sub or Function word,
-// `module_path` the module's path; RoutinePrivate, RoutineStatic and RoutineKind of the form in hand
-// describe the header. Registers a hook (marking the item's event flag in ItemList), lists a
+// `module_path` the module's path; RoutinePrivate, RoutineStatic and RoutineKind of the form in
+// hand describe the header. Registers a hook (marking the item's event flag in ItemList), lists a
 // general routine, or passes the header over. Advice, overrides and duplicates are reported in
 // the interactive analysis (mode "Msg") only.
 void RoutineRegister(RunLog& log, ProjectInHand& project, FormInHand& form,

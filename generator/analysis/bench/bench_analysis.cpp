@@ -28,7 +28,6 @@
 #include "platform/forms/forms.h"
 #include "platform/text/text.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,8 +48,10 @@ std::string Control(const std::string& type, const std::string& name, int left, 
   s += indent + "   Height          =   300\n";
   if (index >= 0) s += indent + "   Index           =   " + std::to_string(index) + "\n";
   s += indent + "   Left            =   " + std::to_string(left) + "\n";
-  if (type == "VB.TextBox") s += indent + "   Text            =   \"" + text + "\"\n";
-  else s += indent + "   Caption         =   \"" + text + "\"\n";
+  if (type == "VB.TextBox")
+    s += indent + "   Text            =   \"" + text + "\"\n";
+  else
+    s += indent + "   Caption         =   \"" + text + "\"\n";
   s += indent + "   Top             =   " + std::to_string(top) + "\n";
   s += indent + "   Width           =   1200\n";
   s += indent + "End\n";
@@ -68,27 +69,35 @@ std::string FormText(int k) {
   s += "   Caption         =   \"画面" + kk + "\"\n";
   s += "   ClientHeight    =   9000\n   ClientLeft      =   60\n   ClientTop       =   345\n";
   s += "   ClientWidth     =   12000\n";
-  for (int i = 1; i <= 3; ++i) s += Control("VB.Label", "LB_" + p + "L" + Two(i), 100, 120 * i, "見出し");
-  s += "   Begin VB.Frame FM_" + p + "Pay \n      Height          =   900\n      Left            =   9000\n";
+  for (int i = 1; i <= 3; ++i)
+    s += Control("VB.Label", "LB_" + p + "L" + Two(i), 100, 120 * i, "見出し");
+  s += "   Begin VB.Frame FM_" + p +
+       "Pay \n      Height          =   900\n      Left            =   9000\n";
   s += "      Top             =   120\n      Width           =   2000\n";
-  for (int i = 0; i < 3; ++i) s += Control("VB.OptionButton", "HD_" + p + "Pay", 100, 100 + 250 * i, "払" + std::to_string(i), i, "      ");
+  for (int i = 0; i < 3; ++i)
+    s += Control("VB.OptionButton", "HD_" + p + "Pay", 100, 100 + 250 * i, "払" + std::to_string(i),
+                 i, "      ");
   s += "   End\n";
   for (int i = 1; i <= kHeadTexts; ++i)
-    s += Control("VB.TextBox", "HD_" + p + "H" + Two(i), 1200 + 1500 * ((i - 1) % 4), 120 + 360 * ((i - 1) / 4), "ABC");
-  s += "   Begin TabDlg.SSTab SS_TAB \n      Height          =   1200\n      Left            =   100\n";
-  s += "      TabIndex        =   40\n      Top             =   1700\n      Tabs            =   2\n";
+    s += Control("VB.TextBox", "HD_" + p + "H" + Two(i), 1200 + 1500 * ((i - 1) % 4),
+                 120 + 360 * ((i - 1) / 4), "ABC");
+  s += "   Begin TabDlg.SSTab SS_TAB \n      Height          =   1200\n      Left            =   "
+       "100\n";
+  s +=
+      "      TabIndex        =   40\n      Top             =   1700\n      Tabs            =   2\n";
   for (int t = 0; t < 2; ++t) {
     const std::string tt = std::to_string(t);
     s += "      TabCaption(" + tt + ")   =   \"頁" + tt + "\"\n";
     s += "      Tab(" + tt + ").ControlEnabled=   " + (t == 0 ? "-1  'True" : "0   'False") + "\n";
     for (int i = 0; i < kTabItems / 2; ++i)
-      s += "      Tab(" + tt + ").Control(" + std::to_string(i) + ")=   \"HD_" + p + "S" + Two(t * 3 + i + 1) + "\"\n";
+      s += "      Tab(" + tt + ").Control(" + std::to_string(i) + ")=   \"HD_" + p + "S" +
+           Two(t * 3 + i + 1) + "\"\n";
     s += "      Tab(" + tt + ").ControlCount=   " + std::to_string(kTabItems / 2) + "\n";
   }
   for (int t = 0; t < 2; ++t)
     for (int i = 0; i < kTabItems / 2; ++i)
-      s += Control("VB.TextBox", "HD_" + p + "S" + Two(t * 3 + i + 1), (t == 0 ? 200 : -74800) + 1500 * i, 400,
-                   "ABC", -1, "      ");
+      s += Control("VB.TextBox", "HD_" + p + "S" + Two(t * 3 + i + 1),
+                   (t == 0 ? 200 : -74800) + 1500 * i, 400, "ABC", -1, "      ");
   s += "   End\n";
   for (int i = 1; i <= kBodyItems; ++i)
     s += Control("VB.TextBox", "BD_" + p + "B" + Two(i), 100 + 580 * (i - 1), 3200, "999");
@@ -110,9 +119,12 @@ std::string ModuleText(int k) {
     s += "Public Function " + header + " As Integer\n    '処理\nEnd Function\n";
     ++routines;
   };
-  for (int i = 2; i <= kBodyItems; ++i) add(p + "B" + Two(i) + "_DERIVED(ByVal " + p + "B" + Two(i - 1) + ")");
-  for (int i = 1; i <= kTailItems; ++i) add(p + "T" + Two(i) + "_DERIVED(ByVal " + p + "B" + Two(i) + ")");
-  for (int i = 1; routines < kRoutinesPerModule; ++i) add(p + "H" + Two(i) + "_CHECK(ByVal " + p + "H" + Two(i) + ")");
+  for (int i = 2; i <= kBodyItems; ++i)
+    add(p + "B" + Two(i) + "_DERIVED(ByVal " + p + "B" + Two(i - 1) + ")");
+  for (int i = 1; i <= kTailItems; ++i)
+    add(p + "T" + Two(i) + "_DERIVED(ByVal " + p + "B" + Two(i) + ")");
+  for (int i = 1; routines < kRoutinesPerModule; ++i)
+    add(p + "H" + Two(i) + "_CHECK(ByVal " + p + "H" + Two(i) + ")");
   return s;
 }
 
@@ -136,9 +148,9 @@ std::vector<ProjectFile> ProjectFiles() {
     files.push_back({"MOD" + Two(k) + ".BAS", ModuleText(k)});
     // A first table of one statement: the first run completes it, as a developer's first
     // generation would.
-    files.push_back({"FR_F" + Two(k) + ".SMR", "* 画面" + Two(k) + "の総括表\nProject = 画面" + Two(k) +
-                                                  "\nAppType = ﾃﾞｰﾀｴﾝﾄﾘ更新\nObj = HD_K" + Two(k) +
-                                                  "H01 3101 code 6 6 A L N A - - - -\n"});
+    files.push_back({"FR_F" + Two(k) + ".SMR", "* 画面" + Two(k) + "の総括表\nProject = 画面" +
+                                                   Two(k) + "\nAppType = ﾃﾞｰﾀｴﾝﾄﾘ更新\nObj = HD_K" +
+                                                   Two(k) + "H01 3101 code 6 6 A L N A - - - -\n"});
   }
   return files;
 }
@@ -174,8 +186,10 @@ struct BenchProject {
     std::string tmpl = (fs::temp_directory_path() / "bench-analysis-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     root = tmpl;
-    qx::analysis::testing::WriteProject(root / "prog", {{"ZORNIKA.INI", "[ZORNIKA]\nDrives=C=" + root.string() + "\n"}});
-    for (const fs::path& f : qx::analysis::testing::WriteProject(root / "bench", ProjectFiles())) files.push_back(f.string());
+    qx::analysis::testing::WriteProject(
+        root / "prog", {{"ZORNIKA.INI", "[ZORNIKA]\nDrives=C=" + root.string() + "\n"}});
+    for (const fs::path& f : qx::analysis::testing::WriteProject(root / "bench", ProjectFiles()))
+      files.push_back(f.string());
     for (int k = 0; k < kForms; ++k)
       if (!RunForm(root, k)) {
         std::fprintf(stderr, "form %d of the bench project does not generate; see %s\n", k,
@@ -195,7 +209,6 @@ const BenchProject& Project() {
   static const BenchProject project;
   return project;
 }
-
 
 // grep counting the derivations over form k's own files (project file, form, module, table).
 std::vector<std::string> GrepCount(int k) {
@@ -217,11 +230,12 @@ bool MakeForm(const fs::path& root, int k) {
 // files, in the same iteration.
 void BM_OneFormBesideGrep(benchmark::State& state) {
   const fs::path& root = Project().root;
-  qx::bench::DrawnBesideProgram(state, GrepCount(0), [&]() -> std::optional<qx::bench::Steady::duration> {
-    const auto t0 = qx::bench::Steady::now();
-    if (!MakeForm(root, 0)) return {};
-    return qx::bench::Steady::now() - t0;
-  });
+  qx::bench::DrawnBesideProgram(state, GrepCount(0),
+                                [&]() -> std::optional<qx::bench::Steady::duration> {
+                                  const auto t0 = qx::bench::Steady::now();
+                                  if (!MakeForm(root, 0)) return {};
+                                  return qx::bench::Steady::now() - t0;
+                                });
 }
 BENCHMARK(BM_OneFormBesideGrep)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -35,7 +35,8 @@ int FindFirst(const FormInHand& form, ustring_view name) {
 
 // The first record whose abbreviation is `abbreviation` and whose prefix `accept` takes.
 template <class Accept>
-const CtlRecord* FindByAbbreviation(const FormInHand& form, ustring_view abbreviation, Accept accept) {
+const CtlRecord* FindByAbbreviation(const FormInHand& form, ustring_view abbreviation,
+                                    Accept accept) {
   const ustring key = UCase(abbreviation);
   for (const CtlRecord& r : form.CtlTable) {
     const ustring name = RTrim(r.Name);
@@ -51,13 +52,15 @@ void JoinOptionGroup(RunLog& log, CtlRecord& group, const CtlRecord& button) {
     MsgReport(log, u"オブジェクト " + button.Name + u" が同一のフレームに含まれていません。", 16);
 }
 
-void CheckOptionFrame(RunLog& log, FormInHand& form, const CtlRecord& s, ustring_view abbreviation) {
+void CheckOptionFrame(RunLog& log, FormInHand& form, const CtlRecord& s,
+                      ustring_view abbreviation) {
   const ustring container = UCase(s.Container);
   if (container == UCase(form.FormObjectName)) {
     MsgReport(log, u"オブジェクト " + s.Name + u" がフレームに含まれていません。", 16);
   } else if (container != u"FM_" + ustring(abbreviation)) {
     MsgReport(log,
-              u"オブジェクト " + s.Name + u" のフレーム " + s.Container + u" の名前が規約に合っていません。",
+              u"オブジェクト " + s.Name + u" のフレーム " + s.Container +
+                  u" の名前が規約に合っていません。",
               48);
   }
 }
@@ -74,14 +77,17 @@ void ObjAppendSub(RunLog& log, FormInHand& form, const CtlRecord& staged) {
   if (option) CheckOptionFrame(log, form, staged, a);
 
   const bool array_prefix = OneOf(p, {u"CM_", u"MN_", u"LB_"});
-  const bool clash_checked = log.Settings.AnalysisMode.empty() && !OneOf(p, {u"CS_", u"FM_", u"IM_", u"LB_"});
+  const bool clash_checked =
+      log.Settings.AnalysisMode.empty() && !OneOf(p, {u"CS_", u"FM_", u"IM_", u"LB_"});
   std::vector<CtlRecord>& table = form.CtlTable;
   // The records of this name, a run of the sorted table; the clash check alone needs the rest.
   const auto by_name = [](const CtlRecord& r, const ustring& k) { return UCase(r.Name) < k; };
   const auto name_by = [](const ustring& k, const CtlRecord& r) { return k < UCase(r.Name); };
-  const std::size_t run_end = std::upper_bound(table.begin(), table.end(), key, name_by) - table.begin();
+  const std::size_t run_end =
+      std::upper_bound(table.begin(), table.end(), key, name_by) - table.begin();
   const std::size_t first =
-      clash_checked ? 0 : std::lower_bound(table.begin(), table.end(), key, by_name) - table.begin();
+      clash_checked ? 0
+                    : std::lower_bound(table.begin(), table.end(), key, by_name) - table.begin();
   const std::size_t last = clash_checked ? table.size() : run_end;
   for (std::size_t k = first; k < last; ++k) {
     CtlRecord& r = table[k];
@@ -91,8 +97,8 @@ void ObjAppendSub(RunLog& log, FormInHand& form, const CtlRecord& staged) {
         // Only the quiet mode drops a duplicate without a word: it would vanish without trace.
         if (log.Settings.AnalysisMode != u"MsgLess")
           MsgReport(log,
-                    u"モジュール " + staged.Module + u" のオブジェクトの名前 " + n + u" が重複しています。" +
-                        ustring(kMayNotCompileNote),
+                    u"モジュール " + staged.Module + u" のオブジェクトの名前 " + n +
+                        u" が重複しています。" + ustring(kMayNotCompileNote),
                     48);
         return;
       }
@@ -107,8 +113,9 @@ void ObjAppendSub(RunLog& log, FormInHand& form, const CtlRecord& staged) {
     if (AbbreviationOf(r.Name) != a || OneOf(rp, {u"CS_", u"FM_", u"IM_", u"LB_"})) continue;
     if ((p == u"CM_" && rp == u"MN_") || (p == u"MN_" && rp == u"CM_")) continue;
     MsgReport(log,
-              u"モジュール " + staged.Module + u" のオブジェクト " + n + u" のコントロール略称が " + r.Name +
-                  u" と重複しています。" + ustring(kCrLf) + u"コントロール名を変更してください。",
+              u"モジュール " + staged.Module + u" のオブジェクト " + n + u" のコントロール略称が " +
+                  r.Name + u" と重複しています。" + ustring(kCrLf) +
+                  u"コントロール名を変更してください。",
               48);
   }
 
@@ -158,7 +165,8 @@ ustring ObjPrefixGet(const FormInHand& form, ustring_view abbreviation) {
 
 ustring ObjFullName(const FormInHand& form, ustring_view abbreviation) {
   const CtlRecord* r = FindByAbbreviation(form, abbreviation, [](ustring_view prefix) {
-    return OneOf(prefix, {u"HD_", u"HV_", u"BD_", u"BV_", u"ED_", u"EV_", u"TL_", u"TV_", u"CM_", u"MN_"});
+    return OneOf(prefix,
+                 {u"HD_", u"HV_", u"BD_", u"BV_", u"ED_", u"EV_", u"TL_", u"TV_", u"CM_", u"MN_"});
   });
   return r ? RTrim(r->Name) : ustring();
 }

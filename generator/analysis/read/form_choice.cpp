@@ -27,11 +27,14 @@ ustring FormSlctGetItem(const StartSettings& settings, const ProjectInHand& proj
   if (cursor >= count) return {};
   const ustring& entry = project.FormList[static_cast<size_t>(cursor)].text;
   const size_t semicolon = entry.find(u';');
-  return semicolon == ustring::npos ? ustring()
-                                    : IncomingPath(settings.Paths, text::Trim(ustring_view(entry).substr(semicolon + 1)));
+  return semicolon == ustring::npos
+             ? ustring()
+             : IncomingPath(settings.Paths, text::Trim(ustring_view(entry).substr(semicolon + 1)));
 }
 
-int FormSlctCount(const ProjectInHand& project) { return static_cast<int>(project.FormList.size()); }
+int FormSlctCount(const ProjectInHand& project) {
+  return static_cast<int>(project.FormList.size());
+}
 
 void FormSlctClear(ProjectInHand& project) {
   project.FormList.clear();

@@ -110,7 +110,8 @@ bool IsHex(char16_t c) {
 }
 
 ustring TabStopAdvice(ustring_view name) {
-  return u"コントロール " + ustring(name) + u" のプロパティ TabStop を False にすることをお勧めいたします。";
+  return u"コントロール " + ustring(name) +
+         u" のプロパティ TabStop を False にすることをお勧めいたします。";
 }
 
 // A reference into the binary file, written exactly as "name":HHHH (the "$" already taken off);
@@ -125,7 +126,8 @@ std::optional<FrxRef> ParseFrxRef(ustring_view v) {
   const size_t close = v.find(u'"', 1);
   if (close == ustring_view::npos || close == 1) return std::nullopt;
   const ustring_view file = v.substr(1, close - 1);
-  if (file.find_first_of(u"\\/") != ustring_view::npos || file == u"." || file == u"..") return std::nullopt;
+  if (file.find_first_of(u"\\/") != ustring_view::npos || file == u"." || file == u"..")
+    return std::nullopt;
   const ustring_view rest = v.substr(close + 1);
   if (rest.size() != 5 || rest[0] != u':') return std::nullopt;
   long offset = 0;
@@ -169,29 +171,46 @@ ustring InferLetter(ustring_view example) {
     } else if (IsDigit(ch)) {
       if (c.empty()) c = u"0";
     } else if (ch == u'-') {
-      if (is({u"", u"0"})) c = u"1";
-      else if (c == u"2") c = u"S";
+      if (is({u"", u"0"}))
+        c = u"1";
+      else if (c == u"2")
+        c = u"S";
     } else if (ch == u'/') {
-      if (is({u"", u"0"})) c = u"2";
-      else if (is({u"1", u"3"})) c = u"S";
+      if (is({u"", u"0"}))
+        c = u"2";
+      else if (is({u"1", u"3"}))
+        c = u"S";
     } else if (ustring_view(u"+. \\,").find(ch) != ustring_view::npos) {
-      if (is({u"", u"0", u"1", u"2"})) c = u"3";
-      else if (c == u"W" && ch != u'.') c = u"N";
+      if (is({u"", u"0", u"1", u"2"}))
+        c = u"3";
+      else if (c == u"W" && ch != u'.')
+        c = u"N";
     } else if (ch >= u'a' && ch <= u'z') {
-      if (is({u"", u"0", u"1"})) c = u"L";
-      else if (c == u"U") c = u"A";
-      else if (is({u"K", u"2", u"3"})) c = u"S";
-      else if (c == u"W") c = u"N";
+      if (is({u"", u"0", u"1"}))
+        c = u"L";
+      else if (c == u"U")
+        c = u"A";
+      else if (is({u"K", u"2", u"3"}))
+        c = u"S";
+      else if (c == u"W")
+        c = u"N";
     } else if (ch >= u'A' && ch <= u'Z') {
-      if (is({u"", u"0", u"1"})) c = u"U";
-      else if (c == u"L") c = u"A";
-      else if (is({u"K", u"2", u"3"})) c = u"S";
-      else if (c == u"W") c = u"N";
+      if (is({u"", u"0", u"1"}))
+        c = u"U";
+      else if (c == u"L")
+        c = u"A";
+      else if (is({u"K", u"2", u"3"}))
+        c = u"S";
+      else if (c == u"W")
+        c = u"N";
     } else if (ch >= 0xFF61 && ch <= 0xFF9F) {
       // Kana after kana stay kana.
-      if (is({u"", u"0", u"1"})) c = u"K";
-      else if (is({u"N", u"W"})) c = u"N";
-      else if (c != u"K") c = u"S";
+      if (is({u"", u"0", u"1"}))
+        c = u"K";
+      else if (is({u"N", u"W"}))
+        c = u"N";
+      else if (c != u"K")
+        c = u"S";
     } else {
       c = is({u"N", u"W"}) ? u"N" : u"S";
     }
@@ -208,7 +227,9 @@ void PeekReport(RunLog& log, ScreenState& state, ustring_view text) {
   screen.Pointer(forms::vbHourglass);
   screen.ShowMessage(ShownPath(log.Settings, log.Project.ProjectPath) + u" の解析中です(10)。");
   if (!screen.StartPanelVisible())
-    HelpMsgShow(log, state, ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + log.Project.FormFileName + u") の構成要素を解析しています。",
+    HelpMsgShow(log, state,
+                ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + log.Project.FormFileName +
+                    u") の構成要素を解析しています。",
                 log.Settings.ProductTitle);
 }
 
@@ -264,8 +285,8 @@ class FormWalk {
   std::vector<ustring> stack_{ustring()};
   Control cur_;
   float client_height_ = 0;
-  bool stop_ = false;  // a begin line without a name ends the reading
-  bool closed_ = false;  // the form's own block was closed by its End
+  bool stop_ = false;             // a begin line without a name ends the reading
+  bool closed_ = false;           // the form's own block was closed by its End
   std::set<ustring> unread_frx_;  // binary files reported as unreadable
 };
 
@@ -295,7 +316,8 @@ bool FormWalk::Run(const std::vector<ustring>& lines) {
   // A file cut short would read as a form that lost its later controls, and their rows with them.
   if (!closed_ && !stop_ && level_ > 0) {
     project_.AnalysisCode = kFormCutShort;
-    project_.AnalysisMessage = u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log_.Settings, project_.FormPath) + u" の内容が異常です。(最後の End がありません)";
+    project_.AnalysisMessage = u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log_.Settings, project_.FormPath) +
+                               u" の内容が異常です。(最後の End がありません)";
     return false;
   }
   return true;
@@ -354,9 +376,11 @@ bool FormWalk::BlockBegin(const BeginLine& line) {
   if (level_ == 1) {
     if (cur_.prefix != u"FR_") {
       project_.AnalysisCode = 16488;
-      project_.AnalysisMessage = log_.Settings.ProductName + u" ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log_.Settings, project_.FormPath) + u" のオブジェクト名 " +
-                              line.name + u" のプレフィックスが誤っています (正しいプレフィックスは FR_ です)。" +
-                              ustring(kCrLf) + u"あるいは、プロジェクトの指定が誤っているかもりません。";
+      project_.AnalysisMessage =
+          log_.Settings.ProductName + u" ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " +
+          ShownPath(log_.Settings, project_.FormPath) + u" のオブジェクト名 " + line.name +
+          u" のプレフィックスが誤っています (正しいプレフィックスは FR_ です)。" + ustring(kCrLf) +
+          u"あるいは、プロジェクトの指定が誤っているかもりません。";
       return false;
     }
     form_.FormObjectName = line.name;
@@ -368,24 +392,32 @@ bool FormWalk::BlockBegin(const BeginLine& line) {
   const ustring& name = cur_.name;
   if ((cls == u"SSPANEL5" || cls == u"PICTUREBOX" || cls == u"SSPANEL" || cls == u"SSFRAME") &&
       cur_.prefix != u"FM_" && cur_.prefix != u"TX_")
-    MsgReport(log_, u"コントロール " + cls + u" の名前 " + name +
-                         u" には、FM_ というプレフィックスをつけることをお勧めいたします。", 64);
+    MsgReport(log_,
+              u"コントロール " + cls + u" の名前 " + name +
+                  u" には、FM_ というプレフィックスをつけることをお勧めいたします。",
+              64);
   if (cls == u"SSPANEL" || cls == u"SSFRAME" || cls == u"SSCOMMAND" || cls == u"SSOPTION" ||
       cls == u"SSRIBBON")
-    MsgReport(log_, u"納得できないことですが、マイクロソフト社は OCX " + cls + u" (" + name +
-                         u") を Visual Basic 5.0 では使うなと言っています。" + ustring(kCrLf) +
-                         u"そこで、代わりにお使いいただけるように、" + cls +
-                         u" とほぼ互換性のある OCX Vexlon5 を提供しています。", 64);
+    MsgReport(log_,
+              u"納得できないことですが、マイクロソフト社は OCX " + cls + u" (" + name +
+                  u") を Visual Basic 5.0 では使うなと言っています。" + ustring(kCrLf) +
+                  u"そこで、代わりにお使いいただけるように、" + cls +
+                  u" とほぼ互換性のある OCX Vexlon5 を提供しています。",
+              64);
   const ustring& p = cur_.prefix;
   if (p == u"HD_" || p == u"BD_" || p == u"ED_" || p == u"TL_") {
     if (byte_width(name) < 6) {
-      MsgReport(log_, u"データ項目 " + Mid(name, 4) +
-                           u" のコントロール略称の長さを３文字以上にしてください。" + ustring(kCrLf) +
-                           u"このデータ項目は存在しないものとして以下の処理を続けます。", 48);
+      MsgReport(log_,
+                u"データ項目 " + Mid(name, 4) +
+                    u" のコントロール略称の長さを３文字以上にしてください。" + ustring(kCrLf) +
+                    u"このデータ項目は存在しないものとして以下の処理を続けます。",
+                48);
       cur_.name.clear();
       cur_.prefix.clear();
     } else if (cls == u"SSOPTION") {
-      MsgReport(log_, u"コントロール " + name + u" を OptionButton に変更することをお勧めいたします。", 64);
+      MsgReport(log_,
+                u"コントロール " + name + u" を OptionButton に変更することをお勧めいたします。",
+                64);
     }
   }
   return true;
@@ -404,10 +436,16 @@ void FormWalk::BlockEnd() {
   } else if (p == u"TL_") {
     ++form_.FormTailCount;
   } else if (p == u"LB_" && c.cls != u"LABEL") {
-    MsgReport(log_, u"コントロール " + c.name + u" は、ラベルでないので LB_ というプレフィックスをつけることができません。", 48);
+    MsgReport(log_,
+              u"コントロール " + c.name +
+                  u" は、ラベルでないので LB_ というプレフィックスをつけることができません。",
+              48);
     enter = false;
   } else if (p == u"SM_" && c.cls != u"MENU") {
-    MsgReport(log_, u"コントロール " + c.name + u" は、メニューでないので SM_ というプレフィックスをつけることができません。", 48);
+    MsgReport(log_,
+              u"コントロール " + c.name +
+                  u" は、メニューでないので SM_ というプレフィックスをつけることができません。",
+              48);
     enter = false;
   } else if (level_ == 1) {
     // A form without controls is entered at its own end, as a container at its first child.
@@ -419,8 +457,10 @@ void FormWalk::BlockEnd() {
     bool accepted = false;
     for (ustring_view a : kAccepted) accepted = accepted || p == a;
     if (!accepted) {
-      MsgReport(log_, u"コントロール " + c.name + u" には、" + p + u" という " + log_.Settings.ProductName +
-                           u" のプレフィックスをつけることができません。", 64);
+      MsgReport(log_,
+                u"コントロール " + c.name + u" には、" + p + u" という " +
+                    log_.Settings.ProductName + u" のプレフィックスをつけることができません。",
+                64);
       enter = false;
     }
   }
@@ -497,7 +537,10 @@ void FormWalk::Property(ustring_view line) {
   } else if (prop == u"MULTISELECT") {
     r.Style = Int16(Number(value) + 1);
     if (r.Style == 3)
-      MsgReport(log_, u"コントロール " + cur_.name + u" に関する CP.LineCount の拡張複数選択サポートはありません。", 48);
+      MsgReport(log_,
+                u"コントロール " + cur_.name +
+                    u" に関する CP.LineCount の拡張複数選択サポートはありません。",
+                48);
   } else if (prop == u"STYLE") {
     const ustring v = Trim(CommentCut(value));
     if (cur_.cls == u"COMBOBOX" && v != u"0") cur_.cls += v;
@@ -530,9 +573,10 @@ void FormWalk::DisplayExample(ustring_view value, bool text_property) {
     example = FrxRead(log_.Settings, frx, ref->offset, dollar, &reason);
     // Every control that takes its example from the file would say the same: said once.
     if (!reason.empty() && unread_frx_.insert(UCase(frx)).second)
-      MsgReport(log_, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log_.Settings, project_.FormPath) +
-                          u" のバイナリファイル " + ShownPath(log_.Settings, frx) +
-                          u" が読めません。\r\n(" + reason + u")",
+      MsgReport(log_,
+                u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log_.Settings, project_.FormPath) +
+                    u" のバイナリファイル " + ShownPath(log_.Settings, frx) +
+                    u" が読めません。\r\n(" + reason + u")",
                 48);
     long width = byte_width(example);
     if (!dollar && Len(example) >= 3) {
@@ -622,8 +666,8 @@ void FrmAnalyze(RunLog& log, ProjectInHand& project, FormInHand& form) {
   const auto lines = ReadForm(log.Settings, project.FormPath, &reason);
   if (!lines) {
     project.AnalysisCode = 16485;
-    project.AnalysisMessage = u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, project.FormPath) + u" がオープンできません。" + ustring(kCrLf) +
-                           u"(" + reason + u")";
+    project.AnalysisMessage = u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, project.FormPath) +
+                              u" がオープンできません。" + ustring(kCrLf) + u"(" + reason + u")";
     return;
   }
   form.CtlTable.clear();
@@ -634,8 +678,8 @@ void FrmAnalyze(RunLog& log, ProjectInHand& project, FormInHand& form) {
   form.FormClientHeight = 0;
   if (!IsVersion5(*lines)) {
     project.AnalysisCode = 16486;
-    project.AnalysisMessage =
-        u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, project.FormPath) + u" が Visual Basic 5.0 の形式に合っていません｡ ";
+    project.AnalysisMessage = u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, project.FormPath) +
+                              u" が Visual Basic 5.0 の形式に合っていません｡ ";
     return;
   }
   FormWalk walk(log, project, form);
@@ -645,7 +689,8 @@ void FrmAnalyze(RunLog& log, ProjectInHand& project, FormInHand& form) {
   form.Items.Body = form.FormBodyCount;
   form.Items.EBody = form.FormEBodyCount;
   form.Items.Tail = form.FormTailCount;
-  form.FormItemTotal = form.FormHeadCount + form.FormBodyCount + form.FormEBodyCount + form.FormTailCount;
+  form.FormItemTotal =
+      form.FormHeadCount + form.FormBodyCount + form.FormEBodyCount + form.FormTailCount;
   form.Items.Total = form.FormItemTotal;
 }
 
@@ -653,11 +698,15 @@ ustring FrmPeek(RunLog& log, ScreenState& state, const ustring& path) {
   ustring reason;
   const auto lines = ReadForm(log.Settings, path, &reason);
   if (!lines) {
-    PeekReport(log, state, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, path) + u" がオープンできません。" + ustring(kCrLf) + u"(" + reason + u")");
+    PeekReport(log, state,
+               u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, path) + u" がオープンできません。" +
+                   ustring(kCrLf) + u"(" + reason + u")");
     return {};
   }
   if (!IsVersion5(*lines)) {
-    PeekReport(log, state, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, path) + u" が Visual Basic 5.0 の形式に合っていません｡ ");
+    PeekReport(log, state,
+               u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, path) +
+                   u" が Visual Basic 5.0 の形式に合っていません｡ ");
     return {};
   }
   for (size_t i = 1; i < lines->size(); ++i) {
@@ -666,7 +715,9 @@ ustring FrmPeek(RunLog& log, ScreenState& state, const ustring& path) {
     if (IsTopClass(begin->cls) && Prefix(begin->name) == u"FR_") return begin->name;
     return {};
   }
-  PeekReport(log, state, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, path) + u" の内容が異常です。(ﾌｫｰﾑ系のオブジェクトが含まれていません)");
+  PeekReport(log, state,
+             u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ " + ShownPath(log.Settings, path) +
+                 u" の内容が異常です。(ﾌｫｰﾑ系のオブジェクトが含まれていません)");
   return {};
 }
 
@@ -744,8 +795,10 @@ ustring NumPictureGet(ustring_view example) {
         if (m.empty()) m = u"#";
       } else if (m.empty()) {
         for (long j = i; j < n && m.empty(); ++j) {
-          if (IsDigit(example[j])) m = u"#";
-          else if (example[j] == u'.') m = u"0";
+          if (IsDigit(example[j]))
+            m = u"#";
+          else if (example[j] == u'.')
+            m = u"0";
         }
         if (m.empty()) return {};
       }

@@ -67,7 +67,8 @@ bool ItemNameCheck(RunLog& log, FormInHand& form) {
   for (const auto& [key, group] : by_abbreviation) {
     for (size_t k = group.size(); k-- > 0;) {
       place[group[k]] = k;
-      const bool same_as_next = k + 1 < group.size() && full_name[group[k + 1]] == full_name[group[k]];
+      const bool same_as_next =
+          k + 1 < group.size() && full_name[group[k + 1]] == full_name[group[k]];
       run_end[group[k]] = same_as_next ? run_end[group[k + 1]] : k + 1;
     }
   }

@@ -143,7 +143,9 @@ void BuildOtrList(ScreenState& state, Form& f) {
   list.Sorted(true);
   list.Move(-15, 360, 8415, 1140);
 
-  f.on_load = [&prompt] { prompt.Caption(u"高級イベントルーチン名にスペルミスがないかご確認ください。"); };
+  f.on_load = [&prompt] {
+    prompt.Caption(u"高級イベントルーチン名にスペルミスがないかご確認ください。");
+  };
   f.on_activate = [&state, &f, &list] {
     state.OtrListAccepted = false;
     if (list.ListCount() > 0) list.ListIndex(0);
@@ -195,7 +197,8 @@ bool FormSlctShow(const StartSettings& settings, ProjectInHand& project, ScreenS
   state.FormSlctAccepted = false;
   f.Show(forms::vbModal);
   const int count = std::min(list.ListCount(), static_cast<int>(project.FormList.size()));
-  for (int i = 0; i < count; ++i) project.FormList[static_cast<size_t>(i)].selected = list.Selected(i);
+  for (int i = 0; i < count; ++i)
+    project.FormList[static_cast<size_t>(i)].selected = list.Selected(i);
   return state.FormSlctAccepted;
 }
 
@@ -209,15 +212,17 @@ void FormSlctHide() {
 
 ustring FormSlctHelpText() {
   return u"生成処理の対象となるフォーム類(一つまたは複数個)を選択してください。\r\n\r\n"
-         u"矢印キーの押下やマウスでクリックする操作などで、フォーム類の名前を反転状態にすることで選択できます。\r\n"
+         u"矢印キーの押下やマウスでクリックする操作などで、フォーム類の名前を反転状態にすることで選"
+         u"択できます。\r\n"
          u"Shift キーを押しながら操作すると複数の選択が簡単にできます。\r\n"
          u"Ctrl＋ A で全てを選択することができます。\r\n\r\n"
-         u"注意事項：一般ルーチンの宣言部の一覧（ZORNIKA イベントルーチン以外）を表示してチェックするには、全てを選択することが必要です。";
+         u"注意事項：一般ルーチンの宣言部の一覧（ZORNIKA "
+         u"イベントルーチン以外）を表示してチェックするには、全てを選択することが必要です。";
 }
 
 ustring FormSlctHelpTitle(const StartSettings& settings) {
   return settings.Edition == u"ukz" || settings.Edition == u"hhh" ? u"ｕｋｚ のヘルプメッセージ"
-                                                          : u"ZORNIKA のヘルプメッセージ";
+                                                                  : u"ZORNIKA のヘルプメッセージ";
 }
 
 Form& OtrListDialog(ScreenState& state) {

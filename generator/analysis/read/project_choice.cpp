@@ -30,7 +30,8 @@ void ChangeDrive(StartSettings& settings, ustring_view path) {
   if (path.size() < 2 || path[1] != u':' || path[0] < u'A' || path[0] > u'Z') return;
   const ustring drive = ustring(path.substr(0, 2));
   if (!IsHostFolder(settings, drive + u"\\")) return;
-  if (text::UCase(text::Left(settings.CurrentFolder, 2)) != drive) settings.CurrentFolder = drive + u"\\";
+  if (text::UCase(text::Left(settings.CurrentFolder, 2)) != drive)
+    settings.CurrentFolder = drive + u"\\";
   settings.CurrentDrive = drive;
 }
 
@@ -41,7 +42,8 @@ void ChangeFolder(StartSettings& settings, ustring_view path) {
   if (folder.empty() || !IsHostFolder(settings, folder)) return;
   while (folder.size() > 3 && folder.back() == u'\\') folder.pop_back();
   settings.CurrentFolder = folder;
-  if (folder.size() >= 2 && folder[1] == u':') settings.CurrentDrive = text::UCase(folder.substr(0, 2));
+  if (folder.size() >= 2 && folder[1] == u':')
+    settings.CurrentDrive = text::UCase(folder.substr(0, 2));
 }
 
 bool BeginsWithDrive(ustring_view path) {
@@ -83,7 +85,8 @@ ustring StartingPlace(StartSettings& settings, const ustring& command) {
 
 }  // namespace
 
-ustring ProjectChoose(RunLog& log, StartSettings& settings, ProjectInHand& project, bool dialog_only) {
+ustring ProjectChoose(RunLog& log, StartSettings& settings, ProjectInHand& project,
+                      bool dialog_only) {
   ustring initial;
   if (!dialog_only) {
     settings.OmitInfo = true;
@@ -108,7 +111,8 @@ ustring ProjectChoose(RunLog& log, StartSettings& settings, ProjectInHand& proje
   }
 
   forms::FileDialogRequest request;
-  request.title = u"プロジェクトの支援 <支援プロジェクトを指定してください>（" + settings.ProductTitle + u"）";
+  request.title =
+      u"プロジェクトの支援 <支援プロジェクトを指定してください>（" + settings.ProductTitle + u"）";
   request.filter = u"ﾌﾟﾛｼﾞｪｸﾄ(*.VBP)|*.VBP|";
   request.default_ext = u"VBP";
   request.file_name = initial;

@@ -53,7 +53,8 @@ bool IsModelModule(ustring_view path) {
 enum class Style { Undecided, Keyed, Plain };
 
 Style StyleOf(ustring_view line) {
-  for (ustring_view key : {u"FORM=", u"USERDOCUMENT=", u"MODULE=", u"CLASS=", u"OBJECT=", u"REFERENCE="})
+  for (ustring_view key :
+       {u"FORM=", u"USERDOCUMENT=", u"MODULE=", u"CLASS=", u"OBJECT=", u"REFERENCE="})
     if (StartsBlind(line, key)) return Style::Keyed;
   return Style::Plain;
 }
@@ -66,7 +67,8 @@ struct Entry {
 // What a keyed line names; nothing for the lines that name no file of the analysis.
 std::optional<Entry> KeyedEntry(const ustring& line) {
   if (StartsBlind(line, u"FORM=")) return Entry{Trim(ustring_view(line).substr(5)), line, true};
-  if (StartsBlind(line, u"USERDOCUMENT=")) return Entry{Trim(ustring_view(line).substr(13)), line, true};
+  if (StartsBlind(line, u"USERDOCUMENT="))
+    return Entry{Trim(ustring_view(line).substr(13)), line, true};
   if (!StartsBlind(line, u"MODULE=")) return std::nullopt;
   const size_t semicolon = line.find(u';');
   // A module line without its "name;" part still names the file after the key.
@@ -98,8 +100,10 @@ ustring PathResolve(RunLog& log, ProjectInHand& project, const ustring& entry_pa
     if (!FolderUp(head)) {
       if (!line_text.empty())
         MsgReport(log,
-                  u"プロジェクトファイル " + ShownPath(log.Settings, project.ProjectPath) + u" の中の行 " + line_text +
-                      u" の内容が異常です。\r\nプロジェクトファイルを移動したときの処置が正しくなかったのかもしれません。",
+                  u"プロジェクトファイル " + ShownPath(log.Settings, project.ProjectPath) +
+                      u" の中の行 " + line_text +
+                      u" の内容が異常です。\r\nプロジェクトファイルを移動したときの処置が正しくなか"
+                      u"ったのかもしれません。",
                   kInformation);
       head = RootOf(project.ProjectFolder);
     }
@@ -117,7 +121,8 @@ void VbpRead(RunLog& log, ProjectInHand& project, ScreenState& state) {
     lines = ReadTextLines(*file, &reason);
   if (!lines) {
     Fail(project, kProjectFileUnopenable,
-         u"プロジェクトファイル " + ShownPath(log.Settings, project.ProjectPath) + u" がオープンできません。\r\n(" + reason + u")");
+         u"プロジェクトファイル " + ShownPath(log.Settings, project.ProjectPath) +
+             u" がオープンできません。\r\n(" + reason + u")");
     return;
   }
   project.ProjectFileList.clear();
@@ -153,11 +158,14 @@ void VbpRead(RunLog& log, ProjectInHand& project, ScreenState& state) {
     if (entry.path.empty()) continue;
     const ustring path = PathResolve(log, project, entry.path, entry.line_text);
     if (IsModelModule(path))
-      MsgReport(log, u"Kv_Model.bas はモデルモジュールですので、モジュール名を変更してください。", kInformation);
+      MsgReport(log, u"Kv_Model.bas はモデルモジュールですので、モジュール名を変更してください。",
+                kInformation);
     if (entry.form) FormSlctAddItem(log, project, state, path);
     project.ProjectFileList.push_back(path);
   }
-  Fail(project, kNotAProjectFile, ShownPath(log.Settings, project.ProjectPath) + u" は、プロジェクトファイルとはみなせません。");
+  Fail(project, kNotAProjectFile,
+       ShownPath(log.Settings, project.ProjectPath) +
+           u" は、プロジェクトファイルとはみなせません。");
 }
 
 }  // namespace qx::analysis

@@ -21,7 +21,8 @@ int OpenForReading(const std::filesystem::path& file, text::ustring* reason = nu
 // The bytes of the file open on `fd`; none, with `reason`, when it is not a regular file or
 // cannot be read.
 std::optional<std::string> ReadAllBytes(int fd, text::ustring* reason = nullptr);
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, text::ustring* reason = nullptr);
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& file,
+                                         text::ustring* reason = nullptr);
 // Lines of bytes: a line ends at LF (a CR before it goes too), and a last line without one
 // counts.
 std::vector<std::string> SplitLines(std::string_view bytes);

@@ -21,8 +21,8 @@ using text::UCase;
 
 namespace {
 
-std::optional<fs::path> SettingsPath(const StartSettings& settings, ustring_view folder, ustring_view stem,
-                                     ustring_view ext) {
+std::optional<fs::path> SettingsPath(const StartSettings& settings, ustring_view folder,
+                                     ustring_view stem, ustring_view ext) {
   ustring windows(folder);
   if (!windows.empty() && windows.back() != u'\\') windows += u'\\';
   windows += stem;
@@ -98,7 +98,8 @@ bool WriteNew(const fs::path& file, std::string_view bytes, mode_t mode) {
 
 }  // namespace
 
-ustring IniGet(StartSettings& settings, ustring_view key, ustring_view default_value, ustring_view folder) {
+ustring IniGet(StartSettings& settings, ustring_view key, ustring_view default_value,
+               ustring_view folder) {
   ustring stem = settings.SettingsStem.empty() ? ustring(u"ZORNIKA") : settings.SettingsStem;
   ustring& unread = settings.SettingsUnread;
   unread.clear();
@@ -145,7 +146,9 @@ bool IniPut(StartSettings& settings, ustring_view key, ustring_view value, ustri
     std::string& bytes = (*lines)[i];
     // A trail byte is never a blank, so blanks trim as bytes.
     const size_t first = bytes.find_first_not_of(' ');
-    bytes = first == std::string::npos ? std::string() : bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
+    bytes = first == std::string::npos
+                ? std::string()
+                : bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
     const ustring line = text::from_cp932(bytes);
     if (IsHeader(line)) {
       inside = IsSection(line, stem);
@@ -175,7 +178,7 @@ bool IniPut(StartSettings& settings, ustring_view key, ustring_view value, ustri
   const fs::path dir = ini->parent_path();
   const std::string name = text::to_host(stem);
   const fs::path fresh = dir / (name + ".I~I"), backup = dir / (name + ".I@I");
-  struct stat st{};
+  struct stat st {};
   const mode_t mode = ::stat(ini->c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
   if (!WriteNew(fresh, bytes, mode)) return false;
   ::unlink(backup.c_str());

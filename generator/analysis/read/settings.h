@@ -11,7 +11,8 @@ using text::ustring_view;
 
 // The key's value in the tool's section (one pair of quotes taken off), or `default_value`.
 // Remembers the stem whose file it read; a file left as <stem>.I@I is renamed back first.
-ustring IniGet(StartSettings& settings, ustring_view key, ustring_view default_value, ustring_view folder);
+ustring IniGet(StartSettings& settings, ustring_view key, ustring_view default_value,
+               ustring_view folder);
 // Stores the key with the value in quotes: in place where the section has it, else after the
 // section's last line (the section appended when missing). Nothing without a readable file of the
 // remembered stem, and nothing for a key or value with no CP932 form (it would name something

@@ -33,7 +33,8 @@ constexpr int kExclamation = 48, kInformation = 64;
 
 const ustring kCountMismatch =
     u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙの中のオブジェクトと総括表(Smr)のオブジェクトの個数が不一致です。\r\n\r\n"
-    u"オブジェクトが追加されている場合には、追加分に対して表示例を参考にご意向を推測の上、総括表に仮の値を設定いたします。"
+    u"オブジェクトが追加されている場合には、追加分に対して表示例を参考にご意向を推測の上、総括表に"
+    u"仮の値を設定いたします。"
     u"ただし、的外れの場合もありますから、総括表の仮の設定値のチェックをお願いいたします。";
 
 const ustring kAppTypes[] = {u"ﾃﾞｰﾀｴﾝﾄﾘ", u"ﾃﾞｰﾀｴﾝﾄﾘ更新", u"ﾃﾞｰﾀ照会", u"ﾃﾞｰﾀ更新"};
@@ -44,27 +45,17 @@ struct OptionKey {
   ustring SmrOptions::*field;
 };
 const OptionKey kOptionKeys[] = {
-    {u"HEIGHT", &SmrOptions::Height},
-    {u"FONTSIZE", &SmrOptions::FontSize},
-    {u"VIRTUALCTRL", &SmrOptions::VirtualCtrl},
-    {u"INITVALDERIVED", &SmrOptions::InitValDerived},
-    {u"NULLZERO", &SmrOptions::NullZero},
-    {u"TERMCHECK", &SmrOptions::TermCheck},
-    {u"BRIGHTON", &SmrOptions::BrightOn},
-    {u"WIDCOMPATI", &SmrOptions::WidCompati},
-    {u"NOTYETINPUT", &SmrOptions::NotYetInput},
-    {u"SPRSHDCLR", &SmrOptions::SprsHdClr},
+    {u"HEIGHT", &SmrOptions::Height},           {u"FONTSIZE", &SmrOptions::FontSize},
+    {u"VIRTUALCTRL", &SmrOptions::VirtualCtrl}, {u"INITVALDERIVED", &SmrOptions::InitValDerived},
+    {u"NULLZERO", &SmrOptions::NullZero},       {u"TERMCHECK", &SmrOptions::TermCheck},
+    {u"BRIGHTON", &SmrOptions::BrightOn},       {u"WIDCOMPATI", &SmrOptions::WidCompati},
+    {u"NOTYETINPUT", &SmrOptions::NotYetInput}, {u"SPRSHDCLR", &SmrOptions::SprsHdClr},
     {u"SPRSBDCLR", &SmrOptions::SprsHdClr},  // the older name
-    {u"INITVALTAG", &SmrOptions::InitValTag},
-    {u"TABKEY", &SmrOptions::TabKey},
-    {u"RRELCHECK", &SmrOptions::RRelCheck},
-    {u"BDEDHIGHER", &SmrOptions::BdEdHigher},
-    {u"ITEMCOLOR", &SmrOptions::ItemColor},
-    {u"INITVALOPT", &SmrOptions::InitValOpt},
-    {u"HEADINFIRST", &SmrOptions::HeadInFirst},
-    {u"NULLDEUP", &SmrOptions::NullDeUp},
-    {u"CURSORSCRL", &SmrOptions::CursorScrl},
-    {u"CURSORRR", &SmrOptions::CursorRR},
+    {u"INITVALTAG", &SmrOptions::InitValTag},   {u"TABKEY", &SmrOptions::TabKey},
+    {u"RRELCHECK", &SmrOptions::RRelCheck},     {u"BDEDHIGHER", &SmrOptions::BdEdHigher},
+    {u"ITEMCOLOR", &SmrOptions::ItemColor},     {u"INITVALOPT", &SmrOptions::InitValOpt},
+    {u"HEADINFIRST", &SmrOptions::HeadInFirst}, {u"NULLDEUP", &SmrOptions::NullDeUp},
+    {u"CURSORSCRL", &SmrOptions::CursorScrl},   {u"CURSORRR", &SmrOptions::CursorRR},
     {u"NO2SCROLL", &SmrOptions::No2Scroll},
 };
 
@@ -94,8 +85,8 @@ ustring QuotedValue(ustring& rest) {
   if (token == u"=") rest = probe;
   if (!rest.empty() && rest.front() == u'"') {
     const size_t close = rest.find(u'"', 1);
-    ustring value = close == ustring::npos ? RTrim(ustring_view(rest).substr(1))
-                                           : rest.substr(1, close - 1);
+    ustring value =
+        close == ustring::npos ? RTrim(ustring_view(rest).substr(1)) : rest.substr(1, close - 1);
     rest.clear();
     return value;
   }
@@ -110,8 +101,8 @@ ustring QuotedValue(ustring& rest) {
 ustring ForeignEncoding(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return u"UTF-8 (BOM 付き)";
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return u"UTF-16";
-  const bool beyond_ascii =
-      std::any_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+  const bool beyond_ascii = std::any_of(
+      bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
   return beyond_ascii && !text::carries_bytes(text::from_host(bytes)) ? u"UTF-8" : u"";
 }
 
@@ -129,14 +120,16 @@ ustring TableLine(std::string_view bytes) {
       continue;
     }
     const size_t blank = bytes.find(' ', at);
-    const std::string_view run = bytes.substr(at, blank == std::string_view::npos ? bytes.npos : blank - at);
+    const std::string_view run =
+        bytes.substr(at, blank == std::string_view::npos ? bytes.npos : blank - at);
     for (size_t k = 0; k < run.size();) {
       const size_t from = k;
       const char16_t c = text::next_from_cp932(run, k);
       const std::string_view used = run.substr(from, k - from);
       // The decoder's marks for bytes that form no character.
       if ((c == u'・' && used != "\x81\x45") || (c == u'?' && used != "?")) {
-        out += static_cast<char16_t>(text::kHostByteFirst - 0x80 + static_cast<unsigned char>(run[from]));
+        out += static_cast<char16_t>(text::kHostByteFirst - 0x80 +
+                                     static_cast<unsigned char>(run[from]));
         k = from + 1;
       } else {
         out += c;
@@ -293,13 +286,16 @@ class Reader {
     }
     const ustring report = u"Smr ファイルの中の AppType 文に誤りあります。";
     Report(report, kExclamation);
-    form_.ReplacedValues.push_back({u"総括表 AppType", value.empty() ? ustring(u"(空欄)") : value, report, kAppTypeN});
+    form_.ReplacedValues.push_back(
+        {u"総括表 AppType", value.empty() ? ustring(u"(空欄)") : value, report, kAppTypeN});
   }
 
   void Auxili(ustring value) {
     if (value.empty()) return;
-    if (value.size() >= 2) value[1] = u'1';
-    else value += u'1';  // a single flag still gets its second one
+    if (value.size() >= 2)
+      value[1] = u'1';
+    else
+      value += u'1';  // a single flag still gets its second one
     const bool vvv = log_.Settings.Edition == u"vvv";
     switch (value.size()) {
       case 6: value += vvv ? u"1000" : u"0000"; break;
@@ -317,10 +313,11 @@ class Reader {
     int head;
   };
   static constexpr CountPlace kCountPlaces[10] = {
-      {u"ﾃﾞｰﾀ行数", kDataC},         {u"明細行数", kBodyC}, {u"拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数", -1},
-      {u"拡張ﾎﾞﾃﾞｨ部の明細行数", -1}, {u"明細列数", kBodyB}, {u"", -1},
-      {u"ﾃﾞｰﾀ行数の控え", kDenbunC}, {u"拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数の控え", -1}, {u"ﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅", -1},
-      {u"", -1}};
+      {u"ﾃﾞｰﾀ行数", kDataC},          {u"明細行数", kBodyC},
+      {u"拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数", -1}, {u"拡張ﾎﾞﾃﾞｨ部の明細行数", -1},
+      {u"明細列数", kBodyB},          {u"", -1},
+      {u"ﾃﾞｰﾀ行数の控え", kDenbunC},  {u"拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数の控え", -1},
+      {u"ﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅", -1},    {u"", -1}};
 
   // A report of the reader's own number put in place of number k, noted for a run without a
   // person: a replaced count is the reader's guess, not the table's.
@@ -361,7 +358,7 @@ class Reader {
     } else if (body && d.DataC < 0) {
       d.DataC = 0;
       replace(0, u"ボディ部のデータ行数が " + AsWritten(n[0]) +
-                         u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
+                     u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
     }
     d.BodyC = index(1);
     if (!body && d.BodyC >= 0) {
@@ -370,12 +367,13 @@ class Reader {
     } else if (body && d.BodyC < 0) {
       d.BodyC = 0;
       replace(1, u"ボディ部の明細行数が " + AsWritten(n[1]) +
-                         u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
+                     u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
     } else if (d.BodyC > d.DataC) {
       d.BodyC = d.DataC;
       replace(1,
-              u"ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
-               u"正しい値を設定してください。");
+              u"ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更し"
+              u"ておきます。"
+              u"正しい値を設定してください。");
     }
     d.EDataC = n[2].empty() ? -1 : index(2);
     if (!extended && d.EDataC >= 0) {
@@ -384,7 +382,7 @@ class Reader {
     } else if (extended && d.EDataC < 0) {
       d.EDataC = 0;
       replace(2, u"拡張ボディ部のデータ行数が " + AsWritten(n[2]) +
-                         u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
+                     u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
     }
     d.EBodyC = n[3].empty() ? -1 : index(3);
     if (!extended && d.EBodyC >= 0) {
@@ -393,12 +391,13 @@ class Reader {
     } else if (extended && d.EBodyC < 0) {
       d.EBodyC = 0;
       replace(3, u"拡張ボディ部の明細行数が " + AsWritten(n[3]) +
-                         u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
+                     u" でしたが、仮に 1 に変更しておきます。正しい値を設定してください。");
     } else if (d.EBodyC > d.EDataC) {
       d.EBodyC = d.EDataC;
       replace(3,
-              u"拡張ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
-               u"正しい値を設定してください。");
+              u"拡張ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変"
+              u"更しておきます。"
+              u"正しい値を設定してください。");
     }
     if (!n[4].empty()) d.BodyB = index(4);
     if (!body && d.BodyB > 0) {
@@ -413,8 +412,8 @@ class Reader {
     d.BodyWid = width != 0 && d.BodyB != 0 ? DecimalText(width) : u"0";
     for (size_t k = 0; k < n.size(); ++k)
       if (unread[k] && !replaced[k])
-        replace(k, u"Smr ファイルの中の MaxDetails 文の" + ustring(kCountPlaces[k].caption) + u"の値 " + n[k] +
-                       u" は数として読めません。正しい値を設定してください。");
+        replace(k, u"Smr ファイルの中の MaxDetails 文の" + ustring(kCountPlaces[k].caption) +
+                       u"の値 " + n[k] + u" は数として読めません。正しい値を設定してください。");
   }
 
   // An Obj, Object or VObj line: reconciled with the control table into the item list.
@@ -429,14 +428,17 @@ class Reader {
     // tell which value is which, and reading on would put each in another's place.
     if (const int columns = 1 + TokenCount(rest); columns != kStatementColumns) {
       if (misread_.empty())
-        misread_ = DecimalText(line_number_) + u" 行目 " + Trim(line_) + u"\r\nは列の数が " + DecimalText(columns) +
-                   u" で、" + DecimalText(kStatementColumns) + u" ではありません。";
+        misread_ = DecimalText(line_number_) + u" 行目 " + Trim(line_) + u"\r\nは列の数が " +
+                   DecimalText(columns) + u" で、" + DecimalText(kStatementColumns) +
+                   u" ではありません。";
       return;
     }
     if (displayed == is_virtual) {
       // A virtual key with a displayed item's prefix, or the reverse: 400 to 407 by the prefix.
-      static constexpr ustring_view kPrefixes[] = {u"HD_", u"HV_", u"BD_", u"BV_", u"ED_", u"EV_", u"TL_", u"TV_"};
-      const int at = static_cast<int>(std::find(std::begin(kPrefixes), std::end(kPrefixes), prefix) - std::begin(kPrefixes));
+      static constexpr ustring_view kPrefixes[] = {u"HD_", u"HV_", u"BD_", u"BV_",
+                                                   u"ED_", u"EV_", u"TL_", u"TV_"};
+      const int at = static_cast<int>(
+          std::find(std::begin(kPrefixes), std::end(kPrefixes), prefix) - std::begin(kPrefixes));
       runtime::QX_SysError(u"MakeErDi でバーチャルオブジェクトに関する", 400 + at);
       return;
     }
@@ -453,7 +455,7 @@ class Reader {
       if (!IsOptionClass(taken_class)) break;
     }
 
-    int* counter = prefix[0] == u'H' ? &form_.Items.Head
+    int* counter = prefix[0] == u'H'   ? &form_.Items.Head
                    : prefix[0] == u'B' ? &form_.Items.Body
                    : prefix[0] == u'E' ? &form_.Items.EBody
                                        : &form_.Items.Tail;
@@ -474,13 +476,13 @@ class Reader {
         return;
       }
       const int elements = IsOptionClass(taken_class) ? ObjMaxIndexGet(form_, name) + 1 : 1;
-      for (int k = 0; k < elements; ++k)
-        add(u"(" + text::from_utf8(std::to_string(k)) + u") ");
+      for (int k = 0; k < elements; ++k) add(u"(" + text::from_utf8(std::to_string(k)) + u") ");
       return;
     }
 
     if (!noted.empty()) {
-      Report(u"Smr ファイルの中のオブジェクト " + name + u" は名前が重複しています。", kExclamation);
+      Report(u"Smr ファイルの中のオブジェクト " + name + u" は名前が重複しています。",
+             kExclamation);
       return;
     }
     add(u"    ");
@@ -510,7 +512,8 @@ class Reader {
 
 void ShowProgress(RunLog& log, ScreenState& state) {
   if (!log.Screen) return;
-  const ustring form = ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + log.Project.FormFileName + u")";
+  const ustring form =
+      ShownPath(log.Settings, log.Project.ProjectPath) + u"(" + log.Project.FormFileName + u")";
   if (!log.Screen->StartPanelVisible())
     HelpMsgShow(log, state, form + u" の構成要素を解析しています。", log.Settings.ProductTitle);
   log.Screen->ShowMessage(form + u" の解析中です(33)。");
@@ -532,8 +535,8 @@ void SmrDefaults(RunLog& log, FormInHand& form) {
   o.FontName = u"ＭＳ ゴシック";
   o.FontSize = hhh ? u"9" : vvv ? u"現状" : u"12";
   o.CheckOpt = u"111";
-  for (ustring* flag : {&o.VirtualCtrl, &o.InitValDerived, &o.NullZero, &o.TermCheck, &o.BrightOn,
-                        &o.TabKey})
+  for (ustring* flag :
+       {&o.VirtualCtrl, &o.InitValDerived, &o.NullZero, &o.TermCheck, &o.BrightOn, &o.TabKey})
     *flag = hhh ? on : off;
   for (ustring* flag : {&o.LongItemN, &o.WidCompati, &o.BdEdHigher}) *flag = on;
   for (ustring* flag : {&o.NotYetInput, &o.SprsHdClr, &o.InitValTag, &o.RRelCheck, &o.ItemColor,
@@ -577,7 +580,8 @@ void MakeErDi(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState
   // A table in another encoding would be misread line by line and written back misread.
   if (const ustring encoding = bytes ? ForeignEncoding(*bytes) : ustring(); !encoding.empty()) {
     MsgReport(log,
-              table + u" は " + encoding + u" で書かれています。\r\n総括表はシフトJIS (CP932) で保存してください。",
+              table + u" は " + encoding +
+                  u" で書かれています。\r\n総括表はシフトJIS (CP932) で保存してください。",
               kExclamation);
     AbortRun(log);
   }
@@ -596,7 +600,9 @@ void MakeErDi(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState
   int number = 0;
   for (const std::string& line : SplitLines(*bytes)) reader.Line(++number, TableLine(line));
   if (!reader.misread().empty()) {
-    MsgReport(log, table + u" の " + reader.misread() + u"\r\n値に空白が入っているか、値が抜けています。総括表を修正してください。",
+    MsgReport(log,
+              table + u" の " + reader.misread() +
+                  u"\r\n値に空白が入っているか、値が抜けています。総括表を修正してください。",
               kExclamation);
     AbortRun(log);
   }

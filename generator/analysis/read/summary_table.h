@@ -10,7 +10,6 @@
 #include "generator/analysis/tool/run_log.h"
 #include "generator/analysis/tool/screen_state.h"
 
-
 namespace qx::analysis {
 
 // The analysis code of a table that cannot be opened.

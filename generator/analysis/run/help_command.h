@@ -3,7 +3,6 @@
 
 #include "generator/analysis/tool/run_log.h"
 
-
 namespace qx::analysis {
 
 // The tool's help file in the program folder: "AppOprtH.hlp", context 500.

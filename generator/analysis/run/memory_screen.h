@@ -61,7 +61,9 @@ class MemoryScreen : public MainScreenPort {
   void RefuseCell(int, Column) override {}
   int Execute() override { return on_execute ? on_execute() : 0; }
   // No dialog can be answered: cancelled.
-  std::optional<ustring> ChooseFile(const forms::FileDialogRequest&) override { return std::nullopt; }
+  std::optional<ustring> ChooseFile(const forms::FileDialogRequest&) override {
+    return std::nullopt;
+  }
   void MenuReplEnabled(bool) override {}
   long FormHwnd() const override { return 0; }
 

@@ -106,9 +106,11 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
   // log.
   winapi::InstanceLock lock;
   if (ustring no_lock; !lock.Take(tool.ProgramHost, kToolLockName, &no_lock)) {
-    errors << text::to_utf8(text::escaped(no_lock.empty()
-                                ? tool.ProductName + u" は、既に起動されています。重複して起動することはできません。"
-                                : no_lock))
+    errors << text::to_utf8(text::escaped(
+                  no_lock.empty()
+                      ? tool.ProductName +
+                            u" は、既に起動されています。重複して起動することはできません。"
+                      : no_lock))
            << '\n';
     return kMakeOtherCopy;
   }
@@ -139,10 +141,13 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
     // run as the completion check does, before anything is written.
     std::vector<Row> rows = screen.Rows();
     std::array<ItemValue, kHeadItems> head;
-    for (int item = 0; item < kHeadItems; ++item) head[item] = screen.Head(static_cast<HeadItem>(item));
-    const std::vector<Refusal> refusals = RecheckScreen(tool, tool, tool.ProjectChanged, head, rows);
+    for (int item = 0; item < kHeadItems; ++item)
+      head[item] = screen.Head(static_cast<HeadItem>(item));
+    const std::vector<Refusal> refusals =
+        RecheckScreen(tool, tool, tool.ProjectChanged, head, rows);
     if (!refusals.empty()) EndBatchRun(tool, refusals, rows);
-    for (int item = 0; item < kHeadItems; ++item) screen.Head(static_cast<HeadItem>(item), head[item]);
+    for (int item = 0; item < kHeadItems; ++item)
+      screen.Head(static_cast<HeadItem>(item), head[item]);
     screen.Rows(std::move(rows));
     // The execute step in update mode is the generation command.
     const Outputs out = OutputsOf(tool, tool);
@@ -170,8 +175,8 @@ int RunMake(text::ustring_view command, const fs::path& program_folder, std::ost
   if (!session.ended() || !updated) return kMakeAborted;
   const Outputs out = OutputsOf(tool, tool);
   const FileMark table_after = MarkOf(out.table), module_after = MarkOf(out.module);
-  const bool written = table_after.present && module_after.present && !(table_after == table_before) &&
-                       !(module_after == module_before);
+  const bool written = table_after.present && module_after.present &&
+                       !(table_after == table_before) && !(module_after == module_before);
   if (!written || LogHoldsAbort(log, log_before)) return kMakeAborted;
   return kMakeDone;
 }

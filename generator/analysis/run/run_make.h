@@ -12,10 +12,10 @@ namespace qx::analysis {
 
 // The exit statuses of a run.
 enum MakeStatus : int {
-  kMakeDone = 0,        // both files written
-  kMakeAborted = 1,     // the run gave up, or a file was not written
-  kMakeNoProject = 2,   // the command line names no project
-  kMakeOtherCopy = 3,   // another copy of the tool runs from the same program folder
+  kMakeDone = 0,       // both files written
+  kMakeAborted = 1,    // the run gave up, or a file was not written
+  kMakeNoProject = 2,  // the command line names no project
+  kMakeOtherCopy = 3,  // another copy of the tool runs from the same program folder
 };
 
 // The name the tool's running copy is locked under in its program folder; the windowed tool and

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   // Every argument keeps its bytes: a project in "d\xFF" is not the one in "d\uFFFD".
   const std::vector<qx::text::ustring> args = qx::forms::HostArguments(argc, argv);
   try {
-    return qx::analysis::RunMake(qx::analysis::CommandFromArguments(args), qx::analysis::ProgramFolderHost(), std::cerr);
+    return qx::analysis::RunMake(qx::analysis::CommandFromArguments(args),
+                                 qx::analysis::ProgramFolderHost(), std::cerr);
   } catch (const std::exception& e) {
     // Failures inside the run end it through the toolkit; this is what fails around it.
     std::cerr << "zornikas_batch: " << e.what() << '\n';

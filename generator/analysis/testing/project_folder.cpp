@@ -100,14 +100,14 @@ Frx MakeFrx(std::string_view frx_name, const std::vector<FrxValue>& values) {
         put16(frx.bytes, body.size());
         put16(frx.bytes, 0);
         break;
-      case FrxKind::Raw:
-        break;
+      case FrxKind::Raw: break;
     }
     frx.bytes += body;
     char offset[8];
     std::snprintf(offset, sizeof offset, "%04X", static_cast<unsigned>(at));
     frx.offsets.push_back(static_cast<std::uint32_t>(at));
-    frx.references.push_back((v.kind == FrxKind::Dollar ? "$\"" : "\"") + std::string(frx_name) + "\":" + offset);
+    frx.references.push_back((v.kind == FrxKind::Dollar ? "$\"" : "\"") + std::string(frx_name) +
+                             "\":" + offset);
   }
   return frx;
 }

@@ -59,7 +59,9 @@ void RecordingScreen::HelpBoxText(ustring_view text, int box_height, int label_h
   Note("HelpBox text " + std::to_string(box_height) + " " + std::to_string(label_height) + " " +
        to_utf8(text));
 }
-void RecordingScreen::WorkTimer(int interval_ms) { Note("WorkTimer " + std::to_string(interval_ms)); }
+void RecordingScreen::WorkTimer(int interval_ms) {
+  Note("WorkTimer " + std::to_string(interval_ms));
+}
 void RecordingScreen::Pause(int ms) {
   Note("Pause " + std::to_string(ms));
   if (on_pause) on_pause(ms);
@@ -74,7 +76,9 @@ void RecordingScreen::StartPanelHide() {
 }
 void RecordingScreen::ShowLabels() { Note("ShowLabels"); }
 void RecordingScreen::Lamp(bool error) { Note("Lamp " + Flag(error)); }
-void RecordingScreen::ProjectLabel(ustring_view text) { Note("ProjectLabel " + text::to_utf8(text)); }
+void RecordingScreen::ProjectLabel(ustring_view text) {
+  Note("ProjectLabel " + text::to_utf8(text));
+}
 void RecordingScreen::HelpBoxLoad() { Note("HelpBox load"); }
 void RecordingScreen::DimToolButtons() { Note("DimToolButtons"); }
 void RecordingScreen::ReleaseToolButtons() { Note("ReleaseToolButtons"); }

@@ -29,10 +29,13 @@ inline const ustring kStamp = u"2026年12月15日05:30";
 inline ustring StartLine(ustring_view project) {
   return u"◎ " + ustring(project) + u" の構成要素の解析処理を開始します。" + kStamp;
 }
-inline ustring AbortLine(ustring_view project) { return u"● " + ustring(project) + u" に関する処理が中断されました。"; }
+inline ustring AbortLine(ustring_view project) {
+  return u"● " + ustring(project) + u" に関する処理が中断されました。";
+}
 inline ustring Advice(ustring_view module, ustring_view middle) {
-  return u"!0 総括表が表示されたら、今回は生成の指示をせずに終了させて、モジュール \r\n\"" + ustring(module) +
-         u"\"" + ustring(middle) + u"\r\nこうしないと、ひな形生成されたモジュールへの手修正が消されてしまいます。";
+  return u"!0 総括表が表示されたら、今回は生成の指示をせずに終了させて、モジュール \r\n\"" +
+         ustring(module) + u"\"" + ustring(middle) +
+         u"\r\nこうしないと、ひな形生成されたモジュールへの手修正が消されてしまいます。";
 }
 inline ustring MissingTableQuestion(ustring_view table) {
   return u"総括表(SMR) " + ustring(table) +
@@ -51,19 +54,25 @@ inline const ustring kOrderFormReports =
     u"!0 コントロール BD_List に関する CP.LineCount の拡張複数選択サポートはありません。\r\n"
     u"!0 データ項目 ab のコントロール略称の長さを３文字以上にしてください。\r\n"
     u"このデータ項目は存在しないものとして以下の処理を続けます。\r\n"
-    u"!0 コントロール LB_Wrong は、ラベルでないので LB_ というプレフィックスをつけることができません。\r\n"
-    u"!0 コントロール SM_Wrong は、メニューでないので SM_ というプレフィックスをつけることができません。\r\n"
-    u"*0 コントロール HV_Virtual には、HV_ という ZORNIKA のプレフィックスをつけることができません。\r\n"
+    u"!0 コントロール LB_Wrong は、ラベルでないので LB_ "
+    u"というプレフィックスをつけることができません。\r\n"
+    u"!0 コントロール SM_Wrong は、メニューでないので SM_ "
+    u"というプレフィックスをつけることができません。\r\n"
+    u"*0 コントロール HV_Virtual には、HV_ という ZORNIKA "
+    u"のプレフィックスをつけることができません。\r\n"
     u"*0 コントロール FM_Pic のプロパティ TabStop を False にすることをお勧めいたします。\r\n"
-    u"*0 コントロール PICTUREBOX の名前 Picture1 には、FM_ というプレフィックスをつけることをお勧めいたします。\r\n";
+    u"*0 コントロール PICTUREBOX の名前 Picture1 には、FM_ "
+    u"というプレフィックスをつけることをお勧めいたします。\r\n";
 // Boxed of those (information is only logged).
 inline constexpr int kOrderFormBoxes = 6;
 // The order form's summary table lists one item of the form's 29.
 inline const ustring kOrderTableReport =
     u"!0 ﾌｫｰﾑ系ﾓｼﾞｭｰﾙの中のオブジェクトと総括表(Smr)のオブジェクトの個数が不一致です。\r\n\r\n"
-    u"オブジェクトが追加されている場合には、追加分に対して表示例を参考にご意向を推測の上、総括表に仮の値を設定いたします。"
+    u"オブジェクトが追加されている場合には、追加分に対して表示例を参考にご意向を推測の上、総括表に"
+    u"仮の値を設定いたします。"
     u"ただし、的外れの場合もありますから、総括表の仮の設定値のチェックをお願いいたします。\r\n";
-inline const ustring kModelNotice = u"*0 Kv_Model.bas はモデルモジュールですので、モジュール名を変更してください。\r\n";
+inline const ustring kModelNotice =
+    u"*0 Kv_Model.bas はモデルモジュールですので、モジュール名を変更してください。\r\n";
 
 struct AnalysisDriverTest : ::testing::Test, ProjectTool {
   std::optional<std::filesystem::path> shown_log;
@@ -84,10 +93,12 @@ struct AnalysisDriverTest : ::testing::Test, ProjectTool {
   // Explicit, its model module has a routine of its own.
   void WriteOrderProject() {
     Write("main");
-    WriteProject(dir / "main",
-                 {{"common/QXCOMMON.BAS", "Attribute VB_Name = \"QXCOMMON\"\nPublic Sub Beep2()\nEnd Sub\n"},
-                  {"order/Kv_Model.bas", "Attribute VB_Name = \"Kv_Model\"\nOption Explicit\n"
-                                         "Public Function TaxOf(ByVal v As Long) As Long\nEnd Function\n"}});
+    WriteProject(
+        dir / "main",
+        {{"common/QXCOMMON.BAS", "Attribute VB_Name = \"QXCOMMON\"\nPublic Sub Beep2()\nEnd Sub\n"},
+         {"order/Kv_Model.bas",
+          "Attribute VB_Name = \"Kv_Model\"\nOption Explicit\n"
+          "Public Function TaxOf(ByVal v As Long) As Long\nEnd Function\n"}});
   }
   void Command(const ustring& command) {
     driver.run([&] { forms::App().Command = command; });

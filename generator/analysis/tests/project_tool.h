@@ -55,7 +55,8 @@ struct ProjectTool {
   // The project as the driver sets it before reading it.
   void Choose(const ustring& project_path) {
     tool.ProjectPath = project_path;
-    tool.ProjectFolder = project_path.substr(0, project_path.size() - FileNameGet(project_path).size());
+    tool.ProjectFolder =
+        project_path.substr(0, project_path.size() - FileNameGet(project_path).size());
     tool.AnalysisCode = 0;
     tool.AnalysisMessage.clear();
   }

@@ -35,7 +35,9 @@ struct SmrReading {
   }
 
   // The table as a UTF-8 text, written as the tool's files are.
-  void Table(const std::string& utf8) { testing::WriteProject(dir.path(), {{"FR_受注.SMR", utf8}}); }
+  void Table(const std::string& utf8) {
+    testing::WriteProject(dir.path(), {{"FR_受注.SMR", utf8}});
+  }
   // One of the fixture tables.
   void FixtureTable(const std::string& name) {
     for (const testing::ProjectFile& f : testing::ReadFixture(QX_ANALYSIS_FIXTURES "/smr"))
@@ -50,12 +52,13 @@ struct SmrReading {
   }
   // Everything reported so far: the log's lines as the reporter wrote them.
   std::u16string Reports() const {
-    const std::string log = dir.read(tool.Edition == u"hhh" || tool.Edition == u"ukz" ? "QUELLOR.LOG"
-                                                                                       : "ZORNIKA.LOG");
+    const std::string log =
+        dir.read(tool.Edition == u"hhh" || tool.Edition == u"ukz" ? "QUELLOR.LOG" : "ZORNIKA.LOG");
     return text::from_cp932(log);
   }
   // A control of the form, inserted as the form reader inserts it.
-  void Control(std::u16string name, std::u16string cls, int index = -1, std::u16string container = u"") {
+  void Control(std::u16string name, std::u16string cls, int index = -1,
+               std::u16string container = u"") {
     CtlRecord r;
     r.Name = std::move(name);
     r.Module = u"FR_受注.frm";

@@ -31,9 +31,9 @@ ustring name_of(const fs::path& p) { return text::from_host(p.native()); }
 fs::path temp_name(const fs::path& file) {
   static std::atomic<unsigned> counter{0};
   const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-  const unsigned long long mix =
-      static_cast<unsigned long long>(tick) * 2654435761u ^ (static_cast<unsigned long long>(::getpid()) << 20) ^
-      counter.fetch_add(1);
+  const unsigned long long mix = static_cast<unsigned long long>(tick) * 2654435761u ^
+                                 (static_cast<unsigned long long>(::getpid()) << 20) ^
+                                 counter.fetch_add(1);
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".%012llx~", mix & 0xFFFFFFFFFFFFull);
   std::string name = ".";
@@ -44,7 +44,9 @@ fs::path temp_name(const fs::path& file) {
 // Whether `name` is one temp_name gives for a file named `file_name`.
 bool is_temp_name(const std::string& name, const std::string& file_name) {
   const std::string stem = "." + file_name + ".";
-  if (name.size() != stem.size() + 13 || name.compare(0, stem.size(), stem) != 0 || name.back() != '~') return false;
+  if (name.size() != stem.size() + 13 || name.compare(0, stem.size(), stem) != 0 ||
+      name.back() != '~')
+    return false;
   for (size_t i = stem.size(); i + 1 < name.size(); ++i)
     if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
   return true;
@@ -89,14 +91,16 @@ bool ReplaceFile(const fs::path& file, std::string_view bytes, ustring* reason) 
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = temp_name(file.parent_path().empty() ? fs::path(".") / file : file);
     // An old file's copy starts private: its bits may be narrower than the umask allows.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, keep_mode ? 0600 : 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                keep_mode ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   // Held while the file is written, so another run's clean-up leaves it alone.
   if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
   if (fd < 0) {
     const int err = errno;
-    set_reason(reason, u"一時ファイルを " + name_of(folder) + u" に作れません (" + system_reason(err) + u")。");
+    set_reason(reason, u"一時ファイルを " + name_of(folder) + u" に作れません (" +
+                           system_reason(err) + u")。");
     return false;
   }
   // Each step's errno is taken before anything else can change it.
@@ -107,12 +111,14 @@ bool ReplaceFile(const fs::path& file, std::string_view bytes, ustring* reason) 
     return false;
   };
   if (!write_all(fd, bytes)) return fail(errno, u"一時ファイルに書き込めません: ", temp);
-  if (keep_mode && ::fchmod(fd, *keep_mode) != 0) return fail(errno, u"一時ファイルの属性を設定できません: ", temp);
+  if (keep_mode && ::fchmod(fd, *keep_mode) != 0)
+    return fail(errno, u"一時ファイルの属性を設定できません: ", temp);
   if (::fsync(fd) != 0) return fail(errno, u"一時ファイルをディスクに書き出せません: ", temp);
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail(errno, u"一時ファイルを閉じられません: ", temp);
-  if (::rename(temp.c_str(), file.c_str()) != 0) return fail(errno, u"ファイルを置き換えられません: ", file);
+  if (::rename(temp.c_str(), file.c_str()) != 0)
+    return fail(errno, u"ファイルを置き換えられません: ", file);
   // The new name must survive a crash too. The data is on disk already; a folder that cannot be
   // synced (some file systems refuse) does not undo the replacement, so it is not a failure.
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -166,7 +172,8 @@ bool SetReadOnly(const fs::path& file, bool read_only, ustring* reason) {
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0;
   if (ok) {
-    const mode_t bits = read_only ? (st.st_mode & 07777 & ~mode_t(0222)) : ((st.st_mode & 07777) | S_IWUSR);
+    const mode_t bits =
+        read_only ? (st.st_mode & 07777 & ~mode_t(0222)) : ((st.st_mode & 07777) | S_IWUSR);
     ok = ::fchmod(fd, bits) == 0;
   }
   const int err = errno;
@@ -214,11 +221,13 @@ std::optional<int> OpenFiles::NumberOf(const fs::path& file) const {
 
 int OpenFiles::Open(const fs::path& file, Mode mode, int number, ustring* reason) {
   if (number < 1 || number > kNumbers) {
-    set_reason(reason, u"ファイル番号 " + text::from_utf8(std::to_string(number)) + u" は使えません。");
+    set_reason(reason,
+               u"ファイル番号 " + text::from_utf8(std::to_string(number)) + u" は使えません。");
     return kBadFileNumber;
   }
   if (entries_[number].fd >= 0) {
-    set_reason(reason, u"ファイル番号 " + text::from_utf8(std::to_string(number)) + u" は使用中です。");
+    set_reason(reason,
+               u"ファイル番号 " + text::from_utf8(std::to_string(number)) + u" は使用中です。");
     return kFileAlreadyOpen;
   }
   const bool writes = mode == Mode::Output || mode == Mode::Append;
@@ -237,7 +246,8 @@ int OpenFiles::Open(const fs::path& file, Mode mode, int number, ustring* reason
     case Mode::Binary: flags |= O_RDWR | O_CREAT; break;
   }
   int fd = ::open(file.c_str(), flags, 0666);
-  if (fd < 0 && (mode == Mode::Random || mode == Mode::Binary) && (errno == EACCES || errno == EROFS))
+  if (fd < 0 && (mode == Mode::Random || mode == Mode::Binary) &&
+      (errno == EACCES || errno == EROFS))
     fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
   if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {

@@ -25,10 +25,12 @@ std::string TextBytes(const std::vector<ustring>& lines);
 // Temporary files of the same file that a killed run left behind are removed first.
 // A link in the file's place is itself replaced by the new file; what it pointed to is left
 // alone. The new file keeps the old one's permission bits (a read-only file stays read-only).
-bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes, ustring* reason = nullptr);
+bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes,
+                 ustring* reason = nullptr);
 // True when `path`, with its links followed and ".." resolved, lies below one of `folders`
 // (resolved the same way). A folder is not below itself.
-bool InsideFolders(const std::filesystem::path& path, const std::vector<std::filesystem::path>& folders);
+bool InsideFolders(const std::filesystem::path& path,
+                   const std::vector<std::filesystem::path>& folders);
 
 // The read-only attribute as permission bits: read-only when the owner may not write. Setting it
 // takes every write bit away; clearing it gives the owner's back. A link is refused (false, with

@@ -19,7 +19,7 @@ struct FormInHand {
                        // variant of the system the form is made for, ZORNIKA, ukz, Kadeon ...)
   SmrDetails Details;  // the detail-line counts of MaxDetails
   std::vector<ReplacedValue> ReplacedValues;  // head values the reader had to replace
-  ustring AppType;     // one of the four kinds of application, or ""
+  ustring AppType;                            // one of the four kinds of application, or ""
   // Event names bound to F1..F12 (entries 1 to 12) and SF1..SF12 (13 to 24); entry k at [k - 1].
   std::array<ustring, 24> FuncKeyTable;
   // Per item: section index, event flags, element tag, full name; and the statement's columns.
@@ -53,7 +53,7 @@ struct FormInHand {
   // Data items on the tabs of SS_TAB: the tab number as two digits, then the item's name.
   std::vector<ustring> SSTabItemList;
 
-  bool Kadeon = false;         // the summary table is of the Kadeon model
+  bool Kadeon = false;  // the summary table is of the Kadeon model
 };
 
 }  // namespace qx::analysis

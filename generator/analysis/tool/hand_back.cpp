@@ -50,12 +50,14 @@ void ReportNotActivated(RunLog& log, const ustring& mark) {
 }
 
 void ReportFailure(RunLog& log, const ustring& reason) {
-  MsgReport(log, u"以下の問題があるため、Visual Basic をアクティベートできません。\r\n(" + reason + u")",
+  MsgReport(log,
+            u"以下の問題があるため、Visual Basic をアクティベートできません。\r\n(" + reason + u")",
             kExclamation);
 }
 
 // Activates `title` and sends `keys`; a failure is reported as the hand-back's one warning.
-bool SendOrReport(RunLog& log, ustring_view title, ustring_view keys, bool wait, const ustring& mark) {
+bool SendOrReport(RunLog& log, ustring_view title, ustring_view keys, bool wait,
+                  const ustring& mark) {
   if (!winapi::AppActivate(title)) {
     ReportNotActivated(log, mark);
     return false;
@@ -75,7 +77,8 @@ void TypeInPieces(const ustring& dialog, ustring rest, ustring& mark) {
   while (!rest.empty()) {
     mark = DecimalText(++step);
     const size_t slash = rest.find(u'\\', 1);
-    const size_t cut = slash != ustring::npos && slash <= 12 ? slash : std::min<size_t>(12, rest.size());
+    const size_t cut =
+        slash != ustring::npos && slash <= 12 ? slash : std::min<size_t>(12, rest.size());
     SendTo(dialog, winapi::KeysLiteral(rest.substr(0, cut)));
     rest.erase(0, cut);
     LetEventsRun();
@@ -105,7 +108,8 @@ void HandBackProject(RunLog& log) {
       const ustring dialog = OpenDialogReach(u"%I%N");
       if (!dialog.empty()) {
         mark = u"4";
-        if (SendOrReport(log, dialog, u"%I%N" + winapi::KeysLiteral(log.Project.ProjectPath), false, mark))
+        if (SendOrReport(log, dialog, u"%I%N" + winapi::KeysLiteral(log.Project.ProjectPath), false,
+                         mark))
           Pause(log, 100);
         return;
       }

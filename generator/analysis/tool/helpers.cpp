@@ -122,10 +122,12 @@ ustring IncomingPath(const winapi::PathRules& rules, ustring_view path) {
 }
 
 ustring ShownPath(const StartSettings& settings, ustring_view path) {
-  const bool root_drive = path.size() >= 2 && (path[0] == u'Z' || path[0] == u'z') && path[1] == u':' &&
+  const bool root_drive = path.size() >= 2 && (path[0] == u'Z' || path[0] == u'z') &&
+                          path[1] == u':' &&
                           (path.size() == 2 || path[2] == u'\\' || path[2] == u'/');
   if (!root_drive) return ustring(path);
-  if (const auto host = winapi::HostPath(path, settings.Paths)) return text::from_host(host->native());
+  if (const auto host = winapi::HostPath(path, settings.Paths))
+    return text::from_host(host->native());
   const ustring rest = text::Replace(path.substr(2), u"\\", u"/");
   return rest.empty() ? ustring(u"/") : rest;
 }

@@ -30,7 +30,8 @@ ustring TrailCommaCut(const ustring& text);
 // Whether `s` begins with `upper_key` (upper case), case-blind.
 bool StartsBlind(ustring_view s, ustring_view upper_key);
 // The note behind a report whose fault can make the generated program fail to compile.
-inline constexpr ustring_view kMayNotCompileNote = u"\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
+inline constexpr ustring_view kMayNotCompileNote =
+    u"\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
 // Whether `s` is one of `set`, exactly.
 bool OneOf(ustring_view s, std::initializer_list<ustring_view> set);
 // The platform test that picks the keys of the development environment's open dialog.

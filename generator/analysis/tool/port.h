@@ -18,8 +18,22 @@ using text::ustring_view;
 
 // The columns of a main-screen row, in position order.
 enum Column : int {
-  kPrefix, kObjAbbr, kObjExt, kInOutM, kTypeNm, kLength1, kLength2, kAutoEnt, kAlign, kFixed,
-  kClass, kPreCheck, kBlockNo, kFormatCh, kSlistPrm, kColumns
+  kPrefix,
+  kObjAbbr,
+  kObjExt,
+  kInOutM,
+  kTypeNm,
+  kLength1,
+  kLength2,
+  kAutoEnt,
+  kAlign,
+  kFixed,
+  kClass,
+  kPreCheck,
+  kBlockNo,
+  kFormatCh,
+  kSlistPrm,
+  kColumns
 };
 // The head items, in position order.
 enum HeadItem : int { kProject, kProjExt, kAppTypeN, kDataC, kDenbunC, kBodyC, kBodyB, kHeadItems };

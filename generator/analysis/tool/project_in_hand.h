@@ -45,8 +45,8 @@ struct ProjectInHand {
   std::vector<ustring> GnrlRoutine;
 
   // ---- menu replacement and form copy ----
-  ustring MenuTemplatePath;  // the last template form chosen; offered again at the next use
-  bool MenuReplaced = false;  // the form's menus were replaced: the generation re-analyses it
+  ustring MenuTemplatePath;         // the last template form chosen; offered again at the next use
+  bool MenuReplaced = false;        // the form's menus were replaced: the generation re-analyses it
   bool OpenNoticeSilenced = false;  // the developer declined further notices of open failures
   // The outcome of the last FileCopyKeepAttr: 0 and "" after a good copy.
   int FileCopyError = 0;

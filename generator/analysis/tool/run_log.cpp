@@ -32,13 +32,15 @@ int OpenLog(const std::filesystem::path& file, int flags, ustring& reason) {
   if (fd < 0) {
     const int err = errno;
     // A folder, or a FIFO without a reader, says so plainly.
-    reason = ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ustring(u"ファイルではなくフォルダです。")
-             : err == ENXIO                                        ? ustring(u"ファイルではなく FIFO です。")
-                                                                   : winapi::system_reason(err);
+    reason = ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+                 ? ustring(u"ファイルではなくフォルダです。")
+             : err == ENXIO ? ustring(u"ファイルではなく FIFO です。")
+                            : winapi::system_reason(err);
     return -1;
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    reason = S_ISFIFO(st.st_mode) ? u"ファイルではなく FIFO です。" : u"通常のファイルではありません。";
+    reason =
+        S_ISFIFO(st.st_mode) ? u"ファイルではなく FIFO です。" : u"通常のファイルではありません。";
     ::close(fd);
     return -1;
   }
@@ -91,7 +93,6 @@ MainScreenPort& RunLog::screen() const {
   return *Screen;
 }
 
-
 ustring LogName(const StartSettings& settings) {
   return settings.Edition == u"ukz" || settings.Edition == u"hhh" ? u"QUELLOR.LOG" : u"ZORNIKA.LOG";
 }
@@ -101,7 +102,8 @@ std::optional<std::filesystem::path> LogFile(const StartSettings& settings) {
 }
 
 std::optional<std::filesystem::path> IdeTranscriptFile(const StartSettings& settings) {
-  return winapi::HostPath(settings.LogFolder + PathNoExt(LogName(settings)) + u".IDE", settings.Paths);
+  return winapi::HostPath(settings.LogFolder + PathNoExt(LogName(settings)) + u".IDE",
+                          settings.Paths);
 }
 
 void LogWrite(RunLog& log, ustring_view text) {
@@ -123,7 +125,8 @@ void LogWrite(RunLog& log, ustring_view text) {
 }
 
 ustring LogFailureText(const RunLog& log) {
-  return u"ログファイル " + ShownPath(log.Settings, log.Settings.LogFolder + LogName(log.Settings)) +
+  return u"ログファイル " +
+         ShownPath(log.Settings, log.Settings.LogFolder + LogName(log.Settings)) +
          u" に書き込めません。(" + log.Log.failure() + u")";
 }
 
@@ -146,7 +149,8 @@ int MsgReport(RunLog& log, ustring_view text, int style, bool no_box) {
 }
 
 ustring AbortLine(const RunLog& log) {
-  return u"● " + ShownPath(log.Settings, log.Project.ProjectPath) + u" に関する処理が中断されました。";
+  return u"● " + ShownPath(log.Settings, log.Project.ProjectPath) +
+         u" に関する処理が中断されました。";
 }
 
 void FinishRun(RunLog& log, bool show_log) {

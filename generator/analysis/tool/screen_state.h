@@ -6,8 +6,8 @@
 namespace qx::analysis {
 
 struct ScreenState {
-  int DragLine = -1;   // the detail line being dragged to a new place; -1 none
-  int DragLimit = 0;   // twips: the bottom of the shown detail rows, fixed when the screen opens
+  int DragLine = -1;  // the detail line being dragged to a new place; -1 none
+  int DragLimit = 0;  // twips: the bottom of the shown detail rows, fixed when the screen opens
 
   // Set by a project selection, the reset and select commands and the application-type list's
   // load: the cursor's next run passes over the head counts to the lines, once.

@@ -33,12 +33,9 @@ size_t SkipBlanks(const ustring& s, size_t at) {
 // The Basic error number for a failed file operation.
 int BasicError(int err) {
   switch (err) {
-    case ENOENT:
-      return OpenFiles::kFileNotFound;
-    case ENOTDIR:
-      return OpenFiles::kPathNotFound;
-    default:
-      return OpenFiles::kPathFileAccess;
+    case ENOENT: return OpenFiles::kFileNotFound;
+    case ENOTDIR: return OpenFiles::kPathNotFound;
+    default: return OpenFiles::kPathFileAccess;
   }
 }
 
@@ -52,14 +49,14 @@ bool IsProcEnd(std::string_view line, const std::string& kind) {
 
 bool IsHandMadeMarked(std::string_view line) {
   for (size_t at = line.find('\''); at != std::string_view::npos; at = line.find('\'', at + 1))
-    if (StartsNoCase(line.substr(at), "'HANDMADE") || StartsNoCase(line.substr(at), "'HAND MADE")) return true;
+    if (StartsNoCase(line.substr(at), "'HANDMADE") || StartsNoCase(line.substr(at), "'HAND MADE"))
+      return true;
   return false;
 }
 
 }  // namespace
 
 // ---- file routines ------------------------------------------------------------------------------
-
 
 bool SameFile(const fs::path& a, const fs::path& b) {
   struct stat sa, sb;
@@ -69,8 +66,8 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 int OpenFailureReport(RunLog& log, ProjectInHand& project, const ustring& path, ustring_view kind,
                       ustring_view reason, bool offer) {
-  const ustring text =
-      ustring(kind) + u" \"" + ShownPath(log.Settings, path) + u"\" がオープンできません。\r\n   (" + ustring(reason) + u")";
+  const ustring text = ustring(kind) + u" \"" + ShownPath(log.Settings, path) +
+                       u"\" がオープンできません。\r\n   (" + ustring(reason) + u")";
   if (kind == u"ﾚﾎﾟｰﾄ ﾌｧｲﾙ") {
     runtime::QX_MsgBox(text, forms::vbCritical, log.Settings.ProductTitle);
     return 0;
@@ -83,8 +80,9 @@ int OpenFailureReport(RunLog& log, ProjectInHand& project, const ustring& path, 
     MsgReport(log, text, kExclamation, true);
     return 0;
   }
-  const int answer = MsgReport(log, text + u"\r\n\r\nところで、この種のエラーを引き続きご通知しますか？",
-                               forms::vbYesNoCancel + kExclamation);
+  const int answer =
+      MsgReport(log, text + u"\r\n\r\nところで、この種のエラーを引き続きご通知しますか？",
+                forms::vbYesNoCancel + kExclamation);
   if (answer == forms::vbCancel) return -1;
   if (answer == forms::vbNo) project.OpenNoticeSilenced = true;
   return 0;
@@ -198,9 +196,12 @@ void FormCopyHandMade(RunLog& log, ProjectInHand& project, OpenFiles& files, con
     OpenFailureReport(log, project, path, form_kind, reason, false);
     return;
   }
-  if (lines->empty() ||
-      !(StartsNoCase(lines->front(), "VERSION 4.00") || StartsNoCase(lines->front(), "VERSION 5.00"))) {
-    MsgReport(log, form_kind + u" " + ShownPath(log.Settings, path) + u" が Visual Basic 5.0 の形式に合っていません｡ ", kExclamation);
+  if (lines->empty() || !(StartsNoCase(lines->front(), "VERSION 4.00") ||
+                          StartsNoCase(lines->front(), "VERSION 5.00"))) {
+    MsgReport(log,
+              form_kind + u" " + ShownPath(log.Settings, path) +
+                  u" が Visual Basic 5.0 の形式に合っていません｡ ",
+              kExclamation);
     return;
   }
 
@@ -215,7 +216,8 @@ void FormCopyHandMade(RunLog& log, ProjectInHand& project, OpenFiles& files, con
   } else if (const auto folder_host = winapi::HostPath(folder, log.Settings.Paths, &refusal)) {
     out_host = winapi::HostPath(out_path, log.Settings.Paths, &refusal);
     if (!out_host) {
-    } else if (text::UCase(out_path) == text::UCase(path) || (in_host && SameFile(*in_host, *out_host))) {
+    } else if (text::UCase(out_path) == text::UCase(path) ||
+               (in_host && SameFile(*in_host, *out_host))) {
       refusal = u"コピー元のフォームそのものです。";
     } else if (!InsideFolders(*out_host, {*folder_host})) {
       refusal = u"DocVbpPath のフォルダの外を指しています。";
@@ -271,7 +273,9 @@ void FormCopyHandMade(RunLog& log, ProjectInHand& project, OpenFiles& files, con
     return;
   }
   if (faulty || in_form || in_proc)
-    MsgReport(log, form_kind + u" " + ShownPath(log.Settings, path) + u" の内容が正しくありません。", kExclamation);
+    MsgReport(log,
+              form_kind + u" " + ShownPath(log.Settings, path) + u" の内容が正しくありません。",
+              kExclamation);
 }
 
 }  // namespace qx::analysis

@@ -41,7 +41,8 @@ ItemValue QXVB_Update(Tool& tool) {
     screen.Ready(true);
     return ItemValue(std::int16_t{0});
   }
-  if (screen.CleanMode() == 0 || tool.MenuReplaced || tool.ProjectChanged) FormAnalyze(tool, u"MsgLess");
+  if (screen.CleanMode() == 0 || tool.MenuReplaced || tool.ProjectChanged)
+    FormAnalyze(tool, u"MsgLess");
   FinishRun(tool, false);
   forms::End();
 }
@@ -56,12 +57,13 @@ bool HeadTailArrayCheck(RunLog& log) {
       // Names differing only in case still give the same hook names.
       if (UCase(other) != UCase(abbreviation)) continue;
       const ustring prefix = Text(rows[i][kPrefix]), other_prefix = Text(rows[j][kPrefix]);
-      const ustring report =
-          UCase(prefix) == UCase(other_prefix)
-              ? u"ヘッドまたはテールの項目をコントロール配列にすることは禁止ですので、修正してください。\r\n(項目 " +
-                    other_prefix + u"_" + other + u" の名前)"
-              : u"項目名（略称）が重なっています。(" + prefix + u"_" + abbreviation + u", " + other_prefix + u"_" +
-                    other + u")" + ustring(kMayNotCompileNote);
+      const ustring report = UCase(prefix) == UCase(other_prefix)
+                                 ? u"ヘッドまたはテールの項目をコントロール配列にすることは禁止です"
+                                   u"ので、修正してください。\r\n(項目 " +
+                                       other_prefix + u"_" + other + u" の名前)"
+                                 : u"項目名（略称）が重なっています。(" + prefix + u"_" +
+                                       abbreviation + u", " + other_prefix + u"_" + other + u")" +
+                                       ustring(kMayNotCompileNote);
       MsgReport(log, report, kCritical);
       log.screen().RefuseCell(static_cast<int>(j), kObjAbbr);
       return false;

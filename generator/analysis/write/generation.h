@@ -25,5 +25,4 @@ bool HeadTailArrayCheck(RunLog& log);
 // the log shown. Answers true.
 bool QXVB_Close(RunLog& log);
 
-
 }  // namespace qx::analysis

@@ -44,7 +44,8 @@ void Ending(RunLog& log, ScreenState& state, bool saved_ready) {
 
 bool IsMenuStart(std::string_view trimmed) {
   const size_t dot = trimmed.find('.');
-  const std::string_view type = LeadTrim(dot == std::string_view::npos ? trimmed : trimmed.substr(dot + 1));
+  const std::string_view type =
+      LeadTrim(dot == std::string_view::npos ? trimmed : trimmed.substr(dot + 1));
   return StartsNoCase(type, "MENU ");
 }
 
@@ -55,7 +56,8 @@ void AddLine(std::string& out, std::string_view line) {
 
 // The template names the form itself: the same text without case, or the same file by another
 // name (a case the host tells apart, a link).
-bool SameAsTarget(const StartSettings& settings, const ProjectInHand& project, const ustring& templ) {
+bool SameAsTarget(const StartSettings& settings, const ProjectInHand& project,
+                  const ustring& templ) {
   if (text::UCase(templ) == text::UCase(project.FormPath)) return true;
   const auto a = winapi::HostPath(templ, settings.Paths);
   const auto b = winapi::HostPath(project.FormPath, settings.Paths);
@@ -68,8 +70,9 @@ std::optional<fs::path> WritableTarget(const StartSettings& settings, const Proj
                                        ustring& reason) {
   const auto target = winapi::HostPath(project.FormPath, settings.Paths, &reason);
   if (!target) return std::nullopt;
-  const auto folder =
-      project.ProjectFolder.empty() ? std::nullopt : winapi::HostPath(project.ProjectFolder, settings.Paths);
+  const auto folder = project.ProjectFolder.empty()
+                          ? std::nullopt
+                          : winapi::HostPath(project.ProjectFolder, settings.Paths);
   if (!folder || !InsideFolders(*target, {*folder})) {
     reason = u"プロジェクトのフォルダの外にあります。";
     return std::nullopt;
@@ -85,7 +88,8 @@ std::optional<fs::path> WritableTarget(const StartSettings& settings, const Proj
 
 // The new text in the work file, which then takes the form's place in one rename. False with
 // `reason`; the work file is gone then and the form as it was.
-bool Commit(int fd, const fs::path& work, const fs::path& target, std::string_view bytes, ustring& reason) {
+bool Commit(int fd, const fs::path& work, const fs::path& target, std::string_view bytes,
+            ustring& reason) {
   struct stat st;
   bool ok = ::stat(target.c_str(), &st) == 0 && winapi::write_all(fd, bytes) &&
             ::fchmod(fd, st.st_mode & 07777) == 0 && ::fsync(fd) == 0;
@@ -131,12 +135,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && StartsNoCase(a, b);
 }
 
-bool IsBlockStart(std::string_view trimmed) { return trimmed.size() > 6 && StartsNoCase(trimmed, "BEGIN "); }
+bool IsBlockStart(std::string_view trimmed) {
+  return trimmed.size() > 6 && StartsNoCase(trimmed, "BEGIN ");
+}
 
 bool IsBlockEnd(std::string_view trimmed) { return EqualsNoCase(trimmed, "END"); }
 
 void FileDelete(const std::filesystem::path& file) { ::unlink(file.c_str()); }
-
 
 ItemValue MenuRepl_GetEvent(Tool& tool) {
   MainScreenPort& screen = tool.screen();
@@ -158,7 +163,8 @@ int MenuReplace(RunLog& log, ProjectInHand& project, ScreenState& state) {
   MainScreenPort& screen = log.screen();
   for (;;) {
     forms::FileDialogRequest request;
-    request.title = u"メニューの置換え <メニューのひな型を指定してください>（" + log.Settings.ProductTitle + u"）";
+    request.title = u"メニューの置換え <メニューのひな型を指定してください>（" +
+                    log.Settings.ProductTitle + u"）";
     request.filter = u"フォーム(*.FRM)|*.FRM|";
     request.default_ext = u"FRM";
     request.file_name = project.MenuTemplatePath;
@@ -174,7 +180,8 @@ int MenuReplace(RunLog& log, ProjectInHand& project, ScreenState& state) {
   const bool saved_ready = screen.Ready();
   screen.Ready(false);
   screen.Pointer(forms::vbHourglass);
-  const ustring place = ShownPath(log.Settings, project.ProjectPath) + u"(" + project.FormFileName + u")";
+  const ustring place =
+      ShownPath(log.Settings, project.ProjectPath) + u"(" + project.FormFileName + u")";
   HelpMsgShow(log, state, place + u" のメニューを置き換えています。", log.Settings.ProductTitle);
   screen.ShowMessage(place + u" のメニューの置き換え中です。");
   const auto fail = [&](const ustring& report) {
@@ -187,15 +194,19 @@ int MenuReplace(RunLog& log, ProjectInHand& project, ScreenState& state) {
   std::optional<std::vector<std::string>> lines;
   const std::optional<fs::path> target = WritableTarget(log.Settings, project, reason);
   if (target) lines = ReadByteLines(*target, &reason);
-  if (!lines) return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) + u" がオープンできません。\r\n(" + reason + u")");
+  if (!lines)
+    return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) +
+                u" がオープンできません。\r\n(" + reason + u")");
   if (lines->empty() || lines->front().size() < 12 || !StartsNoCase(lines->front(), "VERSION 5.00"))
-    return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) + u" が Visual Basic 5.0 の形式に合っていません｡ ");
+    return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) +
+                u" が Visual Basic 5.0 の形式に合っていません｡ ");
 
   // Made anew: a leftover goes first, and a link in its place is removed, never written through.
   const fs::path work = target->parent_path() / (target->stem().string() + ".F~M");
   FileDelete(work);
   const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(u"作業用のファイルがオープンできません\r\n(" + system_reason(errno) + u")");
+  if (fd < 0)
+    return fail(u"作業用のファイルがオープンできません\r\n(" + system_reason(errno) + u")");
   const auto drop_work = [&] {
     ::close(fd);
     FileDelete(work);
@@ -247,13 +258,16 @@ int MenuReplace(RunLog& log, ProjectInHand& project, ScreenState& state) {
   // A form whose block never closed got no menus: nothing was replaced.
   if (faulty || depth != 0 || !inserted) {
     drop_work();
-    return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) + u" の内容が正しくありません。");
+    return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) +
+                u" の内容が正しくありません。");
   }
   if (!Commit(fd, work, *target, out, reason))
-    return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) + u" を置き換えられません。\r\n(" + reason + u")");
+    return fail(u"フォーム " + ShownPath(log.Settings, project.FormPath) +
+                u" を置き換えられません。\r\n(" + reason + u")");
   Ending(log, state, saved_ready);
-  const int answer = runtime::QX_MsgBox(place + u" のメニューを置換えました。\r\n続けて生成を行いますか？",
-                                        forms::vbYesNo + forms::vbQuestion, log.Settings.ProductTitle);
+  const int answer =
+      runtime::QX_MsgBox(place + u" のメニューを置換えました。\r\n続けて生成を行いますか？",
+                         forms::vbYesNo + forms::vbQuestion, log.Settings.ProductTitle);
   return answer == forms::vbYes ? 2 : 1;
 }
 
@@ -264,11 +278,14 @@ bool MenuTemplateRead(RunLog& log, ProjectInHand& project, std::string& out) {
   if (const auto file = winapi::HostPath(project.MenuTemplatePath, log.Settings.Paths, &reason))
     lines = ReadByteLines(*file, &reason);
   if (!lines) {
-    MsgReport(log, u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙがオープンできません。\r\n(" + reason + u")", kExclamation);
+    MsgReport(log, u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙがオープンできません。\r\n(" + reason + u")",
+              kExclamation);
     return false;
   }
-  if (lines->empty() || lines->front().size() < 12 || !StartsNoCase(lines->front(), "VERSION 5.00")) {
-    MsgReport(log, u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙが Visual Basic の形式に合っていません｡ ", kExclamation);
+  if (lines->empty() || lines->front().size() < 12 ||
+      !StartsNoCase(lines->front(), "VERSION 5.00")) {
+    MsgReport(log, u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙが Visual Basic の形式に合っていません｡ ",
+              kExclamation);
     return false;
   }
   int depth = 0;

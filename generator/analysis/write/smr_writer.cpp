@@ -51,11 +51,14 @@ struct ItemRow {
         block(Text(row[kBlockNo])) {}
 
   ustring Name() const { return prefix + u"_" + abbreviation; }
-  bool IsVirtual() const { return prefix.empty() || (prefix.size() >= 2 && UCase(prefix)[1] == u'V'); }
+  bool IsVirtual() const {
+    return prefix.empty() || (prefix.size() >= 2 && UCase(prefix)[1] == u'V');
+  }
   // Columns 1 to 10, shared by both files.
   ustring Common() const {
-    return Name() + u" " + in_out + u" " + type_code + u" " + length + u" " + OrDash(digits) + u" " +
-           auto_enter + u" " + align + u" " + fixed + u" " + char_class + u" " + OrDash(format);
+    return Name() + u" " + in_out + u" " + type_code + u" " + length + u" " + OrDash(digits) +
+           u" " + auto_enter + u" " + align + u" " + fixed + u" " + char_class + u" " +
+           OrDash(format);
   }
 };
 
@@ -122,21 +125,26 @@ std::vector<ustring> SummaryTableLines(const RunLog& log, const FormInHand& form
   std::vector<ustring> lines;
   lines.push_back(u"Project = " + Text(screen.Head(kProject)));
   // The counts are held as row indexes; an empty block width reads back as none, like "0".
-  lines.push_back(u"MaxDetails = " + DecimalText(d.DataC + 1) + u" " + DecimalText(d.BodyC + 1) + u" " +
-                  DecimalText(d.EDataC + 1) + u" " + DecimalText(d.EBodyC + 1) + u" " + DecimalText(d.BodyB + 1) +
-                  u" 1 " + DecimalText(d.DenbunC + 1) + u" " + DecimalText(d.EDenbunC + 1) + u" " +
+  lines.push_back(u"MaxDetails = " + DecimalText(d.DataC + 1) + u" " + DecimalText(d.BodyC + 1) +
+                  u" " + DecimalText(d.EDataC + 1) + u" " + DecimalText(d.EBodyC + 1) + u" " +
+                  DecimalText(d.BodyB + 1) + u" 1 " + DecimalText(d.DenbunC + 1) + u" " +
+                  DecimalText(d.EDenbunC + 1) + u" " +
                   (d.BodyWid.empty() ? ustring(u"0") : d.BodyWid) + u" 0");
   lines.push_back(u"AppType = " + Text(screen.Head(kAppTypeN)));
   const std::pair<ustring_view, const ustring*> options[] = {
-      {u"Height", &o.Height},         {u"FontName", &o.FontName},       {u"FontSize", &o.FontSize},
-      {u"CheckOpt", &o.CheckOpt},     {u"VirtualCtrl", &o.VirtualCtrl}, {u"InitValDerived", &o.InitValDerived},
-      {u"NullZero", &o.NullZero},     {u"TermCheck", &o.TermCheck},     {u"BrightOn", &o.BrightOn},
-      {u"LongItemN", &o.LongItemN},   {u"WidCompati", &o.WidCompati},   {u"NotYetInput", &o.NotYetInput},
-      {u"SprsHdClr", &o.SprsHdClr},   {u"InitValTag", &o.InitValTag},   {u"Auxili", &o.Auxili},
-      {u"TabKey", &o.TabKey},         {u"RRelCheck", &o.RRelCheck},     {u"BdEdHigher", &o.BdEdHigher},
-      {u"ItemColor", &o.ItemColor},   {u"InitValOpt", &o.InitValOpt},   {u"HeadInFirst", &o.HeadInFirst},
-      {u"UniScrl", &o.UniScrl},       {u"NullDeUp", &o.NullDeUp},       {u"CursorScrl", &o.CursorScrl},
-      {u"CursorRR", &o.CursorRR},     {u"No2Scroll", &o.No2Scroll},
+      {u"Height", &o.Height},           {u"FontName", &o.FontName},
+      {u"FontSize", &o.FontSize},       {u"CheckOpt", &o.CheckOpt},
+      {u"VirtualCtrl", &o.VirtualCtrl}, {u"InitValDerived", &o.InitValDerived},
+      {u"NullZero", &o.NullZero},       {u"TermCheck", &o.TermCheck},
+      {u"BrightOn", &o.BrightOn},       {u"LongItemN", &o.LongItemN},
+      {u"WidCompati", &o.WidCompati},   {u"NotYetInput", &o.NotYetInput},
+      {u"SprsHdClr", &o.SprsHdClr},     {u"InitValTag", &o.InitValTag},
+      {u"Auxili", &o.Auxili},           {u"TabKey", &o.TabKey},
+      {u"RRelCheck", &o.RRelCheck},     {u"BdEdHigher", &o.BdEdHigher},
+      {u"ItemColor", &o.ItemColor},     {u"InitValOpt", &o.InitValOpt},
+      {u"HeadInFirst", &o.HeadInFirst}, {u"UniScrl", &o.UniScrl},
+      {u"NullDeUp", &o.NullDeUp},       {u"CursorScrl", &o.CursorScrl},
+      {u"CursorRR", &o.CursorRR},       {u"No2Scroll", &o.No2Scroll},
   };
   for (const auto& [key, value] : options) lines.push_back(ustring(key) + u" = " + *value);
   lines.push_back(u"TitleStr = \"" + o.TitleStr + u"\"");
@@ -145,12 +153,14 @@ std::vector<ustring> SummaryTableLines(const RunLog& log, const FormInHand& form
   if (form.Kadeon) lines.push_back(u"ModelNo = \"" + o.ModelNo + u"\"");
   for (const ItemRow& row : rows)
     lines.push_back((row.IsVirtual() ? u"VObj = " : u"Obj = ") + row.Common() + u" " +
-                    OrDash(row.selection_list) + u" " + OrDash(row.pre_check) + u" " + OrDash(row.block));
+                    OrDash(row.selection_list) + u" " + OrDash(row.pre_check) + u" " +
+                    OrDash(row.block));
   for (size_t k = 0; k < form.FuncKeyTable.size(); ++k) {
     const ustring& event = form.FuncKeyTable[k];
     if (event.empty() || event == u"-") continue;
     const int n = static_cast<int>(k) + 1;
-    lines.push_back((n <= 12 ? u"F" + DecimalText(n) : u"SF" + DecimalText(n - 12)) + u" = " + event);
+    lines.push_back((n <= 12 ? u"F" + DecimalText(n) : u"SF" + DecimalText(n - 12)) + u" = " +
+                    event);
   }
   return lines;
 }
@@ -203,7 +213,8 @@ std::vector<ustring> ModuleLines(const FormInHand& form, const std::vector<ItemR
   if (n > 0) lines.push_back(u"   ReDim QX_PSI$(" + DecimalText(n - 1) + u")");
   lines.push_back(u"   QX_PSIC = " + DecimalText(n));
   for (int i = 0; i < n; ++i)
-    lines.push_back(u"   QX_PSI$(" + DecimalText(i) + u") = \"" + statements[static_cast<size_t>(i)] + u"\"");
+    lines.push_back(u"   QX_PSI$(" + DecimalText(i) + u") = \"" +
+                    statements[static_cast<size_t>(i)] + u"\"");
   lines.push_back(u"End Sub");
   lines.push_back(u"");
   return lines;
@@ -212,8 +223,7 @@ std::vector<ustring> ModuleLines(const FormInHand& form, const std::vector<ItemR
 // Writes the file whole. A link or anything but a regular file in its place is refused, so that
 // the writing never replaces what someone put there on purpose; `reason` says why it failed.
 bool WriteTarget(const StartSettings& settings, const ustring& windows_path,
-                 const std::vector<ustring>& lines,
-                 bool read_only, ustring& reason) {
+                 const std::vector<ustring>& lines, bool read_only, ustring& reason) {
   const auto file = winapi::HostPath(windows_path, settings.Paths, &reason);
   if (!file) return false;
   if (struct stat st; ::lstat(file->c_str(), &st) == 0) {
@@ -252,9 +262,11 @@ bool SmrWrite(RunLog& log, const FormInHand& form) {
   // edits to keep: it ends as a generation does, its status saying what was not written.
   bool written = true;
   ustring reason;
-  if (!WriteTarget(log.Settings, log.Project.SummaryTablePath, SummaryTableLines(log, form, rows), false, reason)) {
+  if (!WriteTarget(log.Settings, log.Project.SummaryTablePath, SummaryTableLines(log, form, rows),
+                   false, reason)) {
     MsgReport(log,
-              WithReason(u"INI ファイルの SmrPath の指定 " + ShownPath(log.Settings, log.Project.SummaryTablePath) +
+              WithReason(u"INI ファイルの SmrPath の指定 " +
+                             ShownPath(log.Settings, log.Project.SummaryTablePath) +
                              u" に誤りがあります。",
                          reason),
               kExclamation);
@@ -265,7 +277,9 @@ bool SmrWrite(RunLog& log, const FormInHand& form) {
   reason.clear();
   if (!WriteTarget(log.Settings, module, ModuleLines(form, rows), true, reason)) {
     MsgReport(log,
-              WithReason(u"INI ファイルの ModPath の指定 " + ShownPath(log.Settings, module) + u" に誤りがあります。", reason),
+              WithReason(u"INI ファイルの ModPath の指定 " + ShownPath(log.Settings, module) +
+                             u" に誤りがあります。",
+                         reason),
               kExclamation);
     written = false;
   }

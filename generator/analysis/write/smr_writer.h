@@ -5,7 +5,6 @@
 
 #include "generator/analysis/tool/run_log.h"
 
-
 namespace qx::analysis {
 
 // Writes the summary table at SummaryTablePath and the module SummaryModuleStem & ".PSI", each

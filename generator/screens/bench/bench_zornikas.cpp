@@ -40,7 +40,6 @@
 #include "platform/winapi/paths.h"
 #include "screen/screen.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,7 +71,8 @@ struct SampleFolder {
     at::WriteProject(root, {{"ZORNIKA.INI", Read(kSample / "ZORNIKA.INI")},
                             {"FuncKey.TXT", Read(kSample / "FuncKey.TXT")}});
     const std::vector<at::ProjectFile> project = at::ReadFixture(kSample / "project");
-    for (const fs::path& f : at::WriteProject(first.parent_path(), project)) files.push_back(f.string());
+    for (const fs::path& f : at::WriteProject(first.parent_path(), project))
+      files.push_back(f.string());
     at::WriteProject(again.parent_path(), project);
     WriteTable();
   }
@@ -86,9 +86,10 @@ struct SampleFolder {
   // about, which a run without a person cancels).
   void WriteTable() const {
     at::WriteProject(again.parent_path(),
-                     {{"FR_QUOTE.SMR", "* 見積入力の総括表\nProject = 見積入力\nMaxDetails = 5 5 0 0 1 1 5 0 0 0\n"
-                                       "AppType = ﾃﾞｰﾀｴﾝﾄﾘ更新\n"
-                                       "Obj = HD_QuoteNo 3101 code 6 6 A L N U - - - -\n"}});
+                     {{"FR_QUOTE.SMR",
+                       "* 見積入力の総括表\nProject = 見積入力\nMaxDetails = 5 5 0 0 1 1 5 0 0 0\n"
+                       "AppType = ﾃﾞｰﾀｴﾝﾄﾘ更新\n"
+                       "Obj = HD_QuoteNo 3101 code 6 6 A L N U - - - -\n"}});
     fm::Session session;
     qx::analysis::Tool tool;
     qx::analysis::MemoryScreen screen;
@@ -106,7 +107,8 @@ struct SampleFolder {
       tool.Log.Close();
     });
     if (session.ended() || !fs::exists(again.parent_path() / "FR_QUOTE.PSI")) {
-      std::fprintf(stderr, "the sample does not generate; see %s\n", (root / "ZORNIKA.LOG").c_str());
+      std::fprintf(stderr, "the sample does not generate; see %s\n",
+                   (root / "ZORNIKA.LOG").c_str());
       std::abort();
     }
   }
@@ -122,9 +124,11 @@ const SampleFolder& Sample() {
 // stood answered left out), or nothing. `then` runs on the started program outside that time and
 // answers a time of its own instead.
 using Then = std::function<std::optional<qx::bench::Steady::duration>(
-    qx::tool_screens::Zornikas&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&, qx::bench::PaintCounter&)>;
-std::optional<qx::bench::Steady::duration> InWindow(const fs::path& program_folder, const fs::path& project,
-                                                    bool asks, const Then& then = {}) {
+    qx::tool_screens::Zornikas&, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&,
+    qx::bench::PaintCounter&)>;
+std::optional<qx::bench::Steady::duration> InWindow(const fs::path& program_folder,
+                                                    const fs::path& project, bool asks,
+                                                    const Then& then = {}) {
   using qx::tool_screens::Zornikas;
   const auto make = [&](fm::Session& session) -> std::unique_ptr<Zornikas> {
     fm::AppInfo& app = session.app();
@@ -138,7 +142,8 @@ std::optional<qx::bench::Steady::duration> InWindow(const fs::path& program_fold
   };
   try {
     return qx::bench::InWindow<Zornikas>(
-        make, [](Zornikas& z) { return z.screen->pp.Ready && z.screen->pp.UsedLines1 > 0; }, then, asks ? 1 : 0);
+        make, [](Zornikas& z) { return z.screen->pp.Ready && z.screen->pp.UsedLines1 > 0; }, then,
+        asks ? 1 : 0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "the start failed: %s\n", e.what());
     return {};
@@ -157,10 +162,16 @@ void BM_ZornikasStart(benchmark::State& state) {
   qx::bench::QtApp();
   const SampleFolder& s = Sample();
   const bool first = state.range(0) == 0;
-  qx::bench::DrawnBesideProgram(state, GrepCount(), [&] { return InWindow(s.root, first ? s.first : s.again, first); });
+  qx::bench::DrawnBesideProgram(state, GrepCount(),
+                                [&] { return InWindow(s.root, first ? s.first : s.again, first); });
   state.SetLabel(first ? "first start, table built" : "later start, table read");
 }
-BENCHMARK(BM_ZornikasStart)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZornikasStart)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // F12 on a started program until the generation has written both files and the program ended, as
 // the developer waits for it.
@@ -168,24 +179,25 @@ void BM_ZornikasGeneration(benchmark::State& state) {
   qx::bench::QtApp();
   const SampleFolder& s = Sample();
   qx::bench::DrawnBesideProgram(state, GrepCount(), [&] {
-    return InWindow(s.root, s.again, false,
-                    [&](qx::tool_screens::Zornikas& z, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer&,
-                        qx::bench::PaintCounter&) -> std::optional<qx::bench::Steady::duration> {
-                      const fs::path psi = s.again.parent_path() / "FR_QUOTE.PSI";
-                      std::error_code ec;
-                      fs::remove(psi, ec);
-                      QWidget* w = fe.window(z.main.form);
-                      const auto t0 = qx::bench::Steady::now();
-                      qx::bench::SendKey(w, Qt::Key_F12);
-                      QElapsedTimer t;
-                      t.start();
-                      while (!z.session.ended() && t.elapsed() < 60000) {
-                        if (z.session.pump_one()) continue;
-                        if (!fe.wait_for_input(nullptr)) break;
-                      }
-                      if (!z.session.ended() || !fs::exists(psi)) return {};
-                      return qx::bench::Steady::now() - t0;
-                    });
+    return InWindow(
+        s.root, s.again, false,
+        [&](qx::tool_screens::Zornikas& z, qx::qt::FrontEnd& fe, qx::bench::BoxAnswerer&,
+            qx::bench::PaintCounter&) -> std::optional<qx::bench::Steady::duration> {
+          const fs::path psi = s.again.parent_path() / "FR_QUOTE.PSI";
+          std::error_code ec;
+          fs::remove(psi, ec);
+          QWidget* w = fe.window(z.main.form);
+          const auto t0 = qx::bench::Steady::now();
+          qx::bench::SendKey(w, Qt::Key_F12);
+          QElapsedTimer t;
+          t.start();
+          while (!z.session.ended() && t.elapsed() < 60000) {
+            if (z.session.pump_one()) continue;
+            if (!fe.wait_for_input(nullptr)) break;
+          }
+          if (!z.session.ended() || !fs::exists(psi)) return {};
+          return qx::bench::Steady::now() - t0;
+        });
   });
 }
 BENCHMARK(BM_ZornikasGeneration)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -94,9 +94,7 @@ class FormHooks : public ::testing::Test {
     ASSERT_EQ(code, with_table ? 0 : analysis::kSummaryTableMissing);
     t.BatchMode = false;
   }
-  void AnalyseMini() {
-    Analyse(analysis::testing::ReadFixture(kFixtures / "make"), true);
-  }
+  void AnalyseMini() { Analyse(analysis::testing::ReadFixture(kFixtures / "make"), true); }
   // A form of `count` head text boxes named `stem` and a number, and no summary table.
   void AnalyseTextBoxes(int count, const std::string& stem = "Item") {
     std::string form =
@@ -186,7 +184,8 @@ TEST_F(FormHooks, TheFirstFillAfterTheSwitchToUpdateModeReportsEachLongNameOnce)
   ASSERT_EQ(d.boxes().size(), 1u);
   EXPECT_EQ(text::to_utf8(d.boxes()[0].box.prompt),
             "データ項目 LongItemName0 のコントロール略称の長さを８文字以下にしてください。\r\n"
-            "または､ﾌﾟﾛｼﾞｪｸﾄの各画面の設定というダイアログボックスの中の「37文字の長い名前」を指定してください。");
+            "または､ﾌﾟﾛｼﾞｪｸﾄの各画面の設定というダイアログボックスの中の「37文字の長い名前」を指定"
+            "してください。");
   EXPECT_TRUE(program->main.MN_DetailF->Enabled());
   EXPECT_EQ(text::to_utf8(program->main.CM_DetailF->Caption()), "名前 (F5)");
   // the check is spent until the next switch to update mode
@@ -217,10 +216,11 @@ TEST_P(LongNameReport, ComesForANameWiderThanEightBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, LongNameReport,
-    ::testing::Values(LongNameCase{"EightLetters", "Item012", false},
-                      LongNameCase{"NineLetters", "Item0123", true},
-                      LongNameCase{"ThreeDoubleByteCharactersAndTwoLettersInEightBytes", "あああa", false},
-                      LongNameCase{"FourDoubleByteCharactersAndALetterInNineBytes", "ああああ", true}),
+    ::testing::Values(
+        LongNameCase{"EightLetters", "Item012", false},
+        LongNameCase{"NineLetters", "Item0123", true},
+        LongNameCase{"ThreeDoubleByteCharactersAndTwoLettersInEightBytes", "あああa", false},
+        LongNameCase{"FourDoubleByteCharactersAndALetterInNineBytes", "ああああ", true}),
     qx::testing::ByName());
 
 TEST_F(FormHooks, LongNamesAreNotReportedWhenLongNamesAreOn) {
@@ -260,9 +260,7 @@ TEST_P(HeadCounts, ShowTheTablesRowCounts) {
   }
   Analyse(files, true);
   Call(sc::FormEvent::Current);
-  const auto shown = [&](const char16_t* name) {
-    return Shown(sc::ItemOf(screen(), name).Value);
-  };
+  const auto shown = [&](const char16_t* name) { return Shown(sc::ItemOf(screen(), name).Value); };
   EXPECT_EQ(shown(u"HD_BodyC"), c.body_c);
   EXPECT_EQ(shown(u"HD_DataC"), c.data_c);
   EXPECT_EQ(shown(u"HD_DenbunC"), c.denbun_c);
@@ -422,11 +420,15 @@ TEST_P(CheckMessages, ShowTheTextInRedWithABeepAndTheErrorLamp) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, CheckMessages,
     ::testing::Values(
-        MessageCase{"AppType", 140, "アプリの型に誤りがあります。メニュー「操作」の候補の一覧を参照してください。"},
+        MessageCase{"AppType", 140,
+                    "アプリの型に誤りがあります。メニュー「操作」の候補の一覧を参照してください。"},
         MessageCase{"LongName", 234,
-                    "名前を８文字以下にするか、ﾌﾟﾛｼﾞｪｸﾄの各画面の設定で「37文字の長い名前」にしてください。"},
-        MessageCase{"SignedLength", 331, "符数の場合、項目長の左欄には　2 以上の数を指定してください。"},
-        MessageCase{"VirtualFormatNoCheckGivesIt", 450, "バーチャル項目には、Format 文字の指定ができません。"},
+                    "名前を８文字以下にするか、ﾌﾟﾛｼﾞｪｸﾄの各画面の設定で「37文字の長い名前」にしてく"
+                    "ださい。"},
+        MessageCase{"SignedLength", 331,
+                    "符数の場合、項目長の左欄には　2 以上の数を指定してください。"},
+        MessageCase{"VirtualFormatNoCheckGivesIt", 450,
+                    "バーチャル項目には、Format 文字の指定ができません。"},
         MessageCase{"PreCheck", 520, "入力チェック前処理としては、F I N が指定できます。"},
         MessageCase{"UnknownCode", 999, "システムエラー!!! (登録されていないメッセージ 999)"},
         MessageCase{"ZeroIsUnknown", 0, "システムエラー!!! (登録されていないメッセージ 0)"}),
@@ -448,8 +450,8 @@ struct UnloadCase {
   int mode;
   bool edited;
   bool noted;
-  int answer;         // the box's answer; 0: no box is expected
-  bool ends;          // the run is given up and the program ends
+  int answer;  // the box's answer; 0: no box is expected
+  bool ends;   // the run is given up and the program ends
   bool log_shown;
   const char* prompt;  // the question, when one is asked
 };
@@ -515,8 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnloadCase{"LogOutWithAChangeNoteAsks", 2, false, true, fm::vbOK, true, false, kNoted},
         UnloadCase{"LogOutCancelledCancelsTheLogOut", 2, true, false, fm::vbCancel, false, false,
                    kEdited},
-        UnloadCase{"TheProgramsOwnUnloadGoesOn", fm::vbFormCode, true, true, 0, false, false,
-                   ""}),
+        UnloadCase{"TheProgramsOwnUnloadGoesOn", fm::vbFormCode, true, true, 0, false, false, ""}),
     qx::testing::ByName());
 
 }  // namespace

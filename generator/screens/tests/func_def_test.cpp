@@ -152,7 +152,8 @@ const std::vector<std::string> kTableNames = {
     "Help", "-",       "MenuRepl", "-", "-", "-", "-", "-", "-", "-", "-", "-",
     "-",    "Execute", "-",        "-", "-", "-", "-", "-", "-", "-", "-", "-"};
 
-// ---- the form ------------------------------------------------------------------------------------
+// ---- the form
+// ------------------------------------------------------------------------------------
 
 TEST(FuncDefForm, IsAFixedWindowWithoutControlBoxOverTheTwoStatements) {
   fm::Session session;
@@ -672,7 +673,9 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kTableNames, "がオープンできません。"},
         SetValCase{"AFolderCannotBeOpened",
-                   [](qx::testing::TempFolder& f) { std::filesystem::create_directory(f / "FuncKey.TXT"); },
+                   [](qx::testing::TempFolder& f) {
+                     std::filesystem::create_directory(f / "FuncKey.TXT");
+                   },
                    kTableNames, "がオープンできません。"}),
     qx::testing::ByName());
 
@@ -774,7 +777,8 @@ TEST_F(FuncDefTest, TheGenerationWritesEveryKeyAsItsEightCharacterRow) {
   }
   std::vector<std::string> expected;
   for (int n = 1; n <= 24; ++n)
-    expected.push_back((n <= 12 ? "F" + std::to_string(n) : "SF" + std::to_string(n - 12)) + " = -       ");
+    expected.push_back((n <= 12 ? "F" + std::to_string(n) : "SF" + std::to_string(n - 12)) +
+                       " = -       ");
   expected[0] = "F1 = Help    ";
   expected[1] = "F2 = Execute ";
   expected[13] = "SF2 = Execute ";

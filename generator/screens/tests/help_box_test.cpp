@@ -104,9 +104,9 @@ struct KeyCase {
   const char* name;
   bool help_mode;
   int key, shift;
-  bool hidden;         // the box is hidden
-  bool main_at_once;   // the main screen has the focus right after the key
-  bool main_later;     // ... 30 ms after it
+  bool hidden;        // the box is hidden
+  bool main_at_once;  // the main screen has the focus right after the key
+  bool main_later;    // ... 30 ms after it
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -131,12 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"PlainF1DoesNothing", true, fm::VK_F1, 0, false, false, false},
         KeyCase{"ShiftF1GivesTheFocusBackAfterThirtyMs", true, fm::VK_F1, fm::ShiftMask, false,
                 false, true},
-        KeyCase{"CtrlF1GivesTheFocusBackAfterThirtyMs", true, fm::VK_F1, fm::CtrlMask, false,
-                false, true},
+        KeyCase{"CtrlF1GivesTheFocusBackAfterThirtyMs", true, fm::VK_F1, fm::CtrlMask, false, false,
+                true},
         KeyCase{"CtrlAGivesTheFocusBackAtOnce", true, 'A', fm::CtrlMask, false, true, true},
         KeyCase{"AltXGivesTheFocusBackAtOnce", true, 'X', fm::AltMask, false, true, true},
-        KeyCase{"CtrlAOverAProgressTextDoesNothing", false, 'A', fm::CtrlMask, false, false,
-                false},
+        KeyCase{"CtrlAOverAProgressTextDoesNothing", false, 'A', fm::CtrlMask, false, false, false},
         KeyCase{"PlainLetterDoesNothing", true, 'A', 0, false, false, false}),
     qx::testing::ByName());
 
@@ -292,8 +291,7 @@ TEST_F(PortOverProgram, RowsPutIntoTheScreenComeBackAsPut) {
   ASSERT_EQ(back.size(), 2u);
   for (size_t r = 0; r < rows.size(); ++r)
     for (int c = 0; c < analysis::kColumns; ++c)
-      EXPECT_EQ(Shown(back[r][c]), Shown(rows[r][c]))
-          << "row " << r << " column " << c;
+      EXPECT_EQ(Shown(back[r][c]), Shown(rows[r][c])) << "row " << r << " column " << c;
   // The first row is drawn in its controls.
   EXPECT_EQ(program->main.BD_ObjAbbr->Text().substr(0, 4), u"Code");
 }

@@ -34,7 +34,9 @@ class ItemRules : public ToolScreen {
     Start(Edited(RulesProject(), "FR_RULES.SMR", from, to));
   }
   // The rules project under the Kadeon ID.
-  void StartKadeon() { StartWithTable("VirtualCtrl = 1\n", "VirtualCtrl = 1\nSpecID = \"Kadeon\"\n"); }
+  void StartKadeon() {
+    StartWithTable("VirtualCtrl = 1\n", "VirtualCtrl = 1\nSpecID = \"Kadeon\"\n");
+  }
 
   void EnterOn(const char16_t* abbr, const char16_t* item, std::u16string_view typed) {
     const int line = LineOf(abbr);
@@ -70,8 +72,8 @@ struct CheckCase {
   const char16_t* abbr;  // the line
   const char16_t* item;
   const char16_t* typed;
-  int code;              // 0: accepted
-  const char* kept;      // accepted: the column's value afterwards
+  int code;          // 0: accepted
+  const char* kept;  // accepted: the column's value afterwards
   const char* edition = "";
 };
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
@@ -124,11 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"AbbreviationOfTwoLetters", u"Memo", u"BD_ObjAbbr", u"ab", 232, ""},
         // The limits are byte widths: a double-byte character counts two.
         CheckCase{"AbbreviationOfOneDoubleByteCharacter", u"Memo", u"BD_ObjAbbr", u"あ", 232, ""},
-        CheckCase{"AbbreviationOfADoubleByteCharacterAndALetter", u"Memo", u"BD_ObjAbbr", u"あa", 0, "あa"},
+        CheckCase{"AbbreviationOfADoubleByteCharacterAndALetter", u"Memo", u"BD_ObjAbbr", u"あa", 0,
+                  "あa"},
         CheckCase{"AbbreviationOfAnotherVirtualLine", u"Memo", u"BD_ObjAbbr", u"CHECK", 233, ""},
         CheckCase{"AbbreviationOfAControl", u"Memo", u"BD_ObjAbbr", u"price", 233, ""},
-        CheckCase{"NineLettersWithLongNames", u"Memo", u"BD_ObjAbbr", u"MemoLines", 0,
-                  "MemoLines"},
+        CheckCase{"NineLettersWithLongNames", u"Memo", u"BD_ObjAbbr", u"MemoLines", 0, "MemoLines"},
         CheckCase{"SelectionLetterOnAVirtualLine", u"Memo", u"BD_SLISTPRM", u"S", 461, ""},
         CheckCase{"SelectionLetterOutsideSkf", u"Qty", u"BD_SLISTPRM", u"X", 460, ""},
         CheckCase{"SelectionLetterOfAControl", u"Qty", u"BD_SLISTPRM", u"K", 0, "K"}),
@@ -171,20 +173,22 @@ TEST_P(LongNames, AreCountedInBytesWithoutTheLongNameOption) {
     EXPECT_FALSE(AnyRefusal()) << Message().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LongNames,
-                         ::testing::Values(LongNameCase{"NineLetters", u"MemoLines", 234},
-                                           LongNameCase{"EightLetters", u"MemoLine", 0},
-                                           LongNameCase{"FourDoubleByteCharacters", u"ああああ", 0},
-                                           LongNameCase{"FourDoubleByteCharactersAndALetter", u"ああああa", 234},
-                                           LongNameCase{"FiveCharactersOfEightBytes", u"あaあaあ", 0},
-                                           LongNameCase{"SixCharactersOfNineBytes", u"あaあaあa", 234}),
-                         qx::testing::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongNames,
+    ::testing::Values(LongNameCase{"NineLetters", u"MemoLines", 234},
+                      LongNameCase{"EightLetters", u"MemoLine", 0},
+                      LongNameCase{"FourDoubleByteCharacters", u"ああああ", 0},
+                      LongNameCase{"FourDoubleByteCharactersAndALetter", u"ああああa", 234},
+                      LongNameCase{"FiveCharactersOfEightBytes", u"あaあaあ", 0},
+                      LongNameCase{"SixCharactersOfNineBytes", u"あaあaあa", 234}),
+    qx::testing::ByName());
 
 // A value the screen refuses when typed is refused when read from the table: the re-check after
 // the loading leaves it in error (red), and the completion check keeps F12 from generating.
 TEST_F(ItemRules, TableValuesTheChecksRefuseStayInErrorAndF12DoesNotGenerate) {
   d.answer_box(fm::vbOK);  // the re-check's count of the values in error
-  StartWithTable("Obj = BD_Qty 2202 numb 4 3 A R N 0 ##0 - N 1", "Obj = BD_Qty 2230 numb 4 3 X Z N 0 ##0 - N 1");
+  StartWithTable("Obj = BD_Qty 2202 numb 4 3 A R N 0 ##0 - N 1",
+                 "Obj = BD_Qty 2230 numb 4 3 X Z N 0 ##0 - N 1");
   ASSERT_EQ(d.boxes().size(), 1u);
   EXPECT_NE(to_utf8(d.boxes()[0].box.prompt).find("ボディ項目に 3 個のエラー"), std::string::npos)
       << to_utf8(d.boxes()[0].box.prompt);
@@ -203,7 +207,8 @@ TEST_F(ItemRules, TableValuesTheChecksRefuseStayInErrorAndF12DoesNotGenerate) {
   EXPECT_FALSE(folder.exists("rules/FR_RULES.PSI"));
 }
 
-// ---- the head counts ------------------------------------------------------------------------------
+// ---- the head counts
+// ------------------------------------------------------------------------------
 
 TEST_F(ItemRules, DataRowsAreLimitedByTheSizeOfTheGeneratedScreen) {
   StartRules();
@@ -232,12 +237,13 @@ class ScreenSizeEdge : public ItemRules, public ::testing::WithParamInterface<Sc
 
 TEST_P(ScreenSizeEdge, DataRowsUpToTheExactSizeOfTheLargestScreen) {
   const ScreenSizeCase& c = GetParam();
-  StartWithTable("MaxDetails = 12 6 3 2", std::string("MaxDetails = 12 6 ") + c.extended_rows + " 2");
+  StartWithTable("MaxDetails = 12 6 3 2",
+                 std::string("MaxDetails = 12 6 ") + c.extended_rows + " 2");
   Enter(u"HD_DataC", -1, text::from_utf8(std::to_string(c.typed)));
   const int size = 2 * pp().UsedLines1 + tool().Items.EBody * tool().Details.EDataC +
                    tool().Items.Body * (c.typed - 1);
-  ASSERT_EQ(size, c.size) << "lines " << pp().UsedLines1 << ", body " << tool().Items.Body << ", extended "
-                          << tool().Items.EBody << " × " << tool().Details.EDataC;
+  ASSERT_EQ(size, c.size) << "lines " << pp().UsedLines1 << ", body " << tool().Items.Body
+                          << ", extended " << tool().Items.EBody << " × " << tool().Details.EDataC;
   if (c.size <= 32765) {
     EXPECT_FALSE(AnyRefusal()) << Message().text;
     EXPECT_EQ(tool().Details.DataC, c.typed - 1);
@@ -298,7 +304,8 @@ TEST_F(ItemRules, DetailRowsBeyondTheDataRowsBreakTheRelation) {
   EXPECT_TRUE(Refused(170)) << Message().text;
 }
 
-// ---- relations and advice of a line --------------------------------------------------------------
+// ---- relations and advice of a line
+// --------------------------------------------------------------
 
 struct Step {
   const char16_t* item;
@@ -309,8 +316,8 @@ struct RelationCase {
   const char* name;
   const char16_t* abbr;
   std::vector<Step> steps;
-  int code;             // 0: accepted
-  const char* advice;   // with `code` 0: the help window's text after a beep; "" none
+  int code;            // 0: accepted
+  const char* advice;  // with `code` 0: the help window's text after a beep; "" none
   bool kadeon = false;
 };
 void PrintTo(const RelationCase& c, std::ostream* os) { *os << c.name; }
@@ -319,7 +326,10 @@ class Relations : public ItemRules, public ::testing::WithParamInterface<Relatio
 
 TEST_P(Relations, RefuseOrAdviseOnTheWholeLine) {
   const RelationCase& c = GetParam();
-  if (c.kadeon) StartKadeon(); else StartRules();
+  if (c.kadeon)
+    StartKadeon();
+  else
+    StartRules();
   for (const Step& step : c.steps) EnterOn(c.abbr, step.item, step.typed);
   if (c.code) {
     EXPECT_TRUE(Refused(c.code)) << Message().text;
@@ -336,23 +346,50 @@ TEST_P(Relations, RefuseOrAdviseOnTheWholeLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Relations,
     ::testing::Values(
-        RelationCase{"RightAlignedFixed", u"Memo", {{u"BD_Align", u"R"}, {u"BD_Fixed", u"Y"}}, 425, ""},
-        RelationCase{"NumberFixed", u"Memo", {{u"BD_TypeNm", u"数値"}, {u"BD_Fixed", u"Y"}}, 426, ""},
-        RelationCase{"NumberVariantFixed", u"Memo", {{u"BD_TypeNm", u"数値01"}, {u"BD_Fixed", u"Y"}}, 426, ""},
+        RelationCase{
+            "RightAlignedFixed", u"Memo", {{u"BD_Align", u"R"}, {u"BD_Fixed", u"Y"}}, 425, ""},
+        RelationCase{
+            "NumberFixed", u"Memo", {{u"BD_TypeNm", u"数値"}, {u"BD_Fixed", u"Y"}}, 426, ""},
+        RelationCase{"NumberVariantFixed",
+                     u"Memo",
+                     {{u"BD_TypeNm", u"数値01"}, {u"BD_Fixed", u"Y"}},
+                     426,
+                     ""},
         RelationCase{"DateWithoutFormat", u"Date", {{u"BD_FormatCh", u""}}, 428, ""},
-        RelationCase{"DateVariantWithStoredLength", u"Date",
-                     {{u"BD_TypeNm", u"日付1"}, {u"BD_Length2", u"8"}}, 429, ""},
-        RelationCase{"OddDoubleByteLength", u"Memo", {{u"BD_Class", u"M"}, {u"BD_Length1", u"9"}}, 510, ""},
+        RelationCase{"DateVariantWithStoredLength",
+                     u"Date",
+                     {{u"BD_TypeNm", u"日付1"}, {u"BD_Length2", u"8"}},
+                     429,
+                     ""},
+        RelationCase{
+            "OddDoubleByteLength", u"Memo", {{u"BD_Class", u"M"}, {u"BD_Length1", u"9"}}, 510, ""},
         RelationCase{"DateOfAnotherClassWithKadeon", u"Date", {{u"BD_Class", u"A"}}, 427, "", true},
-        RelationCase{"DateOfAnotherClassAdvisedWithoutKadeon", u"Date", {{u"BD_Class", u"A"}}, 0,
-                     "日付項目は、文字セット (C 欄) を 0 または B または Z にすることをお勧めします。"},
-        RelationCase{"OneDigitSignedNumberWithKadeon", u"Memo",
-                     {{u"BD_TypeNm", u"符数"}, {u"BD_Length1", u"1"}}, 331, "", true},
-        RelationCase{"OneDigitSignedNumberWithoutKadeon", u"Memo",
-                     {{u"BD_TypeNm", u"符数"}, {u"BD_Length1", u"1"}}, 0, ""},
-        RelationCase{"DateNotFixedIsAdvised", u"Date", {{u"BD_Fixed", u"N"}}, 0,
+        RelationCase{
+            "DateOfAnotherClassAdvisedWithoutKadeon",
+            u"Date",
+            {{u"BD_Class", u"A"}},
+            0,
+            "日付項目は、文字セット (C 欄) を 0 または B または Z にすることをお勧めします。"},
+        RelationCase{"OneDigitSignedNumberWithKadeon",
+                     u"Memo",
+                     {{u"BD_TypeNm", u"符数"}, {u"BD_Length1", u"1"}},
+                     331,
+                     "",
+                     true},
+        RelationCase{"OneDigitSignedNumberWithoutKadeon",
+                     u"Memo",
+                     {{u"BD_TypeNm", u"符数"}, {u"BD_Length1", u"1"}},
+                     0,
+                     ""},
+        RelationCase{"DateNotFixedIsAdvised",
+                     u"Date",
+                     {{u"BD_Fixed", u"N"}},
+                     0,
                      "日付は固定カラム指定 (F 欄を \"Y\") にすることをお勧めいたします。"},
-        RelationCase{"LengthsThatDifferAreQuestioned", u"Memo", {{u"BD_Length2", u"12"}}, 0,
+        RelationCase{"LengthsThatDifferAreQuestioned",
+                     u"Memo",
+                     {{u"BD_Length2", u"12"}},
+                     0,
                      "項目長の左欄の方が右欄よりも小さくてもよいですか？"}),
     qx::testing::ByName());
 
@@ -364,7 +401,8 @@ TEST_F(ItemRules, AdviceBeepsAndAcceptsTheValue) {
   EXPECT_EQ(ShownOn(u"Date", u"BD_Fixed"), "N");
 }
 
-// ---- a new line -----------------------------------------------------------------------------------
+// ---- a new line
+// -----------------------------------------------------------------------------------
 
 TEST_F(ItemRules, ANewNameBehindTheLinesTakesTheDefaultsOfItsSection) {
   StartRules();
@@ -372,8 +410,9 @@ TEST_F(ItemRules, ANewNameBehindTheLinesTakesTheDefaultsOfItsSection) {
   EXPECT_FALSE(AnyRefusal()) << Message().text;
   EXPECT_EQ(Shown(u"BD_Prefix", line), "TV");
   const std::vector<std::pair<const char16_t*, std::string>> defaults = {
-      {u"BD_InOutM", "0000"}, {u"BD_TypeNm", "コード"}, {u"BD_Length1", "8"}, {u"BD_AutoEnt", "A"},
-      {u"BD_Align", "L"},     {u"BD_Fixed", "N"},        {u"BD_Class", "A"},  {u"BD_PreCheck", "N"}};
+      {u"BD_InOutM", "0000"}, {u"BD_TypeNm", "コード"}, {u"BD_Length1", "8"},
+      {u"BD_AutoEnt", "A"},   {u"BD_Align", "L"},       {u"BD_Fixed", "N"},
+      {u"BD_Class", "A"},     {u"BD_PreCheck", "N"}};
   for (const auto& [item, value] : defaults) EXPECT_EQ(Shown(item, line), value) << to_utf8(item);
   EXPECT_EQ(Shown(u"BD_BlockNo", line), Shown(u"BD_BlockNo", line - 1));
 }
@@ -399,7 +438,8 @@ TEST_F(ItemRules, WithKadeonABodyBlockNumberGoesToEveryBodyLine) {
   EXPECT_EQ(Shown(u"TV_MaxBlock"), "3");
 }
 
-// ---- the cursor's way -----------------------------------------------------------------------------
+// ---- the cursor's way
+// -----------------------------------------------------------------------------
 
 TEST_F(ItemRules, AfterTheSelectionTheCursorPassesTheHeadCountsOnceAndUpReachesThem) {
   StartRules();

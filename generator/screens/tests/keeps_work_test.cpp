@@ -74,7 +74,8 @@ TEST_P(TypedRefusal, IsRefusedOnItsCellAndF12KeepsTheWindowAndTheEdits) {
     Enter(c.item, line, c.typed);
   }
   EXPECT_EQ(Message().colour, kRed) << Message().text;
-  EXPECT_NE(Message().text.find(to_utf8(analysis::CheckMessage(c.code))), std::string::npos) << Message().text;
+  EXPECT_NE(Message().text.find(to_utf8(analysis::CheckMessage(c.code))), std::string::npos)
+      << Message().text;
 
   d.key(fm::VK_F12);
   ASSERT_FALSE(d.ended()) << "F12 ended the window";
@@ -85,24 +86,25 @@ TEST_P(TypedRefusal, IsRefusedOnItsCellAndF12KeepsTheWindowAndTheEdits) {
   EXPECT_FALSE(ModuleWritten());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, TypedRefusal,
-    ::testing::Values(
-        // The format is the one column whose characters its class leaves free.
-        Typed{"ABlankInAFormat", u"Code", u"BD_FormatCh", u"#0 0", 530},
-        Typed{"ABlankBeforeAFormat", u"Price", u"BD_FormatCh", u" #,##0", 530},
-        Typed{"ABlankInAVirtualLinesFormat", nullptr, u"BD_FormatCh", u"0 0", 530},
-        // Every column a statement cannot do without, emptied.
-        Typed{"AnEmptiedInOut", u"Code", u"BD_InOutM", u"", 250},
-        Typed{"AnEmptiedType", u"Code", u"BD_TypeNm", u"", 260},
-        Typed{"AnEmptiedDisplayLength", u"Code", u"BD_Length1", u"", 310},
-        Typed{"AnEmptiedAutoEnter", u"Code", u"BD_AutoEnt", u"", 410},
-        Typed{"AnEmptiedAlignment", u"Code", u"BD_Align", u"", 420},
-        Typed{"AnEmptiedFixed", u"Code", u"BD_Fixed", u"", 430},
-        Typed{"AnEmptiedCharacterSet", u"Code", u"BD_Class", u"", 440}),
-    qx::testing::ByName());
+INSTANTIATE_TEST_SUITE_P(Values, TypedRefusal,
+                         ::testing::Values(
+                             // The format is the one column whose characters its class leaves free.
+                             Typed{"ABlankInAFormat", u"Code", u"BD_FormatCh", u"#0 0", 530},
+                             Typed{"ABlankBeforeAFormat", u"Price", u"BD_FormatCh", u" #,##0", 530},
+                             Typed{"ABlankInAVirtualLinesFormat", nullptr, u"BD_FormatCh", u"0 0",
+                                   530},
+                             // Every column a statement cannot do without, emptied.
+                             Typed{"AnEmptiedInOut", u"Code", u"BD_InOutM", u"", 250},
+                             Typed{"AnEmptiedType", u"Code", u"BD_TypeNm", u"", 260},
+                             Typed{"AnEmptiedDisplayLength", u"Code", u"BD_Length1", u"", 310},
+                             Typed{"AnEmptiedAutoEnter", u"Code", u"BD_AutoEnt", u"", 410},
+                             Typed{"AnEmptiedAlignment", u"Code", u"BD_Align", u"", 420},
+                             Typed{"AnEmptiedFixed", u"Code", u"BD_Fixed", u"", 430},
+                             Typed{"AnEmptiedCharacterSet", u"Code", u"BD_Class", u"", 440}),
+                         qx::testing::ByName());
 
-// ---- F12 refused for the rows it would write -----------------------------------------------------
+// ---- F12 refused for the rows it would write
+// -----------------------------------------------------
 
 // A head control array of two text boxes with one statement: the second element gets a row of its
 // own with the same name, which the generation refuses. The box names the item, the cursor goes to
@@ -113,7 +115,8 @@ TEST_F(KeepsWork, AHeadControlArrayRefusedByF12KeepsTheWindow) {
       RulesProject(), "FR_RULES.FRM",
       "   Begin VB.TextBox HD_Code \n      Height          =   300\n",
       "   Begin VB.TextBox HD_Code \n      Height          =   300\n      Index           =   1\n"
-      "      Left            =   2100\n      TabIndex        =   40\n      Top             =   120\n"
+      "      Left            =   2100\n      TabIndex        =   40\n      Top             =   "
+      "120\n"
       "      Width           =   900\n   End\n"
       "   Begin VB.TextBox HD_Code \n      Height          =   300\n      Index           =   0\n");
   Start(files);
@@ -125,7 +128,8 @@ TEST_F(KeepsWork, AHeadControlArrayRefusedByF12KeepsTheWindow) {
   EditName();
   // The default row's columns the completion check asks for.
   for (const char16_t* item : {u"BD_Class", u"BD_AutoEnt", u"BD_Align", u"BD_Fixed"})
-    if (Shown(item, second).empty()) Enter(item, second, item == std::u16string_view(u"BD_Class") ? u"A" : u"N");
+    if (Shown(item, second).empty())
+      Enter(item, second, item == std::u16string_view(u"BD_Class") ? u"A" : u"N");
   const size_t boxes = d.boxes().size();
 
   d.key(fm::VK_F12);
@@ -145,7 +149,8 @@ TEST_F(KeepsWork, AHeadControlArrayRefusedByF12KeepsTheWindow) {
   EXPECT_EQ(main().CM_Execute->Picture(), main().IM_Execute[0]->Picture());
 }
 
-// ---- what a cell shows ---------------------------------------------------------------------------
+// ---- what a cell shows
+// ---------------------------------------------------------------------------
 
 // Values of a hand-edited table that the checks refuse, each wider than its cell or changed by
 // the cell's format: the cell shows the value it holds, whole, also once scrolled away and back.
@@ -155,15 +160,17 @@ TEST_F(KeepsWork, ACellShowsTheWholeValueItHolds) {
   files = Edited(files, "FR_RULES.SMR", "HD_Code 3101 code 6 - A L N U - - N 1",
                  "HD_Code 02202 code 6 - RM L1 N1 AB - - N 12");
   files = Edited(files, "FR_RULES.SMR", "HD_Name 2202 name", "HD_Name +301 timestamp");
-  files = Edited(files, "FR_RULES.SMR", "TV_Count 0000 numb 3 - A R N 0", "TV_Count 1 numb 1e3 - A R N 0");
+  files = Edited(files, "FR_RULES.SMR", "TV_Count 0000 numb 3 - A R N 0",
+                 "TV_Count 1 numb 1e3 - A R N 0");
   Start(files);
   struct Place {
     const char16_t* abbr;
     const char16_t* item;
     const char* shown;
   } places[] = {
-      {u"Code", u"BD_InOutM", "02202"}, {u"Code", u"BD_AutoEnt", "RM"}, {u"Code", u"BD_Align", "L1"},
-      {u"Code", u"BD_Fixed", "N1"},     {u"Code", u"BD_Class", "AB"},   {u"Code", u"BD_BlockNo", "12"},
+      {u"Code", u"BD_InOutM", "02202"}, {u"Code", u"BD_AutoEnt", "RM"},
+      {u"Code", u"BD_Align", "L1"},     {u"Code", u"BD_Fixed", "N1"},
+      {u"Code", u"BD_Class", "AB"},     {u"Code", u"BD_BlockNo", "12"},
       {u"Name", u"BD_InOutM", "+301"},  {u"Name", u"BD_TypeNm", "timestamp"},
       {u"Count", u"BD_InOutM", "1"},    {u"Count", u"BD_Length1", "1e3"},
   };
@@ -183,7 +190,8 @@ TEST_F(KeepsWork, ACellShowsTheWholeValueItHolds) {
   }
 }
 
-// ---- a disk that cannot take the files ------------------------------------------------------------
+// ---- a disk that cannot take the files
+// ------------------------------------------------------------
 
 // The disk fills up while F12 writes the table: the old table and module stay whole, no half file
 // is left beside them, the box says which file and why, and the window stays with every edit, so
@@ -208,7 +216,8 @@ TEST_F(KeepsWork, AGenerationTheDiskCannotHoldKeepsTheOldFilesAndTheWindow) {
   for (const auto& entry : std::filesystem::directory_iterator(folder / "rules"))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"FR_RULES.FRM", "FR_RULES.PSI", "FR_RULES.SMR", "RULES.VBP", "RULES01.BAS"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"FR_RULES.FRM", "FR_RULES.PSI", "FR_RULES.SMR",
+                                             "RULES.VBP", "RULES01.BAS"}));
   ASSERT_GT(d.boxes().size(), boxes);
   const std::string box = to_utf8(d.boxes()[boxes].box.prompt);
   EXPECT_NE(box.find("FR_RULES.SMR"), std::string::npos) << box;
@@ -224,7 +233,8 @@ TEST_F(KeepsWork, AGenerationTheDiskCannotHoldKeepsTheOldFilesAndTheWindow) {
   EXPECT_NE(qx::testing::ReadBytes(folder / "rules" / "FR_RULES.PSI"), old_module);
 }
 
-// ---- the log -------------------------------------------------------------------------------------
+// ---- the log
+// -------------------------------------------------------------------------------------
 
 // The window started where the log cannot be written says so in a box, naming the log and why,
 // and goes on: the developer knows not to look for it.
@@ -234,9 +244,11 @@ TEST_F(KeepsWork, ALogThatCannotBeWrittenIsSaidInABox) {
   Start(RulesProject());
   std::vector<std::string> said;
   for (const auto& seen : d.boxes())
-    if (to_utf8(seen.box.prompt).starts_with("ログファイル ")) said.push_back(to_utf8(seen.box.prompt));
+    if (to_utf8(seen.box.prompt).starts_with("ログファイル "))
+      said.push_back(to_utf8(seen.box.prompt));
   ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
-  EXPECT_NE(said[0].find("ZORNIKA.LOG に書き込めません。(ファイルではなくフォルダです。)"), std::string::npos)
+  EXPECT_NE(said[0].find("ZORNIKA.LOG に書き込めません。(ファイルではなくフォルダです。)"),
+            std::string::npos)
       << said[0];
   EXPECT_TRUE(std::filesystem::is_directory(folder / "ZORNIKA.LOG"));
 }

@@ -68,7 +68,10 @@ TEST_P(Drops, RefuseAskOrMove) {
   if (!c.target) ShowLast();
   Grab(s);
   d.answer_box(c.answer ? c.answer : fm::vbOK);
-  if (c.target) DropOn(LineOf(c.target)); else DropBelow();
+  if (c.target)
+    DropOn(LineOf(c.target));
+  else
+    DropBelow();
   ASSERT_EQ(d.boxes().size(), 1u);
   EXPECT_EQ(Box(), c.text);
   EXPECT_EQ(d.boxes()[0].box.style, c.answer ? fm::vbQuestion | fm::vbYesNo : fm::vbExclamation);
@@ -81,8 +84,8 @@ TEST_P(Drops, RefuseAskOrMove) {
   }
   std::vector<std::string> expected = before;
   expected.erase(expected.begin() + s);
-  const auto at = c.after ? std::find(expected.begin(), expected.end(), to_utf8(c.after))
-                          : expected.end();
+  const auto at =
+      c.after ? std::find(expected.begin(), expected.end(), to_utf8(c.after)) : expected.end();
   expected.insert(at, to_utf8(c.dragged));
   EXPECT_EQ(Names(), expected);
   EXPECT_EQ(Shown(u"TL_RecordL"), total);  // the same lines in another order
@@ -99,9 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Price を Qty の直前に移動しますか？", u"Qty"},
         DropCase{"NoLeavesTheLines", u"Price", u"Qty", fm::vbNo,
                  "Price を Qty の直前に移動しますか？", nullptr},
-        DropCase{"OntoAHeadLineBreaksThePrefixOrder", u"Qty", u"Title", 0,
-                 "Qty を Title の直前に移動するとプレフィックスの順序が乱れるので、移動できません。",
-                 nullptr},
+        DropCase{
+            "OntoAHeadLineBreaksThePrefixOrder", u"Qty", u"Title", 0,
+            "Qty を Title の直前に移動するとプレフィックスの順序が乱れるので、移動できません。",
+            nullptr},
         DropCase{"OntoTheLineBelowChangesNothing", u"Qty", u"Price", 0,
                  "Qty を Price の直前に移動しても変化はありません。", nullptr},
         DropCase{"TheLastLineBelowTheRowsChangesNothing", u"Count", nullptr, 0,
@@ -128,7 +132,9 @@ TEST_F(LineDragTest, AnEmptyLineIsNoPlaceToDropOn) {
   Grab(LineOf(u"Count"));
   d.answer_box(fm::vbOK);
   DropOn(pp().UsedLines1 + 1);
-  EXPECT_EQ(Box(), "インプット未完の明細行がからむので移動できません。先にインプットを完結させてください。");
+  EXPECT_EQ(
+      Box(),
+      "インプット未完の明細行がからむので移動できません。先にインプットを完結させてください。");
 }
 
 TEST_F(LineDragTest, UnderKadeonAMoveBeepsInsteadOfAsking) {

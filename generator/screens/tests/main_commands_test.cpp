@@ -42,9 +42,12 @@ class CommandScreen : public ToolScreen {
     for (ProjectFile& f : files) {
       if (f.name != "FR_RULES.SMR") continue;
       const size_t at = f.text.find(option);
-      if (at == std::string::npos) ADD_FAILURE() << "the fixture's summary table has no " << option;
-      else if (line.rfind("VirtualCtrl", 0) == 0) f.text.replace(at, option.size(), line);
-      else f.text.insert(at + option.size(), "\n" + line);
+      if (at == std::string::npos)
+        ADD_FAILURE() << "the fixture's summary table has no " << option;
+      else if (line.rfind("VirtualCtrl", 0) == 0)
+        f.text.replace(at, option.size(), line);
+      else
+        f.text.insert(at + option.size(), "\n" + line);
     }
     return files;
   }
@@ -56,8 +59,10 @@ class CommandScreen : public ToolScreen {
     const auto cut = [](std::string& text, const std::string& from, const std::string& to) {
       const size_t a = text.find(from);
       const size_t b = a == std::string::npos ? a : text.find(to, a + from.size());
-      if (b == std::string::npos) ADD_FAILURE() << "the fixture has no " << from;
-      else text.erase(a, b + to.size() - a);
+      if (b == std::string::npos)
+        ADD_FAILURE() << "the fixture has no " << from;
+      else
+        text.erase(a, b + to.size() - a);
     };
     for (ProjectFile& f : files) {
       if (f.name == "FR_RULES.FRM") cut(f.text, "   Begin VB.TextBox ED_Remark", "   End\n");
@@ -66,8 +71,10 @@ class CommandScreen : public ToolScreen {
         cut(f.text, "VObj = EV_Check", "\n");
         const std::string counts = "MaxDetails = 12 6 3 2 ";
         const size_t at = f.text.find(counts);
-        if (at == std::string::npos) ADD_FAILURE() << "the fixture has no " << counts;
-        else f.text.replace(at, counts.size(), "MaxDetails = 12 6 0 0 ");
+        if (at == std::string::npos)
+          ADD_FAILURE() << "the fixture has no " << counts;
+        else
+          f.text.replace(at, counts.size(), "MaxDetails = 12 6 0 0 ");
       }
     }
     return files;
@@ -106,8 +113,8 @@ class NameColumnCommandTest : public CommandScreen {
   void ExpectDigits(const std::string& covered, const std::string& length2,
                     const std::string& app_type) {
     for (int line : {0, pp().UsedLines1 - 1}) {
-      for (auto item : {u"BD_InOutM", u"BD_TypeNm", u"BD_Length1", u"BD_AutoEnt", u"BD_Align",
-                        u"BD_Fixed"})
+      for (auto item :
+           {u"BD_InOutM", u"BD_TypeNm", u"BD_Length1", u"BD_AutoEnt", u"BD_Align", u"BD_Fixed"})
         EXPECT_EQ(InOutDigits(screen::ItemOf(screen(), item, line)), covered)
             << text::to_utf8(item) << " of line " << line;
       EXPECT_EQ(InOutDigits(screen::ItemOf(screen(), u"BD_Length2", line)), length2)
@@ -183,8 +190,8 @@ TEST_P(WideningFromAColumnCommandTest, PutsTheCursorOnTheClassColumnOfTheSameLin
 }
 
 INSTANTIATE_TEST_SUITE_P(CoveredColumns, WideningFromAColumnCommandTest,
-                         ::testing::Values(u"BD_InOutM", u"BD_TypeNm", u"BD_Length1",
-                                           u"BD_AutoEnt", u"BD_Align", u"BD_Fixed"),
+                         ::testing::Values(u"BD_InOutM", u"BD_TypeNm", u"BD_Length1", u"BD_AutoEnt",
+                                           u"BD_Align", u"BD_Fixed"),
                          [](const auto& info) {
                            return text::to_utf8(std::u16string_view(info.param).substr(3));
                          });
@@ -283,7 +290,7 @@ struct LineCase {
   const char* name;
   const char16_t* line;  // abbreviation of the cursor's line
   LineCommand command;
-  bool virtual_items;    // the summary table's VirtualCtrl
+  bool virtual_items;  // the summary table's VirtualCtrl
   bool allowed;
 };
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
@@ -353,9 +360,7 @@ TEST_P(LineCommandTest, RunsOrBeepsAndLeavesTheLines) {
       EXPECT_EQ(pp().UsedLines1, used - 1);
       EXPECT_EQ(LineOf(c.line), -1);
       break;
-    case LineCommand::Clear:
-      EXPECT_EQ(LineOf(c.line), -1);
-      break;
+    case LineCommand::Clear: EXPECT_EQ(LineOf(c.line), -1); break;
   }
 }
 
@@ -384,22 +389,21 @@ TEST_P(LineCommandTest, TheCommandHookAnswersAsTheMenuOffers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prefixes, LineCommandTest,
-    ::testing::Values(
-        LineCase{"DeleteAHeadControl", u"Code", LineCommand::Delete, true, false},
-        LineCase{"ClearAHeadControl", u"Code", LineCommand::Clear, true, false},
-        LineCase{"InsertOnLineZero", u"Code", LineCommand::Insert, true, false},
-        LineCase{"DeleteABodyControl", u"Price", LineCommand::Delete, true, false},
-        LineCase{"ClearABodyControl", u"Price", LineCommand::Clear, true, false},
-        LineCase{"InsertInsideTheBody", u"Price", LineCommand::Insert, true, false},
-        LineCase{"InsertAtTheBodysStart", u"Qty", LineCommand::Insert, true, true},
-        LineCase{"InsertAtTheBodysStartWithoutVirtualItems", u"Qty", LineCommand::Insert, false,
-                 false},
-        LineCase{"InsertAtTheTailsStart", u"Total", LineCommand::Insert, true, true},
-        LineCase{"DeleteAVirtualItem", u"Amount", LineCommand::Delete, true, true},
-        LineCase{"ClearAVirtualItem", u"Amount", LineCommand::Clear, true, true},
-        LineCase{"InsertAtAVirtualItem", u"Amount", LineCommand::Insert, true, true},
-        LineCase{"InsertAtAVirtualItemWithoutVirtualItems", u"Amount", LineCommand::Insert, false,
-                 false}),
+    ::testing::Values(LineCase{"DeleteAHeadControl", u"Code", LineCommand::Delete, true, false},
+                      LineCase{"ClearAHeadControl", u"Code", LineCommand::Clear, true, false},
+                      LineCase{"InsertOnLineZero", u"Code", LineCommand::Insert, true, false},
+                      LineCase{"DeleteABodyControl", u"Price", LineCommand::Delete, true, false},
+                      LineCase{"ClearABodyControl", u"Price", LineCommand::Clear, true, false},
+                      LineCase{"InsertInsideTheBody", u"Price", LineCommand::Insert, true, false},
+                      LineCase{"InsertAtTheBodysStart", u"Qty", LineCommand::Insert, true, true},
+                      LineCase{"InsertAtTheBodysStartWithoutVirtualItems", u"Qty",
+                               LineCommand::Insert, false, false},
+                      LineCase{"InsertAtTheTailsStart", u"Total", LineCommand::Insert, true, true},
+                      LineCase{"DeleteAVirtualItem", u"Amount", LineCommand::Delete, true, true},
+                      LineCase{"ClearAVirtualItem", u"Amount", LineCommand::Clear, true, true},
+                      LineCase{"InsertAtAVirtualItem", u"Amount", LineCommand::Insert, true, true},
+                      LineCase{"InsertAtAVirtualItemWithoutVirtualItems", u"Amount",
+                               LineCommand::Insert, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -263,7 +263,7 @@ TEST_F(MainScreen, EveryPictureTheFormNamesIsInTheStore) {
 struct Binding {
   const char* name;
   enum class How { Key, Menu, Button } how;
-  int key;                  // How::Key
+  int key;                      // How::Key
   std::u16string_view control;  // the menu entry or the button
   std::string hook;
 };
@@ -352,7 +352,8 @@ TEST_P(MainCommands, ReachesItsHookOnceReady) {
   if (b.hook == "QXVB_Close") driver.answer_box(fm::vbOK);
   driver.clear_log();
   Use(b);
-  EXPECT_EQ(Calls(b.hook), 1) << ::testing::PrintToString(calls) << ::testing::PrintToString(driver.log());
+  EXPECT_EQ(Calls(b.hook), 1) << ::testing::PrintToString(calls)
+                              << ::testing::PrintToString(driver.log());
 }
 
 TEST_P(MainCommands, DoesNothingBeforeTheScreenIsReady) {

@@ -68,7 +68,8 @@ std::vector<at::ProjectFile> WithTableBytes(std::vector<at::ProjectFile> files,
   for (at::ProjectFile& f : files) {
     if (f.name != "FR_RULES.SMR") continue;
     std::string bytes = spoil(at::ProjectText(f.text));
-    for (size_t at = 0; (at = bytes.find(kLeadByte, at)) != std::string::npos;) bytes.replace(at, kLeadByte.size(), "\x81");
+    for (size_t at = 0; (at = bytes.find(kLeadByte, at)) != std::string::npos;)
+      bytes.replace(at, kLeadByte.size(), "\x81");
     static constexpr char kHex[] = "0123456789ABCDEF";
     f.name += ".hex";
     f.text.clear();
@@ -100,8 +101,10 @@ class Agreement : public ToolScreen {
   int Make(std::string& log) {
     std::ostringstream errors;
     const int status = analysis::RunMake(
-        forms::JoinCommand({u"/make", text::from_utf8((Project() / "RULES.VBP").string())}), folder.path(), errors);
-    log = text::to_utf8(text::escaped(text::from_cp932(ReadBytes(folder / "ZORNIKA.LOG")))) + errors.str();
+        forms::JoinCommand({u"/make", text::from_utf8((Project() / "RULES.VBP").string())}),
+        folder.path(), errors);
+    log = text::to_utf8(text::escaped(text::from_cp932(ReadBytes(folder / "ZORNIKA.LOG")))) +
+          errors.str();
     return status;
   }
 
@@ -163,7 +166,8 @@ void Agreement::Verdicts(const std::vector<at::ProjectFile>& files, const char* 
   } else {
     EXPECT_EQ(status, analysis::kMakeDone) << log;
     EXPECT_TRUE(Now() == window) << "the window and the batch run wrote different files\n"
-                                 << Now().module << "\n----\n" << window.module;
+                                 << Now().module << "\n----\n"
+                                 << window.module;
   }
 }
 
@@ -208,9 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "項目 HD_Code の F の値 Q にエラーが検出されました。"},
         TableCase{"CharacterSet", "HD_Code 3101 code 6 - A L N U", "HD_Code 3101 code 6 - A L N ?",
                   "項目 HD_Code の C の値 ? にエラーが検出されました。"},
-        TableCase{"PreCheck", "HD_Code 3101 code 6 - A L N U - - N", "HD_Code 3101 code 6 - A L N U - - Q",
+        TableCase{"PreCheck", "HD_Code 3101 code 6 - A L N U - - N",
+                  "HD_Code 3101 code 6 - A L N U - - Q",
                   "項目 HD_Code の P の値 Q にエラーが検出されました。"},
-        TableCase{"SelectionList", "HD_Code 3101 code 6 - A L N U - -", "HD_Code 3101 code 6 - A L N U - Z",
+        TableCase{"SelectionList", "HD_Code 3101 code 6 - A L N U - -",
+                  "HD_Code 3101 code 6 - A L N U - Z",
                   "項目 HD_Code の S の値 Z にエラーが検出されました。"},
         TableCase{"SelectionListOnAVirtualItem", "HV_Memo 0202 name 10 - M L N N - -",
                   "HV_Memo 0202 name 10 - M L N N - S",
@@ -223,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "項目 HV_Code の 名前 の値 Code にエラーが検出されました。"},
         // Without the long-name option a name wider than 8 bytes is refused when typed, never
         // when re-checked.
-        TableCase{"NameLongerThanEight", "VObj = HV_Memo", "LongItemN = 0\nVObj = HV_Memorandum", nullptr}),
+        TableCase{"NameLongerThanEight", "VObj = HV_Memo", "LongItemN = 0\nVObj = HV_Memorandum",
+                  nullptr}),
     qx::testing::ByName());
 
 // ---- both ends of every range the checks hold ---------------------------------------------------
@@ -271,7 +278,10 @@ std::vector<RangeCase> RangeRows() {
       {"AutoEnter", 5, "E", {"0", "1", "M", "A"}, {"/", "2", "L", "N", "@", "B", "-"}},
       {"Alignment", 6, "A", {"0", "1", "L", "M", "Q", "R"}, {"/", "2", "K", "N", "P", "S"}},
       {"Fixed", 7, "F", {"0", "1", "N", "Y"}, {"/", "2", "M", "O", "X", "Z"}},
-      {"CharacterSet", 8, "C", {"0", "3", "A", "H", "K", "N", "S", "U", "W", "Z", "-"},
+      {"CharacterSet",
+       8,
+       "C",
+       {"0", "3", "A", "H", "K", "N", "S", "U", "W", "Z", "-"},
        {"/", "4", "@", "I", "J", "O", "R", "V", "X", "Y", ",", ".", "a"}},
       {"SelectionList", 10, "S", {"S", "K", "F"}, {"R", "T", "J", "L", "E", "G", "s"}},
       {"PreCheck", 11, "P", {"F", "I", "N", "X"}, {"E", "G", "H", "J", "M", "O", "W", "Y", "n"}},
@@ -279,25 +289,31 @@ std::vector<RangeCase> RangeRows() {
       {"Block", 12, "B", {"1", "9", "A", "Z", "-", "0"}, {"/", ":", "@", "[", "a", ",", "."}},
   };
   const auto refusal = [](const char* caption, const std::string& value) {
-    return "項目 HD_Code の " + std::string(caption) + " の値 " + value + " にエラーが検出されました。";
+    return "項目 HD_Code の " + std::string(caption) + " の値 " + value +
+           " にエラーが検出されました。";
   };
   // A value as a test's name holds it: signs by their names, a small letter marked.
   const auto named = [](const std::string& s) {
     static const std::pair<char, const char*> kNames[] = {
-        {'/', "Slash"}, {':', "Colon"}, {'@', "At"}, {'[', "Bracket"}, {',', "Comma"},
-        {'.', "Point"}, {'-', "Dash"}};
+        {'/', "Slash"}, {':', "Colon"}, {'@', "At"},  {'[', "Bracket"},
+        {',', "Comma"}, {'.', "Point"}, {'-', "Dash"}};
     std::string name;
     for (const char c : s) {
-      const auto sign = std::find_if(std::begin(kNames), std::end(kNames), [c](const auto& n) { return n.first == c; });
-      if (sign != std::end(kNames)) name += sign->second;
-      else if (c >= 'a' && c <= 'z') name += "Small" + std::string(1, static_cast<char>(c - 32));
-      else name += c;
+      const auto sign = std::find_if(std::begin(kNames), std::end(kNames),
+                                     [c](const auto& n) { return n.first == c; });
+      if (sign != std::end(kNames))
+        name += sign->second;
+      else if (c >= 'a' && c <= 'z')
+        name += "Small" + std::string(1, static_cast<char>(c - 32));
+      else
+        name += c;
     }
     return name;
   };
   for (const Letters& l : letters) {
     for (const std::string& v : l.taken)
-      rows.push_back({std::string(l.name) + named(v) + "Taken", kCodeLine, CodeLine(l.column, v), ""});
+      rows.push_back(
+          {std::string(l.name) + named(v) + "Taken", kCodeLine, CodeLine(l.column, v), ""});
     for (const std::string& v : l.refused)
       rows.push_back({std::string(l.name) + named(v) + "Refused", kCodeLine, CodeLine(l.column, v),
                       refusal(l.caption, v)});
@@ -306,7 +322,8 @@ std::vector<RangeCase> RangeRows() {
   for (const char* v : {"0101", "3300", "3103", "0000"})
     rows.push_back({std::string("InOut") + v + "Taken", kCodeLine, CodeLine(1, v), ""});
   for (const char* v : {"4101", "/101", "3310", "3104", "31010"})
-    rows.push_back({std::string("InOut") + named(v) + "Refused", kCodeLine, CodeLine(1, v), refusal("入出", v)});
+    rows.push_back({std::string("InOut") + named(v) + "Refused", kCodeLine, CodeLine(1, v),
+                    refusal("入出", v)});
   // Lengths: a byte count of 1 to 32767 shown, 0 to 32767 stored (0: none).
   for (const char* v : {"1", "32767"})
     rows.push_back({std::string("DisplayLength") + v + "Taken", kCodeLine, CodeLine(3, v), ""});
@@ -315,14 +332,15 @@ std::vector<RangeCase> RangeRows() {
                     refusal("項目長の左欄", v)});
   for (const char* v : {"0", "1", "32767"})
     rows.push_back({std::string("StoredLength") + v + "Taken", kCodeLine, CodeLine(4, v), ""});
-  rows.push_back({"StoredLength32768Refused", kCodeLine, CodeLine(4, "32768"), refusal("項目長の右欄", "32768")});
+  rows.push_back({"StoredLength32768Refused", kCodeLine, CodeLine(4, "32768"),
+                  refusal("項目長の右欄", "32768")});
   // Type names: each family's last variant taken, the next refused.
-  for (const auto& [name, taken, refused] : {std::tuple{"Code", "コード02", "コード03"},
-                                              std::tuple{"Number", "数値02", "数値03"},
-                                              std::tuple{"Name", "名称02", "名称03"},
-                                              std::tuple{"Memo", "メモ01", "メモ02"}}) {
+  for (const auto& [name, taken, refused] :
+       {std::tuple{"Code", "コード02", "コード03"}, std::tuple{"Number", "数値02", "数値03"},
+        std::tuple{"Name", "名称02", "名称03"}, std::tuple{"Memo", "メモ01", "メモ02"}}) {
     rows.push_back({std::string("Type") + name + "LastTaken", kCodeLine, CodeLine(2, taken), ""});
-    rows.push_back({std::string("Type") + name + "NextRefused", kCodeLine, CodeLine(2, refused), refusal("型", refused)});
+    rows.push_back({std::string("Type") + name + "NextRefused", kCodeLine, CodeLine(2, refused),
+                    refusal("型", refused)});
   }
   // A virtual item's name: three bytes at least.
   rows.push_back({"NameOfThreeBytesTaken", "HV_Memo", "HV_Mem", ""});
@@ -335,21 +353,24 @@ std::vector<RangeCase> RangeRows() {
   rows.push_back({"DetailColumns1Taken", "MaxDetails = 12 6 3 2 2", "MaxDetails = 12 6 3 2 1", ""});
   // Data rows 9999 at most, before the screen's size is counted: on this form 9999 already gives
   // a screen too large, 10000 is refused as too many.
-  rows.push_back({"DataRows9999RefusedForTheScreensSize", "MaxDetails = 12 6", "MaxDetails = 9999 6",
+  rows.push_back({"DataRows9999RefusedForTheScreensSize", "MaxDetails = 12 6",
+                  "MaxDetails = 9999 6",
                   "ヘッド項目 ﾃﾞｰﾀ行数 の値 9999 にエラーが検出されました。\r\n"
                   "取り扱える範囲を越えるので、ボディ部のデータ行数を少なくしてください。"});
   rows.push_back({"DataRows10000RefusedAsTooMany", "MaxDetails = 12 6", "MaxDetails = 10000 6",
                   "ヘッド項目 ﾃﾞｰﾀ行数 の値 10000 にエラーが検出されました。\r\n"
                   "ボディ部のデータ行数は、9999 以下にしてください。"});
   // One data row, one detail row in one column: the least a body has.
-  rows.push_back({"DataRows1Taken", "MaxDetails = 12 6 3 2 2 1 12", "MaxDetails = 1 1 3 2 1 1 1", ""});
+  rows.push_back(
+      {"DataRows1Taken", "MaxDetails = 12 6 3 2 2 1 12", "MaxDetails = 1 1 3 2 1 1 1", ""});
   // A virtual item's name: its first character no digit (0 to 9) and no "_", two bytes too few
   // also when they are one double-byte character.
   const auto name_refusal = [](const std::string& name) {
     return "項目 HV_" + name + " の 名前 の値 " + name + " にエラーが検出されました。";
   };
   for (const std::string v : {"0emo", "9emo", "_emo"})
-    rows.push_back({"NameBeginningWith" + (v[0] == '_' ? std::string("Underscore") : v.substr(0, 1)) + "Refused",
+    rows.push_back({"NameBeginningWith" +
+                        (v[0] == '_' ? std::string("Underscore") : v.substr(0, 1)) + "Refused",
                     "HV_Memo", "HV_" + v, name_refusal(v)});
   rows.push_back({"NameOfOneDoubleByteRefused", "HV_Memo", "HV_あ", name_refusal("あ")});
   // A label's in/out: digits 0 and 1 only.
@@ -361,14 +382,15 @@ std::vector<RangeCase> RangeRows() {
 
 INSTANTIATE_TEST_SUITE_P(Rules, RangeEnds, ::testing::ValuesIn(RangeRows()), qx::testing::ByName());
 
-// ---- tables the reader cannot read as they stand --------------------------------------------------
+// ---- tables the reader cannot read as they stand
+// --------------------------------------------------
 
 // A table the reader would misread is refused by the window as it starts and by the batch run,
 // each naming the file and what is wrong; neither writes anything.
 struct UnreadCase {
   std::string name;
   std::function<std::string(std::string)> spoil;  // the table's bytes made the case's
-  std::string said;  // what the box and the log say (UTF-8)
+  std::string said;                               // what the box and the log say (UTF-8)
 };
 void PrintTo(const UnreadCase& c, std::ostream* os) { *os << c.name; }
 
@@ -426,7 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadCase{"Utf8", AsUtf8, "は UTF-8 で書かれています。"},
         UnreadCase{"Utf8WithItsMark", [](std::string b) { return "\xEF\xBB\xBF" + AsUtf8(b); },
                    "は UTF-8 (BOM 付き) で書かれています。"},
-        UnreadCase{"Utf16", [](std::string b) {
+        UnreadCase{"Utf16",
+                   [](std::string b) {
                      std::string out = "\xFF\xFE";
                      for (const char16_t c : text::from_cp932(b)) {
                        out += static_cast<char>(c & 0xFF);
@@ -437,15 +460,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "は UTF-16 で書かれています。"},
         // A blank inside a value, a value left out: the columns after it cannot be told apart.
         UnreadCase{"ABlankInsideAFormat",
-                   Replacing("HD_Date 2202 date 10 - A L Y 0 YYYY/MM/DD", "HD_Date 2202 date 10 - A L Y 0 YYYY MM/DD"),
-                   "行目 Obj = HD_Date 2202 date 10 - A L Y 0 YYYY MM/DD - N 1\r\nは列の数が 14 で、13 ではありません。"},
-        UnreadCase{"AValueLeftOut", Replacing("HD_Code 3101 code 6 - A L N U", "HD_Code 3101 code 6 - L N U"),
+                   Replacing("HD_Date 2202 date 10 - A L Y 0 YYYY/MM/DD",
+                             "HD_Date 2202 date 10 - A L Y 0 YYYY MM/DD"),
+                   "行目 Obj = HD_Date 2202 date 10 - A L Y 0 YYYY MM/DD - N 1\r\nは列の数が 14 "
+                   "で、13 ではありません。"},
+        UnreadCase{"AValueLeftOut",
+                   Replacing("HD_Code 3101 code 6 - A L N U", "HD_Code 3101 code 6 - L N U"),
                    "は列の数が 12 で、13 ではありません。"},
-        UnreadCase{"AValueLeftOutOfAVirtualLine", Replacing("HV_Memo 0202 name 10 -", "HV_Memo 0202 name 10"),
-                   "行目 VObj = HV_Memo 0202 name 10 M L N N - - N 1\r\nは列の数が 12 で、13 ではありません。"}),
+        UnreadCase{"AValueLeftOutOfAVirtualLine",
+                   Replacing("HV_Memo 0202 name 10 -", "HV_Memo 0202 name 10"),
+                   "行目 VObj = HV_Memo 0202 name 10 M L N N - - N 1\r\nは列の数が 12 で、13 "
+                   "ではありません。"}),
     qx::testing::ByName());
 
-// ---- head values the reader replaced --------------------------------------------------------------
+// ---- head values the reader replaced
+// --------------------------------------------------------------
 
 // A head value of the table the reader could not take as written: the window says what it put in
 // its place in a box, for the developer to set the right one, and shows it; the batch run, which
@@ -489,7 +518,8 @@ TEST_P(ReplacedHeads, AreSaidInTheWindowAndRefusedByTheBatchRunAsWritten) {
   EXPECT_EQ(log.find("ヘッド項目 明細列数 の値 0 "), std::string::npos) << log;
 }
 
-const std::string kRowsReplaced = "でしたが、仮に 1 に変更しておきます。正しい値を設定してください。";
+const std::string kRowsReplaced =
+    "でしたが、仮に 1 に変更しておきます。正しい値を設定してください。";
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, ReplacedHeads,
@@ -514,10 +544,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "総括表 MaxDetails の明細列数 の値 -1 にエラーが検出されました。", true},
         ReplacedCase{"ExtendedDataRowsWithASign", "MaxDetails = 12 6 3 2", "MaxDetails = 12 6 +3 2",
                      "拡張ボディ部のデータ行数が +3 " + kRowsReplaced,
-                     "総括表 MaxDetails の拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数 の値 +3 にエラーが検出されました。", false},
-        ReplacedCase{"BlockWidthWithAPoint", "MaxDetails = 12 6 3 2 2 1 12 3 0", "MaxDetails = 12 6 3 2 2 1 12 3 1.5",
+                     "総括表 MaxDetails の拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数 の値 +3 にエラーが検出されました。",
+                     false},
+        ReplacedCase{"BlockWidthWithAPoint", "MaxDetails = 12 6 3 2 2 1 12 3 0",
+                     "MaxDetails = 12 6 3 2 2 1 12 3 1.5",
                      "MaxDetails 文のﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅の値 1.5 は数として読めません。",
-                     "総括表 MaxDetails のﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅 の値 1.5 にエラーが検出されました。", false},
+                     "総括表 MaxDetails のﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅 の値 1.5 にエラーが検出されました。",
+                     false},
         ReplacedCase{"AppTypeUnknown", "AppType = ﾃﾞｰﾀｴﾝﾄﾘ更新", "AppType = ﾃﾞｰﾀ削除",
                      "Smr ファイルの中の AppType 文に誤りあります。",
                      "総括表 AppType の値 ﾃﾞｰﾀ削除 にエラーが検出されました。", false}),
@@ -554,14 +587,15 @@ TEST_F(NewTable, TheFirstTwoGenerationsOfAFormWriteTheSameFiles) {
   EXPECT_EQ(Now().module, first.module);
 }
 
-
-// ---- tables a developer might have typed ----------------------------------------------------------
+// ---- tables a developer might have typed
+// ----------------------------------------------------------
 
 // A value put in place of one column of one line of the fixture's table.
 struct Edit {
   int line;    // among the table's Obj and VObj lines, from 0
   int column;  // among the line's blank-separated columns after "Obj =", from 0 (the name)
-  std::string value;  // UTF-8; the four characters \x81 stand for a lead byte without its trail byte
+  std::string
+      value;  // UTF-8; the four characters \x81 stand for a lead byte without its trail byte
 };
 
 struct EditedTable {
@@ -590,7 +624,8 @@ std::string EditedBytes(const std::string& utf8, const std::vector<Edit>& edits)
       const size_t eq = line.find(" = ");
       std::vector<std::string> columns = Blanked(line.substr(eq + 3));
       for (const Edit& e : edits)
-        if (e.line == item && e.column < static_cast<int>(columns.size())) columns[static_cast<size_t>(e.column)] = e.value;
+        if (e.line == item && e.column < static_cast<int>(columns.size()))
+          columns[static_cast<size_t>(e.column)] = e.value;
       line = line.substr(0, eq + 3);
       for (size_t k = 0; k < columns.size(); ++k) line += (k ? " " : "") + columns[k];
     }
@@ -598,7 +633,8 @@ std::string EditedBytes(const std::string& utf8, const std::vector<Edit>& edits)
   }
   // CP932 has no lone lead byte: it is put in after the conversion.
   std::string bytes = at::ProjectText(out);
-  for (size_t at = 0; (at = bytes.find(kLeadByte, at)) != std::string::npos;) bytes.replace(at, kLeadByte.size(), "\x81");
+  for (size_t at = 0; (at = bytes.find(kLeadByte, at)) != std::string::npos;)
+    bytes.replace(at, kLeadByte.size(), "\x81");
   return bytes;
 }
 
@@ -624,9 +660,12 @@ std::vector<ReadBack> ReadModule(const std::string& module_bytes) {
     if (!text.starts_with(u"   QX_PSI$(") || open == std::u16string::npos) continue;
     std::u16string statement;
     for (size_t k = open + 5; k < text.size(); ++k) {
-      if (text[k] != u'"') statement += text[k];
-      else if (k + 1 < text.size() && text[k + 1] == u'"') statement += text[++k];
-      else break;
+      if (text[k] != u'"')
+        statement += text[k];
+      else if (k + 1 < text.size() && text[k + 1] == u'"')
+        statement += text[++k];
+      else
+        break;
     }
     ReadBack& r = read.emplace_back();
     faults = &r.faults;
@@ -640,7 +679,8 @@ std::vector<ReadBack> ReadModule(const std::string& module_bytes) {
 // What a line of the table stands for in the screen the module makes: the columns a statement
 // reader fills, from the table's own text by the statement's rules.
 struct Meant {
-  int in_out = -1, type = -1, length = -1, auto_enter = -1, align = -1, fixed = -1, cls = -1, block = -1;
+  int in_out = -1, type = -1, length = -1, auto_enter = -1, align = -1, fixed = -1, cls = -1,
+      block = -1;
   std::u16string format;
 };
 
@@ -653,13 +693,16 @@ int Switch(const std::u16string& c, std::u16string_view off, std::u16string_view
 Meant MeantBy(const std::vector<std::u16string>& c) {
   Meant m;
   if (c[1].size() == 4 && c[1].find_first_not_of(u"0123") == std::u16string::npos) {
-    const int v = (c[1][0] - u'0') * 64 + (c[1][1] - u'0') * 16 + (c[1][2] - u'0') * 4 + (c[1][3] - u'0');
+    const int v =
+        (c[1][0] - u'0') * 64 + (c[1][1] - u'0') * 16 + (c[1][2] - u'0') * 4 + (c[1][3] - u'0');
     m.in_out = v * 256 + v;
   }
-  const std::u16string_view types[] = {u"date", u"time", u"numb", u"snum", u"code", u"memo", u"name"};
+  const std::u16string_view types[] = {u"date", u"time", u"numb", u"snum",
+                                       u"code", u"memo", u"name"};
   for (size_t k = 0; k < std::size(types); ++k)
     if (c[2] == types[k]) m.type = static_cast<int>(k) + 1;
-  if (!c[3].empty() && c[3].size() <= 5 && c[3].find_first_not_of(u"0123456789") == std::u16string::npos)
+  if (!c[3].empty() && c[3].size() <= 5 &&
+      c[3].find_first_not_of(u"0123456789") == std::u16string::npos)
     m.length = std::stoi(text::to_utf8(c[3]));
   m.auto_enter = Switch(c[5], u"-0M", u"1A");
   m.align = Switch(c[6], u"-0LMCN", u"1RQ");
@@ -679,7 +722,9 @@ class EditedTables : public ToolScreen, public ::testing::WithParamInterface<Edi
   void SetUp() override {}
 
   fs::path Project() const { return folder / "rules"; }
-  Files Now() const { return {ReadBytes(Project() / "FR_RULES.SMR"), ReadBytes(Project() / "FR_RULES.PSI")}; }
+  Files Now() const {
+    return {ReadBytes(Project() / "FR_RULES.SMR"), ReadBytes(Project() / "FR_RULES.PSI")};
+  }
 
   std::vector<at::ProjectFile> Files_() const {
     std::vector<at::ProjectFile> files = RulesProject();
@@ -691,7 +736,9 @@ class EditedTables : public ToolScreen, public ::testing::WithParamInterface<Edi
       if (f.name == "FR_RULES.SMR") return f.text;
     return {};
   }
-  void WriteTable() { at::WriteBinary(Project() / "FR_RULES.SMR", EditedBytes(Table(), GetParam().edits)); }
+  void WriteTable() {
+    at::WriteBinary(Project() / "FR_RULES.SMR", EditedBytes(Table(), GetParam().edits));
+  }
 };
 
 TEST_P(EditedTables, TheWindowAndTheBatchRunAgreeAndTheRuntimeReadsWhatTheTableHolds) {
@@ -721,33 +768,41 @@ TEST_P(EditedTables, TheWindowAndTheBatchRunAgreeAndTheRuntimeReadsWhatTheTableH
   const Files batch_before = Now();
   std::ostringstream errors;
   const int status = analysis::RunMake(
-      forms::JoinCommand({u"/make", text::from_utf8((Project() / "RULES.VBP").string())}), folder.path(), errors);
+      forms::JoinCommand({u"/make", text::from_utf8((Project() / "RULES.VBP").string())}),
+      folder.path(), errors);
   const std::string log = text::to_utf8(text::from_cp932(ReadBytes(folder / "ZORNIKA.LOG")));
   const bool batch_refused = status != analysis::kMakeDone;
-  EXPECT_EQ(batch_refused, window_refused) << "the window " << (window_refused ? "refused" : "generated")
-                                           << ", the batch run " << (batch_refused ? "refused" : "generated") << "\n"
-                                           << log;
+  EXPECT_EQ(batch_refused, window_refused)
+      << "the window " << (window_refused ? "refused" : "generated") << ", the batch run "
+      << (batch_refused ? "refused" : "generated") << "\n"
+      << log;
   if (c.refused) {
     EXPECT_EQ(window_refused, *c.refused) << log;
   }
   if (batch_refused) {
     EXPECT_EQ(Now(), batch_before) << "the batch run wrote a refused table";
-    EXPECT_NE(log.find("にエラーが検出されました。"), std::string::npos) << "the refusal is not named\n" << log;
+    EXPECT_NE(log.find("にエラーが検出されました。"), std::string::npos)
+        << "the refusal is not named\n"
+        << log;
     EXPECT_NE(log.find(c.names), std::string::npos) << log;
     return;
   }
   ASSERT_FALSE(window_refused);
   EXPECT_TRUE(Now() == window) << "the window and the batch run wrote different files\n"
-                               << Now().table << "\n----\n" << window.table;
+                               << Now().table << "\n----\n"
+                               << window.table;
 
   // Each statement of the module, read by the runtime, stands for what the edited table said.
   std::vector<std::vector<std::u16string>> lines;
   {
-    std::istringstream in(text::from_cp932(table_bytes).empty() ? std::string() : text::to_utf8(text::from_cp932(table_bytes)));
+    std::istringstream in(text::from_cp932(table_bytes).empty()
+                              ? std::string()
+                              : text::to_utf8(text::from_cp932(table_bytes)));
     for (std::string line; std::getline(in, line);) {
       if (!line.starts_with("Obj = ") && !line.starts_with("VObj = ")) continue;
       std::vector<std::u16string> columns;
-      for (const std::string& col : Blanked(line.substr(line.find(" = ") + 3))) columns.push_back(text::from_utf8(col));
+      for (const std::string& col : Blanked(line.substr(line.find(" = ") + 3)))
+        columns.push_back(text::from_utf8(col));
       lines.push_back(std::move(columns));
     }
   }
@@ -756,7 +811,8 @@ TEST_P(EditedTables, TheWindowAndTheBatchRunAgreeAndTheRuntimeReadsWhatTheTableH
   for (const ReadBack& r : read) {
     SCOPED_TRACE(text::to_utf8(r.name));
     EXPECT_TRUE(r.faults.empty()) << text::to_utf8(r.faults.front());
-    const auto line = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l[0] == r.name; });
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l[0] == r.name; });
     if (line == lines.end()) continue;  // a control the table does not name gets its default line
     const Meant m = MeantBy(*line);
     EXPECT_EQ(r.item.InOut, m.in_out);
@@ -784,12 +840,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A number is its digits: anything else would be read as another number somewhere.
         Named("Length12abc", {{0, 3, "12abc"}}, true), Named("Length5Minus", {{0, 3, "5-"}}, true),
         Named("Length1e3", {{0, 3, "1e3"}}, true), Named("LengthPlus5", {{0, 3, "+5"}}, true),
-        Named("LengthHex", {{0, 3, "&H10"}}, true), Named("LengthThousands", {{0, 3, "1,000"}}, true),
+        Named("LengthHex", {{0, 3, "&H10"}}, true),
+        Named("LengthThousands", {{0, 3, "1,000"}}, true),
         Named("LengthYen", {{0, 3, "\\5"}}, true), Named("LengthPoint", {{0, 3, "5.0"}}, true),
-        Named("LengthFullWidth", {{0, 3, "１２"}}, true), Named("LengthLeadByte", {{0, 3, "1\\x81"}}, true),
+        Named("LengthFullWidth", {{0, 3, "１２"}}, true),
+        Named("LengthLeadByte", {{0, 3, "1\\x81"}}, true),
         Named("LengthLeadingZero", {{0, 3, "05"}}, false),
-        Named("StoredLength12abc", {{6, 4, "12abc"}}, true), Named("StoredLengthPlus3", {{6, 4, "+3"}}, true),
-        Named("StoredLength1e1", {{6, 4, "1e1"}}, true), Named("StoredLengthLeadingZero", {{6, 4, "03"}}, false),
+        Named("StoredLength12abc", {{6, 4, "12abc"}}, true),
+        Named("StoredLengthPlus3", {{6, 4, "+3"}}, true),
+        Named("StoredLength1e1", {{6, 4, "1e1"}}, true),
+        Named("StoredLengthLeadingZero", {{6, 4, "03"}}, false),
         Named("InOutPlus", {{0, 1, "+301"}}, true),
         // One letter in a one-letter column.
         Named("AlignRM", {{0, 6, "RM"}}, true), Named("AlignL1", {{0, 6, "L1"}}, true),
@@ -811,15 +871,19 @@ INSTANTIATE_TEST_SUITE_P(
 // their trail byte, two letters; and as often the values the column takes.
 std::vector<EditedTable> RandomTables(int count) {
   using Values = std::vector<std::string>;
-  const Values odd_numbers = {"+5", "-5", "5-", "1e3", "2E1", "&H10", "&h8", "1,000", "1.0", "5.", "\\5",
-                              "１２", "９", "1\\x81", "\\x81", "32768", "99999999", "12abc"};
-  const Values odd_letters = {"a", "RM", "L1", "AB", "0123", "Z-", "00", "12", "M1", "IN", "\\x81", "Ｒ", "?"};
+  const Values odd_numbers = {"+5",  "-5",     "5-",    "1e3",   "2E1",      "&H10",
+                              "&h8", "1,000",  "1.0",   "5.",    "\\5",      "１２",
+                              "９",  "1\\x81", "\\x81", "32768", "99999999", "12abc"};
+  const Values odd_letters = {"a",  "RM", "L1", "AB",    "0123", "Z-", "00",
+                              "12", "M1", "IN", "\\x81", "Ｒ",   "?"};
   struct Column {
     int column;
     Values takes, odd;
   };
   const std::vector<Column> columns = {
-      {1, {"3101", "2202", "0000", "0202", "3300", "1000"}, {"+301", "301", "33010", "1e30", "0x01", "２２０２", "22\\x81"}},
+      {1,
+       {"3101", "2202", "0000", "0202", "3300", "1000"},
+       {"+301", "301", "33010", "1e30", "0x01", "２２０２", "22\\x81"}},
       {3, {"1", "4", "06", "12", "300", "32767"}, odd_numbers},
       {4, {"0", "2", "4", "08", "20"}, odd_numbers},
       {5, {"-", "0", "1", "A", "M"}, odd_letters},
@@ -838,7 +902,8 @@ std::vector<EditedTable> RandomTables(int count) {
     const int edits = 1 + static_cast<int>(random() % 3);
     for (int k = 0; k < edits; ++k) {
       const Column& c = columns[random() % columns.size()];
-      t.edits.push_back({static_cast<int>(random() % 16), c.column, random() % 3 == 0 ? pick(c.odd) : pick(c.takes)});
+      t.edits.push_back({static_cast<int>(random() % 16), c.column,
+                         random() % 3 == 0 ? pick(c.odd) : pick(c.takes)});
     }
     tables.push_back(std::move(t));
   }

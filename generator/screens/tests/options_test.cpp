@@ -85,14 +85,14 @@ Files ShapedProject(int head, int body, int extended, const std::string& max_det
   std::string form =
       "VERSION 5.00\nBegin VB.Form FR_Rules \n   Caption = \"規則の確認\"\n"
       "   ClientHeight    =   9000\n   ClientWidth     =   7200\n";
-  std::string table = "Project = Rules\nMaxDetails = " + max_details +
-                      "\nAppType = ﾃﾞｰﾀｴﾝﾄﾘ更新\n";
+  std::string table = "Project = Rules\nMaxDetails = " + max_details + "\nAppType = ﾃﾞｰﾀｴﾝﾄﾘ更新\n";
   int top = 100;
   const auto add = [&](const std::string& prefix, const std::string& stem, int count) {
     for (int k = 0; k < count; ++k) {
       const std::string name = prefix + "_" + stem + std::to_string(100 + k);
-      form += "   Begin VB.TextBox " + name + " \n      Left = 100\n      Top = " +
-              std::to_string(top) + "\n      Text = \"A\"\n   End\n";
+      form += "   Begin VB.TextBox " + name +
+              " \n      Left = 100\n      Top = " + std::to_string(top) +
+              "\n      Text = \"A\"\n   End\n";
       top += 60;
       table += "Obj = " + name + " 2202 code 4 - A L N N - - N 1\n";
     }
@@ -106,7 +106,8 @@ Files ShapedProject(int head, int body, int extended, const std::string& max_det
   return files;
 }
 
-// ---- the fixture ----------------------------------------------------------------------------------
+// ---- the fixture
+// ----------------------------------------------------------------------------------
 
 class Options : public test::ToolScreen {
  protected:
@@ -164,7 +165,8 @@ class Options : public test::ToolScreen {
   }
 };
 
-// ---- activation ----------------------------------------------------------------------------------
+// ---- activation
+// ----------------------------------------------------------------------------------
 
 struct ActivationCase {
   const char* name;
@@ -186,9 +188,9 @@ class OptionsActivation : public Options, public ::testing::WithParamInterface<A
 
 const char kLabel[] = "生成の有無 Doc    ひな型    ｻﾌﾞVbp";
 const char kKadeonLabel[] = "生成の有無 Doc   ひな型     ｻﾌﾞVbp";
-const char16_t* const kForced[] = {u"NullZero",   u"TermCheck",   u"BrightOn",   u"NotYetInput",
-                                   u"WidCompati", u"InitValTag",  u"TabKey",     u"ItemColor",
-                                   u"InitValOpt", u"HeadInFirst", u"NullDeUp",   u"CursorScrl",
+const char16_t* const kForced[] = {u"NullZero",   u"TermCheck",   u"BrightOn", u"NotYetInput",
+                                   u"WidCompati", u"InitValTag",  u"TabKey",   u"ItemColor",
+                                   u"InitValOpt", u"HeadInFirst", u"NullDeUp", u"CursorScrl",
                                    u"CursorRR"};
 
 TEST_P(OptionsActivation, ShowsTheStoredOptionsUnderTheEditionsRules) {
@@ -198,7 +200,8 @@ TEST_P(OptionsActivation, ShowsTheStoredOptionsUnderTheEditionsRules) {
   for (const char* flag : {"NullZero", "TermCheck", "NotYetInput", "WidCompati", "InitValTag",
                            "InitValOpt", "HeadInFirst", "NullDeUp", "CursorScrl"})
     table.emplace_back(flag, "1");
-  for (const char* flag : {"BrightOn", "TabKey", "ItemColor", "CursorRR"}) table.emplace_back(flag, "0");
+  for (const char* flag : {"BrightOn", "TabKey", "ItemColor", "CursorRR"})
+    table.emplace_back(flag, "0");
   table.emplace_back("FileSys", "1");
   Begin(WithTable(RulesProject(), table), c.edition);
   Look([&] {
@@ -235,18 +238,52 @@ TEST_P(OptionsActivation, ShowsTheStoredOptionsUnderTheEditionsRules) {
   EXPECT_TRUE(d.boxes().empty()) << ::testing::PrintToString(Prompts());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OptionsActivation,
-    ::testing::Values(
-        ActivationCase{"AnotherId", "", {{"SpecID", "UKZ"}}, kLabel, false, "Jet データベース",
-                       true, false, false, "UKZ", true},
-        ActivationCase{"KadeonStored", "", {{"SpecID", "kadeon"}}, kKadeonLabel, true,
-                       "CORBA ｼｽﾃﾑ", false, true, true, "kadeon", true},
-        ActivationCase{"EditionVvv", "vvv", {}, kKadeonLabel, true, "CORBA ｼｽﾃﾑ", false, true,
-                       true, "Kadeon", false},
-        ActivationCase{"EditionHhh", "hhh", {}, kLabel, false, "KPW 系システム", false, false,
-                       false, "hhh", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, OptionsActivation,
+                         ::testing::Values(ActivationCase{"AnotherId",
+                                                          "",
+                                                          {{"SpecID", "UKZ"}},
+                                                          kLabel,
+                                                          false,
+                                                          "Jet データベース",
+                                                          true,
+                                                          false,
+                                                          false,
+                                                          "UKZ",
+                                                          true},
+                                           ActivationCase{"KadeonStored",
+                                                          "",
+                                                          {{"SpecID", "kadeon"}},
+                                                          kKadeonLabel,
+                                                          true,
+                                                          "CORBA ｼｽﾃﾑ",
+                                                          false,
+                                                          true,
+                                                          true,
+                                                          "kadeon",
+                                                          true},
+                                           ActivationCase{"EditionVvv",
+                                                          "vvv",
+                                                          {},
+                                                          kKadeonLabel,
+                                                          true,
+                                                          "CORBA ｼｽﾃﾑ",
+                                                          false,
+                                                          true,
+                                                          true,
+                                                          "Kadeon",
+                                                          false},
+                                           ActivationCase{"EditionHhh",
+                                                          "hhh",
+                                                          {},
+                                                          kLabel,
+                                                          false,
+                                                          "KPW 系システム",
+                                                          false,
+                                                          false,
+                                                          false,
+                                                          "hhh",
+                                                          true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Options, WithoutExtendedBodyItemsTheirFrameAndTheSingleScrollAreDisabled) {
   Begin(WithTable(WithoutExtendedBody(RulesProject()), {{"MaxDetails", "12 6 0 0 1 1 12 0 0 0"}}));
@@ -278,7 +315,8 @@ TEST_F(Options, TheLoadListsTheInstalledFontsOnceEachSortedWithoutTheProportiona
   });
 }
 
-// ---- F7 ------------------------------------------------------------------------------------------
+// ---- F7
+// ------------------------------------------------------------------------------------------
 
 TEST_F(Options, F7ChecksTheItemKeyedBeforeTheDialogOpens) {
   Begin(OneColumn());
@@ -290,7 +328,8 @@ TEST_F(Options, F7ChecksTheItemKeyedBeforeTheDialogOpens) {
   EXPECT_EQ(Shown(u"BD_Length1", qty), "5");
 }
 
-// ---- OK ------------------------------------------------------------------------------------------
+// ---- OK
+// ------------------------------------------------------------------------------------------
 
 struct OkCase {
   const char* name;
@@ -345,43 +384,61 @@ void TypeId(Options&, Driver& in, const char16_t* id) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OptionsOk,
-    ::testing::Values(
-        OkCase{"EmptyId", {}, [](Options& o, Driver& in) { TypeId(o, in, u""); },
-               "固有仕様ID に誤りがあります。", "SpecID"},
-        OkCase{"UnknownId", {}, [](Options& o, Driver& in) { TypeId(o, in, u"KADEON2"); },
-               "固有仕様ID に誤りがあります。", "SpecID"},
-        OkCase{"Barun2WithNullCheck",
-               {{"NotYetInput", "1"}},
-               [](Options& o, Driver& in) { TypeId(o, in, u"BARUN2"); },
-               "Null入力ﾁｪｯｸ前処理の表示をオフにしてください。", "SpecID"},
-        OkCase{"Barun2WithoutNullCheck",
-               {{"NotYetInput", "1"}},
-               [](Options& o, Driver& in) {
-                 TypeId(o, in, u"BARUN2");
-                 in.click(o.dialog().option(u"NotYetInput"));
-               },
-               "", ""},
-        OkCase{"ZornikaWithNullCheck",
-               {{"NotYetInput", "1"}, {"SpecID", "UKZ"}},
-               [](Options& o, Driver& in) { TypeId(o, in, u"ZORNIKA"); }, "", ""},
-        OkCase{"NoExtendedDataRows", {},
-               [](Options& o, Driver& in) { o.Count(in, *o.dialog().EDataC, "0000"); },
-               "ﾃﾞｰﾀ行数として 0 より大きな値を指定してください。", "EDataC"},
-        OkCase{"NoExtendedDetailRows", {},
-               [](Options& o, Driver& in) { o.Count(in, *o.dialog().EBodyC, "00"); },
-               "明細行数として 0 より大きな値を指定してください。", "EBodyC"},
-        OkCase{"MoreDetailRowsThanDataRows", {},
-               [](Options& o, Driver& in) {
-                 o.Count(in, *o.dialog().EDataC, "0010");
-                 o.Count(in, *o.dialog().EBodyC, "12");
-               },
-               "ﾃﾞｰﾀ行数は､明細行数以上にしてください｡", "EBodyC"},
-        OkCase{"AsManyDetailRowsAsDataRows", {},
-               [](Options& o, Driver& in) {
-                 o.Count(in, *o.dialog().EDataC, "0010");
-                 o.Count(in, *o.dialog().EBodyC, "10");
-               },
-               "", ""}),
+    ::testing::Values(OkCase{"EmptyId",
+                             {},
+                             [](Options& o, Driver& in) { TypeId(o, in, u""); },
+                             "固有仕様ID に誤りがあります。",
+                             "SpecID"},
+                      OkCase{"UnknownId",
+                             {},
+                             [](Options& o, Driver& in) { TypeId(o, in, u"KADEON2"); },
+                             "固有仕様ID に誤りがあります。",
+                             "SpecID"},
+                      OkCase{"Barun2WithNullCheck",
+                             {{"NotYetInput", "1"}},
+                             [](Options& o, Driver& in) { TypeId(o, in, u"BARUN2"); },
+                             "Null入力ﾁｪｯｸ前処理の表示をオフにしてください。",
+                             "SpecID"},
+                      OkCase{"Barun2WithoutNullCheck",
+                             {{"NotYetInput", "1"}},
+                             [](Options& o, Driver& in) {
+                               TypeId(o, in, u"BARUN2");
+                               in.click(o.dialog().option(u"NotYetInput"));
+                             },
+                             "",
+                             ""},
+                      OkCase{"ZornikaWithNullCheck",
+                             {{"NotYetInput", "1"}, {"SpecID", "UKZ"}},
+                             [](Options& o, Driver& in) { TypeId(o, in, u"ZORNIKA"); },
+                             "",
+                             ""},
+                      OkCase{
+                          "NoExtendedDataRows",
+                          {},
+                          [](Options& o, Driver& in) { o.Count(in, *o.dialog().EDataC, "0000"); },
+                          "ﾃﾞｰﾀ行数として 0 より大きな値を指定してください。",
+                          "EDataC"},
+                      OkCase{"NoExtendedDetailRows",
+                             {},
+                             [](Options& o, Driver& in) { o.Count(in, *o.dialog().EBodyC, "00"); },
+                             "明細行数として 0 より大きな値を指定してください。",
+                             "EBodyC"},
+                      OkCase{"MoreDetailRowsThanDataRows",
+                             {},
+                             [](Options& o, Driver& in) {
+                               o.Count(in, *o.dialog().EDataC, "0010");
+                               o.Count(in, *o.dialog().EBodyC, "12");
+                             },
+                             "ﾃﾞｰﾀ行数は､明細行数以上にしてください｡",
+                             "EBodyC"},
+                      OkCase{"AsManyDetailRowsAsDataRows",
+                             {},
+                             [](Options& o, Driver& in) {
+                               o.Count(in, *o.dialog().EDataC, "0010");
+                               o.Count(in, *o.dialog().EBodyC, "10");
+                             },
+                             "",
+                             ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Options, AKadeonIdWithTrailingBlanksIsStoredWithoutThemAndSetsTheKadeonFlag) {
@@ -414,7 +471,8 @@ TEST_F(Options, TheExtendedDataRowsMustKeepTheGeneratedScreenWithinItsSize) {
   EXPECT_EQ(tool().Details.EDataC, 2999);
 }
 
-// ---- what OK stores ------------------------------------------------------------------------------
+// ---- what OK stores
+// ------------------------------------------------------------------------------
 
 TEST_F(Options, OkStoresTheBoxesWithTheChangeNoteAndCancelStoresNothing) {
   Begin(OneColumn({{"SpecID", "UKZ"}}));
@@ -431,8 +489,9 @@ TEST_F(Options, OkStoresTheBoxesWithTheChangeNoteAndCancelStoresNothing) {
   EXPECT_FALSE(tool().ProjectChanged);
 
   F7([&](Driver& in) {
-    EXPECT_EQ(U8(dialog().TitleStr->Text()), "規則の確認");  // the next opening shows the stored value
-    in.type(u"Rules ");  // five characters over five, and a blank
+    EXPECT_EQ(U8(dialog().TitleStr->Text()),
+              "規則の確認");  // the next opening shows the stored value
+    in.type(u"Rules ");       // five characters over five, and a blank
     in.click(check(u"NullZero"));
     in.click(*dialog().MsObj[1]);
     in.pick(*dialog().FileSys, 2);
@@ -523,8 +582,10 @@ TEST_F(Options, ABlockWidthForOneColumnIsStoredWithAWord) {
     d.answer_box(fm::vbOK);
     in.key(fm::VK_F12);
   });
-  ASSERT_EQ(Prompts(), std::vector<std::string>{
-                           "ボディ部の明細列数を 2 以上にしてください。そうしないとこの指定は無効になります。"});
+  ASSERT_EQ(
+      Prompts(),
+      std::vector<std::string>{
+          "ボディ部の明細列数を 2 以上にしてください。そうしないとこの指定は無効になります。"});
   EXPECT_EQ(d.boxes()[0].box.style, fm::vbInformation);
   EXPECT_EQ(U8(tool().Details.BodyWid), "48");
 }
@@ -535,8 +596,9 @@ TEST_F(Options, NoBlockWidthTakesTheBodyBackToOneColumn) {
   ASSERT_EQ(tool().Details.BodyB, 2);
   d.answer_box(fm::vbOK);
   F7([&](Driver& in) { in.key(fm::VK_F12); });
-  ASSERT_EQ(Prompts(), std::vector<std::string>{
-                           "ﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅の指定がないので、ボディ部の明細列数を 1 に変更します。"});
+  ASSERT_EQ(Prompts(),
+            std::vector<std::string>{
+                "ﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅の指定がないので、ボディ部の明細列数を 1 に変更します。"});
   EXPECT_EQ(d.boxes()[0].box.style, fm::vbInformation);
   EXPECT_EQ(Shown(u"HD_BodyB"), "1");
   EXPECT_EQ(tool().Details.BodyC, 9);
@@ -559,7 +621,8 @@ TEST_F(Options, AFileSystemShownByTheEditionKeepsTheStoredOne) {
   EXPECT_EQ(U8(tool().Smr.FileSys), "2");
 }
 
-// ---- the overtype editing family -----------------------------------------------------------------
+// ---- the overtype editing family
+// -----------------------------------------------------------------
 
 // A key, or text typed.
 struct Stroke {
@@ -614,43 +677,145 @@ const std::vector<std::pair<std::string, std::string>> kKadeon{{"SpecID", "Kadeo
 INSTANTIATE_TEST_SUITE_P(
     Table, OptionsOvertype,
     ::testing::Values(
-        EditCase{"TitleTypesOverTheCharacterAtTheCaret", {}, nullptr, {T(u"x")}, "x則の確認", 1,
-                 1, "TitleStr", 0},
-        EditCase{"InsertTogglesToInserting", {}, nullptr,
-                 {T(u"x"), K(VK_INSERT), T(u"y")}, "xy則の確認", 2, 0, "TitleStr", 0},
-        EditCase{"InsertTwiceOvertypesAgain", {}, nullptr,
-                 {K(VK_INSERT), K(VK_INSERT), T(u"y")}, "y則の確認", 1, 1, "TitleStr", 0},
-        EditCase{"BackspaceInTheTitleOnlyMovesLeft", {}, nullptr,
-                 {K(VK_RIGHT), K(VK_RIGHT), K(VK_BACK)}, "規則の確認", 1, 1, "TitleStr", 0},
-        EditCase{"RightAtTheTitlesEndGoesOn", {}, nullptr,
+        EditCase{"TitleTypesOverTheCharacterAtTheCaret",
+                 {},
+                 nullptr,
+                 {T(u"x")},
+                 "x則の確認",
+                 1,
+                 1,
+                 "TitleStr",
+                 0},
+        EditCase{"InsertTogglesToInserting",
+                 {},
+                 nullptr,
+                 {T(u"x"), K(VK_INSERT), T(u"y")},
+                 "xy則の確認",
+                 2,
+                 0,
+                 "TitleStr",
+                 0},
+        EditCase{"InsertTwiceOvertypesAgain",
+                 {},
+                 nullptr,
+                 {K(VK_INSERT), K(VK_INSERT), T(u"y")},
+                 "y則の確認",
+                 1,
+                 1,
+                 "TitleStr",
+                 0},
+        EditCase{"BackspaceInTheTitleOnlyMovesLeft",
+                 {},
+                 nullptr,
+                 {K(VK_RIGHT), K(VK_RIGHT), K(VK_BACK)},
+                 "規則の確認",
+                 1,
+                 1,
+                 "TitleStr",
+                 0},
+        EditCase{"RightAtTheTitlesEndGoesOn",
+                 {},
+                 nullptr,
                  {K(VK_RIGHT), K(VK_RIGHT), K(VK_RIGHT), K(VK_RIGHT), K(VK_RIGHT), K(VK_RIGHT)},
-                 "規則の確認", 5,
-                 0, "EDataC", 0},
-        EditCase{"LeftAtTheTitlesStartGoesToTheId", {}, nullptr, {K(VK_LEFT)}, "規則の確認", 0, 1,
-                 "SpecID", 0},
-        EditCase{"EnterInTheTitleIsNoCharacter", {}, nullptr, {K(VK_RETURN)}, "規則の確認", 0, 1,
-                 "EDataC", 0},
-        EditCase{"TheModelNumberTakesOneDigit", kKadeon, u"txtModelNo", {T(u"7")}, "7", 0, 1,
-                 "txtModelNo", 0},
-        EditCase{"TheModelNumberBeepsAtALetter", kKadeon, u"txtModelNo", {T(u"a")}, "0", 0, 1,
-                 "txtModelNo", 1},
-        EditCase{"TheModelNumberHandsOnToTheDataRows", kKadeon, u"txtModelNo", {K(VK_RETURN)},
-                 "0", 0, 1, "EDataC", 0},
-        EditCase{"BackspaceClearsTheWidth", {{"MaxDetails", "12 6 3 2 1 1 12 3 48 0"}},
-                 u"BodyWid", {K(VK_BACK)}, "    ", 4, 0, "BodyWid", 0},
-        EditCase{"AWidthTakesDigitsAtItsEnd", {}, u"BodyWid", {T(u"48")}, "  48", 4, 0,
-                 "BodyWid", 0},
-        EditCase{"AFifthDigitOfTheWidthBeeps", {{"MaxDetails", "12 6 3 2 2 1 12 3 1234 0"}},
-                 u"BodyWid", {T(u"5")}, "1234", 4, 0, "BodyWid", 1},
-        EditCase{"TheWidthKeepsTheFocus", {}, u"BodyWid",
-                 {K(VK_RIGHT), K(VK_DOWN), K(VK_UP), K(VK_RETURN)}, "    ", 4, 0, "BodyWid", 0},
-        EditCase{"ALetterInACountBeeps", {}, u"EDataC", {T(u"x")}, "   3", 4, 0, "EDataC", 1},
-        EditCase{"BackspaceInACountBeeps", {}, u"EDataC", {K(VK_BACK)}, "   3", 4, 0, "EDataC",
+                 "規則の確認",
+                 5,
+                 0,
+                 "EDataC",
+                 0},
+        EditCase{"LeftAtTheTitlesStartGoesToTheId",
+                 {},
+                 nullptr,
+                 {K(VK_LEFT)},
+                 "規則の確認",
+                 0,
+                 1,
+                 "SpecID",
+                 0},
+        EditCase{"EnterInTheTitleIsNoCharacter",
+                 {},
+                 nullptr,
+                 {K(VK_RETURN)},
+                 "規則の確認",
+                 0,
+                 1,
+                 "EDataC",
+                 0},
+        EditCase{"TheModelNumberTakesOneDigit",
+                 kKadeon,
+                 u"txtModelNo",
+                 {T(u"7")},
+                 "7",
+                 0,
+                 1,
+                 "txtModelNo",
+                 0},
+        EditCase{"TheModelNumberBeepsAtALetter",
+                 kKadeon,
+                 u"txtModelNo",
+                 {T(u"a")},
+                 "0",
+                 0,
+                 1,
+                 "txtModelNo",
                  1},
-        EditCase{"AFifthDigitOfACountBeepsAndDropsTheFirst", {}, u"EDataC", {T(u"1234")},
-                 "1234", 4, 0, "EDataC", 1},
-        EditCase{"ACountsDigitIsOvertypedInside", {}, u"EDataC", {K(VK_LEFT), T(u"7")}, "   7",
-                 4, 0, "EDataC", 0}),
+        EditCase{"TheModelNumberHandsOnToTheDataRows",
+                 kKadeon,
+                 u"txtModelNo",
+                 {K(VK_RETURN)},
+                 "0",
+                 0,
+                 1,
+                 "EDataC",
+                 0},
+        EditCase{"BackspaceClearsTheWidth",
+                 {{"MaxDetails", "12 6 3 2 1 1 12 3 48 0"}},
+                 u"BodyWid",
+                 {K(VK_BACK)},
+                 "    ",
+                 4,
+                 0,
+                 "BodyWid",
+                 0},
+        EditCase{
+            "AWidthTakesDigitsAtItsEnd", {}, u"BodyWid", {T(u"48")}, "  48", 4, 0, "BodyWid", 0},
+        EditCase{"AFifthDigitOfTheWidthBeeps",
+                 {{"MaxDetails", "12 6 3 2 2 1 12 3 1234 0"}},
+                 u"BodyWid",
+                 {T(u"5")},
+                 "1234",
+                 4,
+                 0,
+                 "BodyWid",
+                 1},
+        EditCase{"TheWidthKeepsTheFocus",
+                 {},
+                 u"BodyWid",
+                 {K(VK_RIGHT), K(VK_DOWN), K(VK_UP), K(VK_RETURN)},
+                 "    ",
+                 4,
+                 0,
+                 "BodyWid",
+                 0},
+        EditCase{"ALetterInACountBeeps", {}, u"EDataC", {T(u"x")}, "   3", 4, 0, "EDataC", 1},
+        EditCase{"BackspaceInACountBeeps", {}, u"EDataC", {K(VK_BACK)}, "   3", 4, 0, "EDataC", 1},
+        EditCase{"AFifthDigitOfACountBeepsAndDropsTheFirst",
+                 {},
+                 u"EDataC",
+                 {T(u"1234")},
+                 "1234",
+                 4,
+                 0,
+                 "EDataC",
+                 1},
+        EditCase{"ACountsDigitIsOvertypedInside",
+                 {},
+                 u"EDataC",
+                 {K(VK_LEFT), T(u"7")},
+                 "   7",
+                 4,
+                 0,
+                 "EDataC",
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ChainCase {
@@ -679,36 +844,35 @@ TEST_P(OptionsChain, KeysMoveAlongTheTextBoxes) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OptionsChain,
-    ::testing::Values(
-        ChainCase{"WithoutTheModelNumber",
-                  {{"SpecID", "UKZ"}},
-                  {{VK_UP, "SpecID"},
-                   {VK_LEFT, "SpecID"},
-                   {VK_RETURN, "TitleStr"},
-                   {VK_DOWN, "EDataC"},
-                   {VK_RIGHT, "EBodyC"},
-                   {VK_RETURN, "EBodyC"},
-                   {VK_DOWN, "EBodyC"},
-                   {VK_UP, "EDataC"},
-                   {VK_UP, "TitleStr"},
-                   {VK_UP, "SpecID"}}},
-        ChainCase{"WithTheModelNumberAndTheEDenbunCount",
-                  kKadeon,
-                  {{VK_DOWN, "TitleStr"},
-                   {VK_RETURN, "txtModelNo"},
-                   {VK_RIGHT, "EDataC"},
-                   {VK_DOWN, "EDenbunC"},
-                   {VK_RETURN, "EBodyC"},
-                   {VK_UP, "EDenbunC"},
-                   {VK_UP, "EDataC"},
-                   {VK_UP, "txtModelNo"},
-                   {VK_LEFT, "TitleStr"},
-                   {VK_UP, "SpecID"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, OptionsChain,
+                         ::testing::Values(ChainCase{"WithoutTheModelNumber",
+                                                     {{"SpecID", "UKZ"}},
+                                                     {{VK_UP, "SpecID"},
+                                                      {VK_LEFT, "SpecID"},
+                                                      {VK_RETURN, "TitleStr"},
+                                                      {VK_DOWN, "EDataC"},
+                                                      {VK_RIGHT, "EBodyC"},
+                                                      {VK_RETURN, "EBodyC"},
+                                                      {VK_DOWN, "EBodyC"},
+                                                      {VK_UP, "EDataC"},
+                                                      {VK_UP, "TitleStr"},
+                                                      {VK_UP, "SpecID"}}},
+                                           ChainCase{"WithTheModelNumberAndTheEDenbunCount",
+                                                     kKadeon,
+                                                     {{VK_DOWN, "TitleStr"},
+                                                      {VK_RETURN, "txtModelNo"},
+                                                      {VK_RIGHT, "EDataC"},
+                                                      {VK_DOWN, "EDenbunC"},
+                                                      {VK_RETURN, "EBodyC"},
+                                                      {VK_UP, "EDenbunC"},
+                                                      {VK_UP, "EDataC"},
+                                                      {VK_UP, "txtModelNo"},
+                                                      {VK_LEFT, "TitleStr"},
+                                                      {VK_UP, "SpecID"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// ---- check boxes, buttons and keys ---------------------------------------------------------------
+// ---- check boxes, buttons and keys
+// ---------------------------------------------------------------
 
 TEST_F(Options, AClickedCheckBoxLeavesTheFocusInTheBoxThatHadIt) {
   Begin(OneColumn());
@@ -749,7 +913,8 @@ TEST_F(Options, F12RunsOkFromAnyControl) {
   }
 }
 
-// ---- virtual controls ------------------------------------------------------------------------------
+// ---- virtual controls
+// ------------------------------------------------------------------------------
 
 TEST_F(Options, VirtualControlsStayOnWhileTheFormUsesThem) {
   Begin(OneColumn());
@@ -778,7 +943,8 @@ TEST_F(Options, AnOpeningWithVirtualControlsStoredOffAsksNothingAndKeepsThemOff)
   EXPECT_EQ(U8(tool().Smr.VirtualCtrl), "0");
 }
 
-// ---- the auxiliary dialog --------------------------------------------------------------------------
+// ---- the auxiliary dialog
+// --------------------------------------------------------------------------
 
 TEST_F(Options, Aux4To6FollowAux1AndKeepTheirMarks) {
   Begin(OneColumn({{"SpecID", "Kadeon"}, {"Auxili", "1101111010"}}));

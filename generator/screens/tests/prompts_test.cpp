@@ -247,12 +247,11 @@ TEST_P(Unprompts, TidyTheControlAndLetThePromptGo) {
 
 INSTANTIATE_TEST_SUITE_P(
     FourItems, Unprompts,
-    ::testing::Values(UnpromptCase{"ProjectTurnsWhite", u"HD_Project", true, false},
-                      UnpromptCase{"PrefixTurnsWhite", u"BD_Prefix", true, false},
-                      UnpromptCase{"ObjAbbrTurnsWhiteWithTheFirstCharacterSelected",
-                                   u"BD_ObjAbbr", true, true},
-                      UnpromptCase{"FormatChSelectsItsFirstCharacter", u"BD_FormatCh", false,
-                                   true}),
+    ::testing::Values(
+        UnpromptCase{"ProjectTurnsWhite", u"HD_Project", true, false},
+        UnpromptCase{"PrefixTurnsWhite", u"BD_Prefix", true, false},
+        UnpromptCase{"ObjAbbrTurnsWhiteWithTheFirstCharacterSelected", u"BD_ObjAbbr", true, true},
+        UnpromptCase{"FormatChSelectsItsFirstCharacter", u"BD_FormatCh", false, true}),
     qx::testing::ByName());
 
 TEST_F(PromptScreen, LeavingTheControlNameForTheNextItemLeavesItsBoxWhite) {
@@ -385,8 +384,8 @@ TEST_F(PromptScreen, AHelpHookShowsItsTextUntitledInThePaleYellowBox) {
   EXPECT_TRUE(answer->is_empty());
   driver.tick(1000);
   EXPECT_TRUE(box.Visible());
-  EXPECT_EQ(u8(WithoutLineBreaks(box.Label1().Caption())), u8(WithoutLineBreaks(HelpText(
-      u"BD_Fixed"))));
+  EXPECT_EQ(u8(WithoutLineBreaks(box.Label1().Caption())),
+            u8(WithoutLineBreaks(HelpText(u"BD_Fixed"))));
   EXPECT_EQ(box.form().BackColor(), analysis::kHelpBoxPaleYellow);
 }
 
@@ -460,7 +459,8 @@ TEST(ShippedHelp, SaysHowTheProgramStartsInEachWay) {
   for (const auto& s : starts) {
     const std::string text = section(s.start);
     EXPECT_FALSE(text.empty()) << s.start << " is not told";
-    for (const char* said : s.says) EXPECT_NE(text.find(said), std::string::npos) << s.start << ": " << said;
+    for (const char* said : s.says)
+      EXPECT_NE(text.find(said), std::string::npos) << s.start << ": " << said;
   }
 }
 

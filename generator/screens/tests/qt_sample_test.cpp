@@ -70,13 +70,15 @@ class QtSampleRun : public ::testing::Test {
   }
 
   void SetUp() override {
-    at::WriteProject(folder.path(), {{"ZORNIKA.INI", settings.empty() ? Read(kSample / "ZORNIKA.INI") : settings},
-                                     {"FuncKey.TXT", Read(kSample / "FuncKey.TXT")}});
+    at::WriteProject(folder.path(),
+                     {{"ZORNIKA.INI", settings.empty() ? Read(kSample / "ZORNIKA.INI") : settings},
+                      {"FuncKey.TXT", Read(kSample / "FuncKey.TXT")}});
     at::WriteProject(folder / "sample", at::ReadFixture(kSample / "project"));
     fm::AppInfo& app = s.app();
     app.Path = text::from_utf8(folder.path().string());
     app.EXEName = u"zornikas";
-    app.Command = fm::JoinCommand({u"/tool", text::from_utf8((folder / "sample" / "QUOTE.VBP").string())});
+    app.Command =
+        fm::JoinCommand({u"/tool", text::from_utf8((folder / "sample" / "QUOTE.VBP").string())});
     program = std::make_unique<Zornikas>(s, folder.path());
     ASSERT_TRUE(program->Start());
     program->tool.ShowLog = [](const fs::path&) {};
@@ -107,8 +109,7 @@ class QtSampleRun : public ::testing::Test {
   }
   std::vector<std::string> Abbreviations() {
     std::vector<std::string> lines;
-    for (int line = 0; line < pp().UsedLines1; ++line)
-      lines.push_back(Shown(u"BD_ObjAbbr", line));
+    for (int line = 0; line < pp().UsedLines1; ++line) lines.push_back(Shown(u"BD_ObjAbbr", line));
     return lines;
   }
   std::string Shown(std::u16string_view item, int line) {
@@ -136,8 +137,8 @@ class QtSampleRun : public ::testing::Test {
     settle();
   }
   void Mouse(QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held, Qt::NoModifier,
-                  QPointingDevice::primaryPointingDevice());
+    QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held,
+                  Qt::NoModifier, QPointingDevice::primaryPointingDevice());
     QApplication::sendEvent(w, &e);
     settle();
   }
@@ -156,7 +157,8 @@ TEST_F(QtSampleRun, ARunWithKeysAndMouseWritesTheEditedLinesToTheSummaryTable) {
   ASSERT_TRUE(program->main.TX_StartMsg->Visible());
   const QImage panel = Save(w, "sample-start-panel");
   const fm::TextBox& start = *program->main.TX_StartMsg;
-  const QRect panel_text(px(start.Left()) + 4, px(start.Top()) + qx::qt::menu_bar_height(main()) + 20,
+  const QRect panel_text(px(start.Left()) + 4,
+                         px(start.Top()) + qx::qt::menu_bar_height(main()) + 20,
                          px(start.Width()) / 2, 24);
   EXPECT_GT(qx::qt::test::ink_pixels(panel, panel_text, qx::qt::color(start.BackColor())), 50);
 
@@ -171,12 +173,13 @@ TEST_F(QtSampleRun, ARunWithKeysAndMouseWritesTheEditedLinesToTheSummaryTable) {
   ASSERT_TRUE(pp().Ready);
   EXPECT_TRUE(asked.startsWith(QStringLiteral("総括表(SMR) "))) << asked.toStdString();
   EXPECT_TRUE(asked.contains(QStringLiteral("これから作成します。"))) << asked.toStdString();
-  ASSERT_EQ(Abbreviations(), (std::vector<std::string>{"QuoteNo", "Date", "Pay", "Client", "Rank", "Item",
-                                                       "Qty", "Price", "Amount", "Total"}));
+  ASSERT_EQ(Abbreviations(), (std::vector<std::string>{"QuoteNo", "Date", "Pay", "Client", "Rank",
+                                                       "Item", "Qty", "Price", "Amount", "Total"}));
   ASSERT_LE(pp().UsedLines1 - 1, pp().TopLine1 + pp().LastShown1) << "the sample outgrew the rows";
   const QImage filled = Save(w, "sample-main");
   const fm::Control& first_name = Cell(u"BD_ObjAbbr", 0);
-  EXPECT_GT(qx::qt::test::ink_pixels(filled, QRect(At(first_name, 2), QSize(px(first_name.Width()) - 4, 6)),
+  EXPECT_GT(qx::qt::test::ink_pixels(filled,
+                                     QRect(At(first_name, 2), QSize(px(first_name.Width()) - 4, 6)),
                                      qx::qt::color(first_name.BackColor())),
             10);
 
@@ -200,17 +203,18 @@ TEST_F(QtSampleRun, ARunWithKeysAndMouseWritesTheEditedLinesToTheSummaryTable) {
   ASSERT_NE(Shown(u"BD_TypeNm", rank), "名称");
   Click(Cell(u"BD_TypeNm", rank));
   const fm::Form& list = program->type_list->form();
-  script.step([&] { return fe.window(list) && fe.window(list)->isVisible(); },
-              [&] {
-                QWidget* lw = fe.window(list);
-                Save(lw, "sample-type-list");
-                Save(w, "sample-type-list-main");
-                const fm::ListBox& entries = program->type_list->SL_List();
-                const int row = qx::qt::list_row_height(entries);
-                ASSERT_EQ(entries.List(3), u"名称");
-                QTest::mouseClick(lw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 2 + 3 * row + row / 2));
-                QTest::mouseClick(lw, Qt::LeftButton, Qt::NoModifier, At(program->type_list->CM_Select()));
-              });
+  script.step(
+      [&] { return fe.window(list) && fe.window(list)->isVisible(); },
+      [&] {
+        QWidget* lw = fe.window(list);
+        Save(lw, "sample-type-list");
+        Save(w, "sample-type-list-main");
+        const fm::ListBox& entries = program->type_list->SL_List();
+        const int row = qx::qt::list_row_height(entries);
+        ASSERT_EQ(entries.List(3), u"名称");
+        QTest::mouseClick(lw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 2 + 3 * row + row / 2));
+        QTest::mouseClick(lw, Qt::LeftButton, Qt::NoModifier, At(program->type_list->CM_Select()));
+      });
   Key(Qt::Key_F4);
   EXPECT_EQ(Shown(u"BD_TypeNm", rank), "名称");
 
@@ -227,7 +231,8 @@ TEST_F(QtSampleRun, ARunWithKeysAndMouseWritesTheEditedLinesToTheSummaryTable) {
               [&] {
                 QWidget* ow = fe.window(options);
                 Save(ow, "sample-options");
-                QTest::mouseClick(ow, Qt::LeftButton, Qt::NoModifier, At(*program->option_form->cmdSelect));
+                QTest::mouseClick(ow, Qt::LeftButton, Qt::NoModifier,
+                                  At(*program->option_form->cmdSelect));
               });
   Key(Qt::Key_F7);
   EXPECT_EQ(text::to_utf8(program->tool.Smr.VirtualCtrl), "1");
@@ -252,8 +257,8 @@ TEST_F(QtSampleRun, ARunWithKeysAndMouseWritesTheEditedLinesToTheSummaryTable) {
   Mouse(QEvent::MouseMove, onto + QPoint(4, 0), Qt::NoButton, Qt::LeftButton);
   Mouse(QEvent::MouseButtonRelease, onto + QPoint(4, 0), Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(question, QStringLiteral("Qty を Item の直前に移動しますか？"));
-  EXPECT_EQ(Abbreviations(), (std::vector<std::string>{"QuoteNo", "Date", "Pay", "Client", "Rank", "Qty",
-                                                       "Item", "Price", "Amount", "Total"}));
+  EXPECT_EQ(Abbreviations(), (std::vector<std::string>{"QuoteNo", "Date", "Pay", "Client", "Rank",
+                                                       "Qty", "Item", "Price", "Amount", "Total"}));
   Save(w, "sample-after-drag");
 
   // F12: the summary table is written beside the form and the tool ends.
@@ -306,7 +311,8 @@ TEST_F(QtSampleRunHhh, TheProgressBoxLeavesTheRowsAndAnItemsHelpStandsWhereItSto
   EXPECT_TRUE(qx::qt::test::drawn_as_whole(w));
   // A cell under where the box stood shows its text.
   const fm::Control& under = Cell(u"BD_InOutM", 3);
-  ASSERT_TRUE(QRect(px(box.Left() - main().Left()), px(box.Top() - main().Top()), px(box.Width()), px(box.Height()))
+  ASSERT_TRUE(QRect(px(box.Left() - main().Left()), px(box.Top() - main().Top()), px(box.Width()),
+                    px(box.Height()))
                   .intersects(QRect(At(under, 0), QSize(px(under.Width()), 4))));
   EXPECT_GT(qx::qt::test::ink_pixels(filled, QRect(At(under, 2), QSize(px(under.Width()) - 4, 6)),
                                      qx::qt::color(under.BackColor())),
@@ -334,7 +340,8 @@ TEST_F(QtSampleRunHhh, TheProgressBoxLeavesTheRowsAndAnItemsHelpStandsWhereItSto
   int drawn = 0;
   bool ink_above = false;
   for (int y = px(text.Top()); y < px(text.Top() + text.Height()); ++y) {
-    const bool ink = qx::qt::test::ink_pixels(shown, QRect(0, y, shown.width(), 1), qx::qt::color(box.BackColor())) > 0;
+    const bool ink = qx::qt::test::ink_pixels(shown, QRect(0, y, shown.width(), 1),
+                                              qx::qt::color(box.BackColor())) > 0;
     drawn += ink && !ink_above;
     ink_above = ink;
   }

@@ -29,7 +29,8 @@ struct ZornikasProcess : ::testing::Test {
   pid_t pid = 0;
 
   ZornikasProcess() {
-    analysis::testing::WriteProject(dir / "prog", {{"ZORNIKA.INI", "[ZORNIKA]\nLogViewer=/bin/true\n"}});
+    analysis::testing::WriteProject(dir / "prog",
+                                    {{"ZORNIKA.INI", "[ZORNIKA]\nLogViewer=/bin/true\n"}});
   }
   ~ZornikasProcess() override {
     if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -44,7 +45,8 @@ struct ZornikasProcess : ::testing::Test {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> settings = {"ZORNIKAS_HOME=" + (dir / "prog").string(), "QT_QPA_PLATFORM=offscreen"};
+    std::vector<std::string> settings = {"ZORNIKAS_HOME=" + (dir / "prog").string(),
+                                         "QT_QPA_PLATFORM=offscreen"};
     std::vector<char*> env;
     for (std::string& e : settings) env.push_back(e.data());
     for (char** e = environ; *e; ++e) {
@@ -71,7 +73,8 @@ struct ZornikasProcess : ::testing::Test {
     if (::kill(pid, SIGTERM) != 0) return -1;
     int status = 0;
     pid_t done = 0;
-    for (int k = 0; k < 600 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++k) ::usleep(100000);
+    for (int k = 0; k < 600 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++k)
+      ::usleep(100000);
     if (done == 0) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
@@ -91,8 +94,9 @@ struct ZornikasProcess : ::testing::Test {
 // The make project with a table of one item for three controls: the start shows the count
 // mismatch in a box and waits there for an answer.
 TEST_F(ZornikasProcess, SigtermEndsTheToolWhileABoxWaitsWithTheAbortLineAndStatusOne) {
-  analysis::testing::WriteProject(dir / "proj",
-                                  analysis::testing::ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES_OF_SCREENS)));
+  analysis::testing::WriteProject(
+      dir / "proj",
+      analysis::testing::ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES_OF_SCREENS)));
   const std::string project = (dir / "proj" / "MINI.VBP").string();
   Start({"/tool " + project});
   // The report is logged, then shown in its box.
@@ -105,7 +109,8 @@ TEST_F(ZornikasProcess, SigtermEndsTheToolWhileABoxWaitsWithTheAbortLineAndStatu
 // Whether a thread of the process carries `name`.
 bool HasThread(pid_t pid, const std::string& name) {
   std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
     std::ifstream comm(task.path() / "comm");
     std::string line;
     if (std::getline(comm, line) && line == name) return true;
@@ -114,7 +119,8 @@ bool HasThread(pid_t pid, const std::string& name) {
 }
 
 // Without a project the tool asks for one in its file dialog at the start; nobody answers it.
-TEST_F(ZornikasProcess, SigtermEndsTheToolWhileTheProjectFileDialogWaitsWithTheAbortLineAndStatusOne) {
+TEST_F(ZornikasProcess,
+       SigtermEndsTheToolWhileTheProjectFileDialogWaitsWithTheAbortLineAndStatusOne) {
   Start({});
   // The dialog's folder view reads the folder in a thread of its own.
   ASSERT_TRUE(WaitFor([&] { return HasThread(pid, "QFileInfoGather"); })) << "no file dialog";

@@ -103,7 +103,8 @@ TEST_F(QtZornikasTest, ALogOutReachesTheUnloadQueryAsTheDesktopsEnd) {
     QTest::keyClick(&box, Qt::Key_Escape);
   });
   EXPECT_FALSE(fe.end_session());
-  EXPECT_TRUE(asked.startsWith(QStringLiteral("強制終了します｡こうすると、総括表に"))) << asked.toStdString();
+  EXPECT_TRUE(asked.startsWith(QStringLiteral("強制終了します｡こうすると、総括表に")))
+      << asked.toStdString();
   EXPECT_FALSE(s.ended());
   EXPECT_TRUE(program->main.form.loaded());
 
@@ -230,7 +231,8 @@ TEST_F(QtZornikasTest, AHelpTextStandsBesideTheMainWindow) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->pos(), QPoint(px(box.Left()), px(box.Top())));
   const QImage shot = qx::qt::test::save(w, "zornikas-help-box");
-  EXPECT_GT(qx::qt::test::ink_pixels(shot, QRect(16, 16, 200, 16), qx::qt::color(box.BackColor())), 50);
+  EXPECT_GT(qx::qt::test::ink_pixels(shot, QRect(16, 16, 200, 16), qx::qt::color(box.BackColor())),
+            50);
 }
 
 // The analysis sets the program's hourglass and serves the loop now and then: the windows show
@@ -263,14 +265,17 @@ TEST_F(QtZornikasTest, TheAnalysisListDialogsShowTheirEntries) {
   qx::qt::test::settle(s, fe);
   analysis::Tool& tool = program->tool;
   tool.FormList = {{u"FR_RULES (FR_RULES.FRM)", true}, {u"FR_QUOTE (FR_QUOTE.FRM)", false}};
-  tool.GnrlRoutine = {u"Public Function TaxOf(ByVal amount As Long) As Long", u"Private Sub Recount()"};
+  tool.GnrlRoutine = {u"Public Function TaxOf(ByVal amount As Long) As Long",
+                      u"Private Sub Recount()"};
   const struct {
     std::u16string_view form, list;
     const char* shot;
     std::function<void()> show;
   } dialogs[] = {
-      {analysis::kFormSlctForm, u"FormList", "zornikas-form-choice", [&] { analysis::FormSlctShow(tool, tool, tool); }},
-      {analysis::kOtrListForm, u"GnrlRoutine", "zornikas-general-routines", [&] { analysis::OtrListShow(tool, tool); }},
+      {analysis::kFormSlctForm, u"FormList", "zornikas-form-choice",
+       [&] { analysis::FormSlctShow(tool, tool, tool); }},
+      {analysis::kOtrListForm, u"GnrlRoutine", "zornikas-general-routines",
+       [&] { analysis::OtrListShow(tool, tool); }},
   };
   for (const auto& d : dialogs) {
     auto window = [&]() -> QWidget* {
@@ -285,7 +290,8 @@ TEST_F(QtZornikasTest, TheAnalysisListDialogsShowTheirEntries) {
                   const QImage shot = qx::qt::test::save(w, QString::fromLatin1(d.shot));
                   const fm::Form& f = *s.form(d.form);
                   const fm::Control& list = *f.control(d.list);
-                  const QRect first_row(px(list.Left()) + 3, px(list.Top()) + qx::qt::menu_bar_height(f) + 3,
+                  const QRect first_row(px(list.Left()) + 3,
+                                        px(list.Top()) + qx::qt::menu_bar_height(f) + 3,
                                         px(list.Width()) / 2, 12);
                   ink = qx::qt::test::ink_pixels(shot, first_row, qx::qt::color(list.BackColor()));
                   QTest::keyClick(w, Qt::Key_Escape);

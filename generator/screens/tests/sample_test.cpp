@@ -71,7 +71,8 @@ class SampleStart : public ToolScreen {
   std::vector<std::string> Abbreviations() {
     std::vector<std::string> lines;
     for (int line = 0; line < pp().UsedLines1; ++line)
-      lines.push_back(text::to_utf8(basic::CStr(screen::ItemOf(screen(), u"BD_ObjAbbr", line).Value)));
+      lines.push_back(
+          text::to_utf8(basic::CStr(screen::ItemOf(screen(), u"BD_ObjAbbr", line).Value)));
     return lines;
   }
 };
@@ -120,35 +121,39 @@ TEST_P(SampleDisplayLength, ClearedAndTypedGivesWhatWasTyped) {
   EXPECT_EQ(Shown(u"BD_Length1", client), "16") << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWayIn, SampleDisplayLength,
-    ::testing::Values(
-        Arrival{"Click", [](SampleStart& t, int c) { static_cast<SampleDisplayLength&>(t).Click(u"BD_Length1", c); }},
-        Arrival{"DownFromTheLineAbove",
-                [](SampleStart& t, int c) {
-                  auto& s = static_cast<SampleDisplayLength&>(t);
-                  s.Click(u"BD_Length1", c - 1);
-                  s.Key(forms::VK_DOWN);
-                }},
-        Arrival{"UpFromTheLineBelow",
-                [](SampleStart& t, int c) {
-                  auto& s = static_cast<SampleDisplayLength&>(t);
-                  s.Click(u"BD_Length1", c + 1);
-                  s.Key(forms::VK_UP);
-                }},
-        Arrival{"LeftFromTheNextColumn",
-                [](SampleStart& t, int c) {
-                  auto& s = static_cast<SampleDisplayLength&>(t);
-                  s.Click(u"BD_AutoEnt", c);
-                  s.LeftUntil(u"BD_Length1", c);
-                }},
-        Arrival{"ClickTwice",
-                [](SampleStart& t, int c) {
-                  auto& s = static_cast<SampleDisplayLength&>(t);
-                  s.Click(u"BD_Length1", c);
-                  s.Click(u"BD_Length1", c);
-                }}),
-    [](const ::testing::TestParamInfo<Arrival>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryWayIn, SampleDisplayLength,
+                         ::testing::Values(Arrival{"Click",
+                                                   [](SampleStart& t, int c) {
+                                                     static_cast<SampleDisplayLength&>(t).Click(
+                                                         u"BD_Length1", c);
+                                                   }},
+                                           Arrival{"DownFromTheLineAbove",
+                                                   [](SampleStart& t, int c) {
+                                                     auto& s = static_cast<SampleDisplayLength&>(t);
+                                                     s.Click(u"BD_Length1", c - 1);
+                                                     s.Key(forms::VK_DOWN);
+                                                   }},
+                                           Arrival{"UpFromTheLineBelow",
+                                                   [](SampleStart& t, int c) {
+                                                     auto& s = static_cast<SampleDisplayLength&>(t);
+                                                     s.Click(u"BD_Length1", c + 1);
+                                                     s.Key(forms::VK_UP);
+                                                   }},
+                                           Arrival{"LeftFromTheNextColumn",
+                                                   [](SampleStart& t, int c) {
+                                                     auto& s = static_cast<SampleDisplayLength&>(t);
+                                                     s.Click(u"BD_AutoEnt", c);
+                                                     s.LeftUntil(u"BD_Length1", c);
+                                                   }},
+                                           Arrival{"ClickTwice",
+                                                   [](SampleStart& t, int c) {
+                                                     auto& s = static_cast<SampleDisplayLength&>(t);
+                                                     s.Click(u"BD_Length1", c);
+                                                     s.Click(u"BD_Length1", c);
+                                                   }}),
+                         [](const ::testing::TestParamInfo<Arrival>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A developer's whole run on the sample: a display length and a type changed, virtual controls
 // switched on, two virtual lines inserted at the start of the body, named and swapped by a drag,
@@ -207,7 +212,8 @@ TEST_F(SampleStart, ARunFromTheFirstStartToTheGeneration) {
   EXPECT_EQ(Written(folder / "sample" / "FR_QUOTE.PSI"), Read(kGolden / "FR_QUOTE.PSI"));
   const std::string log = Written(folder / "ZORNIKA.LOG");
   EXPECT_NE(log.find("QUOTE.VBP の構成要素の解析処理を開始します。"), std::string::npos) << log;
-  EXPECT_NE(log.find("QUOTE.VBP(FR_QUOTE.FRM) の解析処理が完了しました。"), std::string::npos) << log;
+  EXPECT_NE(log.find("QUOTE.VBP(FR_QUOTE.FRM) の解析処理が完了しました。"), std::string::npos)
+      << log;
   EXPECT_EQ(log.substr(log.size() - 81), std::string(80, '-') + "\n") << log;
 
   // The next start, a new process, reads the table back: no question, the same lines.

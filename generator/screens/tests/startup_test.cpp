@@ -112,9 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"LibBasInCapitals", "Lib=BAS\r\n", u"", u"ZORNIKA", u"ＺＯＲＮＩＫＡ", u"bas",
                      false},
         SettingsCase{"LibOld", "Lib=Old\r\n", u"", u"ZORNIKA", u"ＺＯＲＮＩＫＡ", u"old", false},
-        SettingsCase{"LibIos", "Lib=\"ios\"\r\n", u"", u"ZORNIKA", u"ＺＯＲＮＩＫＡ", u"ios", false},
-        SettingsCase{"LibOtherBecomesBas", "Lib=vb6\r\n", u"", u"ZORNIKA", u"ＺＯＲＮＩＫＡ", u"bas",
-                     false}),
+        SettingsCase{"LibIos", "Lib=\"ios\"\r\n", u"", u"ZORNIKA", u"ＺＯＲＮＩＫＡ", u"ios",
+                     false},
+        SettingsCase{"LibOtherBecomesBas", "Lib=vb6\r\n", u"", u"ZORNIKA", u"ＺＯＲＮＩＫＡ",
+                     u"bas", false}),
     qx::testing::ByName());
 
 TEST_F(StartUpTest, TheStartPanelCarriesTheVersionLineOverTheBody) {
@@ -151,7 +152,9 @@ TEST_F(ZornikasStartTest, TheProgramStartsWithThePanelInFrontOfEveryRow) {
   ASSERT_TRUE(main.TX_StartMsg->Visible());
   EXPECT_EQ(main.TX_StartMsg->Text(), u"\r\n  ZORNIKA バージョン 5.49");
   const auto z = main.form.z_order();
-  const auto at = [&](const fm::Control* c) { return std::find(z.begin(), z.end(), c) - z.begin(); };
+  const auto at = [&](const fm::Control* c) {
+    return std::find(z.begin(), z.end(), c) - z.begin();
+  };
   const fm::Control* last_row = main.form.control(u"BD_FormatCh", 9);
   ASSERT_NE(last_row, nullptr);
   EXPECT_GT(at(main.TX_StartMsg), at(last_row));

@@ -58,8 +58,8 @@ class ToolScreen : public ::testing::Test {
   }
   // `files` with `from` replaced by `to` in the file named `file`; a failure when it has no `from`.
   static std::vector<analysis::testing::ProjectFile> Edited(
-      std::vector<analysis::testing::ProjectFile> files, const std::string& file, const std::string& from,
-      const std::string& to) {
+      std::vector<analysis::testing::ProjectFile> files, const std::string& file,
+      const std::string& from, const std::string& to) {
     for (auto& f : files)
       if (f.name == file) {
         const size_t at = f.text.find(from);

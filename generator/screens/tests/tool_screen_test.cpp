@@ -63,8 +63,8 @@ TEST_F(ToolScreenStart, TheToolOptionReachesTheReadyScreenWithALinePerItemInSect
   EXPECT_FALSE(main().MN_SelectCm->Visible());
 
   const std::vector<std::u16string> names = {
-      u"Code", u"Name",   u"Date",   u"Kind",  u"Title",  u"Memo",    u"Qty",   u"Price",
-      u"Unit", u"Tax",    u"Amount", u"Remark", u"Check", u"Total", u"Caption", u"Count"};
+      u"Code", u"Name", u"Date",   u"Kind",   u"Title", u"Memo",  u"Qty",     u"Price",
+      u"Unit", u"Tax",  u"Amount", u"Remark", u"Check", u"Total", u"Caption", u"Count"};
   const std::vector<std::string> prefixes = {"HD", "HD", "HD", "HD", "HD", "HV", "BD", "BD",
                                              "BD", "BD", "BV", "ED", "EV", "TL", "TL", "TV"};
   ASSERT_EQ(pp().UsedLines1, static_cast<int>(names.size()));
@@ -113,12 +113,12 @@ TEST_P(ToolScreenEntry, EnterTakesTheValueAndMovesTheCursorToTheNextItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Items, ToolScreenEntry,
-    ::testing::Values(
-        EntryCase{"LineOnAShownRow", u"BD_Length1", u"Qty", u"5", "5", u"BD_Length2"},
-        // below the ten shown rows: the clerk scrolls to it first
-        EntryCase{"LineBelowTheShownRows", u"BD_Length1", u"Total", u"12", "12", u"BD_Length2"},
-        // the second row count is hidden outside edition vvv
-        EntryCase{"HeadCount", u"HD_DataC", nullptr, u"20", "20", u"HD_BodyC"}),
+    ::testing::Values(EntryCase{"LineOnAShownRow", u"BD_Length1", u"Qty", u"5", "5", u"BD_Length2"},
+                      // below the ten shown rows: the clerk scrolls to it first
+                      EntryCase{"LineBelowTheShownRows", u"BD_Length1", u"Total", u"12", "12",
+                                u"BD_Length2"},
+                      // the second row count is hidden outside edition vvv
+                      EntryCase{"HeadCount", u"HD_DataC", nullptr, u"20", "20", u"HD_BodyC"}),
     qx::testing::ByName());
 
 TEST_F(ToolScreen, AValueARuleRefusesKeepsTheCursorAndShowsItsMessageInRed) {

@@ -53,7 +53,8 @@ TEST(FormatTest, NumberFormatsOnPositiveNegativeZeroAndNull) {
     EXPECT_EQ(to_utf8(Format(Cur(-12340000), fmt)), c.negative) << c.fmt;
     EXPECT_EQ(to_utf8(Format(Cur(0), fmt)), c.zero) << c.fmt;
     EXPECT_EQ(to_utf8(Format(Variant(12.5), fmt)), c.fraction) << c.fmt;
-    EXPECT_EQ(to_utf8(Format(Variant::null(), fmt)), std::string(c.fmt).find(";") == std::string::npos ? "" : "null")
+    EXPECT_EQ(to_utf8(Format(Variant::null(), fmt)),
+              std::string(c.fmt).find(";") == std::string::npos ? "" : "null")
         << c.fmt;
   }
 }
@@ -64,14 +65,20 @@ TEST(FormatTest, RoundsHalfAwayFromZero) {
     const char* fmt;
     const char* text;
   } cases[] = {
-      {Variant(2.5), "0", "3"},          {Variant(-2.5), "0", "-3"},
-      {Variant(0.125), "0.00", "0.13"},  {Cur(12345), "0.000", "1.235"},
-      {Cur(99995), "#,##0.0", "10.0"},   {Variant(999.5), "#,##0", "1,000"},
-      {Variant(-0.4), "0", "0"},         {Variant(-0.4), "#,##0;(#,##0)", "0"},
-      {Variant(0.4), "#", ""},           {Variant(1e20), "#,##0", "100,000,000,000,000,000,000"},
+      {Variant(2.5), "0", "3"},
+      {Variant(-2.5), "0", "-3"},
+      {Variant(0.125), "0.00", "0.13"},
+      {Cur(12345), "0.000", "1.235"},
+      {Cur(99995), "#,##0.0", "10.0"},
+      {Variant(999.5), "#,##0", "1,000"},
+      {Variant(-0.4), "0", "0"},
+      {Variant(-0.4), "#,##0;(#,##0)", "0"},
+      {Variant(0.4), "#", ""},
+      {Variant(1e20), "#,##0", "100,000,000,000,000,000,000"},
       {Variant(0.00001), "0.00000", "0.00001"},
   };
-  for (const auto& c : cases) EXPECT_EQ(to_utf8(Format(c.v, from_utf8(c.fmt))), c.text) << c.v << c.fmt;
+  for (const auto& c : cases)
+    EXPECT_EQ(to_utf8(Format(c.v, from_utf8(c.fmt))), c.text) << c.v << c.fmt;
 }
 
 TEST(FormatTest, TextsUnderNumberFormats) {
@@ -80,9 +87,9 @@ TEST(FormatTest, TextsUnderNumberFormats) {
     const char* fmt;
     const char* result;
   } cases[] = {
-      {"12", "0000", "0012"},        {"2301", "0000", "2301"},   {"0012345", "000000", "012345"},
-      {"1,234", "#,##0", "1,234"},   {" -5 ", "#,##0", "-5"},    {"abc", "0000", "abc"},
-      {"12a", "#,##0", "12a"},       {"", "0000", ""},           {"1234.5", "\\\\##,##0", "\\1,235"},
+      {"12", "0000", "0012"},      {"2301", "0000", "2301"}, {"0012345", "000000", "012345"},
+      {"1,234", "#,##0", "1,234"}, {" -5 ", "#,##0", "-5"},  {"abc", "0000", "abc"},
+      {"12a", "#,##0", "12a"},     {"", "0000", ""},         {"1234.5", "\\\\##,##0", "\\1,235"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(to_utf8(Format(Variant(from_utf8(c.text)), from_utf8(c.fmt))), c.result) << c.text;
@@ -94,14 +101,22 @@ TEST(FormatTest, DateFormats) {
     const char* fmt;
     const char* text;  // of 1999-12-31 10:05:03
   } cases[] = {
-      {"YYYY-MM-DD", "1999-12-31"},      {"YYYY/MM/DD", "1999/12/31"},
-      {"yyyy/mm/dd", "1999/12/31"},      {"YY-MM-DD", "99-12-31"},
-      {"yyyy年mm月dd日", "1999年12月31日"}, {"ggee-MM-DD", "平11-12-31"},
-      {"ggee/MM/DD", "平11/12/31"},      {"gggee", "平成11"},
-      {"ggee", "平11"},                  {"gee.MM.DD", "H11.12.31"},
-      {"GGGE年M月D日", "平成11年12月31日"}, {"hh:mm", "10:05"},
-      {"h:nn:ss", "10:05:03"},           {"YYYY/M/D", "1999/12/31"},
-      {"\\Y\\: YYYY", "Y: 1999"},        {"\"date\" YYYY", "date 1999"},
+      {"YYYY-MM-DD", "1999-12-31"},
+      {"YYYY/MM/DD", "1999/12/31"},
+      {"yyyy/mm/dd", "1999/12/31"},
+      {"YY-MM-DD", "99-12-31"},
+      {"yyyy年mm月dd日", "1999年12月31日"},
+      {"ggee-MM-DD", "平11-12-31"},
+      {"ggee/MM/DD", "平11/12/31"},
+      {"gggee", "平成11"},
+      {"ggee", "平11"},
+      {"gee.MM.DD", "H11.12.31"},
+      {"GGGE年M月D日", "平成11年12月31日"},
+      {"hh:mm", "10:05"},
+      {"h:nn:ss", "10:05:03"},
+      {"YYYY/M/D", "1999/12/31"},
+      {"\\Y\\: YYYY", "Y: 1999"},
+      {"\"date\" YYYY", "date 1999"},
   };
   Variant date = Dt(1999, 12, 31, 10, 5, 3);
   for (const auto& c : cases) {

@@ -74,9 +74,9 @@ TEST(VariantTest, WholeNumbersRoundHalfToEven) {
     Variant v;
     std::int32_t expected;
   } cases[] = {
-      {Variant(284.5), 284}, {Variant(285.5), 286}, {Variant(2.5), 2},    {Variant(-2.5), -2},
-      {Variant(1.5), 2},     {Variant(-0.5), 0},    {Variant(2.51), 3},   {Cur(25000), 2},
-      {Cur(35000), 4},       {Cur(-25001), -3},     {S("284.5"), 284},    {S(" 285.5 "), 286},
+      {Variant(284.5), 284}, {Variant(285.5), 286}, {Variant(2.5), 2},  {Variant(-2.5), -2},
+      {Variant(1.5), 2},     {Variant(-0.5), 0},    {Variant(2.51), 3}, {Cur(25000), 2},
+      {Cur(35000), 4},       {Cur(-25001), -3},     {S("284.5"), 284},  {S(" 285.5 "), 286},
       {Variant(true), -1},   {Variant(), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(CLng(c.v), c.expected) << c.v;
@@ -90,17 +90,18 @@ TEST(VariantTest, WholeNumbersRoundHalfToEven) {
 // The Long range's own ends convert, in every form a value comes in; one past either end, or a
 // half that rounds past it, overflows.
 TEST(VariantTest, CLngTakesTheLongRangeToItsEndsAndNotOnePast) {
-  const Variant ends[] = {Variant(2147483647),         Variant(-2147483647 - 1),  Variant(2147483647.0),
-                          Variant(-2147483648.0),      Variant(2147483646.5),     Variant(-2147483648.5),
-                          S("2147483647"),             S("-2147483648"),          S(" -2147483648.5 "),
-                          Cur(21474836470000),         Cur(-21474836480000),      Cur(-21474836485000)};
-  const std::int32_t values[] = {2147483647, -2147483647 - 1, 2147483647, -2147483647 - 1, 2147483646,
-                                 -2147483647 - 1, 2147483647, -2147483647 - 1, -2147483647 - 1,
-                                 2147483647, -2147483647 - 1, -2147483647 - 1};
+  const Variant ends[] = {Variant(2147483647),    Variant(-2147483647 - 1), Variant(2147483647.0),
+                          Variant(-2147483648.0), Variant(2147483646.5),    Variant(-2147483648.5),
+                          S("2147483647"),        S("-2147483648"),         S(" -2147483648.5 "),
+                          Cur(21474836470000),    Cur(-21474836480000),     Cur(-21474836485000)};
+  const std::int32_t values[] = {2147483647,      -2147483647 - 1, 2147483647,
+                                 -2147483647 - 1, 2147483646,      -2147483647 - 1,
+                                 2147483647,      -2147483647 - 1, -2147483647 - 1,
+                                 2147483647,      -2147483647 - 1, -2147483647 - 1};
   for (size_t i = 0; i < std::size(ends); ++i) EXPECT_EQ(CLng(ends[i]), values[i]) << ends[i];
-  const Variant past[] = {Variant(2147483648.0), Variant(-2147483649.0), Variant(2147483647.5),
-                          Variant(-2147483649.5), S("2147483648"),       S("-2147483649"),
-                          S("2147483647.5"),      Cur(21474836480000),   Cur(-21474836490000),
+  const Variant past[] = {Variant(2147483648.0),  Variant(-2147483649.0), Variant(2147483647.5),
+                          Variant(-2147483649.5), S("2147483648"),        S("-2147483649"),
+                          S("2147483647.5"),      Cur(21474836480000),    Cur(-21474836490000),
                           Cur(21474836475000)};
   for (const Variant& v : past) EXPECT_EQ(error_of([&] { CLng(v); }), kErrOverflow) << v;
 }
@@ -110,10 +111,13 @@ TEST(VariantTest, CCurReadsTextsExactly) {
     const char* text;
     std::int64_t scaled;
   } cases[] = {
-      {"123.4567", 1234567},  {"1,234", 12340000},   {"\\1,234", 12340000}, {" -5 ", -50000},
-      {"5-", -50000},         {"- 5", -50000},       {"+.5", 5000},         {"0.00005", 0},
-      {"0.00015", 2},         {"0.00025", 2},        {"1e3", 10000000},     {"1.5D1", 150000},
-      {"&HFFFF", -10000},     {"922337203685477.5807", std::numeric_limits<std::int64_t>::max()},
+      {"123.4567", 1234567}, {"1,234", 12340000},
+      {"\\1,234", 12340000}, {" -5 ", -50000},
+      {"5-", -50000},        {"- 5", -50000},
+      {"+.5", 5000},         {"0.00005", 0},
+      {"0.00015", 2},        {"0.00025", 2},
+      {"1e3", 10000000},     {"1.5D1", 150000},
+      {"&HFFFF", -10000},    {"922337203685477.5807", std::numeric_limits<std::int64_t>::max()},
   };
   for (const auto& c : cases) EXPECT_EQ(CCur(S(c.text)).scaled, c.scaled) << c.text;
   EXPECT_EQ(CCur(Variant(0.1)).scaled, 1000);
@@ -128,10 +132,11 @@ TEST(VariantTest, NumericTexts) {
     Variant v;
     bool numeric;
   } cases[] = {
-      {S("12"), true},     {S(" -1,234.5 "), true}, {S("\\100"), true}, {S("1e5"), true},
-      {S("&H1F"), true},   {S("12a"), false},       {S(""), false},     {S("."), false},
-      {S("1e999"), false}, {S("True"), false},      {Variant(), true},  {Variant::null(), false},
-      {Cur(1), true},      {Variant(true), true},   {Dt(2000, 1, 1), false},
+      {S("12"), true},    {S(" -1,234.5 "), true}, {S("\\100"), true},
+      {S("1e5"), true},   {S("&H1F"), true},       {S("12a"), false},
+      {S(""), false},     {S("."), false},         {S("1e999"), false},
+      {S("True"), false}, {Variant(), true},       {Variant::null(), false},
+      {Cur(1), true},     {Variant(true), true},   {Dt(2000, 1, 1), false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsNumeric(c.v), c.numeric) << c.v;
   EXPECT_TRUE(IsDate(S("H01/01/08")));
@@ -145,9 +150,9 @@ TEST(VariantTest, ValReadsTheLeadingNumber) {
     const char* text;
     double value;
   } cases[] = {
-      {"  12abc", 12}, {"1 2 3", 123}, {"-1.5e2x", -150}, {"&H1F", 31}, {"&HFFFF", -1},
-      {"&O17", 15},    {"abc", 0},     {"", 0},          {"1.2.3", 1.2}, {"1e", 1},
-      {"1,234", 1},    {"-", 0},       {".5", 0.5},      {"\t7\n", 7},
+      {"  12abc", 12}, {"1 2 3", 123}, {"-1.5e2x", -150}, {"&H1F", 31},   {"&HFFFF", -1},
+      {"&O17", 15},    {"abc", 0},     {"", 0},           {"1.2.3", 1.2}, {"1e", 1},
+      {"1,234", 1},    {"-", 0},       {".5", 0.5},       {"\t7\n", 7},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(from_utf8(c.text)), c.value) << c.text;
   // Beyond a Double, below and above the largest exponent it has.
@@ -160,10 +165,10 @@ TEST(VariantTest, HookAnswerIsTrueOnlyWhenItConvertsToTrue) {
     Variant v;
     bool truth;
   } cases[] = {
-      {Variant(), false},  {Variant::null(), false}, {Variant(true), true},  {Variant(false), false},
-      {Int(-1), true},     {Int(0), false},          {Variant(0.5), true},   {Cur(0), false},
-      {S("True"), true},   {S("true"), true},        {S("False"), false},    {S("1"), true},
-      {S("0"), false},     {S("abc"), false},        {S(""), false},
+      {Variant(), false}, {Variant::null(), false}, {Variant(true), true}, {Variant(false), false},
+      {Int(-1), true},    {Int(0), false},          {Variant(0.5), true},  {Cur(0), false},
+      {S("True"), true},  {S("true"), true},        {S("False"), false},   {S("1"), true},
+      {S("0"), false},    {S("abc"), false},        {S(""), false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_true(c.v), c.truth) << c.v;
 }
@@ -200,9 +205,9 @@ TEST(VariantTest, ArithmeticPromotesAsBasicDoes) {
       {Sub, Dt(2000, 1, 1), Int(1), Dt(1999, 12, 31)},
       {Sub, Cur(10000), Cur(30000), Cur(-20000)},
       {Sub, Int(-32768), Int(1), Variant(-32769)},
-      {Mul, Cur(15000), Cur(15000), Cur(22500)},       // 1.5 * 1.5
-      {Mul, Cur(1), Cur(5000), Cur(0)},                // 0.00005 rounds to even
-      {Mul, Cur(3), Cur(5000), Cur(2)},                // 0.00015 rounds to even
+      {Mul, Cur(15000), Cur(15000), Cur(22500)},  // 1.5 * 1.5
+      {Mul, Cur(1), Cur(5000), Cur(0)},           // 0.00005 rounds to even
+      {Mul, Cur(3), Cur(5000), Cur(2)},           // 0.00015 rounds to even
       {Mul, Cur(-3), Cur(5000), Cur(-2)},
       {Mul, Int(300), Int(300), Variant(90000)},
       {Mul, Variant::null(), Variant(), Variant::null()},
@@ -217,7 +222,8 @@ TEST(VariantTest, ArithmeticPromotesAsBasicDoes) {
   EXPECT_EQ(Neg(Cur(5)), Cur(-5));
   EXPECT_EQ(error_of([] { Div(Int(1), Variant()); }), kErrDivByZero);
   EXPECT_EQ(error_of([] { IntDiv(Int(1), Variant(0.4)); }), kErrDivByZero);
-  EXPECT_EQ(error_of([] { Add(Cur(std::numeric_limits<std::int64_t>::max()), Cur(1)); }), kErrOverflow);
+  EXPECT_EQ(error_of([] { Add(Cur(std::numeric_limits<std::int64_t>::max()), Cur(1)); }),
+            kErrOverflow);
   EXPECT_EQ(error_of([] { Add(Cur(1), S("abc")); }), kErrTypeMismatch);
   EXPECT_EQ(error_of([] { Add(Dt(9999, 12, 31), Int(1)); }), kErrOverflow);
 }
@@ -227,11 +233,19 @@ TEST(VariantTest, ComparisonAndSameValue) {
     Variant a, b;
     std::optional<int> order;
   } cases[] = {
-      {Cur(10000), Variant(1), 0},     {Cur(10001), Variant(1.0), 1},  {Variant(0.5), Cur(5001), -1},
-      {S("a"), S("b"), -1},            {S("b"), S("a"), 1},            {S("a"), S("a"), 0},
-      {Variant(), S(""), 0},           {Variant(), Int(0), 0},         {Cur(1), S("0"), -1},
-      {S("0"), Cur(1), 1},             {Variant::null(), Cur(1), std::nullopt},
-      {Dt(2000, 1, 1), Dt(1999, 12, 31), 1}, {Variant(true), Int(-1), 0},
+      {Cur(10000), Variant(1), 0},
+      {Cur(10001), Variant(1.0), 1},
+      {Variant(0.5), Cur(5001), -1},
+      {S("a"), S("b"), -1},
+      {S("b"), S("a"), 1},
+      {S("a"), S("a"), 0},
+      {Variant(), S(""), 0},
+      {Variant(), Int(0), 0},
+      {Cur(1), S("0"), -1},
+      {S("0"), Cur(1), 1},
+      {Variant::null(), Cur(1), std::nullopt},
+      {Dt(2000, 1, 1), Dt(1999, 12, 31), 1},
+      {Variant(true), Int(-1), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Compare(c.a, c.b), c.order) << c.a << " " << c.b;
   EXPECT_TRUE(same_value(Variant::null(), Variant::null()));

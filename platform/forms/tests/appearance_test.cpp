@@ -152,7 +152,11 @@ TEST_F(Changes, EveryChangeOfWhatAControlShowsMovesItsCount) {
       {"an entry picked", {&list}, [&] { d.pick(list, 1); }},
       {"the focus entry moved by a key", {&list}, [&] { d.key(VK_DOWN); }},
       {"an entry added", {&list}, [&] { list.AddItem(u"四"); }},
-      {"entries added at once", {&list}, [&] { list.AddItems({u"五", u"六"}); }},
+      {"entries added at once",
+       {&list},
+       [&] {
+         list.AddItems({u"五", u"六"});
+       }},
       {"an entry removed", {&list}, [&] { list.RemoveItem(0); }},
       {"the program's choice", {&list}, [&] { list.ListIndex(0); }},
       {"sorted", {&list}, [&] { list.Sorted(true); }},
@@ -181,7 +185,11 @@ TEST_F(Changes, EveryChangeOfWhatAControlShowsMovesItsCount) {
       {"opaque", {&label}, [&] { label.transparent(true); }},
       {"its border", {&label}, [&] { label.border(true); }},
       {"a picture named", {&picture}, [&] { picture.Picture(u"Lamp"); }},
-      {"a progress bar", {&picture}, [&] { picture.Progress(ProgressBar{0.5, u"50%"}); }},
+      {"a progress bar",
+       {&picture},
+       [&] {
+         picture.Progress(ProgressBar{0.5, u"50%"});
+       }},
       {"the default button moved", {&cancel, &ok}, [&] { cancel.Default(true); }},
       {"a graphical button", {&ok}, [&] { ok.Style(vbButtonGraphical); }},
       {"its pictures", {&ok}, [&] { ok.Picture(u"Up"); }},
@@ -229,7 +237,9 @@ TEST_F(Changes, MovingShowingHoldingAndRestackingMoveTheLayoutCount) {
     EXPECT_GT(f.layout_changes(), before);
   }
   // The stacking kept between changes is the one they leave.
-  auto place = [&](const Control& c) { return std::find(f.z_order().begin(), f.z_order().end(), &c); };
+  auto place = [&](const Control& c) {
+    return std::find(f.z_order().begin(), f.z_order().end(), &c);
+  };
   EXPECT_LT(place(list), place(cancel));
   list.ZOrder(0);
   EXPECT_GT(place(list), place(cancel));

@@ -108,9 +108,7 @@ TEST_F(Contract, ChangesOfATypedKeyDependOnMultiLineAndSelection) {
     char16_t typed;
     Lines texts;  // the text each Change saw
   } cases[] = {
-      {false, 0, 0, u'x', {"xabc"}},
-      {false, 1, 1, u'x', {"axc"}},
-      {true, 0, 0, u'x', {"xabc"}},
+      {false, 0, 0, u'x', {"xabc"}},     {false, 1, 1, u'x', {"axc"}}, {true, 0, 0, u'x', {"xabc"}},
       {true, 1, 1, u'x', {"ac", "axc"}},  // selection removed, then the character inserted
       {true, 1, 1, u'b', {"ac", "abc"}},  // over the same character: still two edits
       {false, 1, 1, u'b', {"abc"}},       // typed over itself: the text is the same, yet a Change
@@ -146,8 +144,8 @@ TEST_F(Contract, AUsersPasteIsAnEditEvenOverTheSameTextAndAProgramsWriteIsNot) {
 
 TEST_F(Contract, AKeyIsKeyDownKeyPressInsertionChangeKeyUp) {
   d.type(u"x");
-  EXPECT_EQ(d.log(), (Lines{"Key 88 0", "KeyDown A 88 0", "KeyPress A 'x'", "Change A",
-                            "KeyUp A 88 0"}));
+  EXPECT_EQ(d.log(),
+            (Lines{"Key 88 0", "KeyDown A 88 0", "KeyPress A 'x'", "Change A", "KeyUp A 88 0"}));
 }
 
 TEST_F(Contract, KeyCodeZeroSwallowsTheControlsHandlingButNotTheCharacter) {
@@ -190,7 +188,7 @@ TEST_F(Contract, MenuShortcutFollowsTheOpeningRuleNowAndLeavesAProgramDisabledEn
   d.open_menu(title);  // disabled while that menu was open ...
   allow = true;
   d.clear_log();
-  d.key(VK_F12);       // ... and live again once the rule allows it
+  d.key(VK_F12);  // ... and live again once the rule allows it
   EXPECT_EQ(d.log(), (Lines{"Key 123 0", "Click MN_T", "Click MN_E", "KeyUp A 123 0"}));
   allow = false;
   d.clear_log();
@@ -221,7 +219,8 @@ TEST_F(Contract, TabMovesAlongTabIndexOverVisibleEnabledTabStops) {
 }
 
 TEST_F(Contract, AFocusedControlThatWasDisabledOrHiddenTakesNoTypedText) {
-  for (auto take_away : {+[](TextBox& x) { x.Enabled(false); }, +[](TextBox& x) { x.Visible(false); }}) {
+  for (auto take_away :
+       {+[](TextBox& x) { x.Enabled(false); }, +[](TextBox& x) { x.Visible(false); }}) {
     a.Enabled(true);
     a.Visible(true);
     d.run([&] { a.SetFocus(); });
@@ -276,9 +275,24 @@ TEST_F(Contract, SetFocusOnAControlThatCannotTakeItFailsWithNoEvents) {
     std::function<Control&(Contract&)> prepare;
     bool ok;
   } cases[] = {
-      {"hidden", [](Contract& t) -> Control& { t.b.Visible(false); return t.b; }, false},
-      {"disabled", [](Contract& t) -> Control& { t.b.Enabled(false); return t.b; }, false},
-      {"no tab stop", [](Contract& t) -> Control& { t.b.TabStop(false); return t.b; }, true},
+      {"hidden",
+       [](Contract& t) -> Control& {
+         t.b.Visible(false);
+         return t.b;
+       },
+       false},
+      {"disabled",
+       [](Contract& t) -> Control& {
+         t.b.Enabled(false);
+         return t.b;
+       },
+       false},
+      {"no tab stop",
+       [](Contract& t) -> Control& {
+         t.b.TabStop(false);
+         return t.b;
+       },
+       true},
       {"label", [](Contract& t) -> Control& { return t.lbl; }, false},
   };
   for (auto& k : cases) {
@@ -574,8 +588,8 @@ TEST_F(Contract, AClickThatMovesNoFocusInAnotherFormsWindowStillActivatesIt) {
 TEST_F(Contract, ClickRunsMouseDownThenFocusThenMouseUpThenClick) {
   b.on_mouse_down = [&](int, int, int, int) { DoEvents(); };
   d.click(b);
-  EXPECT_EQ(d.log(), (Lines{"MouseDown B 1 0", "LostFocus A", "GotFocus B", "MouseUp B 1 0",
-                            "Click B"}));
+  EXPECT_EQ(d.log(),
+            (Lines{"MouseDown B 1 0", "LostFocus A", "GotFocus B", "MouseUp B 1 0", "Click B"}));
 }
 
 TEST_F(Contract, ButtonMouseDownRunsBeforeTheLostFocusOfTheItemLeft) {
@@ -613,8 +627,8 @@ TEST_F(Contract, PressingAButtonFromAMenuRunsItsClickBeforeAnyFocusEvent) {
     s.send_click(btn);
   };
   d.menu(entry);
-  EXPECT_EQ(d.log(), (Lines{"Click MN_T", "Click MN_E", "Click Btn", "LostFocus A",
-                            "GotFocus Btn"}));
+  EXPECT_EQ(d.log(),
+            (Lines{"Click MN_T", "Click MN_E", "Click Btn", "LostFocus A", "GotFocus Btn"}));
 }
 
 // ---- rule 12: menus ----
@@ -649,8 +663,8 @@ TEST_F(Contract, SyntheticKeysComeAfterTheWholeHandOnChain) {
   };
   d.menu(entry);
   EXPECT_EQ(d.log_of({"GotFocus", "LostFocus", "KeyDown", "KeyPress"}),
-            (Lines{"LostFocus A", "GotFocus TX_CursorRest", "LostFocus TX_CursorRest",
-                   "GotFocus C", "KeyDown C 46 0", "KeyDown C 88 0", "KeyPress C 'x'"}));
+            (Lines{"LostFocus A", "GotFocus TX_CursorRest", "LostFocus TX_CursorRest", "GotFocus C",
+                   "KeyDown C 46 0", "KeyDown C 88 0", "KeyPress C 'x'"}));
   EXPECT_EQ(c.Text(), u"xbc");
 }
 
@@ -738,10 +752,10 @@ TEST_P(TimerClock, TicksFallWhereTheCountSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contract, TimerClock,
-    ::testing::Values(TimerSteps{"EveryTickThatFallsDueInOneStep", 300, {1000}, {300, 600, 900}},
-                      TimerSteps{"EnablingAgainRestartsTheCount", 10, {8, kEnableAgain, 8, 2}, {18}},
-                      TimerSteps{"SettingTheIntervalRestartsTheCount", 10, {8, kSetTheInterval, 8, 2},
-                                 {18}}),
+    ::testing::Values(
+        TimerSteps{"EveryTickThatFallsDueInOneStep", 300, {1000}, {300, 600, 900}},
+        TimerSteps{"EnablingAgainRestartsTheCount", 10, {8, kEnableAgain, 8, 2}, {18}},
+        TimerSteps{"SettingTheIntervalRestartsTheCount", 10, {8, kSetTheInterval, 8, 2}, {18}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- rule 11: the program end ----

@@ -41,8 +41,8 @@ TEST_F(Controls, ArrayElementsLoadedAtRunTimeTakeTheModelsHandlersWithTheirIndex
   EXPECT_EQ(row2.Top(), 1080);
   EXPECT_EQ(row2.MaxLength(), 12);
   EXPECT_EQ(row2.BorderStyle(), 0);
-  EXPECT_EQ(b.BorderStyle(), 1);  // fixed single unless told
-  EXPECT_EQ(row2.TabIndex(), 3);  // last in the tab order
+  EXPECT_EQ(b.BorderStyle(), 1);                     // fixed single unless told
+  EXPECT_EQ(row2.TabIndex(), 3);                     // last in the tab order
   EXPECT_EQ(&f.get<TextBox>(u"bd_code", 2), &row2);  // names match without case
   EXPECT_THROW(f.Load(row0, 2), std::invalid_argument);
   row2.Visible(true);
@@ -343,17 +343,44 @@ TEST_F(Controls, AddingItemsAtOnceLandsThemWhereAddingThemOneByOneWould) {
     int new_index;
   } cases[] = {
       {"into an empty list", true, {}, -1, {u"c", u"a", u"b"}, {u"a", u"b", u"c"}, 1},
-      {"equal texts keep their order", true, {u"x", u"a"}, 1, {u"a", u"A", u"x", u"a"},
-       {u"a", u"a", u"A", u"a", u"x", u"x"}, 3},
+      {"equal texts keep their order",
+       true,
+       {u"x", u"a"},
+       1,
+       {u"a", u"A", u"x", u"a"},
+       {u"a", u"a", u"A", u"a", u"x", u"x"},
+       3},
       // ヂ is 83 61: its trail byte folds like a letter, so it sorts as ア (83 41).
-      {"a trail byte folds too", true, {u"ア"}, 0, {u"ヂ", u"ア", u"イ"}, {u"ア", u"ヂ", u"ア", u"イ"}, 3},
-      {"byte order, half-width kana last", true, {u"ﾊﾞﾅﾅ"}, 0, {u"りんご", u"Cherry", u"apple"},
-       {u"apple", u"Cherry", u"りんご", u"ﾊﾞﾅﾅ"}, 0},
+      {"a trail byte folds too",
+       true,
+       {u"ア"},
+       0,
+       {u"ヂ", u"ア", u"イ"},
+       {u"ア", u"ヂ", u"ア", u"イ"},
+       3},
+      {"byte order, half-width kana last",
+       true,
+       {u"ﾊﾞﾅﾅ"},
+       0,
+       {u"りんご", u"Cherry", u"apple"},
+       {u"apple", u"Cherry", u"りんご", u"ﾊﾞﾅﾅ"},
+       0},
       {"an unsorted list appends", false, {u"z"}, 0, {u"b", u"a"}, {u"z", u"b", u"a"}, 2},
       {"nothing added", true, {u"q"}, 0, {}, {u"q"}, 0},
-      {"given in order, into an empty list", true, {}, -1, {u"a", u"A", u"b"}, {u"a", u"A", u"b"}, 2},
-      {"given in order after those there, an equal text after", true, {u"b", u"a"}, 0,
-       {u"B", u"c", u"c"}, {u"a", u"b", u"B", u"c", u"c"}, 4},
+      {"given in order, into an empty list",
+       true,
+       {},
+       -1,
+       {u"a", u"A", u"b"},
+       {u"a", u"A", u"b"},
+       2},
+      {"given in order after those there, an equal text after",
+       true,
+       {u"b", u"a"},
+       0,
+       {u"B", u"c", u"c"},
+       {u"a", u"b", u"B", u"c", u"c"},
+       4},
   };
   int n = 0;
   for (const Case& k : cases) {
@@ -475,10 +502,23 @@ TEST_F(Controls, ShiftedKeysMoveOnlyTheCaretEndOfTheSelection) {
     std::function<void(Driver&)> keys;
     int sel_start, sel_length, caret;
   } cases[] = {
-      {"left, left, right", [](Driver& x) { x.key(VK_LEFT, ShiftMask).key(VK_LEFT, ShiftMask).key(VK_RIGHT, ShiftMask); }, 2, 1, 2},
-      {"right, right, left", [](Driver& x) { x.key(VK_RIGHT, ShiftMask).key(VK_RIGHT, ShiftMask).key(VK_LEFT, ShiftMask); }, 3, 1, 4},
-      {"across the anchor", [](Driver& x) { x.key(VK_RIGHT, ShiftMask).key(VK_LEFT, ShiftMask).key(VK_LEFT, ShiftMask); }, 2, 1, 2},
-      {"end, then home", [](Driver& x) { x.key(VK_END, ShiftMask).key(VK_HOME, ShiftMask); }, 0, 3, 0},
+      {"left, left, right",
+       [](Driver& x) {
+         x.key(VK_LEFT, ShiftMask).key(VK_LEFT, ShiftMask).key(VK_RIGHT, ShiftMask);
+       },
+       2, 1, 2},
+      {"right, right, left",
+       [](Driver& x) {
+         x.key(VK_RIGHT, ShiftMask).key(VK_RIGHT, ShiftMask).key(VK_LEFT, ShiftMask);
+       },
+       3, 1, 4},
+      {"across the anchor",
+       [](Driver& x) {
+         x.key(VK_RIGHT, ShiftMask).key(VK_LEFT, ShiftMask).key(VK_LEFT, ShiftMask);
+       },
+       2, 1, 2},
+      {"end, then home", [](Driver& x) { x.key(VK_END, ShiftMask).key(VK_HOME, ShiftMask); }, 0, 3,
+       0},
       {"then a plain left", [](Driver& x) { x.key(VK_END, ShiftMask).key(VK_LEFT); }, 3, 0, 3},
   };
   show();
@@ -584,9 +624,9 @@ TEST_F(Controls, ImeCommitIsOneProcessKeyThenItsCharacters) {
   d.ime(u"山田", u"ﾔﾏﾀﾞ");
   EXPECT_EQ(a.Text(), u"山田");
   EXPECT_EQ(s.ime_reading(), u"ﾔﾏﾀﾞ");
-  EXPECT_EQ(d.log_of({"KeyDown", "KeyPress", "Change"}),
-            (Lines{"KeyDown A 229 0", "KeyPress A '山'", "Change A", "KeyPress A '田'",
-                   "Change A"}));
+  EXPECT_EQ(
+      d.log_of({"KeyDown", "KeyPress", "Change"}),
+      (Lines{"KeyDown A 229 0", "KeyPress A '山'", "Change A", "KeyPress A '田'", "Change A"}));
 }
 
 // A voicing mark a typing tool sends as a key of its own, after its kana, makes one character
@@ -599,14 +639,14 @@ TEST_F(Controls, AVoicingMarkTypedAfterItsKanaMakesOneCharacterWithIt) {
     const char16_t* held;
     int caret_after;
   } cases[] = {
-      {u"か", 1, u"\u3099", u"が", 1},         {u"ハ", 1, u"\u309A", u"パ", 1},
-      {u"は", 1, u"\u3099", u"ば", 1},         {u"ほ", 1, u"\u309A", u"ぽ", 1},
-      {u"かき", 1, u"\u3099", u"がき", 1},     {u"ウ", 1, u"\u3099", u"ヴ", 1},
-      {u"う", 1, u"\u3099", u"ヴ", 1},         {u"ゝ", 1, u"\u3099", u"ゞ", 1},
-      {u"ｶ", 1, u"\u3099", u"ｶﾞ", 2},          {u"ﾎ", 1, u"\u309A", u"ﾎﾟ", 2},
-      {u"か", 1, u"\u309A", u"か゜", 2},       {u"ｶ", 1, u"\u309A", u"ｶ゜", 2},
-      {u"a", 1, u"\u3099", u"a゛", 2},         {u"か", 0, u"\u3099", u"゛か", 1},
-      {u"ワ", 1, u"\u3099", u"ワ゛", 2},       {u"が", 1, u"\u3099", u"が゛", 2},
+      {u"か", 1, u"\u3099", u"が", 1},     {u"ハ", 1, u"\u309A", u"パ", 1},
+      {u"は", 1, u"\u3099", u"ば", 1},     {u"ほ", 1, u"\u309A", u"ぽ", 1},
+      {u"かき", 1, u"\u3099", u"がき", 1}, {u"ウ", 1, u"\u3099", u"ヴ", 1},
+      {u"う", 1, u"\u3099", u"ヴ", 1},     {u"ゝ", 1, u"\u3099", u"ゞ", 1},
+      {u"ｶ", 1, u"\u3099", u"ｶﾞ", 2},      {u"ﾎ", 1, u"\u309A", u"ﾎﾟ", 2},
+      {u"か", 1, u"\u309A", u"か゜", 2},   {u"ｶ", 1, u"\u309A", u"ｶ゜", 2},
+      {u"a", 1, u"\u3099", u"a゛", 2},     {u"か", 0, u"\u3099", u"゛か", 1},
+      {u"ワ", 1, u"\u3099", u"ワ゛", 2},   {u"が", 1, u"\u3099", u"が゛", 2},
       {u"か", 1, u"\u309B", u"か゛", 2},  // the spacing mark is a character of its own
   };
   show();
@@ -624,7 +664,8 @@ TEST_F(Controls, AVoicingMarkTypedAfterItsKanaMakesOneCharacterWithIt) {
   d.clear_log();
   d.type(u"か").type(u"\u3099").type(u"ぱ");
   EXPECT_EQ(a.Text(), u"がぱ");
-  EXPECT_EQ(d.log_of({"KeyPress"}), (Lines{"KeyPress A 'か'", "KeyPress A 'が'", "KeyPress A 'ぱ'"}));
+  EXPECT_EQ(d.log_of({"KeyPress"}),
+            (Lines{"KeyPress A 'か'", "KeyPress A 'が'", "KeyPress A 'ぱ'"}));
   // A full box takes it: the voiced kana is as wide as its kana.
   a.MaxLength(4);
   a.Text(u"かさ");

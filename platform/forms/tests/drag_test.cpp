@@ -54,8 +54,8 @@ struct Drag : ::testing::Test {
     d.clear_log();
   }
   void note(const std::string& what, Control& src, int x, int y, int state = -1) {
-    std::string line = what + " from " + src.label() + " at " + std::to_string(x) + "," +
-                       std::to_string(y);
+    std::string line =
+        what + " from " + src.label() + " at " + std::to_string(x) + "," + std::to_string(y);
     if (state >= 0) line += " state " + std::to_string(state);
     seen.push_back(line);
   }
@@ -66,11 +66,11 @@ struct Drag : ::testing::Test {
 
 TEST_F(Drag, ADragOverTwoBoxesAndTheFormGivesEachTargetItsOwnPointAndNoMouseEvents) {
   d.press(*row1, 50, 100)
-      .move(*row1, 200, 100)   // beyond the drag distance: the drag begins over the source
-      .move(row0, 200, 150)    // up into the box above
+      .move(*row1, 200, 100)  // beyond the drag distance: the drag begins over the source
+      .move(row0, 200, 150)   // up into the box above
       .move(row0, 210, 160)
-      .move(f, 300, 500)       // the form above the rows
-      .move(f, 300, 2000)      // and below them
+      .move(f, 300, 500)   // the form above the rows
+      .move(f, 300, 2000)  // and below them
       .release();
   EXPECT_EQ(seen, (Lines{
                       "Over Row(1) from Row(1) at 200,100 state 0",
@@ -138,8 +138,7 @@ TEST_F(Drag, ASourceUnloadedDuringTheDragEndsItSilently) {
     if (state == vbEnter) f.Unload(src);
   };
   d.press(*row2, 10, 10).move(f, 300, 500).move(f, 300, 600).move(row0, 10, 10).release();
-  EXPECT_EQ(d.log_of({"DragOver", "DragDrop"}),
-            (Lines{"DragOver F Row(2) 0"}));
+  EXPECT_EQ(d.log_of({"DragOver", "DragDrop"}), (Lines{"DragOver F Row(2) 0"}));
   EXPECT_EQ(s.drag_source(), nullptr);
 }
 
@@ -201,8 +200,10 @@ TEST_P(MouseMove, LandsOnWhatTakesThePointer) {
   if (std::string(c.disabled) == "Frame") frame.Enabled(false);
   d.clear_log();
   const std::string over = c.over;
-  if (over == "F") d.move(f, 10, 20);
-  else d.move(*f.control(text::from_utf8(over)), 10, 20);
+  if (over == "F")
+    d.move(f, 10, 20);
+  else
+    d.move(*f.control(text::from_utf8(over)), 10, 20);
   EXPECT_EQ(d.log_of({"MouseMove"}), c.heard.empty() ? Lines{} : Lines{c.heard});
   if (!c.heard.empty()) {
     EXPECT_EQ(got, (std::vector<int>{c.x, c.y}));
@@ -211,15 +212,14 @@ TEST_P(MouseMove, LandsOnWhatTakesThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drag, MouseMove,
-    ::testing::Values(MoveCase{"OverAControl", "", "Box", "MouseMove Box 0 0", 10, 20},
-                      MoveCase{"OverTheBareForm", "", "F", "MouseMove F 0 0", 10, 20},
-                      MoveCase{"OverAControlInAFrame", "", "Inner", "MouseMove Inner 0 0", 10, 20},
-                      MoveCase{"OverADisabledControl", "Box", "Box", "MouseMove F 0 0", 1010, 2020},
-                      MoveCase{"OverADisabledControlInAFrame", "Inner", "Inner",
-                               "MouseMove Frame 0 0", 210, 320},
-                      MoveCase{"OverAControlOfADisabledFrame", "Frame", "Inner", "MouseMove F 0 0",
-                               3210, 1320},
-                      MoveCase{"OverAComboBox", "", "Combo", "", 0, 0}),
+    ::testing::Values(
+        MoveCase{"OverAControl", "", "Box", "MouseMove Box 0 0", 10, 20},
+        MoveCase{"OverTheBareForm", "", "F", "MouseMove F 0 0", 10, 20},
+        MoveCase{"OverAControlInAFrame", "", "Inner", "MouseMove Inner 0 0", 10, 20},
+        MoveCase{"OverADisabledControl", "Box", "Box", "MouseMove F 0 0", 1010, 2020},
+        MoveCase{"OverADisabledControlInAFrame", "Inner", "Inner", "MouseMove Frame 0 0", 210, 320},
+        MoveCase{"OverAControlOfADisabledFrame", "Frame", "Inner", "MouseMove F 0 0", 3210, 1320},
+        MoveCase{"OverAComboBox", "", "Combo", "", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Drag, AButtonHeldOnAnOrdinaryControlKeepsItsMovesAndClicksOnlyWhenLetGoOverIt) {

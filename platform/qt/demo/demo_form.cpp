@@ -95,8 +95,9 @@ DemoForm& build(Session& s) {
 
   d.list = &f.add<ListBox>(u"SL_List");
   d.list->Move(240, 1440, 3375, 1500);
-  for (const char16_t* v : {u"1  七人の侍", u"2  東京物語", u"3  羅生門", u"4  生きる", u"5  雨月物語",
-                            u"6  浮雲", u"7  用心棒", u"8  椿三十郎", u"9  天国と地獄"})
+  for (const char16_t* v :
+       {u"1  七人の侍", u"2  東京物語", u"3  羅生門", u"4  生きる", u"5  雨月物語", u"6  浮雲",
+        u"7  用心棒", u"8  椿三十郎", u"9  天国と地獄"})
     d.list->AddItem(v);
 
   d.scroll = &f.add<VScrollBar>(u"VS_Scrl");
@@ -167,9 +168,7 @@ DemoForm& build(Session& s) {
 
   // ---- handlers ----
   auto say = [&d](ustring_view text) { d.message->Text(text); };
-  d.execute->on_click = [&d, say] {
-    say(u"登録しました。伝票番号 " + d.code->Text());
-  };
+  d.execute->on_click = [&d, say] { say(u"登録しました。伝票番号 " + d.code->Text()); };
   d.cancel->on_click = [&d, say] {
     for (TextBox* b : {d.code, d.amount, d.name, d.memo}) b->Text(u"");
     say(u"取り消しました。");
@@ -187,7 +186,8 @@ DemoForm& build(Session& s) {
     d.paste->Enabled(c && c->kind() == Kind::TextBox && s.clipboard().GetFormat(vbCFText));
   };
   d.clear->on_click = [&s] {
-    if (Control* c = s.ActiveControl(); c && c->kind() == Kind::TextBox) static_cast<TextBox*>(c)->Text(u"");
+    if (Control* c = s.ActiveControl(); c && c->kind() == Kind::TextBox)
+      static_cast<TextBox*>(c)->Text(u"");
   };
   d.paste->on_click = [&s] {
     if (Control* c = s.ActiveControl(); c && c->kind() == Kind::TextBox)
@@ -197,7 +197,8 @@ DemoForm& build(Session& s) {
     if (d.execute->SetFocus()) s.send_click(*d.execute);
   };
   d.confirm->on_click = [&d, &s, say] {
-    d.answer = s.MsgBox(u"この内容で登録しますか？\r\n伝票番号: " + d.code->Text(), vbYesNo | vbQuestion, u"確認");
+    d.answer = s.MsgBox(u"この内容で登録しますか？\r\n伝票番号: " + d.code->Text(),
+                        vbYesNo | vbQuestion, u"確認");
     say(d.answer == vbYes ? u"はい が選ばれました。" : u"いいえ が選ばれました。");
   };
   // Alt with a button's access key presses it, as the key-filter library does for entry screens.

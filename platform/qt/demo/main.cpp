@@ -18,9 +18,12 @@ void dump_boxes(const qx::qt::demo::DemoForm& d, const char* path) {
   for (const qx::forms::TextBox* b : {d.code, d.amount, d.name, d.memo}) {
     std::string line = qx::text::to_utf8(b->Name()) + '\t';
     for (char c : qx::text::to_utf8(b->Text())) {
-      if (c == '\r') line += "\\r";
-      else if (c == '\n') line += "\\n";
-      else line += c;
+      if (c == '\r')
+        line += "\\r";
+      else if (c == '\n')
+        line += "\\n";
+      else
+        line += c;
     }
     out << line << '\n';
   }
@@ -32,7 +35,8 @@ int main(int argc, char** argv) {
   return qx::qt::run_program(argc, argv, [](qx::forms::Session& s) {
     s.app().Title = u"見本";
     qx::qt::demo::DemoForm& d = qx::qt::demo::build(s);
-    if (const char* path = std::getenv("QX_DEMO_DUMP")) s.at_end([&d, path] { dump_boxes(d, path); });
+    if (const char* path = std::getenv("QX_DEMO_DUMP"))
+      s.at_end([&d, path] { dump_boxes(d, path); });
     d.form->Show();
     return nullptr;
   });

@@ -46,11 +46,14 @@ static const char *lamp[] = {
 std::string solid(int size, const char* colour) {
   std::string x = "/* XPM */\nstatic const char *p[] = {\n\"" + std::to_string(size) + " " +
                   std::to_string(size) + " 1 1\",\n\"x c " + colour + "\",\n";
-  for (int i = 0; i < size; ++i) x += "\"" + std::string(size, 'x') + (i + 1 < size ? "\",\n" : "\"};\n");
+  for (int i = 0; i < size; ++i)
+    x += "\"" + std::string(size, 'x') + (i + 1 < size ? "\",\n" : "\"};\n");
   return x;
 }
 
-bool orange(QColor c) { return c.red() > 200 && c.green() > 100 && c.green() < 160 && c.blue() < 60; }
+bool orange(QColor c) {
+  return c.red() > 200 && c.green() > 100 && c.green() < 160 && c.blue() < 60;
+}
 bool red(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
 bool green(QColor c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; }
 bool blue(QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
@@ -253,7 +256,8 @@ TEST_F(Appearance, AFormWithoutCaptionOrControlBoxHasNoTitleBar) {
   fe.refresh();
   EXPECT_TRUE(frameless());
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(pixel(QPoint(0, w->height() / 2)).rgb(), color(0x80000006).rgb());  // its own single border
+  EXPECT_EQ(pixel(QPoint(0, w->height() / 2)).rgb(),
+            color(0x80000006).rgb());  // its own single border
   f.Caption(u"一覧");
   fe.refresh();
   EXPECT_FALSE(frameless());

@@ -75,7 +75,7 @@ TEST(Convert, FontsMapToInstalledJapaneseFaces) {
     EXPECT_EQ(sm.horizontalAdvance(QString::fromUtf8(wide)), 2 * as_ascii) << wide;
   }
   Font western{u"MS Sans Serif", 9.75};
-  EXPECT_NE(QFontInfo(font(western)).family(), "IPAGothic");  // a plain sans ...
+  EXPECT_NE(QFontInfo(font(western)).family(), "IPAGothic");    // a plain sans ...
   EXPECT_TRUE(font(western).families().contains("IPAGothic"));  // ... with Japanese to fall back on
   Font small{u"ＭＳ ゴシック", 9.75};
   EXPECT_EQ(font(small).pixelSize(), 13);
@@ -89,8 +89,9 @@ TEST(Convert, PicturesComeFromTheProgramsResourcesOrAFile) {
   const QString path = dir.filePath(QStringLiteral("two.xpm"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("/* XPM */\nstatic const char *two[] = {\n"
-             "\"2 2 1 1\",\n\". c #FF8000\",\n\"..\",\n\"..\"};\n");
+  file.write(
+      "/* XPM */\nstatic const char *two[] = {\n"
+      "\"2 2 1 1\",\n\". c #FF8000\",\n\"..\",\n\"..\"};\n");
   file.close();
   const QIcon icon = picture_icon(ustr(path));
   ASSERT_FALSE(icon.isNull());
@@ -98,7 +99,8 @@ TEST(Convert, PicturesComeFromTheProgramsResourcesOrAFile) {
 }
 
 TEST(Convert, MessageLinesBreakAtCrLf) {
-  EXPECT_EQ(plain_lines(u"一行目\r\n二行目\r三行目\n四"), QStringLiteral("一行目\n二行目\n三行目\n四"));
+  EXPECT_EQ(plain_lines(u"一行目\r\n二行目\r三行目\n四"),
+            QStringLiteral("一行目\n二行目\n三行目\n四"));
 }
 
 QKeyEvent key(int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString& text = {}) {
@@ -112,15 +114,24 @@ TEST(Convert, KeyCodesAreTheModelsOnes) {
     QString text;
     int code;
   } cases[] = {
-      {Qt::Key_A, Qt::NoModifier, "a", 'A'},        {Qt::Key_A, Qt::ShiftModifier, "A", 'A'},
-      {Qt::Key_5, Qt::NoModifier, "5", '5'},        {Qt::Key_5, Qt::KeypadModifier, "5", 101},
-      {Qt::Key_F1, Qt::NoModifier, "", VK_F1},      {Qt::Key_F12, Qt::NoModifier, "", VK_F12},
-      {Qt::Key_Return, Qt::NoModifier, "\r", VK_RETURN}, {Qt::Key_Enter, Qt::KeypadModifier, "\r", VK_RETURN},
-      {Qt::Key_Backtab, Qt::ShiftModifier, "", VK_TAB}, {Qt::Key_Delete, Qt::NoModifier, "", VK_DELETE},
-      {Qt::Key_PageDown, Qt::NoModifier, "", VK_NEXT}, {Qt::Key_Home, Qt::NoModifier, "", VK_HOME},
-      {Qt::Key_Alt, Qt::AltModifier, "", VK_MENU},  {Qt::Key_Select, Qt::NoModifier, "", VK_SELECT},
-      {Qt::Key_Minus, Qt::NoModifier, "-", 189},    {Qt::Key_Exclam, Qt::ShiftModifier, "!", '1'},
-      {Qt::Key_yen, Qt::NoModifier, "¥", 220},      {Qt::Key_unknown, Qt::NoModifier, "ｼ", 0},
+      {Qt::Key_A, Qt::NoModifier, "a", 'A'},
+      {Qt::Key_A, Qt::ShiftModifier, "A", 'A'},
+      {Qt::Key_5, Qt::NoModifier, "5", '5'},
+      {Qt::Key_5, Qt::KeypadModifier, "5", 101},
+      {Qt::Key_F1, Qt::NoModifier, "", VK_F1},
+      {Qt::Key_F12, Qt::NoModifier, "", VK_F12},
+      {Qt::Key_Return, Qt::NoModifier, "\r", VK_RETURN},
+      {Qt::Key_Enter, Qt::KeypadModifier, "\r", VK_RETURN},
+      {Qt::Key_Backtab, Qt::ShiftModifier, "", VK_TAB},
+      {Qt::Key_Delete, Qt::NoModifier, "", VK_DELETE},
+      {Qt::Key_PageDown, Qt::NoModifier, "", VK_NEXT},
+      {Qt::Key_Home, Qt::NoModifier, "", VK_HOME},
+      {Qt::Key_Alt, Qt::AltModifier, "", VK_MENU},
+      {Qt::Key_Select, Qt::NoModifier, "", VK_SELECT},
+      {Qt::Key_Minus, Qt::NoModifier, "-", 189},
+      {Qt::Key_Exclam, Qt::ShiftModifier, "!", '1'},
+      {Qt::Key_yen, Qt::NoModifier, "¥", 220},
+      {Qt::Key_unknown, Qt::NoModifier, "ｼ", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(key_code(key(c.qt, c.mods, c.text)), c.code) << c.qt;
 }
@@ -161,16 +172,18 @@ TEST(Convert, AVoicingMarkComposesWithEveryKanaAsUnicodeComposesThem) {
   for (const char16_t c : kana) {
     for (const char16_t mark : {u'\u3099', u'\u309A'}) {
       const bool half = c >= u'\uFF61';
-      const QString base = half ? QString(QChar(c)).normalized(QString::NormalizationForm_KC) : QString(QChar(c));
+      const QString base =
+          half ? QString(QChar(c)).normalized(QString::NormalizationForm_KC) : QString(QChar(c));
       const QString made = (base + QChar(mark)).normalized(QString::NormalizationForm_C);
       const bool one = made.size() == 1 && text::has_cp932(made.at(0).unicode());
       char16_t want = 0;
       if (one) want = half ? (mark == u'\u3099' ? u'\uFF9E' : u'\uFF9F') : made.at(0).unicode();
-      EXPECT_EQ(text::compose_mark(c, mark), want) << "U+" << std::hex << int(c) << " U+" << int(mark);
+      EXPECT_EQ(text::compose_mark(c, mark), want)
+          << "U+" << std::hex << int(c) << " U+" << int(mark);
       composed += want != 0;
     }
   }
-  EXPECT_EQ(composed, 2 * (22 + 5) + 21 + 5);  // hiragana, katakana, half-width
+  EXPECT_EQ(composed, 2 * (22 + 5) + 21 + 5);          // hiragana, katakana, half-width
   EXPECT_EQ(text::compose_mark(u'か', u'\u309B'), 0);  // the spacing mark composes with nothing
 }
 

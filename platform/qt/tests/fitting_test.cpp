@@ -91,54 +91,54 @@ TEST_P(NarrowControl, ShowsTheLastCharacterOfATextTwiceItsWidth) {
   EXPECT_NE(a, b);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, NarrowControl,
-    ::testing::Values(
-        ControlCase{"Label",
-                    [](Form& f, const std::u16string& t) {
-                      auto& l = f.add<Label>(u"L");
-                      l.font() = f.font();
-                      l.Move(60, 60, 750, 240);
-                      l.Caption(t);
-                    }},
-        ControlCase{"TextBox",
-                    [](Form& f, const std::u16string& t) {
-                      auto& b = f.add<TextBox>(u"T");
-                      b.font() = f.font();
-                      b.Move(60, 60, 840, 285);
-                      b.Text(t);
-                    }},
-        ControlCase{"ListOnlyCombo",
-                    [](Form& f, const std::u16string& t) {
-                      auto& c = f.add<ComboBox>(u"C");
-                      c.font() = f.font();
-                      c.Style(vbComboDropdownList);
-                      c.Move(60, 60, 1080, 315);
-                      c.AddItem(t);
-                      c.ListIndex(0);
-                    }},
-        ControlCase{"ListEntry",
-                    [](Form& f, const std::u16string& t) {
-                      auto& l = f.add<ListBox>(u"SL");
-                      l.font() = f.font();
-                      l.Move(60, 60, 840, 450);
-                      l.AddItem(t);
-                    }},
-        ControlCase{"ButtonCaption",
-                    [](Form& f, const std::u16string& t) {
-                      auto& b = f.add<CommandButton>(u"CM");
-                      b.font() = f.font();
-                      b.Move(60, 60, 750, 285);
-                      b.Caption(t);
-                    }},
-        ControlCase{"CheckBoxCaption",
-                    [](Form& f, const std::u16string& t) {
-                      auto& c = f.add<CheckBox>(u"CK");
-                      c.font() = f.font();
-                      c.Move(60, 60, 1005, 240);
-                      c.Caption(t);
-                    }}),
-    [](const ::testing::TestParamInfo<ControlCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, NarrowControl,
+                         ::testing::Values(ControlCase{"Label",
+                                                       [](Form& f, const std::u16string& t) {
+                                                         auto& l = f.add<Label>(u"L");
+                                                         l.font() = f.font();
+                                                         l.Move(60, 60, 750, 240);
+                                                         l.Caption(t);
+                                                       }},
+                                           ControlCase{"TextBox",
+                                                       [](Form& f, const std::u16string& t) {
+                                                         auto& b = f.add<TextBox>(u"T");
+                                                         b.font() = f.font();
+                                                         b.Move(60, 60, 840, 285);
+                                                         b.Text(t);
+                                                       }},
+                                           ControlCase{"ListOnlyCombo",
+                                                       [](Form& f, const std::u16string& t) {
+                                                         auto& c = f.add<ComboBox>(u"C");
+                                                         c.font() = f.font();
+                                                         c.Style(vbComboDropdownList);
+                                                         c.Move(60, 60, 1080, 315);
+                                                         c.AddItem(t);
+                                                         c.ListIndex(0);
+                                                       }},
+                                           ControlCase{"ListEntry",
+                                                       [](Form& f, const std::u16string& t) {
+                                                         auto& l = f.add<ListBox>(u"SL");
+                                                         l.font() = f.font();
+                                                         l.Move(60, 60, 840, 450);
+                                                         l.AddItem(t);
+                                                       }},
+                                           ControlCase{"ButtonCaption",
+                                                       [](Form& f, const std::u16string& t) {
+                                                         auto& b = f.add<CommandButton>(u"CM");
+                                                         b.font() = f.font();
+                                                         b.Move(60, 60, 750, 285);
+                                                         b.Caption(t);
+                                                       }},
+                                           ControlCase{"CheckBoxCaption",
+                                                       [](Form& f, const std::u16string& t) {
+                                                         auto& c = f.add<CheckBox>(u"CK");
+                                                         c.font() = f.font();
+                                                         c.Move(60, 60, 1005, 240);
+                                                         c.Caption(t);
+                                                       }}),
+                         [](const ::testing::TestParamInfo<ControlCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // A text box narrowed while it is not being edited: a click finds the characters where they are
 // drawn.

@@ -34,10 +34,11 @@ namespace {
 
 using namespace forms;
 
-using test::Script;
 using test::save;
+using test::Script;
 
-::testing::AssertionResult in_order(const std::vector<std::string>& log, const std::vector<std::string>& want) {
+::testing::AssertionResult in_order(const std::vector<std::string>& log,
+                                    const std::vector<std::string>& want) {
   size_t at = 0;
   for (const auto& line : log)
     if (at < want.size() && line == want[at]) ++at;
@@ -70,11 +71,12 @@ class FrontEndTest : public ::testing::Test {
   void settle() { test::settle(s, fe); }
   // A point of a control in window coordinates.
   QPoint at(const Control& c, QPoint offset = {4, 4}) const {
-    return QRect(px(c.Left()), px(c.Top()), 1, 1).topLeft() +
-           QPoint(0, menu_bar_height(*d.form)) + offset;
+    return QRect(px(c.Left()), px(c.Top()), 1, 1).topLeft() + QPoint(0, menu_bar_height(*d.form)) +
+           offset;
   }
   QRect rect(const Control& c) const {
-    return QRect(px(c.Left()), px(c.Top()) + menu_bar_height(*d.form), px(c.Width()), px(c.Height()));
+    return QRect(px(c.Left()), px(c.Top()) + menu_bar_height(*d.form), px(c.Width()),
+                 px(c.Height()));
   }
   void type(const QString& keys) {
     QTest::keyClicks(w, keys);
@@ -102,8 +104,8 @@ TEST_F(FrontEndTest, TypedKeysReachTheModelAsKeyEventsInOrder) {
   type("a1");
   EXPECT_EQ(d.code->Text(), u"a1");
   EXPECT_TRUE(in_order(s.log(), {"KeyDown HD_Code 65 0", "KeyPress HD_Code 'a'", "Change HD_Code",
-                                 "KeyUp HD_Code 65 0", "KeyDown HD_Code 49 0", "KeyPress HD_Code '1'",
-                                 "Change HD_Code", "KeyUp HD_Code 49 0"}));
+                                 "KeyUp HD_Code 65 0", "KeyDown HD_Code 49 0",
+                                 "KeyPress HD_Code '1'", "Change HD_Code", "KeyUp HD_Code 49 0"}));
   key(Qt::Key_Left);
   type("B");
   EXPECT_EQ(d.code->Text(), u"aB1");
@@ -120,7 +122,8 @@ TEST_F(FrontEndTest, TabMovesFocusOnlyThroughTheModel) {
   EXPECT_EQ(s.ActiveControl(), d.code);
   EXPECT_TRUE(in_order(s.log(), {"LostFocus HD_Code", "GotFocus HD_Amount", "LostFocus HD_Amount",
                                  "GotFocus HD_Code"}));
-  for (const auto& line : s.log()) EXPECT_EQ(line.find("KeyDown HD_Code 9"), std::string::npos) << line;
+  for (const auto& line : s.log())
+    EXPECT_EQ(line.find("KeyDown HD_Code 9"), std::string::npos) << line;
 }
 
 TEST_F(FrontEndTest, InputMethodTextIsTypedAndItsCompositionDrawnOnlyAtTheCaret) {
@@ -146,14 +149,20 @@ TEST_F(FrontEndTest, InputMethodTextIsTypedAndItsCompositionDrawnOnlyAtTheCaret)
   EXPECT_FALSE(w->inputMethodQuery(Qt::ImEnabled).toBool());
 }
 
-void compose(QWidget* w, const QString& text, const QList<QInputMethodEvent::Attribute>& formats = {}) {
+void compose(QWidget* w, const QString& text,
+             const QList<QInputMethodEvent::Attribute>& formats = {}) {
   QList<QInputMethodEvent::Attribute> attributes = formats;
   attributes.append({QInputMethodEvent::Cursor, static_cast<int>(text.size()), 1, {}});
   QInputMethodEvent e(text, attributes);
   QCoreApplication::sendEvent(w, &e);
 }
 
-enum class Move { ClickIntoABoxWithTheInputMethodOff, ClickIntoAnotherBox, Tab, TheProgramSetsTheFocus };
+enum class Move {
+  ClickIntoABoxWithTheInputMethodOff,
+  ClickIntoAnotherBox,
+  Tab,
+  TheProgramSetsTheFocus
+};
 
 class CompositionOwner : public FrontEndTest, public ::testing::WithParamInterface<Move> {};
 
@@ -178,7 +187,8 @@ TEST_P(CompositionOwner, ACommitAfterTheFocusMovedGoesToTheBoxItWasComposedIn) {
   const std::vector<ustring> others_before{d.code->Text(), d.amount->Text(), d.memo->Text()};
   commit(QStringLiteral("山田"));
   EXPECT_EQ(d.name->Text(), u"山田");
-  EXPECT_EQ((std::vector<ustring>{d.code->Text(), d.amount->Text(), d.memo->Text()}), others_before);
+  EXPECT_EQ((std::vector<ustring>{d.code->Text(), d.amount->Text(), d.memo->Text()}),
+            others_before);
   EXPECT_EQ(s.ActiveControl(), landed);
   // The next composition is the new box's own.
   if (landed == d.memo) {
@@ -190,16 +200,17 @@ TEST_P(CompositionOwner, ACommitAfterTheFocusMovedGoesToTheBoxItWasComposedIn) {
 }
 
 const char* name_of(Move m) {
-  static const char* const names[] = {"ClickIntoABoxWithTheInputMethodOff", "ClickIntoAnotherBox", "Tab",
-                                      "TheProgramSetsTheFocus"};
+  static const char* const names[] = {"ClickIntoABoxWithTheInputMethodOff", "ClickIntoAnotherBox",
+                                      "Tab", "TheProgramSetsTheFocus"};
   return names[static_cast<int>(m)];
 }
 void PrintTo(Move m, std::ostream* os) { *os << name_of(m); }
 std::string move_name(const ::testing::TestParamInfo<Move>& info) { return name_of(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Qt, CompositionOwner,
-                         ::testing::Values(Move::ClickIntoABoxWithTheInputMethodOff, Move::ClickIntoAnotherBox,
-                                           Move::Tab, Move::TheProgramSetsTheFocus),
+                         ::testing::Values(Move::ClickIntoABoxWithTheInputMethodOff,
+                                           Move::ClickIntoAnotherBox, Move::Tab,
+                                           Move::TheProgramSetsTheFocus),
                          move_name);
 
 // An input method asked to commit may send the text twice at once (ibus); the same text later,
@@ -241,8 +252,9 @@ TEST_F(FrontEndTest, ADecomposedCommitIsStoredComposed) {
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, kana);
     QCoreApplication::sendEvent(w, &key);
     settle();
-    QKeyEvent mark(QEvent::KeyPress, 0, Qt::NoModifier, kana == QStringLiteral("か") ? QStringLiteral("\u3099")
-                                                                                      : QStringLiteral("\u309a"));
+    QKeyEvent mark(
+        QEvent::KeyPress, 0, Qt::NoModifier,
+        kana == QStringLiteral("か") ? QStringLiteral("\u3099") : QStringLiteral("\u309a"));
     QCoreApplication::sendEvent(w, &mark);
     settle();
   }
@@ -307,7 +319,8 @@ TEST_F(FrontEndTest, TheSegmentBeingConvertedIsDrawnAsTheInputMethodAsks) {
   QTextCharFormat rest;
   rest.setUnderlineStyle(QTextCharFormat::SingleUnderline);
   compose(w, QStringLiteral("山田たろう"),
-          {{QInputMethodEvent::TextFormat, 0, 2, converting}, {QInputMethodEvent::TextFormat, 2, 3, rest}});
+          {{QInputMethodEvent::TextFormat, 0, 2, converting},
+           {QInputMethodEvent::TextFormat, 2, 3, rest}});
   settle();
   const QImage shot = save(w, "demo-composing-segment");
   const QRect box = rect(*d.name);
@@ -332,7 +345,9 @@ std::pair<int, int> ink(const QImage& shot, const QRect& inner, QColor back) {
   for (int x = inner.left(); x <= inner.right(); ++x)
     for (int y = inner.top(); y <= inner.bottom(); ++y) {
       const QColor c = shot.pixelColor(x, y);
-      if (std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue()) > 200) {
+      if (std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
+              std::abs(c.blue() - back.blue()) >
+          200) {
         if (first < 0) first = x;
         last = x;
         break;
@@ -357,7 +372,8 @@ TEST_F(FrontEndTest, TextIsAlignedInItsBoxAndColoursAreConvertedFromBgr) {
   // The column heading's back colour &H00800000& is navy.
   const QRect h = rect(d.form->get<Label>(u"Label4"));
   EXPECT_EQ(shot.pixelColor(h.left() + 4, h.center().y()), QColor(0, 0, 128));
-  EXPECT_EQ(shot.pixelColor(rect(*d.code).left() + 3, rect(*d.code).bottom() - 2), QColor(192, 192, 192));
+  EXPECT_EQ(shot.pixelColor(rect(*d.code).left() + 3, rect(*d.code).bottom() - 2),
+            QColor(192, 192, 192));
 }
 
 TEST_F(FrontEndTest, CaretIsThinWhileInsertingAndABlockOverTheOneCharacterTypedOver) {
@@ -400,9 +416,11 @@ TEST_F(FrontEndTest, ClickMovesFocusAndPlacesTheCaretWhereTheTextIsDrawn) {
   // The right-aligned amount: a click between the drawn "12" and "345".
   click(*d.amount);
   type("12345");
-  const BoxText bt = box_text(*d.amount, rect(*d.amount).translated(0, -menu_bar_height(*d.form)), false, {}, 0);
+  const BoxText bt =
+      box_text(*d.amount, rect(*d.amount).translated(0, -menu_bar_height(*d.form)), false, {}, 0);
   const int between = bt.layout.x_of(2);
-  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(between, rect(*d.amount).center().y()));
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(between, rect(*d.amount).center().y()));
   settle();
   EXPECT_EQ(d.amount->SelStart(), 2);
   type("0");
@@ -452,8 +470,8 @@ TEST_F(FrontEndTest, ButtonsCheckBoxesOptionsListsAndScrollBarTakeClicks) {
   s.clear_log();
   click(*d.execute);
   EXPECT_EQ(d.message->Text(), u"登録しました。伝票番号 77");
-  EXPECT_TRUE(in_order(s.log(), {"MouseDown CM_Execute 1 0", "GotFocus CM_Execute", "MouseUp CM_Execute 1 0",
-                                 "Click CM_Execute"}));
+  EXPECT_TRUE(in_order(s.log(), {"MouseDown CM_Execute 1 0", "GotFocus CM_Execute",
+                                 "MouseUp CM_Execute 1 0", "Click CM_Execute"}));
   // Let go outside the button: no click.
   QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at(*d.cancel));
   QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at(*d.cancel, {-20, -20}));
@@ -474,7 +492,8 @@ TEST_F(FrontEndTest, ButtonsCheckBoxesOptionsListsAndScrollBarTakeClicks) {
 
   // Down arrow, then the track below the thumb.
   const QRect bar = rect(*d.scroll).translated(0, -menu_bar_height(*d.form));
-  const ScrollGeometry g = scroll_geometry(bar, d.scroll->Min(), d.scroll->Max(), d.scroll->Value());
+  const ScrollGeometry g =
+      scroll_geometry(bar, d.scroll->Min(), d.scroll->Max(), d.scroll->Value());
   click(*d.scroll, g.down.center() - bar.topLeft());
   EXPECT_EQ(d.scroll->Value(), 1);
   click(*d.scroll, QPoint(bar.width() / 2, g.track.bottom() - 2 - bar.top()));
@@ -499,7 +518,9 @@ TEST_F(FrontEndTest, FTenReachesTheFormAsAKeyAndOpensNoMenu) {
 // the track, the bar pages until its thumb reaches the pointer and stops there.
 TEST_F(FrontEndTest, AHeldScrollArrowOrTrackStepsOnUntilLetGo) {
   const QRect bar = rect(*d.scroll);
-  auto geometry = [&] { return scroll_geometry(bar, d.scroll->Min(), d.scroll->Max(), d.scroll->Value()); };
+  auto geometry = [&] {
+    return scroll_geometry(bar, d.scroll->Min(), d.scroll->Max(), d.scroll->Value());
+  };
   // Holds for `rounds` short waits, the model taking every step as the program's loop would.
   auto hold = [&](int rounds) {
     for (int i = 0; i < rounds; ++i) {
@@ -530,7 +551,7 @@ TEST_F(FrontEndTest, AHeldScrollArrowOrTrackStepsOnUntilLetGo) {
   const ScrollGeometry g = geometry();
   EXPECT_GT(d.scroll->Value(), 5);  // more than the one page of the press
   EXPECT_LT(d.scroll->Value(), d.scroll->Max());
-  EXPECT_LE(g.thumb.top(), track.y());  // not past the pointer ...
+  EXPECT_LE(g.thumb.top(), track.y());                // not past the pointer ...
   EXPECT_NE(g.part_at(track), ScrollPart::PageDown);  // ... and no page short of it
 }
 
@@ -547,7 +568,8 @@ TEST_F(FrontEndTest, AMultiSelectListTakesModifiedClicksAndDrawsEverySelectedEnt
   };
   // Whether row i is drawn selected: the blank right part of the row (the text lies left).
   auto marked = [&](const QImage& shot, int i) {
-    const QRect part(box.left() + box.width() / 2, box.top() + 2 + i * rh + 2, box.width() / 4, rh - 4);
+    const QRect part(box.left() + box.width() / 2, box.top() + 2 + i * rh + 2, box.width() / 4,
+                     rh - 4);
     int n = 0;
     for (int x = part.left(); x <= part.right(); ++x)
       for (int y = part.top(); y <= part.bottom(); ++y) n += shot.pixelColor(x, y) == highlight;
@@ -628,7 +650,8 @@ TEST_F(FrontEndTest, AltWithEitherAccessKeyOpensTheMenuAndTheEntryKeyChoosesFrom
   EXPECT_EQ(d.code->Text(), u"");
   EXPECT_TRUE(in_order(s.log(), {"Click MN_EditMn", "Click MN_ClearItm"}));
   EXPECT_EQ(count(s.log(), "Click MN_EditMn"), 1);
-  for (const auto& line : s.log()) EXPECT_EQ(line.find("KeyDown HD_Code 69"), std::string::npos) << line;
+  for (const auto& line : s.log())
+    EXPECT_EQ(line.find("KeyDown HD_Code 69"), std::string::npos) << line;
 
   // The title's half-width kana key works as well as its letter; the end entry ends the program.
   script.on_popup([](QMenu& m) { QTest::keyClick(&m, Qt::Key_Return); });
@@ -669,7 +692,8 @@ TEST_F(FrontEndTest, AMenuIsAsWideAsItsLongestCaptionAndShortcut) {
     QCoreApplication::processEvents();
     // The caption's part of the entry: left of where the shortcut is drawn.
     const QRect entry = m.actionGeometry(m.actions()[0]);
-    const int caption = entry.width() - m.fontMetrics().horizontalAdvance(QStringLiteral("Ctrl+F1")) - 16;
+    const int caption =
+        entry.width() - m.fontMetrics().horizontalAdvance(QStringLiteral("Ctrl+F1")) - 16;
     as_shown = m.grab(QRect(entry.left(), entry.top(), caption, entry.height())).toImage();
     m.setFixedWidth(m.width() + 300);
     QCoreApplication::processEvents();
@@ -720,7 +744,8 @@ TEST_F(FrontEndTest, MessageBoxShowsStandardIconButtonsAndLines) {
   EXPECT_TRUE(script.done());
   EXPECT_EQ(d.answer, vbNo);
   EXPECT_EQ(d.message->Text(), u"いいえ が選ばれました。");
-  EXPECT_TRUE(in_order(s.log(), {"Click MN_Confirm", "MsgBox 36 確認: この内容で登録しますか？\\n伝票番号: 42 = 7"}));
+  EXPECT_TRUE(in_order(s.log(), {"Click MN_Confirm",
+                                 "MsgBox 36 確認: この内容で登録しますか？\\n伝票番号: 42 = 7"}));
 }
 
 TEST_F(FrontEndTest, AltAccessKeyOfAButtonPressesIt) {
@@ -797,8 +822,8 @@ TEST_F(FrontEndTest, ModalFormRunsItsOwnLoopAndBlocksTheMainWindow) {
   EXPECT_EQ(d.code->Text(), u"");
   EXPECT_FALSE(fe.window(pick)->isVisible());
   EXPECT_EQ(s.ActiveControl(), d.code);
-  EXPECT_TRUE(in_order(s.log(), {"LostFocus HD_Code", "GotFocus SL_List", "Click SL_List", "Click CM_SelectCm",
-                                 "GotFocus HD_Code"}));
+  EXPECT_TRUE(in_order(s.log(), {"LostFocus HD_Code", "GotFocus SL_List", "Click SL_List",
+                                 "Click CM_SelectCm", "GotFocus HD_Code"}));
 }
 
 TEST_F(FrontEndTest, ModelessListHandsItsPickBackOnDoubleClick) {
@@ -831,7 +856,8 @@ TEST_F(FrontEndTest, ModelessListHandsItsPickBackOnDoubleClick) {
   EXPECT_EQ(d.code->Text(), u"00000002");
   EXPECT_EQ(s.ActiveControl(), d.code);
   EXPECT_TRUE(vw->isVisible());  // stays open beside the form
-  EXPECT_TRUE(in_order(s.log(), {"Click SL_List", "DblClick SL_List", "LostFocus SL_List", "GotFocus HD_Code"}));
+  EXPECT_TRUE(in_order(
+      s.log(), {"Click SL_List", "DblClick SL_List", "LostFocus SL_List", "GotFocus HD_Code"}));
 }
 
 // A list without caption or control box shown modally: a popup of the window it opened over,
@@ -865,8 +891,8 @@ TEST_F(FrontEndTest, AFramelessModalListIsAPopupOfItsOwnerThatTakesTheMouse) {
                 QCoreApplication::processEvents();
                 save(tw, "demo-type-list");
                 QTest::mouseClick(tw, Qt::LeftButton, Qt::NoModifier, row(1));
-                QMouseEvent dbl(QEvent::MouseButtonDblClick, row(1), tw->mapToGlobal(row(1)), Qt::LeftButton,
-                                Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent dbl(QEvent::MouseButtonDblClick, row(1), tw->mapToGlobal(row(1)),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(tw, &dbl);
                 QTest::mouseRelease(tw, Qt::LeftButton, Qt::NoModifier, row(1));
               });
@@ -938,14 +964,15 @@ TEST_F(FrontEndTest, FileDialogAnswersThePathChosen) {
   dialog.Filter = u"プロジェクト (*.vbp)|*.vbp";
   dialog.FileName = ustr(dir.path()) + u"/";
   Script script;
-  script.step([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
-              [&] {
-                auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                EXPECT_EQ(dlg->windowTitle(), "プロジェクトを開く");
-                EXPECT_EQ(dlg->nameFilters(), QStringList({"プロジェクト (*.vbp) (*.vbp *.VBP)"}));
-                dlg->selectFile(path);
-                static_cast<QDialog*>(dlg)->accept();  // as the Open button does
-              });
+  script.step(
+      [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+      [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        EXPECT_EQ(dlg->windowTitle(), "プロジェクトを開く");
+        EXPECT_EQ(dlg->nameFilters(), QStringList({"プロジェクト (*.vbp) (*.vbp *.VBP)"}));
+        dlg->selectFile(path);
+        static_cast<QDialog*>(dlg)->accept();  // as the Open button does
+      });
   s.call([&] { dialog.ShowOpen(); });
   settle();
   EXPECT_TRUE(script.done());
@@ -959,12 +986,13 @@ TEST_F(FrontEndTest, FileDialogOpensInItsInitDir) {
   dialog.DialogTitle = u"プロジェクトを開く";
   dialog.InitDir = ustr(dir.path());
   Script script;
-  script.step([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
-              [&] {
-                auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                EXPECT_EQ(dlg->directory().absolutePath(), QDir(dir.path()).absolutePath());
-                static_cast<QDialog*>(dlg)->reject();
-              });
+  script.step(
+      [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+      [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        EXPECT_EQ(dlg->directory().absolutePath(), QDir(dir.path()).absolutePath());
+        static_cast<QDialog*>(dlg)->reject();
+      });
   s.call([&] { dialog.ShowOpen(); });
   settle();
   EXPECT_TRUE(script.done());
@@ -1042,10 +1070,10 @@ TEST_F(FrontEndTest, TheUserActivatingAWindowMovesTheFocusButTheFrontEndsOwnShow
   w->activateWindow();
   settle();
   EXPECT_EQ(s.ActiveControl(), d.code);
-  EXPECT_EQ(s.log(), (std::vector<std::string>{"Deactivate FR_Demo", "Activate FR_Other", "LostFocus HD_Code",
-                                               "GotFocus TX_Other", "Deactivate FR_Other",
-                                               "Activate FR_Demo", "LostFocus TX_Other",
-                                               "GotFocus HD_Code"}));
+  EXPECT_EQ(s.log(), (std::vector<std::string>{"Deactivate FR_Demo", "Activate FR_Other",
+                                               "LostFocus HD_Code", "GotFocus TX_Other",
+                                               "Deactivate FR_Other", "Activate FR_Demo",
+                                               "LostFocus TX_Other", "GotFocus HD_Code"}));
 }
 
 TEST_F(FrontEndTest, MinimiseMaximiseAndRestoreReachTheModel) {
@@ -1071,9 +1099,9 @@ TEST_F(FrontEndTest, MinimiseMaximiseAndRestoreReachTheModel) {
   s.call([&] { other.WindowState(vbNormal); });
   settle();
   EXPECT_FALSE(ow->isMinimized());
-  EXPECT_EQ(s.log(), (std::vector<std::string>{"Resize FR_Other", "state 2", "Resize FR_Other",
-                                               "state 0", "Resize FR_Other", "state 1",
-                                               "Resize FR_Other", "state 0"}));
+  EXPECT_EQ(s.log(),
+            (std::vector<std::string>{"Resize FR_Other", "state 2", "Resize FR_Other", "state 0",
+                                      "Resize FR_Other", "state 1", "Resize FR_Other", "state 0"}));
 }
 
 // With a control box the desktop's close is the system menu's; without one the window manager's
@@ -1119,7 +1147,9 @@ struct Termination {
   const char* name;
 };
 void PrintTo(const Termination& t, std::ostream* os) { *os << t.name; }
-std::string termination_name(const ::testing::TestParamInfo<Termination>& info) { return info.param.name; }
+std::string termination_name(const ::testing::TestParamInfo<Termination>& info) {
+  return info.param.name;
+}
 
 class TerminationSignal : public FrontEndTest, public ::testing::WithParamInterface<Termination> {};
 
@@ -1129,7 +1159,9 @@ TEST_P(TerminationSignal, EndsTheProgramThroughEveryFormsQueryUnloadWithTheTaskM
   Form& bare = s.create_form(u"FR_Bare");
   bare.control_box = false;
   std::vector<std::string> asked;
-  d.form->on_query_unload = [&](int&, int mode) { asked.push_back("main " + std::to_string(mode)); };
+  d.form->on_query_unload = [&](int&, int mode) {
+    asked.push_back("main " + std::to_string(mode));
+  };
   bare.on_query_unload = [&](int&, int mode) { asked.push_back("bare " + std::to_string(mode)); };
   s.call([&] { bare.Show(); });
   settle();
@@ -1146,7 +1178,8 @@ TEST_P(TerminationSignal, EndsTheProgramThroughEveryFormsQueryUnloadWithTheTaskM
 }
 
 INSTANTIATE_TEST_SUITE_P(Qt, TerminationSignal,
-                         ::testing::Values(Termination{SIGTERM, "Terminate"}, Termination{SIGHUP, "HangUp"}),
+                         ::testing::Values(Termination{SIGTERM, "Terminate"},
+                                           Termination{SIGHUP, "HangUp"}),
                          termination_name);
 
 TEST_F(FrontEndTest, AFormThatRefusesATerminationSignalKeepsTheProgramRunning) {
@@ -1188,7 +1221,9 @@ const char* name_of(Waiting what) {
   return names[static_cast<int>(what)];
 }
 void PrintTo(Waiting what, std::ostream* os) { *os << name_of(what); }
-std::string waiting_name(const ::testing::TestParamInfo<Waiting>& info) { return name_of(info.param); }
+std::string waiting_name(const ::testing::TestParamInfo<Waiting>& info) {
+  return name_of(info.param);
+}
 
 class SignalWhileWaiting : public FrontEndTest, public ::testing::WithParamInterface<Waiting> {};
 
@@ -1226,7 +1261,8 @@ TEST_P(SignalWhileWaiting, TheProgramGoesOnAndALaterSignalEndsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Qt, SignalWhileWaiting,
-                         ::testing::Values(Waiting::MessageBox, Waiting::FileDialog, Waiting::HelpNote),
+                         ::testing::Values(Waiting::MessageBox, Waiting::FileDialog,
+                                           Waiting::HelpNote),
                          waiting_name);
 
 // An open menu runs a loop of its own: it closes, so no menu stands over the ended program.
@@ -1248,7 +1284,8 @@ void count_signal(int) { signals_seen = signals_seen + 1; }
 // The front end takes the signals only while it stands, and leaves one the process was told to
 // ignore (nohup) ignored.
 TEST(FrontEndSignals, EarlierHandlersComeBackAtItsEndAndAnIgnoredSignalStaysIgnored) {
-  struct sigaction counting {}, ignoring {}, term_before {}, hup_before {}, seen {};
+  struct sigaction counting {
+  }, ignoring{}, term_before{}, hup_before{}, seen{};
   counting.sa_handler = count_signal;
   sigemptyset(&counting.sa_mask);
   ignoring.sa_handler = SIG_IGN;
@@ -1294,20 +1331,49 @@ TEST_F(FrontEndTest, AChangeIsDrawnAgainWhereItShowsAndNothingIsDrawnWithoutOne)
       {"a character typed over it", [&] { type("Z"); }},
       {"the focus moving on", [&] { key(Qt::Key_Tab); }},
       {"the focus moving back", [&] { key(Qt::Key_Backtab, Qt::ShiftModifier); }},
-      {"a caption written", [&] { s.call([&] { d.clock->Caption(u"12:34"); }); settle(); }},
-      {"a colour written", [&] { s.call([&] { d.memo->BackColor(0x00C0FFFF); }); settle(); }},
-      {"a box disabled", [&] { s.call([&] { d.amount->Enabled(false); }); settle(); }},
-      {"a box hidden", [&] { s.call([&] { d.name->Visible(false); }); settle(); }},
-      {"a box moved", [&] { s.call([&] { d.memo->Left(d.memo->Left() + 300); }); settle(); }},
-      {"a list entry chosen", [&] { s.call([&] { d.list->ListIndex(1); }); settle(); }},
-      {"the scroll bar moved", [&] { s.call([&] { d.scroll->Value(d.scroll->Value() + 5); }); settle(); }},
+      {"a caption written",
+       [&] {
+         s.call([&] { d.clock->Caption(u"12:34"); });
+         settle();
+       }},
+      {"a colour written",
+       [&] {
+         s.call([&] { d.memo->BackColor(0x00C0FFFF); });
+         settle();
+       }},
+      {"a box disabled",
+       [&] {
+         s.call([&] { d.amount->Enabled(false); });
+         settle();
+       }},
+      {"a box hidden",
+       [&] {
+         s.call([&] { d.name->Visible(false); });
+         settle();
+       }},
+      {"a box moved",
+       [&] {
+         s.call([&] { d.memo->Left(d.memo->Left() + 300); });
+         settle();
+       }},
+      {"a list entry chosen",
+       [&] {
+         s.call([&] { d.list->ListIndex(1); });
+         settle();
+       }},
+      {"the scroll bar moved",
+       [&] {
+         s.call([&] { d.scroll->Value(d.scroll->Value() + 5); });
+         settle();
+       }},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     log.paints.clear();
     step.act();
     ASSERT_FALSE(log.paints.empty());
-    for (const QRegion& r : log.paints) EXPECT_FALSE(QRegion(w->rect()).subtracted(r).isEmpty()) << "the whole window";
+    for (const QRegion& r : log.paints)
+      EXPECT_FALSE(QRegion(w->rect()).subtracted(r).isEmpty()) << "the whole window";
     EXPECT_TRUE(test::drawn_as_whole(w));
     log.paints.clear();
     fe.refresh();
@@ -1332,7 +1398,11 @@ TEST_F(FrontEndTest, EveryKindOfWriteReachesTheScreen) {
       {"its border", [&] { d.name->BorderStyle(0); }},
       {"multi-line", [&] { d.amount->MultiLine(true); }},
       {"the program's text in the focused box", [&] { d.code->Text(u"12345"); }},
-      {"its selection", [&] { d.code->SelStart(1); d.code->SelLength(3); }},
+      {"its selection",
+       [&] {
+         d.code->SelStart(1);
+         d.code->SelLength(3);
+       }},
       {"text put over it", [&] { d.code->SelText(u"x"); }},
       {"a label's alignment", [&] { d.position->Alignment(vbRightJustify); }},
       {"its colour", [&] { d.position->ForeColor(0x00C000); }},
@@ -1344,7 +1414,11 @@ TEST_F(FrontEndTest, EveryKindOfWriteReachesTheScreen) {
       {"an option taken out of its frame", [&] { d.female->Container(nullptr); }},
       {"an entry added in view", [&] { d.list->AddItem(u"0  蜘蛛巣城", 0); }},
       {"an entry removed", [&] { d.list->RemoveItem(1); }},
-      {"entries selected", [&] { d.list->MultiSelect(vbMultiSelectSimple); d.list->Selected(2, true); }},
+      {"entries selected",
+       [&] {
+         d.list->MultiSelect(vbMultiSelectSimple);
+         d.list->Selected(2, true);
+       }},
       {"the list cleared", [&] { d.list->Clear(); }},
       {"a combo box's choice", [&] { d.kind->ListIndex(2); }},
       {"the scroll bar's range", [&] { d.scroll->Min(-20); }},
@@ -1354,7 +1428,8 @@ TEST_F(FrontEndTest, EveryKindOfWriteReachesTheScreen) {
       {"the form's ground", [&] { d.form->BackColor(0xE0E0E0); }},
       {"a line's end", [&] { ruler.X2 = 3000; }},
       {"a line's colour", [&] { ruler.BorderColor = 0x0000FF; }},
-      {"a box moved over the list", [&] { d.memo->Move(d.list->Left() + 600, d.list->Top() + 300); }},
+      {"a box moved over the list",
+       [&] { d.memo->Move(d.list->Left() + 600, d.list->Top() + 300); }},
       {"the list brought over it", [&] { d.list->ZOrder(0); }},
       {"the box brought back", [&] { d.memo->ZOrder(0); }},
   };

@@ -26,9 +26,9 @@ using namespace forms;
 // The first picture of a PDF file, as its RGB pixels (a null image when there is none that
 // Flate compression keeps whole).
 QImage pdf_picture(const QByteArray& pdf) {
-  static const QRegularExpression head(QStringLiteral(
-      "/Subtype /Image\\s*/Width (\\d+)\\s*/Height (\\d+)\\s*/BitsPerComponent 8\\s*"
-      "/ColorSpace /DeviceRGB[^>]*/Filter /FlateDecode\\s*>>\\s*stream\\r?\\n"));
+  static const QRegularExpression head(
+      QStringLiteral("/Subtype /Image\\s*/Width (\\d+)\\s*/Height (\\d+)\\s*/BitsPerComponent 8\\s*"
+                     "/ColorSpace /DeviceRGB[^>]*/Filter /FlateDecode\\s*>>\\s*stream\\r?\\n"));
   const auto m = head.match(QString::fromLatin1(pdf));
   if (!m.hasMatch()) return {};
   const int width = m.captured(1).toInt(), height = m.captured(2).toInt();
@@ -37,7 +37,8 @@ QImage pdf_picture(const QByteArray& pdf) {
   // qUncompress takes the zlib stream after the length it expects, four bytes big-endian.
   const quint32 size = static_cast<quint32>(width) * static_cast<quint32>(height) * 3;
   QByteArray zipped;
-  for (int shift = 24; shift >= 0; shift -= 8) zipped.append(static_cast<char>((size >> shift) & 0xFF));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    zipped.append(static_cast<char>((size >> shift) & 0xFF));
   zipped.append(pdf.mid(start, end - start));
   const QByteArray rgb = qUncompress(zipped);
   if (static_cast<quint32>(rgb.size()) != size) return {};
@@ -52,16 +53,17 @@ QImage pdf_picture(const QByteArray& pdf) {
 // mark, and the window's picture pixel for pixel.
 ::testing::AssertionResult shows_window(const QString& path, const QImage& window) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return ::testing::AssertionFailure() << "cannot open " << path.toStdString();
+  if (!file.open(QIODevice::ReadOnly))
+    return ::testing::AssertionFailure() << "cannot open " << path.toStdString();
   const QByteArray bytes = file.readAll();
   if (!bytes.startsWith("%PDF-")) return ::testing::AssertionFailure() << "no PDF header";
   if (!bytes.trimmed().endsWith("%%EOF")) return ::testing::AssertionFailure() << "no end mark";
   const QImage picture = pdf_picture(bytes);
   if (picture.isNull()) return ::testing::AssertionFailure() << "no picture kept whole";
   if (picture != window.convertToFormat(QImage::Format_RGB888))
-    return ::testing::AssertionFailure() << "the picture (" << picture.width() << "x" << picture.height()
-                                         << ") is not the window's (" << window.width() << "x"
-                                         << window.height() << ")";
+    return ::testing::AssertionFailure()
+           << "the picture (" << picture.width() << "x" << picture.height()
+           << ") is not the window's (" << window.width() << "x" << window.height() << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -97,7 +99,8 @@ TEST_F(HardCopyTest, WithoutAPrinterTheWindowIsSavedAsAPdfInTheProgramFolder) {
   ASSERT_TRUE(r.printed()) << qstr(r.error).toStdString();
   const QFileInfo saved(qstr(r.saved_to));
   EXPECT_EQ(saved.absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
-  const auto name = QRegularExpression(QStringLiteral("^hardcopy-(\\d{8}-\\d{6})\\.pdf$")).match(saved.fileName());
+  const auto name = QRegularExpression(QStringLiteral("^hardcopy-(\\d{8}-\\d{6})\\.pdf$"))
+                        .match(saved.fileName());
   ASSERT_TRUE(name.hasMatch()) << saved.fileName().toStdString();
   const QDateTime when = QDateTime::fromString(name.captured(1), QStringLiteral("yyyyMMdd-HHmmss"));
   EXPECT_TRUE(when >= before && when <= after) << name.captured(1).toStdString();
@@ -115,8 +118,10 @@ TEST_F(HardCopyTest, AFolderThatCannotBeWrittenIsAnErrorAndLeavesNoFile) {
   EXPECT_FALSE(r.printed());
   EXPECT_EQ(r.saved_to, u"");
   EXPECT_TRUE(qstr(r.error).startsWith(QStringLiteral("ファイル "))) << qstr(r.error).toStdString();
-  EXPECT_TRUE(qstr(r.error).endsWith(QStringLiteral(" に書き込めません。"))) << qstr(r.error).toStdString();
-  EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_TRUE(qstr(r.error).endsWith(QStringLiteral(" に書き込めません。")))
+      << qstr(r.error).toStdString();
+  EXPECT_TRUE(
+      QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A program folder named by bytes that are not UTF-8, beside the folder Qt's reading of the name
@@ -138,7 +143,8 @@ TEST_F(HardCopyTest, AProgramFolderWhoseNameIsNotUtf8GetsTheCopyAndItsTwinNothin
   s.app().Path = text::from_host(named.native());
   const PrintResult r = PrintForm();
   ASSERT_TRUE(r.printed()) << qstr(r.error).toStdString();
-  EXPECT_TRUE(qstr(r.saved_to).startsWith(folder.path() + QStringLiteral("/d<FF>/hardcopy-"))) << qstr(r.saved_to).toStdString();
+  EXPECT_TRUE(qstr(r.saved_to).startsWith(folder.path() + QStringLiteral("/d<FF>/hardcopy-")))
+      << qstr(r.saved_to).toStdString();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(named), {}), 1);
   EXPECT_TRUE(std::filesystem::is_empty(twin));
 }
@@ -146,10 +152,14 @@ TEST_F(HardCopyTest, AProgramFolderWhoseNameIsNotUtf8GetsTheCopyAndItsTwinNothin
 TEST_F(HardCopyTest, CopiesOfTheSameSecondKeepEachOther) {
   const QDateTime when(QDate(2026, 12, 15), QTime(9, 5, 7));
   const QPixmap shot = w->grab();
-  const PrintResult first = save_picture(shot, QStringLiteral("デモ"), QFile::encodeName(folder.path()).toStdString(), when);
-  const PrintResult second = save_picture(shot, QStringLiteral("デモ"), QFile::encodeName(folder.path()).toStdString(), when);
-  EXPECT_EQ(QFileInfo(qstr(first.saved_to)).fileName(), QStringLiteral("hardcopy-20261215-090507.pdf"));
-  EXPECT_EQ(QFileInfo(qstr(second.saved_to)).fileName(), QStringLiteral("hardcopy-20261215-090507-2.pdf"));
+  const PrintResult first = save_picture(shot, QStringLiteral("デモ"),
+                                         QFile::encodeName(folder.path()).toStdString(), when);
+  const PrintResult second = save_picture(shot, QStringLiteral("デモ"),
+                                          QFile::encodeName(folder.path()).toStdString(), when);
+  EXPECT_EQ(QFileInfo(qstr(first.saved_to)).fileName(),
+            QStringLiteral("hardcopy-20261215-090507.pdf"));
+  EXPECT_EQ(QFileInfo(qstr(second.saved_to)).fileName(),
+            QStringLiteral("hardcopy-20261215-090507-2.pdf"));
   EXPECT_TRUE(shows_window(qstr(first.saved_to), shot.toImage()));
   EXPECT_TRUE(shows_window(qstr(second.saved_to), shot.toImage()));
 }

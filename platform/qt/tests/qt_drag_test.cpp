@@ -93,16 +93,16 @@ TEST_F(QtDrag, AMouseDragGivesTheModelsSequenceUnderTheDragPointer) {
   EXPECT_FALSE(drag_pointer_shown());
   move(at(300, 1900) + QPoint(far, 0));
   EXPECT_TRUE(drag_pointer_shown());
-  move(at(300, 1650));   // the first box
+  move(at(300, 1650));  // the first box
   move(at(330, 1650));
-  move(at(450, 600));    // the form above the boxes
-  move(at(450, 3000));   // and below them
+  move(at(450, 600));   // the form above the boxes
+  move(at(450, 3000));  // and below them
   release(at(450, 3000));
-  EXPECT_EQ(pointer_log(), (std::vector<std::string>{
-                               "DragOver Row(1) Row(1) 0", "DragOver Row(1) Row(1) 1",
-                               "DragOver Row(0) Row(1) 0", "DragOver Row(0) Row(1) 2",
-                               "DragOver Row(0) Row(1) 1", "DragOver F Row(1) 0",
-                               "DragOver F Row(1) 2", "DragDrop F Row(1)"}));
+  EXPECT_EQ(pointer_log(),
+            (std::vector<std::string>{"DragOver Row(1) Row(1) 0", "DragOver Row(1) Row(1) 1",
+                                      "DragOver Row(0) Row(1) 0", "DragOver Row(0) Row(1) 2",
+                                      "DragOver Row(0) Row(1) 1", "DragOver F Row(1) 0",
+                                      "DragOver F Row(1) 2", "DragDrop F Row(1)"}));
   EXPECT_EQ(seen, (std::vector<std::string>{"Drop F from Row(1) at 450,3000"}));
   EXPECT_FALSE(drag_pointer_shown());
   EXPECT_EQ(s.ActiveControl(), &other);
@@ -113,8 +113,8 @@ TEST_F(QtDrag, AReleaseOutsideEveryWindowDropsNothing) {
   move(at(300, 1900));
   move(QPoint(-40, -40));
   release(QPoint(-40, -40));
-  EXPECT_EQ(pointer_log(), (std::vector<std::string>{"DragOver Row(1) Row(0) 0",
-                                                     "DragOver Row(1) Row(0) 1"}));
+  EXPECT_EQ(pointer_log(),
+            (std::vector<std::string>{"DragOver Row(1) Row(0) 0", "DragOver Row(1) Row(0) 1"}));
   EXPECT_TRUE(seen.empty());
   EXPECT_FALSE(drag_pointer_shown());
 }

@@ -61,8 +61,9 @@ class ReadingWindow : public ::testing::Test {
     settle();
     w = fe.window(*d.form);
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(px(d.name->Left()) + 4, px(d.name->Top()) + menu_bar_height(*d.form) + 4));
+    QTest::mouseClick(
+        w, Qt::LeftButton, Qt::NoModifier,
+        QPoint(px(d.name->Left()) + 4, px(d.name->Top()) + menu_bar_height(*d.form) + 4));
     settle();
     ASSERT_EQ(s.ActiveControl(), d.name);
   }
@@ -93,20 +94,21 @@ INSTANTIATE_TEST_SUITE_P(
     Compositions, CommitReading,
     ::testing::Values(
         ReadingCase{"KanaThenKanjiThenCommit",
-                    {Compose(u"やまだ"), Compose(u"山田"), Commit(u"山田")}, u"ﾔﾏﾀﾞ"},
+                    {Compose(u"やまだ"), Compose(u"山田"), Commit(u"山田")},
+                    u"ﾔﾏﾀﾞ"},
         ReadingCase{"RomajiBeingTypedIsNotAReading",
                     {Compose(u"やまd"), Compose(u"やまだ"), Compose(u"山田"), Commit(u"山田")},
                     u"ﾔﾏﾀﾞ"},
-        ReadingCase{"KatakanaTyped", {Compose(u"パーティー"), Commit(u"パーティー")},
-                    u"ﾊﾟｰﾃｨｰ"},
-        ReadingCase{"KanaCommittedAsTyped", {Compose(u"がっこう"), Commit(u"がっこう")},
-                    u"ｶﾞｯｺｳ"},
-        ReadingCase{"ACommitWithoutAKanaCompositionPassesNone",
-                    {Compose(u"山田"), Commit(u"山田")}, u""},
+        ReadingCase{"KatakanaTyped", {Compose(u"パーティー"), Commit(u"パーティー")}, u"ﾊﾟｰﾃｨｰ"},
+        ReadingCase{"KanaCommittedAsTyped", {Compose(u"がっこう"), Commit(u"がっこう")}, u"ｶﾞｯｺｳ"},
+        ReadingCase{
+            "ACommitWithoutAKanaCompositionPassesNone", {Compose(u"山田"), Commit(u"山田")}, u""},
         ReadingCase{"AReadingServesOneCommitOnly",
-                    {Compose(u"やまだ"), Commit(u"山田"), Commit(u"様")}, u""},
+                    {Compose(u"やまだ"), Commit(u"山田"), Commit(u"様")},
+                    u""},
         ReadingCase{"ACompositionGivenUpLeavesNoReading",
-                    {Compose(u"やまだ"), Compose(u""), Commit(u"山田")}, u""},
+                    {Compose(u"やまだ"), Compose(u""), Commit(u"山田")},
+                    u""},
         ReadingCase{"DigitsAndLettersTypedAreSingleByteInTheReading",
                     {Compose(u"１"), Compose(u"１b"), Compose(u"１ば"), Compose(u"１ばん"),
                      Compose(u"１番"), Commit(u"１番")},
@@ -115,22 +117,28 @@ INSTANTIATE_TEST_SUITE_P(
                     {Compose(u"１ば"), Compose(u"１ばｎ"), Compose(u"１番"), Commit(u"１番")},
                     u"1ﾊﾞﾝ"},
         ReadingCase{"KanaAndAnNConvertedReadTheNAsN",
-                    {Compose(u"か"), Compose(u"かn"), Compose(u"感"), Commit(u"感")}, u"ｶﾝ"},
+                    {Compose(u"か"), Compose(u"かn"), Compose(u"感"), Commit(u"感")},
+                    u"ｶﾝ"},
         ReadingCase{"KanaAndAnNCommittedAsTypedReadTheNAsN",
-                    {Compose(u"みかn"), Commit(u"みかん")}, u"ﾐｶﾝ"},
+                    {Compose(u"みかn"), Commit(u"みかん")},
+                    u"ﾐｶﾝ"},
         ReadingCase{"KanaTurnedIntoLatinKeepTheKanasReading",
-                    {Compose(u"とよた"), Compose(u"toyota"), Commit(u"toyota")}, u"ﾄﾖﾀ"},
+                    {Compose(u"とよた"), Compose(u"toyota"), Commit(u"toyota")},
+                    u"ﾄﾖﾀ"},
         ReadingCase{"KanaTurnedIntoFullWidthLatinKeepTheKanasReading",
-                    {Compose(u"とよた"), Compose(u"ｔｏｙｏｔａ"), Commit(u"ｔｏｙｏｔａ")}, u"ﾄﾖﾀ"},
-        ReadingCase{"LatinTypedAndKanaAfterItAreOneReading",
-                    {Compose(u"ABC"), Compose(u"ABCしょうじ"), Compose(u"ABC商事"), Commit(u"ABC商事")},
-                    u"ABCｼｮｳｼﾞ"},
+                    {Compose(u"とよた"), Compose(u"ｔｏｙｏｔａ"), Commit(u"ｔｏｙｏｔａ")},
+                    u"ﾄﾖﾀ"},
+        ReadingCase{
+            "LatinTypedAndKanaAfterItAreOneReading",
+            {Compose(u"ABC"), Compose(u"ABCしょうじ"), Compose(u"ABC商事"), Commit(u"ABC商事")},
+            u"ABCｼｮｳｼﾞ"},
         ReadingCase{"TextCommittedWithoutACompositionIsItsOwnReading", {Commit(u"かな")}, u"ｶﾅ"},
         ReadingCase{"AKanaWithoutACodeOfItsOwnIsReadAsItsTwin",
-                    {Compose(u"ゔぁ"), Commit(u"ゔぁ")}, u"ｳﾞｧ"},
-        ReadingCase{"AnNAfterALetterStaysALetter",
-                    {Compose(u"ｉｏｎ"), Commit(u"ｉｏｎ")}, u"ion"},
-        ReadingCase{"LatinLettersCommittedAsTyped", {Compose(u"ＡＢＣ"), Commit(u"ＡＢＣ")}, u"ABC"},
+                    {Compose(u"ゔぁ"), Commit(u"ゔぁ")},
+                    u"ｳﾞｧ"},
+        ReadingCase{"AnNAfterALetterStaysALetter", {Compose(u"ｉｏｎ"), Commit(u"ｉｏｎ")}, u"ion"},
+        ReadingCase{
+            "LatinLettersCommittedAsTyped", {Compose(u"ＡＢＣ"), Commit(u"ＡＢＣ")}, u"ABC"},
         ReadingCase{"TheInputMethodsOwnRewriteStaysInTheReading",
                     {Compose(u"やま"), Compose(u"やま・"), Compose(u"やま・だ"), Compose(u"山田"),
                      Commit(u"山田")},

@@ -73,8 +73,9 @@ class Script {
         waited_ = 0;
       } else if (++waited_ > 2000) {
         const auto* box = qobject_cast<QMessageBox*>(open);
-        ADD_FAILURE() << "no step expected the open " << (box ? "box: " + box->text().toStdString()
-                                                              : "window " + open->windowTitle().toStdString());
+        ADD_FAILURE() << "no step expected the open "
+                      << (box ? "box: " + box->text().toStdString()
+                              : "window " + open->windowTitle().toStdString());
         gave_up_ = true;
         waited_ = 0;
         open->close();
@@ -139,7 +140,8 @@ inline int ink_pixels(const QImage& shot, const QRect& area, QColor back) {
     for (int y = area.top(); y <= area.bottom(); ++y) {
       const QColor c = shot.pixelColor(x, y);
       n += std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
-               std::abs(c.blue() - back.blue()) > 200;
+               std::abs(c.blue() - back.blue()) >
+           200;
     }
   return n;
 }
@@ -147,12 +149,13 @@ inline int ink_pixels(const QImage& shot, const QRect& area, QColor back) {
 // Pixels of the wanted colour in an area of a form given in twips, as a window drawn with its
 // menu bar shows it.
 template <class Wanted>
-int colour_pixels(const QImage& shot, const forms::Form& f, int left, int top, int width, int height,
-                  Wanted wanted) {
+int colour_pixels(const QImage& shot, const forms::Form& f, int left, int top, int width,
+                  int height, Wanted wanted) {
   const int menu = menu_bar_height(f);
   int n = 0;
   for (int x = px(left); x < px(left + width); ++x)
-    for (int y = px(top) + menu; y < px(top + height) + menu; ++y) n += wanted(shot.pixelColor(x, y));
+    for (int y = px(top) + menu; y < px(top + height) + menu; ++y)
+      n += wanted(shot.pixelColor(x, y));
   return n;
 }
 // The colours the screens draw captions and headings in.
@@ -162,11 +165,12 @@ inline bool white(QColor c) { return c.red() > 200 && c.blue() > 200; }
 
 // Characters drawn in `cells`: each cell holds ink and no two look alike, as they would if the font
 // lacked the characters and drew the same empty box for each.
-inline ::testing::AssertionResult distinct_glyphs(const QImage& shot, const std::vector<QRect>& cells,
-                                                  QColor back) {
+inline ::testing::AssertionResult distinct_glyphs(const QImage& shot,
+                                                  const std::vector<QRect>& cells, QColor back) {
   std::vector<QImage> drawn;
   for (size_t i = 0; i < cells.size(); ++i) {
-    if (ink_pixels(shot, cells[i], back) < 5) return ::testing::AssertionFailure() << "cell " << i << " is empty";
+    if (ink_pixels(shot, cells[i], back) < 5)
+      return ::testing::AssertionFailure() << "cell " << i << " is empty";
     drawn.push_back(shot.copy(cells[i]).scaled(16, 16));
   }
   for (size_t i = 0; i < drawn.size(); ++i)
@@ -198,19 +202,21 @@ class PaintLog : public QObject {
 // The window as its paints so far left it on the screen, partial ones included, is pixel for
 // pixel the window one whole paint draws now.
 inline ::testing::AssertionResult drawn_as_whole(QWidget* w) {
-  const QImage parts = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage parts =
+      w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
   const QImage whole = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
   if (parts.size() != whole.size())
-    return ::testing::AssertionFailure() << "sizes differ: " << parts.width() << "x" << parts.height()
-                                         << " on the screen, " << whole.width() << "x" << whole.height();
+    return ::testing::AssertionFailure()
+           << "sizes differ: " << parts.width() << "x" << parts.height() << " on the screen, "
+           << whole.width() << "x" << whole.height();
   int differ = 0;
   QPoint first;
   for (int y = 0; y < whole.height(); ++y)
     for (int x = 0; x < whole.width(); ++x)
       if (parts.pixel(x, y) != whole.pixel(x, y) && differ++ == 0) first = QPoint(x, y);
   if (differ == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differ << " pixels differ, the first at " << first.x() << ","
-                                       << first.y();
+  return ::testing::AssertionFailure()
+         << differ << " pixels differ, the first at " << first.x() << "," << first.y();
 }
 
 }  // namespace qx::qt::test

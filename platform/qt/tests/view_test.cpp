@@ -50,9 +50,11 @@ TEST(EditLayout, MultiLineBreaksAtCrLfAndWrapsAtTheEdge) {
   const auto w = edit_layout(text, kFont, box, vbLeftJustify, true, 0);
   EXPECT_GT(w.lines.size(), 3u);
   const QFontMetrics fm(kFont);
-  for (const auto& l : w.lines) EXPECT_LE(fm.horizontalAdvance(text.mid(l.start, l.length)), edit_area(box).width());
+  for (const auto& l : w.lines)
+    EXPECT_LE(fm.horizontalAdvance(text.mid(l.start, l.length)), edit_area(box).width());
   // Every character boundary is found again where its caret is drawn.
-  for (int i = 0; i <= text.size(); ++i) EXPECT_EQ(w.index_at(w.caret(i).topLeft() + QPoint(0, 2)), i) << i;
+  for (int i = 0; i <= text.size(); ++i)
+    EXPECT_EQ(w.index_at(w.caret(i).topLeft() + QPoint(0, 2)), i) << i;
 }
 
 TEST(EditLayout, ManyLinesScrollToTheCaretLine) {
@@ -69,13 +71,14 @@ TEST(ScrollGeometry, ThumbFollowsTheValueEitherWayRound) {
   struct Case {
     int min, max, value;
     bool at_top;
-  } cases[] = {{0, 20, 0, true}, {0, 20, 20, false}, {20, 0, 20, true}, {20, 0, 0, false}, {5, 5, 5, true}};
+  } cases[] = {
+      {0, 20, 0, true}, {0, 20, 20, false}, {20, 0, 20, true}, {20, 0, 0, false}, {5, 5, 5, true}};
   for (const auto& c : cases) {
     const auto g = scroll_geometry(bar, c.min, c.max, c.value);
     if (c.at_top) {
       EXPECT_EQ(g.thumb.top(), g.track.top()) << c.min << " " << c.max;
-    }
-    else EXPECT_EQ(g.thumb.bottom(), g.track.bottom()) << c.min << " " << c.max;
+    } else
+      EXPECT_EQ(g.thumb.bottom(), g.track.bottom()) << c.min << " " << c.max;
   }
   for (int v = 0; v <= 20; ++v) {
     const auto g = scroll_geometry(bar, 20, 0, v);

@@ -33,8 +33,10 @@ struct DemoForm {
         if (ch == 13) ch = 0;
       };
     code.on_key_press = [](char16_t& ch) {
-      if (ch == 13) ch = 0;
-      else ch = text::UCase(std::u16string(1, ch))[0];
+      if (ch == 13)
+        ch = 0;
+      else
+        ch = text::UCase(std::u16string(1, ch))[0];
     };
     save.on_click = [this] {
       if (MsgBox(u"保存しますか？", vbOKCancel + vbQuestion, u"デモ") != vbOK) return;
@@ -64,20 +66,39 @@ TEST(Demo, KeystrokesClickAndMessageBoxInOrder) {
   DemoForm demo(s);
   d.run([&] { demo.f.Show(); }).tick(10);
   d.type(u"a").key(VK_RETURN).type(u"山").key(VK_TAB).answer_box(vbOK).click(demo.save);
-  EXPECT_EQ(d.log(), (Lines{
-                         "Load FR_Demo", "Resize FR_Demo", "Activate FR_Demo", "GotFocus TX_Code",
-                         "Timer TM_StartUp",
-                         "Key 65 0", "KeyDown TX_Code 65 0", "KeyPress TX_Code 'a'",
-                         "Change TX_Code", "KeyUp TX_Code 65 0",
-                         "Key 13 0", "KeyDown TX_Code 13 0", "KeyPress TX_Code 13",
-                         "LostFocus TX_Code", "GotFocus TX_Name", "KeyUp TX_Name 13 0",
-                         "KeyDown TX_Name 229 0", "KeyPress TX_Name '山'", "Change TX_Name",
-                         "Key 9 0", "LostFocus TX_Name", "GotFocus TX_Qty", "KeyUp TX_Qty 9 0",
-                         "MouseDown CM_Save 1 0", "LostFocus TX_Qty", "GotFocus CM_Save",
-                         "MouseUp CM_Save 1 0", "Click CM_Save",
-                         "MsgBox 33 デモ: 保存しますか？ = 1",
-                         "Change TX_Code", "Change TX_Name",
-                         "LostFocus CM_Save", "GotFocus TX_Code"}));
+  EXPECT_EQ(d.log(), (Lines{"Load FR_Demo",
+                            "Resize FR_Demo",
+                            "Activate FR_Demo",
+                            "GotFocus TX_Code",
+                            "Timer TM_StartUp",
+                            "Key 65 0",
+                            "KeyDown TX_Code 65 0",
+                            "KeyPress TX_Code 'a'",
+                            "Change TX_Code",
+                            "KeyUp TX_Code 65 0",
+                            "Key 13 0",
+                            "KeyDown TX_Code 13 0",
+                            "KeyPress TX_Code 13",
+                            "LostFocus TX_Code",
+                            "GotFocus TX_Name",
+                            "KeyUp TX_Name 13 0",
+                            "KeyDown TX_Name 229 0",
+                            "KeyPress TX_Name '山'",
+                            "Change TX_Name",
+                            "Key 9 0",
+                            "LostFocus TX_Name",
+                            "GotFocus TX_Qty",
+                            "KeyUp TX_Qty 9 0",
+                            "MouseDown CM_Save 1 0",
+                            "LostFocus TX_Qty",
+                            "GotFocus CM_Save",
+                            "MouseUp CM_Save 1 0",
+                            "Click CM_Save",
+                            "MsgBox 33 デモ: 保存しますか？ = 1",
+                            "Change TX_Code",
+                            "Change TX_Name",
+                            "LostFocus CM_Save",
+                            "GotFocus TX_Code"}));
   EXPECT_EQ(demo.code.Text(), u"");
   EXPECT_EQ(d.boxes().at(0).box.title, u"デモ");
 }
@@ -192,9 +213,9 @@ TEST(DriverTest, FileDialogAnswersPrintAndFonts) {
   EXPECT_EQ(d.file_dialogs().at(0).filter, u"ﾌﾟﾛｼﾞｪｸﾄ(*.VBP)|*.VBP|");
   EXPECT_EQ(d.file_dialogs().at(0).InitDir, u"/p");
   EXPECT_EQ(d.file_dialogs().at(1).InitDir, u"");
-  EXPECT_EQ(d.log(), (Lines{"FileDialog プロジェクトの支援 = /p/A.VBP",
-                            "FileDialog プロジェクトの支援 = cancel", "PrintForm FR_QXVB",
-                            "GotFocus A"}));
+  EXPECT_EQ(d.log(),
+            (Lines{"FileDialog プロジェクトの支援 = /p/A.VBP",
+                   "FileDialog プロジェクトの支援 = cancel", "PrintForm FR_QXVB", "GotFocus A"}));
   EXPECT_EQ(s.screen_fonts(), (std::vector<std::u16string>{u"ＭＳ ゴシック"}));
   EXPECT_EQ(f.tab_order(), (std::vector<Control*>{&a}));
 }

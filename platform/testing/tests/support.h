@@ -64,12 +64,14 @@ inline std::string ReadBytes(const std::filesystem::path& p) {
 
 // Whether the file holds exactly `bytes`: its size is compared before its bytes, so a file a
 // fault grew is never read.
-inline ::testing::AssertionResult FileHolds(const std::filesystem::path& p, std::string_view bytes) {
+inline ::testing::AssertionResult FileHolds(const std::filesystem::path& p,
+                                            std::string_view bytes) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(p, ec);
   if (ec) return ::testing::AssertionFailure() << p << " cannot be read: " << ec.message();
   if (size != bytes.size())
-    return ::testing::AssertionFailure() << p << " holds " << size << " bytes, not " << bytes.size();
+    return ::testing::AssertionFailure()
+           << p << " holds " << size << " bytes, not " << bytes.size();
   const std::string held = ReadBytes(p);
   if (held != bytes) {
     size_t at = 0;
@@ -109,7 +111,8 @@ inline void AfterLastChange(const std::filesystem::path& p) {
   for (;;) {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+    if (now.tv_sec > st.st_ctim.tv_sec ||
+        (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
       return;
     ::usleep(500);
   }
@@ -120,7 +123,8 @@ inline void AfterLastChange(const std::filesystem::path& p) {
 class TempFolder {
  public:
   explicit TempFolder(std::string_view prefix = "qx") {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed for " + tmpl);
     path_ = tmpl;
   }
@@ -136,7 +140,9 @@ class TempFolder {
   // A file in the folder: its bytes ("" when it cannot be read), written as they stand, there or
   // not (a link counts as there, wherever it points).
   std::string read(const std::filesystem::path& name) const { return ReadBytes(path_ / name); }
-  void write(const std::filesystem::path& name, std::string_view bytes) const { WriteBytes(path_ / name, bytes); }
+  void write(const std::filesystem::path& name, std::string_view bytes) const {
+    WriteBytes(path_ / name, bytes);
+  }
   bool exists(const std::filesystem::path& name) const {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path_ / name, ec));
@@ -179,7 +185,8 @@ class ChildAs {
   ChildAs(uid_t user, mode_t umask, Body body) : pid_(ForkAlone()) {
     if (pid_ != 0) return;
     ::umask(umask);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0 || ::geteuid() != user)
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0 ||
+        ::geteuid() != user)
       ::_exit(kCannotChangeUser);
     ::_exit(body());
   }
@@ -204,7 +211,8 @@ class ChildAs {
 };
 
 // Skips the test where the machine cannot run a child as another user.
-#define QX_SKIP_UNLESS_OTHER_USERS(code) \
-  if ((code) == ::qx::testing::kCannotChangeUser) GTEST_SKIP() << "only root can run a child as another user"
+#define QX_SKIP_UNLESS_OTHER_USERS(code)          \
+  if ((code) == ::qx::testing::kCannotChangeUser) \
+  GTEST_SKIP() << "only root can run a child as another user"
 
 }  // namespace qx::testing

@@ -37,9 +37,7 @@ class Iconv {
   iconv_t cd_;
 };
 
-std::string utf16le(char16_t c) {
-  return {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-}
+std::string utf16le(char16_t c) { return {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)}; }
 
 // What iconv reads the bytes as, when that is one UTF-16 unit.
 std::optional<char16_t> iconv_char(Iconv& decode, const std::string& bytes) {

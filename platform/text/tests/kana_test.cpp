@@ -28,8 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KanaCase{"TheRareOnes", u"ゐゑをヴヵヶヮ", u"ｲｴｦｳﾞｶｹﾜ"},
                       KanaCase{"Punctuation", u"「あ、い。」・", u"｢ｱ､ｲ｡｣･"},
                       KanaCase{"OtherCharactersStay", u"ABC山田1", u"ABC山田1"},
-                      KanaCase{"HalfWidthStays", u"ｶﾞｰ", u"ｶﾞｰ"},
-                      KanaCase{"Empty", u"", u""}),
+                      KanaCase{"HalfWidthStays", u"ｶﾞｰ", u"ｶﾞｰ"}, KanaCase{"Empty", u"", u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsKana, OnlyAWholeReadingCounts) {

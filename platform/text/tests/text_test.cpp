@@ -27,9 +27,9 @@ TEST(Cp932, RoundTripsTheCharactersThatOtherCodePagesGetWrong) {
     const char16_t* text;
     const char* bytes;
   } cases[] = {
-      {u"～", "8160"}, {u"－", "817C"}, {u"＼", "815F"}, {u"ソ", "835C"},
-      {u"表", "955C"}, {u"ｱｲｳﾞ", "B1B2B3DE"}, {u"\\", "5C"}, {u"~", "7E"},
-      {u"①", "8740"}, {u"纊", "FA5C"}, {u"ⅰ", "FA40"}, {u"Ⅰ", "8754"}, {u"\uFFE2", "81CA"}, {u"", ""},
+      {u"～", "8160"},       {u"－", "817C"}, {u"＼", "815F"},     {u"ソ", "835C"}, {u"表", "955C"},
+      {u"ｱｲｳﾞ", "B1B2B3DE"}, {u"\\", "5C"},   {u"~", "7E"},        {u"①", "8740"},  {u"纊", "FA5C"},
+      {u"ⅰ", "FA40"},        {u"Ⅰ", "8754"},  {u"\uFFE2", "81CA"}, {u"", ""},
   };
   for (const Case& c : cases) {
     auto bytes = to_cp932(c.text);
@@ -53,12 +53,21 @@ TEST(Cp932, InputFormsOfSymbolsBecomeTheCodePagesCharacters) {
     char16_t in, out;
     const char* bytes;
   } cases[] = {
-      {u'\u00A5', u'\\', "5C"},     {u'\u301C', u'\uFF5E', "8160"}, {u'\u2212', u'\uFF0D', "817C"},
-      {u'\u2016', u'\u2225', "8161"}, {u'\u2014', u'\u2015', "815C"}, {u'\u00A2', u'\uFFE0', "8191"},
-      {u'\u00A3', u'\uFFE1', "8192"}, {u'\u00AC', u'\uFFE2', "81CA"},
+      {u'\u00A5', u'\\', "5C"},
+      {u'\u301C', u'\uFF5E', "8160"},
+      {u'\u2212', u'\uFF0D', "817C"},
+      {u'\u2016', u'\u2225', "8161"},
+      {u'\u2014', u'\u2015', "815C"},
+      {u'\u00A2', u'\uFFE0', "8191"},
+      {u'\u00A3', u'\uFFE1', "8192"},
+      {u'\u00AC', u'\uFFE2', "81CA"},
       // Kana an input method gives that the code page holds only as their katakana twins.
-      {u'\u3094', u'\u30F4', "8394"}, {u'\u3095', u'\u30F5', "8395"}, {u'\u3096', u'\u30F6', "8396"},
-      {u'\u3099', u'\u309B', "814A"}, {u'\u309A', u'\u309C', "814B"}, {u'\u30A0', u'\uFF1D', "8181"},
+      {u'\u3094', u'\u30F4', "8394"},
+      {u'\u3095', u'\u30F5', "8395"},
+      {u'\u3096', u'\u30F6', "8396"},
+      {u'\u3099', u'\u309B', "814A"},
+      {u'\u309A', u'\u309C', "814B"},
+      {u'\u30A0', u'\uFF1D', "8181"},
   };
   ustring typed = u"a", held = u"a";
   for (const Case& c : cases) {
@@ -86,7 +95,12 @@ TEST(Cp932, EveryKanaHasAFormOrIsOneOfTheFewWithout) {
 
 TEST(Cp932, DamagedBytesDecodeWithTheirWidthKept) {
   // A lone lead byte at the end, an undefined pair, an undefined single byte.
-  ustring s = from_cp932(std::string("\x82\xA0" "\x85\x40" "\xFD" "\x82", 6));
+  ustring s =
+      from_cp932(std::string("\x82\xA0"
+                             "\x85\x40"
+                             "\xFD"
+                             "\x82",
+                             6));
   EXPECT_EQ(s, u"あ・??");
   EXPECT_EQ(byte_width(s), 6);
 }
@@ -134,8 +148,11 @@ TEST(ByteWidth, CharsInBytes) {
 }
 
 TEST(Utf8, RoundTrips) {
-  for (const char16_t* s : {u"", u"abc", u"漢字ｶﾅ～", u"\U0001F600x"}) EXPECT_EQ(from_utf8(to_utf8(s)), s);
-  EXPECT_EQ(from_utf8("a\xFF" "b"), u"a\uFFFDb");
+  for (const char16_t* s : {u"", u"abc", u"漢字ｶﾅ～", u"\U0001F600x"})
+    EXPECT_EQ(from_utf8(to_utf8(s)), s);
+  EXPECT_EQ(from_utf8("a\xFF"
+                      "b"),
+            u"a\uFFFDb");
 }
 
 TEST(BasicStrings, BehaveAsTheLanguageDoes) {
@@ -167,10 +184,12 @@ TEST(StableByteOrder, SortsBytesUnsignedPrefixFirstAndKeepsEqualKeysInOrder) {
   using std::string;
   const string head(32, 'x');  // keys alike in the 32 bytes compared first
   const std::vector<string> keys = {
-      "b", "\x82\xa0", "a", string("a\0", 2), "", "b", head + "b", head + "a", head, "a", "\x7f", head + "a",
+      "b",        "\x82\xa0", "a", string("a\0", 2), "",         "b", head + "b",
+      head + "a", head,       "a", "\x7f",           head + "a",
   };
   // Positions: "" ; "a" 2, 9 ; "a\0" ; "b" 0, 5 ; x32 ; x32 "a" 7, 11 ; x32 "b" ; 0x7F ; 0x82 0xA0.
-  EXPECT_EQ(StableByteOrder({keys.begin(), keys.end()}), (std::vector<size_t>{4, 2, 9, 3, 0, 5, 8, 7, 11, 6, 10, 1}));
+  EXPECT_EQ(StableByteOrder({keys.begin(), keys.end()}),
+            (std::vector<size_t>{4, 2, 9, 3, 0, 5, 8, 7, 11, 6, 10, 1}));
   EXPECT_TRUE(StableByteOrder({}).empty());
   // Long enough to be sorted in parts side by side: the order of one stable sort.
   std::vector<std::string_view> many;
@@ -178,8 +197,10 @@ TEST(StableByteOrder, SortsBytesUnsignedPrefixFirstAndKeepsEqualKeysInOrder) {
   std::vector<size_t> expect(many.size());
   for (size_t i = 0; i < expect.size(); ++i) expect[i] = i;
   std::stable_sort(expect.begin(), expect.end(), [&](size_t a, size_t b) {
-    return std::lexicographical_compare(many[a].begin(), many[a].end(), many[b].begin(), many[b].end(),
-                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    return std::lexicographical_compare(
+        many[a].begin(), many[a].end(), many[b].begin(), many[b].end(), [](char x, char y) {
+          return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
   });
   EXPECT_EQ(StableByteOrder(many), expect);
 }
@@ -188,17 +209,26 @@ TEST(StableByteOrder, SortsBytesUnsignedPrefixFirstAndKeepsEqualKeysInOrder) {
 
 TEST(Utf8, IllFormedBytesNeverReadAsAnotherCharacter) {
   // An overlong "/" would turn one name into a path of two.
-  EXPECT_EQ(from_utf8("a\xC0\xAF" "b"), u"a\uFFFD\uFFFDb");
+  EXPECT_EQ(from_utf8("a\xC0\xAF"
+                      "b"),
+            u"a\uFFFD\uFFFDb");
   EXPECT_EQ(from_utf8("\xE0\x80\xAF"), u"\uFFFD\uFFFD\uFFFD");
-  EXPECT_EQ(from_utf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // a surrogate's bytes
+  EXPECT_EQ(from_utf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");            // a surrogate's bytes
   EXPECT_EQ(from_utf8("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD");  // above U+10FFFF
   EXPECT_EQ(from_utf8("\xE3\x81"), u"\uFFFD\uFFFD");
   EXPECT_EQ(from_utf8("\xE3\x81\x82\xF0\x9F\x98\x80"), u"あ\U0001F600");
 }
 
 TEST(HostBytes, EveryByteStringComesBackAsItWas) {
-  std::vector<std::string> names = {"", "plain", "\xEF\xBF\xBD", "\xED\xA0\x80", "\xED\xB3\xBF",
-                                    "\xF0\x9F\x98\x80\xFF", "\xC0\xAF", "\xE3\x81", "\x8A\xBF\x8E\x9A"};
+  std::vector<std::string> names = {"",
+                                    "plain",
+                                    "\xEF\xBF\xBD",
+                                    "\xED\xA0\x80",
+                                    "\xED\xB3\xBF",
+                                    "\xF0\x9F\x98\x80\xFF",
+                                    "\xC0\xAF",
+                                    "\xE3\x81",
+                                    "\x8A\xBF\x8E\x9A"};
   for (int b = 0; b < 256; ++b) names.push_back(std::string(1, static_cast<char>(b)) + "x");
   std::uint32_t seed = 12345;
   for (int n = 0; n < 2000; ++n) {
@@ -207,7 +237,8 @@ TEST(HostBytes, EveryByteStringComesBackAsItWas) {
     for (int k = 0; k < len; ++k) {
       seed = seed * 1103515245u + 12345u;
       // Bias towards the bytes UTF-8 cares about.
-      static const unsigned char kPick[] = {0x61, 0x2F, 0x80, 0xBF, 0xC0, 0xC2, 0xE3, 0xED, 0xEF, 0xF0, 0xF4, 0xFF, 0x81, 0xA0};
+      static const unsigned char kPick[] = {0x61, 0x2F, 0x80, 0xBF, 0xC0, 0xC2, 0xE3,
+                                            0xED, 0xEF, 0xF0, 0xF4, 0xFF, 0x81, 0xA0};
       s += static_cast<char>(kPick[(seed >> 16) % sizeof kPick]);
     }
     names.push_back(s);
@@ -238,7 +269,9 @@ TEST(HostBytes, WellFormedNamesReadAsTheirCharactersAndOddBytesAreEscapedWhenSho
   EXPECT_EQ(escaped(u"\U0001F600"), u"\U0001F600");
   // A lone surrogate no host name gives shows as the bytes it is written as.
   EXPECT_EQ(escaped(u"a\xD800"), u"a<ED A0 80>");
-  EXPECT_EQ(escaped(from_host("\xFF" "\xE6\x97\xA5\xC0\xAF")), u"<FF>日<C0 AF>");
+  EXPECT_EQ(escaped(from_host("\xFF"
+                              "\xE6\x97\xA5\xC0\xAF")),
+            u"<FF>日<C0 AF>");
   EXPECT_EQ(to_host(u"a\xD800"), "a\xED\xA0\x80");
 }
 
@@ -252,7 +285,8 @@ class Words : public ByteKeys {
   std::uint64_t word(size_t i, size_t from, std::uint32_t& left) const override {
     const std::string_view rest = keys_[i].substr(from);
     std::uint64_t w = 0;
-    for (size_t k = 0; k < 8; ++k) w = w << 8 | (k < rest.size() ? static_cast<unsigned char>(rest[k]) : 0u);
+    for (size_t k = 0; k < 8; ++k)
+      w = w << 8 | (k < rest.size() ? static_cast<unsigned char>(rest[k]) : 0u);
     left = static_cast<std::uint32_t>(std::min<size_t>(rest.size(), 9));
     return w;
   }
@@ -270,10 +304,13 @@ TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
     seed = seed * 1664525u + 1013904223u;
     return (seed >> 8) % n;
   };
-  const std::string alphabet("\0\x01" "A a\x7f\x80\x82\xa0\xff", 10);
+  const std::string alphabet(
+      "\0\x01"
+      "A a\x7f\x80\x82\xa0\xff",
+      10);
   // Also every key behind one long head.
-  const std::pair<size_t, size_t> lists[] = {{0, 0}, {1, 0}, {2, 0}, {17, 0}, {1000, 0}, {70001, 0},
-                                             {240000, 0}, {1000, 41}, {70001, 41}};
+  const std::pair<size_t, size_t> lists[] = {
+      {0, 0}, {1, 0}, {2, 0}, {17, 0}, {1000, 0}, {70001, 0}, {240000, 0}, {1000, 41}, {70001, 41}};
   for (auto [count, shared] : lists) {
     std::vector<std::string> owned;
     owned.reserve(count);
@@ -281,18 +318,22 @@ TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
       // Many alike in their first 8, 16, 24 bytes.
       std::string key = std::string(shared, 's') + std::string(draw(3) == 0 ? 24 : draw(4), 'x');
       const size_t tail = draw(19);
-      for (size_t k = 0; k < tail; ++k) key.push_back(alphabet[draw(draw(2) ? 3 : alphabet.size())]);
+      for (size_t k = 0; k < tail; ++k)
+        key.push_back(alphabet[draw(draw(2) ? 3 : alphabet.size())]);
       owned.push_back(std::move(key));
     }
     const std::vector<std::string_view> keys(owned.begin(), owned.end());
     std::vector<size_t> expect(keys.size());
     for (size_t i = 0; i < expect.size(); ++i) expect[i] = i;
     std::stable_sort(expect.begin(), expect.end(), [&](size_t a, size_t b) {
-      return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end(),
-                                          [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+      return std::lexicographical_compare(
+          keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+          });
     });
     EXPECT_EQ(StableByteOrder(keys), expect) << count << " keys, " << shared << " bytes alike";
-    EXPECT_EQ(StableByteOrder(Words(keys)), expect) << count << " keys given by words, " << shared << " alike";
+    EXPECT_EQ(StableByteOrder(Words(keys)), expect)
+        << count << " keys given by words, " << shared << " alike";
   }
 }
 

@@ -27,8 +27,8 @@ struct PathTree {
     qx::testing::WriteBytes(root / "Proj" / "Order.vbp", "x");
     qx::testing::WriteBytes(root / "Proj" / "Forms" / "FR_A.frm", "x");
     qx::testing::WriteBytes(root / "drive_c" / "VB" / "Sales.vbp", "x");
-    rules = ParseDrives(from_utf8("C=" + (root / "drive_c").string() + "; d = bad;E=" +
-                                  (root / "drive_c" / "VB").string() + "/"),
+    rules = ParseDrives(from_utf8("C=" + (root / "drive_c").string() +
+                                  "; d = bad;E=" + (root / "drive_c" / "VB").string() + "/"),
                         root / "Proj");
   }
   // The Windows text of root, as Z: sees it.
@@ -58,14 +58,17 @@ TEST(PathRules, WindowsTextsNameHostFiles) {
     std::string host;  // empty: no host path
   } cases[] = {
       {"z drive", t.z() + "\\Proj\\Order.vbp", r + "/Proj/Order.vbp"},
-      {"z drive in small letters", "z:" + t.z().substr(2) + "\\Proj\\Order.vbp", r + "/Proj/Order.vbp"},
+      {"z drive in small letters", "z:" + t.z().substr(2) + "\\Proj\\Order.vbp",
+       r + "/Proj/Order.vbp"},
       {"host path with backslashes", r + "\\Proj\\Forms\\FR_A.frm", r + "/Proj/Forms/FR_A.frm"},
       {"folder and file as the programs join them", r + "/Proj\\Order.vbp", r + "/Proj/Order.vbp"},
       {"relative to the start folder", "Forms\\FR_A.frm", r + "/Proj/Forms/FR_A.frm"},
       {"relative with dots", "..\\Proj\\.\\Order.vbp", r + "/Proj/Order.vbp"},
       {"mapped drive", "C:\\VB\\Sales.vbp", r + "/drive_c/VB/Sales.vbp"},
-      {"mapped drive cannot be climbed out of", "C:\\..\\..\\VB\\Sales.vbp", r + "/drive_c/VB/Sales.vbp"},
-      {"upper-cased folder and file found without case", r + "\\PROJ\\FORMS\\fr_a.FRM", r + "/Proj/Forms/FR_A.frm"},
+      {"mapped drive cannot be climbed out of", "C:\\..\\..\\VB\\Sales.vbp",
+       r + "/drive_c/VB/Sales.vbp"},
+      {"upper-cased folder and file found without case", r + "\\PROJ\\FORMS\\fr_a.FRM",
+       r + "/Proj/Forms/FR_A.frm"},
       {"new file keeps its name", r + "\\PROJ\\New.smr", r + "/Proj/New.smr"},
       {"missing folder stays as written", r + "\\Proj\\None\\x.bas", r + "/Proj/None/x.bas"},
       {"drive given with a trailing slash cannot be climbed out of either", "e:\\..\\..\\Sales.vbp",
@@ -119,7 +122,8 @@ TEST(PathRules, HostPathsGetTheirWindowsText) {
       {"under z", t.root / "Proj" / "Order.vbp", t.z() + "\\Proj\\Order.vbp"},
       {"relative, against the start folder", "Forms/FR_A.frm", t.z() + "\\Proj\\Forms\\FR_A.frm"},
       {"under a mapped drive", t.root / "drive_c" / "Other.vbp", "C:\\Other.vbp"},
-      {"under the drive mapped most closely", t.root / "drive_c" / "VB" / "Sales.vbp", "E:\\Sales.vbp"},
+      {"under the drive mapped most closely", t.root / "drive_c" / "VB" / "Sales.vbp",
+       "E:\\Sales.vbp"},
       {"a mapped drive's own folder", t.root / "drive_c", "C:\\"},
       {"the host root", "/", "Z:\\"},
       {"a folder beside the mapped one", t.root / "drive_cc" / "x", t.z() + "\\drive_cc\\x"},

@@ -86,8 +86,9 @@ struct Viewer {
   fs::path out = temp / "argv.txt";
   fs::path program = temp / "viewer";
   Viewer() {
-    qx::testing::WriteBytes(program, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
-                                         out.string() + "'\n");
+    qx::testing::WriteBytes(
+        program, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+                     out.string() + "'\n");
     fs::permissions(program, fs::perms::owner_all);
   }
 };
@@ -105,7 +106,8 @@ TEST(Shell, TheLogReachesTheViewerAsOneArgumentWhateverItHolds) {
 
 TEST(Shell, AMissingViewerIsAFailureWithItsReason) {
   TempFolder temp("qx_viewer");
-  for (const ustring& viewer : {text::from_utf8((temp / "none").string()), ustring(u"qx-no-such-viewer-program")}) {
+  for (const ustring& viewer :
+       {text::from_utf8((temp / "none").string()), ustring(u"qx-no-such-viewer-program")}) {
     ustring reason;
     EXPECT_EQ(ShowLogFile(temp / "ZORNIKA.LOG", viewer, &reason), 0) << to_utf8(viewer);
     EXPECT_NE(reason.find(viewer), ustring::npos) << to_utf8(reason);
@@ -122,13 +124,16 @@ TEST(Shell, AProgramInNoFolderOfThePathIsSaidToBeMissing) {
   fs::permissions(temp / "closed", fs::perms::none);
   const char* old = std::getenv("PATH");
   const std::string saved = old ? old : "";
-  for (const std::string& path : {(temp / "empty").string(), (temp / "closed").string() + ":" + (temp / "empty").string()}) {
+  for (const std::string& path :
+       {(temp / "empty").string(), (temp / "closed").string() + ":" + (temp / "empty").string()}) {
     ::setenv("PATH", path.c_str(), 1);
     ustring reason;
     const long pid = ShowLogFile(temp / "ZORNIKA.LOG", u"", &reason);
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(pid, 0) << path;
-    EXPECT_EQ(reason, u"プログラム xdg-open が見つかりません (インストールされていないか、PATH のどのフォルダにもありません)。")
+    EXPECT_EQ(reason,
+              u"プログラム xdg-open が見つかりません (インストールされていないか、PATH "
+              u"のどのフォルダにもありません)。")
         << path << ": " << to_utf8(reason);
   }
   fs::permissions(temp / "closed", fs::perms::owner_all);

@@ -146,7 +146,8 @@ TEST(InstanceLock, OneCopyPerFolderWhoeverStartsIt) {
   }
   // Readable by everyone though made under umask 077.
   EXPECT_EQ(fs::status(temp / ".kobix.lock").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
   const auto second_start = [&] {
     qx::testing::ChildAs second(qx::testing::kThirdUser, 077, [&] {
       InstanceLock lock;
@@ -207,8 +208,10 @@ TEST(InstanceLock, OneHolderPerSetOfDataFilesWhateverNamesReachThem) {
     const char* name;
     void (*reach)(const fs::path& data, const fs::path& name);
   } cases[] = {
-      {"SymbolicLink", [](const fs::path& data, const fs::path& name) { fs::create_symlink(data, name); }},
-      {"HardLink", [](const fs::path& data, const fs::path& name) { fs::create_hard_link(data, name); }},
+      {"SymbolicLink",
+       [](const fs::path& data, const fs::path& name) { fs::create_symlink(data, name); }},
+      {"HardLink",
+       [](const fs::path& data, const fs::path& name) { fs::create_hard_link(data, name); }},
       {"LinkedFolder",
        [](const fs::path& data, const fs::path& name) {
          fs::remove(name.parent_path());
@@ -230,7 +233,8 @@ TEST(InstanceLock, OneHolderPerSetOfDataFilesWhateverNamesReachThem) {
     EXPECT_EQ(reason, u"");
     EXPECT_FALSE(second.held());
     EXPECT_TRUE(other_program.Take(folder, "mefra", &reason, {{folder / "MefraCd.Fil"}}));
-    EXPECT_TRUE(other_files.Take(data_folder.path(), "kobix", &reason, {{data_folder / "KobixCd.Fil"}}));
+    EXPECT_TRUE(
+        other_files.Take(data_folder.path(), "kobix", &reason, {{data_folder / "KobixCd.Fil"}}));
   }
   first.Release();
   InstanceLock after;
@@ -293,31 +297,36 @@ TEST_P(LockFileInThePlace, StopsEveryStartWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     InstanceLock, LockFileInThePlace,
-    ::testing::Values(
-        InThePlace{"LinkToAFile",
-                   [](const fs::path& lock, const fs::path& elsewhere) {
-                     qx::testing::WriteBytes(elsewhere, "");
-                     fs::permissions(elsewhere, fs::perms::all);
-                     fs::create_symlink(elsewhere, lock);
-                   },
-                   u"シンボリックリンク"},
-        InThePlace{"DanglingLink",
-                   [](const fs::path& lock, const fs::path& elsewhere) { fs::create_symlink(elsewhere, lock); },
-                   u"シンボリックリンク"},
-        InThePlace{"Folder",
-                   [](const fs::path& lock, const fs::path&) {
-                     fs::create_directory(lock);
-                     fs::permissions(lock, fs::perms::all);
-                   },
-                   u"フォルダ"},
-        InThePlace{"Fifo", [](const fs::path& lock, const fs::path&) { ::mkfifo(lock.c_str(), 0666); },
-                   u"名前付きパイプ"},
-        InThePlace{"AnotherUsersClosedFile",
-                   [](const fs::path& lock, const fs::path&) {
-                     qx::testing::WriteBytes(lock, "");
-                     fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
-                   },
-                   nullptr}),
+    ::testing::Values(InThePlace{"LinkToAFile",
+                                 [](const fs::path& lock, const fs::path& elsewhere) {
+                                   qx::testing::WriteBytes(elsewhere, "");
+                                   fs::permissions(elsewhere, fs::perms::all);
+                                   fs::create_symlink(elsewhere, lock);
+                                 },
+                                 u"シンボリックリンク"},
+                      InThePlace{"DanglingLink",
+                                 [](const fs::path& lock, const fs::path& elsewhere) {
+                                   fs::create_symlink(elsewhere, lock);
+                                 },
+                                 u"シンボリックリンク"},
+                      InThePlace{"Folder",
+                                 [](const fs::path& lock, const fs::path&) {
+                                   fs::create_directory(lock);
+                                   fs::permissions(lock, fs::perms::all);
+                                 },
+                                 u"フォルダ"},
+                      InThePlace{"Fifo",
+                                 [](const fs::path& lock, const fs::path&) {
+                                   ::mkfifo(lock.c_str(), 0666);
+                                 },
+                                 u"名前付きパイプ"},
+                      InThePlace{"AnotherUsersClosedFile",
+                                 [](const fs::path& lock, const fs::path&) {
+                                   qx::testing::WriteBytes(lock, "");
+                                   fs::permissions(lock,
+                                                   fs::perms::owner_read | fs::perms::owner_write);
+                                 },
+                                 nullptr}),
     qx::testing::ByName());
 
 // A folder that takes no new file cannot hold the lock or the data files' journals: the start
@@ -337,8 +346,8 @@ TEST_P(FolderWithoutRoom, TheStartEndsNamingTheFolder) {
   TempFolder temp("qx_lock"), runtime("qx_runtime");
   fs::permissions(runtime.path(), fs::perms::all);
   if (c.lock_file_there) temp.write(".kobix.lock", "");
-  fs::permissions(temp.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
+  fs::permissions(temp.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
   if (c.lock_file_there) fs::permissions(temp / ".kobix.lock", fs::perms::all);
   const fs::path folder = c.folder_missing ? temp / "missing" : temp.path();
   ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
@@ -346,7 +355,8 @@ TEST_P(FolderWithoutRoom, TheStartEndsNamingTheFolder) {
     InstanceLock lock;
     ustring reason;
     if (lock.Take(folder, "kobix", &reason) || lock.held()) return 1;
-    if (reason.find(u"プログラムのフォルダ " + text::from_utf8(folder.string())) == ustring::npos) return 2;
+    if (reason.find(u"プログラムのフォルダ " + text::from_utf8(folder.string())) == ustring::npos)
+      return 2;
     // The system's reason in Japanese, as every other box gives it.
     if (reason.find(system_reason(c.err)) == ustring::npos) return 3;
     if (reason.find(text::from_utf8(std::strerror(c.err))) != ustring::npos) return 4;
@@ -356,7 +366,8 @@ TEST_P(FolderWithoutRoom, TheStartEndsNamingTheFolder) {
   fs::permissions(temp.path(), fs::perms::owner_all, fs::perm_options::add);
   QX_SKIP_UNLESS_OTHER_USERS(code);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), c.lock_file_there ? 1 : 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()),
+            c.lock_file_there ? 1 : 0);
   EXPECT_TRUE(fs::is_empty(runtime.path()));
 }
 

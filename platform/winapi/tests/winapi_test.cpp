@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -158,7 +157,8 @@ TEST_F(WinApi, HelpShowsTheEnginesFileOrTheContextsTextOrSaysPlainlyThatNoneIsIn
   d.answer_box(vbOK);
   d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("None.hlp"), HELP_CONTEXT, 200), 0); });
   ASSERT_EQ(d.boxes().size(), 1u);
-  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（フォルダ " + text::from_utf8(folder.dir.string()) +
+  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（フォルダ " +
+                                         text::from_utf8(folder.dir.string()) +
                                          u" にヘルプの文書 None-200.txt がありません）");
   EXPECT_EQ(d.boxes()[0].box.title, u"T");
   EXPECT_EQ(d.boxes()[0].box.style, vbOKOnly);
@@ -171,7 +171,8 @@ TEST_F(WinApi, AFifoInPlaceOfTheHelpTextIsNoTextAndNeverWaits) {
   d.answer_box(vbOK);
   d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("Fifo.hlp"), HELP_CONTEXT, 9), 0); });
   ASSERT_EQ(d.boxes().size(), 1u);
-  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（フォルダ " + text::from_utf8(folder.dir.string()) +
+  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（フォルダ " +
+                                         text::from_utf8(folder.dir.string()) +
                                          u" にヘルプの文書 Fifo-9.txt がありません）");
   EXPECT_EQ(s.form(kHelpFormName), nullptr);
 }
@@ -181,7 +182,8 @@ TEST_F(WinApi, AFifoInPlaceOfTheHelpTextIsNoTextAndNeverWaits) {
 TEST_F(WinApi, AHelpTextFarLargerThanAnyHelpIsRefusedAtOnceWithoutReadingIt) {
   HelpFolder folder;
   {
-    const int fd = ::open((folder.dir / "Huge-1.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd =
+        ::open((folder.dir / "Huge-1.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, 1LL << 30), 0);  // sparse: no disk taken
     ::close(fd);
@@ -194,9 +196,12 @@ TEST_F(WinApi, AHelpTextFarLargerThanAnyHelpIsRefusedAtOnceWithoutReadingIt) {
     SCOPED_TRACE(name);
     const size_t boxes = d.boxes().size();
     d.answer_box(vbOK);
-    d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path(std::string(name) + ".hlp"), HELP_CONTEXT, 1), 0); });
+    d.run([&] {
+      EXPECT_EQ(WinHelpA(f.hwnd(), folder.path(std::string(name) + ".hlp"), HELP_CONTEXT, 1), 0);
+    });
     ASSERT_EQ(d.boxes().size(), boxes + 1);
-    EXPECT_EQ(d.boxes().back().box.prompt, u"ヘルプがインストールされていません。（" + text::from_utf8(name) + u".hlp）");
+    EXPECT_EQ(d.boxes().back().box.prompt,
+              u"ヘルプがインストールされていません。（" + text::from_utf8(name) + u".hlp）");
     EXPECT_EQ(s.form(kHelpFormName), nullptr);
   }
   d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("At.hlp"), HELP_CONTEXT, 1), 1); });
@@ -249,8 +254,8 @@ TEST_F(WinApi, HelpWindowScrollsByTheKeysAndClosesOnEnterOrEsc) {
     int key;
     int first_line;
   } steps[] = {
-      {VK_DOWN, 2}, {VK_NEXT, 2 + page}, {VK_UP, 1 + page}, {VK_END, 61 - page},
-      {VK_DOWN, 61 - page}, {VK_PRIOR, 61 - 2 * page}, {VK_HOME, 1}, {VK_UP, 1},
+      {VK_DOWN, 2},         {VK_NEXT, 2 + page},       {VK_UP, 1 + page}, {VK_END, 61 - page},
+      {VK_DOWN, 61 - page}, {VK_PRIOR, 61 - 2 * page}, {VK_HOME, 1},      {VK_UP, 1},
   };
   for (const auto& step : steps) {
     d.key(step.key);
@@ -274,10 +279,9 @@ TEST_F(WinApi, RecordingDoubleNotesEveryCallAndPassesItOn) {
   CspPurgeFilterReq(f.hwnd());
   CspAddAltKeyCode(f.hwnd(), exec.hwnd(), 2);
   d.key('X', AltMask);
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{
-                           "CspPurgeFilterReq " + std::to_string(f.hwnd()),
-                           "CspAddAltKeyCode " + std::to_string(f.hwnd()) + " " +
-                               std::to_string(exec.hwnd()) + " 2"}));
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"CspPurgeFilterReq " + std::to_string(f.hwnd()),
+                                                 "CspAddAltKeyCode " + std::to_string(f.hwnd()) +
+                                                     " " + std::to_string(exec.hwnd()) + " 2"}));
   EXPECT_EQ(d.log_of({"Click"}), (Lines{"Click CM_Execute"}));
 
   RecordingApi alone;

@@ -144,8 +144,6 @@ void StartTicks(qx::testing::Driver& driver, const Hovak& hovak) {
   while (!hovak.screen->pp.Ready && !driver.ended()) driver.tick(10);
 }
 
-
-
 void BM_HovakStart(benchmark::State& state) {
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
@@ -168,7 +166,12 @@ void BM_HovakStart(benchmark::State& state) {
   });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_HovakStart)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HovakStart)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A new code name typed into the shown entry and checked as the cursor goes back to the item
 // name: the reserved words and the whole dictionary are searched and nothing is found.
@@ -197,7 +200,12 @@ void BM_HovakCodeCheck(benchmark::State& state) {
   qx::runtime::QX_SetMessageModule({});
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_HovakCodeCheck)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HovakCodeCheck)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Types into the focused box over what it holds and ends the item with Enter.
 void EnterHere(qx::testing::Driver& driver, std::u16string_view typed) {
@@ -245,7 +253,12 @@ void BM_HovakAppendLast(benchmark::State& state) {
   }
   qx::runtime::QX_SetMessageModule({});
 }
-BENCHMARK(BM_HovakAppendLast)->Arg(100000)->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HovakAppendLast)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef QX_BENCH_QT
 double Median(std::vector<double> v) {
@@ -271,7 +284,8 @@ class HovakWindow {
 
   // Runs the loop until a paint of the window finds `drawn` true, at most `limit_ms`: the
   // milliseconds from `t`'s start to that paint, or -1 when none came.
-  double RunUntilDrawn(const QElapsedTimer& t, const std::function<bool()>& drawn, int limit_ms = 20000) {
+  double RunUntilDrawn(const QElapsedTimer& t, const std::function<bool()>& drawn,
+                       int limit_ms = 20000) {
     DrawnWatch watch(t, drawn);
     qx::bench::EventGaps gaps;
     while (watch.at_ms < 0 && t.elapsed() < limit_ms && !session_.ended()) {
@@ -342,7 +356,8 @@ class HovakWindow {
 // two the first window stays until its readings are read, as a clerk's session does. The first
 // start's window paints before its list is read: until that first paint `first_paint_ms`, beside
 // the one-entry start's first paint (`first_paint_ratio`), and the longest the window's loop
-// spent in one event meanwhile, when it could neither repaint nor take a key (`first_longest_event_ms`).
+// spent in one event meanwhile, when it could neither repaint nor take a key
+// (`first_longest_event_ms`).
 void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
@@ -363,7 +378,8 @@ void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
     }
     { l = HovakWindow(full).Start(u"item0"); }
     { o = HovakWindow(one).TimedStart(u"item0"); }
-    if (f.drawn < 0 || l < 0 || o.drawn < 0) return state.SkipWithError("the first entry was not drawn");
+    if (f.drawn < 0 || l < 0 || o.drawn < 0)
+      return state.SkipWithError("the first entry was not drawn");
     first_ms.push_back(f.drawn);
     later_ms.push_back(l);
     one_ms.push_back(o.drawn);
@@ -382,7 +398,12 @@ void BM_HovakFirstEntryDrawnBesideOneEntry(benchmark::State& state) {
   state.counters["first_ratio"] = Median(first_ms) / Median(one_ms);
   state.counters["later_ratio"] = Median(later_ms) / Median(one_ms);
 }
-BENCHMARK(BM_HovakFirstEntryDrawnBesideOneEntry)->Arg(100000)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HovakFirstEntryDrawnBesideOneEntry)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A box of the program's or a plain one, from the step that asks for it until its first paint;
 // answered (OK, the box's Enter) only once it is drawn, as the clerk answers it.
@@ -431,8 +452,9 @@ class BoxWatch : public QObject {
 double PlainBoxMs(BoxWatch& boxes) {
   struct Plain : QWidget {
     void keyPressEvent(QKeyEvent*) override {
-      QMessageBox box(QMessageBox::Question, QStringLiteral("項目名変換辞書"), QStringLiteral("辞書に追加します。"),
-                      QMessageBox::Ok | QMessageBox::Cancel, this);
+      QMessageBox box(QMessageBox::Question, QStringLiteral("項目名変換辞書"),
+                      QStringLiteral("辞書に追加します。"), QMessageBox::Ok | QMessageBox::Cancel,
+                      this);
       box.exec();
     }
   } plain;
@@ -504,7 +526,8 @@ void BM_HovakWindowSteps(benchmark::State& state) {
     t.restart();
     boxes.Start();
     w.Key(Qt::Key_Return);
-    r.add = w.RunUntilDrawn(t, [&] { return h.list.ListCount() == want && h.list.ListIndex() == want - 1; });
+    r.add = w.RunUntilDrawn(
+        t, [&] { return h.list.ListCount() == want && h.list.ListIndex() == want - 1; });
     r.question = boxes.drawn_ms;
     r.longest = std::max(r.longest, w.longest_turn_ms);
     // Back to update mode for the next round.
@@ -523,7 +546,8 @@ void BM_HovakWindowSteps(benchmark::State& state) {
     QElapsedTimer t;
     t.start();
     first.Key(Qt::Key_PageDown);
-    page_down = first.RunUntilDrawn(t, [&] { return qx::text::RTrim(first.box(u"HD_Eisuuji").Text()) == last; });
+    page_down = first.RunUntilDrawn(
+        t, [&] { return qx::text::RTrim(first.box(u"HD_Eisuuji").Text()) == last; });
     const double page_down_longest = first.longest_turn_ms;
     if (page_down < 0) return state.SkipWithError("PageDown did not draw the last entry");
     first_start = round(first);
@@ -538,7 +562,8 @@ void BM_HovakWindowSteps(benchmark::State& state) {
   {
     QElapsedTimer up;
     up.start();
-    w.RunUntilDrawn(up, [] { return false; }, 1000);
+    w.RunUntilDrawn(
+        up, [] { return false; }, 1000);
   }
   std::vector<double> f2, f1, question, add, longest;
   for (auto _ : state) {
@@ -570,7 +595,11 @@ void BM_HovakWindowSteps(benchmark::State& state) {
   state.counters["question_over_plain"] = first_start.question / plain_box;
   state.counters["load1"] = load[0];
 }
-BENCHMARK(BM_HovakWindowSteps)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HovakWindowSteps)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The real program's processor time so far, in clock ticks; -1 once it is gone.
 long CpuTicks(pid_t pid) {
@@ -626,7 +655,8 @@ double PeakOfRun(const fs::path& program) {
 void BM_HovakPeakMemory(benchmark::State& state) {
   std::error_code ec;
   const fs::path built = fs::read_symlink("/proc/self/exe", ec).parent_path() / "hovak2";
-  if (ec || !fs::exists(built)) return state.SkipWithError("hovak2 is not built beside the benchmark");
+  if (ec || !fs::exists(built))
+    return state.SkipWithError("hovak2 is not built beside the benchmark");
   const DictFolder folder(state.range(0));
   const fs::path program = folder.path / "hovak2";
   fs::copy_file(built, program, ec);
@@ -638,8 +668,10 @@ void BM_HovakPeakMemory(benchmark::State& state) {
     const auto from = std::chrono::steady_clock::now();
     first.push_back(PeakOfRun(program));
     later.push_back(PeakOfRun(program));
-    if (first.back() < 0 || later.back() < 0) return state.SkipWithError("the program did not go quiet");
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+    if (first.back() < 0 || later.back() < 0)
+      return state.SkipWithError("the program did not go quiet");
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
   }
   state.counters["file_mb"] = file_bytes / 1e6;
   state.counters["peak_first_mb"] = Median(first) / 1e6;
@@ -647,7 +679,11 @@ void BM_HovakPeakMemory(benchmark::State& state) {
   state.counters["first_over_file"] = Median(first) / file_bytes;
   state.counters["later_over_file"] = Median(later) / file_bytes;
 }
-BENCHMARK(BM_HovakPeakMemory)->Arg(1000000)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_HovakPeakMemory)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 // ---- the start as a process of its own ----
 
@@ -682,7 +718,8 @@ int RunStartChild(const char* folder, const char* result) {
         longest = std::max(longest, t - last);
         last = t;
         // The order first: filled() waits for an order still coming.
-        if (whole < 0 && hovak.screen->pp.Ready && !hovak.lists[qx::item_dictionary::kCodeView].ordering() &&
+        if (whole < 0 && hovak.screen->pp.Ready &&
+            !hovak.lists[qx::item_dictionary::kCodeView].ordering() &&
             hovak.lists[qx::item_dictionary::kCodeView].filled())
           whole = t;
         if (drawn < 0 || whole < 0 || t - std::max(drawn, whole) < 500'000'000) return;
@@ -753,8 +790,10 @@ void BM_HovakProcessStart(benchmark::State& state) {
     const std::optional<ProcessStart> ours = StartProcess(full);
     const std::optional<ProcessStart> theirs = StartProcess(one);
     const auto from = std::chrono::steady_clock::now();
-    const int sort = qx::bench::RunProgram({"sort", "-o", "/dev/null", codes.string()}, {"LC_ALL=C"});
-    const double sort_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+    const int sort =
+        qx::bench::RunProgram({"sort", "-o", "/dev/null", codes.string()}, {"LC_ALL=C"});
+    const double sort_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
     if (!ours) return state.SkipWithError("the start did not draw its first entry");
     if (!theirs) return state.SkipWithError("the one-entry start did not draw its entry");
     if (sort != 0) return state.SkipWithError("sort failed");
@@ -778,7 +817,11 @@ void BM_HovakProcessStart(benchmark::State& state) {
   state.counters["longest_event_ms"] = *std::max_element(longest.begin(), longest.end());
   state.counters["load1"] = load[0];
 }
-BENCHMARK(BM_HovakProcessStart)->Arg(1000000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HovakProcessStart)
+    ->Arg(1000000)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -65,7 +65,8 @@ const std::vector<FieldCase>& LayoutFields() {
        "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"},
       {"DictReading", DictEntry::kLayout, DictEntry::kReading, 101, 30, "ｼｬｲﾝｺｰﾄﾞ",
        "ｼｬｲﾝｺｰﾄﾞ                      "},
-      {"Keyword", KeywordRecord::kLayout, KeywordRecord::kKeyword, 1, 19, "Function", "Function           "},
+      {"Keyword", KeywordRecord::kLayout, KeywordRecord::kKeyword, 1, 19, "Function",
+       "Function           "},
   };
   return fields;
 }
@@ -87,8 +88,10 @@ TEST(DictionaryLayout, FieldsFollowOneAnotherBetweenStatusAndLineEnd) {
 
   EXPECT_EQ(to_utf8(KeywordRecord::kFile), "KeyWd.Dct");
   EXPECT_EQ(KeywordRecord::kLength, 23);
-  EXPECT_EQ(KeywordRecord::kKeyword.offset + KeywordRecord::kKeyword.width, KeywordRecord::kUnused.offset);
-  EXPECT_EQ(KeywordRecord::kUnused.offset + KeywordRecord::kUnused.width, KeywordRecord::kCrLf.offset);
+  EXPECT_EQ(KeywordRecord::kKeyword.offset + KeywordRecord::kKeyword.width,
+            KeywordRecord::kUnused.offset);
+  EXPECT_EQ(KeywordRecord::kUnused.offset + KeywordRecord::kUnused.width,
+            KeywordRecord::kCrLf.offset);
   EXPECT_EQ(KeywordRecord::kCrLf.offset + KeywordRecord::kCrLf.width, KeywordRecord::kLength);
   EXPECT_EQ(KeywordRecord::kLayout.length, KeywordRecord::kLength);
   EXPECT_TRUE(KeywordRecord::kLayout.key.ignore_case);
@@ -211,7 +214,9 @@ TEST_P(DictionaryFind, TrailingBlanksAndLetterCaseDoNotCountAndDeletedEntriesAre
   EXPECT_EQ(number, c.found);
   EXPECT_EQ(result, c.found ? qx::apps::rfDone : qx::apps::rfNotFound);
   if (c.found) {
-    EXPECT_EQ(to_utf8(RTrim(dict.code())), c.found == 1 ? "Abc" : c.found == 3 ? "SyainCode" : "Gone");
+    EXPECT_EQ(to_utf8(RTrim(dict.code())), c.found == 1   ? "Abc"
+                                           : c.found == 3 ? "SyainCode"
+                                                          : "Gone");
   }
 }
 
@@ -224,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"CodeWithALeadingBlank", &DictionaryFile::FindCode, u" abc", 0},
         FindCase{"CodeLongerByALetter", &DictionaryFile::FindCode, u"abcd", 0},
         FindCase{"CodeDeletedThenEnteredAgainIsTheLiveOne", &DictionaryFile::FindCode, u"gone", 4},
-        FindCase{"NameWithFullWidthLettersInOtherCase", &DictionaryFile::FindName, u"項目ａＢＣ", 1},
+        FindCase{"NameWithFullWidthLettersInOtherCase", &DictionaryFile::FindName, u"項目ａＢＣ",
+                 1},
         FindCase{"NameWithTrailingBlanks", &DictionaryFile::FindName, u"社員コード   ", 3},
         FindCase{"NameOfACodeIsNotAName", &DictionaryFile::FindName, u"SyainCode", 0},
         FindCase{"ReadingAsStored", &DictionaryFile::FindReading, u"ｼｬｲﾝｺｰﾄﾞ", 3},
@@ -440,8 +446,8 @@ TEST_F(SampleData, WritesAboutFiftyEntriesSomeDeletedAndTheReservedWordsAsWholeR
   for (const auto& entry : fs::directory_iterator(dir)) files.insert(entry.path().filename());
   EXPECT_EQ(files, (std::set<std::string>{"Hovak.Dct", "KeyWd.Dct"}));
 
-  for (auto [file, length] :
-       {std::pair{"Hovak.Dct", DictEntry::kLength}, std::pair{"KeyWd.Dct", KeywordRecord::kLength}}) {
+  for (auto [file, length] : {std::pair{"Hovak.Dct", DictEntry::kLength},
+                              std::pair{"KeyWd.Dct", KeywordRecord::kLength}}) {
     SCOPED_TRACE(file);
     const std::string bytes = ReadBytes(dir / file);
     ASSERT_EQ(bytes.size() % length, 0u);
@@ -488,9 +494,9 @@ TEST_F(SampleData, EveryEntryPassesTheToolsChecks) {
     SCOPED_TRACE(to_utf8(code));
     ASSERT_FALSE(code.empty());
     EXPECT_TRUE(LCase(code.substr(0, 1)) >= u"a" && LCase(code.substr(0, 1)) <= u"z");
-    EXPECT_EQ(
-        to_utf8(code).find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"),
-        std::string::npos);
+    EXPECT_EQ(to_utf8(code).find_first_not_of(
+                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"),
+              std::string::npos);
     EXPECT_FALSE(name.empty());
     EXPECT_TRUE(IsHalfWidthKana(reading));
     EXPECT_TRUE(codes.insert(LCase(code)).second) << "code twice";

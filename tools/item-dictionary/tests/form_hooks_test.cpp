@@ -446,9 +446,9 @@ TEST_P(DeclinedTest, LeavesEveryOtherEntryAsItWas) {
   ASSERT_EQ(shown(), typed);
   ASSERT_EQ(mode_box(), "更新");
   then.act(*this, declined.typed);
-  const std::string beta = then.beta == std::string("written") ? Stored(typed)
+  const std::string beta = then.beta == std::string("written")   ? Stored(typed)
                            : then.beta == std::string("deleted") ? Stored(kBeta, true)
-                                                                  : Stored(kBeta);
+                                                                 : Stored(kBeta);
   EXPECT_EQ(EntryRecords(), (Lines{Stored(kAlpha), beta, Stored(kGamma)}));
   EXPECT_EQ(shown(), kGamma);
   EXPECT_EQ(driver.boxes_pending(), 0u) << ::testing::PrintToString(Prompts());
@@ -460,10 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
     Declined, DeclinedTest,
     ::testing::Combine(
         ::testing::Values(
-            DeclinedCase{"Delete", true,
-                         [](HovakHooks& t) { t.Press('D', {kNo}, fm::CtrlMask); }},
-            DeclinedCase{"StartScreen", true,
-                         [](HovakHooks& t) { t.Press(fm::VK_F11, {kNo}); }},
+            DeclinedCase{"Delete", true, [](HovakHooks& t) { t.Press('D', {kNo}, fm::CtrlMask); }},
+            DeclinedCase{"StartScreen", true, [](HovakHooks& t) { t.Press(fm::VK_F11, {kNo}); }},
             DeclinedCase{"RegisterByEnter", true,
                          [](HovakHooks& t) { t.RegisterByEnterDeclined(); }},
             DeclinedCase{"End", true, [](HovakHooks& t) { t.EndDeclined(); }},
@@ -472,16 +470,18 @@ INSTANTIATE_TEST_SUITE_P(
             DeclinedCase{"UnchangedRegister", false,
                          [](HovakHooks& t) { t.Press(fm::VK_F12, {kNo}); }},
             DeclinedCase{"UnchangedEnd", false, [](HovakHooks& t) { t.EndDeclined(); }}),
-        ::testing::Values(
-            // From the menu a change is registered without a question; nothing changed asks.
-            ThenCase{"ThenRegister",
-                     [](HovakHooks& t, bool typed) {
-                       t.Press(fm::VK_F12, typed ? std::vector<int>{} : std::vector<int>{kOK});
-                     },
-                     "written"},
-            ThenCase{"ThenDelete",
-                     [](HovakHooks& t, bool) { t.Press('D', {kOK}, fm::CtrlMask); }, "deleted"},
-            ThenCase{"ThenNext", [](HovakHooks& t, bool) { t.Press(fm::VK_F7, {}); }, "kept"})),
+        ::testing::
+            Values(
+                // From the menu a change is registered without a question; nothing changed asks.
+                ThenCase{
+                    "ThenRegister",
+                    [](HovakHooks& t, bool typed) {
+                      t.Press(fm::VK_F12, typed ? std::vector<int>{} : std::vector<int>{kOK});
+                    },
+                    "written"},
+                ThenCase{"ThenDelete",
+                         [](HovakHooks& t, bool) { t.Press('D', {kOK}, fm::CtrlMask); }, "deleted"},
+                ThenCase{"ThenNext", [](HovakHooks& t, bool) { t.Press(fm::VK_F7, {}); }, "kept"})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
@@ -564,7 +564,8 @@ TEST_F(HovakHooks, AViewShownAgainIsWhatTheFileHolds) {
 // made again, and its selection stays with the entry shown).
 enum class WriteMoment { AfterTheStart, WhileTheStartSorts, BeforeTheStartReads };
 
-constexpr const char* kMomentNames[] = {"AfterTheStart", "WhileTheStartSorts", "BeforeTheStartReads"};
+constexpr const char* kMomentNames[] = {"AfterTheStart", "WhileTheStartSorts",
+                                        "BeforeTheStartReads"};
 void PrintTo(WriteMoment m, std::ostream* os) { *os << kMomentNames[static_cast<int>(m)]; }
 
 class NoLineSelected : public HovakHooks, public ::testing::WithParamInterface<WriteMoment> {
@@ -636,9 +637,12 @@ TEST_P(NoLineSelected, ADeleteLeavesTheEntryAnotherProgramReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, NoLineSelected,
-                         ::testing::Values(WriteMoment::AfterTheStart, WriteMoment::WhileTheStartSorts,
+                         ::testing::Values(WriteMoment::AfterTheStart,
+                                           WriteMoment::WhileTheStartSorts,
                                            WriteMoment::BeforeTheStartReads),
-                         [](const auto& info) { return std::string(kMomentNames[static_cast<int>(info.param)]); });
+                         [](const auto& info) {
+                           return std::string(kMomentNames[static_cast<int>(info.param)]);
+                         });
 
 // Another program writes while a switch reads the view again (here while the box naming a
 // damaged record it left is up): what that read found is not taken as the file as it is, and the
@@ -840,8 +844,7 @@ TEST_F(HovakHooks, HelpOpensContext600OfTheProgramFoldersHelpFile) {
   driver.key(fm::VK_F1, fm::CtrlMask);
   ASSERT_EQ(driver.helps().size(), 1u);
   EXPECT_EQ(driver.helps()[0].second, 600);
-  EXPECT_EQ(std::filesystem::path(u8(driver.helps()[0].first)),
-            folder / "AppOprtH.hlp");
+  EXPECT_EQ(std::filesystem::path(u8(driver.helps()[0].first)), folder / "AppOprtH.hlp");
 }
 
 TEST_F(HovakHooks, TheVersionBoxNamesTheEditorAndTheProgramsVersion) {
@@ -862,8 +865,7 @@ TEST_F(HovakHooks, TheEndClosesTheDictionaryAndTheHelpWindow) {
   driver.menu(menu(u"MN_EndCm"));
   EXPECT_EQ(Prompts(), Lines{"終了します。"});
   EXPECT_FALSE(hovak->dictionary.is_open());
-  const std::string quit =
-      " Dummy " + std::to_string(qx::winapi::HELP_QUIT) + " 0";
+  const std::string quit = " Dummy " + std::to_string(qx::winapi::HELP_QUIT) + " 0";
   EXPECT_TRUE(std::any_of(api.calls.begin(), api.calls.end(), [&](const std::string& call) {
     return call.starts_with("WinHelpA ") && call.ends_with(quit);
   })) << ::testing::PrintToString(api.calls);
@@ -881,7 +883,9 @@ TEST_F(HovakOnFiles, AShiftedDictionaryIsOneBoxAtTheStartAndRefusesAppendModeBef
   driver.answer_box(fm::vbOK);  // the shift
   Start();
   ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_NE(Prompts()[0].find("Hovak.Dct は 4 番目のレコードから位置がずれています"), std::string::npos) << Prompts()[0];
+  EXPECT_NE(Prompts()[0].find("Hovak.Dct は 4 番目のレコードから位置がずれています"),
+            std::string::npos)
+      << Prompts()[0];
   EXPECT_NE(Prompts()[0].find("新しいレコードは追加できません"), std::string::npos) << Prompts()[0];
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(shown().code, "item00");
@@ -889,7 +893,9 @@ TEST_F(HovakOnFiles, AShiftedDictionaryIsOneBoxAtTheStartAndRefusesAppendModeBef
   driver.answer_box(fm::vbOK);  // the refusal
   driver.key(fm::VK_F3);
   ASSERT_EQ(Prompts().size(), 2u);
-  EXPECT_NE(Prompts()[1].find("Hovak.Dct はレコードの位置がずれているため、レコードを追加できません"), std::string::npos)
+  EXPECT_NE(
+      Prompts()[1].find("Hovak.Dct はレコードの位置がずれているため、レコードを追加できません"),
+      std::string::npos)
       << Prompts()[1];
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(shown().code, "item00");

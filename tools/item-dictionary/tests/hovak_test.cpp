@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A dictionary folder whose name is not UTF-8, beside the folder a UTF-8 reading with replacement
 // makes of it ("d\xFF" and "d\uFFFD"): the one the command line names is edited, or its
 // absence told with the name's escape; the other is never touched.
-class OddDictionaryFolder : public HovakOnFiles, public ::testing::WithParamInterface<qx::testing::OddName> {
+class OddDictionaryFolder : public HovakOnFiles,
+                            public ::testing::WithParamInterface<qx::testing::OddName> {
  protected:
   void SetUp() override {
     const qx::testing::OddName& n = GetParam();
@@ -91,7 +92,8 @@ TEST_P(OddDictionaryFolder, TheNamedDictionaryIsEditedAndItsTwinNever) {
   driver.click(box(u"HD_Nihongo"));
   EnterHere(u"項目改");
   driver.key(fm::VK_F12);
-  EXPECT_EQ(Records(named / "Hovak.Dct", DictEntry::kLength), Lines{Stored({"mine", "項目改", "ｺｳﾓｸ"})});
+  EXPECT_EQ(Records(named / "Hovak.Dct", DictEntry::kLength),
+            Lines{Stored({"mine", "項目改", "ｺｳﾓｸ"})});
   ExpectTwinUntouched();
 }
 
@@ -127,7 +129,8 @@ bool EndsSoon(std::function<void()> end) {
     end();
     *done = true;
   }).detach();
-  for (int i = 0; i < 500 && !*done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !*done; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return *done;
 }
 
@@ -141,7 +144,9 @@ TEST_F(HovakOnFiles, ADictionaryThatIsAFifoEndsTheProgramAtOnce) {
     if (opened) {
       driver.answer_box(fm::vbOK);
       Start();
-      EXPECT_EQ(Prompts(), (Lines{"項目辞書ファイル " + P(DictPath()) + " がオープンできません。\r\n\r\n通常のファイルではありません。"}));
+      EXPECT_EQ(Prompts(),
+                (Lines{"項目辞書ファイル " + P(DictPath()) +
+                       " がオープンできません。\r\n\r\n通常のファイルではありません。"}));
       EXPECT_TRUE(driver.ended());
     } else {
       hovak = std::make_unique<Hovak>(session, folder, u"");
@@ -187,7 +192,8 @@ TEST_F(HovakOnFiles, ASecondCopyInTheSameFolderEndsAtItsLoad) {
   EXPECT_TRUE(second.ended());
   EXPECT_FALSE(driver.ended());
   ASSERT_EQ(second.boxes().size(), 1u);
-  EXPECT_NE(qx::text::to_utf8(second.boxes()[0].box.prompt).find("ロックファイル " + (folder / ".hovak2.lock").string()),
+  EXPECT_NE(qx::text::to_utf8(second.boxes()[0].box.prompt)
+                .find("ロックファイル " + (folder / ".hovak2.lock").string()),
             std::string::npos);
 }
 
@@ -210,8 +216,9 @@ TEST_F(HovakOnFiles, ACopyFromAnotherFolderOnTheSameDictionaryEndsAtItsLoad) {
     second.tick(5);
     EXPECT_TRUE(second.ended());
     ASSERT_EQ(second.boxes().size(), 1u);
-    EXPECT_NE(qx::text::to_utf8(second.boxes()[0].box.prompt).find("データファイル " + named.string()),
-              std::string::npos);
+    EXPECT_NE(
+        qx::text::to_utf8(second.boxes()[0].box.prompt).find("データファイル " + named.string()),
+        std::string::npos);
   }
   EXPECT_FALSE(driver.ended());
 }

@@ -92,7 +92,8 @@ TEST_P(HovakWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"TenOn", [this] { driver.key(fm::VK_F8); }},
       {"Execute", [this] { driver.key(fm::VK_F12); }},
       {"Delete", [this] { driver.key('D', fm::CtrlMask); }},
-      {"Pick", [this, &walk] {
+      {"Pick",
+       [this, &walk] {
          if (list().ListCount() > 0) driver.pick(list(), walk.Below(list().ListCount()));
        }},
       {"Name", [this] { TypeName(); }},
@@ -110,11 +111,13 @@ TEST_P(HovakWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
       {"OtherDeletes", [this, &walk] { OtherWriter(walk, true); }},
   };
   walk.Run(clerk, other, 400, 10);
-  EXPECT_GT(walk.writes(), 0) << walk.trail() << " mode " << pp().OperationMode << " focus " << focus_name() << " msg " << message();
+  EXPECT_GT(walk.writes(), 0) << walk.trail() << " mode " << pp().OperationMode << " focus "
+                              << focus_name() << " msg " << message();
 }
 
 // Seeds whose walks write (a walk that never writes proves nothing).
-INSTANTIATE_TEST_SUITE_P(Seeds, HovakWalk, ::testing::Values(1u, 2u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u));
+INSTANTIATE_TEST_SUITE_P(Seeds, HovakWalk,
+                         ::testing::Values(1u, 2u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u));
 
 }  // namespace
 }  // namespace qx::item_dictionary::test

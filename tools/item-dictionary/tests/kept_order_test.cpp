@@ -33,9 +33,10 @@ struct Listing {
 };
 
 void PrintTo(const Listing& l, std::ostream* os) {
-  *os << "first " << ::testing::PrintToString(l.first) << "\n codes " << ::testing::PrintToString(l.codes)
-      << "\n by code " << ::testing::PrintToString(l.by_code) << "\n readings "
-      << ::testing::PrintToString(l.readings) << "\n by reading " << ::testing::PrintToString(l.by_reading);
+  *os << "first " << ::testing::PrintToString(l.first) << "\n codes "
+      << ::testing::PrintToString(l.codes) << "\n by code " << ::testing::PrintToString(l.by_code)
+      << "\n readings " << ::testing::PrintToString(l.readings) << "\n by reading "
+      << ::testing::PrintToString(l.by_reading);
 }
 
 // One run of the program over a folder: started (its first ticks), worked, ended by its end
@@ -132,7 +133,8 @@ class KeptOrder : public HovakOnFiles {
   std::vector<fs::path> KeptFiles() {
     std::vector<fs::path> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(cache / "quellor" / "hovak2", ec)) out.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(cache / "quellor" / "hovak2", ec))
+      out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -151,7 +153,8 @@ class KeptOrder : public HovakOnFiles {
     other << bytes;
   }
   void OtherAppends(const Entry& e) {
-    std::ofstream(DictPath(), std::ios::binary | std::ios::app) << qx::text::to_cp932(u16(Stored(e))).value() << "\r\n";
+    std::ofstream(DictPath(), std::ios::binary | std::ios::app)
+        << qx::text::to_cp932(u16(Stored(e))).value() << "\r\n";
   }
   // The whole file written again with the bytes it holds.
   void OtherRewritesTheFile() { WriteRaw(DictPath(), EntryRecords()); }
@@ -197,12 +200,21 @@ const Between kBetween[] = {
     // The same size and, within a second, the same modification second: only the times' fractions
     // and the status change tell.
     {"AnotherRewritesOneCodeInPlace", {}, [](KeptOrder& t) { t.OtherWrites(1, 1, "aardvark"); }},
-    {"AnotherRewritesOneReadingInPlace", {},
+    {"AnotherRewritesOneReadingInPlace",
+     {},
      [](KeptOrder& t) { t.OtherWrites(3, 101, qx::text::to_cp932(u"ｱｱ").value()); }},
     {"AnotherDeletesTheFirstCode", {}, [](KeptOrder& t) { t.OtherWrites(2, 0, "0"); }},
-    {"AnotherAppendsAFirstCode", {}, [](KeptOrder& t) { t.OtherAppends({"aaron", "アーロン", "ｱｰﾛﾝ"}); }},
+    {"AnotherAppendsAFirstCode",
+     {},
+     [](KeptOrder& t) {
+       t.OtherAppends({"aaron", "アーロン", "ｱｰﾛﾝ"});
+     }},
     {"AnotherRewritesTheWholeFileAsItWas", {}, [](KeptOrder& t) { t.OtherRewritesTheFile(); }},
-    {"OwnAppend", [](ProgramRun& r) { r.Append({"bravo", "ブラボー", "ｱｱｱ"}); }, {}},
+    {"OwnAppend",
+     [](ProgramRun& r) {
+       r.Append({"bravo", "ブラボー", "ｱｱｱ"});
+     },
+     {}},
     {"OwnAppendInTheReadingView",
      [](ProgramRun& r) {
        r.driver.key(fm::VK_F2);
@@ -220,7 +232,8 @@ const Between kBetween[] = {
      [](KeptOrder& t) { t.OtherWrites(4, 1, "a"); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeptOrderBetween, ::testing::ValuesIn(kBetween), qx::testing::ByName());
+INSTANTIATE_TEST_SUITE_P(Cases, KeptOrderBetween, ::testing::ValuesIn(kBetween),
+                         qx::testing::ByName());
 
 // A kept file that is not what a run keeps is passed over: the start reads the file.
 struct Damage {
@@ -265,7 +278,8 @@ const Damage kDamages[] = {
        Put(p, b);
      }},
     {"ALongerTail", [](const fs::path& p) { Put(p, Bytes(p) + std::string(4, '\x01')); }},
-    {"AnotherKind", [](const fs::path& p) {
+    {"AnotherKind",
+     [](const fs::path& p) {
        std::string b = Bytes(p);
        b[0] = 'X';
        Put(p, b);
@@ -277,7 +291,8 @@ const Damage kDamages[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedKeptOrder, ::testing::ValuesIn(kDamages), qx::testing::ByName());
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedKeptOrder, ::testing::ValuesIn(kDamages),
+                         qx::testing::ByName());
 
 // A list longer than what a start reads of its kept order at once: damage past that head is found
 // by the check of the whole, and the lines are then the file's order all the same.
@@ -297,7 +312,8 @@ TEST_F(KeptOrder, DamagePastTheHeadReadAtOnceIsFoundAndTheFileIsRead) {
   auto codes = [&] {
     ProgramRun run(folder);
     std::vector<std::string> lines;
-    for (int i = 0; i < run.list().ListCount(); ++i) lines.push_back(u8(qx::text::RTrim(run.list().List(i))));
+    for (int i = 0; i < run.list().ListCount(); ++i)
+      lines.push_back(u8(qx::text::RTrim(run.list().List(i))));
     return lines;
   };
   const std::vector<std::string> seen = codes();
@@ -364,7 +380,8 @@ TEST_F(KeptOrder, WithoutACacheFolderTheProgramWorksAsBefore) {
   Write(kFive);
   FirstRun([](ProgramRun& r) { r.Append({"bravo", "ブラボー", "ｱｱｱ"}); });
   const Listing seen = Seen();
-  EXPECT_EQ(seen.codes, (std::vector<std::string>{"alpha", "Beta", "bravo", "charlie", "delta", "echo"}));
+  EXPECT_EQ(seen.codes,
+            (std::vector<std::string>{"alpha", "Beta", "bravo", "charlie", "delta", "echo"}));
   EXPECT_TRUE(driver.boxes().empty());
 }
 
@@ -378,18 +395,20 @@ std::string KanaOf(int n) {
 // Generated dictionaries: codes and readings that repeat (in another letter case too), double-byte
 // and half-width characters, bytes that sort high, blanks inside, deleted entries; the first run
 // appends, changes and deletes entries at random. The next start shows what a fresh read shows.
-class KeptOrderOverGenerated : public KeptOrder, public ::testing::WithParamInterface<std::uint32_t> {};
+class KeptOrderOverGenerated : public KeptOrder,
+                               public ::testing::WithParamInterface<std::uint32_t> {};
 
 TEST_P(KeptOrderOverGenerated, TheNextStartShowsWhatReadingTheWholeFileShows) {
   std::mt19937 gen(GetParam());
-  const std::vector<std::string> codes = {"abc", "ABC", "Abc", "a b", "z", "表示", "ｱｲｳ", "ソ", "a~", "a_",
-                                          "a\\", "A0", "zz", "ｺｰﾄﾞ", "abc "};
+  const std::vector<std::string> codes = {"abc", "ABC", "Abc", "a b", "z",  "表示", "ｱｲｳ", "ソ",
+                                          "a~",  "a_",  "a\\", "A0",  "zz", "ｺｰﾄﾞ", "abc "};
   const std::vector<std::string> readings = {"ｱ", "ｲ", "ｱｱ", "ｶﾞ", "ｶ", "ﾝ", "ｰ", "ｱ ｲ", "ｱ\x7f"};
   const int count = 8 + static_cast<int>(gen() % 12);
   std::vector<Entry> entries;
   std::vector<bool> deleted;
   for (int i = 0; i < count; ++i) {
-    entries.push_back({codes[gen() % codes.size()], "項目" + std::to_string(i), readings[gen() % readings.size()]});
+    entries.push_back({codes[gen() % codes.size()], "項目" + std::to_string(i),
+                       readings[gen() % readings.size()]});
     deleted.push_back(i > 0 && gen() % 4 == 0);
   }
   Write(entries, deleted);
@@ -404,14 +423,14 @@ TEST_P(KeptOrderOverGenerated, TheNextStartShowsWhatReadingTheWholeFileShows) {
           break;
         }
         case 1:
-          if (lines > 0) r.ChangeCode(static_cast<int>(gen() % lines), "chg" + std::to_string(step) + codes[gen() % 3]);
+          if (lines > 0)
+            r.ChangeCode(static_cast<int>(gen() % lines),
+                         "chg" + std::to_string(step) + codes[gen() % 3]);
           break;
         case 2:
           if (lines > 1) r.Delete(static_cast<int>(gen() % lines));
           break;
-        default:
-          r.driver.key(gen() % 2 ? fm::VK_F2 : fm::VK_F1);
-          break;
+        default: r.driver.key(gen() % 2 ? fm::VK_F2 : fm::VK_F1); break;
       }
     }
   });

@@ -53,7 +53,8 @@ TEST(PlaceRuns, HoldsTheLinesAVectorHoldsThroughAnyChanges) {
         const size_t at = somewhere(model.size() - 1);
         const size_t n = std::min<size_t>(4200, model.size() - at);
         for (size_t k = 0; k < n; ++k) runs.erase(at);
-        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at), model.begin() + static_cast<std::ptrdiff_t>(at + n));
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at),
+                    model.begin() + static_cast<std::ptrdiff_t>(at + n));
       }
       ASSERT_EQ(runs.size(), model.size());
     }
@@ -99,8 +100,10 @@ TEST_F(HovakOnFiles, AWordAddedAfterAFirstStartTakesTheRoomOfOneEntry) {
   driver.answer_box(fm::vbOK);
   const size_t heap = qx::testing::HeapInUse();
   driver.key(fm::VK_RETURN);
-  const long long grown = static_cast<long long>(qx::testing::HeapInUse()) - static_cast<long long>(heap);
-  EXPECT_LT(grown, 64 * 1024) << "bytes taken by one word added to a dictionary of " << kEntries << " entries";
+  const long long grown =
+      static_cast<long long>(qx::testing::HeapInUse()) - static_cast<long long>(heap);
+  EXPECT_LT(grown, 64 * 1024) << "bytes taken by one word added to a dictionary of " << kEntries
+                              << " entries";
   ASSERT_EQ(list().ListCount(), kEntries + 1);
   EXPECT_EQ(list().ListIndex(), kEntries);
   EXPECT_EQ(line(kEntries), "zzlast");
@@ -119,7 +122,8 @@ TEST_P(OthersAppend, TheirEntriesShowInBothViewsOnceTheListsAreReadAgain) {
   const bool during_the_start = GetParam();
   WriteKeywords({"IF"});
   std::vector<Entry> entries;
-  for (int i = 0; i < 700; ++i) entries.push_back({"code" + std::to_string(1000 + i), "名前", "ﾖﾐ" + std::to_string(1000 + i)});
+  for (int i = 0; i < 700; ++i)
+    entries.push_back({"code" + std::to_string(1000 + i), "名前", "ﾖﾐ" + std::to_string(1000 + i)});
   WriteEntries(entries);
   qx::testing::AfterLastChange(DictPath());
   // Held past the first lines until the other program has written.
@@ -140,7 +144,8 @@ TEST_P(OthersAppend, TheirEntriesShowInBothViewsOnceTheListsAreReadAgain) {
   if (!during_the_start) LinesTicks(driver, *hovak);
   {
     std::ofstream other(DictPath(), std::ios::binary | std::ios::app);
-    other << qx::apps::test::FileBytes({Stored({"aaOther", "他の名前", "ｱｱﾀ"}), Stored({"zzOther", "他の名前二", "ﾝﾝﾀ"})});
+    other << qx::apps::test::FileBytes(
+        {Stored({"aaOther", "他の名前", "ｱｱﾀ"}), Stored({"zzOther", "他の名前二", "ﾝﾝﾀ"})});
   }
   hold.release();
   LinesTicks(driver, *hovak);
@@ -167,7 +172,9 @@ TEST_P(OthersAppend, TheirEntriesShowInBothViewsOnceTheListsAreReadAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, OthersAppend, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "DuringTheStart" : "AfterTheStart"); });
+                         [](const auto& info) {
+                           return std::string(info.param ? "DuringTheStart" : "AfterTheStart");
+                         });
 
 }  // namespace
 }  // namespace qx::item_dictionary::test

@@ -49,8 +49,8 @@ class Messages : public HovakOnFiles {
 struct ExecuteCase {
   const char* name;
   bool append;
-  bool by_enter;     // Enter on the code name, else F12
-  Lines questions;   // what is asked, answered OK
+  bool by_enter;    // Enter on the code name, else F12
+  Lines questions;  // what is asked, answered OK
 };
 void PrintTo(const ExecuteCase& c, std::ostream* os) { *os << c.name; }
 
@@ -80,10 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
     Messages, Execute,
     ::testing::Values(
         ExecuteCase{"F12InAppendModeAsksBeforeAdding", true, false, {"辞書に追加します。"}},
-        ExecuteCase{"EnterOnTheCodeNameInAppendModeAsksBeforeAdding", true, true,
-                    {"辞書に追加します。"}},
+        ExecuteCase{
+            "EnterOnTheCodeNameInAppendModeAsksBeforeAdding", true, true, {"辞書に追加します。"}},
         ExecuteCase{"F12InUpdateModeWritesWithoutAsking", false, false, {}},
-        ExecuteCase{"EnterOnTheCodeNameInUpdateModeAsksBeforeUpdating", false, true,
+        ExecuteCase{"EnterOnTheCodeNameInUpdateModeAsksBeforeUpdating",
+                    false,
+                    true,
                     {"辞書を更新します。"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

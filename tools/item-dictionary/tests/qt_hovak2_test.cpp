@@ -54,7 +54,8 @@ class QtHovak2Test : public qx::apps::test::ProgramWindowTest<HovakInFolder> {
   }
   // Keys of characters beyond ASCII (half-width katakana of a kana keyboard), one after the other.
   void type_keys(const QString& chars) {
-    for (const QChar c : chars) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), {});
+    for (const QChar c : chars)
+      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), {});
     settle();
   }
   // Text that is not on the keyboard arrives as the input method's commit.
@@ -153,7 +154,9 @@ TEST_F(QtHovak2Test, AnEntryTypedInAppendModeIsWrittenAndListedInSmallLetters) {
 TEST_F(QtHovak2Test, TheSecondOfTwoEqualCodesIsTheOneShownAndWritten) {
   {
     std::ofstream out(folder / "Hovak.Dct", std::ios::binary | std::ios::app);
-    out << qx::text::to_cp932(qx::text::from_utf8(test::Stored({"BIKO", "備考二", "ﾋﾞｺｳﾆ"}))).value() << "\r\n";
+    out << qx::text::to_cp932(qx::text::from_utf8(test::Stored({"BIKO", "備考二", "ﾋﾞｺｳﾆ"})))
+               .value()
+        << "\r\n";
   }
   const auto before = EntryRecords();
   Start();
@@ -173,7 +176,8 @@ TEST_F(QtHovak2Test, TheSecondOfTwoEqualCodesIsTheOneShownAndWritten) {
   key(Qt::Key_F12);
   const auto after = EntryRecords();
   ASSERT_EQ(after.size(), before.size());
-  for (size_t i = 0; i + 1 < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "record " << i + 1;
+  for (size_t i = 0; i + 1 < before.size(); ++i)
+    EXPECT_EQ(after[i], before[i]) << "record " << i + 1;
   EXPECT_EQ(after.back(), test::Stored({"BIKO", "備考改", "ﾋﾞｺｳﾆ"}));
 }
 

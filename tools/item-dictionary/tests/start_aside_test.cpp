@@ -48,8 +48,9 @@ std::vector<std::string> CodeOrder(const std::vector<Entry>& entries) {
   };
   std::vector<size_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return upper(entries[a].code) < upper(entries[b].code); });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return upper(entries[a].code) < upper(entries[b].code);
+  });
   std::vector<std::string> codes;
   for (size_t i : order) codes.push_back(entries[i].code);
   return codes;
@@ -137,7 +138,8 @@ struct WhileReading {
 
 void PrintTo(const WhileReading& c, std::ostream* os) { *os << c.name; }
 
-class StartAsideWhileReading : public StartAside, public ::testing::WithParamInterface<WhileReading> {};
+class StartAsideWhileReading : public StartAside,
+                               public ::testing::WithParamInterface<WhileReading> {};
 
 TEST_P(StartAsideWhileReading, NothingActsOrWritesAndTheStartEndsAsBefore) {
   const WhileReading& c = GetParam();
@@ -243,7 +245,8 @@ class Guard {
   explicit Guard(void (*release)())
       : thread_([this, release] {
           std::unique_lock lock(mutex_);
-          if (changed_.wait_for(lock, std::chrono::seconds(3), [this] { return disarmed_; })) return;
+          if (changed_.wait_for(lock, std::chrono::seconds(3), [this] { return disarmed_; }))
+            return;
           let_go = true;
           release();
         }) {}
@@ -292,7 +295,9 @@ class StartHead : public StartAside {
 // live entries'.
 TEST_F(StartHead, TheFirstLinesComeBeforeTheWholeOrderAndAreItsFirstLines) {
   std::vector<Entry> live = Mixed(1500);
-  for (int i = 0; i < 40; ++i) live[static_cast<size_t>(i * 37)].code = i % 2 ? "ｱ" + std::to_string(i) : "漢" + std::to_string(i);
+  for (int i = 0; i < 40; ++i)
+    live[static_cast<size_t>(i * 37)].code =
+        i % 2 ? "ｱ" + std::to_string(i) : "漢" + std::to_string(i);
   std::vector<Entry> stored = live;
   std::vector<bool> deleted(stored.size());
   for (size_t i = 0; i < stored.size(); i += 11) deleted[i] = true;
@@ -307,7 +312,8 @@ TEST_F(StartHead, TheFirstLinesComeBeforeTheWholeOrderAndAreItsFirstLines) {
   const std::vector<std::string> codes = CodeOrder(now);
   ASSERT_EQ(list().ListCount(), static_cast<int>(codes.size()));
   EXPECT_EQ(shown().code, codes.front());
-  for (int i = 0; i < static_cast<int>(EntryList::kHeadLines); ++i) EXPECT_EQ(line(i), codes[static_cast<size_t>(i)]) << i;
+  for (int i = 0; i < static_cast<int>(EntryList::kHeadLines); ++i)
+    EXPECT_EQ(line(i), codes[static_cast<size_t>(i)]) << i;
   ReleaseHead();
   StartTicks(driver, *hovak);
   ExpectStarted(now);
@@ -337,7 +343,8 @@ struct BeforeTheOpen {
   std::function<void(std::vector<Entry>&, std::vector<bool>&)> change;
 };
 void PrintTo(const BeforeTheOpen& c, std::ostream* os) { *os << c.name; }
-class StartHeadBeforeTheOpen : public StartHead, public ::testing::WithParamInterface<BeforeTheOpen> {};
+class StartHeadBeforeTheOpen : public StartHead,
+                               public ::testing::WithParamInterface<BeforeTheOpen> {};
 
 TEST_P(StartHeadBeforeTheOpen, TheFirstLinesAreOfTheFileAsItIsOpened) {
   hovak = std::make_unique<Hovak>(session, folder, u"");
@@ -355,7 +362,8 @@ TEST_P(StartHeadBeforeTheOpen, TheFirstLinesAreOfTheFileAsItIsOpened) {
   ASSERT_TRUE(pp().Ready);
   const std::vector<std::string> codes = CodeOrder(now);
   ASSERT_EQ(list().ListCount(), static_cast<int>(codes.size()));
-  for (int i = 0; i < static_cast<int>(EntryList::kHeadLines); ++i) EXPECT_EQ(line(i), codes[static_cast<size_t>(i)]) << i;
+  for (int i = 0; i < static_cast<int>(EntryList::kHeadLines); ++i)
+    EXPECT_EQ(line(i), codes[static_cast<size_t>(i)]) << i;
   ReleaseHead();
   StartTicks(driver, *hovak);
   ExpectStarted(now);
@@ -363,23 +371,27 @@ TEST_P(StartHeadBeforeTheOpen, TheFirstLinesAreOfTheFileAsItIsOpened) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, StartHeadBeforeTheOpen,
-    ::testing::Values(
-        BeforeTheOpen{"CodesRewrittenInPlace",
-                      [](std::vector<Entry>& e, std::vector<bool>&) {
-                        for (size_t i = 0; i < e.size(); i += 3) e[i].code = "0" + e[i].code.substr(1);
-                      }},
-        BeforeTheOpen{"CutShort", [](std::vector<Entry>& e, std::vector<bool>& d) { e.resize(700), d.resize(700); }},
-        BeforeTheOpen{"Grown",
-                      [](std::vector<Entry>& e, std::vector<bool>& d) {
-                        e.push_back({"0", "項目", "ｺｳﾓｸ"});
-                        d.push_back(false);
-                      }},
-        BeforeTheOpen{"FirstLinesDeleted",
-                      [](std::vector<Entry>& e, std::vector<bool>& d) {
-                        const std::vector<std::string> codes = CodeOrder(e);
-                        for (size_t i = 0; i < e.size(); ++i)
-                          d[i] = std::find(codes.begin(), codes.begin() + 300, e[i].code) != codes.begin() + 300;
-                      }}),
+    ::testing::Values(BeforeTheOpen{"CodesRewrittenInPlace",
+                                    [](std::vector<Entry>& e, std::vector<bool>&) {
+                                      for (size_t i = 0; i < e.size(); i += 3)
+                                        e[i].code = "0" + e[i].code.substr(1);
+                                    }},
+                      BeforeTheOpen{"CutShort",
+                                    [](std::vector<Entry>& e, std::vector<bool>& d) {
+                                      e.resize(700), d.resize(700);
+                                    }},
+                      BeforeTheOpen{"Grown",
+                                    [](std::vector<Entry>& e, std::vector<bool>& d) {
+                                      e.push_back({"0", "項目", "ｺｳﾓｸ"});
+                                      d.push_back(false);
+                                    }},
+                      BeforeTheOpen{"FirstLinesDeleted",
+                                    [](std::vector<Entry>& e, std::vector<bool>& d) {
+                                      const std::vector<std::string> codes = CodeOrder(e);
+                                      for (size_t i = 0; i < e.size(); ++i)
+                                        d[i] = std::find(codes.begin(), codes.begin() + 300,
+                                                         e[i].code) != codes.begin() + 300;
+                                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // PageDown in the first moments of a first start, the read held once the first lines are shown:
@@ -491,15 +503,16 @@ int TenLinesThirtyTimes(Hovak& h, fm::Session& s) {
   return h.list.ListIndex() + 300;
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, StartHeadMoves,
-                         ::testing::Values(IntoTheComing{"TenLinesThirtyTimes", TenLinesThirtyTimes},
-                                           IntoTheComing{"PickInTheMiddle", PickMiddle},
-                                           IntoTheComing{"PickInTheMiddleThenEsc", PickMiddle, true},
-                                           IntoTheComing{"NextLine", NextLine},
-                                           IntoTheComing{"NextLineThenEsc", NextLine, true},
-                                           IntoTheComing{"TenLinesOn", TenLinesOn},
-                                           IntoTheComing{"TenLinesOnThenEsc", TenLinesOn, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Moves, StartHeadMoves,
+    ::testing::Values(IntoTheComing{"TenLinesThirtyTimes", TenLinesThirtyTimes},
+                      IntoTheComing{"PickInTheMiddle", PickMiddle},
+                      IntoTheComing{"PickInTheMiddleThenEsc", PickMiddle, true},
+                      IntoTheComing{"NextLine", NextLine},
+                      IntoTheComing{"NextLineThenEsc", NextLine, true},
+                      IntoTheComing{"TenLinesOn", TenLinesOn},
+                      IntoTheComing{"TenLinesOnThenEsc", TenLinesOn, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // F2 at once after a first start, the read held once it has read the file and before it sorts:
 // the readings' first lines show with the line of the entry shown selected, the window goes on
@@ -535,7 +548,8 @@ TEST_F(StartAside, F2BeforeTheReadingsAreSortedShowsTheirFirstLinesAndTheEntrysL
   const int at = list().ListIndex();
   ASSERT_GE(at, 0);
   EXPECT_EQ(line(at), first.reading);
-  EXPECT_EQ(static_cast<size_t>(at), std::find(readings.begin(), readings.end(), first.reading) - readings.begin());
+  EXPECT_EQ(static_cast<size_t>(at),
+            std::find(readings.begin(), readings.end(), first.reading) - readings.begin());
   EXPECT_EQ(shown(), first);
   // The reading's own check, at Enter in update mode.
   driver.click(box(u"HD_Yomikata"));

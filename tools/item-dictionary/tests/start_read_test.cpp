@@ -54,7 +54,8 @@ class OneRead : public HovakOnFiles, public ::testing::WithParamInterface<bool> 
     WriteKeywords({"IF"});
     std::vector<Entry> entries;
     for (int i = 0; i < 6000; ++i)
-      entries.push_back({"c" + std::to_string(i * 7919 % 6000), "名" + std::to_string(i), "ﾖﾐ" + std::to_string(i)});
+      entries.push_back({"c" + std::to_string(i * 7919 % 6000), "名" + std::to_string(i),
+                         "ﾖﾐ" + std::to_string(i)});
     WriteEntries(entries);
     qx::testing::AfterLastChange(DictPath());
     file_bytes = static_cast<long long>(fs::file_size(DictPath()));
@@ -98,12 +99,14 @@ TEST_P(OneRead, TheDictionaryIsReadOnceAStart) {
   // more (the last megabyte at the open, the rest over the ticks after), and a first start's look
   // for the first lines of the code order once more before it, in small blocks.
   const long long apart = GetParam() ? 1 : 2;
-  EXPECT_LT(read, file_bytes * (1 + apart) + file_bytes / 4) << read << " bytes read of a dictionary of " << file_bytes;
+  EXPECT_LT(read, file_bytes * (1 + apart) + file_bytes / 4)
+      << read << " bytes read of a dictionary of " << file_bytes;
   EXPECT_GE(read, file_bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, OneRead, ::testing::Values(false, true),
-                         [](const auto& info) { return std::string(info.param ? "Later" : "First"); });
+INSTANTIATE_TEST_SUITE_P(Starts, OneRead, ::testing::Values(false, true), [](const auto& info) {
+  return std::string(info.param ? "Later" : "First");
+});
 
 // While the start's read is held, every thread of the program keeps the window's priority: the
 // window waits for that read.

@@ -17,7 +17,6 @@ using qx::text::to_utf8;
 
 using ItemStatementsTest = qx::apps::test::ItemStatementsFixture<ItemStatements>;
 
-
 TEST(ItemStatements, AreTheThreeLinesOfTheItemTableCharacterForCharacter) {
   const std::vector<std::u16string> kLines = {
       u"HD_YOMIKATA 3003 code 30 - A L N K - - 1 -",

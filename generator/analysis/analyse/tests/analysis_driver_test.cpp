@@ -30,17 +30,23 @@ TEST_F(AnalysisDriverTest, TheOrderProjectLogsItsWholeAnalysisForTheDeveloper) {
   ASSERT_FALSE(driver.ended());
   EXPECT_EQ(driver.boxes_pending(), 0u);
   EXPECT_EQ(driver.modals_pending(), 0u);
-  EXPECT_EQ(Log(),
-            kRule + u"\r\n" + StartLine(kOrder) + u"\r\n" + kModelNotice + kOrderFormReports + kOrderTableReport +
-                u"!0 モジュールC:\\main\\common\\QXCOMMON.BASの先頭が Option Explicit でありません。\r\n"
-                u"ZORNIKA による支援モードから Visual Basic 直面モードに切り換えて、\r\n"
-                u"モジュールの先頭に Option Explicit を付けてください。\r\n" +
-                Advice(u"ORDSUB.FRS", u" の拡張子を \"dem\", \"dbm\" または \"frm\" に変更することをお勧めいたします。") +
-                u"\r\n" + Advice(u"ORDCALC.E1X", u" の拡張子を変更することをお勧めいたします。") + u"\r\n" +
-                u"▼▼▼ ZORNIKA の高級イベントルーチンではないものの一覧（開始）▼▼▼\r\n"
-                u"-- Function TaxOf(ByVal v As Long) As Long\r\n"
-                u"▲▲▲ ZORNIKA の高級イベントルーチンではないものの一覧（終了）▲▲▲\r\n"
-                u"◎ C:\\main\\order\\ORDER.VBP(FR_ORDER.FRM) の解析処理が完了しました。" + kStamp + u"\r\n");
+  EXPECT_EQ(
+      Log(),
+      kRule + u"\r\n" + StartLine(kOrder) + u"\r\n" + kModelNotice + kOrderFormReports +
+          kOrderTableReport +
+          u"!0 モジュールC:\\main\\common\\QXCOMMON.BASの先頭が Option Explicit でありません。\r\n"
+          u"ZORNIKA による支援モードから Visual Basic 直面モードに切り換えて、\r\n"
+          u"モジュールの先頭に Option Explicit を付けてください。\r\n" +
+          Advice(
+              u"ORDSUB.FRS",
+              u" の拡張子を \"dem\", \"dbm\" または \"frm\" に変更することをお勧めいたします。") +
+          u"\r\n" + Advice(u"ORDCALC.E1X", u" の拡張子を変更することをお勧めいたします。") +
+          u"\r\n" +
+          u"▼▼▼ ZORNIKA の高級イベントルーチンではないものの一覧（開始）▼▼▼\r\n"
+          u"-- Function TaxOf(ByVal v As Long) As Long\r\n"
+          u"▲▲▲ ZORNIKA の高級イベントルーチンではないものの一覧（終了）▲▲▲\r\n"
+          u"◎ C:\\main\\order\\ORDER.VBP(FR_ORDER.FRM) の解析処理が完了しました。" +
+          kStamp + u"\r\n");
 }
 
 TEST_F(AnalysisDriverTest, TheOrderProjectShowsEveryStageAndGivesReadyBack) {
@@ -53,16 +59,19 @@ TEST_F(AnalysisDriverTest, TheOrderProjectShowsEveryStageAndGivesReadyBack) {
   const auto at = [&](const std::string& file, int stage) {
     return p + "(" + file + ") の解析中です(" + std::to_string(stage) + ")。";
   };
-  EXPECT_EQ(Messages(), (Lines{p + " の解析中です(10)。", at("FR_ORDER.FRM", 20), at("FR_ORDER.FRM", 30),
-                               at("FR_ORDER.FRM", 32), p + "(FR_ORDER.FRM) の解析中です(33)。",
-                               at("FR_ORDER.FRM", 34), at("QXCOMMON.BAS", 40), at("QXCOMMON.BAS", 42),
-                               at("FR_ORDER.FRM", 44),
-                               at("ORDER01.BAS", 40), at("ORDER01.BAS", 42), at("Kv_Model.bas", 40),
-                               at("Kv_Model.bas", 42), at("FR_ORDER.FRM", 44), at("ORDCALC.E1X", 40),
-                               at("ORDCALC.E1X", 42), at("FR_ORDER.FRM", 46), at("FR_ORDER.FRM", 50)}));
+  EXPECT_EQ(Messages(),
+            (Lines{p + " の解析中です(10)。", at("FR_ORDER.FRM", 20), at("FR_ORDER.FRM", 30),
+                   at("FR_ORDER.FRM", 32), p + "(FR_ORDER.FRM) の解析中です(33)。",
+                   at("FR_ORDER.FRM", 34), at("QXCOMMON.BAS", 40), at("QXCOMMON.BAS", 42),
+                   at("FR_ORDER.FRM", 44), at("ORDER01.BAS", 40), at("ORDER01.BAS", 42),
+                   at("Kv_Model.bas", 40), at("Kv_Model.bas", 42), at("FR_ORDER.FRM", 44),
+                   at("ORDCALC.E1X", 40), at("ORDCALC.E1X", 42), at("FR_ORDER.FRM", 46),
+                   at("FR_ORDER.FRM", 50)}));
   EXPECT_EQ(LastReady(), "Ready 1");
-  EXPECT_EQ(Lines(screen.calls.end() - 3, screen.calls.end()), (Lines{"Pointer 0", "Ready 1", "HelpBox hide"}));
-  EXPECT_NE(std::find(screen.calls.begin(), screen.calls.end(), "ProjectLabel  ORDER.VBP"), screen.calls.end());
+  EXPECT_EQ(Lines(screen.calls.end() - 3, screen.calls.end()),
+            (Lines{"Pointer 0", "Ready 1", "HelpBox hide"}));
+  EXPECT_NE(std::find(screen.calls.begin(), screen.calls.end(), "ProjectLabel  ORDER.VBP"),
+            screen.calls.end());
 }
 
 TEST_F(AnalysisDriverTest, TheOrderProjectLeavesItsPathsAndIsRememberedAsTheLastProject) {
@@ -160,14 +169,17 @@ TEST_P(SettingFoldersTest, PlaceTheSummaryTableAndModule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingFoldersTest,
-    ::testing::Values(
-        SettingFolders{"NoneGivenKeepsTheFormsFolder", "", u"C:\\main\\order\\FR_ORDER.SMR",
-                       u"C:\\main\\order\\FR_ORDER", u"\\", u"\\", u"\\"},
-        SettingFolders{"ASummaryFolderUpperCasedWithItsBackslash", "SmrPath=\"c:\\smr\"\nModPath=\"\"\n",
-                       u"C:\\SMR\\FR_ORDER.SMR", u"C:\\main\\order\\FR_ORDER", u"\\", u"C:\\SMR\\", u"\\"},
-        SettingFolders{"AModuleFolderEndingInABackslash", "ModPath=\"d:\\psi\\\"\nDocVbpPath=\"e:\\doc\"\n",
-                       u"C:\\main\\order\\FR_ORDER.SMR", u"D:\\PSI\\FR_ORDER", u"E:\\DOC\\", u"\\",
-                       u"D:\\PSI\\"}),
+    ::testing::Values(SettingFolders{"NoneGivenKeepsTheFormsFolder", "",
+                                     u"C:\\main\\order\\FR_ORDER.SMR", u"C:\\main\\order\\FR_ORDER",
+                                     u"\\", u"\\", u"\\"},
+                      SettingFolders{"ASummaryFolderUpperCasedWithItsBackslash",
+                                     "SmrPath=\"c:\\smr\"\nModPath=\"\"\n",
+                                     u"C:\\SMR\\FR_ORDER.SMR", u"C:\\main\\order\\FR_ORDER", u"\\",
+                                     u"C:\\SMR\\", u"\\"},
+                      SettingFolders{"AModuleFolderEndingInABackslash",
+                                     "ModPath=\"d:\\psi\\\"\nDocVbpPath=\"e:\\doc\"\n",
+                                     u"C:\\main\\order\\FR_ORDER.SMR", u"D:\\PSI\\FR_ORDER",
+                                     u"E:\\DOC\\", u"\\", u"D:\\PSI\\"}),
     qx::testing::ByName());
 
 // ---- the modules of the project ----
@@ -177,24 +189,36 @@ struct ModuleKindsTest : AnalysisDriverTest {
   static constexpr ustring_view kProject = u"C:\\kinds\\KINDS.VBP";
   ModuleKindsTest() {
     const std::string plain = "Attribute VB_Name = \"M\"\nOption Explicit\n";
-    WriteProject(dir / "kinds",
-                 {{"KINDS.VBP", "Type=Exe\nForm=FR_K.FRM\nModule=A; A.DXX\nModule=B; B.E1X\nModule=C; C.EAX\n"
-                                "Module=D; D.G9X\nModule=E; E.FRS\nModule=F; F.DES\nModule=L; QX_PROC.BAS\n"
-                                "Module=N; GONE.BAS\nModule=K; KV_GAMEN.BAS\nModule=Z; Z.BAS\nStartup=\"FR_K\"\n"},
-                  {"FR_K.FRM", "VERSION 5.00\nBegin VB.Form FR_K\n   Begin VB.TextBox HD_Code\n      Text = \"ABC\"\n"
-                               "   End\nEnd\n"},
-                  {"FR_K.SMR", "Obj = HD_Code 3101 code 6 6 A L N A - - - -\n"},
-                  {"A.DXX", plain}, {"B.E1X", plain}, {"C.EAX", plain}, {"D.G9X", plain}, {"E.FRS", plain},
-                  {"F.DES", plain}, {"QX_PROC.BAS", plain + "'COMMON LIBRARY 1 V5.49\n"},
-                  {"KV_GAMEN.BAS", "Attribute VB_Name = \"K\"\nSub X()\nEnd Sub\n"}, {"Z.BAS", plain}});
+    WriteProject(
+        dir / "kinds",
+        {{"KINDS.VBP",
+          "Type=Exe\nForm=FR_K.FRM\nModule=A; A.DXX\nModule=B; B.E1X\nModule=C; C.EAX\n"
+          "Module=D; D.G9X\nModule=E; E.FRS\nModule=F; F.DES\nModule=L; QX_PROC.BAS\n"
+          "Module=N; GONE.BAS\nModule=K; KV_GAMEN.BAS\nModule=Z; Z.BAS\nStartup=\"FR_K\"\n"},
+         {"FR_K.FRM",
+          "VERSION 5.00\nBegin VB.Form FR_K\n   Begin VB.TextBox HD_Code\n      Text = \"ABC\"\n"
+          "   End\nEnd\n"},
+         {"FR_K.SMR", "Obj = HD_Code 3101 code 6 6 A L N A - - - -\n"},
+         {"A.DXX", plain},
+         {"B.E1X", plain},
+         {"C.EAX", plain},
+         {"D.G9X", plain},
+         {"E.FRS", plain},
+         {"F.DES", plain},
+         {"QX_PROC.BAS", plain + "'COMMON LIBRARY 1 V5.49\n"},
+         {"KV_GAMEN.BAS", "Attribute VB_Name = \"K\"\nSub X()\nEnd Sub\n"},
+         {"Z.BAS", plain}});
   }
 };
 
-const ustring kRenameToDoc = u" の拡張子を \"dem\", \"dbm\" または \"frm\" に変更することをお勧めいたします。";
-const ustring kRenameToNumbered = u" の拡張子を \"d01\", \"d02\" または \"d03\" などに変更することをお勧めいたします。";
+const ustring kRenameToDoc =
+    u" の拡張子を \"dem\", \"dbm\" または \"frm\" に変更することをお勧めいたします。";
+const ustring kRenameToNumbered =
+    u" の拡張子を \"d01\", \"d02\" または \"d03\" などに変更することをお勧めいたします。";
 const ustring kRenameAny = u" の拡張子を変更することをお勧めいたします。";
 ustring UnreadableModule(ustring_view path) {
-  return u"!0 モジュール " + ustring(path) + u" がオープンできません。\r\n(" + winapi::system_reason(ENOENT) + u")\r\n";
+  return u"!0 モジュール " + ustring(path) + u" がオープンできません。\r\n(" +
+         winapi::system_reason(ENOENT) + u")\r\n";
 }
 const ustring kModelWithoutOptionExplicit =
     u"!0 モジュールC:\\kinds\\KV_GAMEN.BASの先頭が Option Explicit でありません。\r\n"
@@ -207,11 +231,13 @@ TEST_F(ModuleKindsTest, TheInteractiveAnalysisAdvisesOnExtensionsAndScansPastUnr
 
   ASSERT_FALSE(driver.ended());
   EXPECT_EQ(driver.boxes_pending(), 0u);
-  EXPECT_EQ(Log(), kRule + u"\r\n" + StartLine(kProject) + u"\r\n" + Advice(u"A.DXX", kRenameToNumbered) + u"\r\n" +
-                       Advice(u"B.E1X", kRenameAny) + u"\r\n" + Advice(u"D.G9X", kRenameAny) + u"\r\n" +
-                       Advice(u"E.FRS", kRenameToDoc) + u"\r\n" + Advice(u"F.DES", kRenameToDoc) + u"\r\n" +
-                       UnreadableModule(u"C:\\kinds\\GONE.BAS") + kModelWithoutOptionExplicit +
-                       u"◎ C:\\kinds\\KINDS.VBP(FR_K.FRM) の解析処理が完了しました。" + kStamp + u"\r\n");
+  EXPECT_EQ(Log(),
+            kRule + u"\r\n" + StartLine(kProject) + u"\r\n" + Advice(u"A.DXX", kRenameToNumbered) +
+                u"\r\n" + Advice(u"B.E1X", kRenameAny) + u"\r\n" + Advice(u"D.G9X", kRenameAny) +
+                u"\r\n" + Advice(u"E.FRS", kRenameToDoc) + u"\r\n" +
+                Advice(u"F.DES", kRenameToDoc) + u"\r\n" +
+                UnreadableModule(u"C:\\kinds\\GONE.BAS") + kModelWithoutOptionExplicit +
+                u"◎ C:\\kinds\\KINDS.VBP(FR_K.FRM) の解析処理が完了しました。" + kStamp + u"\r\n");
   // The module after the two failures is read all the same.
   EXPECT_NE(std::find(screen.calls.begin(), screen.calls.end(),
                       "Message C:\\kinds\\KINDS.VBP(Z.BAS) の解析中です(42)。"),
@@ -227,12 +253,15 @@ TEST_F(ModuleKindsTest, TheQuietAnalysisReportsOnlyWhatFailsAndLogsNoCompletion)
   AnswerBoxes(2);
   driver.run([&] { FormAnalyze(tool, u"MsgLess"); });
   ASSERT_FALSE(driver.ended());
-  EXPECT_EQ(Log().substr(before.size()), UnreadableModule(u"C:\\kinds\\GONE.BAS") + kModelWithoutOptionExplicit);
+  EXPECT_EQ(Log().substr(before.size()),
+            UnreadableModule(u"C:\\kinds\\GONE.BAS") + kModelWithoutOptionExplicit);
   EXPECT_EQ(tool.AnalysisMode, u"MsgLess");
 }
 
 TEST_F(ModuleKindsTest, AKadeonTableTakesTheAdviceForItsOwnDocumentModules) {
-  WriteProject(dir / "kinds", {{"FR_K.SMR", "SpecID = \"Kadeon\"\nObj = HD_Code 3101 code 6 6 A L N A - - - -\n"}});
+  WriteProject(
+      dir / "kinds",
+      {{"FR_K.SMR", "SpecID = \"Kadeon\"\nObj = HD_Code 3101 code 6 6 A L N A - - - -\n"}});
   AnswerBoxes(6);
   Analyse(kProject);
   ASSERT_FALSE(driver.ended());
@@ -263,8 +292,8 @@ TEST_P(RefusedProjectTest, IsReportedAndTheFileDialogOpensAgainWhoseCancelEndsTh
   EXPECT_EQ(driver.boxes()[0].box.prompt, c.report);
   EXPECT_EQ(driver.boxes()[0].box.style, 48);
   EXPECT_EQ(FileDialogs(), 1);
-  EXPECT_EQ(Log(), kRule + u"\r\n" + StartLine(c.project) + u"\r\n!0 " + c.report + u"\r\n" + AbortLine(u"") +
-                       u"\r\n" + kRule + u"\r\n");
+  EXPECT_EQ(Log(), kRule + u"\r\n" + StartLine(c.project) + u"\r\n!0 " + c.report + u"\r\n" +
+                       AbortLine(u"") + u"\r\n" + kRule + u"\r\n");
   EXPECT_FALSE(shown_log);
   EXPECT_EQ(LastReady(), "Ready 1");
 }
@@ -275,16 +304,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedProject{"AProjectFileThatCannotBeOpened", u"C:\\bad\\MISSING.VBP",
                        u"プロジェクトファイル C:\\bad\\MISSING.VBP がオープンできません。\r\n(" +
                            winapi::system_reason(ENOENT) + u")"},
-        RefusedProject{"AFileWithoutThePropertySection", u"C:\\bad\\nosection\\NOSECT.VBP",
-                       u"C:\\bad\\nosection\\NOSECT.VBP は、プロジェクトファイルとはみなせません。"},
+        RefusedProject{
+            "AFileWithoutThePropertySection", u"C:\\bad\\nosection\\NOSECT.VBP",
+            u"C:\\bad\\nosection\\NOSECT.VBP は、プロジェクトファイルとはみなせません。"},
         RefusedProject{"AProjectWithoutAFormOfTheSystem", u"C:\\bad\\noform\\NOFORM.VBP",
-                       u"生成対象のﾌｫｰﾑ系ﾓｼﾞｭｰﾙが見つかりません。\r\nプロジェクトの指定 C:\\bad\\noform\\NOFORM.VBP "
+                       u"生成対象のﾌｫｰﾑ系ﾓｼﾞｭｰﾙが見つかりません。\r\nプロジェクトの指定 "
+                       u"C:\\bad\\noform\\NOFORM.VBP "
                        u"が誤っているかもりません。"},
         RefusedProject{"AFormUnderAnotherExtension", u"C:\\bad\\otherext\\OTHEREXT.VBP",
-                       u"プロジェクトファイル C:\\bad\\otherext\\OTHEREXT.VBP の中の ZORNIKA ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ FR_ODD.TXT "
+                       u"プロジェクトファイル C:\\bad\\otherext\\OTHEREXT.VBP の中の ZORNIKA "
+                       u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ FR_ODD.TXT "
                        u"の拡張子が正しくありません。\r\n"
-                       u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙとしては、拡張子が FRM のフォーム、または拡張子が DOB のユーザドキュメントを指定してください。\r\n\r\n"
-                       u"あるいは C:\\bad\\otherext\\OTHEREXT.VBP がプロジェクトファイルでないというエラーも考えられます。"}),
+                       u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙとしては、拡張子が FRM のフォーム、または拡張子が DOB "
+                       u"のユーザドキュメントを指定してください。\r\n\r\n"
+                       u"あるいは C:\\bad\\otherext\\OTHEREXT.VBP "
+                       u"がプロジェクトファイルでないというエラーも考えられます。"}),
     qx::testing::ByName());
 
 TEST_F(AnalysisDriverTest, AnotherProjectChosenAfterARefusalIsAnalysedFromItsStart) {
@@ -298,9 +332,10 @@ TEST_F(AnalysisDriverTest, AnotherProjectChosenAfterARefusalIsAnalysedFromItsSta
   EXPECT_EQ(tool.ProjectPath, kOrder);
   EXPECT_EQ(tool.FormPath, u"C:\\main\\order\\FR_ORDER.FRM");
   const ustring log = Log();
-  EXPECT_NE(log.find(u"!0 C:\\bad\\nosection\\NOSECT.VBP は、プロジェクトファイルとはみなせません。\r\n" + kRule +
-                     u"\r\n" + StartLine(kOrder) + u"\r\n"),
-            ustring::npos);
+  EXPECT_NE(
+      log.find(u"!0 C:\\bad\\nosection\\NOSECT.VBP は、プロジェクトファイルとはみなせません。\r\n" +
+               kRule + u"\r\n" + StartLine(kOrder) + u"\r\n"),
+      ustring::npos);
   EXPECT_TRUE(log.ends_with(u"の解析処理が完了しました。" + kStamp + u"\r\n"));
 }
 
@@ -324,7 +359,8 @@ TEST_F(AnalysisDriverTest, AFormThatFailsItsParseInANewProjectOpensTheFileDialog
   ASSERT_EQ(driver.boxes().size(), 1u);
   EXPECT_EQ(driver.boxes()[0].box.prompt, kVersion4Report);
   EXPECT_EQ(FileDialogs(), 1);
-  EXPECT_TRUE(Log().ends_with(u"!0 " + kVersion4Report + u"\r\n" + AbortLine(u"") + u"\r\n" + kRule + u"\r\n"));
+  EXPECT_TRUE(Log().ends_with(u"!0 " + kVersion4Report + u"\r\n" + AbortLine(u"") + u"\r\n" +
+                              kRule + u"\r\n"));
   EXPECT_FALSE(shown_log);
 }
 
@@ -342,8 +378,8 @@ TEST_F(AnalysisDriverTest, AFormThatFailsItsParseAgainAbortsTheRunWithTheLogShow
 
   EXPECT_TRUE(driver.ended());
   EXPECT_EQ(FileDialogs(), 0);
-  EXPECT_TRUE(Log().ends_with(u"!0 " + kVersion4Report + u"\r\n" + AbortLine(u"C:\\second\\SECOND.VBP") +
-                              u"\r\n" + kRule + u"\r\n"));
+  EXPECT_TRUE(Log().ends_with(u"!0 " + kVersion4Report + u"\r\n" +
+                              AbortLine(u"C:\\second\\SECOND.VBP") + u"\r\n" + kRule + u"\r\n"));
   EXPECT_EQ(shown_log, dir.path() / "ZORNIKA.LOG");
 }
 
@@ -400,12 +436,13 @@ TEST_P(StartFlagTest, TheAnalysisClearsTheExternalStartOnlyForAHandBack) {
   EXPECT_EQ(tool.ExternalStart, GetParam().external_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, StartFlagTest,
-                         ::testing::Values(StartCase{"ToVbHandsBack", u"/tovb C:\\main\\order\\ORDER.VBP", false},
-                                           StartCase{"ToVbInCapitals", u"/TOVB C:\\main\\order\\ORDER.VBP", false},
-                                           StartCase{"ToolDoesNot", u"/tool C:\\main\\order\\ORDER.VBP", true},
-                                           StartCase{"AddInDoesNot", u"/adin C:\\main\\order\\ORDER.VBP", true}),
-                         qx::testing::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Starts, StartFlagTest,
+    ::testing::Values(StartCase{"ToVbHandsBack", u"/tovb C:\\main\\order\\ORDER.VBP", false},
+                      StartCase{"ToVbInCapitals", u"/TOVB C:\\main\\order\\ORDER.VBP", false},
+                      StartCase{"ToolDoesNot", u"/tool C:\\main\\order\\ORDER.VBP", true},
+                      StartCase{"AddInDoesNot", u"/adin C:\\main\\order\\ORDER.VBP", true}),
+    qx::testing::ByName());
 
 }  // namespace
 }  // namespace qx::analysis

@@ -58,8 +58,8 @@ std::vector<std::string> Head(const RecordingScreen& screen) {
 
 // "head body extended tail total".
 std::string Counts(const ItemCounts& c) {
-  return std::to_string(c.Head) + " " + std::to_string(c.Body) + " " + std::to_string(c.EBody) + " " +
-         std::to_string(c.Tail) + " " + std::to_string(c.Total);
+  return std::to_string(c.Head) + " " + std::to_string(c.Body) + " " + std::to_string(c.EBody) +
+         " " + std::to_string(c.Tail) + " " + std::to_string(c.Total);
 }
 
 // A control of the form at its place; `lines` its further properties.
@@ -79,8 +79,8 @@ std::string OptionGroup(const std::string& abbreviation, int top, int buttons) {
   for (int k = 0; k < buttons; ++k)
     s += "      Begin VB.OptionButton HD_" + abbreviation + " \n         Caption         =   \"" +
          std::to_string(k) + "\"\n         Index           =   " + std::to_string(k) +
-         "\n         Left            =   120\n         Top             =   " + std::to_string(240 + 240 * k) +
-         "\n      End\n";
+         "\n         Left            =   120\n         Top             =   " +
+         std::to_string(240 + 240 * k) + "\n      End\n";
   return s + "   End\n";
 }
 
@@ -105,10 +105,11 @@ struct FormFixture {
   // Reads the form FR_Order and, when there is one, its summary table, as the form analysis does.
   void Analyse(const std::string& controls, const std::optional<std::string>& table) {
     std::vector<testing::ProjectFile> files = {
-        {"FR_ORDER.FRM", "VERSION 5.00\n"
-                         "Object = \"{5E9E78A0-531B-11CF-91F6-C2863C385E30}#1.0#0\"; \"QXEDIT.OCX\"\n"
-                         "Begin VB.Form FR_Order \n   ClientHeight    =   6000\n" +
-                             controls + "End\n"}};
+        {"FR_ORDER.FRM",
+         "VERSION 5.00\n"
+         "Object = \"{5E9E78A0-531B-11CF-91F6-C2863C385E30}#1.0#0\"; \"QXEDIT.OCX\"\n"
+         "Begin VB.Form FR_Order \n   ClientHeight    =   6000\n" +
+             controls + "End\n"}};
     if (table) files.push_back({"FR_ORDER.SMR", *table});
     WriteProject(dir.path(), files);
     tool.FormPath = u"C:\\FR_ORDER.FRM";
@@ -165,8 +166,9 @@ const FillCase kFillCases[] = {
          Ctl("VB.TextBox", "HD_Cat", 100, 300) + Ctl("VB.TextBox", "HD_Dog", 300, 300) +
          Ctl("VB.TextBox", "HD_Eel", 300, 100) + Ctl("VB.TextBox", "HD_Fox", 100, 200) +
          Ctl("QxEdit.QxText", "HD_Gnu", 700, 100,
-             {"AutoEnter       =   0   'False", "CharacterSet    =   \"n\"", "EditPattern     =   \"@@@@\"",
-              "InputPattern    =   0", "Text            =   \"ABCDEFGH\""}) +
+             {"AutoEnter       =   0   'False", "CharacterSet    =   \"n\"",
+              "EditPattern     =   \"@@@@\"", "InputPattern    =   0",
+              "Text            =   \"ABCDEFGH\""}) +
          Ctl("VB.TextBox", "HD_Hen", 500, 50) + Ctl(kListBox, "HD_Ibis", 300, 200, kListWidth) +
          Ctl("VB.TextBox", "HD_Jay", 50, 900, {"Text            =   \"1998/05/01\""}) +
          Ctl("VB.TextBox", "BD_Qty", 1000, 100, {"Text            =   \"999\""}) +
@@ -179,32 +181,25 @@ const FillCase kFillCases[] = {
      "Obj = HD_Eel 3333 name 20 - M L N N - K - -\n"
      "VObj = HV_Sum 0000 numb 8 8 A R N 0 - - - 1\n"
      "Obj = BD_Qty 3333 numb 5 4 M R N 0 #,##0 - - 1\n",
-     {"f_Cat;CHANGE:x?C:\\ORDER01.BAS", "f_Fox;CHECK:x?C:\\ORDER02.bas", "F_Order;LOAD:x?C:\\FR_ORDER.frm"},
-     {"HD Cat BAS 3101 コード 6 ~ A L N A N 1 ~ ~",
-      "HD Hen ~ 0003 数値 5 4 M R N 0 F 2 #,##0 S",
-      "HD Ant ~ 3333 日付 10 ~ A L Y 0 I 1 YYYY/MM/DD ~",
-      "HD Eel ~ 3333 名称 20 ~ M L N N N 1 ~ K",
+     {"f_Cat;CHANGE:x?C:\\ORDER01.BAS", "f_Fox;CHECK:x?C:\\ORDER02.bas",
+      "F_Order;LOAD:x?C:\\FR_ORDER.frm"},
+     {"HD Cat BAS 3101 コード 6 ~ A L N A N 1 ~ ~", "HD Hen ~ 0003 数値 5 4 M R N 0 F 2 #,##0 S",
+      "HD Ant ~ 3333 日付 10 ~ A L Y 0 I 1 YYYY/MM/DD ~", "HD Eel ~ 3333 名称 20 ~ M L N N N 1 ~ K",
       "HD Jay ~ 2202 日付 10 ~ A L Y 0 N 1 YYYY/MM/DD ~",
-      "HD Fox bas 2202 コード 3 ~ A L N U N 1 ~ ~",
-      "HD Ibis ~ 2202 コード 15 ~ A L N A N 1 ~ ~",
-      "HD Dog ~ 2202 コード 3 ~ A L N U N 1 ~ ~",
-      "HD Bee ~ 0000 数値 5 ~ A R N 0 N 1 #,##0 ~",
-      "HD Gnu ~ 2202 名称 8 ~ M L N N X 1 @@@@ ~",
-      "HV Sum ~ 0000 数値 8 ~ A R N 0 N 1 ~ ~",
-      "BD Qty ~ 3333 数値 5 4 M R N 0 N 1 #,##0 ~",
-      "BD List ~ 2202 コード 15 ~ A L N A X 1 ~ ~"},
+      "HD Fox bas 2202 コード 3 ~ A L N U N 1 ~ ~", "HD Ibis ~ 2202 コード 15 ~ A L N A N 1 ~ ~",
+      "HD Dog ~ 2202 コード 3 ~ A L N U N 1 ~ ~", "HD Bee ~ 0000 数値 5 ~ A R N 0 N 1 #,##0 ~",
+      "HD Gnu ~ 2202 名称 8 ~ M L N N X 1 @@@@ ~", "HV Sum ~ 0000 数値 8 ~ A R N 0 N 1 ~ ~",
+      "BD Qty ~ 3333 数値 5 4 M R N 0 N 1 #,##0 ~", "BD List ~ 2202 コード 15 ~ A L N A X 1 ~ ~"},
      {"Order", "frm", "ﾃﾞｰﾀ照会", "=14", "~", "=3.5", "=2"},
      "11 2 0 0 13"},
     {"AnOptionGroupFillsOneRowAndAFormWithoutBodyItemsLeavesTheBodyCountsAlone",
-     OptionGroup("Sex", 100, 3) + OptionGroup("Pay", 900, 2) + Ctl("VB.TextBox", "HD_Code", 5000, 100) +
-         Ctl("VB.TextBox", "TL_Note", 6000, 100),
+     OptionGroup("Sex", 100, 3) + OptionGroup("Pay", 900, 2) +
+         Ctl("VB.TextBox", "HD_Code", 5000, 100) + Ctl("VB.TextBox", "TL_Note", 6000, 100),
      "Obj = HD_Sex 3101 code 1 - M L N 9 - - X -\n"
      "Obj = TL_Note 3333 memo 40 - M L N K - A - -\n",
      {},
-     {"HD Sex ~ 3101 コード 1 ~ M L N 9 X 1 ~ ~",
-      "HD Pay ~ 2202 コード 1 ~ A L N A N 1 ~ ~",
-      "HD Code ~ 2202 コード 3 ~ A L N U N 1 ~ ~",
-      "TL Note ~ 3333 メモ 40 ~ M L N K N 1 ~ A"},
+     {"HD Sex ~ 3101 コード 1 ~ M L N 9 X 1 ~ ~", "HD Pay ~ 2202 コード 1 ~ A L N A N 1 ~ ~",
+      "HD Code ~ 2202 コード 3 ~ A L N U N 1 ~ ~", "TL Note ~ 3333 メモ 40 ~ M L N K N 1 ~ A"},
      {"Order", "~", "ﾃﾞｰﾀｴﾝﾄﾘ", "~", "~", "~", "=1"},
      "5 0 0 1 6"},
     {"AFormWithoutATableGetsDefaultRowsSectionBySectionAndNoDataRowsGiveCountsOf1",
@@ -214,10 +209,8 @@ const FillCase kFillCases[] = {
          Ctl("VB.TextBox", "HD_Code", 400, 100) + Ctl("VB.CommandButton", "CM_Exec", 500, 100, {}),
      std::nullopt,
      {},
-     {"HD Code ~ 2202 コード 3 ~ A L N U N 1 ~ ~",
-      "BD Qty ~ 2202 数値 3 ~ A R N 0 N 1 ~ ~",
-      "ED Memo ~ 2202 コード 3 ~ A L N U N 1 ~ ~",
-      "TL Sum ~ 2202 数値 3 ~ A R N 0 N 1 ~ ~"},
+     {"HD Code ~ 2202 コード 3 ~ A L N U N 1 ~ ~", "BD Qty ~ 2202 数値 3 ~ A R N 0 N 1 ~ ~",
+      "ED Memo ~ 2202 コード 3 ~ A L N U N 1 ~ ~", "TL Sum ~ 2202 数値 3 ~ A R N 0 N 1 ~ ~"},
      {"Order", "~", "ﾃﾞｰﾀｴﾝﾄﾘ", "=1", "=1", "=1", "=1"},
      "1 1 1 1 4"},
     // Shown as they stand for the check of the detail columns to refuse: not one row in one column.
@@ -230,13 +223,13 @@ const FillCase kFillCases[] = {
      {"Order", "~", "ﾃﾞｰﾀｴﾝﾄﾘ", "=5", "~", "=3", "=0"},
      "0 1 0 0 1"},
     {"ADenbunCountOtherThanTheDataRowsIsShownAndKadeonMeansUpdate",
-     Ctl("VB.TextBox", "HD_Code", 100, 100) + Ctl("VB.TextBox", "BD_Qty", 300, 100, {"Text            =   \"999\""}),
+     Ctl("VB.TextBox", "HD_Code", 100, 100) +
+         Ctl("VB.TextBox", "BD_Qty", 300, 100, {"Text            =   \"999\""}),
      "MaxDetails = 12 6 0 0 1 0 20 0 0 0\n"
      "SpecID = \"Kadeon\"\n"
      "Obj = BD_Qty 3333 numb 5 - M R N 0 - - - 1\n",
      {},
-     {"HD Code ~ 2202 コード 3 ~ A L N U N 1 ~ ~",
-      "BD Qty ~ 3333 数値 5 ~ M R N 0 N 1 ~ ~"},
+     {"HD Code ~ 2202 コード 3 ~ A L N U N 1 ~ ~", "BD Qty ~ 3333 数値 5 ~ M R N 0 N 1 ~ ~"},
      {"Order", "~", "ﾃﾞｰﾀ更新", "=12", "=20", "=6", "=1"},
      "1 1 0 0 2"},
     {"AHeadItemListedAfterTheBodyGetsTheHeadDefaultRowsOnce",
@@ -246,15 +239,16 @@ const FillCase kFillCases[] = {
      "Obj = BD_Qty 3333 numb 5 - M R N 0 - - - 1\n"
      "Obj = HD_Ant 3101 code 6 - A L N A - - - -\n",
      {},
-     {"HD Bee ~ 2202 コード 3 ~ A L N U N 1 ~ ~",
-      "BD Qty ~ 3333 数値 5 ~ M R N 0 N 1 ~ ~",
+     {"HD Bee ~ 2202 コード 3 ~ A L N U N 1 ~ ~", "BD Qty ~ 3333 数値 5 ~ M R N 0 N 1 ~ ~",
       "HD Ant ~ 3101 コード 6 ~ A L N A N 1 ~ ~"},
      {"Order", "~", "ﾃﾞｰﾀｴﾝﾄﾘ", "=3", "~", "=3", "=1"},
      "2 1 0 0 3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, FillRowsTest, ::testing::ValuesIn(kFillCases),
-                         [](const ::testing::TestParamInfo<FillCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FillCase>& info) {
+                           return info.param.name;
+                         });
 
 struct FillRowsFormTest : ::testing::Test, FormFixture {};
 
@@ -272,7 +266,8 @@ TEST_F(FillRowsFormTest, FillingAgainGivesTheSameRowsAndCounts) {
 }
 
 TEST_F(FillRowsFormTest, CountsOfNoneAreKeptAsTheOneRowTheScreenShows) {
-  // A form seen for the first time: the summary writer must not write 0 rows the screen never showed.
+  // A form seen for the first time: the summary writer must not write 0 rows the screen never
+  // showed.
   Analyse(Ctl("VB.TextBox", "BD_Qty", 300, 100, {"Text            =   \"999\""}), std::nullopt);
   FillRows(tool, tool);
   EXPECT_EQ(tool.Details.DataC, 0);
@@ -390,8 +385,8 @@ TEST_P(CapacityTest, FillsUpTo300RowsAndEndsTheRunBeyond) {
   EXPECT_TRUE(screen.calls.empty()) << screen.calls.front();
   tool.Log.Close();
   EXPECT_EQ(text::from_cp932(dir.read("ZORNIKA.LOG")),
-            ReporterLine(u"項目数が 300 を越えているため処理できません。", 16) + u"\r\n" + ustring(80, u'-') +
-                u"\r\n");
+            ReporterLine(u"項目数が 300 を越えているため処理できません。", 16) + u"\r\n" +
+                ustring(80, u'-') + u"\r\n");
 }
 
 const EndCase kEndCases[] = {
@@ -403,7 +398,9 @@ const EndCase kEndCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Capacity, CapacityTest, ::testing::ValuesIn(kEndCases),
-                         [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(FillRowsEnd, AnEntryOfAnotherPrefixIsSystemError300) {
   RecordingScreen screen;

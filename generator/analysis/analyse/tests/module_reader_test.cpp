@@ -34,7 +34,8 @@ const ustring kNoOptionExplicitTail =
     u"モジュールの先頭に Option Explicit を付けてください。";
 
 ustring WrongVersionText(ustring_view file_name) {
-  return u"モジュール " + ustring(file_name) + u" のバージョンレベルが合っていないので、生成できません。";
+  return u"モジュール " + ustring(file_name) +
+         u" のバージョンレベルが合っていないので、生成できません。";
 }
 
 // A tool in the interactive analysis whose log lies in a folder of its own, the fixture modules
@@ -60,7 +61,9 @@ struct ModuleReaderTest : ::testing::Test {
     testing::WriteProject(dir / "p", testing::ReadFixture(QX_ANALYSIS_FIXTURES "/modules"));
   }
 
-  ustring Module(const std::string& name) const { return winapi::WindowsPath(dir / "p" / name, tool.Paths); }
+  ustring Module(const std::string& name) const {
+    return winapi::WindowsPath(dir / "p" / name, tool.Paths);
+  }
   // A module of the test's own, from UTF-8 text.
   ustring Write(const std::string& name, const std::string& text) const {
     testing::WriteProject(dir / "own", {{name, text}});
@@ -90,7 +93,8 @@ struct ModuleReaderTest : ::testing::Test {
       const size_t end = log.find("\r\n", at);
       const std::string line = log.substr(at, end - at);
       at = end == std::string::npos ? log.size() : end + 2;
-      if (line.size() > 3) out.push_back((line[0] == '*' ? "64 " : line[0] == '!' ? "48 " : "?? ") + line.substr(3));
+      if (line.size() > 3)
+        out.push_back((line[0] == '*' ? "64 " : line[0] == '!' ? "48 " : "?? ") + line.substr(3));
     }
     return out;
   }
@@ -144,10 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
     Modules, OptionExplicitRule,
     ::testing::Values(
         HeaderCase{"OptionExplicitFirst", "Option Explicit\nSub A_B()\n", 0, 1},
-        HeaderCase{"AttributeLinesInEitherSpellingBefore",
-                   "Attribute VB_Name = \"M\"\nATTRIBUTE VB_NAME=\"M\"\noption explicit\nSub A_B()\n", 0, 1},
+        HeaderCase{
+            "AttributeLinesInEitherSpellingBefore",
+            "Attribute VB_Name = \"M\"\nATTRIBUTE VB_NAME=\"M\"\noption explicit\nSub A_B()\n", 0,
+            1},
         HeaderCase{"BlanksAroundOptionExplicit", "   Option Explicit   \nSub A_B()\n", 0, 1},
-        HeaderCase{"AnEmptyLineBeforeOptionExplicit", "Attribute VB_Name = \"M\"\n\nOption Explicit\nSub A_B()\n",
+        HeaderCase{"AnEmptyLineBeforeOptionExplicit",
+                   "Attribute VB_Name = \"M\"\n\nOption Explicit\nSub A_B()\n",
                    kModuleWithoutOptionExplicit, 0},
         HeaderCase{"ACommentBeforeOptionExplicit", "' notes\nOption Explicit\nSub A_B()\n",
                    kModuleWithoutOptionExplicit, 0},
@@ -156,16 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"AnotherAttributeBeforeOptionExplicit",
                    "Attribute VB_Name = \"M\"\nAttribute VB_Exposed = False\nOption Explicit\n",
                    kModuleWithoutOptionExplicit, 0},
-        HeaderCase{"OptionExplicitMissing", "Sub A_B()\nEnd Sub\n", kModuleWithoutOptionExplicit, 0}),
+        HeaderCase{"OptionExplicitMissing", "Sub A_B()\nEnd Sub\n", kModuleWithoutOptionExplicit,
+                   0}),
     ByName());
 
 TEST_F(ModuleReaderTest, TheFixtureWithAnEmptyFirstLineGets16686WithItsText) {
   Read(Module("EMPTYFST.BAS"));
   EXPECT_EQ(tool.AnalysisCode, 16686);
-  EXPECT_EQ(tool.AnalysisMessage, u"モジュール" + ShownPath(tool, Module("EMPTYFST.BAS")) +
-                                      u"の先頭が Option Explicit でありません。\r\n"
-                                      u"ZORNIKA による支援モードから Visual Basic 直面モードに切り換えて、\r\n"
-                                      u"モジュールの先頭に Option Explicit を付けてください。");
+  EXPECT_EQ(tool.AnalysisMessage,
+            u"モジュール" + ShownPath(tool, Module("EMPTYFST.BAS")) +
+                u"の先頭が Option Explicit でありません。\r\n"
+                u"ZORNIKA による支援モードから Visual Basic 直面モードに切り換えて、\r\n"
+                u"モジュールの先頭に Option Explicit を付けてください。");
   EXPECT_TRUE(tool.RoutineTable.empty());
   EXPECT_TRUE(tool.GnrlRoutine.empty());
   EXPECT_TRUE(d.boxes().empty());  // the form analysis reports it
@@ -182,10 +191,11 @@ TEST_F(ModuleReaderTest, TheProductNameOfTheEditionStandsInTheMessage) {
   tool.ProductName = u"QUELLOR";
   const ustring path = Write("MOD.BAS", "\nOption Explicit\n");
   Read(path);
-  EXPECT_EQ(tool.AnalysisMessage,
-            u"モジュール" + ShownPath(tool, path) +
-                u"の先頭が Option Explicit でありません。\r\nQUELLOR による支援モードから Visual Basic "
-                u"直面モードに切り換えて、\r\nモジュールの先頭に Option Explicit を付けてください。");
+  EXPECT_EQ(
+      tool.AnalysisMessage,
+      u"モジュール" + ShownPath(tool, path) +
+          u"の先頭が Option Explicit でありません。\r\nQUELLOR による支援モードから Visual Basic "
+          u"直面モードに切り換えて、\r\nモジュールの先頭に Option Explicit を付けてください。");
 }
 
 TEST_F(ModuleReaderTest, AnUnopenableModuleGets16685WithTheSystemsReasonInEitherReader) {
@@ -217,7 +227,8 @@ TEST_F(ModuleReaderTest, EachModuleStartsWithoutTheEquatesOfTheOneBefore) {
 // ---- progress ----
 
 TEST_F(ModuleReaderTest, ShowsItsProgressAndLeavesTheHelpBoxAloneWhileTheStartPanelShows) {
-  const std::string message = "Message " + to_utf8(ShownPath(tool, tool.ProjectPath)) + "(ATTRIB.BAS) の解析中です(42)。";
+  const std::string message =
+      "Message " + to_utf8(ShownPath(tool, tool.ProjectPath)) + "(ATTRIB.BAS) の解析中です(42)。";
   auto help_lines = [&] {
     size_t n = 0;
     for (const std::string& call : screen.calls) n += call.starts_with("HelpBox text") ? 1 : 0;
@@ -226,15 +237,17 @@ TEST_F(ModuleReaderTest, ShowsItsProgressAndLeavesTheHelpBoxAloneWhileTheStartPa
   Read(Module("ATTRIB.BAS"));
   EXPECT_EQ(help_lines(), 1u);
   EXPECT_NE(std::find(screen.calls.begin(), screen.calls.end(), message), screen.calls.end());
-  EXPECT_NE(std::find(screen.calls.begin(), screen.calls.end(), "HelpBox look FFFFFF ZORNIKA"), screen.calls.end())
+  EXPECT_NE(std::find(screen.calls.begin(), screen.calls.end(), "HelpBox look FFFFFF ZORNIKA"),
+            screen.calls.end())
       << ::testing::PrintToString(screen.calls);
 
   screen.calls.clear();
   screen.start_panel_visible = true;
   Check(Module("QXLIB1.BAS"));
   EXPECT_EQ(help_lines(), 0u);
-  EXPECT_EQ(screen.calls, (std::vector<std::string>{
-                              "Message " + to_utf8(ShownPath(tool, tool.ProjectPath)) + "(QXLIB1.BAS) の解析中です(42)。"}));
+  EXPECT_EQ(screen.calls,
+            (std::vector<std::string>{"Message " + to_utf8(ShownPath(tool, tool.ProjectPath)) +
+                                      "(QXLIB1.BAS) の解析中です(42)。"}));
 }
 
 // ---- equates ----
@@ -243,8 +256,8 @@ TEST_F(ModuleReaderTest, EquatesOfThreeToEightCharactersWithAValueAreKeptInOrder
   Read(Module("ROUTINES.BAS"));
   std::vector<std::string> pairs;
   for (const Tool::Equate& e : tool.EquateTable) pairs.push_back(to_utf8(e.name + u"=" + e.value));
-  EXPECT_EQ(pairs, (std::vector<std::string>{"Kingaku=金額", "Hinmei=品名", "QXVB=受注", "Kingaku2=金額",
-                                             "Tanka=unitprice"}));
+  EXPECT_EQ(pairs, (std::vector<std::string>{"Kingaku=金額", "Hinmei=品名", "QXVB=受注",
+                                             "Kingaku2=金額", "Tanka=unitprice"}));
   EXPECT_EQ(tool.FormAlias, u"受注");
 }
 
@@ -277,7 +290,9 @@ TEST_F(ModuleReaderTest, TheFormAliasIsTheEquateNamedLikeTheFormWithoutRegardToC
 // ---- routine headers ----
 
 // An entry of the routine table without its ParameterKey: what the recogniser made of the header.
-ustring Hook(const ustring& entry) { return entry.substr(0, entry.find(u':') + 1) + entry.substr(entry.rfind(u'?')); }
+ustring Hook(const ustring& entry) {
+  return entry.substr(0, entry.find(u':') + 1) + entry.substr(entry.rfind(u'?'));
+}
 
 TEST_F(ModuleReaderTest, HandsEveryJoinedRoutineHeaderToTheRecogniserWithItsScopeAndKind) {
   tool.BatchMode = true;  // the advice goes to the log only
@@ -287,17 +302,21 @@ TEST_F(ModuleReaderTest, HandsEveryJoinedRoutineHeaderToTheRecogniserWithItsScop
   std::vector<ustring> hooks;
   for (const ustring& entry : tool.RoutineTable) hooks.push_back(Hook(entry));
   const ustring in = u"?" + Module("ROUTINES.BAS");
-  EXPECT_EQ(hooks, (std::vector<ustring>{u"f_Broken;CHECK:" + in, u"f_Kingaku;CHECK:" + in, u"f_Kingaku;INIT:" + in}));
-  EXPECT_EQ(RoutineNames(), (std::vector<ustring>{u"Broken_CHECK", u"金額_CHECK", u"Kingaku_INIT"}));
+  EXPECT_EQ(hooks, (std::vector<ustring>{u"f_Broken;CHECK:" + in, u"f_Kingaku;CHECK:" + in,
+                                         u"f_Kingaku;INIT:" + in}));
+  EXPECT_EQ(RoutineNames(),
+            (std::vector<ustring>{u"Broken_CHECK", u"金額_CHECK", u"Kingaku_INIT"}));
   EXPECT_EQ(tool.GnrlRoutine, (std::vector<ustring>{u"Sub Report_Totals (ByVal Count As Long)"}));
   // The scope and kind words of each header reach the recogniser's advice.
-  EXPECT_EQ(Reports(), (std::vector<std::string>{
-                           "48 Sub Kingaku_INIT から Private の指定を削除してください。",
-                           "48 Sub Kingaku_INIT から Static の指定を削除してください。",
-                           "48 Sub Kingaku_INIT を Function に変更してください。",
-                           "48 ルーチン \"Broken_CHECK\" のパラメタ \"ByVal Value As Variant\" に誤りがあります。",
-                           "48 Function Broken_CHECK から Static の指定を削除してください。",
-                       }));
+  EXPECT_EQ(
+      Reports(),
+      (std::vector<std::string>{
+          "48 Sub Kingaku_INIT から Private の指定を削除してください。",
+          "48 Sub Kingaku_INIT から Static の指定を削除してください。",
+          "48 Sub Kingaku_INIT を Function に変更してください。",
+          "48 ルーチン \"Broken_CHECK\" のパラメタ \"ByVal Value As Variant\" に誤りがあります。",
+          "48 Function Broken_CHECK から Static の指定を削除してください。",
+      }));
 }
 
 TEST_F(ModuleReaderTest, AJoinedHeaderHandsOverItsWholeParameterList) {
@@ -337,11 +356,13 @@ TEST_F(ModuleReaderTest, LineJoiningNeedsTheBlankBeforeTheUnderscoreAndAFollowin
              "\n"
              "Sub E_F(z) _"));
   // "A_B(x,_" is no continuation; C_D takes the empty line; E_F's line is the file's last.
-  EXPECT_EQ(tool.GnrlRoutine, (std::vector<ustring>{u"Sub A_B(x,_", u"Sub C_D(x,", u"Sub E_F(z) _"}));
+  EXPECT_EQ(tool.GnrlRoutine,
+            (std::vector<ustring>{u"Sub A_B(x,_", u"Sub C_D(x,", u"Sub E_F(z) _"}));
 }
 
 TEST_F(ModuleReaderTest, ModulesNamedQX_HandNothingOver) {
-  const std::string text = "Option Explicit\nPublic Function Kingaku_CHECK() As Integer\nEnd Function\n";
+  const std::string text =
+      "Option Explicit\nPublic Function Kingaku_CHECK() As Integer\nEnd Function\n";
   Read(Write("qx_own.bas", text));
   EXPECT_TRUE(tool.GnrlRoutine.empty());
   Read(Write("APP.BAS", text));
@@ -359,10 +380,12 @@ TEST_F(ModuleReaderTest, TheMessageLibraryEndsTheReadingAtQX_MsgLibrary) {
   EXPECT_EQ(tool.EquateTable[0].name, u"Before");
 }
 
-TEST_F(ModuleReaderTest, AnApplicationModuleHoldingTheMessageLibraryHandsOverOnlyTheRoutinesBeforeIt) {
-  Read(Write("APP.BAS",
-             "Option Explicit\n'MESSAGE LIBRARY V5.49\nSub A_B()\nEnd Sub\nFunction QX_MsgLibrary ()\n"
-             "End Function\nSub C_D()\nEnd Sub\n"));
+TEST_F(ModuleReaderTest,
+       AnApplicationModuleHoldingTheMessageLibraryHandsOverOnlyTheRoutinesBeforeIt) {
+  Read(Write(
+      "APP.BAS",
+      "Option Explicit\n'MESSAGE LIBRARY V5.49\nSub A_B()\nEnd Sub\nFunction QX_MsgLibrary ()\n"
+      "End Function\nSub C_D()\nEnd Sub\n"));
   ExpectRunGoesOn();
   EXPECT_EQ(tool.GnrlRoutine, (std::vector<ustring>{u"Sub A_B()"}));
 }
@@ -392,7 +415,8 @@ TEST_P(MessageLibraryVersion, MustBeTheToolsBeforeQX_MsgLibrary) {
   const VersionCase& c = GetParam();
   tool.VersionText = c.tool_version;
   if (c.ends) d.answer_box(forms::vbOK);
-  Read(Write("QX_MSG.BAS", "Option Explicit\n" + c.line + "\nPublic Function QX_MsgLibrary() As Integer\n"));
+  Read(Write("QX_MSG.BAS",
+             "Option Explicit\n" + c.line + "\nPublic Function QX_MsgLibrary() As Integer\n"));
   if (c.ends)
     ExpectWrongVersionEnd(u"QX_MSG.BAS");
   else
@@ -401,13 +425,14 @@ TEST_P(MessageLibraryVersion, MustBeTheToolsBeforeQX_MsgLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, MessageLibraryVersion,
-    ::testing::Values(VersionCase{"TheToolsVersion", u"5.49", "'Message Library V5.49", false},
-                      VersionCase{"AnyCase", u"5.49", "'MESSAGE library v5.49 (2001)", false},
-                      VersionCase{"TheToolsTextWithAFiveFirst", u"4.49", "'Message Library V5.49", false},
-                      VersionCase{"AnotherVersion", u"5.49", "'Message Library V5.48", true},
-                      VersionCase{"AnotherFirstDigit", u"5.49", "'Message Library V4.49", true},
-                      VersionCase{"NoBlankInTheKeyword", u"5.49", "'MessageLibrary V5.49", true},
-                      VersionCase{"ARemarkInsteadOfAComment", u"5.49", "REM Message Library V5.49", true}),
+    ::testing::Values(
+        VersionCase{"TheToolsVersion", u"5.49", "'Message Library V5.49", false},
+        VersionCase{"AnyCase", u"5.49", "'MESSAGE library v5.49 (2001)", false},
+        VersionCase{"TheToolsTextWithAFiveFirst", u"4.49", "'Message Library V5.49", false},
+        VersionCase{"AnotherVersion", u"5.49", "'Message Library V5.48", true},
+        VersionCase{"AnotherFirstDigit", u"5.49", "'Message Library V4.49", true},
+        VersionCase{"NoBlankInTheKeyword", u"5.49", "'MessageLibrary V5.49", true},
+        VersionCase{"ARemarkInsteadOfAComment", u"5.49", "REM Message Library V5.49", true}),
     ByName());
 
 TEST_F(ModuleReaderTest, InBatchModeAWrongVersionEndsTheRunWithoutABoxOrTheLogViewer) {
@@ -454,11 +479,14 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{"VariantTwo", "'Common Library 2 V5.49\n", false},
         LibraryCase{"VariantN", "'COMMON LIBRARY N V5.49\n", false},
         LibraryCase{"VariantNInSmallLetters", "'common library n v5.49\n", false},
-        LibraryCase{"AfterRemarksAndComments", "REM runtime\n' shared code\n'Common Library 1 V5.49\n", false},
-        LibraryCase{"AnotherVariantIsPassedOver", "'Common Library 3 V5.49\n'Common Library 2 V5.49\n", false},
+        LibraryCase{"AfterRemarksAndComments",
+                    "REM runtime\n' shared code\n'Common Library 1 V5.49\n", false},
+        LibraryCase{"AnotherVariantIsPassedOver",
+                    "'Common Library 3 V5.49\n'Common Library 2 V5.49\n", false},
         LibraryCase{"OnlyAnotherVariant", "'Common Library 3 V5.49\n", true},
         LibraryCase{"AnotherVersion", "'Common Library 1 V5.48\n", true},
-        LibraryCase{"AnotherVersionBeforeTheRightOne", "'Common Library 1 V5.48\n'Common Library 2 V5.49\n", true},
+        LibraryCase{"AnotherVersionBeforeTheRightOne",
+                    "'Common Library 1 V5.48\n'Common Library 2 V5.49\n", true},
         LibraryCase{"AnEmptyLineBeforeTheLibraryLine", "\n'Common Library 1 V5.49\n", true},
         LibraryCase{"CodeBeforeTheLibraryLine", "Dim X As Long\n'Common Library 1 V5.49\n", true},
         LibraryCase{"NoLibraryLine", "REM runtime\n", true}),
@@ -488,13 +516,16 @@ TEST_P(GeneralRoutineList, TakesRoutinesOnlyInTheInteractiveAnalysis) {
   Tool tool;
   tool.AnalysisMode = GetParam().mode;
   RoutineAppend(tool, tool, u"Report_Totals(ByVal Count As Long)", u"Sub ");
-  EXPECT_EQ(tool.GnrlRoutine, GetParam().listed ? std::vector<ustring>{u"Sub Report_Totals(ByVal Count As Long)"}
-                                                : std::vector<ustring>{});
+  EXPECT_EQ(tool.GnrlRoutine, GetParam().listed
+                                  ? std::vector<ustring>{u"Sub Report_Totals(ByVal Count As Long)"}
+                                  : std::vector<ustring>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GeneralRoutineList,
-                         ::testing::Values(ModeCase{"Interactive", u"Msg", true}, ModeCase{"Quiet", u"MsgLess", false},
-                                           ModeCase{"EditionHhh", u"hhh", false}, ModeCase{"None", u"", false}),
+                         ::testing::Values(ModeCase{"Interactive", u"Msg", true},
+                                           ModeCase{"Quiet", u"MsgLess", false},
+                                           ModeCase{"EditionHhh", u"hhh", false},
+                                           ModeCase{"None", u"", false}),
                          ByName());
 
 TEST(GeneralRoutines, AreKeptSortedWithoutRegardToCase) {
@@ -504,8 +535,8 @@ TEST(GeneralRoutines, AreKeptSortedWithoutRegardToCase) {
   RoutineAppend(tool, tool, u"alpha()", u"Sub ");
   RoutineAppend(tool, tool, u"Total() As Long", u"Function ");
   RoutineAppend(tool, tool, u"ALPHA()", u"Sub ");
-  EXPECT_EQ(tool.GnrlRoutine,
-            (std::vector<ustring>{u"Function Total() As Long", u"Sub alpha()", u"Sub ALPHA()", u"Sub Beta()"}));
+  EXPECT_EQ(tool.GnrlRoutine, (std::vector<ustring>{u"Function Total() As Long", u"Sub alpha()",
+                                                    u"Sub ALPHA()", u"Sub Beta()"}));
 }
 
 TEST(GeneralRoutines, StayListedUntilTheNextProjectChoice) {

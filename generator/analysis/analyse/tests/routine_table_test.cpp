@@ -50,12 +50,14 @@ struct Recogniser : ::testing::Test {
     tool.FormObjectName = u"FR_QXVB";
     tool.FormBaseName = u"QXVB";
     Control(u"FR_QXVB", u"FORM");
-    for (const char16_t* item : {u"HD_Code", u"BD_Kingaku", u"BD_Tanka", u"BD_Suryo"}) Control(item, u"TEXTBOX");
+    for (const char16_t* item : {u"HD_Code", u"BD_Kingaku", u"BD_Tanka", u"BD_Suryo"})
+      Control(item, u"TEXTBOX");
     Control(u"BV_Zei", u"VirtualCtrl");
     Control(u"CM_Execute", u"COMMANDBUTTON");
     Control(u"MN_Print", u"MENU");
     tool.ItemList = {ItemEntry(0, u"(0) ", u"HD_Code"), ItemEntry(0, u"", u"BD_Kingaku"),
-                     ItemEntry(1, u"", u"BD_Tanka"), ItemEntry(2, u"", u"BD_Suryo"), ItemEntry(3, u"", u"BV_Zei")};
+                     ItemEntry(1, u"", u"BD_Tanka"), ItemEntry(2, u"", u"BD_Suryo"),
+                     ItemEntry(3, u"", u"BV_Zei")};
     tool.FuncKeyTable[2] = u"Kakutei";
     RoutineTableClear(tool);
     testing::WriteProject(dir / "p", testing::ReadFixture(QX_ANALYSIS_FIXTURES "/modules"));
@@ -69,7 +71,9 @@ struct Recogniser : ::testing::Test {
     r.Container = tool.FormObjectName;
     ObjAppendSub(tool, tool, r);
   }
-  ustring Module(const std::string& name) const { return winapi::WindowsPath(dir / "p" / name, tool.Paths); }
+  ustring Module(const std::string& name) const {
+    return winapi::WindowsPath(dir / "p" / name, tool.Paths);
+  }
   void Read(const std::string& name) {
     d.run([&] { BasAnalyze(tool, tool, tool, tool, Module(name), text::from_utf8(name)); });
     ASSERT_EQ(tool.AnalysisCode, 0) << to_utf8(tool.AnalysisMessage);
@@ -199,9 +203,11 @@ TEST_F(Recogniser, AnEquateAndTheFormAliasApplyInTheirOwnModuleOnly) {
     if (entry.ends_with(u"?" + Module("OTHER.BAS"))) other.push_back(entry);
   EXPECT_EQ(other, std::vector<ustring>{u"f_Kingaku;TERM:,?" + Module("OTHER.BAS")});
   EXPECT_EQ(tool.GnrlRoutine.size(), kGeneral.size() + 2);
-  EXPECT_NE(std::find(tool.GnrlRoutine.begin(), tool.GnrlRoutine.end(), u"Function 金額_TERM() As Integer"),
+  EXPECT_NE(std::find(tool.GnrlRoutine.begin(), tool.GnrlRoutine.end(),
+                      u"Function 金額_TERM() As Integer"),
             tool.GnrlRoutine.end());
-  EXPECT_NE(std::find(tool.GnrlRoutine.begin(), tool.GnrlRoutine.end(), u"Function 受注_TERM() As Integer"),
+  EXPECT_NE(std::find(tool.GnrlRoutine.begin(), tool.GnrlRoutine.end(),
+                      u"Function 受注_TERM() As Integer"),
             tool.GnrlRoutine.end());
 }
 
@@ -229,17 +235,18 @@ TEST_F(Recogniser, RoutineFindAnswersTheFirstRoutinesKeyAndName) {
 // The parameter check sees the routine as declared: its reports quote the declared name, and an
 // item passed ByVal under its equate keeps the event CHECK.
 TEST_F(Recogniser, TheParameterCheckTakesTheListAndTheDeclaredName) {
-  testing::WriteProject(dir / "p", {{"PRM.BAS",
-                                     "Option Explicit\nREM EQU Kingaku = 金額\nREM EQU Tanka = 単価\n"
-                                     "Public Function 金額_CHECK(ByVal 金額) As Integer\n"
-                                     "Public Function 単価_CHECK( ByVal Nothing ) As Integer\n"}});
+  testing::WriteProject(dir / "p",
+                        {{"PRM.BAS",
+                          "Option Explicit\nREM EQU Kingaku = 金額\nREM EQU Tanka = 単価\n"
+                          "Public Function 金額_CHECK(ByVal 金額) As Integer\n"
+                          "Public Function 単価_CHECK( ByVal Nothing ) As Integer\n"}});
   Read("PRM.BAS");
   const ustring in = u"?" + Module("PRM.BAS");
-  EXPECT_EQ(tool.RoutineTable,
-            (std::vector<ustring>{u"f_Kingaku;CHECK:Kingaku," + in, u"f_Tanka;CHECK:Nothing," + in}));
+  EXPECT_EQ(tool.RoutineTable, (std::vector<ustring>{u"f_Kingaku;CHECK:Kingaku," + in,
+                                                     u"f_Tanka;CHECK:Nothing," + in}));
   EXPECT_EQ(Reports(),
-            std::vector<std::string>{
-                "48 高級イベントルーチン \"単価_CHECK\" のパラメタ \"Nothing\" に対応するコントロールがありません。"});
+            std::vector<std::string>{"48 高級イベントルーチン \"単価_CHECK\" のパラメタ "
+                                     "\"Nothing\" に対応するコントロールがありません。"});
 }
 
 TEST_F(Recogniser, AQuestionMarkInTheParametersLeavesTheModulePathWhole) {

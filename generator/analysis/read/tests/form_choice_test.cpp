@@ -22,9 +22,11 @@ struct FormChoiceTest : ::testing::Test, ProjectTool {
 TEST_F(FormChoiceTest, ListsTheSystemsFormsAndUserDocumentsInTheOrderOffered) {
   Write("second");
   Write("main");
-  for (const ustring& path : Texts{u"C:\\second\\FR_MEMO.DOB", u"C:\\main\\order\\frmAbout.frm", u"C:\\second\\FR_SLIP.FRM"})
+  for (const ustring& path : Texts{u"C:\\second\\FR_MEMO.DOB", u"C:\\main\\order\\frmAbout.frm",
+                                   u"C:\\second\\FR_SLIP.FRM"})
     Add(path);
-  EXPECT_EQ(FormEntries(), (Texts{u"FR_Memo; C:\\second\\FR_MEMO.DOB", u"FR_Slip; C:\\second\\FR_SLIP.FRM"}));
+  EXPECT_EQ(FormEntries(),
+            (Texts{u"FR_Memo; C:\\second\\FR_MEMO.DOB", u"FR_Slip; C:\\second\\FR_SLIP.FRM"}));
   EXPECT_EQ(FormSlctCount(tool), 2);
   for (const Tool::FormChoice& e : tool.FormList) EXPECT_FALSE(e.selected) << text::to_utf8(e.text);
   EXPECT_EQ(Log(), u"");
@@ -32,9 +34,12 @@ TEST_F(FormChoiceTest, ListsTheSystemsFormsAndUserDocumentsInTheOrderOffered) {
 
 TEST_F(FormChoiceTest, TheSystemsOwnFormIsNeverListedInAnyCase) {
   const std::string form = "VERSION 5.00\nBegin VB.Form FR_BZ5020\nEnd\n";
-  WriteProject(dir.path(), {{"p/BZ5020.FRM", form}, {"p/bz5020.frm", form}, {"p/sub/Bz5020.Frm", form},
+  WriteProject(dir.path(), {{"p/BZ5020.FRM", form},
+                            {"p/bz5020.frm", form},
+                            {"p/sub/Bz5020.Frm", form},
                             {"p/BZ5021.FRM", form}});
-  for (const ustring& path : Texts{u"C:\\p\\BZ5020.FRM", u"C:\\p\\bz5020.frm", u"C:\\p\\sub\\Bz5020.Frm", u"C:\\p\\BZ5021.FRM"})
+  for (const ustring& path : Texts{u"C:\\p\\BZ5020.FRM", u"C:\\p\\bz5020.frm",
+                                   u"C:\\p\\sub\\Bz5020.Frm", u"C:\\p\\BZ5021.FRM"})
     Add(path);
   EXPECT_EQ(FormEntries(), (Texts{u"FR_BZ5020; C:\\p\\BZ5021.FRM"}));
 }
@@ -61,7 +66,7 @@ TEST(FormSlctGetItem, AnswersTheFirstSelectedPathAtOrAfterTheCursorAndStaysOnIt)
       {0, u"C:\\p\\B.FRM", 1},  // passes over the unselected first entry
       {1, u"C:\\p\\B.FRM", 1},  // the entry answered is not passed
       {2, u"C:\\p\\D.FRM", 3},
-      {4, u"", 4},              // at the end
+      {4, u"", 4},  // at the end
       {7, u"", 7},
       {-1, u"C:\\p\\B.FRM", 1},
   };

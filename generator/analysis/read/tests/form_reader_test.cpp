@@ -42,9 +42,10 @@ struct Report {
 // Every field of a record on one line, so that a difference shows where it lies.
 std::string Describe(const CtlRecord& r) {
   std::ostringstream s;
-  s << to_utf8(r.Name) << " " << to_utf8(r.Class) << " module=" << to_utf8(r.Module) << " len=" << r.DispLen
-    << " index=" << r.Index << " style=" << r.Style << " height=" << r.Height << " top=" << r.Top
-    << " left=" << r.Left << " in=" << to_utf8(r.Container) << " align=" << r.Align << " auto=" << r.AutoEnter
+  s << to_utf8(r.Name) << " " << to_utf8(r.Class) << " module=" << to_utf8(r.Module)
+    << " len=" << r.DispLen << " index=" << r.Index << " style=" << r.Style
+    << " height=" << r.Height << " top=" << r.Top << " left=" << r.Left
+    << " in=" << to_utf8(r.Container) << " align=" << r.Align << " auto=" << r.AutoEnter
     << " class=" << to_utf8(r.ClassLetter) << " format=" << to_utf8(r.Format) << " kind=" << r.Kind;
   return s.str();
 }
@@ -56,9 +57,10 @@ std::vector<std::string> Describe(const std::vector<CtlRecord>& table) {
 }
 
 // A record as the reader should make it; the fields in their declared order.
-CtlRecord Rec(ustring_view name, ustring_view cls, int len, int index, int style, float height, float top,
-              float left, ustring_view container, int align, int auto_enter, ustring_view letter,
-              ustring_view format, int kind, ustring_view module = u"FR_ORDER.FRM") {
+CtlRecord Rec(ustring_view name, ustring_view cls, int len, int index, int style, float height,
+              float top, float left, ustring_view container, int align, int auto_enter,
+              ustring_view letter, ustring_view format, int kind,
+              ustring_view module = u"FR_ORDER.FRM") {
   CtlRecord r;
   r.Name = name;
   r.Module = module;
@@ -122,13 +124,15 @@ std::string Form(const std::string& body, const std::string& top = "Begin VB.For
 
 struct OrderFormTest : ::testing::Test, ReaderFixture {
   void SetUp() override {
-    WriteProject(dir / "main", testing::ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES) / "main"));
+    WriteProject(dir / "main",
+                 testing::ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES) / "main"));
     const Frx frx = MakeFrx("FR_ORDER.frx", {{FrxKind::Plain, "備考欄\r\n"},
                                              {FrxKind::Plain, std::string(253, 'a') + "\r\n"},
                                              {FrxKind::Dollar, "明細"}});
     // The form file names these offsets.
-    ASSERT_EQ(frx.references, (std::vector<std::string>{"\"FR_ORDER.frx\":0000", "\"FR_ORDER.frx\":0009",
-                                                        "$\"FR_ORDER.frx\":010B"}));
+    ASSERT_EQ(frx.references,
+              (std::vector<std::string>{"\"FR_ORDER.frx\":0000", "\"FR_ORDER.frx\":0009",
+                                        "$\"FR_ORDER.frx\":010B"}));
     WriteBinary(dir / "main/order/FR_ORDER.frx", frx.bytes);
     UseForm(u"C:\\main\\order\\FR_ORDER.FRM");
   }
@@ -183,7 +187,8 @@ TEST_F(OrderFormTest, ReadsEveryControlWithItsInferredAttributes) {
   EXPECT_EQ(tool.FormEBodyCount, 1);
   EXPECT_EQ(tool.FormTailCount, 4);
   EXPECT_EQ(tool.FormItemTotal, 29);
-  EXPECT_EQ((std::vector<int>{tool.Items.Head, tool.Items.Body, tool.Items.EBody, tool.Items.Tail, tool.Items.Total}),
+  EXPECT_EQ((std::vector<int>{tool.Items.Head, tool.Items.Body, tool.Items.EBody, tool.Items.Tail,
+                              tool.Items.Total}),
             (std::vector<int>{17, 7, 1, 4, 29}));
   EXPECT_EQ(tool.SSTabItemList, (std::vector<ustring>{u"00BD_Qty", u"00BD_Qty", u"01ED_Note"}));
   EXPECT_EQ(tool.FormObjectName, u"FR_Order");
@@ -194,21 +199,29 @@ TEST_F(OrderFormTest, ReadsEveryControlWithItsInferredAttributes) {
 
 TEST_F(OrderFormTest, ReportsEachNamingProblemInFileOrder) {
   FrmAnalyze(tool, tool, tool);
-  EXPECT_EQ(Log(),
-            Logged({
-                {u"オブジェクト HD_Pay がフレームに含まれていません。", 16},
-                {u"オブジェクト HD_Pay がフレームに含まれていません。", 16},
-                {u"コントロール BD_List に関する CP.LineCount の拡張複数選択サポートはありません。", 48},
-                {u"データ項目 ab のコントロール略称の長さを３文字以上にしてください。\r\n"
-                 u"このデータ項目は存在しないものとして以下の処理を続けます。",
-                 48},
-                {u"コントロール LB_Wrong は、ラベルでないので LB_ というプレフィックスをつけることができません。", 48},
-                {u"コントロール SM_Wrong は、メニューでないので SM_ というプレフィックスをつけることができません。", 48},
-                {u"コントロール HV_Virtual には、HV_ という ZORNIKA のプレフィックスをつけることができません。", 64},
-                {u"コントロール FM_Pic のプロパティ TabStop を False にすることをお勧めいたします。", 64},
-                {u"コントロール PICTUREBOX の名前 Picture1 には、FM_ というプレフィックスをつけることをお勧めいたします。",
-                 64},
-            }));
+  EXPECT_EQ(
+      Log(),
+      Logged({
+          {u"オブジェクト HD_Pay がフレームに含まれていません。", 16},
+          {u"オブジェクト HD_Pay がフレームに含まれていません。", 16},
+          {u"コントロール BD_List に関する CP.LineCount の拡張複数選択サポートはありません。", 48},
+          {u"データ項目 ab のコントロール略称の長さを３文字以上にしてください。\r\n"
+           u"このデータ項目は存在しないものとして以下の処理を続けます。",
+           48},
+          {u"コントロール LB_Wrong は、ラベルでないので LB_ "
+           u"というプレフィックスをつけることができません。",
+           48},
+          {u"コントロール SM_Wrong は、メニューでないので SM_ "
+           u"というプレフィックスをつけることができません。",
+           48},
+          {u"コントロール HV_Virtual には、HV_ という ZORNIKA "
+           u"のプレフィックスをつけることができません。",
+           64},
+          {u"コントロール FM_Pic のプロパティ TabStop を False にすることをお勧めいたします。", 64},
+          {u"コントロール PICTUREBOX の名前 Picture1 には、FM_ "
+           u"というプレフィックスをつけることをお勧めいたします。",
+           64},
+      }));
 }
 
 TEST_F(OrderFormTest, ANewReadReplacesThePreviousResults) {
@@ -229,11 +242,11 @@ TEST_F(OrderFormTest, ThePeekNamesTheFormWithoutAReport) {
 
 struct ControlCase {
   std::string name;
-  std::string body;         // the form's controls
-  std::string control;      // the record looked at ("" none: the table must hold only the form)
-  std::string expected;     // its description; "" when it must be missing
+  std::string body;      // the form's controls
+  std::string control;   // the record looked at ("" none: the table must hold only the form)
+  std::string expected;  // its description; "" when it must be missing
   std::vector<Report> reports;
-  int items = -1;           // FormItemTotal when it matters
+  int items = -1;  // FormItemTotal when it matters
 };
 
 void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
@@ -259,8 +272,9 @@ struct Expect {
   std::string letter = "A", format;
   int kind = 1;
   operator std::string() const {
-    return Describe(Rec(from_utf8(name), from_utf8(cls), len, index, style, height, top, left, from_utf8(in),
-                        align, auto_enter, from_utf8(letter), from_utf8(format), kind, u"FR_TEST.FRM"));
+    return Describe(Rec(from_utf8(name), from_utf8(cls), len, index, style, height, top, left,
+                        from_utf8(in), align, auto_enter, from_utf8(letter), from_utf8(format),
+                        kind, u"FR_TEST.FRM"));
   }
 };
 
@@ -278,51 +292,118 @@ Expect Item(const std::string& name, int len, const std::string& letter, int kin
 }
 
 const ControlCase kControlCases[] = {
-    {"ASlashedDateIsADate", TextBox("HD_Day", "\"1998/05/01\""), "HD_Day",
-     Item("HD_Day", 10, "0", 3, 0, "YYYY/MM/DD"), {}},
-    {"ADashedDateIsADate", TextBox("HD_Day", "\"1998-05-01\""), "HD_Day",
-     Item("HD_Day", 10, "0", 3, 0, "YYYY-MM-DD"), {}},
-    {"ADottedDateIsADate", TextBox("HD_Day", "\"1998.05.01\""), "HD_Day",
-     Item("HD_Day", 10, "0", 3, 0, "YYYY.MM.DD"), {}},
-    {"AnEraLetterBeforeADateGivesAnEraDate", TextBox("HD_Day", "\"平10/05/01\""), "HD_Day",
-     Item("HD_Day", 10, "W", 3, 0, "ggee/MM/DD"), {}},
-    {"AnEraYearIsAName", TextBox("HD_Day", "\"平成10年\""), "HD_Day", Item("HD_Day", 8, "N", 0, 0, "", 0), {}},
-    {"APhoneNumberIsText", TextBox("HD_Tel", "\"123-4567\""), "HD_Tel", Item("HD_Tel", 8, "T", 1), {}},
-    {"AFiveDigitCodeWithASeparatorIsAZipCode", TextBox("HD_Zip", "\"123-45\""), "HD_Zip",
-     Item("HD_Zip", 6, "Z", 1), {}},
-    {"ALeadingMinusMakesASignedNumber", TextBox("BD_Diff", "\"-123\""), "BD_Diff", Item("BD_Diff", 4, "C", 2, 1), {}},
-    {"ThousandsGiveANumberPicture", TextBox("BD_Amount", "\"1,234\""), "BD_Amount",
-     Item("BD_Amount", 5, "0", 2, 1, "#,##0"), {}},
-    {"AYenSignKeepsALiteralBackslashInThePicture", TextBox("BD_Amount", "\"\\1,234\""), "BD_Amount",
-     Item("BD_Amount", 6, "0", 2, 1, "\\\\#,##0"), {}},
-    {"AYenSignBeforeNoNumberIsSymbols", TextBox("BD_Amount", "\"\\1 2\""), "BD_Amount",
-     Item("BD_Amount", 4, "S", 1), {}},
-    {"ADecimalPointGivesClassC", TextBox("BD_Rate", "\"12.5\""), "BD_Rate", Item("BD_Rate", 4, "C", 2, 1, "#0.0"),
+    {"ASlashedDateIsADate",
+     TextBox("HD_Day", "\"1998/05/01\""),
+     "HD_Day",
+     Item("HD_Day", 10, "0", 3, 0, "YYYY/MM/DD"),
+     {}},
+    {"ADashedDateIsADate",
+     TextBox("HD_Day", "\"1998-05-01\""),
+     "HD_Day",
+     Item("HD_Day", 10, "0", 3, 0, "YYYY-MM-DD"),
+     {}},
+    {"ADottedDateIsADate",
+     TextBox("HD_Day", "\"1998.05.01\""),
+     "HD_Day",
+     Item("HD_Day", 10, "0", 3, 0, "YYYY.MM.DD"),
+     {}},
+    {"AnEraLetterBeforeADateGivesAnEraDate",
+     TextBox("HD_Day", "\"平10/05/01\""),
+     "HD_Day",
+     Item("HD_Day", 10, "W", 3, 0, "ggee/MM/DD"),
+     {}},
+    {"AnEraYearIsAName",
+     TextBox("HD_Day", "\"平成10年\""),
+     "HD_Day",
+     Item("HD_Day", 8, "N", 0, 0, "", 0),
+     {}},
+    {"APhoneNumberIsText",
+     TextBox("HD_Tel", "\"123-4567\""),
+     "HD_Tel",
+     Item("HD_Tel", 8, "T", 1),
+     {}},
+    {"AFiveDigitCodeWithASeparatorIsAZipCode",
+     TextBox("HD_Zip", "\"123-45\""),
+     "HD_Zip",
+     Item("HD_Zip", 6, "Z", 1),
+     {}},
+    {"ALeadingMinusMakesASignedNumber",
+     TextBox("BD_Diff", "\"-123\""),
+     "BD_Diff",
+     Item("BD_Diff", 4, "C", 2, 1),
+     {}},
+    {"ThousandsGiveANumberPicture",
+     TextBox("BD_Amount", "\"1,234\""),
+     "BD_Amount",
+     Item("BD_Amount", 5, "0", 2, 1, "#,##0"),
+     {}},
+    {"AYenSignKeepsALiteralBackslashInThePicture",
+     TextBox("BD_Amount", "\"\\1,234\""),
+     "BD_Amount",
+     Item("BD_Amount", 6, "0", 2, 1, "\\\\#,##0"),
+     {}},
+    {"AYenSignBeforeNoNumberIsSymbols",
+     TextBox("BD_Amount", "\"\\1 2\""),
+     "BD_Amount",
+     Item("BD_Amount", 4, "S", 1),
+     {}},
+    {"ADecimalPointGivesClassC",
+     TextBox("BD_Rate", "\"12.5\""),
+     "BD_Rate",
+     Item("BD_Rate", 4, "C", 2, 1, "#0.0"),
      {}},
     {"CapitalsAreClassU", TextBox("HD_Code", "\"ABC\""), "HD_Code", Item("HD_Code", 3, "U", 1), {}},
-    {"SmallLettersAreClassL", TextBox("HD_Code", "\"abc\""), "HD_Code", Item("HD_Code", 3, "L", 1), {}},
-    {"MixedLettersAreClassA", TextBox("HD_Code", "\"Abc\""), "HD_Code", Item("HD_Code", 3, "A", 1), {}},
-    {"ThreeHalfWidthKanaAreClassK", TextBox("HD_Kana", "\"ｱｲｳ\""), "HD_Kana", Item("HD_Kana", 3, "K", 1), {}},
-    {"ADigitAfterALetterKeepsTheLettersClass", TextBox("HD_Code", "\"A1\""), "HD_Code", Item("HD_Code", 2, "U", 1),
+    {"SmallLettersAreClassL",
+     TextBox("HD_Code", "\"abc\""),
+     "HD_Code",
+     Item("HD_Code", 3, "L", 1),
      {}},
-    {"AnEmptyExampleLeavesNoClass", TextBox("HD_Code", "\"\""), "HD_Code", Item("HD_Code", 0, "", 1), {}},
-    {"ALabelsCaptionIsItsExample", Ctl("VB.Label HD_Name", {"Caption         =   \"氏名\""}), "HD_Name",
+    {"MixedLettersAreClassA",
+     TextBox("HD_Code", "\"Abc\""),
+     "HD_Code",
+     Item("HD_Code", 3, "A", 1),
+     {}},
+    {"ThreeHalfWidthKanaAreClassK",
+     TextBox("HD_Kana", "\"ｱｲｳ\""),
+     "HD_Kana",
+     Item("HD_Kana", 3, "K", 1),
+     {}},
+    {"ADigitAfterALetterKeepsTheLettersClass",
+     TextBox("HD_Code", "\"A1\""),
+     "HD_Code",
+     Item("HD_Code", 2, "U", 1),
+     {}},
+    {"AnEmptyExampleLeavesNoClass",
+     TextBox("HD_Code", "\"\""),
+     "HD_Code",
+     Item("HD_Code", 0, "", 1),
+     {}},
+    {"ALabelsCaptionIsItsExample",
+     Ctl("VB.Label HD_Name", {"Caption         =   \"氏名\""}),
+     "HD_Name",
      [] {
        Expect e = Item("HD_Name", 4, "N", 0, 0, "", 0);
        e.cls = "LABEL";
        return e;
      }(),
      {}},
-    {"AnotherClassesCaptionIsNoExample", Ctl("VB.CheckBox HD_Flag", {"Caption         =   \"氏名\""}), "HD_Flag",
+    {"AnotherClassesCaptionIsNoExample",
+     Ctl("VB.CheckBox HD_Flag", {"Caption         =   \"氏名\""}),
+     "HD_Flag",
      [] {
        Expect e = Item("HD_Flag", 1, "A", 1);
        e.cls = "CHECKBOX";
        return e;
      }(),
      {}},
-    {"ADoubledQuoteCountsOneColumn", TextBox("HD_Code", "\"A\"\"B\""), "HD_Code", Item("HD_Code", 3, "S", 1), {}},
+    {"ADoubledQuoteCountsOneColumn",
+     TextBox("HD_Code", "\"A\"\"B\""),
+     "HD_Code",
+     Item("HD_Code", 3, "S", 1),
+     {}},
     {"AnInputPatternKeepsTheControlsOwnAttributes",
-     Ctl("QxEdit.QxText HD_Code", {"InputPattern    =   2", "Text            =   \"ABC\""}), "HD_Code",
+     Ctl("QxEdit.QxText HD_Code", {"InputPattern    =   2", "Text            =   \"ABC\""}),
+     "HD_Code",
      [] {
        Expect e = Item("HD_Code", 3, "A", 2);
        e.cls = "QXTEXT";
@@ -330,7 +411,8 @@ const ControlCase kControlCases[] = {
      }(),
      {}},
     {"AFalseAutoEnterIsReadDespiteItsComment",
-     Ctl("QxEdit.QxText HD_Code", {"AutoEnter       =   0   'False", "CharacterSet    =   \"u\" ' capitals"}),
+     Ctl("QxEdit.QxText HD_Code",
+         {"AutoEnter       =   0   'False", "CharacterSet    =   \"u\" ' capitals"}),
      "HD_Code",
      [] {
        Expect e = Item("HD_Code", 1, "U", 1, 0, "", 0);
@@ -339,9 +421,10 @@ const ControlCase kControlCases[] = {
      }(),
      {}},
     {"AFrameIsEnteredOnceAtItsFirstButton",
-     Ctl("VB.Frame FM_Group", {"BorderStyle     =   0  'None", "Top             =   100",
-                                "Begin VB.OptionButton HD_Group", "   Index           =   0", "End",
-                                "Begin VB.OptionButton HD_Group", "   Index           =   1", "End"}),
+     Ctl("VB.Frame FM_Group",
+         {"BorderStyle     =   0  'None", "Top             =   100",
+          "Begin VB.OptionButton HD_Group", "   Index           =   0", "End",
+          "Begin VB.OptionButton HD_Group", "   Index           =   1", "End"}),
      "FM_Group",
      [] {
        Expect e;
@@ -350,35 +433,57 @@ const ControlCase kControlCases[] = {
        e.top = 100;
        return e;
      }(),
-     {}, 2},
-    {"AForeignPrefixIsRefusedByName", TextBox("HV_Name", "\"ABC\""), "HV_Name", "",
-     {{u"コントロール HV_Name には、HV_ という ZORNIKA のプレフィックスをつけることができません。", 64}}, 0},
-    {"ANameWithoutPrefixShapeIsPassedOverSilently", TextBox("Text1", "\"ABC\""), "Text1", "", {}, 0},
-    {"AnAbbreviationOfTwoColumnsIsNeitherCountedNorEntered", TextBox("HD_ab", "\"ABC\""), "HD_ab", "",
+     {},
+     2},
+    {"AForeignPrefixIsRefusedByName",
+     TextBox("HV_Name", "\"ABC\""),
+     "HV_Name",
+     "",
+     {{u"コントロール HV_Name には、HV_ という ZORNIKA のプレフィックスをつけることができません。",
+       64}},
+     0},
+    {"ANameWithoutPrefixShapeIsPassedOverSilently",
+     TextBox("Text1", "\"ABC\""),
+     "Text1",
+     "",
+     {},
+     0},
+    {"AnAbbreviationOfTwoColumnsIsNeitherCountedNorEntered",
+     TextBox("HD_ab", "\"ABC\""),
+     "HD_ab",
+     "",
      {{u"データ項目 ab のコントロール略称の長さを３文字以上にしてください。\r\n"
        u"このデータ項目は存在しないものとして以下の処理を続けます。",
        48}},
      0},
-    {"AFullWidthAbbreviationOfOneCharacterIsTooShort", TextBox("BD_名", "\"ABC\""), "BD_名", "",
+    {"AFullWidthAbbreviationOfOneCharacterIsTooShort",
+     TextBox("BD_名", "\"ABC\""),
+     "BD_名",
+     "",
      {{u"データ項目 名 のコントロール略称の長さを３文字以上にしてください。\r\n"
        u"このデータ項目は存在しないものとして以下の処理を続けます。",
        48}},
      0},
-    {"AListBoxWidthGivesItsLength", Ctl("VB.ListBox BD_List", {"Width           =   1455"}), "BD_List",
+    {"AListBoxWidthGivesItsLength",
+     Ctl("VB.ListBox BD_List", {"Width           =   1455"}),
+     "BD_List",
      [] {
        Expect e = Item("BD_List", 15, "A", 1);
        e.cls = "LISTBOX";
        return e;
      }(),
      {}},
-    {"AListBoxLengthStopsAt9999", Ctl("VB.ListBox BD_List", {"Width           =   2000000"}), "BD_List",
+    {"AListBoxLengthStopsAt9999",
+     Ctl("VB.ListBox BD_List", {"Width           =   2000000"}),
+     "BD_List",
      [] {
        Expect e = Item("BD_List", 9999, "A", 1);
        e.cls = "LISTBOX";
        return e;
      }(),
      {}},
-    {"AComboBoxStyleNamesItsClass", Ctl("VB.ComboBox HD_Kind", {"Style           =   1  'Simple Combo"}),
+    {"AComboBoxStyleNamesItsClass",
+     Ctl("VB.ComboBox HD_Kind", {"Style           =   1  'Simple Combo"}),
      "HD_Kind",
      [] {
        Expect e = Item("HD_Kind", 1, "A", 1);
@@ -387,18 +492,22 @@ const ControlCase kControlCases[] = {
      }(),
      {}},
     {"AFrameThatCanTakeNoFocusNeedsNoTabStopAdvice",
-     Ctl("Threed.SSPanel FM_Panel", {"Begin VB.CommandButton CM_Exec", "End"}), "FM_Panel",
+     Ctl("Threed.SSPanel FM_Panel", {"Begin VB.CommandButton CM_Exec", "End"}),
+     "FM_Panel",
      [] {
        Expect e;
        e.name = "FM_Panel";
        e.cls = "SSPANEL";
        return e;
      }(),
-     {{u"納得できないことですが、マイクロソフト社は OCX SSPANEL (FM_Panel) を Visual Basic 5.0 では使うなと言っています。"
-       u"\r\nそこで、代わりにお使いいただけるように、SSPANEL とほぼ互換性のある OCX Vexlon5 を提供しています。",
+     {{u"納得できないことですが、マイクロソフト社は OCX SSPANEL (FM_Panel) を Visual Basic 5.0 "
+       u"では使うなと言っています。"
+       u"\r\nそこで、代わりにお使いいただけるように、SSPANEL とほぼ互換性のある OCX Vexlon5 "
+       u"を提供しています。",
        64}}},
     {"APictureBoxFrameWithTabStopFalseNeedsNoAdvice",
-     Ctl("VB.PictureBox FM_Pic", {"TabStop         =   0   'False", "Begin VB.CommandButton CM_Exec", "End"}),
+     Ctl("VB.PictureBox FM_Pic",
+         {"TabStop         =   0   'False", "Begin VB.CommandButton CM_Exec", "End"}),
      "FM_Pic",
      [] {
        Expect e;
@@ -407,28 +516,36 @@ const ControlCase kControlCases[] = {
        return e;
      }(),
      {}},
-    {"AThreeDOptionButtonIsAdvisedAgainst", Ctl("Threed.SSOption HD_Sex", {"Index           =   0"}), "HD_Sex",
+    {"AThreeDOptionButtonIsAdvisedAgainst",
+     Ctl("Threed.SSOption HD_Sex", {"Index           =   0"}),
+     "HD_Sex",
      [] {
        Expect e = Item("HD_Sex", 1, "A", 1);
        e.cls = "SSOPTION";
        e.index = 0;
        return e;
      }(),
-     {{u"納得できないことですが、マイクロソフト社は OCX SSOPTION (HD_Sex) を Visual Basic 5.0 では使うなと言っています。"
-       u"\r\nそこで、代わりにお使いいただけるように、SSOPTION とほぼ互換性のある OCX Vexlon5 を提供しています。",
+     {{u"納得できないことですが、マイクロソフト社は OCX SSOPTION (HD_Sex) を Visual Basic 5.0 "
+       u"では使うなと言っています。"
+       u"\r\nそこで、代わりにお使いいただけるように、SSOPTION とほぼ互換性のある OCX Vexlon5 "
+       u"を提供しています。",
        64},
       {u"コントロール HD_Sex を OptionButton に変更することをお勧めいたします。", 64},
       {u"オブジェクト HD_Sex がフレームに含まれていません。", 16}},
      1},
-    {"TheInputCodeControlShouldNotTakeTheFocus", Ctl("VB.TextBox Kv_InchCd", {}), "KV_InchCd",
+    {"TheInputCodeControlShouldNotTakeTheFocus",
+     Ctl("VB.TextBox Kv_InchCd", {}),
+     "KV_InchCd",
      [] {
        Expect e;
        e.name = "KV_InchCd";
        return e;
      }(),
-     {{u"コントロール Kv_InchCd のプロパティ TabStop を False にすることをお勧めいたします。", 64}}},
+     {{u"コントロール Kv_InchCd のプロパティ TabStop を False にすることをお勧めいたします。",
+       64}}},
     {"NumbersBeyondSixteenBitsAreHeldAtTheirLimits",
-     Ctl("VB.TextBox BD_Qty", {"Index           =   99999", "Alignment       =   -70000", "Top = 1E+40"}),
+     Ctl("VB.TextBox BD_Qty",
+         {"Index           =   99999", "Alignment       =   -70000", "Top = 1E+40"}),
      "BD_Qty",
      [] {
        Expect e = Item("BD_Qty", 1, "A", 1, -32768);
@@ -437,7 +554,8 @@ const ControlCase kControlCases[] = {
        return e;
      }(),
      {}},
-    {"AnExtendedMultiSelectionIsReported", Ctl("VB.ListBox BD_List", {"MultiSelect     =   2  'Extended"}),
+    {"AnExtendedMultiSelectionIsReported",
+     Ctl("VB.ListBox BD_List", {"MultiSelect     =   2  'Extended"}),
      "BD_List",
      [] {
        Expect e = Item("BD_List", 1, "A", 1);
@@ -472,11 +590,12 @@ struct FormReaderTest : ::testing::Test, ReaderFixture {
 };
 
 TEST_F(FormReaderTest, TheTabLinesOfSSTabListTheDataItemsByTab) {
-  WriteForm(Form(Ctl("TabDlg.SSTab SS_TAB",
-                     {"Height          =   2000", "Tab(0).ControlEnabled=   -1  'True",
-                      "Tab(0).Control(0)=   \"CM_Go\"", "TAB(2).CONTROL(0)=   \"BD_Qty(0)\"",
-                      "Tab(2).Control(0).Enabled=   0   'False", "Tab(2).ControlCount=   1",
-                      "Tab(12).Control(3)=   \"hd_Name\"", "Begin VB.TextBox BD_Qty", "   Index = 0", "End"})));
+  WriteForm(Form(Ctl(
+      "TabDlg.SSTab SS_TAB",
+      {"Height          =   2000", "Tab(0).ControlEnabled=   -1  'True",
+       "Tab(0).Control(0)=   \"CM_Go\"", "TAB(2).CONTROL(0)=   \"BD_Qty(0)\"",
+       "Tab(2).Control(0).Enabled=   0   'False", "Tab(2).ControlCount=   1",
+       "Tab(12).Control(3)=   \"hd_Name\"", "Begin VB.TextBox BD_Qty", "   Index = 0", "End"})));
   FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.SSTabItemList, (std::vector<ustring>{u"02BD_Qty", u"12hd_Name"}));
   // Only its tab lines are read: the height stays unread.
@@ -527,7 +646,8 @@ TEST_F(FormReaderTest, AnMdiFormOrAUserDocumentIsTheTopObjectAsAFormIs) {
 }
 
 TEST_F(FormReaderTest, ABeginLineWithoutANameEndsTheReadingAsTheFileWould) {
-  WriteForm(Form(TextBox("HD_Code", "\"ABC\"") + "   Begin VB.TextBox\n   End\n" + TextBox("HD_Other", "\"1\"")));
+  WriteForm(Form(TextBox("HD_Code", "\"ABC\"") + "   Begin VB.TextBox\n   End\n" +
+                 TextBox("HD_Other", "\"1\"")));
   FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.AnalysisCode, 0);
   ASSERT_EQ(tool.CtlTable.size(), 2u);
@@ -536,7 +656,8 @@ TEST_F(FormReaderTest, ABeginLineWithoutANameEndsTheReadingAsTheFileWould) {
 }
 
 TEST_F(FormReaderTest, LinesAfterTheFormsEndAreNotRead) {
-  WriteForm(Form("") + "Attribute VB_Name = \"FR_Test\"\nBegin VB.TextBox HD_Ghost\nEnd\nEnd Sub\n");
+  WriteForm(Form("") +
+            "Attribute VB_Name = \"FR_Test\"\nBegin VB.TextBox HD_Ghost\nEnd\nEnd Sub\n");
   FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.CtlTable.size(), 1u);
   EXPECT_EQ(tool.FormItemTotal, 0);
@@ -544,9 +665,10 @@ TEST_F(FormReaderTest, LinesAfterTheFormsEndAreNotRead) {
 
 TEST_F(FormReaderTest, DamagedBytesAreReadAsTheTextLayerShowsThem) {
   // A lead byte swallows the closing quote: the example runs to the line's end.
-  const std::string bytes = "VERSION 5.00\r\nBegin VB.Form FR_Test\r\n   Begin VB.TextBox HD_Code\r\n"
-                            "      Text = \"AB\x82\"\r\n   End\r\n   Begin VB.TextBox HD_Next\r\n"
-                            "      Text = \"\x83\"\r\n   End\r\nEnd\r\n";
+  const std::string bytes =
+      "VERSION 5.00\r\nBegin VB.Form FR_Test\r\n   Begin VB.TextBox HD_Code\r\n"
+      "      Text = \"AB\x82\"\r\n   End\r\n   Begin VB.TextBox HD_Next\r\n"
+      "      Text = \"\x83\"\r\n   End\r\nEnd\r\n";
   WriteBinary(dir / "forms/FR_TEST.FRM", bytes);
   UseForm(u"C:\\forms\\FR_TEST.FRM");
   FrmAnalyze(tool, tool, tool);
@@ -571,8 +693,9 @@ TEST_F(FormReaderTest, AnUnreadableFormSetsTheOpenError) {
   UseForm(u"C:\\forms\\FR_NONE.FRM");
   FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.AnalysisCode, 16485);
-  EXPECT_EQ(tool.AnalysisMessage, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_NONE.FRM がオープンできません。\r\n(" +
-                                      qx::winapi::system_reason(ENOENT) + u")");
+  EXPECT_EQ(tool.AnalysisMessage,
+            u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_NONE.FRM がオープンできません。\r\n(" +
+                qx::winapi::system_reason(ENOENT) + u")");
   EXPECT_EQ(tool.CtlTable.size(), 1u);  // nothing read, nothing lost
 }
 
@@ -590,8 +713,8 @@ TEST_F(FormReaderTest, AnotherVersionSetsTheFormatError) {
 TEST_F(FormReaderTest, AFormCutShortSetsTheFormatErrorNamingTheFile) {
   const std::string whole = Form(TextBox("HD_Code", "\"ABC\"") + TextBox("BD_Qty", "\"999\""));
   const std::string cuts[] = {
-      whole.substr(0, whole.rfind("End")),                   // the form's own End
-      whole.substr(0, whole.rfind("   End")),                // and the last control's
+      whole.substr(0, whole.rfind("End")),                        // the form's own End
+      whole.substr(0, whole.rfind("   End")),                     // and the last control's
       whole.substr(0, whole.find("Text", whole.find("BD_Qty"))),  // inside a control's lines
   };
   for (const std::string& cut : cuts) {
@@ -608,8 +731,10 @@ TEST_F(FormReaderTest, ATopObjectWithoutFrSetsThePrefixError) {
   FrmAnalyze(tool, tool, tool);
   EXPECT_EQ(tool.AnalysisCode, 16488);
   EXPECT_EQ(tool.AnalysisMessage,
-            u"ZORNIKA ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_TEST.FRM のオブジェクト名 Form1 のプレフィックスが誤っています "
-            u"(正しいプレフィックスは FR_ です)。\r\nあるいは、プロジェクトの指定が誤っているかもりません。");
+            u"ZORNIKA ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_TEST.FRM のオブジェクト名 Form1 "
+            u"のプレフィックスが誤っています "
+            u"(正しいプレフィックスは FR_ "
+            u"です)。\r\nあるいは、プロジェクトの指定が誤っているかもりません。");
   EXPECT_TRUE(tool.CtlTable.empty());
   EXPECT_EQ(tool.FormItemTotal, 0);
 }
@@ -660,7 +785,8 @@ TEST_P(ReferenceTest, TakesTheExampleFromTheFormsOwnFolderOnly) {
   FrmAnalyze(tool, tool, tool);
   ASSERT_EQ(tool.CtlTable.size(), 2u);
   EXPECT_EQ(Describe(tool.CtlTable[1]),
-            static_cast<std::string>(Item("HD_Code", c.len, c.letter, c.kind, c.align, "", c.auto_enter)));
+            static_cast<std::string>(
+                Item("HD_Code", c.len, c.letter, c.kind, c.align, "", c.auto_enter)));
 }
 
 INSTANTIATE_TEST_SUITE_P(FormReader, ReferenceTest, ::testing::ValuesIn(kReferenceCases), ByName());
@@ -676,16 +802,31 @@ struct FrxCase {
 void PrintTo(const FrxCase& c, std::ostream* os) { *os << c.name; }
 
 const FrxCase kFrxCases[] = {
-    {"APlainValue", "\x03" "abc", 0, false, u"abc"},
+    {"APlainValue",
+     "\x03"
+     "abc",
+     0, false, u"abc"},
     {"ALongPlainValue", "\xFF\x2C\x01" + std::string(300, 'x'), 0, false, ustring(300, u'x')},
     {"ADollarValue", "zz\x04\x00\x00\x00\x96\xbe\x8d\xd7"s, 2, true, u"明細"},
     {"AnEmptyValue", "\x00"s, 0, false, u""},
-    {"ATruncatedPlainValue", "\x0A" "abc", 0, false, u""},
-    {"ATruncatedDollarValue", "\x0A\x00\x00\x00" "abc"s, 0, true, u""},
+    {"ATruncatedPlainValue",
+     "\x0A"
+     "abc",
+     0, false, u""},
+    {"ATruncatedDollarValue",
+     "\x0A\x00\x00\x00"
+     "abc"s,
+     0, true, u""},
     {"ALengthCutShort", "\xFF\x01", 0, false, u""},
     {"ADollarHeaderCutShort", "\x02\x00\x00"s, 0, true, u""},
-    {"AnOffsetBeyondTheEnd", "\x03" "abc", 10, false, u""},
-    {"ANegativeOffset", "\x03" "abc", -1, false, u""},
+    {"AnOffsetBeyondTheEnd",
+     "\x03"
+     "abc",
+     10, false, u""},
+    {"ANegativeOffset",
+     "\x03"
+     "abc",
+     -1, false, u""},
 };
 
 struct FrxTest : ::testing::TestWithParam<FrxCase>, ReaderFixture {};
@@ -709,29 +850,32 @@ struct PeekCase {
   std::string name;
   std::string text;  // "" for a file that is not there
   ustring answer;
-  ustring report;    // "" none
+  ustring report;  // "" none
   bool start_panel = false;
 };
 
 void PrintTo(const PeekCase& c, std::ostream* os) { *os << c.name; }
 
 const PeekCase kPeekCases[] = {
-    {"AFormOfTheSystemsKind", "VERSION 5.00\nObject = \"x\"\nBegin VB.Form FR_Order\nEnd\n", u"FR_Order", u""},
+    {"AFormOfTheSystemsKind", "VERSION 5.00\nObject = \"x\"\nBegin VB.Form FR_Order\nEnd\n",
+     u"FR_Order", u""},
     {"AnyCaseOfThePrefix", "version 5.00\n  begin VB.Form fr_order\n", u"fr_order", u""},
     {"AnMdiForm", "VERSION 5.00\nBegin VB.MDIForm FR_Main\nEnd\n", u"FR_Main", u""},
     {"AUserDocument", "VERSION 5.00\nBegin VB.UserDocument FR_Doc\nEnd\n", u"FR_Doc", u""},
     {"AFormOfAnotherKind", "VERSION 5.00\nBegin VB.Form Form1\nEnd\n", u"", u""},
     {"ATopObjectThatIsNoForm", "VERSION 5.00\nBegin VB.TextBox FR_Order\nEnd\n", u"", u""},
-    {"ABeginLineWithoutANameIsPassedOver", "VERSION 5.00\nBegin VB.Form\nBegin VB.Form FR_Order\n", u"FR_Order",
-     u""},
+    {"ABeginLineWithoutANameIsPassedOver", "VERSION 5.00\nBegin VB.Form\nBegin VB.Form FR_Order\n",
+     u"FR_Order", u""},
     {"AFileWithoutObjects", "VERSION 5.00\nAttribute VB_Name = \"FR_Order\"\n", u"",
-     u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_PEEK.FRM の内容が異常です。(ﾌｫｰﾑ系のオブジェクトが含まれていません)"},
+     u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_PEEK.FRM "
+     u"の内容が異常です。(ﾌｫｰﾑ系のオブジェクトが含まれていません)"},
     {"AnotherVersion", "VERSION 6.00\nBegin VB.Form FR_Order\n", u"",
      u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_PEEK.FRM が Visual Basic 5.0 の形式に合っていません｡ "},
     {"AnEmptyFile", "\n", u"",
      u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_PEEK.FRM が Visual Basic 5.0 の形式に合っていません｡ "},
     {"AFileThatIsNotThere", "", u"",
-     u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_PEEK.FRM がオープンできません。\r\n(" + qx::winapi::system_reason(ENOENT) + u")"},
+     u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_PEEK.FRM がオープンできません。\r\n(" +
+         qx::winapi::system_reason(ENOENT) + u")"},
     {"AReportWhileTheStartPanelShows", "VERSION 6.00\n", u"",
      u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\forms\\FR_PEEK.FRM が Visual Basic 5.0 の形式に合っていません｡ ", true},
 };
@@ -750,17 +894,20 @@ TEST_P(PeekTest, AnswersTheTopObjectOrReportsWhyNot) {
     return;
   }
   EXPECT_EQ(Log(), Logged({{c.report, 48}}));
-  std::vector<std::string> calls = {"Pointer 0", "HelpBox hide", "Pointer 11", "Message C:\\p.vbp の解析中です(10)。"};
+  std::vector<std::string> calls = {"Pointer 0", "HelpBox hide", "Pointer 11",
+                                    "Message C:\\p.vbp の解析中です(10)。"};
   if (!c.start_panel)
-    calls.insert(calls.end(), {"HelpBox look FFFFFF ZORNIKA", "HelpBox move 1700 2000",
-                               "HelpBox text 1200 255 C:\\p.vbp(F.FRM) の構成要素を解析しています。\r\n",
-                               "HelpBox show"});
+    calls.insert(calls.end(),
+                 {"HelpBox look FFFFFF ZORNIKA", "HelpBox move 1700 2000",
+                  "HelpBox text 1200 255 C:\\p.vbp(F.FRM) の構成要素を解析しています。\r\n",
+                  "HelpBox show"});
   EXPECT_EQ(screen.calls, calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(FormReader, PeekTest, ::testing::ValuesIn(kPeekCases), ByName());
 
-// ---- the small helpers ---------------------------------------------------------------------------
+// ---- the small helpers
+// ---------------------------------------------------------------------------
 
 struct PictureCase {
   std::string name;

@@ -1,4 +1,5 @@
-// The item list: its reconciliation with the form's controls and the routines that test and mark it.
+// The item list: its reconciliation with the form's controls and the routines that test and mark
+// it.
 #include "generator/analysis/read/item_list.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ ustring Names(const Tool& t) {
 const ustring kDeletedTail = u" はﾌｫｰﾑ系ﾓｼﾞｭｰﾙから削除されています。";
 const ustring kMismatch =
     u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙの中のオブジェクトと総括表(Smr)のオブジェクトの個数が不一致です。\r\n\r\n"
-    u"オブジェクトが追加されている場合には、追加分に対して表示例を参考にご意向を推測の上、総括表に仮の値を設定いたします。"
+    u"オブジェクトが追加されている場合には、追加分に対して表示例を参考にご意向を推測の上、総括表に"
+    u"仮の値を設定いたします。"
     u"ただし、的外れの場合もありますから、総括表の仮の設定値のチェックをお願いいたします。";
 
 // ---- reconciliation with the control table ----
@@ -82,7 +84,9 @@ TEST(MakeErDi, ASingleOptionButtonWithoutIndexGivesNoEntry) {
 TEST(MakeErDi, ASecondStatementOfOneControlIsReportedAsDeleted) {
   SmrReading r;
   r.Control(u"HD_Code", u"TEXTBOX");
-  r.Table("Obj = HD_Code 3101 code 6 6 A L N A - - - -\nObject = hd_code 3101 code 6 6 A L N A - - - -\n");
+  r.Table(
+      "Obj = HD_Code 3101 code 6 6 A L N A - - - -\nObject = hd_code 3101 code 6 6 A L N A - - - "
+      "-\n");
   r.Read(1);
   EXPECT_EQ(r.tool.ItemList, (std::vector<ustring>{Entry(u"000", u"(0) ", u"HD_Code")}));
   EXPECT_EQ(r.Reports(), Reported(u"Smr ファイルの中のオブジェクト hd_code" + kDeletedTail, 64));
@@ -93,7 +97,9 @@ TEST(MakeErDi, AStatementOfAControlTheFormLacksIsDroppedAndChangesTheProject) {
   SmrReading r;
   r.Control(u"HD_Code", u"TEXTBOX");
   r.Control(u"ED_Memo", u"TEXTBOX");
-  r.Table("Obj = BD_Code 3333 code 6 6 A L N A - - - 1\nObj = ED_Memo 3333 memo 20 - M L N K - - - 2\n");
+  r.Table(
+      "Obj = BD_Code 3333 code 6 6 A L N A - - - 1\nObj = ED_Memo 3333 memo 20 - M L N K - - - "
+      "2\n");
   r.Read(2);
   EXPECT_EQ(r.tool.ItemList, (std::vector<ustring>{Entry(u"000", u"    ", u"ED_Memo")}));
   EXPECT_EQ(r.Reports(), Reported(u"Smr ファイルの中のオブジェクト BD_Code" + kDeletedTail, 64) +
@@ -104,11 +110,14 @@ TEST(MakeErDi, AStatementOfAControlTheFormLacksIsDroppedAndChangesTheProject) {
 TEST(MakeErDi, AVirtualItemNamedLikeAControlIsRefused) {
   SmrReading r;
   r.Control(u"BV_Sum", u"TEXTBOX");  // a control of the form that carries a virtual prefix
-  r.Table("VObj = BV_Sum 0222 numb 6 6 A L N A - - - 1\nVObj = TV_Total 0222 numb 8 8 A L N A - - - -\n");
+  r.Table(
+      "VObj = BV_Sum 0222 numb 6 6 A L N A - - - 1\nVObj = TV_Total 0222 numb 8 8 A L N A - - - "
+      "-\n");
   r.Read(0);
   EXPECT_EQ(r.tool.ItemList, (std::vector<ustring>{Entry(u"000", u"    ", u"TV_Total")}));
   EXPECT_EQ(r.tool.Items.Virtual, 1);
-  EXPECT_EQ(r.Reports(), Reported(u"Smr ファイルの中のオブジェクト BV_Sum は名前が重複しています。", 48));
+  EXPECT_EQ(r.Reports(),
+            Reported(u"Smr ファイルの中のオブジェクト BV_Sum は名前が重複しています。", 48));
   ASSERT_EQ(r.tool.CtlTable.size(), 2u);
   EXPECT_EQ(r.tool.CtlTable[1].Name, u"TV_Total");
   EXPECT_EQ(r.tool.CtlTable[1].Class, u"VirtualCtrl");
@@ -130,10 +139,12 @@ TEST(MakeErDi, MoreStatementsThanControlsAreReportedAtEachFurtherStatement) {
   SmrReading r;
   r.Control(u"HD_A", u"TEXTBOX");
   r.Control(u"HD_B", u"TEXTBOX");
-  r.Table("Obj = HD_A 0222 code 1 - M L N A - - - -\nObj = HD_B 0222 code 1 - M L N A - - - -\n"
-          "Obj = HD_C 0222 code 1 - M L N A - - - -\n");
+  r.Table(
+      "Obj = HD_A 0222 code 1 - M L N A - - - -\nObj = HD_B 0222 code 1 - M L N A - - - -\n"
+      "Obj = HD_C 0222 code 1 - M L N A - - - -\n");
   r.Read(1);  // the form reader counted one control
-  EXPECT_EQ(r.Reports(), Reported(kMismatch, 48) + Reported(u"Smr ファイルの中のオブジェクト HD_C" + kDeletedTail, 64) +
+  EXPECT_EQ(r.Reports(), Reported(kMismatch, 48) +
+                             Reported(u"Smr ファイルの中のオブジェクト HD_C" + kDeletedTail, 64) +
                              Reported(kMismatch, 48));
   EXPECT_TRUE(r.tool.ProjectChanged);
 }
@@ -203,8 +214,9 @@ TEST_F(ItemListTest, ItemNameCheckReportsClashesButNotTheElementsOfAGroup) {
   tool.ItemList.push_back(ItemEntry(1, u"    ", u"BV_受注"));
   EXPECT_TRUE(ItemNameCheck(tool, tool));
   const ustring note = u"\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
-  EXPECT_EQ(Reports(), Reported(u"項目名が画面オブジェクトの略称と重なっています。(BV_受注)" + note, 48) +
-                           Reported(u"項目名（略称）が重なっています。(HD_Code, TL_code)" + note, 48));
+  EXPECT_EQ(Reports(),
+            Reported(u"項目名が画面オブジェクトの略称と重なっています。(BV_受注)" + note, 48) +
+                Reported(u"項目名（略称）が重なっています。(HD_Code, TL_code)" + note, 48));
 }
 
 TEST_F(ItemListTest, ItemEventSetMarksColumnCodePlusThreeOfEveryEntryOfTheName) {

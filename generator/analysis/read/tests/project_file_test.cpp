@@ -17,11 +17,13 @@ using testing::WriteProject;
 using text::to_utf8;
 using Paths = std::vector<ustring>;
 
-const ustring kModelNotice = u"*0 Kv_Model.bas はモデルモジュールですので、モジュール名を変更してください。\r\n";
+const ustring kModelNotice =
+    u"*0 Kv_Model.bas はモデルモジュールですので、モジュール名を変更してください。\r\n";
 
 ustring DamagedLineNotice(const ustring& project, const ustring& line) {
   return u"*0 プロジェクトファイル " + project + u" の中の行 " + line +
-         u" の内容が異常です。\r\nプロジェクトファイルを移動したときの処置が正しくなかったのかもしれません。\r\n";
+         u" の内容が異常です。\r\nプロジェクトファイルを移動したときの処置が正しくなかったのかもし"
+         u"れません。\r\n";
 }
 
 struct VbpReadTest : ::testing::Test, ProjectTool {
@@ -86,27 +88,63 @@ TEST_P(VbpReadBadTest, ReadsWhatItCanAndSaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     BadProjects, VbpReadBadTest,
     ::testing::Values(
-        BadProject{"AMissingFileCannotBeOpened", u"C:\\bad\\MISSING.VBP", kProjectFileUnopenable,
+        BadProject{"AMissingFileCannotBeOpened",
+                   u"C:\\bad\\MISSING.VBP",
+                   kProjectFileUnopenable,
                    u"プロジェクトファイル C:\\bad\\MISSING.VBP がオープンできません。\r\n(" +
                        winapi::system_reason(ENOENT) + u")",
-                   u"", {}, {}, u""},
-        BadProject{"AFolderCannotBeOpened", u"C:\\bad\\plain", kProjectFileUnopenable,
-                   u"プロジェクトファイル C:\\bad\\plain がオープンできません。\r\n(ファイルではなくフォルダです。)",
-                   u"", {}, {}, u""},
-        BadProject{"WithoutThePropertySectionItIsNoProjectFile", u"C:\\bad\\nosection\\NOSECT.VBP",
-                   kNotAProjectFile, u"C:\\bad\\nosection\\NOSECT.VBP は、プロジェクトファイルとはみなせません。", u"",
+                   u"",
+                   {},
+                   {},
+                   u""},
+        BadProject{"AFolderCannotBeOpened",
+                   u"C:\\bad\\plain",
+                   kProjectFileUnopenable,
+                   u"プロジェクトファイル C:\\bad\\plain "
+                   u"がオープンできません。\r\n(ファイルではなくフォルダです。)",
+                   u"",
+                   {},
+                   {},
+                   u""},
+        BadProject{"WithoutThePropertySectionItIsNoProjectFile",
+                   u"C:\\bad\\nosection\\NOSECT.VBP",
+                   kNotAProjectFile,
+                   u"C:\\bad\\nosection\\NOSECT.VBP は、プロジェクトファイルとはみなせません。",
+                   u"",
                    {u"C:\\bad\\nosection\\FR_LOST.FRM", u"C:\\bad\\nosection\\NOSECT01.BAS"},
-                   {u"FR_Lost; C:\\bad\\nosection\\FR_LOST.FRM"}, u""},
-        BadProject{"AFormOfAnotherKindIsNotOffered", u"C:\\bad\\noform\\NOFORM.VBP", 0, u"", u"NoForm",
-                   {u"C:\\bad\\noform\\frmMain.frm", u"C:\\bad\\noform\\NOFORM01.BAS"}, {}, u""},
-        BadProject{"ASystemFormUnderAnotherExtensionIsOffered", u"C:\\bad\\otherext\\OTHEREXT.VBP", 0, u"",
-                   u"OtherExt", {u"C:\\bad\\otherext\\FR_ODD.TXT"},
-                   {u"FR_Odd; C:\\bad\\otherext\\FR_ODD.TXT"}, u""},
-        BadProject{"PlainLinesAreModulePathsClimbingSilently", u"C:\\bad\\plain\\PLAIN.VBP", 0, u"", u"Plain",
-                   {u"C:\\bad\\plain\\FR_PLAIN.FRM", u"C:\\bad\\plain\\PLAIN01.BAS", u"C:\\lib\\PLAINLIB.BAS"},
-                   {}, u""},
-        BadProject{"AnEntryClimbingAboveTheRootIsTakenFromTheRootWithANotice", u"C:\\bad\\climb\\CLIMB.VBP", 0,
-                   u"", u"Climb", {u"C:\\bad\\climb\\FR_CLIMB.FRM", u"C:\\common\\QXCOMMON.BAS"},
+                   {u"FR_Lost; C:\\bad\\nosection\\FR_LOST.FRM"},
+                   u""},
+        BadProject{"AFormOfAnotherKindIsNotOffered",
+                   u"C:\\bad\\noform\\NOFORM.VBP",
+                   0,
+                   u"",
+                   u"NoForm",
+                   {u"C:\\bad\\noform\\frmMain.frm", u"C:\\bad\\noform\\NOFORM01.BAS"},
+                   {},
+                   u""},
+        BadProject{"ASystemFormUnderAnotherExtensionIsOffered",
+                   u"C:\\bad\\otherext\\OTHEREXT.VBP",
+                   0,
+                   u"",
+                   u"OtherExt",
+                   {u"C:\\bad\\otherext\\FR_ODD.TXT"},
+                   {u"FR_Odd; C:\\bad\\otherext\\FR_ODD.TXT"},
+                   u""},
+        BadProject{"PlainLinesAreModulePathsClimbingSilently",
+                   u"C:\\bad\\plain\\PLAIN.VBP",
+                   0,
+                   u"",
+                   u"Plain",
+                   {u"C:\\bad\\plain\\FR_PLAIN.FRM", u"C:\\bad\\plain\\PLAIN01.BAS",
+                    u"C:\\lib\\PLAINLIB.BAS"},
+                   {},
+                   u""},
+        BadProject{"AnEntryClimbingAboveTheRootIsTakenFromTheRootWithANotice",
+                   u"C:\\bad\\climb\\CLIMB.VBP",
+                   0,
+                   u"",
+                   u"Climb",
+                   {u"C:\\bad\\climb\\FR_CLIMB.FRM", u"C:\\common\\QXCOMMON.BAS"},
                    {u"FR_Climb; C:\\bad\\climb\\FR_CLIMB.FRM"},
                    DamagedLineNotice(u"C:\\bad\\climb\\CLIMB.VBP", u"Module=QXCOMMON")}),
     qx::testing::ByName());
@@ -119,15 +157,17 @@ TEST_F(VbpReadTest, AFailedProjectLeavesNoFormOfItsOwnForTheNextOne) {
   Read(u"C:\\second\\SECOND.VBP");
   EXPECT_EQ(tool.AnalysisCode, 0);
   EXPECT_EQ(tool.ProjectTitle, u"伝票");
-  EXPECT_EQ(tool.ProjectFileList,
-            (Paths{u"C:\\second\\FR_SLIP.FRM", u"C:\\second\\FR_MEMO.DOB", u"C:\\second\\SECOND01.BAS"}));
-  EXPECT_EQ(FormEntries(), (Paths{u"FR_Slip; C:\\second\\FR_SLIP.FRM", u"FR_Memo; C:\\second\\FR_MEMO.DOB"}));
+  EXPECT_EQ(tool.ProjectFileList, (Paths{u"C:\\second\\FR_SLIP.FRM", u"C:\\second\\FR_MEMO.DOB",
+                                         u"C:\\second\\SECOND01.BAS"}));
+  EXPECT_EQ(FormEntries(),
+            (Paths{u"FR_Slip; C:\\second\\FR_SLIP.FRM", u"FR_Memo; C:\\second\\FR_MEMO.DOB"}));
 }
 
 // A project of `entries` reference lines after the Type= line, then the property section.
 std::string ProjectOfEntryLines(int entries) {
   std::string text = "Type=Exe\n";
-  for (int i = 0; i < entries; ++i) text += "Reference=*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#x.tlb#R\n";
+  for (int i = 0; i < entries; ++i)
+    text += "Reference=*\\G{00020430-0000-0000-C000-000000000046}#2.0#0#x.tlb#R\n";
   return text + "Startup=\"Sub Main\"\nTitle=\"Long\"\n";
 }
 
@@ -168,17 +208,18 @@ TEST_F(VbpReadTest, TheTitleIsTheFirstTitleLineOfThePropertySectionWithoutItsQuo
 }
 
 TEST_F(VbpReadTest, KeysAreReadInAnyCaseAndOtherKeyedLinesNameNoFile) {
-  WriteProject(dir.path(), {{"k/K.VBP", "TYPE=Exe\n"
-                                        "object={0}#1.0#0; X.OCX\n"
-                                        "form=A.FRM\n"
-                                        "USERDOCUMENT= B.DOB \n"
-                                        "module=M;M.BAS\n"
-                                        "Module=QD; ..\\lib\\qd_model.bas\n"
-                                        "class=C; C.CLS\n"
-                                        "PropertyPage=P.PAG\n"
-                                        "Form=\n"
-                                        "\n"
-                                        "ICONFORM=\"A\"\n"},
+  WriteProject(dir.path(), {{"k/K.VBP",
+                             "TYPE=Exe\n"
+                             "object={0}#1.0#0; X.OCX\n"
+                             "form=A.FRM\n"
+                             "USERDOCUMENT= B.DOB \n"
+                             "module=M;M.BAS\n"
+                             "Module=QD; ..\\lib\\qd_model.bas\n"
+                             "class=C; C.CLS\n"
+                             "PropertyPage=P.PAG\n"
+                             "Form=\n"
+                             "\n"
+                             "ICONFORM=\"A\"\n"},
                             {"k/A.FRM", "VERSION 5.00\nBegin VB.Form FR_A\nEnd\n"},
                             {"k/B.DOB", "VERSION 5.00\nBegin VB.UserDocument docB\nEnd\n"}});
   Read(u"C:\\k\\K.VBP");
@@ -195,9 +236,14 @@ TEST(VbpPropSectionTest, IsTheKeyIconFormOrStartupInAnyCase) {
     bool starts;
   };
   const Case cases[] = {
-      {u"IconForm=\"FR_A\"", true},  {u"startup=\"Sub Main\"", true}, {u"STARTUP=", true},
-      {u"Startup", false},           {u"StartupX=1", false},          {u" Startup=1", false},
-      {u"Title=\"Startup=\"", false}, {u"", false},
+      {u"IconForm=\"FR_A\"", true},
+      {u"startup=\"Sub Main\"", true},
+      {u"STARTUP=", true},
+      {u"Startup", false},
+      {u"StartupX=1", false},
+      {u" Startup=1", false},
+      {u"Title=\"Startup=\"", false},
+      {u"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(VbpPropSectionTest(c.line), c.starts) << to_utf8(c.line);
 }
@@ -227,27 +273,26 @@ const ustring kShare = u"\\\\srv\\share\\proj\\";
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, PathResolveTest,
-    ::testing::Values(
-        Resolve{"ARelativePathLiesInTheProjectFolder",
-                kProj, u"sub\\a.bas", u"Module=A", u"c:\\work\\proj\\sub\\a.bas", false},
-        Resolve{"DotDotGoesUpOneFolder",
-                kProj, u"..\\common\\util.bas", u"Module=U", u"c:\\work\\common\\util.bas", false},
-        Resolve{"EachDotDotGoesUpOneMore",
-                kProj, u"..\\..\\lib\\x.bas", u"Module=X", u"c:\\lib\\x.bas", false},
-        Resolve{"ADrivePathIsKept",
-                kProj, u"c:\\other\\a.frm", u"Form=c:\\other\\a.frm", u"c:\\other\\a.frm", false},
-        Resolve{"AnotherDrivesPathIsKept",
-                kProj, u"D:\\vb\\..\\a.frm", u"Form=D:\\vb\\..\\a.frm", u"D:\\vb\\..\\a.frm", false},
-        Resolve{"AServerPathIsKept",
-                kProj, u"\\\\srv\\share\\a.frm", u"Form=\\\\srv\\share\\a.frm", u"\\\\srv\\share\\a.frm", false},
-        Resolve{"ClimbingAboveTheDriveRootStaysAtTheRootWithANotice",
-                kProj, u"..\\..\\..\\x.bas", u"Module=X", u"c:\\x.bas", true},
-        Resolve{"APlainLineClimbsAboveTheRootSilently",
-                kProj, u"..\\..\\..\\x.bas", u"", u"c:\\x.bas", false},
-        Resolve{"AServerFolderClimbsUpToTheServer",
-                kShare, u"..\\..\\x.bas", u"Module=X", u"\\\\srv\\x.bas", false},
-        Resolve{"ClimbingAboveTheServerStaysThereWithANotice",
-                kShare, u"..\\..\\..\\x.bas", u"Module=X", u"\\\\srv\\x.bas", true}),
+    ::testing::Values(Resolve{"ARelativePathLiesInTheProjectFolder", kProj, u"sub\\a.bas",
+                              u"Module=A", u"c:\\work\\proj\\sub\\a.bas", false},
+                      Resolve{"DotDotGoesUpOneFolder", kProj, u"..\\common\\util.bas", u"Module=U",
+                              u"c:\\work\\common\\util.bas", false},
+                      Resolve{"EachDotDotGoesUpOneMore", kProj, u"..\\..\\lib\\x.bas", u"Module=X",
+                              u"c:\\lib\\x.bas", false},
+                      Resolve{"ADrivePathIsKept", kProj, u"c:\\other\\a.frm",
+                              u"Form=c:\\other\\a.frm", u"c:\\other\\a.frm", false},
+                      Resolve{"AnotherDrivesPathIsKept", kProj, u"D:\\vb\\..\\a.frm",
+                              u"Form=D:\\vb\\..\\a.frm", u"D:\\vb\\..\\a.frm", false},
+                      Resolve{"AServerPathIsKept", kProj, u"\\\\srv\\share\\a.frm",
+                              u"Form=\\\\srv\\share\\a.frm", u"\\\\srv\\share\\a.frm", false},
+                      Resolve{"ClimbingAboveTheDriveRootStaysAtTheRootWithANotice", kProj,
+                              u"..\\..\\..\\x.bas", u"Module=X", u"c:\\x.bas", true},
+                      Resolve{"APlainLineClimbsAboveTheRootSilently", kProj, u"..\\..\\..\\x.bas",
+                              u"", u"c:\\x.bas", false},
+                      Resolve{"AServerFolderClimbsUpToTheServer", kShare, u"..\\..\\x.bas",
+                              u"Module=X", u"\\\\srv\\x.bas", false},
+                      Resolve{"ClimbingAboveTheServerStaysThereWithANotice", kShare,
+                              u"..\\..\\..\\x.bas", u"Module=X", u"\\\\srv\\x.bas", true}),
     qx::testing::ByName());
 
 }  // namespace

@@ -46,15 +46,15 @@ TEST_F(SettingsTest, ReadsKeysOfTheToolsSectionOnly) {
     ustring key, value;
   };
   const Case cases[] = {
-      {u"Lib", u"Old"},                     // small letters, no quotes
-      {u"PROJECT", u"Z:\\p\\受注.vbp"},       // quotes off
-      {u"Spaced", u"-"},                    // a blank before "=": no key line
-      {u"Empty", u""},                      // empty is a value, not the default
-      {u"Blanks", u"  \"x y"},              // blanks after "=" stay
+      {u"Lib", u"Old"},                  // small letters, no quotes
+      {u"PROJECT", u"Z:\\p\\受注.vbp"},  // quotes off
+      {u"Spaced", u"-"},                 // a blank before "=": no key line
+      {u"Empty", u""},                   // empty is a value, not the default
+      {u"Blanks", u"  \"x y"},           // blanks after "=" stay
       {u"Lone", u""},
-      {u"Spec", u"-"},                      // before any section
-      {u"ModPath", u"-"},                   // another section's
-      {u"SmrPath", u"C:\\s"},               // the section again, LF lines
+      {u"Spec", u"-"},         // before any section
+      {u"ModPath", u"-"},      // another section's
+      {u"SmrPath", u"C:\\s"},  // the section again, LF lines
   };
   for (const Case& c : cases) EXPECT_EQ(Get(c.key), c.value) << text::to_utf8(c.key);
   EXPECT_EQ(tool.SettingsStem, u"ZORNIKA");
@@ -81,8 +81,9 @@ TEST_F(SettingsTest, PutReplacesInPlaceKeepingTheKeysLettersAndTrimsEveryLine) {
       u"Project=\"other\"\r\n");
   Get(u"Lib");
   EXPECT_TRUE(Put(u"Project", u"Z:\\新.vbp"));
-  EXPECT_EQ(File(), u"; note\r\n[ZORNIKA]\r\nproject=\"Z:\\新.vbp\"\r\nLib=\"bas\"\r\n"
-                    u"PROJECT=\"Z:\\新.vbp\"\r\n[Other]\r\nProject=\"other\"\r\n");
+  EXPECT_EQ(File(),
+            u"; note\r\n[ZORNIKA]\r\nproject=\"Z:\\新.vbp\"\r\nLib=\"bas\"\r\n"
+            u"PROJECT=\"Z:\\新.vbp\"\r\n[Other]\r\nProject=\"other\"\r\n");
   EXPECT_EQ(Get(u"Project"), u"Z:\\新.vbp");
   EXPECT_FALSE(dir.exists("ZORNIKA.I~I"));
   EXPECT_FALSE(dir.exists("ZORNIKA.I@I"));

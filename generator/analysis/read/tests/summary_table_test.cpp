@@ -42,11 +42,13 @@ TEST_P(SmrDefaultsTest, SetsTheEditionsValuesAndKeepsTheRest) {
   const SmrOptions& o = t.Smr;
   EXPECT_EQ(o.Height, c.height);
   EXPECT_EQ(o.FontSize, c.font_size);
-  for (const ustring* f : {&o.VirtualCtrl, &o.InitValDerived, &o.NullZero, &o.TermCheck, &o.BrightOn, &o.TabKey})
+  for (const ustring* f :
+       {&o.VirtualCtrl, &o.InitValDerived, &o.NullZero, &o.TermCheck, &o.BrightOn, &o.TabKey})
     EXPECT_EQ(*f, c.hhh_flags);
   EXPECT_EQ(o.Auxili, c.auxili);
   EXPECT_EQ(o.InitValOpt, c.init_val_opt);
-  for (const ustring* f : {&o.HeadInFirst, &o.NullDeUp, &o.CursorScrl}) EXPECT_EQ(*f, c.head_in_first);
+  for (const ustring* f : {&o.HeadInFirst, &o.NullDeUp, &o.CursorScrl})
+    EXPECT_EQ(*f, c.head_in_first);
   EXPECT_EQ(o.CursorRR, c.cursor_rr);
   EXPECT_EQ(o.SpecID, c.spec_id);
   EXPECT_EQ(t.Kadeon, c.kadeon);
@@ -54,8 +56,8 @@ TEST_P(SmrDefaultsTest, SetsTheEditionsValuesAndKeepsTheRest) {
   EXPECT_EQ(o.FontName, u"ＭＳ ゴシック");
   EXPECT_EQ(o.CheckOpt, u"111");
   for (const ustring* f : {&o.LongItemN, &o.WidCompati, &o.BdEdHigher}) EXPECT_EQ(*f, u"1");
-  for (const ustring* f : {&o.NotYetInput, &o.SprsHdClr, &o.InitValTag, &o.RRelCheck, &o.ItemColor, &o.UniScrl,
-                           &o.No2Scroll, &o.FileSys, &o.ModelNo})
+  for (const ustring* f : {&o.NotYetInput, &o.SprsHdClr, &o.InitValTag, &o.RRelCheck, &o.ItemColor,
+                           &o.UniScrl, &o.No2Scroll, &o.FileSys, &o.ModelNo})
     EXPECT_EQ(*f, u"0");
   EXPECT_EQ(o.TitleStr, u"受注入力");
   EXPECT_EQ(t.Details.DataC, -1);
@@ -66,12 +68,16 @@ TEST_P(SmrDefaultsTest, SetsTheEditionsValuesAndKeepsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Editions, SmrDefaultsTest,
-    ::testing::Values(
-        DefaultsCase{"None", u"", u"360", u"12", u"0", u"0101110010", u"1", u"1", u"1", u"ZORNIKA", false},
-        DefaultsCase{"Hhh", u"hhh", u"285", u"9", u"1", u"0101110010", u"0", u"1", u"1", u"hhh", false},
-        DefaultsCase{"Vvv", u"vvv", u"現状", u"現状", u"0", u"1101111010", u"0", u"0", u"1", u"Kadeon", true},
-        DefaultsCase{"Dwf", u"dwf", u"360", u"12", u"0", u"0101110010", u"1", u"1", u"0", u"ZORNIKA", false},
-        DefaultsCase{"Ukz", u"ukz", u"360", u"12", u"0", u"0101110010", u"1", u"1", u"1", u"ukz", false}),
+    ::testing::Values(DefaultsCase{"None", u"", u"360", u"12", u"0", u"0101110010", u"1", u"1",
+                                   u"1", u"ZORNIKA", false},
+                      DefaultsCase{"Hhh", u"hhh", u"285", u"9", u"1", u"0101110010", u"0", u"1",
+                                   u"1", u"hhh", false},
+                      DefaultsCase{"Vvv", u"vvv", u"現状", u"現状", u"0", u"1101111010", u"0", u"0",
+                                   u"1", u"Kadeon", true},
+                      DefaultsCase{"Dwf", u"dwf", u"360", u"12", u"0", u"0101110010", u"1", u"1",
+                                   u"0", u"ZORNIKA", false},
+                      DefaultsCase{"Ukz", u"ukz", u"360", u"12", u"0", u"0101110010", u"1", u"1",
+                                   u"1", u"ukz", false}),
     ByName());
 
 TEST(SmrDefaults, KeepsATitleAlreadySet) {
@@ -104,30 +110,49 @@ TEST(MakeErDi, ACanonicalTableLeavesEveryValueAsWritten) {
     ustring got, want;
   };
   const Value values[] = {
-      {"AppType", t.AppType, u"ﾃﾞｰﾀｴﾝﾄﾘ更新"}, {"Height", o.Height, u"300"},
-      {"FontName", o.FontName, u"ＭＳ 明朝"}, {"FontSize", o.FontSize, u"11"},
-      {"CheckOpt", o.CheckOpt, u"101"}, {"VirtualCtrl", o.VirtualCtrl, u"1"},
-      {"InitValDerived", o.InitValDerived, u"1"}, {"NullZero", o.NullZero, u"1"},
-      {"TermCheck", o.TermCheck, u"1"}, {"BrightOn", o.BrightOn, u"1"},
-      {"LongItemN", o.LongItemN, u"0"}, {"WidCompati", o.WidCompati, u"0"},
-      {"NotYetInput", o.NotYetInput, u"1"}, {"SprsHdClr", o.SprsHdClr, u"1"},
-      {"InitValTag", o.InitValTag, u"1"}, {"Auxili", o.Auxili, u"1111001101"},
-      {"TabKey", o.TabKey, u"1"}, {"RRelCheck", o.RRelCheck, u"1"},
-      {"BdEdHigher", o.BdEdHigher, u"0"}, {"ItemColor", o.ItemColor, u"1"},
-      {"InitValOpt", o.InitValOpt, u"0"}, {"HeadInFirst", o.HeadInFirst, u"0"},
-      {"UniScrl", o.UniScrl, u"0"}, {"NullDeUp", o.NullDeUp, u"0"},
-      {"CursorScrl", o.CursorScrl, u"0"}, {"CursorRR", o.CursorRR, u"0"},
-      {"No2Scroll", o.No2Scroll, u"1"}, {"TitleStr", o.TitleStr, u"受注入力"},
-      {"SpecID", o.SpecID, u"Kadeon"}, {"FileSys", o.FileSys, u"2"},
-      {"ModelNo", o.ModelNo, u"3"}, {"BodyWid", t.Details.BodyWid, u"1200"},
-      {"F1", t.FuncKeyTable[0], u"Help"}, {"F5", t.FuncKeyTable[4], u"MenuRepl"},
-      {"SF12", t.FuncKeyTable[23], u"EndCm"}, {"F2", t.FuncKeyTable[1], u""},
+      {"AppType", t.AppType, u"ﾃﾞｰﾀｴﾝﾄﾘ更新"},
+      {"Height", o.Height, u"300"},
+      {"FontName", o.FontName, u"ＭＳ 明朝"},
+      {"FontSize", o.FontSize, u"11"},
+      {"CheckOpt", o.CheckOpt, u"101"},
+      {"VirtualCtrl", o.VirtualCtrl, u"1"},
+      {"InitValDerived", o.InitValDerived, u"1"},
+      {"NullZero", o.NullZero, u"1"},
+      {"TermCheck", o.TermCheck, u"1"},
+      {"BrightOn", o.BrightOn, u"1"},
+      {"LongItemN", o.LongItemN, u"0"},
+      {"WidCompati", o.WidCompati, u"0"},
+      {"NotYetInput", o.NotYetInput, u"1"},
+      {"SprsHdClr", o.SprsHdClr, u"1"},
+      {"InitValTag", o.InitValTag, u"1"},
+      {"Auxili", o.Auxili, u"1111001101"},
+      {"TabKey", o.TabKey, u"1"},
+      {"RRelCheck", o.RRelCheck, u"1"},
+      {"BdEdHigher", o.BdEdHigher, u"0"},
+      {"ItemColor", o.ItemColor, u"1"},
+      {"InitValOpt", o.InitValOpt, u"0"},
+      {"HeadInFirst", o.HeadInFirst, u"0"},
+      {"UniScrl", o.UniScrl, u"0"},
+      {"NullDeUp", o.NullDeUp, u"0"},
+      {"CursorScrl", o.CursorScrl, u"0"},
+      {"CursorRR", o.CursorRR, u"0"},
+      {"No2Scroll", o.No2Scroll, u"1"},
+      {"TitleStr", o.TitleStr, u"受注入力"},
+      {"SpecID", o.SpecID, u"Kadeon"},
+      {"FileSys", o.FileSys, u"2"},
+      {"ModelNo", o.ModelNo, u"3"},
+      {"BodyWid", t.Details.BodyWid, u"1200"},
+      {"F1", t.FuncKeyTable[0], u"Help"},
+      {"F5", t.FuncKeyTable[4], u"MenuRepl"},
+      {"SF12", t.FuncKeyTable[23], u"EndCm"},
+      {"F2", t.FuncKeyTable[1], u""},
   };
   for (const Value& v : values) EXPECT_EQ(text::to_utf8(v.got), text::to_utf8(v.want)) << v.key;
   EXPECT_TRUE(t.Kadeon);
   const SmrDetails& d = t.Details;
-  EXPECT_EQ((std::vector<int>{d.DataC, d.BodyC, d.EDataC, d.EBodyC, d.BodyB, d.DenbunC, d.EDenbunC}),
-            (std::vector<int>{11, 5, -1, -1, 1, 11, -1}));
+  EXPECT_EQ(
+      (std::vector<int>{d.DataC, d.BodyC, d.EDataC, d.EBodyC, d.BodyB, d.DenbunC, d.EDenbunC}),
+      (std::vector<int>{11, 5, -1, -1, 1, 11, -1}));
   EXPECT_FALSE(t.ProjectChanged);
   EXPECT_EQ(r.Reports(), u"");
 }
@@ -148,15 +173,15 @@ TEST(MakeErDi, AnOlderTableIsReadWithExactlyItsReports) {
   EXPECT_EQ(t.Details.DenbunC, 4);
   EXPECT_EQ(t.FuncKeyTable[4], u"MenuRepl");
   EXPECT_EQ(t.FuncKeyTable[0], u"");
-  EXPECT_EQ(r.Reports(),
-            Reported(u"ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
-                     u"正しい値を設定してください。",
-                     48) +
-                Reported(u"Smr ファイルの中に複数の Project 文があります。", 48) +
-                Reported(u"Smr ファイルの中の AppType 文に誤りあります。", 48) +
-                Reported(u"Smr ファイルの中の * 文は解釈できません。", 48) +
-                Reported(u"Smr ファイルの中の F13 文は解釈できません。", 48) +
-                Reported(u"Smr ファイルの中の SF0 文は解釈できません。", 48));
+  EXPECT_EQ(r.Reports(), Reported(u"ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ"
+                                  u"行数と同じ値に変更しておきます。"
+                                  u"正しい値を設定してください。",
+                                  48) +
+                             Reported(u"Smr ファイルの中に複数の Project 文があります。", 48) +
+                             Reported(u"Smr ファイルの中の AppType 文に誤りあります。", 48) +
+                             Reported(u"Smr ファイルの中の * 文は解釈できません。", 48) +
+                             Reported(u"Smr ファイルの中の F13 文は解釈できません。", 48) +
+                             Reported(u"Smr ファイルの中の SF0 文は解釈できません。", 48));
 }
 
 TEST(MakeErDi, TheTablesTitleGivesWayToTheProjectsTitle) {
@@ -231,10 +256,14 @@ ustring DataRows(const Tool& t) { return text::from_utf8(std::to_string(t.Detail
 INSTANTIATE_TEST_SUITE_P(
     Lines, SmrLineTest,
     ::testing::Values(
-        LineCase{"SixAuxiliFlagsAreFilledWithZeros", u"", "Auxili = 010110\n", Auxili, u"0101100000", u""},
-        LineCase{"SixAuxiliFlagsInVvvAreFilledWith1000", u"vvv", "Auxili = 010110\n", Auxili, u"0101101000", u""},
-        LineCase{"NineAuxiliFlagsGetOneZero", u"", "Auxili = 000000000\n", Auxili, u"0100000000", u""},
-        LineCase{"TenZeroAuxiliFlagsGetTheSecondOne", u"", "Auxili = 0000000000\n", Auxili, u"0100000000", u""},
+        LineCase{"SixAuxiliFlagsAreFilledWithZeros", u"", "Auxili = 010110\n", Auxili,
+                 u"0101100000", u""},
+        LineCase{"SixAuxiliFlagsInVvvAreFilledWith1000", u"vvv", "Auxili = 010110\n", Auxili,
+                 u"0101101000", u""},
+        LineCase{"NineAuxiliFlagsGetOneZero", u"", "Auxili = 000000000\n", Auxili, u"0100000000",
+                 u""},
+        LineCase{"TenZeroAuxiliFlagsGetTheSecondOne", u"", "Auxili = 0000000000\n", Auxili,
+                 u"0100000000", u""},
         LineCase{"OneAuxiliFlagGetsTheSecondOne", u"", "Auxili = 0\n", Auxili, u"01", u""},
         LineCase{"Auxil3ReplacesTheThirdFlag", u"", "Auxil3 = 1\n", Auxili, u"0111110010", u""},
         LineCase{"TwoCheckOptFlagsGetAThirdOne", u"", "CheckOpt = 10\n", CheckOpt, u"101", u""},
@@ -247,27 +276,35 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ACommentMarkAfterBlanksIsNoComment", u"", "  * 注記\n", Height, u"360",
                  u"Smr ファイルの中の * 文は解釈できません。"},
         LineCase{"ALineOfBlanksIsSkipped", u"", "   \nHeight = 300\n", Height, u"300", u""},
-        LineCase{"AQuotedTitleKeepsItsBlank", u"", "TitleStr = \"受注 入力\"\n", Title, u"受注 入力", u""},
-        LineCase{"AnUnclosedQuotedTitleRunsToTheEnd", u"", "TitleStr \"受注 入力  \n", Title, u"受注 入力", u""},
-        LineCase{"TheFontNameIsTheRestOfTheLine", u"", "FontName =   ＭＳ 明朝  \n", FontName, u"ＭＳ 明朝", u""},
+        LineCase{"AQuotedTitleKeepsItsBlank", u"", "TitleStr = \"受注 入力\"\n", Title,
+                 u"受注 入力", u""},
+        LineCase{"AnUnclosedQuotedTitleRunsToTheEnd", u"", "TitleStr \"受注 入力  \n", Title,
+                 u"受注 入力", u""},
+        LineCase{"TheFontNameIsTheRestOfTheLine", u"", "FontName =   ＭＳ 明朝  \n", FontName,
+                 u"ＭＳ 明朝", u""},
         LineCase{"AFontNameLineWithoutValueEmptiesTheName", u"", "FontName\n", FontName, u"", u""},
-        LineCase{"UniScrlIsForcedOffWithoutExtendedItems", u"", "UniScrl = 1\n", UniScrl, u"0", u""},
+        LineCase{"UniScrlIsForcedOffWithoutExtendedItems", u"", "UniScrl = 1\n", UniScrl, u"0",
+                 u""},
         LineCase{"UniScrlIsTakenWithBothBodies", u"", "UniScrl = 1\n", UniScrl, u"1", u"", 1, 1},
         LineCase{"AnF5KeyInLowerCaseBindsF5", u"", "f5 = MenuRepl\n", F5, u"MenuRepl", u""},
         LineCase{"AnSF10KeyBindsEntry22", u"", "SF10 Help\n", SF10, u"Help", u""},
-        LineCase{"F13IsNoKey", u"", "F13 = Help\n", F5, u"", u"Smr ファイルの中の F13 文は解釈できません。"},
-        LineCase{"SF0IsNoKey", u"", "SF0 = Help\n", F5, u"", u"Smr ファイルの中の SF0 文は解釈できません。"},
+        LineCase{"F13IsNoKey", u"", "F13 = Help\n", F5, u"",
+                 u"Smr ファイルの中の F13 文は解釈できません。"},
+        LineCase{"SF0IsNoKey", u"", "SF0 = Help\n", F5, u"",
+                 u"Smr ファイルの中の SF0 文は解釈できません。"},
         LineCase{"ASecondTitleIsReported", u"", "Title = 甲\nTitle = 乙\n", Title, u"",
                  u"Smr ファイルの中に複数の Title 文があります。"},
-        LineCase{"ASecondMaxDetailsIsReportedAndReplacesTheFirst", u"", "MaxDetails = 3 3\nMaxDetails = 5 2\n",
-                 DataRows, u"4", u"Smr ファイルの中に複数の MaxDetails 文があります。"},
-        LineCase{"OlderKeysAreAcceptedWithoutEffect", u"", "WidthDerive = 1\nTabCtrl 0\nGenEnd = 1\nActiveXD = 1\n",
-                 Height, u"360", u""},
-        LineCase{"KeysWithoutValuesChangeNothing", u"",
-                 "Obj\nVObj =\nMaxDetails\nF1\nAuxil1\nAuxil3 =\nCheckOpt\nTitleStr\nSpecID = \"\"\n=\n", SpecId,
-                 u"ZORNIKA", u"Smr ファイルの中の = 文は解釈できません。", 0},
-        LineCase{"AStatementOfNoScreenItemIsIgnored", u"", "Obj = XX_Sum 0222 numb 6 6 A L N A - - - 1\n",
-                 Items, u"0", u""}),
+        LineCase{"ASecondMaxDetailsIsReportedAndReplacesTheFirst", u"",
+                 "MaxDetails = 3 3\nMaxDetails = 5 2\n", DataRows, u"4",
+                 u"Smr ファイルの中に複数の MaxDetails 文があります。"},
+        LineCase{"OlderKeysAreAcceptedWithoutEffect", u"",
+                 "WidthDerive = 1\nTabCtrl 0\nGenEnd = 1\nActiveXD = 1\n", Height, u"360", u""},
+        LineCase{
+            "KeysWithoutValuesChangeNothing", u"",
+            "Obj\nVObj =\nMaxDetails\nF1\nAuxil1\nAuxil3 =\nCheckOpt\nTitleStr\nSpecID = \"\"\n=\n",
+            SpecId, u"ZORNIKA", u"Smr ファイルの中の = 文は解釈できません。", 0},
+        LineCase{"AStatementOfNoScreenItemIsIgnored", u"",
+                 "Obj = XX_Sum 0222 numb 6 6 A L N A - - - 1\n", Items, u"0", u""}),
     ByName());
 
 struct MaxDetailsCase {
@@ -290,7 +327,9 @@ TEST_P(MaxDetailsTest, CorrectsTheCountsToTheFormsItems) {
   r.Table("MaxDetails = " + c.numbers + "\n");
   r.Read(0);
   const SmrDetails& d = r.tool.Details;
-  EXPECT_EQ((std::vector<int>{d.DataC, d.BodyC, d.EDataC, d.EBodyC, d.BodyB, d.DenbunC, d.EDenbunC}), c.want);
+  EXPECT_EQ(
+      (std::vector<int>{d.DataC, d.BodyC, d.EDataC, d.EBodyC, d.BodyB, d.DenbunC, d.EDenbunC}),
+      c.want);
   EXPECT_EQ(d.BodyWid, c.width);
   std::u16string reports;
   for (const auto& [text, style] : c.reports) reports += Reported(text, style);
@@ -300,49 +339,125 @@ TEST_P(MaxDetailsTest, CorrectsTheCountsToTheFormsItems) {
 INSTANTIATE_TEST_SUITE_P(
     Numbers, MaxDetailsTest,
     ::testing::Values(
-        MaxDetailsCase{"MoreDetailRowsThanDataRowsAreCut", "5 8 0 0 1 1 5 0 0 0", 1, 0,
-                       {4, 4, -1, -1, 0, 4, -1}, u"0",
-                       {{u"ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
-                         u"正しい値を設定してください。", 48}}},
-        MaxDetailsCase{"CountsWithoutBodyItemsBecomeNone", "5 3 0 0 2 1 5 0 800 0", 0, 0,
-                       {-1, -1, -1, -1, 0, -1, -1}, u"0",
+        MaxDetailsCase{"MoreDetailRowsThanDataRowsAreCut",
+                       "5 8 0 0 1 1 5 0 0 0",
+                       1,
+                       0,
+                       {4, 4, -1, -1, 0, 4, -1},
+                       u"0",
+                       {{u"ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ"
+                         u"値に変更しておきます。"
+                         u"正しい値を設定してください。",
+                         48}}},
+        MaxDetailsCase{"CountsWithoutBodyItemsBecomeNone",
+                       "5 3 0 0 2 1 5 0 800 0",
+                       0,
+                       0,
+                       {-1, -1, -1, -1, 0, -1, -1},
+                       u"0",
                        {{u"ボディ項目がないので、データ行数を 0 に変更します。", 64},
                         {u"ボディ項目がないので、明細行数を 0 に変更します。", 64},
                         {u"ボディ項目がないので、ボディ部の明細列数を 1 に変更します。", 64}}},
-        MaxDetailsCase{"BodyItemsWithoutCountsGetOneRow", "0 0 0 0 1 1 0 0 0 0", 1, 0,
-                       {0, 0, -1, -1, 0, 0, -1}, u"0",
-                       {{u"ボディ部のデータ行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48},
-                        {u"ボディ部の明細行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48}}},
-        MaxDetailsCase{"ExtendedCountsFollowTheSameRules", "3 3 0 9 1 1 3 7 0 0", 1, 1,
-                       {2, 2, 0, 0, 0, 2, 6}, u"0",
-                       {{u"拡張ボディ部のデータ行数が 0 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48},
-                        {u"拡張ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と同じ値に変更しておきます。"
-                         u"正しい値を設定してください。", 48}}},
-        MaxDetailsCase{"ExtendedCountsWithoutExtendedItemsBecomeNone", "3 3 4 2 1 1 3 4 0 0", 1, 0,
-                       {2, 2, -1, -1, 0, 2, -1}, u"0",
+        MaxDetailsCase{"BodyItemsWithoutCountsGetOneRow",
+                       "0 0 0 0 1 1 0 0 0 0",
+                       1,
+                       0,
+                       {0, 0, -1, -1, 0, 0, -1},
+                       u"0",
+                       {{u"ボディ部のデータ行数が 0 でしたが、仮に 1 "
+                         u"に変更しておきます。正しい値を設定してください。",
+                         48},
+                        {u"ボディ部の明細行数が 0 でしたが、仮に 1 "
+                         u"に変更しておきます。正しい値を設定してください。",
+                         48}}},
+        MaxDetailsCase{"ExtendedCountsFollowTheSameRules",
+                       "3 3 0 9 1 1 3 7 0 0",
+                       1,
+                       1,
+                       {2, 2, 0, 0, 0, 2, 6},
+                       u"0",
+                       {{u"拡張ボディ部のデータ行数が 0 でしたが、仮に 1 "
+                         u"に変更しておきます。正しい値を設定してください。",
+                         48},
+                        {u"拡張ボディ部の明細行数がデータ行数よりも大きかったので、仮にデータ行数と"
+                         u"同じ値に変更しておきます。"
+                         u"正しい値を設定してください。",
+                         48}}},
+        MaxDetailsCase{"ExtendedCountsWithoutExtendedItemsBecomeNone",
+                       "3 3 4 2 1 1 3 4 0 0",
+                       1,
+                       0,
+                       {2, 2, -1, -1, 0, 2, -1},
+                       u"0",
                        {{u"拡張ボディ項目がないので、データ行数を 0 に変更します。", 64},
                         {u"拡張ボディ項目がないので、明細行数を 0 に変更します。", 64}}},
-        MaxDetailsCase{"TheLargestCountIsHeld", "32767 1", 1, 0, {32766, 0, -1, -1, 0, 32766, -1}, u"0", {}},
-        MaxDetailsCase{"ACountBeyondTheLargestIsNone", "32768 1", 1, 0, {0, 0, -1, -1, 0, 0, -1}, u"0",
-                       {{u"ボディ部のデータ行数が 32768 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48}}},
-        MaxDetailsCase{"AnExponentIsNoCount", "1e30 1", 1, 0, {0, 0, -1, -1, 0, 0, -1}, u"0",
-                       {{u"ボディ部のデータ行数が 1e30 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48}}},
-        MaxDetailsCase{"MissingNumbersTakeTheDataRows", "6 3", 1, 0, {5, 2, -1, -1, 0, 5, -1}, u"0", {}},
-        MaxDetailsCase{"TheBlockWidthNeedsSeveralColumns", "6 3 0 0 2 1 6 0 1200 0", 1, 0,
-                       {5, 2, -1, -1, 1, 5, -1}, u"1200", {}},
+        MaxDetailsCase{
+            "TheLargestCountIsHeld", "32767 1", 1, 0, {32766, 0, -1, -1, 0, 32766, -1}, u"0", {}},
+        MaxDetailsCase{"ACountBeyondTheLargestIsNone",
+                       "32768 1",
+                       1,
+                       0,
+                       {0, 0, -1, -1, 0, 0, -1},
+                       u"0",
+                       {{u"ボディ部のデータ行数が 32768 でしたが、仮に 1 "
+                         u"に変更しておきます。正しい値を設定してください。",
+                         48}}},
+        MaxDetailsCase{"AnExponentIsNoCount",
+                       "1e30 1",
+                       1,
+                       0,
+                       {0, 0, -1, -1, 0, 0, -1},
+                       u"0",
+                       {{u"ボディ部のデータ行数が 1e30 でしたが、仮に 1 "
+                         u"に変更しておきます。正しい値を設定してください。",
+                         48}}},
+        MaxDetailsCase{
+            "MissingNumbersTakeTheDataRows", "6 3", 1, 0, {5, 2, -1, -1, 0, 5, -1}, u"0", {}},
+        MaxDetailsCase{"TheBlockWidthNeedsSeveralColumns",
+                       "6 3 0 0 2 1 6 0 1200 0",
+                       1,
+                       0,
+                       {5, 2, -1, -1, 1, 5, -1},
+                       u"1200",
+                       {}},
         // A number that is no count in digits is none, said as it stands in the table.
-        MaxDetailsCase{"NumbersThatAreNoCountsAreSaidAsWritten", "6.7 x 0 0 2.5 1 3x 0 1200.9 0", 1, 0,
-                       {0, 0, -1, -1, -1, 0, -1}, u"0",
-                       {{u"ボディ部のデータ行数が 6.7 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48},
-                        {u"ボディ部の明細行数が x でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48},
-                        {u"Smr ファイルの中の MaxDetails 文の明細列数の値 2.5 は数として読めません。正しい値を設定してください。", 48},
-                        {u"Smr ファイルの中の MaxDetails 文のﾃﾞｰﾀ行数の控えの値 3x は数として読めません。正しい値を設定してください。", 48},
-                        {u"Smr ファイルの中の MaxDetails 文のﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅の値 1200.9 は数として読めません。"
-                         u"正しい値を設定してください。", 48}}},
-        MaxDetailsCase{"ASignIsNoCount", "-1 １２ 0 0 +2 1 12 0 0 0", 1, 0, {0, 0, -1, -1, -1, 11, -1}, u"0",
-                       {{u"ボディ部のデータ行数が -1 でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48},
-                        {u"ボディ部の明細行数が １２ でしたが、仮に 1 に変更しておきます。正しい値を設定してください。", 48},
-                        {u"Smr ファイルの中の MaxDetails 文の明細列数の値 +2 は数として読めません。正しい値を設定してください。", 48}}}),
+        MaxDetailsCase{"NumbersThatAreNoCountsAreSaidAsWritten",
+                       "6.7 x 0 0 2.5 1 3x 0 1200.9 0",
+                       1,
+                       0,
+                       {0, 0, -1, -1, -1, 0, -1},
+                       u"0",
+                       {{u"ボディ部のデータ行数が 6.7 でしたが、仮に 1 "
+                         u"に変更しておきます。正しい値を設定してください。",
+                         48},
+                        {u"ボディ部の明細行数が x でしたが、仮に 1 "
+                         u"に変更しておきます。正しい値を設定してください。",
+                         48},
+                        {u"Smr ファイルの中の MaxDetails 文の明細列数の値 2.5 "
+                         u"は数として読めません。正しい値を設定してください。",
+                         48},
+                        {u"Smr ファイルの中の MaxDetails 文のﾃﾞｰﾀ行数の控えの値 3x "
+                         u"は数として読めません。正しい値を設定してください。",
+                         48},
+                        {u"Smr ファイルの中の MaxDetails 文のﾎﾞﾃﾞｨ部のﾌﾞﾛｯｸの幅の値 1200.9 "
+                         u"は数として読めません。"
+                         u"正しい値を設定してください。",
+                         48}}},
+        MaxDetailsCase{"ASignIsNoCount",
+                       "-1 １２ 0 0 +2 1 12 0 0 0",
+                       1,
+                       0,
+                       {0, 0, -1, -1, -1, 11, -1},
+                       u"0",
+                       {{u"ボディ部のデータ行数が -1 でしたが、仮に 1 "
+                         u"に変更しておきます。正しい値を設定してください。",
+                         48},
+                        {u"ボディ部の明細行数が １２ でしたが、仮に 1 "
+                         u"に変更しておきます。正しい値を設定してください。",
+                         48},
+                        {u"Smr ファイルの中の MaxDetails 文の明細列数の値 +2 "
+                         u"は数として読めません。正しい値を設定してください。",
+                         48}}}),
     ByName());
 
 // ---- progress, captions and the missing table ----
@@ -395,8 +510,10 @@ TEST(MakeErDi, AMissingTableAnswers16585AndBindsThePullMenusInHhh) {
 TEST(MakeErDi, EditionVvvForcesItsValuesWhateverTheTableSays) {
   SmrReading r;
   r.tool.Edition = u"vvv";
-  r.Table("SpecID = \"ZORNIKA\"\nNullZero = 1\nBrightOn = 0\nTabKey = 0\nCursorRR = 0\nHeadInFirst = 1\n"
-          "VirtualCtrl = 1\n");
+  r.Table(
+      "SpecID = \"ZORNIKA\"\nNullZero = 1\nBrightOn = 0\nTabKey = 0\nCursorRR = 0\nHeadInFirst = "
+      "1\n"
+      "VirtualCtrl = 1\n");
   r.Read(0);
   const SmrOptions& o = r.tool.Smr;
   EXPECT_EQ(o.SpecID, u"Kadeon");

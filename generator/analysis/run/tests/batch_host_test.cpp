@@ -142,7 +142,8 @@ TEST_F(BatchRunTest, AMissingSummaryTableIsCancelledAndTheRunAborted) {
   Analyse(kOrder);
 
   EXPECT_TRUE(driver.ended());
-  EXPECT_TRUE(Log().ends_with(kOrderFormReports + u"*1 " + MissingTableQuestion(u"C:\\main\\order\\FR_ORDER.SMR") +
+  EXPECT_TRUE(Log().ends_with(kOrderFormReports + u"*1 " +
+                              MissingTableQuestion(u"C:\\main\\order\\FR_ORDER.SMR") +
                               u" [Cancel]\r\n" + AbortLine(kOrder) + u"\r\n" + kRule + u"\r\n"));
   EXPECT_FALSE(shown_log);
 }
@@ -160,8 +161,8 @@ TEST_F(BatchRunTest, AFormUnderAnotherExtensionEndsWithTheDialogCancelled) {
   Analyse(u"C:\\bad\\otherext\\OTHEREXT.VBP");
   EXPECT_TRUE(driver.ended());
   EXPECT_EQ(FileDialogs(), 1);
-  EXPECT_TRUE(Log().ends_with(u"がプロジェクトファイルでないというエラーも考えられます。\r\n" + AbortLine(u"") + u"\r\n" +
-                              kRule + u"\r\n"));
+  EXPECT_TRUE(Log().ends_with(u"がプロジェクトファイルでないというエラーも考えられます。\r\n" +
+                              AbortLine(u"") + u"\r\n" + kRule + u"\r\n"));
   EXPECT_FALSE(shown_log);
 }
 

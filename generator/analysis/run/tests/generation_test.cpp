@@ -34,7 +34,8 @@ constexpr ustring_view kOrder = u"C:\\main\\order\\ORDER.VBP";
 const std::string kIde = "Vb5Starter - Microsoft Visual Basic";
 const std::string kDialog = "ﾌﾟﾛｼﾞｪｸﾄを開く";
 const ustring kRule(80, u'-');
-const ustring kArrayRefusal = u"ヘッドまたはテールの項目をコントロール配列にすることは禁止ですので、修正してください。";
+const ustring kArrayRefusal =
+    u"ヘッドまたはテールの項目をコントロール配列にすることは禁止ですので、修正してください。";
 constexpr long kWin95 = 2, kOtherWindows = 1;
 
 // The lines of a CP932 file with CR LF; none when it is missing.
@@ -119,7 +120,8 @@ struct GenerationTest : ::testing::Test, ProjectTool {
   // What the run logged after Prepare.
   ustring LoggedSince() { return Log().substr(logged_before); }
   bool Reanalysed() const {
-    return Contains(screen.calls, "Message C:\\main\\order\\ORDER.VBP(FR_ORDER.FRM) の解析中です(30)。");
+    return Contains(screen.calls,
+                    "Message C:\\main\\order\\ORDER.VBP(FR_ORDER.FRM) の解析中です(30)。");
   }
   std::string Table() const { return dir.read("main/order/FR_ORDER.SMR"); }
   fs::path Module() const { return dir / "main/order/FR_ORDER.PSI"; }
@@ -168,8 +170,8 @@ TEST_P(RefusedGenerationTest, KeepsTheScreenWithItsCursorOnTheRowAndWritesNeithe
   EXPECT_FALSE(fs::exists(Module()));
   EXPECT_FALSE(Reanalysed());
   EXPECT_TRUE(shown.empty());
-  const std::string cell =
-      "RefuseCell " + std::to_string(GetParam().line(rows)) + " " + std::to_string(GetParam().column);
+  const std::string cell = "RefuseCell " + std::to_string(GetParam().line(rows)) + " " +
+                           std::to_string(GetParam().column);
   EXPECT_TRUE(Contains(screen.calls, cell)) << cell << ::testing::PrintToString(screen.calls);
   EXPECT_EQ(screen.calls.back(), "Ready 1");
   const ustring logged = LoggedSince();
@@ -184,8 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                     u"X0 " + kArrayRefusal + u"\r\n(項目 HD_Code の名前)", LastLine, kObjAbbr},
         RefusedCase{"TheOrderFormsBodyArrayAsFilled",
                     [](std::vector<Row>& rows) {
-                      const auto qty = std::find_if(rows.begin(), rows.end(),
-                                                    [](const Row& r) { return r[kObjAbbr] == ItemValue(u"Qty"); });
+                      const auto qty = std::find_if(rows.begin(), rows.end(), [](const Row& r) {
+                        return r[kObjAbbr] == ItemValue(u"Qty");
+                      });
                       rows.insert(qty, *qty);
                     },
                     u"X0 " + kArrayRefusal + u"\r\n(項目 BD_Qty の名前)",
@@ -195,9 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                       return -1;
                     },
                     kObjAbbr},
-        RefusedCase{"AbbreviationsDifferingInCaseOnly",
-                    [](std::vector<Row>& rows) { rows.push_back(With(rows[0], kObjAbbr, u"CODE")); },
-                    u"X0 " + kArrayRefusal + u"\r\n(項目 HD_CODE の名前)", LastLine, kObjAbbr},
+        RefusedCase{
+            "AbbreviationsDifferingInCaseOnly",
+            [](std::vector<Row>& rows) { rows.push_back(With(rows[0], kObjAbbr, u"CODE")); },
+            u"X0 " + kArrayRefusal + u"\r\n(項目 HD_CODE の名前)", LastLine, kObjAbbr},
         RefusedCase{"OneAbbreviationUnderTwoPrefixes",
                     [](std::vector<Row>& rows) {
                       rows.push_back(With(With(rows[0], kPrefix, u"TL"), kObjAbbr, u"code"));
@@ -209,10 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](std::vector<Row>& rows) { rows[0] = With(rows[0], kFormatCh, u"#,##0 円"); },
                     u"!0 項目 HD_Code のフォーマットに空白または改行があります。",
                     [](const std::vector<Row>&) { return 0; }, kFormatCh},
-        RefusedCase{"ARowWithACharacterTheCodePageLacks",
-                    [](std::vector<Row>& rows) { rows[2] = With(rows[2], kObjAbbr, u"Amount€"); },
-                    u"!0 項目 HD_Amount? の略称にシフトJIS (CP932) にない文字があります。",  // the log has no "€"
-                    [](const std::vector<Row>&) { return 2; }, kObjAbbr}),
+        RefusedCase{
+            "ARowWithACharacterTheCodePageLacks",
+            [](std::vector<Row>& rows) { rows[2] = With(rows[2], kObjAbbr, u"Amount€"); },
+            u"!0 項目 HD_Amount? の略称にシフトJIS (CP932) にない文字があります。",  // the log has
+                                                                                     // no "€"
+            [](const std::vector<Row>&) { return 2; }, kObjAbbr}),
     qx::testing::ByName());
 
 TEST_F(GenerationTest, RowsWithoutAnAbbreviationClashWithNothing) {
@@ -246,9 +252,10 @@ TEST_P(ReanalysisTest, WritesBothFilesAndAnalysesAgainOnlyWhenSomethingChangedQu
   const ReanalysisCase& c = GetParam();
   Write("main");
   // A routine the recogniser advises on in the interactive analysis.
-  WriteProject(dir / "main",
-               {{"order/ORDER01.BAS",
-                 "Attribute VB_Name = \"ORDER01\"\nOption Explicit\nPublic Sub Code_CHECK()\nEnd Sub\n"}});
+  WriteProject(
+      dir / "main",
+      {{"order/ORDER01.BAS",
+        "Attribute VB_Name = \"ORDER01\"\nOption Explicit\nPublic Sub Code_CHECK()\nEnd Sub\n"}});
   Prepare(u"");
   const ustring advice = u"Sub Code_CHECK を Function に変更してください。";
   ASSERT_NE(Log().find(advice), ustring::npos);
@@ -259,7 +266,8 @@ TEST_P(ReanalysisTest, WritesBothFilesAndAnalysesAgainOnlyWhenSomethingChangedQu
 
   EXPECT_TRUE(driver.ended());
   ASSERT_GE(screen.calls.size(), 2u);
-  EXPECT_EQ(Lines(screen.calls.begin(), screen.calls.begin() + 2), (Lines{"Ready 0", "DimToolButtons"}));
+  EXPECT_EQ(Lines(screen.calls.begin(), screen.calls.begin() + 2),
+            (Lines{"Ready 0", "DimToolButtons"}));
   EXPECT_EQ(Reanalysed(), c.reanalysed);
   EXPECT_EQ(tool.AnalysisMode, c.reanalysed ? u"MsgLess" : u"Msg");
   const ustring logged = LoggedSince();
@@ -270,9 +278,10 @@ TEST_P(ReanalysisTest, WritesBothFilesAndAnalysesAgainOnlyWhenSomethingChangedQu
   // Both files, the table now with a statement per row.
   EXPECT_NE(Table().find("Obj = HD_Code "), std::string::npos);
   EXPECT_NE(Table().find("Obj = TL_"), std::string::npos);
-  EXPECT_TRUE(dir.read("main/order/FR_ORDER.PSI")
-                  .starts_with("Attribute VB_Name = \"" + text::to_utf8(tool.FormBaseName) + "0002\"\r\n"));
-  struct stat st{};
+  EXPECT_TRUE(
+      dir.read("main/order/FR_ORDER.PSI")
+          .starts_with("Attribute VB_Name = \"" + text::to_utf8(tool.FormBaseName) + "0002\"\r\n"));
+  struct stat st {};
   ASSERT_EQ(::stat(Module().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0222, 0u);
 }
@@ -312,15 +321,14 @@ TEST_P(RunEndTest, HandsBackOnlyToTheEnvironmentThatStartedTheToolAndShowsTheLog
     driver.run([&] { answer = QXVB_Close(tool); });
     EXPECT_TRUE(answer);
     EXPECT_EQ(help.calls, Lines{"WinHelpA 7 Dummy 2 0"});
-    EXPECT_TRUE(LoggedSince().ends_with(u"● C:\\main\\order\\ORDER.VBP に関する処理が中断されました。\r\n" + kRule +
-                                        u"\r\n"));
+    EXPECT_TRUE(LoggedSince().ends_with(
+        u"● C:\\main\\order\\ORDER.VBP に関する処理が中断されました。\r\n" + kRule + u"\r\n"));
   }
   // What the environment received: found, its project reloaded, the open dialog given the path.
-  const Lines handed_back = {"AppActivate " + kIde,    "AppActivate " + kIde,
-                             "SendKeys %RE",           "AppActivate " + kIde,
-                             "SendKeys %FO",           "AppActivate " + kDialog,
-                             "SendKeys %I%N",          "AppActivate " + kDialog,
-                             "SendKeys %I%NC:\\main\\order\\ORDER.VBP"};
+  const Lines handed_back = {
+      "AppActivate " + kIde, "AppActivate " + kIde,    "SendKeys %RE",
+      "AppActivate " + kIde, "SendKeys %FO",           "AppActivate " + kDialog,
+      "SendKeys %I%N",       "AppActivate " + kDialog, "SendKeys %I%NC:\\main\\order\\ORDER.VBP"};
   EXPECT_EQ(FileLines(ide.ide_transcript), start.hands_back ? handed_back : Lines{});
   const bool viewer = end == End::Close && !start.batch;
   EXPECT_EQ(shown, viewer ? std::vector<fs::path>{dir / "ZORNIKA.LOG"} : std::vector<fs::path>{});
@@ -340,7 +348,8 @@ INSTANTIATE_TEST_SUITE_P(Starts, RunEndTest,
                                             ::testing::Values(End::Generation, End::Close)),
                          [](const ::testing::TestParamInfo<EndCase>& info) {
                            return std::get<0>(info.param).name +
-                                  (std::get<1>(info.param) == End::Generation ? "Generation" : "Close");
+                                  (std::get<1>(info.param) == End::Generation ? "Generation"
+                                                                              : "Close");
                          });
 
 // ---- the hand-back's keys ----
@@ -358,9 +367,9 @@ struct HandBackCase {
   long platform;
   std::vector<ustring> titles;  // present in the environment
   ustring path;
-  Lines calls;                  // every activation tried and every key string sent, "wait" flag last
+  Lines calls;  // every activation tried and every key string sent, "wait" flag last
   std::vector<int> pauses;
-  ustring report;               // "" none
+  ustring report;  // "" none
   bool keys_refused = false;
 };
 void PrintTo(const HandBackCase& c, std::ostream* os) { *os << c.name; }
@@ -368,8 +377,8 @@ void PrintTo(const HandBackCase& c, std::ostream* os) { *os << c.name; }
 const ustring kIdeTitle = u"Vb5Starter - Microsoft Visual Basic";
 const ustring kDialogTitle = u"ﾌﾟﾛｼﾞｪｸﾄを開く";
 // The environment found, its project reloaded, its open dialog asked for.
-const Lines kUpToDialog = {"AppActivate " + kIde, "AppActivate " + kIde, "SendKeys %RE 1", "AppActivate " + kIde,
-                           "SendKeys %FO 0"};
+const Lines kUpToDialog = {"AppActivate " + kIde, "AppActivate " + kIde, "SendKeys %RE 1",
+                           "AppActivate " + kIde, "SendKeys %FO 0"};
 
 Lines Join(std::initializer_list<Lines> parts) {
   Lines all;
@@ -379,7 +388,8 @@ Lines Join(std::initializer_list<Lines> parts) {
 // The pieces typed into the dialog, each after activating it.
 Lines Typed(std::initializer_list<std::string> pieces) {
   Lines lines;
-  for (const std::string& p : pieces) lines.insert(lines.end(), {"AppActivate " + kDialog, "SendKeys " + p + " 0"});
+  for (const std::string& p : pieces)
+    lines.insert(lines.end(), {"AppActivate " + kDialog, "SendKeys " + p + " 0"});
   return lines;
 }
 Lines TwelveFailedAttempts() {
@@ -443,47 +453,87 @@ TEST_P(HandBackTest, ActivatesAndTypesAsTheEnvironmentNeedsAndWarnsOnceWhenItCan
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandBackTest,
     ::testing::Values(
-        HandBackCase{"APathInPiecesOutsideWindows95", kOtherWindows, {kIdeTitle, kDialogTitle},
+        HandBackCase{"APathInPiecesOutsideWindows95",
+                     kOtherWindows,
+                     {kIdeTitle, kDialogTitle},
                      u"C:\\VB\\Sales\\Order.vbp",
-                     Join({kUpToDialog, {"AppActivate " + kDialog, "SendKeys %N 0"},
+                     Join({kUpToDialog,
+                           {"AppActivate " + kDialog, "SendKeys %N 0"},
                            Typed({"C:", "\\VB", "\\Sales", "\\Order.vbp"})}),
-                     {800, 200, 200, 100}, u""},
-        HandBackCase{"AFolderNameOver12CharactersCut", kOtherWindows, {kIdeTitle, kDialogTitle},
+                     {800, 200, 200, 100},
+                     u""},
+        HandBackCase{"AFolderNameOver12CharactersCut",
+                     kOtherWindows,
+                     {kIdeTitle, kDialogTitle},
                      u"C:\\Projects2026Sales\\A.vbp",
-                     Join({kUpToDialog, {"AppActivate " + kDialog, "SendKeys %N 0"},
+                     Join({kUpToDialog,
+                           {"AppActivate " + kDialog, "SendKeys %N 0"},
                            Typed({"C:", "\\Projects202", "6Sales", "\\A.vbp"})}),
-                     {800, 200, 200, 100}, u""},
-        HandBackCase{"BracketsAndPercentTypedAsThemselves", kOtherWindows, {kIdeTitle, kDialogTitle},
+                     {800, 200, 200, 100},
+                     u""},
+        HandBackCase{"BracketsAndPercentTypedAsThemselves",
+                     kOtherWindows,
+                     {kIdeTitle, kDialogTitle},
                      u"C:\\Sales(2026)\\100%.vbp",
-                     Join({kUpToDialog, {"AppActivate " + kDialog, "SendKeys %N 0"},
+                     Join({kUpToDialog,
+                           {"AppActivate " + kDialog, "SendKeys %N 0"},
                            Typed({"C:", "\\Sales{(}2026{)}", "\\100{%}.vbp"})}),
-                     {800, 200, 200, 100}, u""},
-        HandBackCase{"Windows95TakesThePathInOnePiece", kWin95, {kIdeTitle, kDialogTitle},
+                     {800, 200, 200, 100},
+                     u""},
+        HandBackCase{"Windows95TakesThePathInOnePiece",
+                     kWin95,
+                     {kIdeTitle, kDialogTitle},
                      u"C:\\Sales(2026)\\100%.vbp",
-                     Join({kUpToDialog, {"AppActivate " + kDialog, "SendKeys %I%N 0", "AppActivate " + kDialog,
-                                         "SendKeys %I%NC:\\Sales{(}2026{)}\\100{%}.vbp 0"}}),
-                     {800, 200, 200, 100}, u""},
-        HandBackCase{"TheEnglishDialogIsTriedSecond", kOtherWindows, {kIdeTitle, u"Open Project"}, u"C:\\A.vbp",
-                     Join({kUpToDialog, {"AppActivate " + kDialog, "AppActivate Open Project", "SendKeys %N 0",
-                                         "AppActivate Open Project", "SendKeys C: 0", "AppActivate Open Project",
-                                         "SendKeys \\A.vbp 0"}}),
-                     {800, 200, 200, 100}, u""},
-        HandBackCase{"AnOlderEnvironmentFoundByItsLaterTitle", kWin95,
-                     {u"@Start16 - Microsoft Visual Basic", kDialogTitle}, u"C:\\A.vbp",
+                     Join({kUpToDialog,
+                           {"AppActivate " + kDialog, "SendKeys %I%N 0", "AppActivate " + kDialog,
+                            "SendKeys %I%NC:\\Sales{(}2026{)}\\100{%}.vbp 0"}}),
+                     {800, 200, 200, 100},
+                     u""},
+        HandBackCase{"TheEnglishDialogIsTriedSecond",
+                     kOtherWindows,
+                     {kIdeTitle, u"Open Project"},
+                     u"C:\\A.vbp",
+                     Join({kUpToDialog,
+                           {"AppActivate " + kDialog, "AppActivate Open Project", "SendKeys %N 0",
+                            "AppActivate Open Project", "SendKeys C: 0", "AppActivate Open Project",
+                            "SendKeys \\A.vbp 0"}}),
+                     {800, 200, 200, 100},
+                     u""},
+        HandBackCase{"AnOlderEnvironmentFoundByItsLaterTitle",
+                     kWin95,
+                     {u"@Start16 - Microsoft Visual Basic", kDialogTitle},
+                     u"C:\\A.vbp",
                      {"AppActivate " + kIde, "AppActivate @Start16 - Microsoft Visual Basic",
                       "AppActivate @Start16 - Microsoft Visual Basic", "SendKeys %RE 1",
-                      "AppActivate @Start16 - Microsoft Visual Basic", "SendKeys %FO 0", "AppActivate " + kDialog,
-                      "SendKeys %I%N 0", "AppActivate " + kDialog, "SendKeys %I%NC:\\A.vbp 0"},
-                     {800, 200, 200, 100}, u""},
-        HandBackCase{"NoEnvironmentWarnsWithTheFirstMarkAndSendsNothing", kWin95, {}, u"C:\\A.vbp",
+                      "AppActivate @Start16 - Microsoft Visual Basic", "SendKeys %FO 0",
+                      "AppActivate " + kDialog, "SendKeys %I%N 0", "AppActivate " + kDialog,
+                      "SendKeys %I%NC:\\A.vbp 0"},
+                     {800, 200, 200, 100},
+                     u""},
+        HandBackCase{"NoEnvironmentWarnsWithTheFirstMarkAndSendsNothing",
+                     kWin95,
+                     {},
+                     u"C:\\A.vbp",
                      {"AppActivate " + kIde, "AppActivate @Start16 - Microsoft Visual Basic",
                       "AppActivate @Starter - Microsoft Visual Basic", "AppActivate "},
-                     {800}, u"Visual Basic をアクティベートできません(1)。"},
-        HandBackCase{"NoDialogIn12AttemptsWarnsWithTheMarkReached", kWin95, {kIdeTitle}, u"C:\\A.vbp",
-                     TwelveFailedAttempts(), TwelveFailedPauses(), u"Visual Basic をアクティベートできません(3)。"},
-        HandBackCase{"KeysRefusedAreReportedWithTheSystemsReason", kWin95, {kIdeTitle, kDialogTitle}, u"C:\\A.vbp",
-                     {"AppActivate " + kIde, "AppActivate " + kIde, "SendKeys %RE 1"}, {800},
-                     u"以下の問題があるため、Visual Basic をアクティベートできません。\r\n(キーを受け付けません。)", true}),
+                     {800},
+                     u"Visual Basic をアクティベートできません(1)。"},
+        HandBackCase{"NoDialogIn12AttemptsWarnsWithTheMarkReached",
+                     kWin95,
+                     {kIdeTitle},
+                     u"C:\\A.vbp",
+                     TwelveFailedAttempts(),
+                     TwelveFailedPauses(),
+                     u"Visual Basic をアクティベートできません(3)。"},
+        HandBackCase{"KeysRefusedAreReportedWithTheSystemsReason",
+                     kWin95,
+                     {kIdeTitle, kDialogTitle},
+                     u"C:\\A.vbp",
+                     {"AppActivate " + kIde, "AppActivate " + kIde, "SendKeys %RE 1"},
+                     {800},
+                     u"以下の問題があるため、Visual Basic "
+                     u"をアクティベートできません。\r\n(キーを受け付けません。)",
+                     true}),
     qx::testing::ByName());
 
 }  // namespace

@@ -60,7 +60,8 @@ struct ProjectChoiceTest : ::testing::Test, ProjectTool {
   }
   // The settings file with the last analysed project.
   void LastProject(std::string_view project) {
-    WriteProject(dir / "prog", {{"ZORNIKA.INI", "[ZORNIKA]\nProject=\"" + std::string(project) + "\"\n"}});
+    WriteProject(dir / "prog",
+                 {{"ZORNIKA.INI", "[ZORNIKA]\nProject=\"" + std::string(project) + "\"\n"}});
   }
   void Command(ustring_view command) { session.app().Command = ustring(command); }
   void Answer(std::optional<ustring> file) { choice.files.push_back(std::move(file)); }
@@ -120,7 +121,8 @@ TEST_F(ProjectChoiceTest, TheTitleCarriesTheEditionsProductTitle) {
   Answer(u"C:\\p.vbp");
   Ask();
   ASSERT_EQ(choice.requests.size(), 1u);
-  EXPECT_EQ(choice.requests[0].title, u"プロジェクトの支援 <支援プロジェクトを指定してください>（ｕｋｚ）");
+  EXPECT_EQ(choice.requests[0].title,
+            u"プロジェクトの支援 <支援プロジェクトを指定してください>（ｕｋｚ）");
 }
 
 TEST_F(ProjectChoiceTest, WithoutALastProjectTheDialogOpensInTheCommandLinesFolderWithNoName) {
@@ -130,9 +132,9 @@ TEST_F(ProjectChoiceTest, WithoutALastProjectTheDialogOpensInTheCommandLinesFold
   };
   const Case cases[] = {
       {u"  C:\\second  ", u"C:\\second"},
-      {u"", u"C:\\"},           // nothing named: where the tool stands
-      {u"C:\\nothere", u"C:\\"},  // a folder that is not there changes nothing
-      {u"Q:\\second", u"C:\\"},   // nor does a drive that is not there
+      {u"", u"C:\\"},                        // nothing named: where the tool stands
+      {u"C:\\nothere", u"C:\\"},             // a folder that is not there changes nothing
+      {u"Q:\\second", u"C:\\"},              // nor does a drive that is not there
       {u"C:\\second\\SECOND.VBP", u"C:\\"},  // a file is no folder
   };
   for (const Case& c : cases) {
@@ -215,12 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Start{"MakeTakesTheProjectWithoutDialog", u"/make C:\\second\\SECOND.VBP", std::nullopt,
               ustring(kSecond), true, true, false, false, false},
-        Start{"AnEmptyMakeArgumentAnswersNoProject", u"/make ", std::nullopt, u"", true, true, false,
-              false, false},
-        Start{"ToolHidesTheSelectCommand", u"/TOOL /OMITINF \"C:\\second\\SECOND.VBP\"", std::nullopt,
-              ustring(kSecond), false, true, false, true, true},
-        Start{"ToVbHidesTheSelectCommand", u"/tovb C:\\second\\SECOND.VBP", std::nullopt, ustring(kSecond),
-              false, true, false, false, true},
+        Start{"AnEmptyMakeArgumentAnswersNoProject", u"/make ", std::nullopt, u"", true, true,
+              false, false, false},
+        Start{"ToolHidesTheSelectCommand", u"/TOOL /OMITINF \"C:\\second\\SECOND.VBP\"",
+              std::nullopt, ustring(kSecond), false, true, false, true, true},
+        Start{"ToVbHidesTheSelectCommand", u"/tovb C:\\second\\SECOND.VBP", std::nullopt,
+              ustring(kSecond), false, true, false, false, true},
         Start{"AddInHidesTheSelectCommand", u"/adin C:\\second\\SECOND.VBP", std::nullopt,
               ustring(kSecond), false, true, true, false, true},
         Start{"AToolStartWithoutProjectAsksForTheLastOne", u"/tool ", u"C:\\second\\SECOND.VBP",
@@ -258,9 +260,10 @@ TEST_F(ProjectChoiceTest, ALaterSelectCancelledKeepsTheLoadedProject) {
   EXPECT_EQ(tool.ProjectPath, kSecond);
   EXPECT_EQ(FormEntries(), (Texts{kSlip, kMemo}));
   EXPECT_EQ(tool.GnrlRoutine, (Texts{u"Sub Helper()"}));
-  EXPECT_EQ(choice.calls, (std::vector<std::string>{
-                              "ChooseFile プロジェクトの支援 <支援プロジェクトを指定してください>（ZORNIKA） | "
-                              "ﾌﾟﾛｼﾞｪｸﾄ(*.VBP)|*.VBP| | VBP |  | 1579012"}));
+  EXPECT_EQ(choice.calls,
+            (std::vector<std::string>{
+                "ChooseFile プロジェクトの支援 <支援プロジェクトを指定してください>（ZORNIKA） | "
+                "ﾌﾟﾛｼﾞｪｸﾄ(*.VBP)|*.VBP| | VBP |  | 1579012"}));
   EXPECT_FALSE(driver.ended());
 }
 
@@ -311,7 +314,7 @@ TEST_F(ProjectChoiceTest, TheOpenHookMakesTheNextSelectTheFirstAndEmptiesTheForm
 
 struct SelectRun {
   std::string name;
-  bool first;  // the run's first select, after the open hook
+  bool first;                                // the run's first select, after the open hook
   std::vector<std::string> before_analysis;  // the screen's calls up to the form choice
 };
 void PrintTo(const SelectRun& c, std::ostream* os) { *os << c.name; }
@@ -342,7 +345,8 @@ TEST_P(SelectTest, PreparesTheScreenAndHasTheProjectAnalysed) {
   EXPECT_TRUE(choice.requests.empty());
   std::vector<std::string> own;
   for (const std::string& call : calls)
-    if (call == "HideSelectCommand" || call == "StartMsgShow" || call == "CursorRest") own.push_back(call);
+    if (call == "HideSelectCommand" || call == "StartMsgShow" || call == "CursorRest")
+      own.push_back(call);
   EXPECT_EQ(own, c.before_analysis);
   EXPECT_TRUE(LogText().ends_with(AbortedLog(kSecond)));
 }
@@ -350,7 +354,8 @@ TEST_P(SelectTest, PreparesTheScreenAndHasTheProjectAnalysed) {
 INSTANTIATE_TEST_SUITE_P(
     Selects, SelectTest,
     ::testing::Values(SelectRun{"TheFirstSelect", true, {"HideSelectCommand", "StartMsgShow"}},
-                      SelectRun{"ALaterSelectParksTheCursor", false,
+                      SelectRun{"ALaterSelectParksTheCursor",
+                                false,
                                 {"HideSelectCommand", "StartMsgShow", "CursorRest"}}),
     qx::testing::ByName());
 
@@ -407,51 +412,53 @@ TEST_P(PickingTest, TheSelectionLeftWithOkIsTheChoice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Picks, PickingTest,
-    ::testing::Values(
-        Picking{"APlainPickSelectsJustThatEntry",
-                [](Driver& d, forms::Form& f) {
-                  d.pick(ListOf(f), 1);
-                  ClickOk(d, f);
-                },
-                {false, true}},
-        Picking{"CtrlAddsAnEntry",
-                [](Driver& d, forms::Form& f) {
-                  d.pick(ListOf(f), 1, forms::CtrlMask);
-                  ClickOk(d, f);
-                },
-                {true, true}},
-        Picking{"CtrlTakesAnEntryAway",
-                [](Driver& d, forms::Form& f) {
-                  d.pick(ListOf(f), 1, forms::CtrlMask);
-                  d.pick(ListOf(f), 0, forms::CtrlMask);
-                  ClickOk(d, f);
-                },
-                {false, true}},
-        Picking{"ShiftExtendsFromTheLastPick",
-                [](Driver& d, forms::Form& f) {
-                  d.pick(ListOf(f), 1);
-                  d.pick(ListOf(f), 0, forms::ShiftMask);
-                  ClickOk(d, f);
-                },
-                {true, true}},
-        Picking{"CtrlASelectsEveryEntry",
-                [](Driver& d, forms::Form& f) {
-                  d.pick(ListOf(f), 1);
-                  d.key('A', forms::CtrlMask);
-                  EXPECT_EQ(d.focus(), &ListOf(f));
-                  ClickOk(d, f);
-                },
-                {true, true}},
-        Picking{"TheAllButtonSelectsEveryEntryAndGivesTheListTheFocus",
-                [](Driver& d, forms::Form& f) {
-                  d.click(f.get<forms::CommandButton>(u"AllBtn"));
-                  EXPECT_EQ(d.focus(), &ListOf(f));
-                  ClickOk(d, f);
-                },
-                {true, true}},
-        Picking{"EnterAccepts", [](Driver& d, forms::Form&) { d.key(forms::VK_RETURN); }, {true, false}},
-        Picking{"ADoubleClickAccepts", [](Driver& d, forms::Form& f) { d.dbl_pick(ListOf(f), 1); },
-                {false, true}}),
+    ::testing::Values(Picking{"APlainPickSelectsJustThatEntry",
+                              [](Driver& d, forms::Form& f) {
+                                d.pick(ListOf(f), 1);
+                                ClickOk(d, f);
+                              },
+                              {false, true}},
+                      Picking{"CtrlAddsAnEntry",
+                              [](Driver& d, forms::Form& f) {
+                                d.pick(ListOf(f), 1, forms::CtrlMask);
+                                ClickOk(d, f);
+                              },
+                              {true, true}},
+                      Picking{"CtrlTakesAnEntryAway",
+                              [](Driver& d, forms::Form& f) {
+                                d.pick(ListOf(f), 1, forms::CtrlMask);
+                                d.pick(ListOf(f), 0, forms::CtrlMask);
+                                ClickOk(d, f);
+                              },
+                              {false, true}},
+                      Picking{"ShiftExtendsFromTheLastPick",
+                              [](Driver& d, forms::Form& f) {
+                                d.pick(ListOf(f), 1);
+                                d.pick(ListOf(f), 0, forms::ShiftMask);
+                                ClickOk(d, f);
+                              },
+                              {true, true}},
+                      Picking{"CtrlASelectsEveryEntry",
+                              [](Driver& d, forms::Form& f) {
+                                d.pick(ListOf(f), 1);
+                                d.key('A', forms::CtrlMask);
+                                EXPECT_EQ(d.focus(), &ListOf(f));
+                                ClickOk(d, f);
+                              },
+                              {true, true}},
+                      Picking{"TheAllButtonSelectsEveryEntryAndGivesTheListTheFocus",
+                              [](Driver& d, forms::Form& f) {
+                                d.click(f.get<forms::CommandButton>(u"AllBtn"));
+                                EXPECT_EQ(d.focus(), &ListOf(f));
+                                ClickOk(d, f);
+                              },
+                              {true, true}},
+                      Picking{"EnterAccepts",
+                              [](Driver& d, forms::Form&) { d.key(forms::VK_RETURN); },
+                              {true, false}},
+                      Picking{"ADoubleClickAccepts",
+                              [](Driver& d, forms::Form& f) { d.dbl_pick(ListOf(f), 1); },
+                              {false, true}}),
     qx::testing::ByName());
 
 TEST_F(ProjectChoiceTest, F1AndTheHelpButtonShowTheHelpBoxTitledByEdition) {
@@ -480,12 +487,15 @@ TEST_F(ProjectChoiceTest, F1AndTheHelpButtonShowTheHelpBoxTitledByEdition) {
       const forms::MsgBoxRequest& box = driver.boxes()[i].box;
       EXPECT_EQ(box.style, forms::vbInformation);
       EXPECT_EQ(box.title, c.title);
-      EXPECT_EQ(box.prompt,
-                u"生成処理の対象となるフォーム類(一つまたは複数個)を選択してください。\r\n\r\n"
-                u"矢印キーの押下やマウスでクリックする操作などで、フォーム類の名前を反転状態にすることで選択できます。\r\n"
-                u"Shift キーを押しながら操作すると複数の選択が簡単にできます。\r\n"
-                u"Ctrl＋ A で全てを選択することができます。\r\n\r\n"
-                u"注意事項：一般ルーチンの宣言部の一覧（ZORNIKA イベントルーチン以外）を表示してチェックするには、全てを選択することが必要です。");
+      EXPECT_EQ(
+          box.prompt,
+          u"生成処理の対象となるフォーム類(一つまたは複数個)を選択してください。\r\n\r\n"
+          u"矢印キーの押下やマウスでクリックする操作などで、フォーム類の名前を反転状態にすることで"
+          u"選択できます。\r\n"
+          u"Shift キーを押しながら操作すると複数の選択が簡単にできます。\r\n"
+          u"Ctrl＋ A で全てを選択することができます。\r\n\r\n"
+          u"注意事項：一般ルーチンの宣言部の一覧（ZORNIKA "
+          u"イベントルーチン以外）を表示してチェックするには、全てを選択することが必要です。");
     }
   }
 }
@@ -510,7 +520,8 @@ TEST_F(ProjectChoiceTest, OkWithNothingSelectedReportsAndShowsTheDialogAgain) {
   EXPECT_EQ(driver.boxes()[0].box.style, forms::vbExclamation);
   EXPECT_EQ(driver.boxes()[0].box.title, u"ZORNIKA");
   const ustring report =
-      u"生成対象のフォーム類が選択されていません。\r\n\r\n生成処理の対象となるフォーム類(一つまたは複数個)を選択してください。";
+      u"生成対象のフォーム類が選択されていません。\r\n\r\n生成処理の対象となるフォーム類("
+      u"一つまたは複数個)を選択してください。";
   EXPECT_EQ(driver.boxes()[0].box.prompt, report);
   EXPECT_EQ(LogText(), u"!0 " + report + u"\r\n");
   EXPECT_EQ(Selection(), (std::vector<bool>{false, true}));
@@ -616,12 +627,14 @@ TEST_P(RoutineListTest, IsLoggedAndShownAsTheRunWants) {
   EXPECT_EQ(driver.modals_pending(), 0u);
   EXPECT_FALSE(driver.ended());
   const ustring product = tool.ProductName;
-  EXPECT_EQ(LogText(),
-            c.logged ? u"▼▼▼ " + product + u" の高級イベントルーチンではないものの一覧（開始）▼▼▼\r\n"
-                           u"-- Function calc(x As Integer) As Long\r\n"
-                           u"-- Sub Helper()\r\n"
-                           u"▲▲▲ " + product + u" の高級イベントルーチンではないものの一覧（終了）▲▲▲\r\n"
-                     : u"");
+  EXPECT_EQ(LogText(), c.logged ? u"▼▼▼ " + product +
+                                      u" の高級イベントルーチンではないものの一覧（開始）▼▼▼\r\n"
+                                      u"-- Function calc(x As Integer) As Long\r\n"
+                                      u"-- Sub Helper()\r\n"
+                                      u"▲▲▲ " +
+                                      product +
+                                      u" の高級イベントルーチンではないものの一覧（終了）▲▲▲\r\n"
+                                : u"");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -629,18 +642,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RoutineListCase{"AnInteractiveRunWithOneFormLogsAndShows", u"Msg", 1, u"", u"", true, true},
         RoutineListCase{"TwoFormsNeitherLogNorShow", u"Msg", 2, u"", u"", false, false},
-        RoutineListCase{"AnAnalysisWithoutMessagesNeitherLogsNorShows", u"MsgLess", 1, u"", u"", false,
-                        false},
-        RoutineListCase{"AnAddInStartLogsAndShows", u"Msg", 1, u"/adin C:\\second\\SECOND.VBP", u"", true,
-                        true},
+        RoutineListCase{"AnAnalysisWithoutMessagesNeitherLogsNorShows", u"MsgLess", 1, u"", u"",
+                        false, false},
+        RoutineListCase{"AnAddInStartLogsAndShows", u"Msg", 1, u"/adin C:\\second\\SECOND.VBP", u"",
+                        true, true},
         RoutineListCase{"AnAddInStartWithTwoFormsNeitherLogsNorShows", u"Msg", 2,
                         u"/adin C:\\second\\SECOND.VBP", u"", false, false},
-        RoutineListCase{"AToolStartOnlyLogs", u"Msg", 1, u"/tool C:\\second\\SECOND.VBP", u"", true, false},
-        RoutineListCase{"AToVbStartOnlyLogs", u"Msg", 1, u"/tovb C:\\second\\SECOND.VBP", u"", true, false},
-        RoutineListCase{"AMakeStartOnlyLogs", u"Msg", 1, u"/make C:\\second\\SECOND.VBP", u"", true, false},
-        RoutineListCase{"EditionHhhWithoutOptionShowsWithoutLogging", u"Msg", 1, u"", u"hhh", false, true},
-        RoutineListCase{"EditionHhhWithAToolStartLogs", u"Msg", 1, u"/tool C:\\second\\SECOND.VBP", u"hhh",
-                        true, false},
+        RoutineListCase{"AToolStartOnlyLogs", u"Msg", 1, u"/tool C:\\second\\SECOND.VBP", u"", true,
+                        false},
+        RoutineListCase{"AToVbStartOnlyLogs", u"Msg", 1, u"/tovb C:\\second\\SECOND.VBP", u"", true,
+                        false},
+        RoutineListCase{"AMakeStartOnlyLogs", u"Msg", 1, u"/make C:\\second\\SECOND.VBP", u"", true,
+                        false},
+        RoutineListCase{"EditionHhhWithoutOptionShowsWithoutLogging", u"Msg", 1, u"", u"hhh", false,
+                        true},
+        RoutineListCase{"EditionHhhWithAToolStartLogs", u"Msg", 1, u"/tool C:\\second\\SECOND.VBP",
+                        u"hhh", true, false},
         RoutineListCase{"EditionHhhWithAnOmittingAddInStartShowsWithoutLogging", u"Msg", 1,
                         u"/adin /omitinf C:\\second\\SECOND.VBP", u"hhh", false, true}),
     qx::testing::ByName());
@@ -663,10 +680,11 @@ TEST_P(OtrListCorrectTest, EndsTheRunAndShowsTheLog) {
   driver.run([&] { OtrListSub(tool, tool); });
   EXPECT_TRUE(driver.ended());
   EXPECT_FALSE(tool.OtrListAccepted);
-  EXPECT_EQ(LogText(), u"▼▼▼ ZORNIKA の高級イベントルーチンではないものの一覧（開始）▼▼▼\r\n"
-                       u"-- Sub Helper()\r\n"
-                       u"▲▲▲ ZORNIKA の高級イベントルーチンではないものの一覧（終了）▲▲▲\r\n" +
-                           AbortedLog(kSecond));
+  EXPECT_EQ(LogText(),
+            u"▼▼▼ ZORNIKA の高級イベントルーチンではないものの一覧（開始）▼▼▼\r\n"
+            u"-- Sub Helper()\r\n"
+            u"▲▲▲ ZORNIKA の高級イベントルーチンではないものの一覧（終了）▲▲▲\r\n" +
+                AbortedLog(kSecond));
   EXPECT_EQ(shown_logs.size(), 1u);
 }
 

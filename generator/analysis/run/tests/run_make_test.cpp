@@ -52,8 +52,9 @@ struct RunMakeTest : ::testing::Test {
     // The viewer leaves a mark beside the log it was given; the batch run must never start it.
     dir.write("viewer.sh", "#!/bin/sh\ntouch \"$1.viewed\"\n");
     std::filesystem::permissions(dir / "viewer.sh", std::filesystem::perms::owner_all);
-    WriteProject(dir / "prog", {{"ZORNIKA.INI", "[ZORNIKA]\nDrives=C=" + dir.path().string() +
-                                                    "\nLogViewer=" + (dir / "viewer.sh").string() + "\n"}});
+    WriteProject(dir / "prog",
+                 {{"ZORNIKA.INI", "[ZORNIKA]\nDrives=C=" + dir.path().string() +
+                                      "\nLogViewer=" + (dir / "viewer.sh").string() + "\n"}});
   }
 
   void Write(const std::string& fixture) {
@@ -76,11 +77,12 @@ struct RunMakeTest : ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = 0;
     // The limit and the ignored signal are the child's from its start; the test's own are given
     // back at once.
-    rlimit limit_before {};
+    rlimit limit_before{};
     struct sigaction xfsz_before {};
     if (file_limit) {
       ::getrlimit(RLIMIT_FSIZE, &limit_before);
@@ -187,7 +189,8 @@ TEST_P(OddProjectFolder, MakesTheNamedProjectAndNeverItsTwin) {
   }
   // Drive C: is the test's folder.
   const ustring project = u"C:\\" + n.shown + u"\\MINI.VBP";
-  EXPECT_EQ(Count(Log(), u"◎ " + project + u" の構成要素の解析処理を開始します。"), 1) << text::to_utf8(Log());
+  EXPECT_EQ(Count(Log(), u"◎ " + project + u" の構成要素の解析処理を開始します。"), 1)
+      << text::to_utf8(Log());
   ExpectNothingShown();
 }
 
@@ -200,7 +203,8 @@ TEST_F(RunMakeTest, AFormWithoutSummaryTableEndsWithOneAndTheAbortLine) {
 
   const Outcome out = Run({"/make", kMini});
   EXPECT_EQ(out.status, kMakeAborted);
-  EXPECT_TRUE(Log().ends_with(u"● C:\\make\\MINI.VBP に関する処理が中断されました。\r\n" + kRule + u"\r\n"));
+  EXPECT_TRUE(Log().ends_with(u"● C:\\make\\MINI.VBP に関する処理が中断されました。\r\n" + kRule +
+                              u"\r\n"));
   EXPECT_FALSE(Has("make/FR_MINI.SMR"));
   EXPECT_FALSE(Has("make/FR_MINI.PSI"));
   ExpectNothingShown();
@@ -271,7 +275,6 @@ TEST_F(RunMakeTest, ASecondCopyEndsWithThreeAndOneLineLeavingTheRunningCopysLogA
   EXPECT_FALSE(Has("make/FR_MINI.PSI"));
 }
 
-
 // ---- projects laid out other than the tool lays them out ----------------------------------------
 
 // The form of the make project with its table's line of HD_Code as given.
@@ -300,10 +303,12 @@ TEST_F(RunMakeTest, AProjectGivenByItsHostPathIsNamedSoInTheLogAndTheSettings) {
   ustring log = Log();
   EXPECT_EQ(Count(log, u"● " + host + u" に関する処理が中断されました。"), 1) << text::to_utf8(log);
 
-  WriteProject(outside / "x", {{"FR_MINI.SMR", TableWithCodeLine("Obj = HD_Code 3101 code 6 6 A L N A - - - -")}});
+  WriteProject(outside / "x",
+               {{"FR_MINI.SMR", TableWithCodeLine("Obj = HD_Code 3101 code 6 6 A L N A - - - -")}});
   EXPECT_EQ(Run({"/make", project}).status, kMakeDone);
   log = Log();
-  EXPECT_EQ(Count(log, u"◎ " + host + u" の構成要素の解析処理を開始します。"), 2) << text::to_utf8(log);
+  EXPECT_EQ(Count(log, u"◎ " + host + u" の構成要素の解析処理を開始します。"), 2)
+      << text::to_utf8(log);
   EXPECT_EQ(Count(log, u"Z:"), 0) << text::to_utf8(log);
   const ustring settings = text::from_cp932(dir.read("prog/ZORNIKA.INI"));
   EXPECT_NE(settings.find(u"Project=\"" + host + u"\""), ustring::npos) << text::to_utf8(settings);
@@ -321,8 +326,9 @@ struct SharedFormTest : RunMakeTest, ::testing::WithParamInterface<SharedFormCas
 TEST_P(SharedFormTest, GetsItsTableAndModuleBesideTheForm) {
   for (const ProjectFile& f : ReadFixture(std::filesystem::path(QX_ANALYSIS_FIXTURES) / "make")) {
     if (f.name == "MINI.VBP")
-      WriteProject(dir / "proj", {{"MINI.VBP", std::string("Type=Exe\n") + GetParam().form_line +
-                                                   "\nModule=MINI01; MINI01.BAS\nStartup=\"FR_Mini\"\n"}});
+      WriteProject(dir / "proj",
+                   {{"MINI.VBP", std::string("Type=Exe\n") + GetParam().form_line +
+                                     "\nModule=MINI01; MINI01.BAS\nStartup=\"FR_Mini\"\n"}});
     else if (f.name == "MINI01.BAS")
       WriteProject(dir / "proj", {f});
     else
@@ -336,10 +342,11 @@ TEST_P(SharedFormTest, GetsItsTableAndModuleBesideTheForm) {
   EXPECT_FALSE(Has("proj/FR_MINI.PSI"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, SharedFormTest,
-                         ::testing::Values(SharedFormCase{"InTheFolderBeside", "Form=..\\shared\\FR_MINI.FRM"},
-                                           SharedFormCase{"ByAnAbsolutePath", "Form=C:\\shared\\FR_MINI.FRM"}),
-                         qx::testing::ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SharedFormTest,
+    ::testing::Values(SharedFormCase{"InTheFolderBeside", "Form=..\\shared\\FR_MINI.FRM"},
+                      SharedFormCase{"ByAnAbsolutePath", "Form=C:\\shared\\FR_MINI.FRM"}),
+    qx::testing::ByName());
 
 // The system's reason stands beside the text that names the settings key, so that nobody looks
 // for a key never set; a folder where the table should be is no table still to be made.
@@ -347,7 +354,10 @@ TEST_F(RunMakeTest, AFileThatCannotBeWrittenOrReadIsReportedWithTheReason) {
   Write("make");
   std::filesystem::create_directory(dir / "make/FR_MINI.PSI");
   EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
-  EXPECT_EQ(Count(Log(), u"INI ファイルの ModPath の指定 C:\\make\\FR_MINI.PSI に誤りがあります。\r\n(ファイルではなくフォルダです。)"), 1)
+  EXPECT_EQ(Count(Log(),
+                  u"INI ファイルの ModPath の指定 C:\\make\\FR_MINI.PSI "
+                  u"に誤りがあります。\r\n(ファイルではなくフォルダです。)"),
+            1)
       << text::to_utf8(Log());
 
   std::filesystem::remove(dir / "make/FR_MINI.SMR");
@@ -355,7 +365,10 @@ TEST_F(RunMakeTest, AFileThatCannotBeWrittenOrReadIsReportedWithTheReason) {
   EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
   const ustring log = Log();
   EXPECT_EQ(Count(log, u"まだ作成されていない"), 0) << text::to_utf8(log);
-  EXPECT_EQ(Count(log, u"総括表(SMR) C:\\make\\FR_MINI.SMR を読むことができません。\r\n(ファイルではなくフォルダです。)"), 1)
+  EXPECT_EQ(Count(log,
+                  u"総括表(SMR) C:\\make\\FR_MINI.SMR "
+                  u"を読むことができません。\r\n(ファイルではなくフォルダです。)"),
+            1)
       << text::to_utf8(log);
 }
 
@@ -374,9 +387,10 @@ TEST_F(RunMakeTest, AContradictingObjOrVObjLineEndsTheRunWithTheSystemError) {
     const auto table_before = dir.read("make/FR_MINI.SMR");
     std::filesystem::remove(dir / "make/FR_MINI.PSI");
     EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
-    EXPECT_EQ(Count(Log(), u"MakeErDi でバーチャルオブジェクトに関するエラーがあります (System Error" +
-                               text::from_utf8(std::to_string(c.number)) + u")"),
-              1)
+    EXPECT_EQ(
+        Count(Log(), u"MakeErDi でバーチャルオブジェクトに関するエラーがあります (System Error" +
+                         text::from_utf8(std::to_string(c.number)) + u")"),
+        1)
         << text::to_utf8(Log());
     EXPECT_EQ(dir.read("make/FR_MINI.SMR"), table_before);
     EXPECT_FALSE(Has("make/FR_MINI.PSI"));
@@ -389,7 +403,8 @@ TEST_F(RunMakeTest, ATableValueTheScreenRefusesEndsTheRunWithoutWriting) {
   constexpr const char* kBatchEnd =
       "バッチ処理で機械生成中に総括情報のエラーを発見したので、バッチ処理を中止します。";
   constexpr const char* kCode = "Obj = HD_Code 3101 code 6 6 A L N A - - - -";
-  constexpr const char* kKadeon = "SpecID = \"Kadeon\"\nObj = HD_Code 3101 code 6 6 A L N A - - - 2";
+  constexpr const char* kKadeon =
+      "SpecID = \"Kadeon\"\nObj = HD_Code 3101 code 6 6 A L N A - - - 2";
   constexpr const char* kTax = "Obj = HD_Tax 3101 コード 6 6 A L N A - - - -";
   constexpr const char* kKind = "Obj = HD_Kind 3101 コード 6 6 A L N A - - - -";
   constexpr const char* kMemo = "VObj = HV_Memo 3101 code 6 6 A L N A - - - -";
@@ -409,18 +424,19 @@ TEST_F(RunMakeTest, ATableValueTheScreenRefusesEndsTheRunWithoutWriting) {
       {"Obj = HD_Code 3101 code 6 6 A Z N A - - - -", kCode},  // alignment
       {"Obj = HD_Code 3101 code 6 6 A L Q A - - - -", kCode},  // fixed format
       {"Obj = HD_Code 3101 code 6 6 A L N ? - - - -", kCode},  // basic format
-      {"Obj = HD_Code 3101 日時 6 6 A L N A - - - -", kCode},   // display type
-      {"Obj = HD_Tax 3101 日付 6 6 A L N A - - - -", kTax},     // a date on a check box
-      {"Obj = HD_Kind 3101 時刻 6 6 A L N A - - - -", kKind},   // a time on a combo box
+      {"Obj = HD_Code 3101 日時 6 6 A L N A - - - -", kCode},  // display type
+      {"Obj = HD_Tax 3101 日付 6 6 A L N A - - - -", kTax},    // a date on a check box
+      {"Obj = HD_Kind 3101 時刻 6 6 A L N A - - - -", kKind},  // a time on a combo box
       {"Obj = HD_Code 3101 code 6 6 A L N A - - Q -", kCode},  // pre-check
       {"Obj = HD_Code 3101 code 6 6 A L N A - Z - -", kCode},  // selection list
-      {"VObj = HV_Memo 3101 code 6 6 A L N A - S - -", kMemo}, // no selection list on a virtual item
+      {"VObj = HV_Memo 3101 code 6 6 A L N A - S - -",
+       kMemo},  // no selection list on a virtual item
       {"VObj = HV_1ab 3101 code 6 6 A L N A - - - -", kMemo},  // abbreviation: a digit first
       {"VObj = HV_ab 3101 code 6 6 A L N A - - - -",           // abbreviation: 3 bytes at least
        "VObj = HV_abc 3101 code 6 6 A L N A - - - -"},
-      {"VObj = HV_あ 3101 code 6 6 A L N A - - - -",            // a double-byte character counts two
+      {"VObj = HV_あ 3101 code 6 6 A L N A - - - -",  // a double-byte character counts two
        "VObj = HV_あa 3101 code 6 6 A L N A - - - -"},
-      {"VObj = HV_Code 3101 code 6 6 A L N A - - - -", kMemo}, // abbreviation: a control's
+      {"VObj = HV_Code 3101 code 6 6 A L N A - - - -", kMemo},  // abbreviation: a control's
       // block number: a letter in a Kadeon table (0 and "-" are read as block 1)
       {"SpecID = \"Kadeon\"\nObj = HD_Code 3101 code 6 6 A L N A - - - A", kKadeon},
       // columns left out: the reader cannot tell which is which, and refuses the table
@@ -431,7 +447,8 @@ TEST_F(RunMakeTest, ATableValueTheScreenRefusesEndsTheRunWithoutWriting) {
     // A label, a check box and a combo box beside the text boxes.
     std::string form = text::to_utf8(text::from_cp932(dir.read("make/FR_MINI.FRM")));
     form.insert(form.rfind("End"),
-                "   Begin VB.Label HD_Title \n      Caption = \"T\"\n      Left = 3000\n      Top = 120\n   End\n"
+                "   Begin VB.Label HD_Title \n      Caption = \"T\"\n      Left = 3000\n      Top "
+                "= 120\n   End\n"
                 "   Begin VB.CheckBox HD_Tax \n      Left = 3000\n      Top = 400\n   End\n"
                 "   Begin VB.ComboBox HD_Kind \n      Left = 3000\n      Top = 700\n   End\n");
     WriteProject(dir / "make", {{"FR_MINI.FRM", form}, {"FR_MINI.SMR", TableWithCodeLine(line)}});
@@ -441,7 +458,8 @@ TEST_F(RunMakeTest, ATableValueTheScreenRefusesEndsTheRunWithoutWriting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refused);
     prepare(c.accepted);
-    EXPECT_EQ(Run({"/make", kMini}).status, kMakeDone) << c.accepted << "\n" << text::to_utf8(Log());
+    EXPECT_EQ(Run({"/make", kMini}).status, kMakeDone) << c.accepted << "\n"
+                                                       << text::to_utf8(Log());
     prepare(c.refused);
     const auto table_before = dir.read("make/FR_MINI.SMR");
     EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
@@ -459,7 +477,10 @@ TEST_F(RunMakeTest, AFormCutShortIsRefusedNamingTheFile) {
   dir.write("make/FR_MINI.FRM", form);
   const auto table_before = dir.read("make/FR_MINI.SMR");
   EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
-  EXPECT_EQ(Count(Log(), u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\make\\FR_MINI.FRM の内容が異常です。(最後の End がありません)"), 1)
+  EXPECT_EQ(
+      Count(Log(),
+            u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\make\\FR_MINI.FRM の内容が異常です。(最後の End がありません)"),
+      1)
       << text::to_utf8(Log());
   EXPECT_EQ(dir.read("make/FR_MINI.SMR"), table_before);
   EXPECT_FALSE(Has("make/FR_MINI.PSI"));
@@ -472,17 +493,21 @@ TEST_F(RunMakeTest, AnOptionGroupOfFourThousandElementsIsNoClash) {
   std::string group = "   Begin VB.Frame FM_Kind \n      Top = 120\n      Left = 3000\n";
   for (const int index : {0, 4000})
     group += "      Begin VB.OptionButton HD_Kind \n         Index = " + std::to_string(index) +
-             "\n         Top = 200\n         Left = " + std::to_string(100 + index / 10) + "\n      End\n";
+             "\n         Top = 200\n         Left = " + std::to_string(100 + index / 10) +
+             "\n      End\n";
   group += "   End\n";
   form.insert(form.rfind("End"), group);
-  WriteProject(dir / "make", {{"FR_MINI.FRM", form},
-                              {"FR_MINI.SMR", TableWithCodeLine("Obj = HD_Code 3101 code 6 6 A L N A - - - -\n"
-                                                                "Obj = HD_Kind 3101 code 1 - M L N A - - - 1")}});
+  WriteProject(dir / "make",
+               {{"FR_MINI.FRM", form},
+                {"FR_MINI.SMR", TableWithCodeLine("Obj = HD_Code 3101 code 6 6 A L N A - - - -\n"
+                                                  "Obj = HD_Kind 3101 code 1 - M L N A - - - 1")}});
   EXPECT_EQ(Run({"/make", kMini}).status, kMakeDone) << text::to_utf8(Log());
   const ustring log = Log();
   EXPECT_EQ(Count(log, u"が重なっています"), 0);
   EXPECT_LT(log.size(), 10000u);
-  EXPECT_EQ(Count(text::from_cp932(dir.read("make/FR_MINI.PSI")), u"HD_Kind 3101 code 1 - M L N A - - 1 "), 4001);
+  EXPECT_EQ(Count(text::from_cp932(dir.read("make/FR_MINI.PSI")),
+                  u"HD_Kind 3101 code 1 - M L N A - - 1 "),
+            4001);
 }
 
 struct FifoCase {
@@ -499,7 +524,9 @@ struct FifoTest : RunMakeTest, ::testing::WithParamInterface<FifoCase> {};
 // gives no example, and the row without one stops the generation.
 TEST_P(FifoTest, InPlaceOfAFileTheToolReadsEndsTheRunWithoutWaiting) {
   WriteWithExampleInBinaryFile();
-  dir.write("make/FR_MINI.frx", std::string("\x03" "999", 4));
+  dir.write("make/FR_MINI.frx", std::string("\x03"
+                                            "999",
+                                            4));
   const std::filesystem::path file = dir / GetParam().file;
   std::filesystem::remove(file);
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
@@ -507,20 +534,20 @@ TEST_P(FifoTest, InPlaceOfAFileTheToolReadsEndsTheRunWithoutWaiting) {
   EXPECT_EQ(out.status, GetParam().status) << out.errors << text::to_utf8(Log());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, FifoTest,
-    ::testing::Values(FifoCase{"Project", "make/MINI.VBP", kMakeAborted},
-                      FifoCase{"Form", "make/FR_MINI.FRM", kMakeAborted},
-                      FifoCase{"BinaryForm", "make/FR_MINI.frx", kMakeAborted},
-                      FifoCase{"Module", "make/MINI01.BAS", kMakeDone},
-                      FifoCase{"SummaryTable", "make/FR_MINI.SMR", kMakeAborted},
-                      FifoCase{"Log", "prog/ZORNIKA.LOG", kMakeAborted}),
-    qx::testing::ByName());
+INSTANTIATE_TEST_SUITE_P(Files, FifoTest,
+                         ::testing::Values(FifoCase{"Project", "make/MINI.VBP", kMakeAborted},
+                                           FifoCase{"Form", "make/FR_MINI.FRM", kMakeAborted},
+                                           FifoCase{"BinaryForm", "make/FR_MINI.frx", kMakeAborted},
+                                           FifoCase{"Module", "make/MINI01.BAS", kMakeDone},
+                                           FifoCase{"SummaryTable", "make/FR_MINI.SMR",
+                                                    kMakeAborted},
+                                           FifoCase{"Log", "prog/ZORNIKA.LOG", kMakeAborted}),
+                         qx::testing::ByName());
 
 struct LogPlaceCase {
   const char* name;
   std::function<void(const std::filesystem::path& log)> make;  // what stands where the log goes
-  const char* reason;                                           // what stderr says of it (UTF-8)
+  const char* reason;                                          // what stderr says of it (UTF-8)
 };
 void PrintTo(const LogPlaceCase& c, std::ostream* os) { *os << c.name; }
 
@@ -535,7 +562,8 @@ TEST_P(LogPlaceTest, ALogThatCannotBeWrittenEndsTheRunAtOnceSayingWhy) {
   GetParam().make(dir / "prog/ZORNIKA.LOG");
   const Outcome out = Run({"/make", kMini});
   EXPECT_EQ(out.status, kMakeAborted);
-  EXPECT_NE(out.errors.find("ログファイル " + (dir / "prog/ZORNIKA.LOG").string() + " に書き込めません。"),
+  EXPECT_NE(out.errors.find("ログファイル " + (dir / "prog/ZORNIKA.LOG").string() +
+                            " に書き込めません。"),
             std::string::npos)
       << out.errors;
   EXPECT_NE(out.errors.find(GetParam().reason), std::string::npos) << out.errors;
@@ -546,21 +574,28 @@ TEST_P(LogPlaceTest, ALogThatCannotBeWrittenEndsTheRunAtOnceSayingWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, LogPlaceTest,
-    ::testing::Values(
-        LogPlaceCase{"AFolder", [](const std::filesystem::path& log) { std::filesystem::create_directory(log); },
-                     "フォルダです"},
-        LogPlaceCase{"AFifo", [](const std::filesystem::path& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); },
-                     "FIFO"},
-        LogPlaceCase{"ADanglingLink",
-                     [](const std::filesystem::path& log) {
-                       std::filesystem::create_symlink(log.parent_path() / "gone" / "ZORNIKA.LOG", log);
-                     },
-                     "リンク先がありません"},
-        LogPlaceCase{"ALinkToAFolderThatIsNoFolder",
-                     [](const std::filesystem::path& log) {
-                       std::filesystem::create_symlink(log.parent_path() / "ZORNIKA.INI" / "x", log);
-                     },
-                     "リンク先がありません"}),
+    ::testing::Values(LogPlaceCase{"AFolder",
+                                   [](const std::filesystem::path& log) {
+                                     std::filesystem::create_directory(log);
+                                   },
+                                   "フォルダです"},
+                      LogPlaceCase{"AFifo",
+                                   [](const std::filesystem::path& log) {
+                                     ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+                                   },
+                                   "FIFO"},
+                      LogPlaceCase{"ADanglingLink",
+                                   [](const std::filesystem::path& log) {
+                                     std::filesystem::create_symlink(
+                                         log.parent_path() / "gone" / "ZORNIKA.LOG", log);
+                                   },
+                                   "リンク先がありません"},
+                      LogPlaceCase{"ALinkToAFolderThatIsNoFolder",
+                                   [](const std::filesystem::path& log) {
+                                     std::filesystem::create_symlink(
+                                         log.parent_path() / "ZORNIKA.INI" / "x", log);
+                                   },
+                                   "リンク先がありません"}),
     qx::testing::ByName());
 
 // The log opens, and a later line of it cannot be written: the disk fills up, or the file reaches
@@ -575,8 +610,9 @@ TEST_F(RunMakeTest, ALogLineThatCannotBeWrittenAfterTheOpenEndsTheRunWithOneSayi
   const auto run = std::filesystem::file_size(dir / "prog/ZORNIKA.LOG") - before;
   ASSERT_GT(run, 2u);
   constexpr rlim_t kLimit = 64 * 1024;
-  const std::string said = "ログファイル " + (dir / "prog/ZORNIKA.LOG").string() + " に書き込めません。(" +
-                           text::to_utf8(winapi::system_reason(EFBIG)) + ")";
+  const std::string said = "ログファイル " + (dir / "prog/ZORNIKA.LOG").string() +
+                           " に書き込めません。(" + text::to_utf8(winapi::system_reason(EFBIG)) +
+                           ")";
   for (const std::uintmax_t room : {std::uintmax_t{0}, std::uintmax_t{1}, run / 2, run - 1, run}) {
     SCOPED_TRACE("room for " + std::to_string(room) + " of " + std::to_string(run) + " bytes");
     // Earlier runs' lines fill the log up to the room left.
@@ -599,7 +635,7 @@ TEST_F(RunMakeTest, ALogLineThatCannotBeWrittenAfterTheOpenEndsTheRunWithOneSayi
 struct FrxCase {
   const char* name;
   std::function<void(qx::testing::TempFolder& dir)> make;  // the binary file as it stands
-  std::string reason;                                       // what the log says of it (UTF-8)
+  std::string reason;                                      // what the log says of it (UTF-8)
 };
 void PrintTo(const FrxCase& c, std::ostream* os) { *os << c.name; }
 
@@ -613,8 +649,10 @@ TEST_P(UnreadableFrxTest, ABinaryFormFileThatCannotBeReadIsNamedWithItsReason) {
   const auto table_before = dir.read("make/FR_MINI.SMR");
   EXPECT_EQ(Run({"/make", kMini}).status, kMakeAborted);
   const ustring log = Log();
-  EXPECT_EQ(Count(log, u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\make\\FR_MINI.FRM のバイナリファイル C:\\make\\FR_MINI.frx が読めません。\r\n(" +
-                           text::from_utf8(GetParam().reason)),
+  EXPECT_EQ(Count(log,
+                  u"ﾌｫｰﾑ系ﾓｼﾞｭｰﾙ C:\\make\\FR_MINI.FRM のバイナリファイル C:\\make\\FR_MINI.frx "
+                  u"が読めません。\r\n(" +
+                      text::from_utf8(GetParam().reason)),
             1)
       << text::to_utf8(log);
   EXPECT_EQ(dir.read("make/FR_MINI.SMR"), table_before);
@@ -625,13 +663,23 @@ INSTANTIATE_TEST_SUITE_P(
     Files, UnreadableFrxTest,
     ::testing::Values(
         FrxCase{"Missing", [](qx::testing::TempFolder&) {}, "ファイルまたはフォルダがありません"},
-        FrxCase{"AFolder", [](qx::testing::TempFolder& d) { std::filesystem::create_directory(d / "make/FR_MINI.frx"); },
+        FrxCase{"AFolder",
+                [](qx::testing::TempFolder& d) {
+                  std::filesystem::create_directory(d / "make/FR_MINI.frx");
+                },
                 "ファイルではなくフォルダです。"},
-        FrxCase{"CutShort", [](qx::testing::TempFolder& d) { d.write("make/FR_MINI.frx", std::string("\x05" "99", 3)); },
+        FrxCase{"CutShort",
+                [](qx::testing::TempFolder& d) {
+                  d.write("make/FR_MINI.frx", std::string("\x05"
+                                                          "99",
+                                                          3));
+                },
                 "オフセット 0 の値が途中で切れています。"},
         // A regular file whose every read fails: the process's own memory at address 0.
         FrxCase{"AReadTheSystemRefuses",
-                [](qx::testing::TempFolder& d) { std::filesystem::create_symlink("/proc/self/mem", d / "make/FR_MINI.frx"); },
+                [](qx::testing::TempFolder& d) {
+                  std::filesystem::create_symlink("/proc/self/mem", d / "make/FR_MINI.frx");
+                },
                 text::to_utf8(winapi::system_reason(EIO))}),
     qx::testing::ByName());
 
@@ -645,7 +693,8 @@ TEST_F(RunMakeTest, ASettingsFileThatCannotBeReadIsBlamedForAnUnmappedDrive) {
   const Outcome out = Run({"/make", kMini});
   EXPECT_EQ(out.status, kMakeAborted);
   const ustring told = Log() + text::from_utf8(out.errors);
-  EXPECT_NE(told.find(u"ドライブ C: が割り当てられていません (設定ファイル " + text::from_utf8(ini.string()) + u" が読めません"),
+  EXPECT_NE(told.find(u"ドライブ C: が割り当てられていません (設定ファイル " +
+                      text::from_utf8(ini.string()) + u" が読めません"),
             ustring::npos)
       << text::to_utf8(told);
   EXPECT_EQ(told.find(u"Drives"), ustring::npos) << text::to_utf8(told);

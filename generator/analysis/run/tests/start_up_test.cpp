@@ -64,8 +64,10 @@ TEST_F(ToolSettingsTest, LibraryVariantIsIosBasOrOld) {
     ustring ini, lib;
   };
   const Case cases[] = {
-      {u"[ZORNIKA]\r\nLib=\"BAS\"\r\n", u"bas"}, {u"[ZORNIKA]\r\nLib=Old\r\n", u"old"},
-      {u"[ZORNIKA]\r\nLib=\"ios\"\r\n", u"ios"}, {u"[ZORNIKA]\r\nLib=\"oldx\"\r\n", u"bas"},
+      {u"[ZORNIKA]\r\nLib=\"BAS\"\r\n", u"bas"},
+      {u"[ZORNIKA]\r\nLib=Old\r\n", u"old"},
+      {u"[ZORNIKA]\r\nLib=\"ios\"\r\n", u"ios"},
+      {u"[ZORNIKA]\r\nLib=\"oldx\"\r\n", u"bas"},
       {u"[ZORNIKA]\r\n", u"bas"},
   };
   for (const Case& c : cases) {
@@ -118,7 +120,10 @@ TEST(ConnectStandIns, ShowTheLogThroughTheViewerAndCloseTheRunsFilesAtTheEnd) {
   };
   const std::string log = (dir / "ZORNIKA.LOG").string();
   const Case cases[] = {
-      {"[ZORNIKA]\r\nLogViewer=\"/opt/my viewer/view\"\r\n", true, false, {"StartProgram /opt/my viewer/view " + log}},
+      {"[ZORNIKA]\r\nLogViewer=\"/opt/my viewer/view\"\r\n",
+       true,
+       false,
+       {"StartProgram /opt/my viewer/view " + log}},
       {"[ZORNIKA]\r\nLogViewer=\"\"\r\n", true, false, {"StartProgram xdg-open " + log}},
       {"", true, false, {"StartProgram xdg-open " + log}},
       {"[ZORNIKA]\r\nLogViewer=\"view\"\r\n", true, true, {}},
@@ -161,7 +166,8 @@ TEST(ConnectStandIns, TheLogOfATestInTheWindowsFolderIsNeverTheAccountsOwn) {
   ASSERT_TRUE(log);
   EXPECT_EQ(log->filename(), "QUELLOR.LOG");
   const std::filesystem::path folder = std::filesystem::weakly_canonical(log->parent_path());
-  const auto [home_end, folder_at] = std::mismatch(account_home.begin(), account_home.end(), folder.begin(), folder.end());
+  const auto [home_end, folder_at] =
+      std::mismatch(account_home.begin(), account_home.end(), folder.begin(), folder.end());
   ASSERT_NE(home_end, account_home.end()) << *log << " lies in the account's home " << account_home;
   LogWrite(tool, u"x");
   FinishRun(tool, false);
@@ -189,7 +195,8 @@ TEST(ConnectStandIns, TheHandBackOfAToolStartedByTheEnvironmentIsWrittenBesideTh
   const std::string log = qx::testing::ReadBytes(dir / "ZORNIKA.LOG");
   EXPECT_EQ(log.find(text::to_cp932_lossy(u"アクティベート")), std::string::npos) << log;
   const ustring transcript = text::from_cp932(qx::testing::ReadBytes(dir / "ZORNIKA.IDE"));
-  EXPECT_TRUE(transcript.starts_with(u"AppActivate Vb5Starter - Microsoft Visual Basic\r\n")) << text::to_utf8(transcript);
+  EXPECT_TRUE(transcript.starts_with(u"AppActivate Vb5Starter - Microsoft Visual Basic\r\n"))
+      << text::to_utf8(transcript);
   EXPECT_NE(transcript.find(u"Order.vbp\r\n"), ustring::npos) << text::to_utf8(transcript);
 }
 

@@ -20,7 +20,8 @@ TEST(ReadCommandLine, SelectsTheStartAndTheProject) {
       {u"/tool", K::Interactive, false, false, false, true, u"/tool"},  // no blank: no option
       {u"/make C:\\p\\a.vbp", K::Make, true, true, false, false, u"C:\\p\\a.vbp"},
       {u"/MAKE ", K::Make, true, true, false, false, u""},
-      {u"/tool /OMITINF \"C:\\my p\\a.vbp\"", K::Tool, false, true, false, true, u"C:\\my p\\a.vbp"},
+      {u"/tool /OMITINF \"C:\\my p\\a.vbp\"", K::Tool, false, true, false, true,
+       u"C:\\my p\\a.vbp"},
       {u"/tool C:\\p\\a.vbp", K::Tool, false, true, false, false, u"C:\\p\\a.vbp"},
       {u"/tool ", K::Tool, false, true, false, false, u""},
       {u"/Tovb   a.vbp  ", K::ToVb, false, true, false, false, u"a.vbp"},
@@ -64,8 +65,7 @@ TEST(CommandFromArguments, TakesAWholeCommandGivenAsOneArgument) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? std::string() : text::to_utf8(c.args[0]));
     EXPECT_EQ(CommandFromArguments(c.args), c.command);
-    EXPECT_EQ(ReadCommandLine(CommandFromArguments(c.args)).Kind,
-              ReadCommandLine(c.command).Kind);
+    EXPECT_EQ(ReadCommandLine(CommandFromArguments(c.args)).Kind, ReadCommandLine(c.command).Kind);
   }
 }
 

@@ -193,7 +193,8 @@ TEST(InsideFolders, ResolvesDotsAndLinksBeforeDeciding) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InsideFolders(c.path, {folder}), c.inside) << c.path;
-    EXPECT_EQ(InsideFolders(c.path, {root / "elsewhere", folder.string() + "/"}), c.inside) << c.path;
+    EXPECT_EQ(InsideFolders(c.path, {root / "elsewhere", folder.string() + "/"}), c.inside)
+        << c.path;
   }
   EXPECT_FALSE(InsideFolders(folder / "a.smr", {}));
   EXPECT_TRUE(InsideFolders(root / "outside" / "a", {root / "alias" / "out"}));
@@ -241,13 +242,14 @@ TEST(OpenFiles, NumbersFilesAndKnowsASecondOpenOfOneFile) {
     int answer;
   } cases[] = {
       {"log again for reading", log, OpenFiles::Mode::Input, 2, OpenFiles::kFileAlreadyOpen},
-      {"log again by another name", temp / "folder" / ".." / "ZORNIKA.LOG", OpenFiles::Mode::Output, 2,
-       OpenFiles::kFileAlreadyOpen},
+      {"log again by another name", temp / "folder" / ".." / "ZORNIKA.LOG", OpenFiles::Mode::Output,
+       2, OpenFiles::kFileAlreadyOpen},
       {"number in use", data, OpenFiles::Mode::Input, 1, OpenFiles::kFileAlreadyOpen},
       {"number 0", data, OpenFiles::Mode::Input, 0, OpenFiles::kBadFileNumber},
       {"number 256", data, OpenFiles::Mode::Input, 256, OpenFiles::kBadFileNumber},
       {"missing file", temp / "none.txt", OpenFiles::Mode::Input, 2, OpenFiles::kFileNotFound},
-      {"missing folder", temp / "none" / "a.txt", OpenFiles::Mode::Output, 2, OpenFiles::kPathNotFound},
+      {"missing folder", temp / "none" / "a.txt", OpenFiles::Mode::Output, 2,
+       OpenFiles::kPathNotFound},
       {"a folder", temp / "folder", OpenFiles::Mode::Input, 2, OpenFiles::kPathFileAccess},
       {"data for random access", data, OpenFiles::Mode::Random, 2, 0},
       {"data again for reading", data, OpenFiles::Mode::Input, 3, 0},

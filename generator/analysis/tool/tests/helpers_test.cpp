@@ -17,15 +17,11 @@ TEST(TypeNames, TranslateExactlyAfterTrimming) {
     ustring in, to_name, to_code;
   };
   const Case cases[] = {
-      {u" numb ", u"数値", u" numb "},
-      {u"NUMB", u"NUMB", u"NUMB"},  // case-sensitive
-      {u"memo", u"メモ", u"memo"},
-      {u"数値02", u"数値02", u"numb"},
+      {u" numb ", u"数値", u" numb "},     {u"NUMB", u"NUMB", u"NUMB"},  // case-sensitive
+      {u"memo", u"メモ", u"memo"},         {u"数値02", u"数値02", u"numb"},
       {u"メモ02", u"メモ02", u"メモ02"},  // only 1 and 01 for memo
-      {u" コード1", u" コード1", u"code"},
-      {u"符数1", u"符数1", u"符数1"},
-      {u"時刻", u"時刻", u"time"},
-      {u"", u"", u""},
+      {u" コード1", u" コード1", u"code"}, {u"符数1", u"符数1", u"符数1"},
+      {u"時刻", u"時刻", u"time"},         {u"", u"", u""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TypeCodeToName(c.in), c.to_name) << to_utf8(c.in);

@@ -53,8 +53,9 @@ TEST_F(RunLogTest, TheLogAndTheTranscriptAreNamedByTheEdition) {
     ustring edition;
     std::string log, transcript;
   };
-  for (const Case& c : {Case{u"", "ZORNIKA.LOG", "ZORNIKA.IDE"}, Case{u"dwf", "ZORNIKA.LOG", "ZORNIKA.IDE"},
-                        Case{u"ukz", "QUELLOR.LOG", "QUELLOR.IDE"}, Case{u"hhh", "QUELLOR.LOG", "QUELLOR.IDE"}}) {
+  for (const Case& c :
+       {Case{u"", "ZORNIKA.LOG", "ZORNIKA.IDE"}, Case{u"dwf", "ZORNIKA.LOG", "ZORNIKA.IDE"},
+        Case{u"ukz", "QUELLOR.LOG", "QUELLOR.IDE"}, Case{u"hhh", "QUELLOR.LOG", "QUELLOR.IDE"}}) {
     tool.Edition = c.edition;
     EXPECT_EQ(LogFile(tool), dir / c.log) << text::to_utf8(c.edition);
     EXPECT_EQ(IdeTranscriptFile(tool), dir / c.transcript) << text::to_utf8(c.edition);
@@ -131,8 +132,8 @@ TEST(ReporterLine, MarksSeverityAndButtons) {
     ustring line;
   };
   const Case cases[] = {
-      {0, u" 0 t"},   {16, u"X0 t"},  {32 + 4, u"?4 t"}, {48, u"!0 t"}, {64, u"*0 t"},
-      {65, u"*1 t"},  {80, u" 0 t"},  {48 + 256, u"!0 t"}, {48 + 128, u"!0 t"}, {127, u" 7 t"},
+      {0, u" 0 t"},  {16, u"X0 t"}, {32 + 4, u"?4 t"},   {48, u"!0 t"},       {64, u"*0 t"},
+      {65, u"*1 t"}, {80, u" 0 t"}, {48 + 256, u"!0 t"}, {48 + 128, u"!0 t"}, {127, u" 7 t"},
   };
   for (const Case& c : cases) EXPECT_EQ(ReporterLine(u"t", c.style), c.line) << c.style;
 }
@@ -207,7 +208,8 @@ TEST_F(FinishRunTest, ShowsTheLogOnlyForEndsOtherThanAGenerationOutsideBatchMode
   struct Case {
     bool show_log, batch, shown;
   };
-  for (const Case& c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+  for (const Case& c :
+       {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
     shown.clear();
     Tool run;
     run.Paths = tool.Paths;
@@ -231,7 +233,7 @@ TEST_F(FinishRunTest, HandsBackOnlyWhenStartedFromTheDevelopmentEnvironment) {
   const Case cases[] = {
       {u"", false, false},
       {u"   ", false, false},
-      {u"Z:\\p", false, true},           // a project folder and no option
+      {u"Z:\\p", false, true},               // a project folder and no option
       {u"/tovb Z:\\p\\a.vbp", false, true},  // past the analysis stage that clears the flag
       {u"/tovb Z:\\p\\a.vbp", true, false},
       {u"/tool Z:\\p\\a.vbp", true, false},
@@ -261,7 +263,8 @@ TEST_F(FinishRunTest, AbortRunLogsTheAbortShowsTheLogAndEndsTheProgram) {
   EXPECT_FALSE(after);
   EXPECT_TRUE(d.ended());
   // The log names the project as the host spells it, not by the drive that stands for its root.
-  EXPECT_EQ(Log(), u"● /p/受注.vbp に関する処理が中断されました。\r\n" + ustring(80, u'-') + u"\r\n");
+  EXPECT_EQ(Log(),
+            u"● /p/受注.vbp に関する処理が中断されました。\r\n" + ustring(80, u'-') + u"\r\n");
   EXPECT_EQ(shown.size(), 1u);
 }
 

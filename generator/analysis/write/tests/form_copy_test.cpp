@@ -52,17 +52,18 @@ TEST_F(FormCopy, KeepsTheDescriptionTheAttributesAndTheMarkedProceduresOnly) {
 
 TEST_F(FormCopy, AProcedureMissingItsEndIsReportedAndThePartialCopyKept) {
   Copy(u"C:\\handmade\\FR_NOEND.FRM", {forms::vbOK});
-  EXPECT_EQ(Prompts(),
-            (std::vector<ustring>{u"ZORNIKA ﾌｫｰﾑ C:\\handmade\\FR_NOEND.FRM の内容が正しくありません。"}));
+  EXPECT_EQ(Prompts(), (std::vector<ustring>{
+                           u"ZORNIKA ﾌｫｰﾑ C:\\handmade\\FR_NOEND.FRM の内容が正しくありません。"}));
   EXPECT_EQ(t.dir.read("DOC/FR_NOEND.FRM"), Expected("FR_NOEND.FRM"));
 }
 
 TEST_F(FormCopy, AFormOfAnotherVersionIsReportedAndNothingWritten) {
   t.dir.write("handmade/FR_V6.FRM", "VERSION 6.00\r\nBegin VB.Form FR_V6 \r\nEnd\r\n");
   Copy(u"C:\\handmade\\FR_V6.FRM", {forms::vbOK});
-  EXPECT_EQ(Prompts(),
-            (std::vector<ustring>{
-                u"ZORNIKA ﾌｫｰﾑ C:\\handmade\\FR_V6.FRM が Visual Basic 5.0 の形式に合っていません｡ "}));
+  EXPECT_EQ(
+      Prompts(),
+      (std::vector<ustring>{
+          u"ZORNIKA ﾌｫｰﾑ C:\\handmade\\FR_V6.FRM が Visual Basic 5.0 の形式に合っていません｡ "}));
   EXPECT_FALSE(t.dir.exists("DOC/FR_V6.FRM"));
 }
 
@@ -88,19 +89,21 @@ TEST_P(FormCopyRefusal, ReportsAndLeavesEveryFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, FormCopyRefusal,
-    ::testing::Values(RefusalCase{"NoDocVbpPathWouldMeanTheRoot", u"\\", u"C:\\handmade\\FR_HAND.FRM",
-                                  u"ﾄﾞｷｭﾒﾝﾀ向け ZORNIKA ﾌｫｰﾑ \"\\FR_HAND.FRM\" がオープンできません。\r\n"
-                                  u"   (INI ファイルに DocVbpPath の指定がありません。)"},
-                      RefusalCase{"AnEmptyDocVbpPathToo", u"", u"C:\\handmade\\FR_HAND.FRM",
-                                  u"ﾄﾞｷｭﾒﾝﾀ向け ZORNIKA ﾌｫｰﾑ \"FR_HAND.FRM\" がオープンできません。\r\n"
-                                  u"   (INI ファイルに DocVbpPath の指定がありません。)"},
-                      RefusalCase{
-                          "TheOutputBeingTheFormItself", u"C:\\HANDMADE\\", u"C:\\handmade\\FR_HAND.FRM",
-                          u"ﾄﾞｷｭﾒﾝﾀ向け ZORNIKA ﾌｫｰﾑ \"C:\\HANDMADE\\FR_HAND.FRM\" がオープンできません。\r\n"
-                          u"   (コピー元のフォームそのものです。)"},
-                      RefusalCase{"AMissingFormCannotBeOpened", u"C:\\DOC\\", u"C:\\handmade\\FR_GONE.FRM",
-                                  u"ZORNIKA ﾌｫｰﾑ \"C:\\handmade\\FR_GONE.FRM\" がオープンできません。\r\n"
-                                  u"   (" + qx::winapi::system_reason(ENOENT) + u")"}),
+    ::testing::Values(
+        RefusalCase{"NoDocVbpPathWouldMeanTheRoot", u"\\", u"C:\\handmade\\FR_HAND.FRM",
+                    u"ﾄﾞｷｭﾒﾝﾀ向け ZORNIKA ﾌｫｰﾑ \"\\FR_HAND.FRM\" がオープンできません。\r\n"
+                    u"   (INI ファイルに DocVbpPath の指定がありません。)"},
+        RefusalCase{"AnEmptyDocVbpPathToo", u"", u"C:\\handmade\\FR_HAND.FRM",
+                    u"ﾄﾞｷｭﾒﾝﾀ向け ZORNIKA ﾌｫｰﾑ \"FR_HAND.FRM\" がオープンできません。\r\n"
+                    u"   (INI ファイルに DocVbpPath の指定がありません。)"},
+        RefusalCase{
+            "TheOutputBeingTheFormItself", u"C:\\HANDMADE\\", u"C:\\handmade\\FR_HAND.FRM",
+            u"ﾄﾞｷｭﾒﾝﾀ向け ZORNIKA ﾌｫｰﾑ \"C:\\HANDMADE\\FR_HAND.FRM\" がオープンできません。\r\n"
+            u"   (コピー元のフォームそのものです。)"},
+        RefusalCase{"AMissingFormCannotBeOpened", u"C:\\DOC\\", u"C:\\handmade\\FR_GONE.FRM",
+                    u"ZORNIKA ﾌｫｰﾑ \"C:\\handmade\\FR_GONE.FRM\" がオープンできません。\r\n"
+                    u"   (" +
+                        qx::winapi::system_reason(ENOENT) + u")"}),
     ByName());
 
 TEST(FormCopyOutput, TheFormItselfThroughALinkedFolderIsRefusedToo) {
@@ -113,7 +116,8 @@ TEST(FormCopyOutput, TheFormItselfThroughALinkedFolderIsRefusedToo) {
   t.driver.answer_box(forms::vbOK);
   t.driver.run([&] { FormCopyHandMade(t.tool, t.tool, files, u"C:\\handmade\\FR_HAND.FRM"); });
   ASSERT_EQ(t.driver.boxes().size(), 1u);
-  EXPECT_NE(t.driver.boxes()[0].box.prompt.find(u"(コピー元のフォームそのものです。)"), ustring::npos);
+  EXPECT_NE(t.driver.boxes()[0].box.prompt.find(u"(コピー元のフォームそのものです。)"),
+            ustring::npos);
   EXPECT_EQ(t.dir.read("handmade/FR_HAND.FRM"), before);
 }
 
@@ -137,17 +141,19 @@ TEST_P(ProcedureHeader, GivesTheKindAndWhatFollowsItsWords) {
 INSTANTIATE_TEST_SUITE_P(
     Headers, ProcedureHeader,
     ::testing::Values(HeaderCase{"APlainSub", u"Sub Main()", u"SUB", u"Main()"},
-                      HeaderCase{"APrivateStaticSubIndented", u"   Private  Static Sub Tick(n As Long)",
-                                 u"SUB", u"Tick(n As Long)"},
+                      HeaderCase{"APrivateStaticSubIndented",
+                                 u"   Private  Static Sub Tick(n As Long)", u"SUB",
+                                 u"Tick(n As Long)"},
                       HeaderCase{"APublicFunctionInLowerCase", u"public function Total() As Long",
                                  u"FUNCTION", u"Total() As Long"},
                       HeaderCase{"AFriendPropertyLet", u"Friend Property Let Count(v As Integer)",
                                  u"PROPERTY", u"Count(v As Integer)"},
-                      HeaderCase{"AGlobalPropertySet", u"Global Property Set Box(b As Object)", u"PROPERTY",
-                                 u"Box(b As Object)"},
+                      HeaderCase{"AGlobalPropertySet", u"Global Property Set Box(b As Object)",
+                                 u"PROPERTY", u"Box(b As Object)"},
                       HeaderCase{"APrivatePropertyGet", u"Private Property Get Count() As Integer",
                                  u"PROPERTY", u"Count() As Integer"},
-                      HeaderCase{"ADeclareIsNoHeader", u"Private Declare Sub Sleep Lib \"kernel32\" ()", u"",
+                      HeaderCase{"ADeclareIsNoHeader",
+                                 u"Private Declare Sub Sleep Lib \"kernel32\" ()", u"",
                                  u"Private Declare Sub Sleep Lib \"kernel32\" ()"},
                       HeaderCase{"AnAssignmentIsNoHeader", u"Subtotal = 1", u"", u"Subtotal = 1"},
                       HeaderCase{"APropertyWithoutItsVerbIsNoHeader", u"Property Count()", u"",
@@ -166,13 +172,15 @@ class CheckedOpen : public ::testing::Test {
            std::vector<int> answers = {}) {
     for (int a : answers) t.driver.answer_box(a);
     int r = 0;
-    t.driver.run([&] { r = FileOpenMode(t.tool, t.tool, files, path, mode, number, kind, length); });
+    t.driver.run(
+        [&] { r = FileOpenMode(t.tool, t.tool, files, path, mode, number, kind, length); });
     return r;
   }
 };
 
 constexpr ustring_view kGone = u"C:\\gone.dat";
-const ustring kGoneText = u"ﾃﾞｰﾀ \"C:\\gone.dat\" がオープンできません。\r\n   (" + qx::winapi::system_reason(ENOENT) + u")";
+const ustring kGoneText = u"ﾃﾞｰﾀ \"C:\\gone.dat\" がオープンできません。\r\n   (" +
+                          qx::winapi::system_reason(ENOENT) + u")";
 
 TEST_F(CheckedOpen, OpensOnAFreeNumber) {
   t.dir.write("data.dat", "x");
@@ -182,7 +190,8 @@ TEST_F(CheckedOpen, OpensOnAFreeNumber) {
 }
 
 TEST_F(CheckedOpen, WithoutANumberAFailureIsReportedPlainly) {
-  EXPECT_EQ(Open(ustring(kGone), u"Input", u"ﾃﾞｰﾀ", std::nullopt, {forms::vbOK}), OpenFiles::kFileNotFound);
+  EXPECT_EQ(Open(ustring(kGone), u"Input", u"ﾃﾞｰﾀ", std::nullopt, {forms::vbOK}),
+            OpenFiles::kFileNotFound);
   ASSERT_EQ(t.driver.boxes().size(), 1u);
   EXPECT_EQ(t.driver.boxes()[0].box.prompt, kGoneText);
   EXPECT_EQ(t.driver.boxes()[0].box.style, forms::vbExclamation);
@@ -212,12 +221,14 @@ TEST_F(CheckedOpen, AnsweringYesKeepsNotifyingAndCancelAnswersMinusOne) {
 TEST_F(CheckedOpen, TheReportFileShowsAStopBoxEvenWhenSilenced) {
   t.tool.OpenNoticeSilenced = true;
   t.tool.ProductTitle = u"ukz ZORNIKA";
-  EXPECT_EQ(Open(u"C:\\nodir\\r.txt", u"Output", u"ﾚﾎﾟｰﾄ ﾌｧｲﾙ", 1, {forms::vbOK}), OpenFiles::kPathNotFound);
+  EXPECT_EQ(Open(u"C:\\nodir\\r.txt", u"Output", u"ﾚﾎﾟｰﾄ ﾌｧｲﾙ", 1, {forms::vbOK}),
+            OpenFiles::kPathNotFound);
   ASSERT_EQ(t.driver.boxes().size(), 1u);
   EXPECT_EQ(t.driver.boxes()[0].box.style, forms::vbCritical);
   EXPECT_EQ(t.driver.boxes()[0].box.title, u"ukz ZORNIKA");
   EXPECT_EQ(t.driver.boxes()[0].box.prompt,
-            u"ﾚﾎﾟｰﾄ ﾌｧｲﾙ \"C:\\nodir\\r.txt\" がオープンできません。\r\n   (" + qx::winapi::system_reason(ENOENT) + u")");
+            u"ﾚﾎﾟｰﾄ ﾌｧｲﾙ \"C:\\nodir\\r.txt\" がオープンできません。\r\n   (" +
+                qx::winapi::system_reason(ENOENT) + u")");
 }
 
 // ---- copy keeping the attributes ----------------------------------------------------------------

@@ -108,21 +108,24 @@ TEST_P(MenusReplaced, TheFormHoldsTheTemplatesMenusAndKeepsItsBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, MenusReplaced,
-    ::testing::Values(
-        ReplaceCase{"TwoMenusGiveWayToTheTemplatesThreeWhereTheFirstStood", u"FR_TWO.FRM", u"TEMPLATE.FRM",
-                    "FR_TWO.FRM", nullptr},
-        ReplaceCase{"AFormWithoutMenusGetsThemBeforeItsClosingLine", u"FR_NONE.FRM", u"TEMPLATE.FRM",
-                    "FR_NONE.FRM", nullptr},
-        ReplaceCase{"ATemplateWithoutMenusLeavesTheFormWithoutAny", u"FR_TWO.FRM", u"NOMENU.FRM",
-                    "FR_TWO.bare.FRM", nullptr},
-        ReplaceCase{"ALeftoverWorkFileIsReplacedNotAppendedTo", u"FR_TWO.FRM", u"TEMPLATE.FRM", "FR_TWO.FRM",
-                    [](MenuReplacement& m) { m.t.dir.write("menus/FR_TWO.F~M", "left over\r\n"); }},
-        ReplaceCase{"ALinkAtTheWorkFilesNameIsNeverWrittenThrough", u"FR_TWO.FRM", u"TEMPLATE.FRM",
-                    "FR_TWO.FRM",
-                    [](MenuReplacement& m) {
-                      m.t.dir.write("outside.txt", "keep");
-                      fs::create_symlink(m.t.dir / "outside.txt", m.Host("FR_TWO.F~M"));
-                    }}),
+    ::testing::Values(ReplaceCase{"TwoMenusGiveWayToTheTemplatesThreeWhereTheFirstStood",
+                                  u"FR_TWO.FRM", u"TEMPLATE.FRM", "FR_TWO.FRM", nullptr},
+                      ReplaceCase{"AFormWithoutMenusGetsThemBeforeItsClosingLine", u"FR_NONE.FRM",
+                                  u"TEMPLATE.FRM", "FR_NONE.FRM", nullptr},
+                      ReplaceCase{"ATemplateWithoutMenusLeavesTheFormWithoutAny", u"FR_TWO.FRM",
+                                  u"NOMENU.FRM", "FR_TWO.bare.FRM", nullptr},
+                      ReplaceCase{"ALeftoverWorkFileIsReplacedNotAppendedTo", u"FR_TWO.FRM",
+                                  u"TEMPLATE.FRM", "FR_TWO.FRM",
+                                  [](MenuReplacement& m) {
+                                    m.t.dir.write("menus/FR_TWO.F~M", "left over\r\n");
+                                  }},
+                      ReplaceCase{"ALinkAtTheWorkFilesNameIsNeverWrittenThrough", u"FR_TWO.FRM",
+                                  u"TEMPLATE.FRM", "FR_TWO.FRM",
+                                  [](MenuReplacement& m) {
+                                    m.t.dir.write("outside.txt", "keep");
+                                    fs::create_symlink(m.t.dir / "outside.txt",
+                                                       m.Host("FR_TWO.F~M"));
+                                  }}),
     ByName());
 
 TEST_F(MenuReplacement, TheScreenShowsTheProgressAndIsGivenBackAsItWas) {
@@ -146,11 +149,13 @@ TEST_F(MenuReplacement, TheScreenShowsTheProgressAndIsGivenBackAsItWas) {
   EXPECT_LT(back, cleared);
   // The progress line in the titled help box, hidden again at the end.
   EXPECT_LT(at("HelpBox look FFFFFF ukz ZORNIKA"), message);
-  const auto text = std::find_if(calls.begin(), calls.end(),
-                                 [](const std::string& c) { return c.starts_with("HelpBox text"); });
+  const auto text = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+    return c.starts_with("HelpBox text");
+  });
   ASSERT_NE(text, calls.end());
   EXPECT_EQ(*text,
-            "HelpBox text 1440 495 C:\\menus\\MENUS.VBP(FR_TWO.FRM) のメニューを\r\n置き換えています。\r\n");
+            "HelpBox text 1440 495 C:\\menus\\MENUS.VBP(FR_TWO.FRM) "
+            "のメニューを\r\n置き換えています。\r\n");
   EXPECT_LT(at("HelpBox hide"), cleared);
   EXPECT_EQ(calls.back(), "Message cleared");
   EXPECT_TRUE(t.screen.ready);
@@ -217,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, ReplacementFails,
     ::testing::Values(
         FailCase{"AVersion4FormGetsTheVersionReport", u"OLD4.FRM", u"TEMPLATE.FRM",
-                 u"フォーム C:\\menus\\OLD4.FRM が Visual Basic 5.0 の形式に合っていません｡ ", nullptr},
+                 u"フォーム C:\\menus\\OLD4.FRM が Visual Basic 5.0 の形式に合っていません｡ ",
+                 nullptr},
         FailCase{"AVersion4TemplateGetsTheTemplatesVersionReport", u"FR_TWO.FRM", u"OLD4.FRM",
                  u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙが Visual Basic の形式に合っていません｡ ", nullptr},
         FailCase{"AFormMissingAnEndIsFaulty", u"FR_OPEN.FRM", u"TEMPLATE.FRM",
@@ -225,24 +231,30 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"ATemplateMissingAnEndIsFaulty", u"FR_TWO.FRM", u"FR_OPEN.FRM",
                  u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙの内容が正しくありません。", nullptr},
         FailCase{"AMissingTemplateCannotBeOpened", u"FR_TWO.FRM", u"GONE.FRM",
-                 u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙがオープンできません。\r\n(" + qx::winapi::system_reason(ENOENT) + u")",
+                 u"メニューのひな型のﾌｫｰﾑﾓｼﾞｭｰﾙがオープンできません。\r\n(" +
+                     qx::winapi::system_reason(ENOENT) + u")",
                  nullptr},
         FailCase{"AMissingFormCannotBeOpened", u"GONE.FRM", u"TEMPLATE.FRM",
-                 u"フォーム C:\\menus\\GONE.FRM がオープンできません。\r\n(" + qx::winapi::system_reason(ENOENT) + u")",
+                 u"フォーム C:\\menus\\GONE.FRM がオープンできません。\r\n(" +
+                     qx::winapi::system_reason(ENOENT) + u")",
                  nullptr},
-        FailCase{"AReadOnlyFormIsRefused", u"FR_TWO.FRM", u"TEMPLATE.FRM",
-                 u"フォーム C:\\menus\\FR_TWO.FRM がオープンできません。\r\n(読み取り専用です。)",
-                 [](MenuReplacement& m) { fs::permissions(m.Host("FR_TWO.FRM"), fs::perms(0444)); }},
+        FailCase{
+            "AReadOnlyFormIsRefused", u"FR_TWO.FRM", u"TEMPLATE.FRM",
+            u"フォーム C:\\menus\\FR_TWO.FRM がオープンできません。\r\n(読み取り専用です。)",
+            [](MenuReplacement& m) { fs::permissions(m.Host("FR_TWO.FRM"), fs::perms(0444)); }},
         FailCase{"AFormOutsideTheProjectIsRefused", u"FR_TWO.FRM", u"TEMPLATE.FRM",
                  u"フォーム C:\\menus\\FR_TWO.FRM "
                  u"がオープンできません。\r\n(プロジェクトのフォルダの外にあります。)",
                  [](MenuReplacement& m) { m.t.Choose(u"C:\\other\\OTHER.VBP"); }},
-        FailCase{"AWorkFileThatCannotBeMadeIsReported", u"FR_TWO.FRM", u"TEMPLATE.FRM",
-                 u"作業用のファイルがオープンできません\r\n(" + qx::winapi::system_reason(EEXIST) + u")",
-                 [](MenuReplacement& m) { fs::create_directory(m.Host("FR_TWO.F~M")); }},
+        FailCase{
+            "AWorkFileThatCannotBeMadeIsReported", u"FR_TWO.FRM", u"TEMPLATE.FRM",
+            u"作業用のファイルがオープンできません\r\n(" + qx::winapi::system_reason(EEXIST) + u")",
+            [](MenuReplacement& m) { fs::create_directory(m.Host("FR_TWO.F~M")); }},
         FailCase{"AFormThatIsALinkIsRefused", u"LINK.FRM", u"TEMPLATE.FRM",
                  u"フォーム C:\\menus\\LINK.FRM がオープンできません。\r\n(リンクです。)",
-                 [](MenuReplacement& m) { fs::create_symlink(m.Host("NOMENU.FRM"), m.Host("LINK.FRM")); }}),
+                 [](MenuReplacement& m) {
+                   fs::create_symlink(m.Host("NOMENU.FRM"), m.Host("LINK.FRM"));
+                 }}),
     ByName());
 
 // ---- the command --------------------------------------------------------------------------------
@@ -268,8 +280,8 @@ TEST_P(MenuCommand, AnalysesTheFormAgainAndGeneratesOnlyWhenAsked) {
   const std::vector<std::string>& calls = t.screen.calls;
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(calls.front(), "MenuRepl enabled 0");
-  const auto analysed =
-      std::find(calls.begin(), calls.end(), "Message C:\\menus\\MENUS.VBP(FR_TWO.FRM) の解析中です(20)。");
+  const auto analysed = std::find(calls.begin(), calls.end(),
+                                  "Message C:\\menus\\MENUS.VBP(FR_TWO.FRM) の解析中です(20)。");
   const auto executed = std::find(calls.begin(), calls.end(), "Execute");
   EXPECT_EQ(analysed != calls.end(), c.analysed);
   EXPECT_EQ(executed != calls.end(), c.executed);
@@ -285,14 +297,14 @@ TEST_P(MenuCommand, AnalysesTheFormAgainAndGeneratesOnlyWhenAsked) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, MenuCommand,
-                         ::testing::Values(CommandCase{"NoAnalysesAgainAndMarksTheMenusReplaced",
-                                                       u"C:\\menus\\TEMPLATE.FRM", forms::vbNo, true, false},
-                                           CommandCase{"YesAlsoRunsTheExecuteStep",
-                                                       u"C:\\menus\\TEMPLATE.FRM", forms::vbYes, true, true},
-                                           CommandCase{"CancelLeavesTheFormUnanalysed", std::nullopt, 0,
-                                                       false, false}),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MenuCommand,
+    ::testing::Values(CommandCase{"NoAnalysesAgainAndMarksTheMenusReplaced",
+                                  u"C:\\menus\\TEMPLATE.FRM", forms::vbNo, true, false},
+                      CommandCase{"YesAlsoRunsTheExecuteStep", u"C:\\menus\\TEMPLATE.FRM",
+                                  forms::vbYes, true, true},
+                      CommandCase{"CancelLeavesTheFormUnanalysed", std::nullopt, 0, false, false}),
+    ByName());
 
 }  // namespace
 }  // namespace qx::analysis

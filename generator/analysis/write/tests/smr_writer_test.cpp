@@ -86,37 +86,40 @@ struct SmrWriting : ::testing::Test, SmrReading {
     // Prefix, abbreviation, extension, in/out, type, length, digits, auto-enter, alignment, fixed,
     // class, pre-check, block, format, selection list.
     screen.rows = {
-        RecordingScreen::MakeRow({u"HD", u"Code", u"", u"3101", u"コード", u"6", u"", u"A", u"L", u"N", u"A", u"N",
-                                  u"1", u"", u"K"}),
-        RecordingScreen::MakeRow({u"HD", u"Kind", u"", u"3101", u"コード1", u"1", u"", u"M", u"L", u"N", u"9", u"N",
-                                  u"1"}),
-        RecordingScreen::MakeRow({u"HD", u"Memo", u"", u"0000", u"名称", u"20", u"", u"M", u"L", u"N", u"N", u"X",
-                                  u"1"}),
-        RecordingScreen::MakeRow({u"BD", u"Qty", u"", u"3333", u"数値", u"5", u"4", u"M", u"R", u"N", u"0", u"N",
-                                  u"2", u"#,##0", u"S"}),
-        RecordingScreen::MakeRow({u"BV", u"Amount", u"", u"0222", u"数値", u"10", u"8", u"M", u"R", u"Y", u"0", u"N",
-                                  u"1", u"#,##0\"円\""}),
-        RecordingScreen::MakeRow({u"TL", u"Done", u"", u"3333", u"コード", u"1", u"", u"M", u"L", u"N", u"A", u"N",
-                                  u"1"}),
-        RecordingScreen::MakeRow({u"TL", u"Pick", u"", u"3333", u"日付", u"8", u"", u"A", u"L", u"Y", u"0", u"",
-                                  u"1", u"yy/mm/dd"}),
-        RecordingScreen::MakeRow({u"TL", u"List", u"", u"3333", u"特別", u"4", u"", u"M", u"L", u"N", u"A", u"N",
-                                  u"1"}),
+        RecordingScreen::MakeRow({u"HD", u"Code", u"", u"3101", u"コード", u"6", u"", u"A", u"L",
+                                  u"N", u"A", u"N", u"1", u"", u"K"}),
+        RecordingScreen::MakeRow({u"HD", u"Kind", u"", u"3101", u"コード1", u"1", u"", u"M", u"L",
+                                  u"N", u"9", u"N", u"1"}),
+        RecordingScreen::MakeRow({u"HD", u"Memo", u"", u"0000", u"名称", u"20", u"", u"M", u"L",
+                                  u"N", u"N", u"X", u"1"}),
+        RecordingScreen::MakeRow({u"BD", u"Qty", u"", u"3333", u"数値", u"5", u"4", u"M", u"R",
+                                  u"N", u"0", u"N", u"2", u"#,##0", u"S"}),
+        RecordingScreen::MakeRow({u"BV", u"Amount", u"", u"0222", u"数値", u"10", u"8", u"M", u"R",
+                                  u"Y", u"0", u"N", u"1", u"#,##0\"円\""}),
+        RecordingScreen::MakeRow({u"TL", u"Done", u"", u"3333", u"コード", u"1", u"", u"M", u"L",
+                                  u"N", u"A", u"N", u"1"}),
+        RecordingScreen::MakeRow({u"TL", u"Pick", u"", u"3333", u"日付", u"8", u"", u"A", u"L",
+                                  u"Y", u"0", u"", u"1", u"yy/mm/dd"}),
+        RecordingScreen::MakeRow(
+            {u"TL", u"List", u"", u"3333", u"特別", u"4", u"", u"M", u"L", u"N", u"A", u"N", u"1"}),
     };
   }
 
   // The reports name the file as the host spells it, with the system's reason beside them.
   std::u16string SmrPathReport(const ustring& path, const ustring& reason) const {
-    return Reported(u"INI ファイルの SmrPath の指定 " + ShownPath(tool, path) + u" に誤りがあります。\r\n(" + reason + u")",
+    return Reported(u"INI ファイルの SmrPath の指定 " + ShownPath(tool, path) +
+                        u" に誤りがあります。\r\n(" + reason + u")",
                     48);
   }
   std::u16string ModPathReport(const ustring& path, const ustring& reason) const {
-    return Reported(u"INI ファイルの ModPath の指定 " + ShownPath(tool, path) + u" に誤りがあります。\r\n(" + reason + u")",
+    return Reported(u"INI ファイルの ModPath の指定 " + ShownPath(tool, path) +
+                        u" に誤りがあります。\r\n(" + reason + u")",
                     48);
   }
   // The writer's reason when the folder of a file is missing.
   static ustring NoFolder(const fs::path& folder) {
-    return u"一時ファイルを " + text::from_utf8(folder.string()) + u" に作れません (" + winapi::system_reason(ENOENT) + u")。";
+    return u"一時ファイルを " + text::from_utf8(folder.string()) + u" に作れません (" +
+           winapi::system_reason(ENOENT) + u")。";
   }
 };
 
@@ -130,15 +133,15 @@ std::vector<Row> RowsOfItemList(const Tool& tool) {
     if (text::UCase(name) == last) continue;
     last = text::UCase(name);
     ustring rest = tool.ItemRestList[k];
-    std::vector<ustring> c;  // mark, in/out, type, length, digits, auto, align, fixed, class, format,
-                             // selection list, pre-check, block
+    std::vector<ustring> c;  // mark, in/out, type, length, digits, auto, align, fixed, class,
+                             // format, selection list, pre-check, block
     for (ustring token; SmrGetPrm(token, rest), !token.empty();) c.push_back(token);
     EXPECT_EQ(c.size(), 13u) << text::to_utf8(name);
     c.resize(13);
     const auto dash = [](const ustring& s) { return s == u"-" ? ustring() : s; };
-    rows.push_back(RecordingScreen::MakeRow({text::Left(name, 2), text::Mid(name, 4), u"", c[1], c[2], c[3],
-                                             dash(c[4]), c[5], c[6], c[7], c[8], dash(c[11]), c[12], dash(c[9]),
-                                             dash(c[10])}));
+    rows.push_back(RecordingScreen::MakeRow({text::Left(name, 2), text::Mid(name, 4), u"", c[1],
+                                             c[2], c[3], dash(c[4]), c[5], c[6], c[7], c[8],
+                                             dash(c[11]), c[12], dash(c[9]), dash(c[10])}));
   }
   return rows;
 }
@@ -190,7 +193,8 @@ TEST_F(SmrWriting, WithoutRowsTheModuleHasNoArrayToSize) {
   tool.FormBaseName = u"QXVB";
   Write();
   EXPECT_EQ(text::from_cp932(dir.read("FR_受注.PSI")),
-            u"Attribute VB_Name = \"QXVB0002\"\r\nOption Explicit\r\n'プログラム総括情報プロシジャ\r\n\r\n"
+            u"Attribute VB_Name = \"QXVB0002\"\r\nOption "
+            u"Explicit\r\n'プログラム総括情報プロシジャ\r\n\r\n"
             u"Sub QX_PSIR_QXVB() 'Generated.\r\n   QX_PSIC = 0\r\nEnd Sub\r\n\r\n");
 }
 
@@ -228,7 +232,8 @@ TEST_P(SmrWritingOutside, AFormOutsideTheProjectFolderHasItsFilesWrittenBesideIt
   dir.write("elsewhere/FR_受注.SMR", "old table");
   dir.write("elsewhere/FR_受注.PSI", "old module");
   tool.ProjectFolder = Windows(dir / "proj") + u"\\";
-  const ustring folder = Windows(dir.path()) + u"\\" + text::from_utf8(GetParam().form_folder) + u"\\";
+  const ustring folder =
+      Windows(dir.path()) + u"\\" + text::from_utf8(GetParam().form_folder) + u"\\";
   tool.SummaryTablePath = folder + u"FR_受注.SMR";
   tool.SummaryModuleStem = folder + u"FR_受注";
   Write();
@@ -237,11 +242,12 @@ TEST_P(SmrWritingOutside, AFormOutsideTheProjectFolderHasItsFilesWrittenBesideIt
   EXPECT_EQ(ReadBytes(dir / "elsewhere/FR_受注.PSI"), Golden("order.psi"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SmrWritingOutside,
-                         ::testing::Values(OutsideCase{"SiblingFolder", "elsewhere"},
-                                           OutsideCase{"ClimbingOutOfTheProject", "proj\\..\\elsewhere"},
-                                           OutsideCase{"FolderLinkLeadingOutOfTheProject", "proj\\link"}),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmrWritingOutside,
+    ::testing::Values(OutsideCase{"SiblingFolder", "elsewhere"},
+                      OutsideCase{"ClimbingOutOfTheProject", "proj\\..\\elsewhere"},
+                      OutsideCase{"FolderLinkLeadingOutOfTheProject", "proj\\link"}),
+    ByName());
 
 struct TargetCase {
   const char* name;
@@ -270,11 +276,14 @@ TEST_P(SmrWritingTarget, SomethingButARegularFileInAFilesPlaceIsLeftAndReportedW
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmrWritingTarget,
     ::testing::Values(
-        TargetCase{"Link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "linked.txt", p); },
+        TargetCase{"Link",
+                   [](const fs::path& p) { fs::create_symlink(p.parent_path() / "linked.txt", p); },
                    u"リンクです。"},
-        TargetCase{"DanglingLink", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "none", p); },
+        TargetCase{"DanglingLink",
+                   [](const fs::path& p) { fs::create_symlink(p.parent_path() / "none", p); },
                    u"リンクです。"},
-        TargetCase{"Folder", [](const fs::path& p) { fs::create_directory(p); }, u"ファイルではなくフォルダです。"},
+        TargetCase{"Folder", [](const fs::path& p) { fs::create_directory(p); },
+                   u"ファイルではなくフォルダです。"},
         TargetCase{"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
                    u"通常のファイルではありません。"}),
     ByName());
@@ -296,7 +305,8 @@ TEST_F(SmrWriting, AMissingModPathFolderIsReportedAfterTheTableIsWritten) {
   tool.ModPathFolder = Windows(dir / "no such folder") + u"\\";
   tool.SummaryModuleStem = tool.ModPathFolder + u"FR_受注";
   Write();
-  EXPECT_EQ(Reports(), ModPathReport(tool.SummaryModuleStem + u".PSI", NoFolder(dir / "no such folder")));
+  EXPECT_EQ(Reports(),
+            ModPathReport(tool.SummaryModuleStem + u".PSI", NoFolder(dir / "no such folder")));
   EXPECT_EQ(dir.read("FR_受注.SMR"), Golden("order.smr"));
   EXPECT_FALSE(d.ended());
 }
@@ -338,24 +348,32 @@ TEST_P(SmrWritingFault, IsReportedBeforeAnyFileIsWrittenAndTheCursorGoesToItsCel
   EXPECT_FALSE(d.ended());
   EXPECT_EQ(dir.read("FR_受注.SMR"), "old table");
   EXPECT_EQ(dir.read("FR_受注.PSI"), "old module");
-  EXPECT_EQ(Reports(), u"!0 " + c.report + u"\r\n総括表とプログラム総括情報を書き出せませんので、修正してください。\r\n");
+  EXPECT_EQ(Reports(),
+            u"!0 " + c.report +
+                u"\r\n総括表とプログラム総括情報を書き出せませんので、修正してください。\r\n");
   EXPECT_EQ(screen.calls.back(), "RefuseCell 3 " + std::to_string(c.column));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmrWritingFault,
     ::testing::Values(
-        FaultCase{"BlankInTheFormat", kFormatCh, u"#,##0 円", u"項目 BD_Qty のフォーマットに空白または改行があります。"},
-        FaultCase{"LineBreakInTheSelectionList", kSlistPrm, u"S\r\n", u"項目 BD_Qty の選択リストに空白または改行があります。"},
-        FaultCase{"BlankInTheAbbreviation", kObjAbbr, u"Q ty", u"項目 BD_Q ty の略称に空白または改行があります。"},
-        FaultCase{"TabInTheFormat", kFormatCh, u"#\t0", u"項目 BD_Qty のフォーマットに空白または改行があります。"},
+        FaultCase{"BlankInTheFormat", kFormatCh, u"#,##0 円",
+                  u"項目 BD_Qty のフォーマットに空白または改行があります。"},
+        FaultCase{"LineBreakInTheSelectionList", kSlistPrm, u"S\r\n",
+                  u"項目 BD_Qty の選択リストに空白または改行があります。"},
+        FaultCase{"BlankInTheAbbreviation", kObjAbbr, u"Q ty",
+                  u"項目 BD_Q ty の略称に空白または改行があります。"},
+        FaultCase{"TabInTheFormat", kFormatCh, u"#\t0",
+                  u"項目 BD_Qty のフォーマットに空白または改行があります。"},
         FaultCase{"CharacterTheCodePageLacksInTheFormat", kFormatCh, u"#0€",
                   u"項目 BD_Qty のフォーマットにシフトJIS (CP932) にない文字があります。"},
         FaultCase{"EmptyInOut", kInOutM, u"", u"項目 BD_Qty の入出力区分が指定されていません。"},
         FaultCase{"EmptyType", kTypeNm, u"", u"項目 BD_Qty の表示形式が指定されていません。"},
         FaultCase{"EmptyLength", kLength1, u"", u"項目 BD_Qty の表示の長さが指定されていません。"},
-        FaultCase{"EmptyAutoEnter", kAutoEnt, u"", u"項目 BD_Qty の自動エンターが指定されていません。"},
-        FaultCase{"EmptyClass", kClass, u"", u"項目 BD_Qty の基本フォーマットが指定されていません。"},
+        FaultCase{"EmptyAutoEnter", kAutoEnt, u"",
+                  u"項目 BD_Qty の自動エンターが指定されていません。"},
+        FaultCase{"EmptyClass", kClass, u"",
+                  u"項目 BD_Qty の基本フォーマットが指定されていません。"},
         FaultCase{"EmptyBlock", kBlockNo, u"", u"項目 BD_Qty のブロックが指定されていません。"}),
     ByName());
 
