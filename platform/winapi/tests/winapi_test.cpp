@@ -200,8 +200,10 @@ TEST_F(WinApi, AHelpTextFarLargerThanAnyHelpIsRefusedAtOnceWithoutReadingIt) {
       EXPECT_EQ(WinHelpA(f.hwnd(), folder.path(std::string(name) + ".hlp"), HELP_CONTEXT, 1), 0);
     });
     ASSERT_EQ(d.boxes().size(), boxes + 1);
-    EXPECT_EQ(d.boxes().back().box.prompt,
-              u"ヘルプがインストールされていません。（" + text::from_utf8(name) + u".hlp）");
+    EXPECT_EQ(d.boxes().back().box.prompt, u"ヘルプがインストールされていません。（フォルダ " +
+                                               text::from_utf8(folder.dir.string()) +
+                                               u" にヘルプの文書 " + text::from_utf8(name) +
+                                               u"-1.txt がありません）");
     EXPECT_EQ(s.form(kHelpFormName), nullptr);
   }
   d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("At.hlp"), HELP_CONTEXT, 1), 1); });
