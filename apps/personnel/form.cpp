@@ -171,7 +171,9 @@ Form& BuildForm(Session& session) {
 void BuildForm(Form& f) {
   f.Caption(u"異動情報 (VAMRUE)");
   f.Icon(kIcon);
-  f.Move(630, 1395, 8895, 5745);
+  // Room for the bottom row (the mode box and the message line, 405 high at 5760, the line
+  // reaching 9135): at the designed 8895 x 5745 the clerk saw neither the mode nor any message.
+  f.Move(630, 1395, 9135, 6165);
   f.BackColor(kWindow);
   f.ForeColor(kWindowText);
   f.font() = kFormFont;

@@ -119,7 +119,8 @@ Form& BuildForm(Session& session) {
 void BuildForm(Form& f) {
   f.Caption(u"項目名変換辞書");
   f.Icon(kIcon);
-  f.Move(1215, 1695, 5580, 5370);
+  // 15 twips past the designed 5580 x 5370, so that the message line lies wholly inside.
+  f.Move(1215, 1695, 5595, 5385);
   // The mode hooks repaint the back colour with every mode.
   f.BackColor(kTeal);
   f.ForeColor(kWindowText);

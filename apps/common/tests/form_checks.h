@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -27,6 +29,28 @@ inline void ExpectEntryBoxesThenCursorRest(const qx::forms::Form& form,
   ASSERT_GE(order.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(qx::text::to_utf8(order[i]->Name()), qx::text::to_utf8(want[i])) << "tab place " << i;
+}
+
+// Every control the clerk is meant to see lies wholly inside the window's client area as designed
+// (a message line below its bottom edge would tell the clerk nothing); `hidden_on_purpose` names
+// the ones placed out of sight by design.
+inline void ExpectEveryControlInsideTheWindow(
+    const qx::forms::Form& form, std::initializer_list<std::u16string_view> hidden_on_purpose) {
+  using qx::forms::Kind;
+  for (const qx::forms::Control* c : form.controls()) {
+    if (c->Container() || !c->Visible()) continue;
+    if (c->kind() == Kind::Timer || c->kind() == Kind::Menu || c->kind() == Kind::CommonDialog ||
+        c->kind() == Kind::Line)
+      continue;
+    if (std::find(hidden_on_purpose.begin(), hidden_on_purpose.end(), c->Name()) !=
+        hidden_on_purpose.end())
+      continue;
+    EXPECT_TRUE(c->Left() >= 0 && c->Top() >= 0 && c->Left() + c->Width() <= form.Width() &&
+                c->Top() + c->Height() <= form.Height())
+        << qx::text::to_utf8(c->Name()) << " at " << c->Left() << "," << c->Top() << " "
+        << c->Width() << "x" << c->Height() << " lies outside the window's " << form.Width() << "x"
+        << form.Height();
+  }
 }
 
 // A menu entry's key as a help text writes it: "F12", "Ctrl+D", "Ctrl+F1".

@@ -352,5 +352,9 @@ TEST_F(FormTest, TheHelpTextNamesEachMenuKeyAsBound) {
   qx::apps::test::ExpectHelpKeysAreTheMenus(form, QX_HELP_TEXT);
 }
 
+TEST_F(FormTest, EveryControlTheClerkSeesLiesInsideTheWindow) {
+  qx::apps::test::ExpectEveryControlInsideTheWindow(form, {u"TX_CursorRest"});
+}
+
 }  // namespace
 }  // namespace qx::customer::test

@@ -306,5 +306,9 @@ TEST_F(FormTest, TheHelpTextNamesEachMenuKeyAsBound) {
   qx::apps::test::ExpectHelpKeysAreTheMenus(form, QX_MEFRA_HELP);
 }
 
+TEST_F(FormTest, EveryControlTheClerkSeesLiesInsideTheWindow) {
+  qx::apps::test::ExpectEveryControlInsideTheWindow(form, {u"TX_CursorRest"});
+}
+
 }  // namespace
 }  // namespace qx::order_entry::test

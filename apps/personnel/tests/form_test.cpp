@@ -31,7 +31,7 @@ TEST_F(FormTest, WindowAsDesigned) {
   EXPECT_EQ(to_utf8(form.Name()), "FR_Dervalt");
   EXPECT_EQ(to_utf8(form.Caption()), "異動情報 (VAMRUE)");
   EXPECT_EQ(std::vector({form.Left(), form.Top(), form.Width(), form.Height()}),
-            std::vector({630, 1395, 8895, 5745}));
+            std::vector({630, 1395, 9135, 6165}));
   // The desktop's window colours, not fixed ones.
   EXPECT_EQ(form.BackColor(), kWindow);
   EXPECT_EQ(form.ForeColor(), kWindowText);
@@ -277,6 +277,10 @@ TEST_F(FormTest, EveryFunctionKeyWithACommandHasOneMenuEntryAndTheOthersNone) {
 // The keys the help text names beside the menus' entries are the keys those entries bind.
 TEST_F(FormTest, TheHelpTextNamesEachMenuKeyAsBound) {
   qx::apps::test::ExpectHelpKeysAreTheMenus(form, QX_HELP_TEXT);
+}
+
+TEST_F(FormTest, EveryControlTheClerkSeesLiesInsideTheWindow) {
+  qx::apps::test::ExpectEveryControlInsideTheWindow(form, {u"TX_CursorRest"});
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST_F(FormTest, WindowAsDesigned) {
   EXPECT_EQ(to_utf8(form.Name()), "FR_Hovak");
   EXPECT_EQ(to_utf8(form.Caption()), "項目名変換辞書");
   EXPECT_EQ(std::vector({form.Left(), form.Top(), form.Width(), form.Height()}),
-            std::vector({1215, 1695, 5580, 5370}));
+            std::vector({1215, 1695, 5595, 5385}));
   EXPECT_EQ(form.BackColor(), 0x808000);
   EXPECT_EQ(form.ForeColor(), kWindowText);
   EXPECT_EQ(to_utf8(form.font().name), "ＭＳ ゴシック");
@@ -244,6 +244,10 @@ TEST_F(FormTest, NoTwoMenuEntriesShareAShortcut) {
     const auto on_key = [&](const std::pair<int, int>& k) { return k.first == key; };
     EXPECT_TRUE(std::none_of(keys.begin(), keys.end(), on_key)) << key;
   }
+}
+
+TEST_F(FormTest, EveryControlTheClerkSeesLiesInsideTheWindow) {
+  qx::apps::test::ExpectEveryControlInsideTheWindow(form, {u"TX_CursorRest", u"TX_Mode"});
 }
 
 }  // namespace
