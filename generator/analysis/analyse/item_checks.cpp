@@ -134,11 +134,22 @@ ustring LineClass(const FormInHand& form, const LineView& view) {
                      Text(view.at(view.line, kPrefix)) + u"_" + Text(view.at(view.line, kObjAbbr)));
 }
 
+// A letter a name may begin with: "A" to "Z" and "a" to "z", or a double-byte letter (the
+// screen lets a name hold every double-byte character): a full-width Latin, Greek or Cyrillic
+// letter, kana or a kanji. Digits, signs and "_", of either width, are none.
+bool IsNameLetter(char16_t c) {
+  const auto in = [c](char16_t first, char16_t last) { return c >= first && c <= last; };
+  return in(u'A', u'Z') || in(u'a', u'z') || in(u'Ａ', u'Ｚ') || in(u'ａ', u'ｚ') ||
+         in(u'Α', u'Ω') || in(u'α', u'ω') || in(u'А', u'я') || c == u'Ё' || c == u'ё' ||
+         in(u'ぁ', u'ゖ') || in(u'ゝ', u'ゞ') || in(u'ァ', u'ヺ') || in(u'ヽ', u'ヾ') ||
+         c == u'々' || c == u'〆' || in(u'\u4E00', u'\u9FFF') || in(u'\uF900', u'\uFAFF');
+}
+
 ItemValue ObjAbbrCheck(const FormInHand& form, const ItemValue& v, const LineView& view) {
   if (IsNull(v)) return Code(230);
   const ustring name = Text(v);
-  // A hook routine is named after the abbreviation: it must begin as a name does.
-  if ((name[0] >= u'0' && name[0] <= u'9') || name[0] == u'_') return Code(231);
+  // A hook routine is named after the abbreviation: it must begin as a name does, with a letter.
+  if (!IsNameLetter(name[0])) return Code(231);
   // The limits are byte widths: a double-byte character counts two.
   const long width = runtime::LenWid(v);
   if (width <= 2) return Code(232);

@@ -227,6 +227,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "項目 HV_Me の 名前 の値 Me にエラーが検出されました。"},
         TableCase{"NameOfAControl", "HV_Memo", "HV_Code",
                   "項目 HV_Code の 名前 の値 Code にエラーが検出されました。"},
+        // A name begins with a letter, of either width, or a kana or kanji.
+        TableCase{"NameBeginsWithAColon", "HV_Memo", "HV_:emo",
+                  "項目 HV_:emo の 名前 の値 :emo にエラーが検出されました。"},
+        TableCase{"NameBeginsWithASlash", "HV_Memo", "HV_/emo",
+                  "項目 HV_/emo の 名前 の値 /emo にエラーが検出されました。"},
+        TableCase{"NameBeginsWithAnUnderscore", "HV_Memo", "HV__emo",
+                  "項目 HV__emo の 名前 の値 _emo にエラーが検出されました。"},
+        TableCase{"NameBeginsWithAFullWidthDigit", "HV_Memo", "HV_１emo",
+                  "項目 HV_１emo の 名前 の値 １emo にエラーが検出されました。"},
+        TableCase{"NameBeginsWithAFullWidthColon", "HV_Memo", "HV_：emo",
+                  "項目 HV_：emo の 名前 の値 ：emo にエラーが検出されました。"},
+        TableCase{"NameBeginsWithAFullWidthLetter", "HV_Memo", "HV_Ｍemo", nullptr},
+        TableCase{"NameBeginsWithAKanji", "HV_Memo", "HV_備考", nullptr},
+        TableCase{"NameBeginsWithASmallLetter", "HV_Memo", "HV_memo", nullptr},
         // Without the long-name option a name wider than 8 bytes is refused when typed, never
         // when re-checked.
         TableCase{"NameLongerThanEight", "VObj = HV_Memo", "LongItemN = 0\nVObj = HV_Memorandum",
