@@ -1728,6 +1728,16 @@ class CutOffBeforeTheJournalGoes {
   FileCalls saved_;
 };
 
+// `unit`, written by the fixture's file and cut off before its journal went; the file closed.
+void CrashedUnit(JournalTest& t, const std::function<void(JournalTest&)>& unit) {
+  {
+    CutOffBeforeTheJournalGoes crash;
+    unit(t);
+    ASSERT_EQ(t.file_.CommitUnit(), rfDone);
+  }
+  t.file_.CloseFile();
+}
+
 // Fifty records another program writes at `at` (a byte offset).
 void OtherProgramWrites(const fs::path& file, long long at) {
   std::string records;
@@ -1759,12 +1769,7 @@ TEST_P(AnotherWriterAfterACrash, EveryRecordTheUnitNeverWroteStays) {
   const AfterTheCrash& c = GetParam();
   open_slips();
   const std::string before = ReadBytes(path_);
-  {
-    CutOffBeforeTheJournalGoes crash;
-    c.unit(*this);
-    ASSERT_EQ(file_.CommitUnit(), rfDone);
-  }
-  file_.CloseFile();
+  ASSERT_NO_FATAL_FAILURE(CrashedUnit(*this, c.unit));
   ASSERT_TRUE(fs::exists(journal()));
   if (c.unwritten > 0)
     fs::resize_file(path_, fs::file_size(path_) - static_cast<std::uintmax_t>(c.unwritten));
@@ -1880,12 +1885,7 @@ class DiskDyingInTheRollBack : public JournalTest,
 TEST_P(DiskDyingInTheRollBack, ABoxNamesTheRecordsItTookOut) {
   open_slips();
   const std::string before = ReadBytes(path_);
-  {
-    CutOffBeforeTheJournalGoes crash;
-    rewrite_b_and_append_c();
-    ASSERT_EQ(file_.CommitUnit(), rfDone);
-  }
-  file_.CloseFile();
+  ASSERT_NO_FATAL_FAILURE(CrashedUnit(*this, kRewriteBAppendC));
   const std::string crashed = ReadBytes(path_), left_journal = ReadBytes(journal());
   ASSERT_NE(crashed, before);
   for (int n = 1;; ++n) {
@@ -1940,12 +1940,7 @@ TEST_P(RollBackDoneAgain, NamesEachRecordItTookOutOnce) {
   const RollBackAgain& c = GetParam();
   open_slips();
   const std::string before = ReadBytes(path_);
-  {
-    CutOffBeforeTheJournalGoes crash;
-    c.unit(*this);
-    ASSERT_EQ(file_.CommitUnit(), rfDone);
-  }
-  file_.CloseFile();
+  ASSERT_NO_FATAL_FAILURE(CrashedUnit(*this, c.unit));
   c.after(path_, before);
   const std::string crashed = ReadBytes(path_), left_journal = ReadBytes(journal());
   const auto taken = [](const std::u16string& box) { return mentions(box, "取り消したレコード"); };
