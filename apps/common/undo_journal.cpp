@@ -56,8 +56,10 @@ class Fd {
 
 constexpr std::string_view kEnd = "end ";
 constexpr std::string_view kFailed = "failed ";
-// Written by a roll-back before it changes the file: one that is cut off and done again later
-// counts every place it finds put back as its own.
+// Written by a roll-back before it changes the file, with a flag for each place, "1" where it
+// takes the unit's bytes out: one that is cut off and done again later names as taken out the
+// places so flagged that it finds put back, and no other, so each record is named once.
+// A note of an earlier build has no flags: every place found put back counts then.
 constexpr std::string_view kUndoing = "undoing";
 // No line of a journal but its places' bytes is longer: "at", three numbers of 19 digits, LF.
 constexpr size_t kLongestLine = 64;
@@ -97,6 +99,7 @@ struct Parsed {
   std::vector<UndoJournal::Place> places;
   int failure = 0;       // the error its unit failed with, when noted
   bool undoing = false;  // a roll-back of it began
+  std::string taken;     // that roll-back's flags, "" when its note has none
   bool former = false;   // written in the former form
   size_t end = 0;        // where the bytes after its end line start
 };
@@ -109,12 +112,19 @@ enum class Read { Whole, Short, Broken };
 // The notes right after the end line, each a whole line; a note torn off is no note.
 void read_notes(std::string_view rest, Parsed& out) {
   for (size_t i = 0; i < kNotes; ++i) {
-    const size_t lf = rest.substr(0, kLongestNote).find('\n');
+    const size_t lf = rest.substr(0, kLongestNote + out.places.size()).find('\n');
     if (lf == std::string_view::npos) return;
     const std::string_view note = rest.substr(0, lf);
     rest.remove_prefix(lf + 1);
     if (note == kUndoing) {
       out.undoing = true;
+    } else if (note.substr(0, kUndoing.size() + 1) == std::string(kUndoing) + " ") {
+      const std::string_view flags = note.substr(kUndoing.size() + 1);
+      if (flags.size() != out.places.size() ||
+          flags.find_first_not_of("01") != std::string_view::npos)
+        return;
+      out.undoing = true;
+      out.taken = std::string(flags);
     } else if (note.substr(0, kFailed.size()) == kFailed) {
       const std::optional<long long> err = number(note.substr(kFailed.size()));
       if (!err || *err <= 0 || *err > INT_MAX) return;
@@ -256,7 +266,8 @@ std::optional<Read> read_journal(int fd, long long size, long long most, Parsed&
     bytes += *more;
     const Read read = parse(bytes, unit);
     // Notes read only in part are read whole before they are looked at.
-    const size_t whole_notes = std::min(limit, unit.end + kNotes * kLongestNote);
+    const size_t whole_notes =
+        std::min(limit, unit.end + kNotes * kLongestNote + unit.places.size());
     if (read == Read::Whole && bytes.size() < whole_notes && !ended) {
       want = whole_notes;
       continue;
@@ -366,12 +377,33 @@ std::optional<Plan> plan(int fd, const std::vector<UndoJournal::Place>& places,
   return out;
 }
 
-// Carries out `plan`, telling each place in `done`; with `undoing` (an earlier roll-back of the
-// unit began) a place that holds its old bytes counts as taken out, as that one may have put it
-// back. False (errno of the first failure) when any of it failed; it goes on past one, to put
-// back what it can.
+// Whether carrying out `plan` takes the unit's bytes out of place `i`: puts them back, cuts them
+// off or marks them deleted.
+bool takes_out(const UndoJournal::Place& p, const Plan& plan, size_t i,
+               const UndoJournal::Withdrawn& withdrawn) {
+  const bool grows = p.new_bytes.size() > p.old_bytes.size();
+  return plan.places[i] == Holds::Withdrawn ||
+         (plan.places[i] == Holds::Unit && (!grows || plan.cut || (plan.whole[i] && withdrawn)));
+}
+
+// The flags of the undoing note for `plan`.
+std::string taken_flags(const std::vector<UndoJournal::Place>& places, const Plan& plan,
+                        const UndoJournal::Withdrawn& withdrawn) {
+  std::string flags;
+  for (size_t i = 0; i < places.size(); ++i)
+    flags += takes_out(places[i], plan, i, withdrawn) ? '1' : '0';
+  return flags;
+}
+
+// An earlier roll-back of the unit that began: none, or its flags ("" when its note had none).
+using Earlier = std::optional<std::string>;
+
+// Carries out `plan`, telling each place in `done`; after an `earlier` roll-back, a place that
+// holds its old bytes counts as taken out where that one flagged it (every one, without flags),
+// as that one may have put it back. False (errno of the first failure) when any of it failed; it
+// goes on past one, to put back what it can.
 bool act(int fd, long long old_size, const std::vector<UndoJournal::Place>& places,
-         const Plan& plan, const UndoJournal::Withdrawn& withdrawn, bool undoing,
+         const Plan& plan, const UndoJournal::Withdrawn& withdrawn, const Earlier& earlier,
          UndoJournal::Outcome& done, bool& touched) {
   int first_error = 0;
   const auto step = [&first_error](bool ok) {
@@ -390,7 +422,8 @@ bool act(int fd, long long old_size, const std::vector<UndoJournal::Place>& plac
     const bool grows = p.new_bytes.size() > p.old_bytes.size();
     switch (plan.places[i]) {
       case Holds::Old:
-        if (undoing) done.undone.push_back(p.new_bytes);
+        if (earlier && (earlier->empty() || (*earlier)[i] == '1'))
+          done.undone.push_back(p.new_bytes);
         break;
       case Holds::Unit:
         if (!grows || plan.cut) {
@@ -609,8 +642,8 @@ bool UndoJournal::Remove() { return Unlink() && SyncFolderOf(path_); }
 
 long long UndoJournal::MostBytes(long long places, long long place_bytes) {
   // The magic, the size and file lines, the end line and the notes after it; then each place's
-  // line.
-  constexpr long long kFixed = 256, kPlaceLine = 64;
+  // line and its flag in the undoing note.
+  constexpr long long kFixed = 256, kPlaceLine = 64 + 1;
   return kFixed + place_bytes + kPlaceLine * places;
 }
 
@@ -714,11 +747,17 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
     return out;
   }
   out.failure = unit.failure;
+  const Earlier earlier = unit.undoing ? Earlier(unit.taken) : std::nullopt;
   if (planned->acts()) {
-    // Should this roll-back be cut off, the next one tells what it took out all the same.
-    if (!unit.undoing) append_note(path_, kUndoing);
+    // Should this roll-back be cut off, the next one tells what it took out all the same; without
+    // the note it could not, so nothing is changed.
+    if (!unit.undoing && !append_note(path_, std::string(kUndoing) + " " +
+                                                 taken_flags(unit.places, *planned, withdrawn))) {
+      out.found = Found::Failed;
+      return out;
+    }
     bool touched = false;
-    if (!act(fd, unit.old_size, unit.places, *planned, withdrawn, unit.undoing, out, touched)) {
+    if (!act(fd, unit.old_size, unit.places, *planned, withdrawn, earlier, out, touched)) {
       const int err = errno;
       out.found = Found::Failed;
       errno = err;
@@ -727,7 +766,7 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
     return settled(Found::RolledBack, true);
   }
   bool touched = false;
-  act(fd, unit.old_size, unit.places, *planned, withdrawn, unit.undoing, out,
+  act(fd, unit.old_size, unit.places, *planned, withdrawn, earlier, out,
       touched);  // tells the places only
   // Nothing of the unit is left: it never reached the file, or no place holds what it wrote.
   const bool own = !out.undone.empty() || !out.withdrawn.empty() ||
@@ -741,7 +780,7 @@ bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<Place>& 
   Outcome told;
   bool reached = false;
   const std::optional<Plan> planned = plan(fd, places, withdrawn);
-  const bool ok = planned && act(fd, old_size, places, *planned, withdrawn, false,
+  const bool ok = planned && act(fd, old_size, places, *planned, withdrawn, std::nullopt,
                                  done ? *done : told, reached);
   if (touched) *touched = reached;
   return ok;

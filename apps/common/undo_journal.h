@@ -127,7 +127,7 @@ class UndoJournal {
     // The unit's bytes of each place the roll-back took out (put back or cut off), of those it
     // could only mark as deleted (records another program appended follow them), and of those it
     // left as another program wrote them since. A roll-back that an earlier one began counts
-    // every place that holds its old bytes as taken out.
+    // as taken out the places that one took out, each once, however many began.
     std::vector<std::string> undone, withdrawn, left;
   };
   // The most bytes the journal of a unit that writes at most `places` places, of `place_bytes`

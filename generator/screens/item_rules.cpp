@@ -31,6 +31,7 @@ namespace {
 
 // ---- values ---------------------------------------------------------------------------------
 
+using analysis::column_values::BaseType;
 using analysis::column_values::Code;
 using analysis::column_values::IsNull;
 using analysis::column_values::Number;
@@ -38,13 +39,6 @@ using analysis::column_values::OneOf;
 using analysis::column_values::Text;
 using analysis::column_values::Trimmed;
 const ItemValue kAccepted = Code(0);
-
-// A type name without its variant digits: "日付01" and "数値1" follow the rules of their type.
-ustring BaseType(const ItemValue& v) {
-  ustring t = Trimmed(v);
-  while (!t.empty() && t.back() >= u'0' && t.back() <= u'9') t.pop_back();
-  return t;
-}
 
 // ---- the form's controls ----------------------------------------------------------------------
 
@@ -136,37 +130,17 @@ ItemValue BlockNo_Check(Tool& tool, sc::ItemCall& call) {
 
 // ---- relations ----------------------------------------------------------------------------------
 
-ItemValue DataC_BodyC_RelCheck(const sc::FormCall& call) {
-  const ItemValue body = call.get(u"HD_BodyC"), data = call.get(u"HD_DataC");
-  if (IsNull(body) || IsNull(data)) return kAccepted;
-  return Number(body) * Number(call.get(u"HD_BodyB")) > Number(data) ? Code(170) : kAccepted;
+// The relations, shared with F12 and a batch run, which hold a table to those of a line (the
+// table's reader holds it to the head's).
+ItemValue HeadRelation(const sc::FormCall& call) {
+  return Code(analysis::HeadRelationCode([&call](analysis::HeadItem item) {
+    return call.get(kMainHeadControls[static_cast<size_t>(item)]);
+  }));
 }
-
-ItemValue Class_Length1_RelCheck(const sc::FormCall& call) {
-  const ItemValue length = call.get(u"BD_Length1");
-  if (Text(call.get(u"BD_Class")) != u"M" || IsNull(length)) return kAccepted;
-  return static_cast<long long>(Number(length)) % 2 != 0 ? Code(510) : kAccepted;
-}
-
-ItemValue TypeNm_Length2_RelCheck(const sc::FormCall& call) {
-  if (IsNull(call.get(u"BD_Length2"))) return kAccepted;
-  const ustring type = BaseType(call.get(u"BD_TypeNm"));
-  if (type == u"日付") return Code(429);
-  if (type == u"時刻") return Code(439);
-  return kAccepted;
-}
-
-ItemValue Align_Fixed_RelCheck(const sc::FormCall& call) {
-  return OneOf(Text(call.get(u"BD_Align")), {u"R", u"Q"}) && Text(call.get(u"BD_Fixed")) == u"Y"
-             ? Code(425)
-             : kAccepted;
-}
-
-ItemValue TypeNm_Fixed_RelCheck(const sc::FormCall& call) {
-  return OneOf(BaseType(call.get(u"BD_TypeNm")), {u"数値", u"符数"}) &&
-                 Text(call.get(u"BD_Fixed")) == u"Y"
-             ? Code(426)
-             : kAccepted;
+int LineRelation(const Tool& tool, analysis::Relation relation, const sc::FormCall& call) {
+  return analysis::RelationCode(tool, relation, [&call](analysis::Column column) {
+    return call.get(kMainBodyColumns[static_cast<size_t>(column)]);
+  });
 }
 
 ItemValue TypeNm_Fixed_Advice(Tool& tool, const sc::FormCall& call) {
@@ -181,16 +155,12 @@ ItemValue TypeNm_Fixed_Advice(Tool& tool, const sc::FormCall& call) {
 }
 
 ItemValue TypeNm_Class_RelCheck(Tool& tool, const sc::FormCall& call) {
+  if (const int code = LineRelation(tool, analysis::Relation::kTypeNmClass, call))
+    return Code(code);
   const ustring type = BaseType(call.get(u"BD_TypeNm"));
   const ustring cls = Text(call.get(u"BD_Class"));
   const ustring format = Text(call.get(u"BD_FormatCh"));
-  const bool date = type == u"日付", time = type == u"時刻";
-  if (tool.Kadeon && !OneOf(cls, {u"-", u"0", u"Z"})) {
-    if (date) return Code(427);
-    if (time) return Code(437);
-  }
-  if (date && format.empty()) return Code(428);
-  if (time && format.empty()) return Code(438);
+  const bool date = type == u"日付";
   if (date && !OneOf(cls, {u"Z", u"0", u"B"})) {
     if (!tool.Kadeon)
       Advise(tool,
@@ -209,9 +179,7 @@ ItemValue Length1_Length2_RelCheck(Tool& tool, const sc::FormCall& call) {
     Advise(tool, Number(display) > Number(stored)
                      ? u"項目長の左欄の方が右欄よりも大きくてもよいですか？"
                      : u"項目長の左欄の方が右欄よりも小さくてもよいですか？");
-  if (tool.Kadeon && BaseType(call.get(u"BD_TypeNm")) == u"符数" && Number(display) <= 1)
-    return Code(331);
-  return kAccepted;
+  return Code(LineRelation(tool, analysis::Relation::kLength1Length2, call));
 }
 
 // ---- derivations --------------------------------------------------------------------------------
@@ -334,11 +302,18 @@ void AddItemRules(sc::Hooks& hooks, Tool& tool) {
   hooks.on(u"BD_BlockNo", E::Check, [&tool](Call& c) { return BlockNo_Check(tool, c); });
 
   // ---- relations ----
-  hooks.on_relation(u"DataC_BodyC_RelCheck", [](Form& c) { return DataC_BodyC_RelCheck(c); });
-  hooks.on_relation(u"Class_Length1_RelCheck", [](Form& c) { return Class_Length1_RelCheck(c); });
-  hooks.on_relation(u"TypeNm_Length2_RelCheck", [](Form& c) { return TypeNm_Length2_RelCheck(c); });
-  hooks.on_relation(u"Align_Fixed_RelCheck", [](Form& c) { return Align_Fixed_RelCheck(c); });
-  hooks.on_relation(u"TypeNm_Fixed_RelCheck", [](Form& c) { return TypeNm_Fixed_RelCheck(c); });
+  hooks.on_relation(u"DataC_BodyC_RelCheck", [](Form& c) { return HeadRelation(c); });
+  const struct {
+    std::u16string_view name;
+    analysis::Relation relation;
+  } relations[] = {{u"Class_Length1_RelCheck", analysis::Relation::kClassLength1},
+                   {u"TypeNm_Length2_RelCheck", analysis::Relation::kTypeNmLength2},
+                   {u"Align_Fixed_RelCheck", analysis::Relation::kAlignFixed},
+                   {u"TypeNm_Fixed_RelCheck", analysis::Relation::kTypeNmFixed}};
+  for (const auto& r : relations)
+    hooks.on_relation(r.name, [&tool, relation = r.relation](Form& c) {
+      return Code(LineRelation(tool, relation, c));
+    });
   hooks.on_relation(u"TypeNm_Fixed_Advice",
                     [&tool](Form& c) { return TypeNm_Fixed_Advice(tool, c); });
   hooks.on_relation(u"TypeNm_Class_RelCheck",

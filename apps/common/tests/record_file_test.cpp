@@ -1728,6 +1728,16 @@ class CutOffBeforeTheJournalGoes {
   FileCalls saved_;
 };
 
+// `unit`, written by the fixture's file and cut off before its journal went; the file closed.
+void CrashedUnit(JournalTest& t, const std::function<void(JournalTest&)>& unit) {
+  {
+    CutOffBeforeTheJournalGoes crash;
+    unit(t);
+    ASSERT_EQ(t.file_.CommitUnit(), rfDone);
+  }
+  t.file_.CloseFile();
+}
+
 // Fifty records another program writes at `at` (a byte offset).
 void OtherProgramWrites(const fs::path& file, long long at) {
   std::string records;
@@ -1759,12 +1769,7 @@ TEST_P(AnotherWriterAfterACrash, EveryRecordTheUnitNeverWroteStays) {
   const AfterTheCrash& c = GetParam();
   open_slips();
   const std::string before = ReadBytes(path_);
-  {
-    CutOffBeforeTheJournalGoes crash;
-    c.unit(*this);
-    ASSERT_EQ(file_.CommitUnit(), rfDone);
-  }
-  file_.CloseFile();
+  ASSERT_NO_FATAL_FAILURE(CrashedUnit(*this, c.unit));
   ASSERT_TRUE(fs::exists(journal()));
   if (c.unwritten > 0)
     fs::resize_file(path_, fs::file_size(path_) - static_cast<std::uintmax_t>(c.unwritten));
@@ -1880,12 +1885,7 @@ class DiskDyingInTheRollBack : public JournalTest,
 TEST_P(DiskDyingInTheRollBack, ABoxNamesTheRecordsItTookOut) {
   open_slips();
   const std::string before = ReadBytes(path_);
-  {
-    CutOffBeforeTheJournalGoes crash;
-    rewrite_b_and_append_c();
-    ASSERT_EQ(file_.CommitUnit(), rfDone);
-  }
-  file_.CloseFile();
+  ASSERT_NO_FATAL_FAILURE(CrashedUnit(*this, kRewriteBAppendC));
   const std::string crashed = ReadBytes(path_), left_journal = ReadBytes(journal());
   ASSERT_NE(crashed, before);
   for (int n = 1;; ++n) {
@@ -1920,6 +1920,91 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, DiskDyingInTheRollBack,
                          ::testing::Values(test::DyingDisk::Kept::Reached,
                                            test::DyingDisk::Kept::Flushed),
                          [](const auto& info) { return std::string(test::KeptName(info.param)); });
+
+// A roll-back cut off by a dying disk at each of its calls in turn and done again at the next
+// open: every box that names the records taken out names each of them once, as a roll-back never
+// cut off does, whatever the first one had put back, cut off or marked deleted.
+struct RollBackAgain {
+  const char* name;
+  std::function<void(JournalTest&)> unit;
+  // What the crash and other programs left, from the file before the unit.
+  std::function<void(const fs::path& file, const std::string& before)> after;
+  const char* told;
+};
+void PrintTo(const RollBackAgain& c, std::ostream* os) { *os << c.name; }
+
+class RollBackDoneAgain : public JournalTest,
+                          public ::testing::WithParamInterface<RollBackAgain> {};
+
+TEST_P(RollBackDoneAgain, NamesEachRecordItTookOutOnce) {
+  const RollBackAgain& c = GetParam();
+  open_slips();
+  const std::string before = ReadBytes(path_);
+  ASSERT_NO_FATAL_FAILURE(CrashedUnit(*this, c.unit));
+  c.after(path_, before);
+  const std::string crashed = ReadBytes(path_), left_journal = ReadBytes(journal());
+  const auto taken = [](const std::u16string& box) { return mentions(box, "取り消したレコード"); };
+  std::string rolled_back;
+  {
+    RecordFile once(kLayout);
+    ASSERT_EQ(once.OpenFile(upath()), rfDone);
+    ASSERT_EQ(UnitReports(once).size(), 1u);
+    ASSERT_TRUE(mentions(UnitReports(once)[0], c.told)) << text::to_utf8(UnitReports(once)[0]);
+    rolled_back = ReadBytes(path_);
+  }
+  for (const auto kept : {test::DyingDisk::Kept::Reached, test::DyingDisk::Kept::Flushed}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(test::KeptName(kept)) + ", call " + std::to_string(n));
+      WriteBytes(path_, crashed);
+      WriteBytes(journal(), left_journal);
+      std::vector<std::u16string> told;
+      bool died = false;
+      {
+        test::DyingDisk disk(dir_, n);
+        RecordFile first(kLayout);
+        first.OpenFile(upath());
+        died = disk.died();
+        told = UnitReports(first);
+        first.CloseFile();
+        disk.Restart(kept);
+      }
+      RecordFile next(kLayout);
+      EXPECT_EQ(next.OpenFile(upath()), rfDone);
+      for (const auto& r : UnitReports(next)) told.push_back(r);
+      EXPECT_TRUE(FileHolds(path_, rolled_back));
+      EXPECT_TRUE(std::any_of(told.begin(), told.end(), taken));
+      for (const auto& r : told)
+        if (taken(r)) EXPECT_TRUE(mentions(r, c.told)) << text::to_utf8(r);
+      if (!died) break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, RollBackDoneAgain,
+    ::testing::Values(
+        RollBackAgain{"RecordsAppendedAfterTheSlip", kRewriteBAppendC,
+                      [](const fs::path& f, const std::string&) { kAppendFifty(f); },
+                      "取り消したレコード: 2 件（B、C）"},
+        // The rewrite never reached the disk, the append did, and other records follow it.
+        RollBackAgain{"RewriteNeverOnDisk", kRewriteBAppendC,
+                      [](const fs::path& f, const std::string& before) {
+                        RewriteRecord(f, 3, before.substr(24, 12));
+                        kAppendFifty(f);
+                      },
+                      "取り消したレコード: 1 件（C）"},
+        RollBackAgain{"LastAppendNeverOnDisk", kAppendC,
+                      [](const fs::path& f, const std::string&) {
+                        fs::resize_file(f, fs::file_size(f) - 12);
+                      },
+                      "取り消したレコード: 2 件（C）"},
+        RollBackAgain{"LastAppendNeverOnDiskOthersAfter", kAppendC,
+                      [](const fs::path& f, const std::string&) {
+                        fs::resize_file(f, fs::file_size(f) - 12);
+                        kAppendFifty(f);
+                      },
+                      "取り消したレコード: 2 件（C）"}),
+    qx::testing::ByName());
 
 TEST_F(JournalTest, AUnitAnotherModuleIsWritingIsLeftAlone) {
   open_slips();

@@ -26,6 +26,11 @@ double Number(const ItemValue& v) {
   return v.is_number() ? basic::CDbl(v) : basic::Val(basic::CStr(v));
 }
 ItemValue Code(int code) { return ItemValue(static_cast<std::int16_t>(code)); }
+ustring BaseType(const ItemValue& v) {
+  ustring t = Trimmed(v);
+  while (!t.empty() && t.back() >= u'0' && t.back() <= u'9') t.pop_back();
+  return t;
+}
 
 std::optional<long> ByteCount(const ItemValue& v) {
   constexpr long kMost = 32767;
@@ -134,11 +139,22 @@ ustring LineClass(const FormInHand& form, const LineView& view) {
                      Text(view.at(view.line, kPrefix)) + u"_" + Text(view.at(view.line, kObjAbbr)));
 }
 
+// A letter a name may begin with: "A" to "Z" and "a" to "z", or a double-byte letter (the
+// screen lets a name hold every double-byte character): a full-width Latin, Greek or Cyrillic
+// letter, kana or a kanji. Digits, signs and "_", of either width, are none.
+bool IsNameLetter(char16_t c) {
+  const auto in = [c](char16_t first, char16_t last) { return c >= first && c <= last; };
+  return in(u'A', u'Z') || in(u'a', u'z') || in(u'Ａ', u'Ｚ') || in(u'ａ', u'ｚ') ||
+         in(u'Α', u'Ω') || in(u'α', u'ω') || in(u'А', u'я') || c == u'Ё' || c == u'ё' ||
+         in(u'ぁ', u'ゖ') || in(u'ゝ', u'ゞ') || in(u'ァ', u'ヺ') || in(u'ヽ', u'ヾ') ||
+         c == u'々' || c == u'〆' || in(u'\u4E00', u'\u9FFF') || in(u'\uF900', u'\uFAFF');
+}
+
 ItemValue ObjAbbrCheck(const FormInHand& form, const ItemValue& v, const LineView& view) {
   if (IsNull(v)) return Code(230);
   const ustring name = Text(v);
-  // A hook routine is named after the abbreviation: it must begin as a name does.
-  if ((name[0] >= u'0' && name[0] <= u'9') || name[0] == u'_') return Code(231);
+  // A hook routine is named after the abbreviation: it must begin as a name does, with a letter.
+  if (!IsNameLetter(name[0])) return Code(231);
   // The limits are byte widths: a double-byte character counts two.
   const long width = runtime::LenWid(v);
   if (width <= 2) return Code(232);
@@ -311,6 +327,81 @@ ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Col
   // What the column's rule let pass must still reach the runtime as written.
   if (const int code = UnreadableCode(Text(value)); code != 0) return Code(code);
   return answer;
+}
+
+int RelationCode(const FormInHand& form, Relation relation,
+                 const std::function<ItemValue(Column)>& at) {
+  switch (relation) {
+    case Relation::kClassLength1: {
+      const ItemValue length = at(kLength1);
+      if (Text(at(kClass)) != u"M" || IsNull(length)) return 0;
+      return static_cast<long long>(Number(length)) % 2 != 0 ? 510 : 0;
+    }
+    case Relation::kTypeNmLength2: {
+      if (IsNull(at(kLength2))) return 0;
+      const ustring type = BaseType(at(kTypeNm));
+      return type == u"日付" ? 429 : type == u"時刻" ? 439 : 0;
+    }
+    case Relation::kAlignFixed:
+      return OneOf(Text(at(kAlign)), {u"R", u"Q"}) && Text(at(kFixed)) == u"Y" ? 425 : 0;
+    case Relation::kTypeNmFixed:
+      return OneOf(BaseType(at(kTypeNm)), {u"数値", u"符数"}) && Text(at(kFixed)) == u"Y" ? 426 : 0;
+    case Relation::kTypeNmClass: {
+      const ustring type = BaseType(at(kTypeNm));
+      const bool date = type == u"日付", time = type == u"時刻";
+      if (form.Kadeon && !OneOf(Text(at(kClass)), {u"-", u"0", u"Z"})) {
+        if (date) return 427;
+        if (time) return 437;
+      }
+      if (!IsNull(at(kFormatCh))) return 0;
+      return date ? 428 : time ? 438 : 0;
+    }
+    case Relation::kLength1Length2:
+      return form.Kadeon && BaseType(at(kTypeNm)) == u"符数" && Number(at(kLength1)) <= 1 ? 331 : 0;
+  }
+  return 0;
+}
+
+int HeadRelationCode(const std::function<ItemValue(HeadItem)>& at) {
+  const ItemValue body = at(kBodyC), data = at(kDataC);
+  if (IsNull(body) || IsNull(data)) return 0;
+  return Number(body) * Number(at(kBodyB)) > Number(data) ? 170 : 0;
+}
+
+namespace {
+
+// The column a relation's text asks to change.
+Column RelationColumn(int code) {
+  switch (code) {
+    case 510:
+    case 331: return kLength1;
+    case 429:
+    case 439: return kLength2;
+    case 427:
+    case 437: return kClass;
+    case 428:
+    case 438: return kFormatCh;
+    default: return kFixed;  // 425, 426
+  }
+}
+
+}  // namespace
+
+std::vector<Refusal> RelationRefusals(const FormInHand& form, const std::vector<Row>& rows) {
+  // The head's relation needs no second look: the table's reader puts detail rows beyond the data
+  // rows back to them and says so, and the detail rows shown are a quotient that may hold a
+  // fraction.
+  std::vector<Refusal> refusals;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    for (const Relation relation : kLineRelations)
+      if (const int code =
+              RelationCode(form, relation, [&row](Column column) { return row[column]; })) {
+        const Column column = RelationColumn(code);
+        refusals.push_back({static_cast<int>(i), column, row[column], code, {}, {}});
+      }
+  }
+  return refusals;
 }
 
 ustring CheckMessage(int code) {
@@ -488,6 +579,15 @@ std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& fo
         rows[i][column] = value;
     }
   }
+  // A relation is judged over values taken, as the screen runs it once its items were checked.
+  const auto taken = [&refusals](int line) {
+    return std::none_of(refusals.begin(), refusals.end(),
+                        [line](const Refusal& r) { return r.line == line; });
+  };
+  std::vector<Refusal> relations;
+  for (Refusal& r : RelationRefusals(form, rows))
+    if (taken(r.line)) relations.push_back(std::move(r));
+  refusals.insert(refusals.end(), relations.begin(), relations.end());
   return refusals;
 }
 

@@ -21,6 +21,8 @@ bool IsNull(const ItemValue& v);
 ustring Text(const ItemValue& v);
 ustring Trimmed(const ItemValue& v);
 double Number(const ItemValue& v);
+// A type name without its variant digits: "日付01" and "数値1" follow the rules of their type.
+ustring BaseType(const ItemValue& v);
 // A check's answer: 0 accepts, any other code refuses.
 ItemValue Code(int code);
 using analysis::OneOf;
@@ -90,6 +92,26 @@ inline constexpr Column kCheckedColumns[] = {kObjAbbr, kInOutM,   kTypeNm,  kLen
 ItemValue CheckColumn(const StartSettings& settings, const FormInHand& form, Column column,
                       ItemValue& value, const LineView& view);
 
+// The relations between the columns of a line that can refuse a value, each the screen's check of
+// that name (the advice that goes with some of them is the screen's own).
+enum class Relation {
+  kClassLength1,    // a double-byte class with an odd display length
+  kTypeNmLength2,   // a date or a time with a stored length
+  kAlignFixed,      // right alignment with a fixed column
+  kTypeNmFixed,     // a number with a fixed column
+  kTypeNmClass,     // a date or a time without format (under the Kadeon ID: of another class)
+  kLength1Length2,  // under the Kadeon ID, a signed number one byte wide
+};
+inline constexpr Relation kLineRelations[] = {Relation::kClassLength1, Relation::kTypeNmLength2,
+                                              Relation::kTypeNmClass,  Relation::kAlignFixed,
+                                              Relation::kTypeNmFixed,  Relation::kLength1Length2};
+
+// The code a relation of a line answers, its columns read through `at`: 0 when it holds.
+int RelationCode(const FormInHand& form, Relation relation,
+                 const std::function<ItemValue(Column)>& at);
+// The head's relation: detail rows times detail columns beyond the data rows give 170; 0 else.
+int HeadRelationCode(const std::function<ItemValue(HeadItem)>& at);
+
 // A value the re-check refused: a head item (line -1) or a column of a row; or a number of the
 // table the reader had to replace, named by its place (`where`) with the reader's report.
 struct Refusal {
@@ -100,11 +122,17 @@ struct Refusal {
   ustring where, report;
 };
 
+// The relations between columns that do not hold over the rows, in screen order: the screen checks
+// them only as a value is typed, so a table edited by hand is held to them here, before F12 or a
+// batch run writes anything. Each names the value its text asks to change.
+std::vector<Refusal> RelationRefusals(const FormInHand& form, const std::vector<Row>& rows);
+
 // Re-checks the head and every row as the screen re-checks them once it was filled (every item
 // that takes input, empty ones too, the abbreviation of a control's line excepted), rewriting
 // accepted values to their form; answers the refusals in screen order, after those of the numbers
 // the reader of the table had to replace (form.ReplacedValues: nobody is there to set the right
-// one). A head item showing a replaced number is named once, as the table holds it.
+// one), then those of the relations over the values taken (RelationRefusals). A head item
+// showing a replaced number is named once, as the table holds it.
 std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& form,
                                    bool& project_changed, std::array<ItemValue, kHeadItems>& head,
                                    std::vector<Row>& rows);

@@ -32,6 +32,9 @@ bool StartsBlind(ustring_view s, ustring_view upper_key);
 // The note behind a report whose fault can make the generated program fail to compile.
 inline constexpr ustring_view kMayNotCompileNote =
     u"\r\n★このために、文法エラーが含まれたプログラムを生成する場合があります。";
+// The last line of a box that asks the developer to correct the rows before F12 writes them.
+inline constexpr ustring_view kCorrectTheRowsNote =
+    u"総括表とプログラム総括情報を書き出せませんので、修正してください。";
 // Whether `s` is one of `set`, exactly.
 bool OneOf(ustring_view s, std::initializer_list<ustring_view> set);
 // The platform test that picks the keys of the development environment's open dialog.

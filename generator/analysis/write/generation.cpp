@@ -22,7 +22,7 @@ using text::UCase;
 
 namespace {
 
-constexpr int kCritical = 16;
+constexpr int kCritical = 16, kExclamation = 48;
 
 using column_values::Text;
 
@@ -36,7 +36,7 @@ ItemValue QXVB_Update(Tool& tool) {
   screen.DimToolButtons();
   // A refusal asks the developer to correct a row, a full disk to make room: the screen goes on as
   // it was, every edit kept.
-  if (!HeadTailArrayCheck(tool) || !SmrWrite(tool, tool)) {
+  if (!RelationsHold(tool, tool) || !HeadTailArrayCheck(tool) || !SmrWrite(tool, tool)) {
     screen.ReleaseToolButtons();
     screen.Ready(true);
     return ItemValue(std::int16_t{0});
@@ -45,6 +45,18 @@ ItemValue QXVB_Update(Tool& tool) {
     FormAnalyze(tool, u"MsgLess");
   FinishRun(tool, false);
   forms::End();
+}
+
+bool RelationsHold(RunLog& log, const FormInHand& form) {
+  const std::vector<Row> rows = log.screen().Rows();
+  const std::vector<Refusal> refusals = RelationRefusals(form, rows);
+  if (refusals.empty()) return true;
+  ustring text;
+  for (const Refusal& r : refusals) text += RefusalText(r, rows) + u"\r\n";
+  text += kCorrectTheRowsNote;
+  MsgReport(log, text, kExclamation);
+  log.screen().RefuseCell(refusals.front().line, static_cast<Column>(refusals.front().field));
+  return false;
 }
 
 bool HeadTailArrayCheck(RunLog& log) {

@@ -21,6 +21,10 @@ basic::ItemValue QXVB_Update(Tool& tool);
 // rows in use share an abbreviation (case-blind): under one prefix they make a control array of
 // head or tail items; under two they clash as item names.
 bool HeadTailArrayCheck(RunLog& log);
+// The relations between the columns of each row (RelationRefusals): a
+// table edited by hand is held to them as typing is. When one fails, the box names each value
+// that breaks one, the first is marked refused for the cursor to go to, and the answer is false.
+bool RelationsHold(RunLog& log, const FormInHand& form);
 // The main screen's close hook: the help engine closed, the abort line logged, the run ended with
 // the log shown. Answers true.
 bool QXVB_Close(RunLog& log);

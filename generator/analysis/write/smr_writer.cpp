@@ -251,7 +251,7 @@ bool SmrWrite(RunLog& log, const FormInHand& form) {
   if (const std::vector<RowFault> faults = RowFaults(rows); !faults.empty()) {
     ustring text;
     for (const RowFault& fault : faults) text += fault.text + u"\r\n";
-    text += u"総括表とプログラム総括情報を書き出せませんので、修正してください。";
+    text += kCorrectTheRowsNote;
     MsgReport(log, text, kExclamation);
     log.screen().RefuseCell(faults.front().line, faults.front().column);
     return false;

@@ -123,6 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"UnknownTypeName", u"Qty", u"BD_TypeNm", u"金額", 260, ""},
         CheckCase{"AbbreviationBeginningWithADigit", u"Memo", u"BD_ObjAbbr", u"1ab", 231, ""},
         CheckCase{"AbbreviationBeginningWithAnUnderscore", u"Memo", u"BD_ObjAbbr", u"_ab", 231, ""},
+        // A name begins with a letter: of either width, or a kana or kanji; no digit or sign.
+        CheckCase{"AbbreviationBeginningWithAFullWidthDigit", u"Memo", u"BD_ObjAbbr", u"１ab", 231,
+                  ""},
+        CheckCase{"AbbreviationBeginningWithAFullWidthColon", u"Memo", u"BD_ObjAbbr", u"：ab", 231,
+                  ""},
+        CheckCase{"AbbreviationBeginningWithAFullWidthUnderscore", u"Memo", u"BD_ObjAbbr", u"＿ab",
+                  231, ""},
+        CheckCase{"AbbreviationBeginningWithAFullWidthLetter", u"Memo", u"BD_ObjAbbr", u"Ａbc", 0,
+                  "Ａbc"},
+        CheckCase{"AbbreviationBeginningWithAKanji", u"Memo", u"BD_ObjAbbr", u"備考", 0, "備考"},
+        CheckCase{"AbbreviationBeginningWithASmallLetter", u"Memo", u"BD_ObjAbbr", u"zab", 0,
+                  "zab"},
         CheckCase{"AbbreviationOfTwoLetters", u"Memo", u"BD_ObjAbbr", u"ab", 232, ""},
         // The limits are byte widths: a double-byte character counts two.
         CheckCase{"AbbreviationOfOneDoubleByteCharacter", u"Memo", u"BD_ObjAbbr", u"あ", 232, ""},

@@ -45,6 +45,9 @@ struct TableCase {
   const char* to;    // ... and what the developer made of it
   // What the batch run's log says of the refusal (UTF-8); null: the value is taken.
   const char* refusal;
+  // A relation between columns, checked as a value is typed: filled from the table no cell is
+  // red, and F12 refuses with a box that names the value, the cursor on its cell.
+  bool relation = false;
 };
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
@@ -95,8 +98,9 @@ class Agreement : public ToolScreen {
   }
 
   // The window, F12 and the batch run on `files`: refused by all three, the batch run's log naming
-  // `refusal`, nothing written; or (null) generated alike.
-  void Verdicts(const std::vector<at::ProjectFile>& files, const char* refusal);
+  // `refusal`, nothing written; or (null) generated alike. A `relation` is refused by F12 alone.
+  void Verdicts(const std::vector<at::ProjectFile>& files, const char* refusal,
+                bool relation = false);
   // Runs "/make" on the project as it stands; its status and its log.
   int Make(std::string& log) {
     std::ostringstream errors;
@@ -125,10 +129,11 @@ class Agreement : public ToolScreen {
 class TableAgreement : public Agreement, public ::testing::WithParamInterface<TableCase> {};
 
 TEST_P(TableAgreement, TheWindowF12AndTheBatchRunGiveOneVerdict) {
-  Verdicts(WithTable(GetParam().from, GetParam().to), GetParam().refusal);
+  Verdicts(WithTable(GetParam().from, GetParam().to), GetParam().refusal, GetParam().relation);
 }
 
-void Agreement::Verdicts(const std::vector<at::ProjectFile>& files, const char* refusal) {
+void Agreement::Verdicts(const std::vector<at::ProjectFile>& files, const char* refusal,
+                         bool relation) {
   const bool refused = refusal != nullptr;
 
   // The window: the table's values re-checked as the screen is filled, then F12. Every box the
@@ -137,12 +142,26 @@ void Agreement::Verdicts(const std::vector<at::ProjectFile>& files, const char* 
   Start(files);
   const Files before = Now();
   const std::vector<std::string> red = Refused();
-  EXPECT_EQ(!red.empty(), refused) << ::testing::PrintToString(red);
+  EXPECT_EQ(!red.empty(), refused && !relation) << ::testing::PrintToString(red);
   const size_t boxes = d.boxes().size();
   d.key(forms::VK_F12);
   EXPECT_EQ(d.ended(), !refused) << "F12";
   if (refused) {
     EXPECT_GT(d.boxes().size(), boxes) << "F12 refused without its box";
+  }
+  if (relation && d.boxes().size() > boxes) {
+    const std::string box = text::to_utf8(d.boxes().back().box.prompt);
+    EXPECT_NE(box.find(refusal), std::string::npos) << box;
+    // The cursor goes to the cell the box names, and the window stays for the correction.
+    const std::vector<std::string> marked = Refused();
+    ASSERT_EQ(marked.size(), 1u) << ::testing::PrintToString(marked);
+    const size_t colon = marked[0].find(':');
+    const std::u16string item = text::from_utf8(marked[0].substr(0, colon));
+    const int line = colon == std::string::npos ? -1 : std::stoi(marked[0].substr(colon + 1));
+    const auto& def =
+        line < 0 ? screen::ItemOf(screen(), item) : screen::ItemOf(screen(), item, line);
+    EXPECT_EQ(pp().CurPos, def.Pos) << marked[0];
+    EXPECT_TRUE(pp().Ready);
   }
   const Files window = Now();
   if (refused) {
@@ -227,6 +246,54 @@ INSTANTIATE_TEST_SUITE_P(
                   "項目 HV_Me の 名前 の値 Me にエラーが検出されました。"},
         TableCase{"NameOfAControl", "HV_Memo", "HV_Code",
                   "項目 HV_Code の 名前 の値 Code にエラーが検出されました。"},
+        // A name begins with a letter, of either width, or a kana or kanji.
+        TableCase{"NameBeginsWithAColon", "HV_Memo", "HV_:emo",
+                  "項目 HV_:emo の 名前 の値 :emo にエラーが検出されました。"},
+        TableCase{"NameBeginsWithASlash", "HV_Memo", "HV_/emo",
+                  "項目 HV_/emo の 名前 の値 /emo にエラーが検出されました。"},
+        TableCase{"NameBeginsWithAnUnderscore", "HV_Memo", "HV__emo",
+                  "項目 HV__emo の 名前 の値 _emo にエラーが検出されました。"},
+        TableCase{"NameBeginsWithAFullWidthDigit", "HV_Memo", "HV_１emo",
+                  "項目 HV_１emo の 名前 の値 １emo にエラーが検出されました。"},
+        TableCase{"NameBeginsWithAFullWidthColon", "HV_Memo", "HV_：emo",
+                  "項目 HV_：emo の 名前 の値 ：emo にエラーが検出されました。"},
+        TableCase{"NameBeginsWithAFullWidthLetter", "HV_Memo", "HV_Ｍemo", nullptr},
+        TableCase{"NameBeginsWithAKanji", "HV_Memo", "HV_備考", nullptr},
+        TableCase{"NameBeginsWithASmallLetter", "HV_Memo", "HV_memo", nullptr},
+        // ---- the relations between columns ----
+        TableCase{"DoubleByteOddLength", "HD_Code 3101 code 6 - A L N U",
+                  "HD_Code 3101 code 7 - A L N M",
+                  "項目 HD_Code の 項目長の左欄 の値 7 にエラーが検出されました。", true},
+        TableCase{"DoubleByteEvenLength", "HD_Code 3101 code 6 - A L N U",
+                  "HD_Code 3101 code 6 - A L N M", nullptr},
+        TableCase{"DateWithAStoredLength", "HD_Date 2202 date 10 -", "HD_Date 2202 date 10 8",
+                  "項目 HD_Date の 項目長の右欄 の値 8 にエラーが検出されました。", true},
+        TableCase{"DateWithoutFormat", "HD_Date 2202 date 10 - A L Y 0 YYYY/MM/DD",
+                  "HD_Date 2202 date 10 - A L Y 0 -",
+                  "項目 HD_Date の フォーマット の値 (空欄) にエラーが検出されました。", true},
+        TableCase{"TimeWithAStoredLength", "HD_Date 2202 date 10 - A L Y 0 YYYY/MM/DD",
+                  "HD_Date 2202 time 8 5 A L Y 0 HH:MM:SS",
+                  "項目 HD_Date の 項目長の右欄 の値 5 にエラーが検出されました。", true},
+        TableCase{"TimeWithoutFormat", "HD_Date 2202 date 10 - A L Y 0 YYYY/MM/DD",
+                  "HD_Date 2202 time 8 - A L Y 0 -",
+                  "項目 HD_Date の フォーマット の値 (空欄) にエラーが検出されました。", true},
+        TableCase{"RightAlignedAndFixed", "HD_Code 3101 code 6 - A L N U",
+                  "HD_Code 3101 code 6 - A R Y U",
+                  "項目 HD_Code の F の値 Y にエラーが検出されました。", true},
+        TableCase{"LeftAlignedAndFixed", "HD_Code 3101 code 6 - A L N U",
+                  "HD_Code 3101 code 6 - A L Y U", nullptr},
+        TableCase{"NumberFixed", "BD_Qty 2202 numb 4 3 A R N", "BD_Qty 2202 numb 4 3 A L Y",
+                  "項目 BD_Qty の F の値 Y にエラーが検出されました。", true},
+        TableCase{
+            "KadeonDateOfAnotherClass",
+            "VirtualCtrl = 1\nObj = HD_Code 3101 code 6 - A L N U - - N 1\n"
+            "Obj = HD_Name 2202 name 20 - M L N N - - N 1\nObj = HD_Date 2202 date 10 - A L Y 0",
+            "VirtualCtrl = 1\nSpecID = \"Kadeon\"\nObj = HD_Code 3101 code 6 - A L N U - - N 1\n"
+            "Obj = HD_Name 2202 name 20 - M L N N - - N 1\nObj = HD_Date 2202 date 10 - A L Y A",
+            "項目 HD_Date の C の値 A にエラーが検出されました。", true},
+        TableCase{"KadeonSignedNumberOneByteWide", "VirtualCtrl = 1\nObj = HD_Code 3101 code 6 -",
+                  "VirtualCtrl = 1\nSpecID = \"Kadeon\"\nObj = HD_Code 3101 snum 1 -",
+                  "項目 HD_Code の 項目長の左欄 の値 1 にエラーが検出されました。", true},
         // Without the long-name option a name wider than 8 bytes is refused when typed, never
         // when re-checked.
         TableCase{"NameLongerThanEight", "VObj = HV_Memo", "LongItemN = 0\nVObj = HV_Memorandum",
