@@ -118,24 +118,29 @@ class ListWindow : public QObject {
 // key again on the list kept (`later`), then `sort` of the same lines. `ratio` is the median over
 // the iterations of first over sort; `later_ratio` likewise; `longest_event_ms` the longest the
 // loop went without taking the window system's events in any first open without that load,
-// `loaded_longest_event_ms` in any with it.
+// `loaded_longest_event_ms` in any with it. The peer of each: a plain Qt window's loop as long as
+// the open took, right after it on the machine in the same state (`peer_longest_event_ms`,
+// `loaded_peer_longest_event_ms`); `over_peer` and `loaded_over_peer` are ours over theirs.
 template <class Before>
 void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Form& form, int key,
                     std::function<forms::Form*()> list, Before before,
                     const std::vector<std::string>& sort) {
-  std::vector<double> firsts, laters, theirs, longest, escapes, loaded, loaded_longest;
+  std::vector<double> firsts, laters, theirs, longest, escapes, loaded, loaded_longest, peer,
+      loaded_peer;
   for (auto _ : state) {
     before();
     const double escaped = window.Open(form, key, list, true);
     before();
     const double first = window.Open(form, key, list);
     longest.push_back(window.longest_event_ms);
+    peer.push_back(PlainWindowLongestEventMs(static_cast<int>(first * 1000)));
     before();
     {
       const BusyLoad load;
       loaded.push_back(window.Open(form, key, list));
+      loaded_longest.push_back(window.longest_event_ms);
+      loaded_peer.push_back(PlainWindowLongestEventMs(static_cast<int>(loaded.back() * 1000)));
     }
-    loaded_longest.push_back(window.longest_event_ms);
     const double later = window.Open(form, key, list);
     const auto t0 = std::chrono::steady_clock::now();
     if (RunProgram(sort) != 0) state.SkipWithError("sort failed");
@@ -163,11 +168,17 @@ void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Fo
   state.counters["theirs_ms"] = median(theirs) * 1000;
   state.counters["ratio"] = median(ratios);
   state.counters["later_ratio"] = median(later_ratios);
-  state.counters["longest_event_ms"] = *std::max_element(longest.begin(), longest.end());
+  const auto most = [](const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+  };
+  state.counters["longest_event_ms"] = most(longest);
+  state.counters["peer_longest_event_ms"] = most(peer);
+  state.counters["over_peer"] = most(longest) / most(peer);
   state.counters["escape_ms"] = median(escapes) * 1000;
   state.counters["loaded_first_ms"] = median(loaded) * 1000;
-  state.counters["loaded_longest_event_ms"] =
-      *std::max_element(loaded_longest.begin(), loaded_longest.end());
+  state.counters["loaded_longest_event_ms"] = most(loaded_longest);
+  state.counters["loaded_peer_longest_event_ms"] = most(loaded_peer);
+  state.counters["loaded_over_peer"] = most(loaded_longest) / most(loaded_peer);
 }
 
 }  // namespace qx::bench

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -65,5 +67,19 @@ class EventGaps {
   QTimer beat_;
   qint64 last_ = 0, longest_ = 0;
 };
+
+// The peer of a window's longest wait: a plain Qt window shown, its own loop doing nothing but
+// taking events for `ms`, on the machine as it is. The longest that loop went without them, the
+// share of a wait the machine's load makes whatever the program does.
+inline double PlainWindowLongestEventMs(int ms) {
+  QWidget w;
+  w.resize(320, 240);
+  w.show();
+  QEventLoop loop;
+  EventGaps gaps;
+  QTimer::singleShot(std::max(ms, 50), &loop, &QEventLoop::quit);
+  loop.exec();
+  return gaps.longest_ms();
+}
 
 }  // namespace qx::bench

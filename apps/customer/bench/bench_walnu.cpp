@@ -105,11 +105,12 @@ BENCHMARK(BM_WalnuStart)
 // The first F2 of a started program until the list window is drawn full with `live` lines (read,
 // sorted, filled), then Escape, beside `theirs`. Later shows reuse the list while the file is
 // unchanged, so each iteration starts a program of its own, outside the time. `longest_event_ms`
-// is the longest the loop went without taking the window system's events from F2 until drawn;
+// is the longest the loop went without taking the window system's events from F2 until drawn,
+// `peer_longest_event_ms` a plain Qt window's as long right after it, `over_peer` ours over theirs;
 // `loaded`: with as many busy processes as the machine has cores beside the show (and `theirs`).
 void ListBeside(benchmark::State& state, const CustomerFolder& folder, long live,
                 const std::vector<std::string>& theirs, bool loaded = false) {
-  double longest = 0;
+  double longest = 0, peer = 0;
   std::optional<qx::bench::BusyLoad> load;
   if (loaded) load.emplace();
   qx::bench::DrawnBesideProgram(state, theirs, [&] {
@@ -138,10 +139,14 @@ void ListBeside(benchmark::State& state, const CustomerFolder& folder, long live
           }
           if (!watch.drawn) return {};
           longest = std::max(longest, gaps.longest_ms());
+          peer = std::max(peer, qx::bench::PlainWindowLongestEventMs(
+                                    static_cast<int>(qx::bench::Ms(*watch.drawn - t0))));
           return *watch.drawn - t0;
         });
   });
   state.counters["longest_event_ms"] = longest;
+  state.counters["peer_longest_event_ms"] = peer;
+  if (peer > 0) state.counters["over_peer"] = longest / peer;
 }
 
 void BM_WalnuCustomerList(benchmark::State& state) {
