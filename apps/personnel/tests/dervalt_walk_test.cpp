@@ -159,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                 ShiftStart::kLineEndsDamagedBefore},
         WalkRow{"OneByteWhileOpen3", 3, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
         WalkRow{"SeveralBytesWhileOpen4", 4, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
+        WalkRow{"SeveralBytesWhileOpen5", 5, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
         WalkRow{"DifferentPlacesWhileOpen6", 6, Tail::kShiftedWhileOpen,
                 ShiftStart::kDifferentPlaces},
         WalkRow{"DamagedLineEndsWhileOpen7", 7, Tail::kShiftedWhileOpen,
