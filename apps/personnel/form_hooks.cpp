@@ -351,7 +351,8 @@ void AddFormHooks(Dervalt& d) {
   });
   h.on(E::AppendC, [&d](sc::FormCall& c) {
     return ItemValue(Variant(qx::apps::AppendModeAllowed(
-        d.changes, c.pp.OperationMode, [&d](std::u16string_view text) { d.Warn(text); })));
+        d.changes, c.pp.OperationMode, [&d](std::u16string_view text) { d.Warn(text); },
+        !c.screen.after_write)));
   });
   h.on(E::UpdateC, [](sc::FormCall&) { return True(); });
   // No choice by key: the screen starts on the first live record, in update mode.

@@ -1097,6 +1097,48 @@ TEST_F(RecordFileTest, ARewriteIntoRecordsShiftedAfterTheCheckIsRefusedWithOneRe
   EXPECT_TRUE(FileHolds(path_, changed));
 }
 
+// Another program shifts records 15 to 24 after the check, the bytes made up for in record 25,
+// whose line end is back in place and whose status is not. Whatever reads record 25 first, the
+// shift is told, once, not record 25 as damaged in place and then the shift: one box.
+struct ShiftEndRead {
+  const char* name;
+  std::function<void(RecordFile&)> read;
+};
+void PrintTo(const ShiftEndRead& r, std::ostream* os) { *os << r.name; }
+
+class ReadAtAShiftsEnd : public RecordFileTest,
+                         public ::testing::WithParamInterface<ShiftEndRead> {};
+
+TEST_P(ReadAtAShiftsEnd, TellsTheShiftAlone) {
+  const std::string before = records_of(30);
+  WriteBytes(path_, before);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  std::string changed = before;
+  lose(changed, 15, 6);
+  add(changed, 25, 6);
+  WriteBytes(path_, changed);
+  GetParam().read(file_);
+  ASSERT_EQ(file_.reports().size(), 1u) << qx::text::to_utf8(file_.reports()[0]);
+  EXPECT_TRUE(mentions(file_.reports()[0], "は 15 番目のレコードから位置がずれています"))
+      << qx::text::to_utf8(file_.reports()[0]);
+  EXPECT_EQ(file_.shifted_from(), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, ReadAtAShiftsEnd,
+                         ::testing::Values(ShiftEndRead{"ReadRec",
+                                                        [](RecordFile& f) { f.ReadRec(25); }},
+                                           ShiftEndRead{"BackFromTheLast",
+                                                        [](RecordFile& f) {
+                                                          f.LastRec();
+                                                          for (int k = 0; k < 8; ++k) f.PrevRec();
+                                                        }},
+                                           ShiftEndRead{"APass",
+                                                        [](RecordFile& f) {
+                                                          int32_t cursor = 24;
+                                                          f.ScanRec(cursor);
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct FileChange {
   const char* name;
   std::function<void(const fs::path& file, const fs::path& folder)> change;
