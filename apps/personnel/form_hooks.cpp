@@ -26,6 +26,8 @@ using E = sc::FormEvent;
 
 namespace {
 
+constexpr fm::Color kRed = 255;
+
 ItemValue True() { return Variant(true); }
 ItemValue False() { return Variant(false); }
 ItemValue Int(int n) { return Variant(static_cast<std::int16_t>(n)); }
@@ -377,6 +379,13 @@ void AddFormHooks(Dervalt& d) {
     fm::Beep();
     const bool unreadable =
         qx::basic::IsNumeric(c.code) && qx::basic::CDbl(c.code) == kUnreadableCode;
+    // A record shown (at the start, by a move) whose codes lie past a code file's shift: the
+    // shift's box has told it once, so each such code is marked and named in the message line,
+    // not a box apiece. Entered by the clerk, the code is a box of its own.
+    if (unreadable && c.pp.Rechecking) {
+      qx::runtime::QX_ShowMsg(c.pp, d.unreadable_code, kRed);
+      return ItemValue();
+    }
     fm::MsgBox(unreadable ? d.unreadable_code : CheckText(c.code), fm::vbOKOnly);
     return ItemValue();
   });

@@ -86,7 +86,7 @@ TEST_F(ShiftedFiles, ACodePastTheShiftIsOneBoxThatSaysWhyItCannotBeChecked) {
   SelectAll();
   Enter(u"004");
   const Lines seen = BoxesSince(before);
-  ASSERT_FALSE(seen.empty());
+  ASSERT_EQ(seen.size(), 1u) << ::testing::PrintToString(seen);
   for (const std::string& p : seen) {
     EXPECT_THAT(p, HasSubstr("部店コード 004 を確かめられません"));
     EXPECT_THAT(p, HasSubstr("Buten.Fil は 3 番目のレコードから位置がずれています"));
@@ -97,6 +97,37 @@ TEST_F(ShiftedFiles, ACodePastTheShiftIsOneBoxThatSaysWhyItCannotBeChecked) {
   Enter(u"002");
   EXPECT_EQ(BoxesSince(before).size(), seen.size());
   EXPECT_EQ(text(u"HD_ButennB"), "大津");
+}
+
+// The start on a change whose codes lie past the branch file's shift is the shift's box alone, as
+// is a move to another such change: each code is marked and named in the message line. Entered
+// by the clerk, such a code is one box that says why it cannot be checked.
+TEST_F(ShiftedFiles, CodesPastTheShiftOfAChangeShownAddNoBoxTillEntered) {
+  ShiftBranches();
+  Change first = Numbered(1), second = Numbered(2);
+  first.butenc_a = "004";
+  first.butenc_b = "005";
+  second.butenc_a = "006";
+  second.butenc_b = "004";
+  WriteChanges({first, second});
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u) << ::testing::PrintToString(Prompts());
+  EXPECT_THAT(Prompts()[0], HasSubstr("Buten.Fil は 3 番目のレコードから位置がずれています"));
+  EXPECT_THAT(message(), HasSubstr("を確かめられません"));
+  EXPECT_EQ(text(u"HD_ButencB"), "005");
+  for (const char16_t* item : {u"HD_ButencA", u"HD_ButencB"})
+    EXPECT_EQ(qx::screen::ItemOf(s(), item).Status, 2) << u8(item);
+
+  driver.key(fm::VK_F7);
+  EXPECT_EQ(ToldSince(1), Lines{}) << ::testing::PrintToString(Prompts());
+  EXPECT_EQ(text(u"HD_ButencB"), "004");
+
+  const size_t before = Prompts().size();
+  driver.click(box(u"HD_ButencB"));
+  driver.key(fm::VK_RETURN);
+  const Lines told = ToldSince(before);
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_THAT(told[0], HasSubstr("部店コード 004 を確かめられません"));
 }
 
 // Another program shifts the change file while a record is shown: the next key that reaches the
