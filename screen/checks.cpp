@@ -53,6 +53,13 @@ void Refuse(Screen& s, std::optional<int> ctl, int pos) {
   ScreenBlock& pp = s.pp;
   pp.CleanMode = 0;
   QX_ShowCheck(s, ctl, pos, true);
+  // Only a box's text is kept: Enter checks nothing else again.
+  s.refused_pos = -1;
+  if (fm::Control* c = ctl ? rt::ControlAt(pp, *ctl) : nullptr;
+      c && c->kind() == fm::Kind::TextBox) {
+    s.refused_pos = pos;
+    s.refused_text = static_cast<fm::TextBox&>(*c).Text();
+  }
   if (rt::QX_SignOf(s.LastCheck) < 0) {
     rt::QX_Message(pp, u"PreCheck" + qx::basic::CStr(qx::basic::Neg(s.LastCheck)));
   } else {
@@ -100,6 +107,7 @@ bool PreCheck(Screen& s, int pos, const ItemValue& given, int status, bool move_
   const bool body = SectionOf(s, name) == Section::Body;
   const std::optional<int> ctl = IsVirtual(s, name) ? std::nullopt : rt::QX_CtIndex(pp, pos);
 
+  s.refused_pos = -1;  // a check of its own, whatever was refused before
   if (body && PassesThrough(s, item, given)) {
     if (move_on && !QX_CursorDown(s, pp.CurCtl)) QX_CmdResult(s, QX_ExecuteSafe(s));
     return false;

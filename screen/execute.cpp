@@ -37,6 +37,18 @@ void DropBlankLine(Screen& s) {
   }
 }
 
+// The screen's own change to append mode after a write, while it lives.
+class AfterWrite {
+ public:
+  explicit AfterWrite(Screen& s) : s_(s) { s_.after_write = true; }
+  ~AfterWrite() { s_.after_write = false; }
+  AfterWrite(const AfterWrite&) = delete;
+  AfterWrite& operator=(const AfterWrite&) = delete;
+
+ private:
+  Screen& s_;
+};
+
 int ExecuteAppend(Screen& s) {
   ScreenBlock& pp = s.pp;
   // The question comes first: answered Cancel, the screen keeps every line as it was.
@@ -74,6 +86,7 @@ int ExecuteUpdate(Screen& s) {
   pp.CleanMode = pp.OperationMode;
   if (k == 1) return QX_SelectCm(s, rt::kUpdate);
   if (k == 2 || k == 3) return QX_Indicate(s, rt::kUpdate, pp.KeepCode);
+  const AfterWrite own(s);
   return QX_AppendC(s, rt::kUpdate);
 }
 
@@ -165,7 +178,10 @@ int QX_DeleteCm(Screen& s) {
       if (code == 4 || !s.def.policy.code2_display) return QX_NextC(s, false);
       return QX_Indicate(s, mode, -1);
     case 3: return QX_Indicate(s, mode, -1);
-    default: return QX_AppendC(s, mode);
+    default: {
+      const AfterWrite own(s);
+      return QX_AppendC(s, mode);
+    }
   }
 }
 

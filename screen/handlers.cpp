@@ -96,6 +96,7 @@ void OnEntryChange(Screen& s, int ctl) {
   if (pp.WriteGuard) return;
   const int pos = rt::QX_Px(pp, ctl);
   ItemDef& item = s.items.at(At(pos));
+  s.refused_pos = -1;
   const bool complete = rt::QX_Change(pp, item, *c);
   if (IsReadingSource(s, ctl)) ReadingTyped(s, ctl);
   if (!complete) return;
@@ -119,6 +120,8 @@ void OnEntryGotFocus(Screen& s, int ctl) {
   else
     pp.EntryLine = -1;
   pp.CurPos = rt::QX_Px(pp, ctl);
+  // Back from another item, the clerk may have put right what the refusal hung on.
+  if (pp.CurPos != s.refused_pos) s.refused_pos = -1;
   if (!pp.Ready) return;
   // The focus has landed: a button pressed from its key or menu entry has done its part (a
   // command that left the flag set for the LostFocus before this would keep it for good).

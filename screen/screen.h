@@ -84,6 +84,16 @@ struct Screen {
   // Set by a navigation or CURRENT hook that found no record and has told the clerk why in a box
   // of its own: the screen's standard box that there is none is not shown for that answer.
   bool none_told = false;
+  // The entry the last check refused, as its box still shows it: the item's position and the
+  // text refused (-1: none). Enter on that very entry, unchanged since, says nothing new, so it
+  // beeps rather than showing the same box again; a change of the text, another check or the
+  // cursor on another item clears it.
+  int refused_pos = -1;
+  std::u16string refused_text;
+  // On while the screen goes to append mode of its own after a write (an update's or a delete's
+  // answer), not at the clerk's command: an APPENDC hook that refuses it for a reason the write's
+  // own box has told (or one told before) adds no box of its own.
+  bool after_write = false;
   // Set by a form OPEN hook whose open goes on off the window's thread: each tick of the start-up
   // timer, armed again while it answers false, asks it until it answers true (the open done).
   // Until then the rest of the first tick (the items' OPEN hooks, the ready flag, the starting

@@ -53,9 +53,9 @@ void QuitHelp(const fm::Form& form) {
 }
 
 bool AppendModeAllowed(const RecordFile& file, int mode,
-                       const std::function<void(std::u16string_view)>& warn) {
+                       const std::function<void(std::u16string_view)>& warn, bool asked) {
   if (file.takes_new_records() || mode == qx::runtime::kAppend) return true;
-  warn(file.new_records_refused());
+  if (asked) warn(file.new_records_refused());
   return false;
 }
 

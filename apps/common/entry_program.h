@@ -37,9 +37,11 @@ void QuitHelp(const qx::forms::Form& form);
 // A file that takes no new record refuses the command, `warn` saying why, before anything is
 // typed. At the start (`mode` is append already), where a refusal would end the program, append
 // mode stays without a second box, the open's report having said it once: the program's key item
-// then takes no new record, so stored ones are still looked up and shown.
+// then takes no new record, so stored ones are still looked up and shown. When the clerk did not
+// ask (`asked` false: the screen's own step after a write, whose box or an earlier one told the
+// shift), the refusal adds no box either.
 bool AppendModeAllowed(const RecordFile& file, int mode,
-                       const std::function<void(std::u16string_view)>& warn);
+                       const std::function<void(std::u16string_view)>& warn, bool asked = true);
 
 // A box with the warning sign and the screen's title: a file's report, or a refusal.
 void ReportBox(std::u16string_view message, std::u16string_view title);

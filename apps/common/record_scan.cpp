@@ -35,7 +35,12 @@ void RecordFile::report_damaged(int32_t n, const char* rec) {
   // Once the file is known to be shifted, every later record is damaged for the same reason.
   if ((misaligned_ && n >= misaligned_from_) || damaged_reported_.count(n)) return;
   const int L = layout_.length;
-  if (!misaligned_ && (rec[L - 2] != '\r' || rec[L - 1] != '\n') && report_if_shifted(n)) return;
+  // A record whose line end is in place after one out of place may hold the bytes that end a
+  // shift: the shift is what is told, not this record.
+  const bool end_off = rec[L - 2] != '\r' || rec[L - 1] != '\n';
+  if (!misaligned_ && (end_off || (n > 1 && !line_end_in_place(n - 1))) &&
+      report_if_shifted(end_off ? n : n - 1))
+    return;
   damaged_reported_.insert(n);
   tell_damage(n, damaged_text(path_, n));
 }

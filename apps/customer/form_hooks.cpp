@@ -341,8 +341,9 @@ void AddFormHooks(Walnu& w) {
     return True();
   });
   h.on(E::AppendC, [&w](sc::FormCall& c) {
-    if (!qx::apps::AppendModeAllowed(w.customers, c.pp.OperationMode,
-                                     [&w](std::u16string_view text) { w.Warn(text); }))
+    if (!qx::apps::AppendModeAllowed(
+            w.customers, c.pp.OperationMode, [&w](std::u16string_view text) { w.Warn(text); },
+            !c.screen.after_write))
       return ItemValue(Variant(false));
     w.picked = 0;
     ModeColour(w, 0xC0C0C0);

@@ -311,8 +311,9 @@ void AddFormHooks(Mefra& m) {
     return True();
   });
   h.on(E::AppendC, [&m](sc::FormCall& c) {
-    if (!qx::apps::AppendModeAllowed(m.slips, c.pp.OperationMode,
-                                     [&m](std::u16string_view text) { m.Warn(text); }))
+    if (!qx::apps::AppendModeAllowed(
+            m.slips, c.pp.OperationMode, [&m](std::u16string_view text) { m.Warn(text); },
+            !c.screen.after_write))
       return False();
     m.picked = 0;
     // No new slip without a number for it. At the start the screen stays for stored slips to be

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "apps/common/entry_program.h"
 #include "apps/personnel/dervalt.h"
@@ -24,6 +25,8 @@ using R = PersonnelRecord;
 using E = sc::FormEvent;
 
 namespace {
+
+constexpr fm::Color kRed = 255;
 
 ItemValue True() { return Variant(true); }
 ItemValue False() { return Variant(false); }
@@ -85,8 +88,10 @@ std::u16string StaffNumber(const Dervalt& d) {
   return qx::text::RTrim(FieldText(d.changes, R::kSyokuban));
 }
 
-void ResultBox(const Dervalt& d, std::u16string_view done) {
-  fm::MsgBox(u"伝票を" + std::u16string(done) + u"しました。（伝票番号 " + StaffNumber(d) + u"）",
+// `reasons`: what the file told while the write went on (a shift it met), in the same box.
+void ResultBox(const Dervalt& d, std::u16string_view done, const std::u16string& reasons = {}) {
+  fm::MsgBox(u"伝票を" + std::u16string(done) + u"しました。（伝票番号 " + StaffNumber(d) + u"）" +
+                 reasons,
              fm::vbOKOnly);
 }
 
@@ -119,7 +124,10 @@ ItemValue Shown(Dervalt& d, int result) {
 ItemValue Move(Dervalt& d, int (qx::apps::RecordFile::*move)()) {
   const size_t reports = d.changes.reports().size();
   const ItemValue shown = Shown(d, (d.changes.*move)());
-  if (!sc::HookTrue(shown) && d.changes.reports().size() > reports) d.screen->none_told = true;
+  // After a delete the delete's box was the key's one box.
+  const bool after_delete = std::exchange(d.after_delete, false);
+  if (!sc::HookTrue(shown) && (after_delete || d.changes.reports().size() > reports))
+    d.screen->none_told = true;
   return shown;
 }
 
@@ -163,9 +171,12 @@ ItemValue Current(Dervalt& d, bool choice) {
 }
 
 // The record shown, rewritten from the screen or marked deleted: its own place, and only while
-// it is as read; else a box naming its staff number, and nothing is written.
-bool WriteShown(Dervalt& d, bool remove, std::u16string_view what) {
+// it is as read; else a box naming its staff number, and nothing is written. What the file tells
+// meanwhile (a shift the write met) goes into the step's one box: `reasons` of a write done, a
+// refusal's own box, or the file's box alone when that is all there is to say.
+bool WriteShown(Dervalt& d, bool remove, std::u16string_view what, std::u16string& reasons) {
   d.picked = 0;
+  qx::apps::ReportsHeld held(d.changes.on_report);
   if (d.shown.empty()) {
     d.Warn(
         GoneText(qx::text::Trim(qx::basic::Format(sc::ItemOf(*d.screen, u"HD_Syokuban").Value))));
@@ -184,16 +195,20 @@ bool WriteShown(Dervalt& d, bool remove, std::u16string_view what) {
   }
   if (r == qx::apps::rfDone) {
     d.shown.Written();
+    reasons = held.Reasons();
     return true;
   }
   d.shown.NotWritten();
-  if (r != qx::apps::rfChanged) return false;
+  if (r != qx::apps::rfChanged) {
+    held.Show();
+    return false;
+  }
   const std::u16string number = StaffNumberOf(d.shown[0].bytes);
   if (d.shown.Look(d.changes) == qx::apps::ShownRecords::State::Gone)
-    d.Warn(GoneText(number));
+    d.Warn(GoneText(number) + held.Reasons());
   else
     d.Warn(u"異動情報がほかで変更されたため、" + std::u16string(what) + u"できません。（行員番号 " +
-           number + u"）");
+           number + u"）" + held.Reasons());
   return false;
 }
 
@@ -208,15 +223,22 @@ ItemValue Append(Dervalt& d) {
 }
 
 ItemValue Update(Dervalt& d) {
-  if (!WriteShown(d, false, u"更新")) return False();
-  ResultBox(d, u"更新");
+  std::u16string reasons;
+  if (!WriteShown(d, false, u"更新", reasons)) return False();
+  ResultBox(d, u"更新", reasons);
   return Int(4);
 }
 
+// A delete goes on in append mode; a file that takes no new record (its shift told once) goes on
+// with the next record instead, the last one when none follows, rather than with a second box
+// refusing the append mode the clerk did not ask for.
 ItemValue Delete(Dervalt& d) {
-  if (!WriteShown(d, true, u"削除")) return False();
-  ResultBox(d, u"削除");
-  return True();
+  std::u16string reasons;
+  if (!WriteShown(d, true, u"削除", reasons)) return False();
+  ResultBox(d, u"削除", reasons);
+  if (d.changes.takes_new_records()) return True();
+  d.after_delete = true;
+  return Int(4);
 }
 
 std::u16string CheckText(const ItemValue& code) {
@@ -331,7 +353,8 @@ void AddFormHooks(Dervalt& d) {
   });
   h.on(E::AppendC, [&d](sc::FormCall& c) {
     return ItemValue(Variant(qx::apps::AppendModeAllowed(
-        d.changes, c.pp.OperationMode, [&d](std::u16string_view text) { d.Warn(text); })));
+        d.changes, c.pp.OperationMode, [&d](std::u16string_view text) { d.Warn(text); },
+        !c.screen.after_write)));
   });
   h.on(E::UpdateC, [](sc::FormCall&) { return True(); });
   // No choice by key: the screen starts on the first live record, in update mode.
@@ -356,6 +379,13 @@ void AddFormHooks(Dervalt& d) {
     fm::Beep();
     const bool unreadable =
         qx::basic::IsNumeric(c.code) && qx::basic::CDbl(c.code) == kUnreadableCode;
+    // A record shown (at the start, by a move) whose codes lie past a code file's shift: the
+    // shift's box has told it once, so each such code is marked and named in the message line,
+    // not a box apiece. Entered by the clerk, the code is a box of its own.
+    if (unreadable && c.pp.Rechecking) {
+      qx::runtime::QX_ShowMsg(c.pp, d.unreadable_code, kRed);
+      return ItemValue();
+    }
     fm::MsgBox(unreadable ? d.unreadable_code : CheckText(c.code), fm::vbOKOnly);
     return ItemValue();
   });

@@ -440,8 +440,9 @@ void AddFormHooks(Kobix& k) {
     return ItemValue();
   });
   h.on(E::AppendC, [&k](sc::FormCall& c) {
-    if (!qx::apps::AppendModeAllowed(k.slips, c.pp.OperationMode,
-                                     [&k](std::u16string_view text) { k.Warn(text); }))
+    if (!qx::apps::AppendModeAllowed(
+            k.slips, c.pp.OperationMode, [&k](std::u16string_view text) { k.Warn(text); },
+            !c.screen.after_write))
       return False();
     k.picked = 0;
     // No new slip without a number for it. At the start the screen stays for stored slips to be

@@ -1097,6 +1097,69 @@ TEST_F(RecordFileTest, ARewriteIntoRecordsShiftedAfterTheCheckIsRefusedWithOneRe
   EXPECT_TRUE(FileHolds(path_, changed));
 }
 
+// The shift's report says which records stay readable: those before the first misplaced one.
+TEST_F(RecordFileTest, AShiftsReportNamesTheRecordsThatStayReadable) {
+  const std::pair<int, const char*> cases[] = {{15, "（1～14 番目のレコードは読めます）"},
+                                               {2, "（1 番目のレコードは読めます）"},
+                                               {1, "（読めるレコードはありません）"}};
+  for (const auto& [first, readable] : cases) {
+    SCOPED_TRACE(first);
+    std::string bytes = records_of(30);
+    lose(bytes, first, 6);
+    WriteBytes(path_, bytes);
+    RecordFile file(kLayout);
+    file.OpenFile(upath());
+    ASSERT_EQ(file.reports().size(), 1u);
+    EXPECT_TRUE(mentions(file.reports()[0],
+                         "は " + std::to_string(first) + " 番目のレコードから位置がずれています"))
+        << qx::text::to_utf8(file.reports()[0]);
+    EXPECT_TRUE(mentions(file.reports()[0], readable)) << qx::text::to_utf8(file.reports()[0]);
+    EXPECT_FALSE(mentions(file.reports()[0], "今あるレコードは読めます"));
+  }
+}
+
+// Another program shifts records 15 to 24 after the check, the bytes made up for in record 25,
+// whose line end is back in place and whose status is not. Whatever reads record 25 first, the
+// shift is told, once, not record 25 as damaged in place and then the shift: one box.
+struct ShiftEndRead {
+  const char* name;
+  std::function<void(RecordFile&)> read;
+};
+void PrintTo(const ShiftEndRead& r, std::ostream* os) { *os << r.name; }
+
+class ReadAtAShiftsEnd : public RecordFileTest,
+                         public ::testing::WithParamInterface<ShiftEndRead> {};
+
+TEST_P(ReadAtAShiftsEnd, TellsTheShiftAlone) {
+  const std::string before = records_of(30);
+  WriteBytes(path_, before);
+  ASSERT_EQ(file_.OpenFile(upath()), rfDone);
+  std::string changed = before;
+  lose(changed, 15, 6);
+  add(changed, 25, 6);
+  WriteBytes(path_, changed);
+  GetParam().read(file_);
+  ASSERT_EQ(file_.reports().size(), 1u) << qx::text::to_utf8(file_.reports()[0]);
+  EXPECT_TRUE(mentions(file_.reports()[0], "は 15 番目のレコードから位置がずれています"))
+      << qx::text::to_utf8(file_.reports()[0]);
+  EXPECT_EQ(file_.shifted_from(), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, ReadAtAShiftsEnd,
+                         ::testing::Values(ShiftEndRead{"ReadRec",
+                                                        [](RecordFile& f) { f.ReadRec(25); }},
+                                           ShiftEndRead{"BackFromTheLast",
+                                                        [](RecordFile& f) {
+                                                          f.LastRec();
+                                                          for (int k = 0; k < 8; ++k) f.PrevRec();
+                                                        }},
+                                           ShiftEndRead{"APass",
+                                                        [](RecordFile& f) {
+                                                          int32_t cursor = 24;
+                                                          f.ScanRec(cursor);
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct FileChange {
   const char* name;
   std::function<void(const fs::path& file, const fs::path& folder)> change;

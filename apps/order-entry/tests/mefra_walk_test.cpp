@@ -258,6 +258,13 @@ INSTANTIATE_TEST_SUITE_P(
         WalkRow{"DifferentPlacesWhileOpen5", 5, Tail::kShiftedWhileOpen,
                 ShiftStart::kDifferentPlaces},
         WalkRow{"DamagedLineEndsWhileOpen6", 6, Tail::kShiftedWhileOpen,
+                ShiftStart::kLineEndsDamagedBefore},
+        // A record that ends the shift read before any shifted one: the shift's box alone.
+        WalkRow{"OneByteWhileOpen8", 8, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
+        WalkRow{"SeveralBytesWhileOpen8", 8, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
+        WalkRow{"DifferentPlacesWhileOpen8", 8, Tail::kShiftedWhileOpen,
+                ShiftStart::kDifferentPlaces},
+        WalkRow{"DamagedLineEndsWhileOpen8", 8, Tail::kShiftedWhileOpen,
                 ShiftStart::kLineEndsDamagedBefore}),
     [](const auto& info) { return std::string(info.param.name); });
 

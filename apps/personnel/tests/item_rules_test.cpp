@@ -155,6 +155,36 @@ TEST_P(CodeGroupRules, AnAfterCodeOtherThanTheBeforeCodeIsColouredWithItsNameUnt
   EXPECT_TRUE(driver.boxes().empty());
 }
 
+// A wrong code and the Enter that ends it are one box, on either side: whether the character that
+// fills the box had it checked already or Enter alone checks it. Enter again on the entry the box
+// refused says nothing new; the cursor stays on the code, and a right code is then taken.
+TEST_P(CodeGroupRules, AWrongCodeAndTheEnterAfterItAreOneBox) {
+  const GroupCase& g = GetParam();
+  StartAppending();
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  const std::u16string filling(std::u16string_view(g.before).size(), u'9');
+  for (const char16_t* code : {g.code_a, g.code_b})
+    for (const std::u16string& typed : {filling, std::u16string(u"9")}) {
+      SCOPED_TRACE(u8(code) + " " + u8(typed));
+      const size_t before = driver.boxes().size();
+      driver.click(box(code));
+      SelectAll();
+      driver.type(typed);
+      driver.key(fm::VK_RETURN);
+      driver.key(fm::VK_RETURN);
+      Lines seen;
+      for (size_t i = before; i < driver.boxes().size(); ++i)
+        seen.push_back(u8(driver.boxes()[i].box.prompt));
+      EXPECT_EQ(seen, Lines{g.message});
+      EXPECT_EQ(focus_name(), u8(code));
+    }
+  const size_t before = driver.boxes().size();
+  EnterIn(g.code_b, g.other);
+  EXPECT_EQ(text(g.name_b), g.other_name);
+  EXPECT_NE(focus_name(), u8(g.code_b));
+  EXPECT_EQ(driver.boxes().size(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, CodeGroupRules, ::testing::ValuesIn(kGroupCases),
                          [](const auto& info) { return std::string(info.param.group); });
 

@@ -2,6 +2,7 @@
 // shift is listed, shown or taken for a code, and each event is one box.
 #include <gmock/gmock.h>
 
+#include <ostream>
 #include <string>
 
 #include "apps/personnel/tests/program_fixture.h"
@@ -36,6 +37,14 @@ class ShiftedFiles : public DervaltOnFiles {
   Lines BoxesSince(size_t before) const {
     const Lines all = Prompts();
     return Lines(all.begin() + static_cast<long>(before), all.end());
+  }
+  // The boxes that tell (OK alone), not the questions a key asks first.
+  Lines ToldSince(size_t before) const {
+    Lines out;
+    for (size_t i = before; i < driver.boxes().size(); ++i)
+      if ((driver.boxes()[i].box.style & 7) == fm::vbOKOnly)
+        out.push_back(u8(driver.boxes()[i].box.prompt));
+    return out;
   }
   Lines BranchLines() {
     Lines out;
@@ -77,7 +86,7 @@ TEST_F(ShiftedFiles, ACodePastTheShiftIsOneBoxThatSaysWhyItCannotBeChecked) {
   SelectAll();
   Enter(u"004");
   const Lines seen = BoxesSince(before);
-  ASSERT_FALSE(seen.empty());
+  ASSERT_EQ(seen.size(), 1u) << ::testing::PrintToString(seen);
   for (const std::string& p : seen) {
     EXPECT_THAT(p, HasSubstr("部店コード 004 を確かめられません"));
     EXPECT_THAT(p, HasSubstr("Buten.Fil は 3 番目のレコードから位置がずれています"));
@@ -88,6 +97,37 @@ TEST_F(ShiftedFiles, ACodePastTheShiftIsOneBoxThatSaysWhyItCannotBeChecked) {
   Enter(u"002");
   EXPECT_EQ(BoxesSince(before).size(), seen.size());
   EXPECT_EQ(text(u"HD_ButennB"), "大津");
+}
+
+// The start on a change whose codes lie past the branch file's shift is the shift's box alone, as
+// is a move to another such change: each code is marked and named in the message line. Entered
+// by the clerk, such a code is one box that says why it cannot be checked.
+TEST_F(ShiftedFiles, CodesPastTheShiftOfAChangeShownAddNoBoxTillEntered) {
+  ShiftBranches();
+  Change first = Numbered(1), second = Numbered(2);
+  first.butenc_a = "004";
+  first.butenc_b = "005";
+  second.butenc_a = "006";
+  second.butenc_b = "004";
+  WriteChanges({first, second});
+  Start();
+  ASSERT_EQ(Prompts().size(), 1u) << ::testing::PrintToString(Prompts());
+  EXPECT_THAT(Prompts()[0], HasSubstr("Buten.Fil は 3 番目のレコードから位置がずれています"));
+  EXPECT_THAT(message(), HasSubstr("を確かめられません"));
+  EXPECT_EQ(text(u"HD_ButencB"), "005");
+  for (const char16_t* item : {u"HD_ButencA", u"HD_ButencB"})
+    EXPECT_EQ(qx::screen::ItemOf(s(), item).Status, 2) << u8(item);
+
+  driver.key(fm::VK_F7);
+  EXPECT_EQ(ToldSince(1), Lines{}) << ::testing::PrintToString(Prompts());
+  EXPECT_EQ(text(u"HD_ButencB"), "004");
+
+  const size_t before = Prompts().size();
+  driver.click(box(u"HD_ButencB"));
+  driver.key(fm::VK_RETURN);
+  const Lines told = ToldSince(before);
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  EXPECT_THAT(told[0], HasSubstr("部店コード 004 を確かめられません"));
 }
 
 // Another program shifts the change file while a record is shown: the next key that reaches the
@@ -116,6 +156,67 @@ TEST_F(ShiftedFiles, AShiftReachedByNextIsOneBoxAndNoRecordReadAcrossItIsShown) 
     EXPECT_THAT(p, ::testing::Not(HasSubstr("コードが正しくありません")));
   EXPECT_EQ(qx::testing::ReadBytes(folder / "Dervalt.Fil"), bytes);
 }
+
+// Another program shifts the change file while the first record is shown, or it was shifted at
+// the start: an update or a delete of a record before the shift is one box after the key's own
+// question, saying what was written and, when the write met the shift, the shift's reasons; the
+// delete then goes on with the next record, never with a box refusing the append mode the clerk
+// did not ask for.
+struct WriteCase {
+  const char* name;
+  bool remove;
+  bool shifted_at_start;
+};
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteOverAShift : public ShiftedFiles, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteOverAShift, IsOneBoxSayingWhatWasWrittenAndTheShift) {
+  const WriteCase& c = GetParam();
+  WriteChanges({Numbered(1), Numbered(2), Numbered(3), Numbered(4), Numbered(5)});
+  const auto shift = [&] {
+    std::string bytes = qx::testing::ReadBytes(folder / "Dervalt.Fil");
+    bytes.erase(3 * PersonnelRecord::kLength + 50, 3);
+    qx::testing::WriteBytes(folder / "Dervalt.Fil", bytes);
+  };
+  if (c.shifted_at_start) shift();
+  Start();
+  ASSERT_EQ(text(u"HD_Syokuban"), "0000011");
+  const size_t before = Prompts().size();
+  if (!c.shifted_at_start) shift();
+  if (c.remove) {
+    driver.key('D', fm::CtrlMask);
+  } else {
+    driver.run([&] { box(u"HD_Syokunou").SetFocus(); });
+    SelectAll();
+    Enter(u"260000");
+    driver.key(fm::VK_F12);
+  }
+  const Lines seen = BoxesSince(before);
+  const Lines told = ToldSince(before);
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(seen);
+  EXPECT_THAT(told[0], HasSubstr(c.remove ? "伝票を削除しました。" : "伝票を更新しました。"));
+  if (!c.shifted_at_start)
+    EXPECT_THAT(told[0], HasSubstr("Dervalt.Fil は 4 番目のレコードから位置がずれています"));
+  EXPECT_EQ(pp().OperationMode, rt::kUpdate);
+  EXPECT_EQ(text(u"HD_Syokuban"), "0000012");
+  // A delete of the last record before the shift goes on with the one before it, one box again.
+  if (!c.remove) return;
+  driver.key(fm::VK_F7);
+  ASSERT_EQ(text(u"HD_Syokuban"), "0000013");
+  const size_t last = Prompts().size();
+  driver.key('D', fm::CtrlMask);
+  EXPECT_EQ(ToldSince(last), Lines{"伝票を削除しました。（伝票番号 0000013）"});
+  EXPECT_EQ(text(u"HD_Syokuban"), "0000012");
+}
+
+INSTANTIATE_TEST_SUITE_P(ShiftedFiles, WriteOverAShift,
+                         ::testing::Values(WriteCase{"DeleteMeetsTheShift", true, false},
+                                           WriteCase{"UpdateMeetsTheShift", false, false},
+                                           WriteCase{"DeleteOnAFileShiftedAtTheStart", true, true},
+                                           WriteCase{"UpdateOnAFileShiftedAtTheStart", false,
+                                                     true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qx::personnel::test

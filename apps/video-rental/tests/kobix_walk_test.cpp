@@ -229,7 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
         WalkRow{"DifferentPlacesWhileOpen4", 4, Tail::kShiftedWhileOpen,
                 ShiftStart::kDifferentPlaces},
         WalkRow{"DamagedLineEndsWhileOpen5", 5, Tail::kShiftedWhileOpen,
-                ShiftStart::kLineEndsDamagedBefore}),
+                ShiftStart::kLineEndsDamagedBefore},
+        // An update that meets the shift: its box alone, no refusal of the append mode after it.
+        WalkRow{"OneByteWhileOpen6", 6, Tail::kShiftedWhileOpen, ShiftStart::kOneByte},
+        WalkRow{"SeveralBytesWhileOpen6", 6, Tail::kShiftedWhileOpen, ShiftStart::kSeveralBytes},
+        WalkRow{"DifferentPlacesWhileOpen6", 6, Tail::kShiftedWhileOpen,
+                ShiftStart::kDifferentPlaces}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A slip longer than the screen among them: the lines never shown are never written.
