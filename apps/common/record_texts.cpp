@@ -65,14 +65,15 @@ u16string misaligned_text(const u16string& path, int32_t n, long long offset, in
                           : u"その直前の " + number_text(run) + u" 番目から " + number_text(n - 1) +
                                 u" 番目までのレコードも") +
             u"、行末の CR LF がその場で壊れています（これらは書き換えません）。";
-  // Said once, before anything is typed that could not be stored; what stays readable are the
-  // records before the first misplaced one.
+  // What stays readable are the records before the first misplaced one, said of every file;
+  // of one that takes records, once, before anything is typed that could not be stored.
+  const u16string readable = n <= 1   ? u16string(u"読めるレコードはありません")
+                             : n == 2 ? u"1 番目のレコードは読めます"
+                                      : u"1～" + number_text(n - 1) + u" 番目のレコードは読めます";
   if (takes_records)
-    text += u"ファイルを直すまで、新しいレコードは追加できません（" +
-            (n <= 1   ? u16string(u"読めるレコードはありません")
-             : n == 2 ? u"1 番目のレコードは読めます"
-                      : u"1～" + number_text(n - 1) + u" 番目のレコードは読めます") +
-            u"）。";
+    text += u"ファイルを直すまで、新しいレコードは追加できません（" + readable + u"）。";
+  else
+    text += u"（" + readable + u"）";
   return text;
 }
 

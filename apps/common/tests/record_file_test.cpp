@@ -1115,6 +1115,11 @@ TEST_F(RecordFileTest, AShiftsReportNamesTheRecordsThatStayReadable) {
         << qx::text::to_utf8(file.reports()[0]);
     EXPECT_TRUE(mentions(file.reports()[0], readable)) << qx::text::to_utf8(file.reports()[0]);
     EXPECT_FALSE(mentions(file.reports()[0], "今あるレコードは読めます"));
+    // A file only read (a code file) says the same of its records.
+    MasterFile codes(kLayout);
+    codes.OpenFile(upath());
+    ASSERT_EQ(codes.reports().size(), 1u);
+    EXPECT_TRUE(mentions(codes.reports()[0], readable)) << qx::text::to_utf8(codes.reports()[0]);
   }
 }
 
