@@ -562,7 +562,7 @@ struct WordKeys {
 };
 
 template <typename Keys>
-void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from);
+void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from, bool words_set = false);
 
 // Digits [lo, hi) sorted by the eight bytes from `from`: each run alike in them whose keys go on
 // is sorted by the next eight.
@@ -579,14 +579,16 @@ void SortTies(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
 // Sorts digits [lo, hi), whose keys are alike in every byte before `from` and go on after it, by
 // the rest of their keys. A long range is sorted in parts side by side and the parts merged two
 // by two, then its runs sorted further in slices side by side. No two digits are equal (their
-// positions differ), so the order is the one a single sort gives.
+// positions differ), so the order is the one a single sort gives. With `words_set` the digits
+// hold the eight bytes from `from` already.
 template <typename Keys>
-void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
+void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from, bool words_set) {
   const size_t n = static_cast<size_t>(hi - lo);
   if (n < 2) return;
   const size_t parts = PartsFor(n);
   const auto sort_part = [&](Digit* a, Digit* b) {
-    for (Digit* d = a; d != b; ++d) keys.set(*d, from);
+    if (!words_set)
+      for (Digit* d = a; d != b; ++d) keys.set(*d, from);
     std::sort(a, b);
   };
   // Keys alike in every byte so far go on to their next eight here, not one call deeper each.
@@ -613,6 +615,7 @@ void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
       if (in != lo) std::copy(in, in + n, lo);
     }
     if (!Alike(lo[0], hi[-1]) || lo[0].left <= 8) break;
+    words_set = false;
   }
   if (parts == 1) return SortTies(keys, lo, hi, from);
   // Slices end between runs, so that no run is split.
@@ -667,21 +670,24 @@ void OrderInRanges(const Keys& keys, const Put& put) {
     for (std::array<size_t, kRanges>& count : next) at += std::exchange(count[r], at);
   }
   range_from[kRanges] = n;
-  const std::unique_ptr<std::uint32_t[]> placed(new std::uint32_t[n]);
-  PreferHugePages(placed.get(), n * sizeof(std::uint32_t));
+  // Each key's first eight bytes are read again in list order as it is moved: a range's sort
+  // then reads no key.
+  const std::unique_ptr<Digit[]> placed(new Digit[n]);
+  PreferHugePages(placed.get(), n * sizeof(Digit));
   SideBySide(n, parts, [&](size_t p, size_t a, size_t b) {
     std::array<size_t, kRanges>& at = next[p];
-    for (size_t i = a; i < b; ++i) placed[at[range_of[i]]++] = static_cast<std::uint32_t>(i);
+    for (size_t i = a; i < b; ++i) {
+      Digit& d = placed[at[range_of[i]]++];
+      d.at = static_cast<std::uint32_t>(i);
+      keys.set(d, 0);
+    }
   });
   std::atomic<size_t> next_range{0};
   SideBySide(parts, parts, [&](size_t, size_t, size_t) {
-    std::vector<Digit> digits;
     for (size_t r; (r = next_range.fetch_add(1)) < kRanges;) {
       const size_t lo = range_from[r], hi = range_from[r + 1];
-      digits.resize(hi - lo);
-      for (size_t k = lo; k < hi; ++k) digits[k - lo].at = placed[k];
-      SortDigits(keys, digits.data(), digits.data() + digits.size(), 0);
-      for (size_t k = lo; k < hi; ++k) put(k, digits[k - lo].at);
+      SortDigits(keys, placed.get() + lo, placed.get() + hi, 0, true);
+      for (size_t k = lo; k < hi; ++k) put(k, placed[k].at);
     }
   });
 }
