@@ -191,6 +191,9 @@ class RecordFile {
   // be made from that read (IndexesToMake, then MadeIndexes), or built later (BuildIndexes), so
   // the file is read once. Before the open.
   void IndexesMadeByCaller() { builds_at_open_ = false; }
+  // For a program that searches once and ends: no index is begun, at the open or at a search;
+  // each search reads the file itself, and costs what that read costs. Before the open.
+  void KeepsNoIndex() { keeps_indexes_ = builds_at_open_ = false; }
   // Empty makers of the key index and the other fields' indexes, in that order, for a file of
   // `records` whole records.
   std::vector<KeyIndex::Made> IndexesToMake(int32_t records);
@@ -361,6 +364,7 @@ class RecordFile {
   std::vector<Staged> staged_;
   KeyIndex index_;
   bool builds_at_open_ = true;
+  bool keeps_indexes_ = true;
   // Indexes of other fields, by field.
   std::vector<std::pair<KeyField, std::unique_ptr<KeyIndex>>> field_indexes_;
   std::vector<std::u16string> reports_;
@@ -385,6 +389,7 @@ class MasterFile : private RecordFile {
   using RecordFile::FindKeyRecord;
   using RecordFile::HoldDamageReports;
   using RecordFile::is_open;
+  using RecordFile::KeepsNoIndex;
   using RecordFile::KeyExists;
   using RecordFile::layout;
   using RecordFile::on_report;

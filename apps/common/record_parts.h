@@ -30,6 +30,11 @@ inline constexpr char kDeleted = '0';
 // Bytes fetched at a time by a search or a scan pass; one call per record would dominate.
 inline constexpr size_t kReadAheadBytes = 128 * 1024;
 
+// A block read once and let go (a scan's, a line-end walk's) stays below the allocator's mapping
+// threshold: it then comes from the heap. A mapping made and taken down costs the whole process
+// more than its own pages: the reads after it copied at half the speed.
+inline constexpr size_t kHeapBlockBytes = 96 * 1024;
+
 inline void require_inside(int offset, int width, int length) {
   if (offset < 0 || width < 0 || offset + width > length)
     throw std::out_of_range("field outside the record");

@@ -126,7 +126,9 @@ int32_t RecordFile::RunWalk::Ends() {
 RecordFile::Followed RecordFile::follow_line_ends(int32_t first, int32_t last, int32_t whole,
                                                   RunWalk& walk, bool past_last) {
   const int L = layout_.length;
-  const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kReadAheadBytes / L));
+  // With a record more on either side.
+  const int32_t block_records =
+      static_cast<int32_t>(std::max<long long>(1, static_cast<long long>(kHeapBlockBytes / L) - 2));
   std::string block;
   Followed out{0, first - 1};
   for (int32_t from = first;;) {

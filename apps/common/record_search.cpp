@@ -58,10 +58,15 @@ class KeyMatcher {
 
   // A first look at the key's first byte, which rules out nearly every other record.
   bool may_match(const char* rec) const {
-    if (field_.width == 0 || (!padded_ && plain_.empty())) return true;
+    if (!looks_first()) return true;
     const char c = rec[field_.offset];
     return c == first_ || c == first_other_;
   }
+  // Whether may_match looks at the field's first byte, and the two it may be.
+  bool looks_first() const { return field_.width != 0 && (padded_ || !plain_.empty()); }
+  int offset() const { return field_.offset; }
+  char first() const { return first_; }
+  char first_other() const { return first_other_; }
 
   bool operator()(const char* rec) const {
     const char* at = rec + field_.offset;
@@ -98,9 +103,7 @@ constexpr long long kPartedScanBytes = 1024 * 1024;
 
 constexpr long long kSideBySideBytes = 64ll * 1024 * 1024;
 
-// Below the allocator's mapping threshold: the buffer comes from the heap, without a mapping made
-// and faulted in at each search.
-constexpr size_t kScanBlockBytes = 96 * 1024;
+constexpr size_t kScanBlockBytes = kHeapBlockBytes;
 
 size_t ScanParts(long long bytes) {
   if (bytes < kSideBySideBytes) return 1;
@@ -117,6 +120,9 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
   std::atomic<bool> in_order{false};  // a read fell short, or a damaged record
   const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kScanBlockBytes / length));
   const size_t end_at = static_cast<size_t>(length) - 2;
+  const bool looks = matches.looks_first();
+  const char first = matches.first(), other = matches.first_other();
+  const size_t key_at = looks ? static_cast<size_t>(matches.offset()) : 0;
   qx::text::SideBySide(static_cast<size_t>(count), parts, [&](size_t, size_t from, size_t to) {
     const auto block =
         std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length);
@@ -134,17 +140,47 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
       // the caller scan in order.
       const char* rec = block.get();
       bool damaged = false;
-      for (int32_t i = 0; i < want; ++i, rec += length) {
-        const char status = rec[0];
-        damaged |= (status != kLive && status != kDeleted) | (rec[end_at] != '\r') |
-                   (rec[end_at + 1] != '\n');
-        if (status == kLive && matches.may_match(rec) && matches(rec)) {
-          if (damaged) break;
-          for (int32_t hit = n + i, seen = first_hit.load();
-               hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
+      // Records [i, to) one by one: whether one of them was the hit or ends the part's scan.
+      const auto one_by_one = [&](int32_t i, int32_t to) {
+        for (const char* r = block.get() + static_cast<size_t>(i) * length; i < to;
+             ++i, r += length) {
+          const char status = r[0];
+          damaged |= (status != kLive && status != kDeleted) | (r[end_at] != '\r') |
+                     (r[end_at + 1] != '\n');
+          if (status == kLive && matches.may_match(r) && matches(r)) {
+            if (!damaged)
+              for (int32_t hit = n + i, seen = first_hit.load();
+                   hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
+              }
+            return true;
           }
-          return;
         }
+        return false;
+      };
+      // Four records a step without a branch: each one's status, line end and the key's first
+      // byte; only a step where one is damaged or may be the hit looks again one by one.
+      int32_t i = 0;
+      bool ended = false;
+      for (; i + 4 <= want && !ended; i += 4, rec += 4 * static_cast<size_t>(length)) {
+        unsigned look = 0;
+        for (int k = 0; k < 4; ++k) {
+          const char* r = rec + static_cast<size_t>(k) * length;
+          const char status = r[0];
+          const char c = r[key_at];
+          look |=
+              static_cast<unsigned>(status != kLive) & static_cast<unsigned>(status != kDeleted);
+          look |= static_cast<unsigned>(r[end_at] != '\r') |
+                  static_cast<unsigned>(r[end_at + 1] != '\n');
+          look |= static_cast<unsigned>(status == kLive) &
+                  (static_cast<unsigned>(!looks) | static_cast<unsigned>(c == first) |
+                   static_cast<unsigned>(c == other));
+        }
+        if (look) ended = one_by_one(i, i + 4);
+      }
+      if (ended || one_by_one(i, want)) {
+        if (!damaged) return;
+        in_order.store(true);
+        return;
       }
       if (damaged) {
         in_order.store(true);
@@ -209,7 +245,7 @@ int32_t RecordFile::FindField(const KeyField& field, std::u16string_view key) {
 
 int32_t RecordFile::find_field(const KeyField& field, std::u16string_view key) {
   require_inside(field.offset, field.width, layout_.length);
-  if (KeyIndex* index = index_of(field))
+  if (KeyIndex* index = keeps_indexes_ ? index_of(field) : nullptr)
     if (const std::optional<int32_t> n = indexed_find(*index, field, key)) return *n;
   const KeyMatcher matches(field, key);
   drop_block();
@@ -249,6 +285,14 @@ int32_t RecordFile::find_field(const KeyField& field, std::u16string_view key) {
 std::optional<int32_t> RecordFile::indexed_find(KeyIndex& index, const KeyField& field,
                                                 std::u16string_view key) {
   if (!handle_.is_open()) return std::nullopt;
+  if (!keeps_indexes_) {
+    // Records another program appended since the open are searched as an index would have them.
+    struct stat st {};
+    if (::fstat(handle_.get(), &st) == 0)
+      count_ = std::max(count_, static_cast<int32_t>(std::min<long long>(
+                                    st.st_size / layout_.length, INT32_MAX - 1)));
+    return std::nullopt;
+  }
   drop_block();
   const KeyMatcher matches(field, key);
   for (int pass = 0; pass < 2; ++pass) {

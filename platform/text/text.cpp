@@ -1,6 +1,11 @@
 #include "platform/text/text.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -557,7 +562,7 @@ struct WordKeys {
 };
 
 template <typename Keys>
-void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from);
+void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from, bool words_set = false);
 
 // Digits [lo, hi) sorted by the eight bytes from `from`: each run alike in them whose keys go on
 // is sorted by the next eight.
@@ -574,14 +579,16 @@ void SortTies(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
 // Sorts digits [lo, hi), whose keys are alike in every byte before `from` and go on after it, by
 // the rest of their keys. A long range is sorted in parts side by side and the parts merged two
 // by two, then its runs sorted further in slices side by side. No two digits are equal (their
-// positions differ), so the order is the one a single sort gives.
+// positions differ), so the order is the one a single sort gives. With `words_set` the digits
+// hold the eight bytes from `from` already.
 template <typename Keys>
-void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
+void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from, bool words_set) {
   const size_t n = static_cast<size_t>(hi - lo);
   if (n < 2) return;
   const size_t parts = PartsFor(n);
   const auto sort_part = [&](Digit* a, Digit* b) {
-    for (Digit* d = a; d != b; ++d) keys.set(*d, from);
+    if (!words_set)
+      for (Digit* d = a; d != b; ++d) keys.set(*d, from);
     std::sort(a, b);
   };
   // Keys alike in every byte so far go on to their next eight here, not one call deeper each.
@@ -608,6 +615,7 @@ void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
       if (in != lo) std::copy(in, in + n, lo);
     }
     if (!Alike(lo[0], hi[-1]) || lo[0].left <= 8) break;
+    words_set = false;
   }
   if (parts == 1) return SortTies(keys, lo, hi, from);
   // Slices end between runs, so that no run is split.
@@ -623,9 +631,78 @@ void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
   });
 }
 
+// A long list in ranges of its keys' first eight bytes, cut where a sample of them says the
+// ranges come out about equal: each key's position goes to its range's stretch (each part of the
+// list counts and moves its own keys), then the ranges are sorted each on its own, as many at once
+// as there are parts, by whichever part is free. The ranges are in order already: no merge pass,
+// and the last stretch of the sort is no longer than a range. Keys alike in their first eight
+// bytes share a range, so a range's sort orders them by the rest.
+template <typename Keys, typename Put>
+void OrderInRanges(const Keys& keys, const Put& put) {
+  const size_t n = keys.size(), parts = PartsFor(n);
+  constexpr size_t kRanges = 256, kSamples = kRanges * 16;
+  const auto first_word = [&keys](size_t i) {
+    Digit d{0, 0, static_cast<std::uint32_t>(i)};
+    keys.set(d, 0);
+    return d.word;
+  };
+  std::vector<std::uint64_t> sample(kSamples);
+  for (size_t s = 0; s < kSamples; ++s) sample[s] = first_word(s * n / kSamples);
+  std::sort(sample.begin(), sample.end());
+  std::vector<std::uint64_t> cuts;  // range r holds the words from cuts[r - 1] to below cuts[r]
+  for (size_t r = 1; r < kRanges; ++r) cuts.push_back(sample[r * (kSamples / kRanges)]);
+  const auto range_of_word = [&cuts](std::uint64_t word) {
+    return static_cast<std::uint8_t>(std::upper_bound(cuts.begin(), cuts.end(), word) -
+                                     cuts.begin());
+  };
+  // Each buffer is faulted in by the parts that fill it.
+  const std::unique_ptr<std::uint8_t[]> range_of(new std::uint8_t[n]);
+  PreferHugePages(range_of.get(), n);
+  std::vector<std::array<size_t, kRanges>> next(parts);
+  SideBySide(n, parts, [&](size_t p, size_t a, size_t b) {
+    std::array<size_t, kRanges>& count = next[p];
+    count.fill(0);
+    for (size_t i = a; i < b; ++i) ++count[range_of[i] = range_of_word(first_word(i))];
+  });
+  std::vector<size_t> range_from(kRanges + 1, 0);
+  for (size_t r = 0, at = 0; r < kRanges; ++r) {
+    range_from[r] = at;
+    for (std::array<size_t, kRanges>& count : next) at += std::exchange(count[r], at);
+  }
+  range_from[kRanges] = n;
+  // Each key's first eight bytes are read again in list order as it is moved: a range's sort
+  // then reads no key.
+  const std::unique_ptr<Digit[]> placed(new Digit[n]);
+  PreferHugePages(placed.get(), n * sizeof(Digit));
+  SideBySide(n, parts, [&](size_t p, size_t a, size_t b) {
+    std::array<size_t, kRanges>& at = next[p];
+    for (size_t i = a; i < b; ++i) {
+      Digit& d = placed[at[range_of[i]]++];
+      d.at = static_cast<std::uint32_t>(i);
+      keys.set(d, 0);
+    }
+  });
+  std::atomic<size_t> next_range{0};
+  SideBySide(parts, parts, [&](size_t, size_t, size_t) {
+    for (size_t r; (r = next_range.fetch_add(1)) < kRanges;) {
+      const size_t lo = range_from[r], hi = range_from[r + 1];
+      SortDigits(keys, placed.get() + lo, placed.get() + hi, 0, true);
+      for (size_t k = lo; k < hi; ++k) put(k, placed[k].at);
+    }
+  });
+}
+
 template <typename Keys>
 std::vector<size_t> OrderOf(const Keys& keys) {
   if (keys.size() > UINT32_MAX) throw std::length_error("a list of more than 4G keys");
+  if (PartsFor(keys.size()) > 1) {
+    std::vector<size_t> order;
+    order.reserve(keys.size());
+    PreferHugePages(order.data(), keys.size() * sizeof(size_t));
+    order.resize(keys.size());
+    OrderInRanges(keys, [&order](size_t k, std::uint32_t at) { order[k] = at; });
+    return order;
+  }
   std::vector<Digit> digits;
   Fresh(digits, keys.size());
   for (size_t i = 0; i < digits.size(); ++i) digits[i].at = static_cast<std::uint32_t>(i);
@@ -644,6 +721,21 @@ std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) {
 }
 
 std::vector<size_t> StableByteOrder(const ByteKeys& keys) { return OrderOf(WordKeys{keys}); }
+
+std::vector<int32_t> StableByteOrder(const ByteKeys& keys, const std::vector<int32_t>& values) {
+  if (values.size() != keys.size()) throw std::invalid_argument("a value for every key");
+  std::vector<int32_t> out;
+  out.reserve(values.size());
+  PreferHugePages(out.data(), values.size() * sizeof(int32_t));
+  if (PartsFor(keys.size()) == 1) {
+    for (size_t at : OrderOf(WordKeys{keys})) out.push_back(values[at]);
+    return out;
+  }
+  out.resize(values.size());
+  OrderInRanges(WordKeys{keys},
+                [&out, &values](size_t k, std::uint32_t at) { out[k] = values[at]; });
+  return out;
+}
 
 size_t PartsFor(size_t n) { return n < (1 << 16) ? 1 : 8; }
 

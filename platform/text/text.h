@@ -69,6 +69,8 @@ class ByteKeys {
   virtual std::uint64_t word(size_t i, size_t from, std::uint32_t& left) const = 0;
 };
 std::vector<size_t> StableByteOrder(const ByteKeys& keys);
+// The same order given as `values` (one a key) in it: the value of each key, first to last.
+std::vector<int32_t> StableByteOrder(const ByteKeys& keys, const std::vector<int32_t>& values);
 
 // Runs `work(part, from, to)` on `parts` consecutive slices of [0, n), each on a thread of its own
 // (the first on the caller's), and returns when all are done: the work of a list of a million

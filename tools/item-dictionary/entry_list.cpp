@@ -493,7 +493,9 @@ class FieldKeys final : public qx::text::ByteKeys {
   FieldKeys(const OrderBasis& basis, bool heads) : fields_(basis.fields), live_(*basis.live) {
     for (size_t i : basis.odd) FieldKey(odd_[i], field(i));
     if (!heads) return;
-    heads_.resize(live_.size() * kHeadWords);
+    // Faulted in by the threads that fill it.
+    heads_.reset(new std::uint64_t[std::max<size_t>(1, live_.size() * kHeadWords)]);
+    qx::text::PreferHugePages(heads_.get(), live_.size() * kHeadWords * sizeof(std::uint64_t));
     const std::vector<Stretch> runs = StretchesOf(static_cast<int32_t>(live_.size()));
     InParallel(runs.size(), [&](size_t r) {
       for (auto i = static_cast<size_t>(runs[r].first - 1); i < static_cast<size_t>(runs[r].last);
@@ -508,7 +510,7 @@ class FieldKeys final : public qx::text::ByteKeys {
   std::uint64_t word(size_t i, size_t from, std::uint32_t& left) const override {
     if (!odd_.empty())
       if (const auto it = odd_.find(i); it != odd_.end()) return WordOf(it->second, from, left);
-    if (from < kHeadWords * 8 && !heads_.empty()) {
+    if (from < kHeadWords * 8 && heads_) {
       left = static_cast<std::uint32_t>(std::min<size_t>(fields_.width - from, 9));
       return heads_[i * kHeadWords + from / 8];
     }
@@ -547,7 +549,7 @@ class FieldKeys final : public qx::text::ByteKeys {
   const PlacedFields& fields_;
   const std::vector<int32_t>& live_;
   std::unordered_map<size_t, std::string> odd_;
-  std::vector<std::uint64_t> heads_;
+  std::unique_ptr<std::uint64_t[]> heads_;
 };
 
 // One read of the whole dictionary, on a few threads each over its own run of records, into one
@@ -613,12 +615,7 @@ class OnePass {
   // The places of the live entries in the list order of the codes or the readings.
   std::vector<int32_t> Order(bool codes) const {
     const std::shared_ptr<const OrderBasis> basis = Basis(codes);
-    const std::vector<size_t> order = qx::text::StableByteOrder(FieldKeys(*basis, true));
-    std::vector<int32_t> places;
-    places.reserve(order.size());
-    qx::text::PreferHugePages(places.data(), order.size() * sizeof(int32_t));
-    for (size_t i : order) places.push_back((*places_)[i]);
-    return places;
+    return qx::text::StableByteOrder(FieldKeys(*basis, true), *places_);
   }
 
   // Each index's slot of every record, from the records read.
@@ -831,7 +828,8 @@ void EntryList::take(Need need) const {
     self.basis_.reset();
     self.told_.clear();
     if (aside_.order_ok) {
-      self.order_ = PlaceRuns(std::move(aside_.order));
+      self.order_ = aside_.shared_order ? PlaceRuns(std::move(aside_.shared_order))
+                                        : PlaceRuns(std::move(aside_.order));
       self.state_ = std::move(aside_.state);
       self.settled_ = aside_.settled;
       if (self.settled_) self.kept_state_ = self.state_;
@@ -990,9 +988,9 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
   WaitForOrdersWhileHeld(stop);
   const bool settled = ChangedBefore(state, read_at);
   if (!codes_kept) {
-    out.order = pass.Order(true);
+    auto order = std::make_shared<const std::vector<int32_t>>(pass.Order(true));
+    out.shared_order = order;
     out.settled = settled;
-    if (settled) KeepListOrder(state, DictEntry::kCode, out.order);
     out.state = state;
     out.order_ok = true;
     // The lines' bytes with the order: the rest of the read is for the other view and the checks.
@@ -1000,6 +998,8 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
     out.fields_state = state;
     out.fields_ok = out.fields_with_order = true;
     finish(kOrdered);
+    // Kept once the window has it: the window takes the order as soon as it is there.
+    if (settled) KeepListOrder(state, DictEntry::kCode, *order);
   }
   // The readings' view next, which F2 and a write wait for.
   std::vector<int32_t> reading_order;
@@ -1312,7 +1312,11 @@ namespace {
 constexpr size_t kRunLines = 4096;
 }  // namespace
 
-PlaceRuns::PlaceRuns(std::vector<int32_t> places) : made_(std::move(places)), size_(made_.size()) {
+PlaceRuns::PlaceRuns(std::vector<int32_t> places)
+    : PlaceRuns(std::make_shared<const std::vector<int32_t>>(std::move(places))) {}
+
+PlaceRuns::PlaceRuns(std::shared_ptr<const std::vector<int32_t>> places)
+    : made_(std::move(places)), size_(made_->size()) {
   for (size_t from = 0; from < size_; from += kRunLines) {
     Run run;
     run.from = from;
@@ -1332,12 +1336,12 @@ size_t PlaceRuns::run_of(size_t& i) const {
 
 int32_t PlaceRuns::operator[](size_t i) const {
   const Run& run = runs_[run_of(i)];
-  return run.owned ? run.own[i] : made_[run.from + i];
+  return run.owned ? run.own[i] : (*made_)[run.from + i];
 }
 
 void PlaceRuns::own(Run& run) {
   if (run.owned) return;
-  const auto from = made_.begin() + static_cast<std::ptrdiff_t>(run.from);
+  const auto from = made_->begin() + static_cast<std::ptrdiff_t>(run.from);
   // Room for a few lines more: the line that made it its own comes next.
   run.own.reserve(run.length + kRunLines / 16);
   run.own.assign(from, from + run.length);
@@ -1389,7 +1393,7 @@ void PlaceRuns::erase(size_t at) {
 int PlaceRuns::find(int32_t place) const {
   for (size_t r = 0; r < runs_.size(); ++r) {
     const Run& run = runs_[r];
-    const int32_t* from = run.owned ? run.own.data() : made_.data() + run.from;
+    const int32_t* from = run.owned ? run.own.data() : made_->data() + run.from;
     const int32_t* at = std::find(from, from + run.length, place);
     if (at != from + run.length)
       return static_cast<int>(firsts_[r] + static_cast<size_t>(at - from));
@@ -1401,7 +1405,7 @@ std::vector<int32_t> PlaceRuns::whole() const {
   std::vector<int32_t> out;
   out.reserve(size_);
   for (const Run& run : runs_) {
-    const int32_t* from = run.owned ? run.own.data() : made_.data() + run.from;
+    const int32_t* from = run.owned ? run.own.data() : made_->data() + run.from;
     out.insert(out.end(), from, from + run.length);
   }
   return out;

@@ -91,6 +91,8 @@ class PlaceRuns {
  public:
   PlaceRuns() = default;
   explicit PlaceRuns(std::vector<int32_t> places);
+  // An order shared with a reader that only reads it (the thread that keeps it for the next run).
+  explicit PlaceRuns(std::shared_ptr<const std::vector<int32_t>> places);
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   int32_t operator[](size_t i) const;
@@ -111,7 +113,7 @@ class PlaceRuns {
   };
   size_t run_of(size_t& i) const;
   void own(Run& run);
-  std::vector<int32_t> made_;
+  std::shared_ptr<const std::vector<int32_t>> made_;
   std::vector<Run> runs_;
   std::vector<size_t> firsts_;  // each run's first line
   size_t size_ = 0;
@@ -239,6 +241,8 @@ class EntryList : public qx::forms::ListSource {
     std::shared_ptr<const OrderBasis> basis;
     std::string head_state;  // the file's as the head was read
     std::vector<int32_t> order;
+    // The order instead, when the thread still reads it after handing it over.
+    std::shared_ptr<const std::vector<int32_t>> shared_order;
     std::string state;
     bool order_ok = false;
     bool settled = false;

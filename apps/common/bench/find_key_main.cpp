@@ -17,11 +17,11 @@ int main(int argc, char** argv) {
   const qx::apps::RecordLayout layout{std::atoi(argv[2]),
                                       {std::atoi(argv[3]), std::atoi(argv[4]), ignore_case}};
   qx::apps::MasterFile file(layout);
+  // An index is of no use to one search: its read would cost as much again.
+  file.KeepsNoIndex();
   if (file.OpenFile(qx::text::from_utf8(argv[1])) != qx::apps::rfDone) return 2;
   const bool found = file.FindKey(qx::text::from_utf8(argv[5])) == qx::apps::rfDone;
   std::printf("%d\n", found ? 1 : 0);
-  // The index the open began is of no use to a one-off search: the process ends without waiting
-  // for its thread.
   std::fflush(stdout);
   std::_Exit(found ? 0 : 1);
 }

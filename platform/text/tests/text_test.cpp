@@ -296,8 +296,9 @@ class Words : public ByteKeys {
 };
 
 // Keys that share long heads, run out at and around each eighth byte, hold NUL and high bytes and
-// repeat, in lists short and long enough to be sorted in parts: the order of one stable sort of
-// the bytes taken unsigned, whether the keys are strings or given eight bytes at a time.
+// repeat, in lists short and long enough to be sorted in ranges (a third of them alike in their
+// first eight bytes, or all of them): the order of one stable sort of the bytes taken unsigned,
+// whether the keys are strings or given eight bytes at a time, or given as values.
 TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
   std::uint32_t seed = 7;
   auto draw = [&seed](std::uint32_t n) {
@@ -334,6 +335,12 @@ TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
     EXPECT_EQ(StableByteOrder(keys), expect) << count << " keys, " << shared << " bytes alike";
     EXPECT_EQ(StableByteOrder(Words(keys)), expect)
         << count << " keys given by words, " << shared << " alike";
+    // The same order given as a value of each key.
+    std::vector<int32_t> values(count), in_order;
+    for (size_t i = 0; i < count; ++i) values[i] = static_cast<int32_t>(i * 3 + 1);
+    for (size_t i : expect) in_order.push_back(values[i]);
+    EXPECT_EQ(StableByteOrder(Words(keys), values), in_order)
+        << count << " values, " << shared << " alike";
   }
 }
 
