@@ -249,10 +249,12 @@ TEST_P(EachCodeList, EveryControlTheClerkSeesLiesInsideTheWindow) {
 TEST_F(ListTest, EveryControlOfTheSheetTheClerkSeesLiesInsideTheWindow) {
   StartOn(24);
   fm::Form& f = dervalt->Sheet().form();
-  ShowModal(f, [&] { dervalt->Sheet().ShowModal(); }, [&](qx::testing::Driver& d) {
-    qx::apps::test::ExpectEveryControlInsideTheWindow(f, {});
-    d.key(fm::VK_ESCAPE);
-  });
+  ShowModal(
+      f, [&] { dervalt->Sheet().ShowModal(); },
+      [&](qx::testing::Driver& d) {
+        qx::apps::test::ExpectEveryControlInsideTheWindow(f, {});
+        d.key(fm::VK_ESCAPE);
+      });
 }
 
 }  // namespace

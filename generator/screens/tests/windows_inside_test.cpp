@@ -77,10 +77,9 @@ TEST_P(EachEdition, EveryControlTheDeveloperSeesLiesInsideItsWindow) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, EachEdition, ::testing::Values("", "vvv", "hhh"),
-                         [](const auto& info) {
-                           return *info.param ? std::string(info.param) : std::string("Plain");
-                         });
+INSTANTIATE_TEST_SUITE_P(, EachEdition, ::testing::Values("", "vvv", "hhh"), [](const auto& info) {
+  return *info.param ? std::string(info.param) : std::string("Plain");
+});
 
 }  // namespace
 }  // namespace qx::tool_screens::test
