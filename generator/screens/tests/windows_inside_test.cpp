@@ -38,13 +38,14 @@ TEST_P(EachEdition, EveryControlTheDeveloperSeesLiesInsideItsWindow) {
     ExpectEveryControlInsideTheWindow(program->help_box.form(), {});
   }
 
-  bool options_seen = false;
+  bool options_seen = false, detail_seen = false;
   d.in_modal([&](qx::testing::Driver& in) {
     options_seen = true;
     SCOPED_TRACE("options dialog");
     ExpectEveryControlInsideTheWindow(program->option_form->form(), {});
     if (program->option_form->cmdDetail->Enabled()) {
       in.in_modal([&](qx::testing::Driver& aux) {
+        detail_seen = true;
         SCOPED_TRACE("options detail");
         ExpectEveryControlInsideTheWindow(program->option_detail->form(), {});
         aux.key(fm::VK_ESCAPE);
@@ -55,6 +56,8 @@ TEST_P(EachEdition, EveryControlTheDeveloperSeesLiesInsideItsWindow) {
   });
   d.key(fm::VK_F7);
   EXPECT_TRUE(options_seen);
+  // The detail opens only where the edition has it.
+  EXPECT_EQ(detail_seen, std::string(GetParam()) == "vvv");
   EXPECT_FALSE(program->option_form->form().Visible());
 
   // The type list is placed by the row it serves: an upper row and a low one.
