@@ -149,7 +149,9 @@ Label& AddLabel(Form& f, const LabelDesign& d) {
 
 MainForm::MainForm(Session& session) : form(session, std::u16string(kMainFormName)) {
   Form& f = form;
-  f.Move(1500, 1785, 7905, 5040);
+  // 15 twips past the designed 7905 x 5040, so that the status bar (495 high at 4560), with its
+  // lamp and message line, lies wholly inside.
+  f.Move(1500, 1785, 7905, 5055);
   f.BackColor(kGrey);
   f.font() = Font{u"ＭＳ ゴシック", 12};
   f.max_button = false;

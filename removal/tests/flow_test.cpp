@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/form_checks.h"
 #include "platform/testing/driver.h"
 #include "platform/testing/odd_names.h"
 #include "removal/tests/tree.h"
@@ -339,6 +340,31 @@ TEST_F(FlowTest, QuellorsBackdropShowsItsOwnTilesAndBothLogos) {
   EXPECT_TRUE(second.Visible());
   EXPECT_LT(logo.Left() + logo.Width(), second.Left());
 }
+
+// Both windows of a run, as the user meets them while the files go, hold every control wholly
+// inside; the wallpaper's tiles run past the backdrop's edges by design.
+class EachProduct : public FlowTest, public ::testing::WithParamInterface<Product> {};
+
+TEST_P(EachProduct, EveryControlTheUserSeesLiesInsideItsWindow) {
+  Install();
+  if (GetParam() == Product::Quellor) Tree::Write(tree.install / "QUELLOR.ini");
+  bool seen = false;
+  DuringRemoval during(session, [&](fm::Form& progress) {
+    seen = true;
+    qx::apps::test::ExpectEveryControlInsideTheWindow(progress, {});
+    qx::apps::test::ExpectEveryControlInsideTheWindow(flow->backdrop(),
+                                                      {u"ZornikaWall", u"QuellorWall"});
+  });
+  Answer({fm::vbYes, fm::vbYes, fm::vbYes, fm::vbOK, fm::vbOK});
+  StartOnInstall();
+  EXPECT_TRUE(seen) << "the progress window never showed";
+}
+
+INSTANTIATE_TEST_SUITE_P(, EachProduct, ::testing::Values(Product::Zornika, Product::Quellor),
+                         [](const auto& info) {
+                           return std::string(info.param == Product::Zornika ? "Zornika"
+                                                                             : "Quellor");
+                         });
 
 // The stop button pressed during the removal; the file it stopped at is the one the window shows.
 class StopTest : public FlowTest {

@@ -32,24 +32,44 @@ inline void ExpectEntryBoxesThenCursorRest(const qx::forms::Form& form,
 }
 
 // Every control the clerk is meant to see lies wholly inside the window's client area as designed
-// (a message line below its bottom edge would tell the clerk nothing); `hidden_on_purpose` names
-// the ones placed out of sight by design.
+// (a message line below its bottom edge would tell the clerk nothing), and a control held by a
+// frame or a picture box wholly inside that too; `hidden_on_purpose` names the ones placed out of
+// sight by design (and with them whatever they hold).
 inline void ExpectEveryControlInsideTheWindow(
     const qx::forms::Form& form, std::initializer_list<std::u16string_view> hidden_on_purpose) {
   using qx::forms::Kind;
+  const auto on_purpose = [&](const qx::forms::Control* c) {
+    return std::find(hidden_on_purpose.begin(), hidden_on_purpose.end(), c->Name()) !=
+           hidden_on_purpose.end();
+  };
   for (const qx::forms::Control* c : form.controls()) {
-    if (c->Container() || !c->Visible()) continue;
     if (c->kind() == Kind::Timer || c->kind() == Kind::Menu || c->kind() == Kind::CommonDialog ||
         c->kind() == Kind::Line)
       continue;
-    if (std::find(hidden_on_purpose.begin(), hidden_on_purpose.end(), c->Name()) !=
-        hidden_on_purpose.end())
-      continue;
-    EXPECT_TRUE(c->Left() >= 0 && c->Top() >= 0 && c->Left() + c->Width() <= form.Width() &&
-                c->Top() + c->Height() <= form.Height())
-        << qx::text::to_utf8(c->Name()) << " at " << c->Left() << "," << c->Top() << " "
-        << c->Width() << "x" << c->Height() << " lies outside the window's " << form.Width() << "x"
-        << form.Height();
+    // Its place on the window, through the frames that hold it; skipped when it or a holder is
+    // hidden or out of sight on purpose.
+    bool seen = true;
+    int left = c->Left(), top = c->Top();
+    for (const qx::forms::Control* h = c; h && seen; h = h->Container()) {
+      seen = h->Visible() && !on_purpose(h);
+      if (h != c) {
+        left += h->Left();
+        top += h->Top();
+      }
+    }
+    if (!seen) continue;
+    const std::string where = qx::text::to_utf8(c->Name()) + " at " + std::to_string(c->Left()) +
+                              "," + std::to_string(c->Top()) + " " + std::to_string(c->Width()) +
+                              "x" + std::to_string(c->Height());
+    EXPECT_TRUE(left >= 0 && top >= 0 && left + c->Width() <= form.Width() &&
+                top + c->Height() <= form.Height())
+        << where << " lies outside the window's " << form.Width() << "x" << form.Height();
+    if (const qx::forms::Control* h = c->Container()) {
+      EXPECT_TRUE(c->Left() >= 0 && c->Top() >= 0 && c->Left() + c->Width() <= h->Width() &&
+                  c->Top() + c->Height() <= h->Height())
+          << where << " lies outside its holder " << qx::text::to_utf8(h->Name()) << "'s "
+          << h->Width() << "x" << h->Height();
+    }
   }
 }
 

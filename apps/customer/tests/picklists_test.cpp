@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/common/tests/form_checks.h"
 #include "apps/common/tests/held_steps.h"
 #include "apps/common/tests/record_bytes.h"
 #include "apps/customer/data_files.h"
@@ -224,6 +225,16 @@ TEST_F(CustomerList, LooksAsDesignedWithTheCodeUnderItsHeading) {
   EXPECT_EQ(u8(f.get<fm::CommandButton>(u"CM_SelectCm").Caption()), "選択");
   EXPECT_EQ(u8(f.get<fm::CommandButton>(u"CM_NoSelect").Caption()), "ｷｬﾝｾﾙ");
   EXPECT_EQ(List().list().Width(), 4812);
+}
+
+// The list, as the clerk meets it once filled (its list resized to its rows), holds every control
+// wholly inside its window.
+TEST_F(CustomerList, EveryControlTheClerkSeesLiesInsideTheWindow) {
+  Write({{"0001", "青木工務店", "ｱｵｷ"}});
+  Show([&](Driver& d) {
+    qx::apps::test::ExpectEveryControlInsideTheWindow(List().form(), {});
+    d.key(fm::VK_ESCAPE);
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The order-slip program's three lists over fixture files: their rows, and when a choice counts.
 #include "apps/order-entry/picklists.h"
 
+#include "apps/common/tests/form_checks.h"
 #include "apps/common/tests/held_steps.h"
 #include "apps/order-entry/tests/slip_fixture.h"
 
@@ -128,6 +129,24 @@ TEST_F(ListTest, TheProductListInFileOrderHandsBackACodeOnlyToAProductCell) {
   EXPECT_EQ(text(u"BD_商品コード", 3), "NB-00001");
   EXPECT_EQ(text(u"BD_商品名称", 3), "大学ノート　Ａ罫");
   EXPECT_TRUE(list.form().Visible());
+}
+
+// Each list, as the clerk meets it once filled (its list resized to its rows), holds every
+// control wholly inside its window.
+TEST_F(ListTest, EveryControlTheClerkSeesLiesInsideEachListsWindow) {
+  Start();
+  for (PickList* list : {&mefra->SlipList(), &mefra->OrdererList()}) {
+    SCOPED_TRACE(u8(list->form().Name()));
+    ShowModal(*list, [&](qx::testing::Driver& d) {
+      qx::apps::test::ExpectEveryControlInsideTheWindow(list->form(), {});
+      d.key(fm::VK_ESCAPE);
+    });
+  }
+  // The product list stays open beside the slip.
+  PickList& products = mefra->ProductList();
+  driver.run([&] { products.ShowModeless(); });
+  ASSERT_TRUE(products.form().Visible());
+  qx::apps::test::ExpectEveryControlInsideTheWindow(products.form(), {});
 }
 
 // Lists of long files: they are made while the windows repaint. An Esc pressed meanwhile closes the

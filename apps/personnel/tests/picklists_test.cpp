@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "apps/common/tests/form_checks.h"
 #include "apps/personnel/tests/program_fixture.h"
 
 namespace qx::personnel::test {
@@ -230,6 +231,30 @@ TEST_F(ListTest, TheSheetHandsBackTheAskingLinesReasonAndKeepsWhatWasTyped) {
   EXPECT_EQ(Result(), "(Null)");
   EXPECT_EQ(u8(f.get<fm::TextBox>(u"JiyuuB").Text()), "遅刻");
   EXPECT_EQ(u8(f.get<fm::TextBox>(u"Syoubday").Text()), "2026-12-14");
+}
+
+// Each list (the branch list with its map) and the sheet, as the clerk meets them once filled,
+// hold every control wholly inside their windows.
+TEST_P(EachCodeList, EveryControlTheClerkSeesLiesInsideTheWindow) {
+  const ListCase& c = GetParam();
+  WriteRaw(folder / FileOf(c.group), c.records);
+  StartOn(c.ctl);
+  PickList& list = dervalt->CodeList(c.group);
+  ShowList(list, [&](qx::testing::Driver& d) {
+    qx::apps::test::ExpectEveryControlInsideTheWindow(list.form(), {});
+    d.key(fm::VK_ESCAPE);
+  });
+}
+
+TEST_F(ListTest, EveryControlOfTheSheetTheClerkSeesLiesInsideTheWindow) {
+  StartOn(24);
+  fm::Form& f = dervalt->Sheet().form();
+  ShowModal(
+      f, [&] { dervalt->Sheet().ShowModal(); },
+      [&](qx::testing::Driver& d) {
+        qx::apps::test::ExpectEveryControlInsideTheWindow(f, {});
+        d.key(fm::VK_ESCAPE);
+      });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/tests/form_checks.h"
 #include "apps/common/tests/held_steps.h"
 #include "apps/video-rental/data_files.h"
 #include "platform/testing/driver.h"
@@ -189,6 +190,18 @@ TEST_F(PickListTest, FormsAreFixedSmallWindowsWithDefaultAndCancelButtons) {
     EXPECT_EQ(to_utf8(cancel.Caption()), "ｷｬﾝｾﾙ(Esc)");
     EXPECT_TRUE(select.Default());
     EXPECT_TRUE(cancel.Cancel());
+  }
+}
+
+// Each list, as the user meets it once filled (its list resized to its rows), holds every
+// control wholly inside its window.
+TEST_F(PickListTest, EveryControlTheUserSeesLiesInsideEachListsWindow) {
+  for (PickList* list : {customer_list.get(), video_list.get(), slip_list.get()}) {
+    SCOPED_TRACE(to_utf8(list->form().Name()));
+    ShowModal(*list, [&](Driver& in) {
+      qx::apps::test::ExpectEveryControlInsideTheWindow(list->form(), {});
+      in.key(qx::forms::VK_ESCAPE);
+    });
   }
 }
 

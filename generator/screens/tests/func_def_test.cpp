@@ -20,6 +20,7 @@
 #include "generator/analysis/read/item_list.h"
 #include "generator/analysis/testing/project_folder.h"
 #include "generator/analysis/tool/tool.h"
+#include "apps/common/tests/form_checks.h"
 #include "generator/screens/func_def_db.h"
 #include "generator/screens/func_def_form.h"
 #include "generator/screens/messages.h"
@@ -201,6 +202,19 @@ TEST_F(FuncDefTest, F8ShowsTheKeysAndTheTablesNamesModallyInUpdateMode) {
   EXPECT_FALSE(program->notes.FuncKeyDialog);
   EXPECT_EQ(s.MousePointer(), fm::vbDefault);
   EXPECT_EQ(sc::FindScreen(kFuncDefScreenName), nullptr);
+}
+
+// The window as the developer meets it, its rows loaded: every control wholly inside; the
+// cursor rest, the message and the mode boxes lie out of sight by design.
+TEST_F(FuncDefTest, EveryControlTheDeveloperSeesLiesInsideTheWindow) {
+  bool open = false;
+  F8([&] {
+    open = true;
+    qx::apps::test::ExpectEveryControlInsideTheWindow(
+        form(), {u"TX_CursorRest", u"TX_Message", u"TX_Mode"});
+    d.click(get<fm::CommandButton>(u"CM_Exit"));
+  });
+  EXPECT_TRUE(open);
 }
 
 // The screen opens over the main window wherever that stands, not at a place of the desktop.

@@ -193,7 +193,7 @@ TEST_F(MainScreen, LoadCentresTheFormOnTheScreen) {
   Start();
 
   EXPECT_NEAR(main.form.Left(), (fm::ScreenWidthTwips() - 7905) / 2.0, 1);
-  EXPECT_NEAR(main.form.Top(), (fm::ScreenHeightTwips() - 5040) / 2.0, 1);
+  EXPECT_NEAR(main.form.Top(), (fm::ScreenHeightTwips() - 5055) / 2.0, 1);
   EXPECT_TRUE(main.TX_StartMsg->Visible());
 }
 
@@ -217,7 +217,7 @@ TEST_F(MainScreen, FirstTickSelectsAndTheUpdateHookMakesItReady) {
 TEST_F(MainScreen, FormIsBuiltAsDesigned) {
   const fm::Form& f = main.form;
   EXPECT_EQ(f.Width(), 7905);
-  EXPECT_EQ(f.Height(), 5040);
+  EXPECT_EQ(f.Height(), 5055);
   EXPECT_EQ(f.BackColor(), 0xC0C0C0);
   EXPECT_FALSE(f.max_button);
   EXPECT_EQ(main.TL_RecordL->BackColor(), 0xE0FFFF);

@@ -2,6 +2,9 @@
 // follows the form's size, and how the general-routine list is left.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "apps/common/tests/form_checks.h"
 #include "generator/analysis/read/list_dialogs.h"
 #include "generator/analysis/tests/project_tool.h"
 
@@ -211,6 +214,39 @@ TEST_F(OtrListShowTest, AnotherShowListsTheRoutinesOnce) {
   Show();
   EXPECT_EQ(count, 2);
 }
+
+// Each dialog, as the developer meets it once its first show has laid the list out, holds every
+// control wholly inside its window.
+struct DialogCase {
+  const char* name;
+  std::function<Form&(ProjectTool&)> dialog;
+  std::function<void(ProjectTool&)> show;
+};
+
+class EachDialog : public ListDialogsTest, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(EachDialog, EveryControlTheDeveloperSeesLiesInsideTheWindow) {
+  tool.FormList = {{u"FR_A; C:\\p\\A.FRM", true}};
+  tool.GnrlRoutine = {u"Sub Helper()"};
+  bool seen = false;
+  driver.in_modal([&](Driver& d) {
+    seen = true;
+    qx::apps::test::ExpectEveryControlInsideTheWindow(GetParam().dialog(*this), {});
+    d.key(forms::VK_ESCAPE);
+  });
+  driver.run([&] { GetParam().show(*this); });
+  EXPECT_TRUE(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , EachDialog,
+    ::testing::Values(
+        DialogCase{"FormSelection",
+                   [](ProjectTool& t) -> Form& { return FormSlctDialog(t.tool, t.tool); },
+                   [](ProjectTool& t) { FormSlctShow(t.tool, t.tool, t.tool); }},
+        DialogCase{"RoutineList", [](ProjectTool& t) -> Form& { return OtrListDialog(t.tool); },
+                   [](ProjectTool& t) { OtrListShow(t.tool, t.tool); }}),
+    qx::testing::ByName());
 
 }  // namespace
 }  // namespace qx::analysis
