@@ -1531,6 +1531,28 @@ class JournalTest : public UnitTest {
     return before.substr(0, 24) + rec('1', "B", "new") + before.substr(36, 24) +
            rec('1', "C", "new");
   }
+  // An open while the disk dies at its n-th call, then, the disk working again with what it
+  // `kept`, the open after it: every unit box the two told, and whether the disk died at all.
+  struct TwoOpens {
+    std::vector<std::u16string> told;
+    bool died = false;
+  };
+  TwoOpens OpenWhileTheDiskDiesAt(int n, test::DyingDisk::Kept kept) {
+    TwoOpens opens;
+    {
+      test::DyingDisk disk(dir_, n);
+      RecordFile first(kLayout);
+      first.OpenFile(upath());
+      opens.died = disk.died();
+      opens.told = UnitReports(first);
+      first.CloseFile();
+      disk.Restart(kept);
+    }
+    RecordFile next(kLayout);
+    EXPECT_EQ(next.OpenFile(upath()), rfDone);
+    for (const auto& r : UnitReports(next)) opens.told.push_back(r);
+    return opens;
+  }
 };
 
 struct DiskFailure {
@@ -1960,20 +1982,7 @@ TEST_P(DiskDyingInTheRollBack, ABoxNamesTheRecordsItTookOut) {
     SCOPED_TRACE("call " + std::to_string(n));
     WriteBytes(path_, crashed);
     WriteBytes(journal(), left_journal);
-    std::vector<std::u16string> told;
-    bool died = false;
-    {
-      test::DyingDisk disk(dir_, n);
-      RecordFile first(kLayout);
-      first.OpenFile(upath());
-      died = disk.died();
-      told = UnitReports(first);
-      first.CloseFile();
-      disk.Restart(GetParam());
-    }
-    RecordFile next(kLayout);
-    EXPECT_EQ(next.OpenFile(upath()), rfDone);
-    for (const auto& r : UnitReports(next)) told.push_back(r);
+    const auto [told, died] = OpenWhileTheDiskDiesAt(n, GetParam());
     EXPECT_TRUE(FileHolds(path_, before));
     EXPECT_FALSE(fs::exists(journal()));
     EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const std::u16string& r) {
@@ -2025,20 +2034,7 @@ TEST_P(RollBackDoneAgain, NamesEachRecordItTookOutOnce) {
       SCOPED_TRACE(std::string(test::KeptName(kept)) + ", call " + std::to_string(n));
       WriteBytes(path_, crashed);
       WriteBytes(journal(), left_journal);
-      std::vector<std::u16string> told;
-      bool died = false;
-      {
-        test::DyingDisk disk(dir_, n);
-        RecordFile first(kLayout);
-        first.OpenFile(upath());
-        died = disk.died();
-        told = UnitReports(first);
-        first.CloseFile();
-        disk.Restart(kept);
-      }
-      RecordFile next(kLayout);
-      EXPECT_EQ(next.OpenFile(upath()), rfDone);
-      for (const auto& r : UnitReports(next)) told.push_back(r);
+      const auto [told, died] = OpenWhileTheDiskDiesAt(n, kept);
       EXPECT_TRUE(FileHolds(path_, rolled_back));
       EXPECT_TRUE(std::any_of(told.begin(), told.end(), taken));
       for (const auto& r : told)
