@@ -38,6 +38,20 @@ std::uint64_t PackedKey(std::string_view bytes) {
   return packed;
 }
 
+// A slip's customer code as the customers' packed key: plain ASCII codes as stored (their text
+// gives the same bytes back), others through their text as a key search takes it.
+template <class Text>
+std::optional<std::uint64_t> CustomerKey(std::string_view stored, Text text) {
+  const bool plain = std::all_of(stored.begin(), stored.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '\\' && c != '~';
+  });
+  if (plain && static_cast<long>(stored.size()) == RenterRecord::kLayout.key.width)
+    return PackedKey(stored);
+  const auto key = qx::apps::KeyBytes(RenterRecord::kLayout.key, text());
+  if (!key) return std::nullopt;
+  return PackedKey(*key);
+}
+
 // Each customer's stored name by its key, the first active record of a key winning as FindKey's
 // would: one pass instead of a search per slip.
 qx::apps::ColumnByKey NamesByKey(qx::apps::MasterFile& customers) {
@@ -166,29 +180,72 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             qx::apps::ColumnByKey names = NamesByKey(customers);
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a
-            // line.
-            std::optional<ustring> last_number;
-            qx::apps::FillPauses::Aside(
-                [&] { places.reserve(static_cast<size_t>(std::max(slips.count(), 0))); });
-            return qx::apps::ActiveLines(slips, [&](ustring& line, std::int32_t place) {
-              ustring number = Column(slips, S::kSlipNumber);
-              if (number == last_number) return false;
-              places.push_back(place);
-              line += number;
-              last_number = std::move(number);
+            // line. A first pass keeps each slip's first record (its place, the stored bytes of
+            // its head, its customer's key); the lines are made in a second, each customer's name
+            // asked for some slips ahead: a million look-ups in a table of a million otherwise
+            // wait on memory one by one.
+            constexpr size_t kHeadFrom = S::kSlipNumber.offset;
+            constexpr size_t kHead = S::kRentalDate.offset + S::kRentalDate.width - kHeadFrom;
+            std::vector<std::int32_t> firsts;
+            std::string heads;
+            std::vector<std::optional<std::uint64_t>> keys;
+            qx::apps::FillPauses::Aside([&] {
+              const size_t records = static_cast<size_t>(std::max(slips.count(), 0));
+              firsts.reserve(records);
+              heads.reserve(records * kHead);
+              keys.reserve(records);
+            });
+            // A number stored as the record before it is the same number: no line of its own.
+            std::string last_stored;
+            qx::apps::ForEachActive(slips, [&](std::int32_t place) {
+              const std::string_view record = slips.record();
+              const std::string_view stored =
+                  record.substr(S::kSlipNumber.offset, S::kSlipNumber.width);
+              if (!firsts.empty() && stored == last_stored) return;
+              last_stored.assign(stored);
+              firsts.push_back(place);
+              heads.append(record.substr(kHeadFrom, kHead));
+              keys.push_back(
+                  CustomerKey(record.substr(S::kCustomerCode.offset, S::kCustomerCode.width),
+                              [&] { return FieldText(slips, S::kCustomerCode); }));
+            });
+            qx::text::Lines lines;
+            ustring line, last_number;
+            constexpr size_t kAhead = 16, kNameAhead = 4;
+            for (size_t i = 0; i < firsts.size(); ++i) {
+              if (qx::apps::FillPauses::Pause()) break;
+              if (i + kAhead < keys.size() && keys[i + kAhead]) names.Prefetch(*keys[i + kAhead]);
+              if (i + kNameAhead < keys.size() && keys[i + kNameAhead])
+                if (const auto ahead = names.Find(*keys[i + kNameAhead]))
+                  __builtin_prefetch(ahead->data());
+              const std::string_view head = std::string_view(heads).substr(i * kHead, kHead);
+              line.clear();
+              AppendColumn(line,
+                           head.substr(S::kSlipNumber.offset - kHeadFrom, S::kSlipNumber.width),
+                           long{S::kSlipNumber.width});
+              // Stored bytes that differ may still read as the same number.
+              if (i > 0 && line == last_number) continue;
+              last_number = line;
+              places.push_back(firsts[i]);
               line += u"  ";
               const size_t date = line.size();
-              AppendColumn(line, slips, S::kRentalDate);
+              AppendColumn(line,
+                           head.substr(S::kRentalDate.offset - kHeadFrom, S::kRentalDate.width),
+                           long{S::kRentalDate.width});
               std::replace(line.begin() + date, line.end(), u'/', u'-');
               line += u"  ";
-              auto key = qx::apps::KeyBytes(R::kLayout.key, FieldText(slips, S::kCustomerCode));
-              const auto name = key ? names.Find(PackedKey(*key)) : std::nullopt;
+              const auto name = keys[i] ? names.Find(*keys[i]) : std::nullopt;
               if (name)
                 AppendColumn(line, *name, long{R::kName.width});
               else
                 line += unknown;
-              return true;
-            });
+              // Lines of the list are as long as each other: the first tells the buffer's size.
+              if (lines.empty())
+                qx::apps::FillPauses::Aside(
+                    [&] { lines.reserve(firsts.size(), firsts.size() * (line.size() + 1)); });
+              lines.push_back(line);
+            }
+            return lines;
           },
       .valid = {},
       .after = AfterChoice::HideAndClear,

@@ -267,16 +267,18 @@ TEST_F(PickListTest, SlipListNamesTheCustomerAKeySearchFinds) {
     f.OpenFile(path(RenterRecord::kFile));
     AppendCustomer(f, u"000001", u"二人目", u"S", u"20");
     AppendCustomer(f, u"000005", u"戻った客", u"", u"33");  // after a deleted one of that code
+    AppendCustomer(f, u"００７", u"全角客", u"", u"40");    // a code in double-byte digits
   }
   customers.OpenFile(path(RenterRecord::kFile));
   AppendSlipLine(slips, u"000004", u"000005", u"2024/04/04", u"1");
   AppendSlipLine(slips, u"000005", u"000002", u"2024/04/05", u"1");
   AppendSlipLine(slips, u"000006", u"00000", u"2024/04/06", u"1");
+  AppendSlipLine(slips, u"000007", u"００７", u"2024/04/07", u"1");
   ShowModal(*slip_list, [](Driver& u) { u.key(VK_ESCAPE); });
   EXPECT_EQ(Entries(slip_list->list()),
             (Lines{"000001  2024-04-01  山田太郎    ", "000002  2024-04-02  （不明）    ",
                    "000004  2024-04-04  戻った客    ", "000005  2024-04-05  ｱｲｳｴｵ山田太?",
-                   "000006  2024-04-06  （不明）    "}));
+                   "000006  2024-04-06  （不明）    ", "000007  2024-04-07  全角客      "}));
 }
 
 TEST_F(PickListTest, CustomerListHandsBackTheCodeOnlyForTheCustomerItem) {
