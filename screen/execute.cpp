@@ -37,7 +37,7 @@ void DropBlankLine(Screen& s) {
   }
 }
 
-// The screen's own change to append mode after a write, while it lives.
+// The screen's own step after a write (to append mode, or on to the next record), while it lives.
 class AfterWrite {
  public:
   explicit AfterWrite(Screen& s) : s_(s) { s_.after_write = true; }
@@ -175,7 +175,10 @@ int QX_DeleteCm(Screen& s) {
     case 1: return QX_SelectCm(s, mode);
     case 2:
     case 4:
-      if (code == 4 || !s.def.policy.code2_display) return QX_NextC(s, false);
+      if (code == 4 || !s.def.policy.code2_display) {
+        const AfterWrite own(s);
+        return QX_NextC(s, false);
+      }
       return QX_Indicate(s, mode, -1);
     case 3: return QX_Indicate(s, mode, -1);
     default: {

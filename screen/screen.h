@@ -90,9 +90,10 @@ struct Screen {
   // cursor on another item clears it.
   int refused_pos = -1;
   std::u16string refused_text;
-  // On while the screen goes to append mode of its own after a write (an update's or a delete's
-  // answer), not at the clerk's command: an APPENDC hook that refuses it for a reason the write's
-  // own box has told (or one told before) adds no box of its own.
+  // On while the screen goes on of its own after a write (an update's or a delete's answer: to
+  // append mode, or to the next record), not at the clerk's command: an APPENDC hook that refuses
+  // it, or a move that finds no record, for a reason the write's own box has told (or one told
+  // before) adds no box of its own.
   bool after_write = false;
   // Set by a form OPEN hook whose open goes on off the window's thread: each tick of the start-up
   // timer, armed again while it answers false, asks it until it answers true (the open done).

@@ -78,9 +78,6 @@ class Dervalt {
   // Where the record to show next is looked for from, set by the start's select step (0: none):
   // the load that follows it takes it, any other step drops it.
   std::int32_t picked = 0;
-  // Set by a delete that goes on with the next record: its box was the key's one box, so a
-  // move that finds none adds no box of its own.
-  bool after_delete = false;
   // The box of the check code kUnreadableCode: a code the code file may hold past a shift.
   std::u16string unreadable_code;
   // The appointment line that last took the focus, "A" or "B"; the sheet hands back its reason.

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "apps/common/entry_program.h"
 #include "apps/personnel/dervalt.h"
@@ -125,8 +124,7 @@ ItemValue Move(Dervalt& d, int (qx::apps::RecordFile::*move)()) {
   const size_t reports = d.changes.reports().size();
   const ItemValue shown = Shown(d, (d.changes.*move)());
   // After a delete the delete's box was the key's one box.
-  const bool after_delete = std::exchange(d.after_delete, false);
-  if (!sc::HookTrue(shown) && (after_delete || d.changes.reports().size() > reports))
+  if (!sc::HookTrue(shown) && (d.screen->after_write || d.changes.reports().size() > reports))
     d.screen->none_told = true;
   return shown;
 }
@@ -236,9 +234,7 @@ ItemValue Delete(Dervalt& d) {
   std::u16string reasons;
   if (!WriteShown(d, true, u"削除", reasons)) return False();
   ResultBox(d, u"削除", reasons);
-  if (d.changes.takes_new_records()) return True();
-  d.after_delete = true;
-  return Int(4);
+  return d.changes.takes_new_records() ? True() : Int(4);
 }
 
 std::u16string CheckText(const ItemValue& code) {
