@@ -196,8 +196,9 @@ TEST_P(WriteOverAShift, IsOneBoxSayingWhatWasWrittenAndTheShift) {
   const Lines told = ToldSince(before);
   ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(seen);
   EXPECT_THAT(told[0], HasSubstr(c.remove ? "伝票を削除しました。" : "伝票を更新しました。"));
-  if (!c.shifted_at_start)
+  if (!c.shifted_at_start) {
     EXPECT_THAT(told[0], HasSubstr("Dervalt.Fil は 4 番目のレコードから位置がずれています"));
+  }
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(text(u"HD_Syokuban"), "0000012");
   // A delete of the last record before the shift goes on with the one before it, one box again.
