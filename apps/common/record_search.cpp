@@ -44,29 +44,29 @@ class KeyMatcher {
   KeyMatcher(const KeyField& field, std::u16string_view key) : field_(field) {
     if (!field.ignore_case) {
       padded_ = KeyBytes(field, key);
-      if (padded_ && !padded_->empty()) first_ = first_other_ = (*padded_)[0];
+      if (padded_) set_head(*padded_, false);
       return;
     }
     folded_ = qx::text::LCase(qx::text::RTrim(key));
     if (folded_.size() <= static_cast<size_t>(field.width) && PlainAscii(folded_)) {
       plain_.assign(folded_.begin(), folded_.end());
       plain_.resize(field.width, ' ');
-      first_ = first_other_ = plain_[0];
-      if (first_ >= 'a' && first_ <= 'z') first_other_ = static_cast<char>(first_ - 0x20);
+      set_head(plain_, true);
     }
   }
 
-  // A first look at the key's first byte, which rules out nearly every other record.
+  // A first look at the key's first bytes, up to eight read as one word, which rules out nearly
+  // every other record: codes mostly share their first byte ("V0...", "00..."), so one byte alone
+  // would let most records through to the full compare.
   bool may_match(const char* rec) const {
     if (!looks_first()) return true;
-    const char c = rec[field_.offset];
-    return c == first_ || c == first_other_;
+    uint64_t word;
+    std::memcpy(&word, rec + field_.offset, sizeof word);
+    return ((word | fold_) & mask_) == head_;
   }
-  // Whether may_match looks at the field's first byte, and the two it may be.
+  // Whether may_match looks at the field's first bytes. It reads eight bytes from the field's
+  // start: the caller's buffer holds that many past the record.
   bool looks_first() const { return field_.width != 0 && (padded_ || !plain_.empty()); }
-  int offset() const { return field_.offset; }
-  char first() const { return first_; }
-  char first_other() const { return first_other_; }
 
   bool operator()(const char* rec) const {
     const char* at = rec + field_.offset;
@@ -85,11 +85,27 @@ class KeyMatcher {
   }
 
  private:
+  // The word may_match compares: the key's first bytes, those past the field masked off, and a
+  // letter's case bit set on both sides where case is ignored (only 'A' and 'a' give 'a' so).
+  void set_head(std::string_view bytes, bool blind) {
+    const size_t n =
+        std::min<size_t>({bytes.size(), sizeof head_, static_cast<size_t>(field_.width)});
+    unsigned char head[sizeof head_] = {}, mask[sizeof head_] = {}, fold[sizeof head_] = {};
+    for (size_t i = 0; i < n; ++i) {
+      head[i] = static_cast<unsigned char>(bytes[i]);
+      mask[i] = 0xff;
+      if (blind && bytes[i] >= 'a' && bytes[i] <= 'z') fold[i] = 0x20;
+    }
+    std::memcpy(&head_, head, sizeof head_);
+    std::memcpy(&mask_, mask, sizeof mask_);
+    std::memcpy(&fold_, fold, sizeof fold_);
+  }
+
   KeyField field_;
   std::optional<std::string> padded_;
   std::u16string folded_;
-  std::string plain_;                 // the folded key padded to the field, when it is plain ASCII
-  char first_ = 0, first_other_ = 0;  // the bytes a matching field may begin with
+  std::string plain_;  // the folded key padded to the field, when it is plain ASCII
+  uint64_t head_ = 0, mask_ = 0, fold_ = 0;
 };
 
 // A scan of a large file reads it in big blocks, each record's status, end and first key byte
@@ -121,11 +137,10 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
   const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kScanBlockBytes / length));
   const size_t end_at = static_cast<size_t>(length) - 2;
   const bool looks = matches.looks_first();
-  const char first = matches.first(), other = matches.first_other();
-  const size_t key_at = looks ? static_cast<size_t>(matches.offset()) : 0;
   qx::text::SideBySide(static_cast<size_t>(count), parts, [&](size_t, size_t from, size_t to) {
+    // Eight bytes past the last record, which the first look at a key may read.
     const auto block =
-        std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length);
+        std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length + 8);
     for (int32_t n = static_cast<int32_t>(from) + 1; n <= static_cast<int32_t>(to);) {
       if (n > first_hit.load(std::memory_order_relaxed) || in_order.load(std::memory_order_relaxed))
         return;
@@ -158,7 +173,7 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
         return false;
       };
       // Four records a step without a branch: each one's status, line end and the key's first
-      // byte; only a step where one is damaged or may be the hit looks again one by one.
+      // bytes; only a step where one is damaged or may be the hit looks again one by one.
       int32_t i = 0;
       bool ended = false;
       for (; i + 4 <= want && !ended; i += 4, rec += 4 * static_cast<size_t>(length)) {
@@ -166,14 +181,12 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
         for (int k = 0; k < 4; ++k) {
           const char* r = rec + static_cast<size_t>(k) * length;
           const char status = r[0];
-          const char c = r[key_at];
           look |=
               static_cast<unsigned>(status != kLive) & static_cast<unsigned>(status != kDeleted);
           look |= static_cast<unsigned>(r[end_at] != '\r') |
                   static_cast<unsigned>(r[end_at + 1] != '\n');
           look |= static_cast<unsigned>(status == kLive) &
-                  (static_cast<unsigned>(!looks) | static_cast<unsigned>(c == first) |
-                   static_cast<unsigned>(c == other));
+                  (static_cast<unsigned>(!looks) | static_cast<unsigned>(matches.may_match(r)));
         }
         if (look) ended = one_by_one(i, i + 4);
       }

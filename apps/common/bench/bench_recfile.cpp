@@ -319,11 +319,18 @@ constexpr DataFile kDataFiles[] = {
 
 // A million records of one data file: each keyed by the digits of its number (narrow keys
 // repeat, as in a file of a million three-digit codes), the next to last by a code of its own
-// spelt in capitals, which the search looks for (in small letters where case is ignored).
+// spelt in capitals, which the search looks for (in small letters where case is ignored). Where
+// the codes share their first letter, as real codes do ("V0...", "00..."), every record's code
+// begins with the sought code's first letter and the sought one differs in its second.
 class MillionOf {
  public:
   static constexpr int kCount = 1000000;
-  explicit MillionOf(const DataFile& f) : file(f) {
+  MillionOf(const DataFile& f, bool shared_first)
+      : file(f),
+        shared_first(shared_first),
+        stored(shared_first
+                   ? Digits(987654, std::min(f.width, 7) - 2).insert(0, "KX").substr(0, f.width)
+                   : Digits(987654, std::min(f.width, 7) - 1).insert(0, "K").substr(0, f.width)) {
     std::string tmpl = (fs::temp_directory_path() / "bench-recfile-every-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     dir_ = tmpl;
@@ -332,11 +339,13 @@ class MillionOf {
     rec[0] = '1';
     rec[f.length - 2] = '\r';
     rec[f.length - 1] = '\n';
-    const int digits = std::min(f.width, 7);
+    const int digits = std::min(f.width, 7) - (shared_first ? 1 : 0);
     int modulus = 1;
     for (int i = 0; i < digits; ++i) modulus *= 10;
     for (int n = 1; n <= kCount; ++n) {
-      const std::string code = n == kCount - 1 ? stored : Digits(n % modulus, digits);
+      const std::string code = n == kCount - 1 ? stored
+                               : shared_first  ? "K" + Digits(n % modulus, digits)
+                                               : Digits(n % modulus, digits);
       rec.replace(f.offset, f.width, code + std::string(f.width - code.size(), ' '));
       out << rec;
     }
@@ -345,16 +354,19 @@ class MillionOf {
   std::string path() const { return (dir_ / "data.fil").string(); }
 
   const DataFile& file;
+  const bool shared_first;
   // The next to last record's code as stored, and as the clerk types it.
-  const std::string stored =
-      Digits(987654, std::min(file.width, 7) - 1).insert(0, "K").substr(0, file.width);
+  const std::string stored;
   std::string typed() const {
     std::string t = stored;
     if (file.ignore_case) t[0] = 'k';
     return t;
   }
-  // A code no record holds.
-  std::string missing() const { return std::string(stored).replace(0, 1, "M"); }
+  // A code no record holds; where the codes share their first letter, it has it too.
+  std::string missing() const {
+    return shared_first ? std::string(stored).replace(1, 1, "Y")
+                        : std::string(stored).replace(0, 1, "M");
+  }
 
  private:
   static std::string Digits(int n, int width) {
@@ -366,15 +378,17 @@ class MillionOf {
 
 // The one-off search as a whole process over a million records of each data file beside
 // `grep -F -c` of the same code as stored, in the same iteration: arg 0 the file, arg 1 whether
-// the key is one a record holds (near the end) or none does.
+// every record's code shares its first letter with the key, arg 2 whether the key is one a record
+// holds (near the end) or none does.
 void BM_FindKeyEveryDataFile(benchmark::State& state) {
   static std::unique_ptr<MillionOf> made;
   const DataFile& f = kDataFiles[state.range(0)];
-  if (!made || &made->file != &f) {
+  const bool shared_first = state.range(1) != 0;
+  if (!made || &made->file != &f || made->shared_first != shared_first) {
     made.reset();
-    made = std::make_unique<MillionOf>(f);
+    made = std::make_unique<MillionOf>(f, shared_first);
   }
-  const bool found = state.range(1) != 0;
+  const bool found = state.range(2) != 0;
   const std::string path = made->path();
   const std::string ours = found ? made->typed() : made->missing();
   const std::string theirs = found ? made->stored : made->missing();
@@ -382,13 +396,14 @@ void BM_FindKeyEveryDataFile(benchmark::State& state) {
                                      std::to_string(f.length), std::to_string(f.offset),
                                      std::to_string(f.width),  ours};
   if (f.ignore_case) search.push_back("i");
-  state.SetLabel(std::string(f.name) + (found ? ", found" : ", missing"));
+  state.SetLabel(std::string(f.name) + (found ? ", found" : ", missing") +
+                 (shared_first ? ", codes sharing its first letter" : ""));
   qx::bench::BesideProgram(state, {"grep", "-F", "-c", theirs, path}, [&](qx::bench::Clock&) {
     return qx::bench::RunProgram(search) == (found ? 0 : 1);
   });
 }
 BENCHMARK(BM_FindKeyEveryDataFile)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kDataFiles) - 1, 1), {1, 0}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, std::size(kDataFiles) - 1, 1), {0, 1}, {1, 0}})
     ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

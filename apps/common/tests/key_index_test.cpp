@@ -281,8 +281,9 @@ TEST(KeyIndexLargeFile, AScanInPartsFindsTheFirstLiveRecordOfAKey) {
   std::vector<std::string> keys(kRecords);
   std::string bytes;
   for (int n = 0; n < kRecords; ++n) {
-    static const char kChars[] = "aAbB12";
-    keys[n] = {kChars[rng() % 6], kChars[rng() % 6]};
+    // '@' and '`' differ from 'A' and 'a' only in the bit that folds a letter's case.
+    static const char kChars[] = "aAbB12@`";
+    keys[n] = {kChars[rng() % 8], kChars[rng() % 8]};
     bytes += rec(rng() % 3 ? '1' : '0', keys[n], "n");
   }
   // Codes of their own where the parts of two, three and four meet, and a deleted one before a
@@ -305,7 +306,7 @@ TEST(KeyIndexLargeFile, AScanInPartsFindsTheFirstLiveRecordOfAKey) {
       if (bytes[static_cast<size_t>(n) * 12] == '1' && folded(keys[n]) == folded(key)) return n + 1;
     return 0;
   };
-  std::vector<std::string> probes = {"aB", "Ab", "21", "1a", "B", "zz"};
+  std::vector<std::string> probes = {"aB", "Ab", "21", "1a", "B", "zz", "@a", "`A", "a@", "``"};
   for (int at : {kRecords / 4 - 1, kRecords / 4, kRecords / 3, kRecords / 2, kRecords - 1})
     probes.push_back(keys[at]);
   probes.push_back("z" + keys[kRecords / 3].substr(1));
