@@ -108,17 +108,33 @@ bool Session::Impl::form_key(Form& f, Control* t, int key, int shift) {
 
 void Session::Impl::key_press(Control* t, Form& f, char16_t ch) {
   // A voicing mark that comes as a key of its own after its kana (a typing tool that sends text
-  // decomposed) is the voiced kana typed over that one.
+  // decomposed) joins that kana as a key of the voiced kana would have come, in whichever manner
+  // the box is typed: the voiced kana over the kana, a half-width mark put in after its kana (the
+  // character after it kept), and the box left in its manner (overwrite: the next character
+  // selected; insert: none).
   auto* box = t && t->kind() == Kind::TextBox ? static_cast<TextBox*>(t) : nullptr;
-  int kana_at = -1;
-  if (box && box->SelLength() == 0 && box->SelStart() > 0) {
+  auto* combo =
+      t && t->kind() == Kind::ComboBox && static_cast<ComboBox*>(t)->Style() != vbComboDropdownList
+          ? static_cast<ComboBox*>(t)
+          : nullptr;
+  int kana_at = -1, manner = 0, end = 0;
+  ustring before;
+  bool over_combo_kana = false;
+  if (box && box->SelLength() <= 1 && box->SelStart() > 0) {
     const int at = box->SelStart() - 1;
     if (const char16_t made = text::compose_mark(box->Text()[at], ch)) {
-      if (made != u'\uFF9E' && made != u'\uFF9F') {  // a half-width mark follows its kana
-        kana_at = at;
-        box->SelStart(at);
-        box->SelLength(1);
-      }
+      kana_at = at;
+      manner = box->SelLength();
+      before = box->Text();
+      const bool half = made == u'\uFF9E' || made == u'\uFF9F';
+      box->SelStart(half ? at + 1 : at);
+      if (!half) box->SelLength(1);
+      end = at + (half ? 2 : 1);
+      ch = made;
+    }
+  } else if (combo && !combo->edit_.empty()) {
+    if (const char16_t made = text::compose_mark(combo->edit_.back(), ch)) {
+      over_combo_kana = made != u'\uFF9E' && made != u'\uFF9F';
       ch = made;
     }
   }
@@ -131,10 +147,20 @@ void Session::Impl::key_press(Control* t, Form& f, char16_t ch) {
   const std::string what = describe_char(c);
   if (f.key_preview_ || !t) raise("KeyPress " + utf8(f.Name()) + what, -1, f.on_key_press, c);
   if (c && t) raise("KeyPress " + t->label() + what, t->Index(), t->on_key_press, c);
-  if (c && t && alive(t)) char_reaction(*t, c);
-  // Refused, or the box took nothing: its kana stays as it was, the caret after it.
-  if (kana_at >= 0 && alive(t) && box->SelStart() == kana_at && box->SelLength() == 1)
+  if (c && t && alive(t)) {
+    if (over_combo_kana)
+      combo->Text(combo->edit_.substr(0, combo->edit_.size() - 1) + c);
+    else
+      char_reaction(*t, c);
+  }
+  if (kana_at < 0 || !alive(t)) return;
+  if (box->Text() == before) {
+    // Refused, or the box took nothing: its kana stays as it was, the caret after it.
     box->SelStart(kana_at + 1);
+    box->SelLength(manner);
+  } else if (box->SelStart() == end && box->SelLength() != manner) {
+    box->SelLength(manner);
+  }
 }
 
 void Session::Impl::key_up(const InputEvent& e) {
