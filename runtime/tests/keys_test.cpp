@@ -149,7 +149,8 @@ TEST_F(Keystrokes, OverwriteAndInsertEntry) {
 
 // A voicing mark a typing tool sends as a key of its own after its kana joins the kana as one key
 // of the voiced kana would have come, in overwrite and in insert entry, full- and half-width: the
-// character after it kept, the entry going on in its manner; a mark that makes nothing with the
+// character after it kept, the entry going on in its manner (a half-width mark widens the text:
+// the item's width rule then takes what no longer fits); a mark that makes nothing with the
 // character before it is a key of its own, as the item's class takes it.
 TEST_F(Keystrokes, AVoicingMarkAfterItsKanaIsStoredAsTheVoicedKana) {
   constexpr const char16_t* kFull = u"HD_B 3333 kana 10 - M L N N - - 1 -";
@@ -174,7 +175,7 @@ TEST_F(Keystrokes, AVoicingMarkAfterItsKanaIsStoredAsTheVoicedKana) {
       {"half, overwrite", kHalf, u"ｱｲｳ       ", false, u"ｶ\u3099ｻ\u3099", "ｶﾞｻﾞｳ     ", 4, 1, 0},
       {"half, insert", kHalf, u"ｱｲｳ       ", true, u"ｶ\u3099ｻ\u3099", "ｶﾞｻﾞｱｲｳ   ", 4, 0, 0},
       {"half, semi-voiced", kHalf, u"ｱｲｳ       ", false, u"ﾊ\u309A", "ﾊﾟｲｳ      ", 2, 1, 0},
-      {"half, full item", kHalf, u"ｱｲｳｴｵｱｲｳｴｵ", false, u"ｶ\u3099", "ｶｲｳｴｵｱｲｳｴｵ", 1, 1, 1},
+      {"half, full item", kHalf, u"ｱｲｳｴｵｱｲｳｴｵ", false, u"ｶ\u3099", "ｶﾞｲｳｴｵｱｲｳｴ", 2, 1, 1},
       {"half, no voiced form", kHalf, u"ｱｲｳ       ", false, u"ｱ\u3099", "ｱｲｳ       ", 1, 1, 1},
   };
   for (const auto& c : cases) {
@@ -191,6 +192,7 @@ TEST_F(Keystrokes, AVoicingMarkAfterItsKanaIsStoredAsTheVoicedKana) {
     EXPECT_EQ(Caret(1), c.caret);
     EXPECT_EQ(Selected(1), c.selected);
     EXPECT_EQ(driver.beeps() - before, c.beeps);
+    EXPECT_EQ(s.SelLen, c.insert ? 0 : 1);  // the manner the next key takes
   }
 }
 
