@@ -330,15 +330,15 @@ QFont list_font(const ListControl& l) {
   return f;
 }
 
-// A character's ink drawn alone at (2, ascent + 2) of an image of transparent ground.
-QImage glyph_ink(const QFont& f, QChar c) {
-  const QFontMetrics fm(f);
-  QImage ink(fm.horizontalAdvance(c) + 4, fm.height() + 4, QImage::Format_ARGB32_Premultiplied);
+// A character's ink drawn alone on transparent ground, its baseline `baseline` lines down and
+// its start 2 across, in an image of `height` lines.
+QImage glyph_ink(const QFont& f, QChar c, int baseline, int height) {
+  QImage ink(QFontMetrics(f).horizontalAdvance(c) + 4, height, QImage::Format_ARGB32_Premultiplied);
   ink.fill(Qt::transparent);
   QPainter p(&ink);
   p.setFont(f);
   p.setPen(Qt::black);
-  p.drawText(QPoint(2, fm.ascent() + 2), QString(c));
+  p.drawText(QPoint(2, baseline), QString(c));
   return ink;
 }
 
@@ -351,16 +351,19 @@ bool any_ink(const QImage& ink) {
 
 // A mark the face's whole-pixel hinting rounds away (IPAGothic's underscore, thinner than a pixel,
 // at 9, 12 and 14.25 points): its outline hinted only across, every pixel it touches inked whole,
-// so it stands on whole lines as its neighbours do. Empty for a character the hinting keeps.
-const QImage& lost_mark(const QFont& f, QChar c) {
+// so it stands on whole lines as its neighbours do. Its baseline lies `f`'s ascent + 2 lines
+// down. Empty for a character the hinting keeps.
+const QImage& lost_mark(const QFont& f, const QString& font_key, QChar c) {
   static std::map<std::pair<QString, char16_t>, QImage> known;
-  const auto key = std::make_pair(f.key(), c.unicode());
+  const auto key = std::make_pair(font_key, c.unicode());
   if (const auto it = known.find(key); it != known.end()) return it->second;
   QImage mark;
-  if (!c.isSpace() && !any_ink(glyph_ink(f, c))) {
+  const QFontMetrics fm(f);
+  const int baseline = fm.ascent() + 2, height = 2 * fm.height() + 4;
+  if (!c.isSpace() && !any_ink(glyph_ink(f, c, baseline, height))) {
     QFont across = f;
     across.setHintingPreference(QFont::PreferVerticalHinting);
-    mark = glyph_ink(across, c);
+    mark = glyph_ink(across, c, baseline, height);
     if (!any_ink(mark)) mark = QImage();
     for (int y = 0; y < mark.height(); ++y)
       for (int x = 0; x < mark.width(); ++x)
@@ -376,8 +379,9 @@ void draw_list_line(QPainter& p, QPoint at, const QString& line) {
   qsizetype from = 0;
   int x = at.x();
   const QFontMetrics fm(f);
+  const QString font_key = f.key();
   for (qsizetype i = 0; i < line.size(); ++i) {
-    const QImage& mark = lost_mark(f, line.at(i));
+    const QImage& mark = lost_mark(f, font_key, line.at(i));
     if (mark.isNull()) continue;
     const QString run = line.mid(from, i - from);
     p.drawText(QPoint(x, at.y()), run);
@@ -387,7 +391,7 @@ void draw_list_line(QPainter& p, QPoint at, const QString& line) {
     t.setCompositionMode(QPainter::CompositionMode_SourceIn);
     t.fillRect(tinted.rect(), p.pen().color());
     t.end();
-    p.drawImage(QPoint(x - 2, at.y() - QFontMetrics(f).ascent() - 2), tinted);
+    p.drawImage(QPoint(x - 2, at.y() - fm.ascent() - 2), tinted);
     x += fm.horizontalAdvance(line.at(i));
     from = i + 1;
   }
