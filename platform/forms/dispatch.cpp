@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/forms/session.h"
+#include "platform/forms/text_edit.h"
 
 namespace qx::forms {
 
@@ -108,17 +109,49 @@ bool Session::Impl::form_key(Form& f, Control* t, int key, int shift) {
 
 void Session::Impl::key_press(Control* t, Form& f, char16_t ch) {
   // A voicing mark that comes as a key of its own after its kana (a typing tool that sends text
-  // decomposed) is the voiced kana typed over that one.
+  // decomposed) joins that kana as a key of the voiced kana would have come, in the manner the box
+  // is typed in, which stays (a program may keep it beside the selection: the screens do). In
+  // insert entry the kana makes way and the voiced kana is typed in its place; in overwrite entry
+  // (the character after the kana selected) the voiced kana is typed over the kana. A half-width
+  // mark goes in after its kana, the character after it kept: in overwrite entry over a blank
+  // put there for it.
   auto* box = t && t->kind() == Kind::TextBox ? static_cast<TextBox*>(t) : nullptr;
-  int kana_at = -1;
-  if (box && box->SelLength() == 0 && box->SelStart() > 0) {
+  auto* combo =
+      t && t->kind() == Kind::ComboBox && static_cast<ComboBox*>(t)->Style() != vbComboDropdownList
+          ? static_cast<ComboBox*>(t)
+          : nullptr;
+  int kana_at = -1, manner = 0, end = 0;
+  ustring before, made_way;
+  bool over_combo_kana = false;
+  if (box && box->SelLength() <= 1 && box->SelStart() > 0) {
     const int at = box->SelStart() - 1;
-    if (const char16_t made = text::compose_mark(box->Text()[at], ch)) {
-      if (made != u'\uFF9E' && made != u'\uFF9F') {  // a half-width mark follows its kana
-        kana_at = at;
+    const char16_t kana = box->Text()[at];
+    if (const char16_t made = text::compose_mark(kana, ch)) {
+      const bool half = made == u'\uFF9E' || made == u'\uFF9F';
+      const bool room = box->MaxLength() <= 0 || text::byte_width(box->Text()) < box->MaxLength();
+      kana_at = at;
+      end = at + (half ? 2 : 1);
+      manner = box->SelLength();
+      before = box->Text();
+      TextEditor edit(*box);
+      if (!half && manner == 0) {
+        edit.make_way(at, 1, u"");
+      } else if (!half) {
         box->SelStart(at);
         box->SelLength(1);
+      } else if (manner == 0 || !room) {
+        box->SelStart(at + 1);
+      } else {
+        edit.make_way(at + 1, 0, u" ");
+        box->SelStart(at + 1);
+        box->SelLength(1);
       }
+      made_way = box->Text();
+      ch = made;
+    }
+  } else if (combo && !combo->edit_.empty()) {
+    if (const char16_t made = text::compose_mark(combo->edit_.back(), ch)) {
+      over_combo_kana = made != u'\uFF9E' && made != u'\uFF9F';
       ch = made;
     }
   }
@@ -131,10 +164,21 @@ void Session::Impl::key_press(Control* t, Form& f, char16_t ch) {
   const std::string what = describe_char(c);
   if (f.key_preview_ || !t) raise("KeyPress " + utf8(f.Name()) + what, -1, f.on_key_press, c);
   if (c && t) raise("KeyPress " + t->label() + what, t->Index(), t->on_key_press, c);
-  if (c && t && alive(t)) char_reaction(*t, c);
-  // Refused, or the box took nothing: its kana stays as it was, the caret after it.
-  if (kana_at >= 0 && alive(t) && box->SelStart() == kana_at && box->SelLength() == 1)
+  if (c && t && alive(t)) {
+    if (over_combo_kana)
+      combo->Text(combo->edit_.substr(0, combo->edit_.size() - 1) + c);
+    else
+      char_reaction(*t, c);
+  }
+  if (kana_at < 0 || !alive(t)) return;
+  if (box->Text() == made_way) {
+    // Refused, or the box took nothing: its kana stays as it was, the caret after it.
+    TextEditor(*box).make_way(0, static_cast<int>(made_way.size()), before);
     box->SelStart(kana_at + 1);
+    box->SelLength(manner);
+  } else if (manner == 1 && box->SelStart() == end && box->SelLength() == 0) {
+    box->SelLength(1);  // a box of its own: its typing over the kana left nothing selected
+  }
 }
 
 void Session::Impl::key_up(const InputEvent& e) {

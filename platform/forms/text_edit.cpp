@@ -110,6 +110,13 @@ void TextEditor::paste() {
   replace(b_.SelStart(), b_.SelLength(), in, By::User);
 }
 
+void TextEditor::make_way(int start, int length, ustring_view ins) {
+  start = std::clamp(start, 0, this->length());
+  length = std::clamp(length, 0, this->length() - start);
+  b_.text_.replace(static_cast<size_t>(start), static_cast<size_t>(length), ins);
+  b_.caret_ = b_.anchor_ = start + static_cast<int>(ins.size());
+}
+
 void TextEditor::replace(int start, int length, ustring_view ins, By by) {
   ustring& t = b_.text_;
   Session::Impl& im = *b_.session().impl_;

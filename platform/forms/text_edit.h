@@ -25,6 +25,10 @@ class TextEditor {
   void character(char16_t ch);
   // A click puts the caret, nothing selected.
   void place_caret(int at);
+  // The layer's own step before a key that joins a voicing mark to its kana: `ins` in place of
+  // `length` characters from `start`, the caret after it. No Change: that key's own edit, or its
+  // refusal's undoing of this step, follows at once.
+  void make_way(int start, int length, ustring_view ins);
 
  private:
   enum class By { Program, User, Typing };

@@ -17,9 +17,13 @@ namespace qx::qt {
 namespace {
 
 // The input method's context of a window takes the focus on a bus of its own, after the window
-// has it: a switch told at once may reach the context that had the focus before, or none. So it
-// is looked at again after these delays (ms) and told again where it has not taken.
-constexpr std::array<int, 5> kRecheckMs = {100, 250, 500, 1000, 2000};
+// has it: a switch told at once may reach no context yet. So it is looked at again after these
+// delays (ms) and told again where it has not taken. The first look goes at once: the input method
+// answers it after it took the switch, so where a context had the focus the checks end there and
+// then, and the clerk's own switch a moment later (by a key the input method keeps, which the
+// program never sees) is not taken for a switch that did not take. Then often, while a late
+// context is likeliest to come, and seldom after.
+constexpr std::array<int, 10> kRecheckMs = {0, 10, 20, 40, 70, 100, 250, 500, 1000, 2000};
 
 // The clerk's keys that reach the program, counted: those the input method lets through, and
 // what it composes or commits from those it takes. A key the input method keeps for itself (the

@@ -18,10 +18,10 @@ struct InputMethodControl {
   std::function<void(bool on)> tell;
   std::function<void(std::function<void(int)> answer)> state;
 };
-// A switch that tells the control at once, then looks again (while the program holds the keyboard
-// and no newer switch was asked) and tells again where the state is not as asked, until a look
-// first finds the mode or the clerk presses a key in the program: from then on the mode is the
-// clerk's, whenever the clerk changes it. Without a state to ask it tells once.
+// A switch that tells the control at once, then looks, at once and again (while the program holds
+// the keyboard and no newer switch was asked), and tells again where the state is not as asked,
+// until a look first finds the mode or the clerk presses a key in the program: from then on the
+// mode is the clerk's, whenever the clerk changes it. Without a state to ask it tells once.
 std::function<void(bool on)> input_method_switch(InputMethodControl control);
 
 }  // namespace qx::qt

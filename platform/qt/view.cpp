@@ -330,6 +330,74 @@ QFont list_font(const ListControl& l) {
   return f;
 }
 
+// A character's ink drawn alone on transparent ground, its baseline `baseline` lines down and
+// its start 2 across, in an image of `height` lines.
+QImage glyph_ink(const QFont& f, QChar c, int baseline, int height) {
+  QImage ink(QFontMetrics(f).horizontalAdvance(c) + 4, height, QImage::Format_ARGB32_Premultiplied);
+  ink.fill(Qt::transparent);
+  QPainter p(&ink);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  p.drawText(QPoint(2, baseline), QString(c));
+  return ink;
+}
+
+bool any_ink(const QImage& ink) {
+  for (int y = 0; y < ink.height(); ++y)
+    for (int x = 0; x < ink.width(); ++x)
+      if (qAlpha(ink.pixel(x, y)) != 0) return true;
+  return false;
+}
+
+// A mark the face's whole-pixel hinting rounds away (IPAGothic's underscore, thinner than a pixel,
+// at 9, 12 and 14.25 points): its outline hinted only across, every pixel it touches inked whole,
+// so it stands on whole lines as its neighbours do. Its baseline lies `f`'s ascent + 2 lines
+// down. Empty for a character the hinting keeps.
+const QImage& lost_mark(const QFont& f, const QString& font_key, QChar c) {
+  static std::map<std::pair<QString, char16_t>, QImage> known;
+  const auto key = std::make_pair(font_key, c.unicode());
+  if (const auto it = known.find(key); it != known.end()) return it->second;
+  QImage mark;
+  const QFontMetrics fm(f);
+  const int baseline = fm.ascent() + 2, height = 2 * fm.height() + 4;
+  if (!c.isSpace() && !any_ink(glyph_ink(f, c, baseline, height))) {
+    QFont across = f;
+    across.setHintingPreference(QFont::PreferVerticalHinting);
+    mark = glyph_ink(across, c, baseline, height);
+    if (!any_ink(mark)) mark = QImage();
+    for (int y = 0; y < mark.height(); ++y)
+      for (int x = 0; x < mark.width(); ++x)
+        mark.setPixel(x, y, qAlpha(mark.pixel(x, y)) != 0 ? 0xFF000000u : 0u);
+  }
+  return known.emplace(key, std::move(mark)).first->second;
+}
+
+// A list's line with its baseline at `at`, in the painter's font and pen: the marks the font's
+// hinting loses drawn of their own in their places.
+void draw_list_line(QPainter& p, QPoint at, const QString& line) {
+  const QFont f = p.font();
+  qsizetype from = 0;
+  int x = at.x();
+  const QFontMetrics fm(f);
+  const QString font_key = f.key();
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QImage& mark = lost_mark(f, font_key, line.at(i));
+    if (mark.isNull()) continue;
+    const QString run = line.mid(from, i - from);
+    p.drawText(QPoint(x, at.y()), run);
+    x += fm.horizontalAdvance(run);
+    QImage tinted = mark;
+    QPainter t(&tinted);
+    t.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    t.fillRect(tinted.rect(), p.pen().color());
+    t.end();
+    p.drawImage(QPoint(x - 2, at.y() - fm.ascent() - 2), tinted);
+    x += fm.horizontalAdvance(line.at(i));
+    from = i + 1;
+  }
+  p.drawText(QPoint(x, at.y()), line.mid(from));
+}
+
 // The lines below the baseline down to the last one the face's underscore inks, as drawn: its
 // outline's own box may say less, since a stroke thinner than a pixel inks the line it ends in.
 int underscore_depth(const QFont& f) {
@@ -343,7 +411,7 @@ int underscore_depth(const QFont& f) {
   QPainter p(&ink);
   p.setFont(f);
   p.setPen(Qt::black);
-  p.drawText(QPoint(2, baseline), QStringLiteral("_"));
+  draw_list_line(p, QPoint(2, baseline), QStringLiteral("_"));
   p.end();
   int depth = 0;
   for (int y = 0; y < ink.height(); ++y)
@@ -713,7 +781,7 @@ struct Painter {
       p.setPen(sel ? sys(kHighlightText) : (l.Enabled() ? color(l.ForeColor()) : sys(kGrayText)));
       const QString entry = qstr(l.List(i));
       p.setFont(fitted(f, inked(entry, vbLeftJustify), row.width() - 3));
-      p.drawText(QPoint(row.left() + 2, row.top() + fm.ascent()), entry);
+      draw_list_line(p, QPoint(row.left() + 2, row.top() + fm.ascent()), entry);
       if (i == l.ListIndex() && focused(l)) focus_rect(p, row);
     }
     if (focused(l) && l.ListIndex() < 0)

@@ -24,9 +24,7 @@ constexpr int kMargin = 120, kTextWidth = 8100, kTextHeight = 5700, kBarWidth = 
               kButtonWidth = 1215, kButtonHeight = 390;
 constexpr double kTextPoints = 10.5;
 constexpr int kTabCells = 8;
-// The texts shipped are a few kilobytes. Anything far larger is not a help text: reading it whole
-// would hold the window for minutes and could end the program for want of memory.
-constexpr size_t kMaxHelpBytes = 1024 * 1024;
+constexpr size_t kMaxHelpBytes = size_t{kMaxHelpKilobytes} * 1024;
 
 // Lines the text box shows at a time, counted low: a front end may draw lines a little taller
 // than the font's size, and the last lines must still scroll into view.
@@ -146,27 +144,43 @@ fs::path help_text_path(const fs::path& help_file, long context) {
          (help_file.stem().native() + "-" + std::to_string(context) + ".txt");
 }
 
-std::optional<ustring> read_help_text(const std::filesystem::path& file) {
+HelpText read_help_text(const std::filesystem::path& file) {
+  using Fault = HelpText::Fault;
+  HelpText out;
   // Without waiting: a FIFO in the text's place must not hold the program.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    out.error = errno;
+    out.fault = out.error == ENOENT || out.error == ENOTDIR ? Fault::Missing : Fault::Unreadable;
+    return out;
+  }
   struct stat st {};
   std::string bytes;
+  if (::fstat(fd, &st) != 0) {
+    out.fault = Fault::Unreadable;
+    out.error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    out.fault = Fault::NotAFile;
+  } else if (static_cast<unsigned long long>(st.st_size) > kMaxHelpBytes) {
+    out.fault = Fault::TooLarge;
+  }
   // A file of the kernel's (/proc) says size 0 and may never end: the read stops past the limit.
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<unsigned long long>(st.st_size) <= kMaxHelpBytes;
-  for (char block[65536]; ok;) {
+  for (char block[65536]; out.fault == Fault::None;) {
     const ssize_t n = ::read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
-    ok = n >= 0;
+    if (n < 0) {
+      out.fault = Fault::Unreadable;
+      out.error = errno;
+    }
     if (n <= 0) break;
     bytes.append(block, static_cast<size_t>(n));
-    ok = bytes.size() <= kMaxHelpBytes;
+    if (bytes.size() > kMaxHelpBytes) out.fault = Fault::TooLarge;
   }
   ::close(fd);
-  if (!ok) return std::nullopt;
+  if (out.fault != Fault::None) return out;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-  return text::from_utf8(bytes);
+  out.text = text::from_utf8(bytes);
+  return out;
 }
 
 void show_help_window(Session& s, ustring_view caption, ustring_view text) {

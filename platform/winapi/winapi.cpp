@@ -7,6 +7,7 @@
 
 #include "platform/winapi/help.h"
 #include "platform/winapi/paths.h"
+#include "platform/winapi/posix_io.h"
 
 namespace qx::winapi {
 
@@ -74,6 +75,16 @@ ustring no_help_file_text(ustring_view folder, ustring_view text_file) {
       .append(u" がありません）");
 }
 
+ustring unreadable_help_text(ustring_view folder, ustring_view text_file, ustring_view why) {
+  return ustring(u"ヘルプの文書を読むことができません。（フォルダ ")
+      .append(folder)
+      .append(u" のヘルプの文書 ")
+      .append(text_file)
+      .append(u": ")
+      .append(why)
+      .append(u"）");
+}
+
 // ---- ModelApi -----------------------------------------------------------------------------------
 
 long ModelApi::SendMessageA(long hwnd, long msg, long, long) {
@@ -131,20 +142,36 @@ long show_help_context(Session& s, ustring_view help_file, bool file_found,
     if (s.host()) s.host()->show_help(ustring(help_file), data);
     return 1;
   }
+  using Fault = HelpText::Fault;
   std::error_code ec;
-  if (text_file && fs::is_regular_file(*text_file, ec))
-    if (const auto text = read_help_text(*text_file)) {
-      show_help_window(s, s.app().Title + u" ヘルプ", *text);
-      return 1;
-    }
-  // The user is told where the text was looked for, the folder as this machine names it.
+  HelpText found;
+  found.fault = Fault::Missing;
+  if (text_file) found = read_help_text(*text_file);
+  if (found.fault == Fault::None) {
+    show_help_window(s, s.app().Title + u" ヘルプ", found.text);
+    return 1;
+  }
+  // The user is told where the text was looked for, the folder as this machine names it, and
+  // what keeps it from being shown.
   const ustring where =
       text_file ? text::from_host(fs::absolute(*text_file, ec).native()) : ustring(text_name);
   const size_t slash = where.find_last_of(text_file ? u"/" : u"\\/");
   const ustring folder = slash == ustring::npos ? text::from_host(fs::current_path(ec).native())
                          : slash == 0           ? ustring(u"/")
                                                 : where.substr(0, slash);
-  s.MsgBox(no_help_file_text(folder, slash == ustring::npos ? where : where.substr(slash + 1)),
+  const ustring name = slash == ustring::npos ? where : where.substr(slash + 1);
+  ustring why;
+  switch (found.fault) {
+    case Fault::None:
+    case Fault::Missing: break;
+    case Fault::NotAFile: why = u"通常のファイルではありません"; break;
+    case Fault::Unreadable: why = system_reason(found.error); break;
+    case Fault::TooLarge:
+      why = system_reason(EFBIG) + u"。ヘルプの文書は " +
+            text::from_utf8(std::to_string(kMaxHelpKilobytes)) + u" KB までです";
+      break;
+  }
+  s.MsgBox(why.empty() ? no_help_file_text(folder, name) : unreadable_help_text(folder, name, why),
            vbOKOnly);
   return 0;
 }

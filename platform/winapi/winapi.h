@@ -128,5 +128,12 @@ inline constexpr std::u16string_view kHelpFormName = u"FR_WinHelp";
 // The text of the box shown when no help is installed: the context's text file the user can put
 // there (help_text_file) and the folder it was looked for in.
 ustring no_help_file_text(ustring_view folder, ustring_view text_file);
+// The most a help text may hold. The texts shipped are a few kilobytes; anything far larger is
+// not a help text: reading it whole would hold the window for minutes and could end the
+// program for want of memory.
+inline constexpr int kMaxHelpKilobytes = 1024;
+// The text of the box shown when the context's text is there but cannot be shown: `why` (the
+// system's reason, too large, not a file).
+ustring unreadable_help_text(ustring_view folder, ustring_view text_file, ustring_view why);
 
 }  // namespace qx::winapi

@@ -147,6 +147,55 @@ TEST_F(Keystrokes, OverwriteAndInsertEntry) {
   }
 }
 
+// A voicing mark a typing tool sends as a key of its own after its kana joins the kana as one key
+// of the voiced kana would have come, in overwrite and in insert entry, full- and half-width: the
+// character after it kept, the entry going on in its manner (a half-width mark widens the text:
+// the item's width rule then takes what no longer fits); a mark that makes nothing with the
+// character before it is a key of its own, as the item's class takes it.
+TEST_F(Keystrokes, AVoicingMarkAfterItsKanaIsStoredAsTheVoicedKana) {
+  constexpr const char16_t* kFull = u"HD_B 3333 kana 10 - M L N N - - 1 -";
+  constexpr const char16_t* kHalf = u"HD_B 3333 kana 10 - M L N K - - 1 -";
+  struct Case {
+    const char* what;
+    const char16_t* statement;
+    const char16_t* shown;
+    bool insert;
+    const char16_t* keys;
+    const char* text;
+    int caret, selected, beeps;
+  };
+  const Case cases[] = {
+      {"full, overwrite", kFull, u"アイウ    ", false, u"か\u3099さ\u3099", "がざウ    ", 2, 1, 0},
+      {"full, insert", kFull, u"アイウ    ", true, u"か\u3099さ\u3099", "がざアイウ", 2, 0, 0},
+      {"full, semi-voiced", kFull, u"アイウ    ", false, u"は\u309Aホ\u309A", "ぱポウ    ", 2, 1,
+       0},
+      {"full, insert, a kana there before", kFull, u"カ        ", true, u"\u3099", "ガ        ", 1,
+       0, 0},
+      {"full, no voiced form", kFull, u"アイウ    ", false, u"あ\u3099", "あ゛ウ    ", 2, 1, 0},
+      {"half, overwrite", kHalf, u"ｱｲｳ       ", false, u"ｶ\u3099ｻ\u3099", "ｶﾞｻﾞｳ     ", 4, 1, 0},
+      {"half, insert", kHalf, u"ｱｲｳ       ", true, u"ｶ\u3099ｻ\u3099", "ｶﾞｻﾞｱｲｳ   ", 4, 0, 0},
+      {"half, semi-voiced", kHalf, u"ｱｲｳ       ", false, u"ﾊ\u309A", "ﾊﾟｲｳ      ", 2, 1, 0},
+      {"half, full item", kHalf, u"ｱｲｳｴｵｱｲｳｴｵ", false, u"ｶ\u3099", "ｶﾞｲｳｴｵｱｲｳｴ", 2, 1, 1},
+      {"half, no voiced form", kHalf, u"ｱｲｳ       ", false, u"ｱ\u3099", "ｱｲｳ       ", 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.Define(1, c.statement, c.shown);
+    Enter(2);
+    Enter(1);
+    if (c.insert) driver.key(fm::VK_INSERT);
+    if (std::u16string_view(c.keys).front() == u'\u3099') driver.key(fm::VK_RIGHT);
+    const int before = driver.beeps();
+    for (const char16_t key : std::u16string_view(c.keys)) driver.type(std::u16string(1, key));
+    EXPECT_EQ(Text(1), c.text);
+    EXPECT_EQ(u8(e.item(1).Text), c.text);
+    EXPECT_EQ(Caret(1), c.caret);
+    EXPECT_EQ(Selected(1), c.selected);
+    EXPECT_EQ(driver.beeps() - before, c.beeps);
+    EXPECT_EQ(s.SelLen, c.insert ? 0 : 1);  // the manner the next key takes
+  }
+}
+
 TEST_F(Keystrokes, TheSameCharacterTypedOverItselfIsStillAKeystroke) {
   f.Define(1, u"HD_B 3333 code 4 - A L N A - - 1 -", u"ABCD");
   Enter(1);

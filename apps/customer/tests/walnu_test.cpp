@@ -4,6 +4,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "apps/customer/tests/program_fixture.h"
 
@@ -50,6 +51,42 @@ TEST_F(WalnuProgram, TheNameTypedAndConvertedGivesItsReading) {
   driver.ime(u"山田", u"ﾔﾏﾀﾞ");
   EXPECT_EQ(text(u"HD_WalnuNm"), "ABC山田");
   EXPECT_EQ(text(u"HD_WalnuKn"), "ABCﾔﾏﾀﾞ");
+}
+
+// Kana and their voicing marks sent as keys of their own (a typing tool's decomposed text) are
+// stored as keys of the voiced kana would store them, in overwrite and, after Insert, in insert
+// entry, pair after pair; a half-width kana takes its half-width mark after it.
+TEST_F(WalnuProgram, VoicingMarksTypedAfterTheirKanaAreStoredAsTheVoicedKana) {
+  WriteCustomers({kAoki});
+  Start();
+  // The name typed decomposed, the first address line (of the same class and width) composed.
+  const auto type = [&](std::u16string_view keys) {
+    for (const char16_t k : keys) {
+      if (k == u'I')
+        driver.key(fm::VK_INSERT);
+      else if (k == u'<')
+        driver.key(fm::VK_LEFT);
+      else
+        driver.type(std::u16string(1, k));
+    }
+    const fm::TextBox& b = static_cast<const fm::TextBox&>(*session.ActiveControl());
+    return std::tuple(u8(b.Text()), b.SelStart(), b.SelLength());
+  };
+  EnterHere(u"0400");
+  ASSERT_EQ(focus_name(), "HD_WalnuNm");
+  const auto decomposed = type(u"か\u3099Iさ\u3099し\u3099<<<は\u309A");
+  driver.key(fm::VK_RETURN);
+  ASSERT_EQ(focus_name(), "HD_WalnuKn");
+  driver.type(u"ｶ\u3099ｻ\u3099");
+  EXPECT_EQ(text(u"HD_WalnuKn").substr(0, 12), "ｶﾞｻﾞ");
+  driver.key(fm::VK_RETURN);
+  driver.type(u"1234567");
+  ASSERT_EQ(focus_name(), "HD_WalnuJu1");
+  const auto composed = type(u"がIざじ<<<ぱ");
+  EXPECT_EQ(decomposed, composed);
+  EXPECT_EQ(text(u"HD_WalnuNm"), text(u"HD_WalnuJu1"));
+  EXPECT_EQ(std::get<0>(decomposed).substr(0, 12), "ぱがざじ");
+  EXPECT_EQ(driver.beeps(), 0);
 }
 
 TEST_F(WalnuProgram, TheWindowOpensInTheMiddleOfTheScreen) {

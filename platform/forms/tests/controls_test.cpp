@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/forms/forms.h"
@@ -672,6 +673,24 @@ TEST_F(Controls, AVoicingMarkTypedAfterItsKanaMakesOneCharacterWithIt) {
   a.SelStart(2);
   d.type(u"\u3099");
   EXPECT_EQ(a.Text(), u"かざ");
+  // Typed over (the character after the kana selected): that character kept, and selected again.
+  a.MaxLength(0);
+  for (const auto& [shown, held, caret] :
+       {std::tuple{u"かき", u"がき", 1}, std::tuple{u"ｶｷ", u"ｶﾞｷ", 2}}) {
+    a.Text(shown);
+    a.SelStart(1);
+    a.SelLength(1);
+    d.type(u"\u3099");
+    EXPECT_EQ(a.Text(), held);
+    EXPECT_EQ(a.SelStart(), caret);
+    EXPECT_EQ(a.SelLength(), 1);
+  }
+  // An editable combo box joins them as a text box does.
+  ComboBox& cb = f.add<ComboBox>(u"CB");
+  cb.Style(vbComboDropdown);
+  d.click(cb).type(u"か").type(u"\u3099").type(u"ﾊ").type(u"\u309A");
+  EXPECT_EQ(cb.Text(), u"がﾊﾟ");
+  d.click(a);
   // The program refuses it: the kana stays as it was, the caret after it.
   a.on_key_press = [](char16_t& ch) { ch = 0; };
   a.Text(u"た");

@@ -108,6 +108,34 @@ TEST(InputMethodSwitch, AModeTheClerkSetsAfterTheInputMethodShowedTheModeStays) 
   }
 }
 
+// A mode the input method shows that the program did not tell is the clerk's, whichever key made
+// it and however soon after the switch: a key the input method keeps for itself (半角/全角 under
+// fcitx5), which never reaches the program, within 0.1 s of a window switch too.
+TEST(InputMethodSwitch, AModeTheClerkSetsSoonAfterTheSwitchStays) {
+  QWidget window;
+  activate(window);
+  struct Case {
+    int clerk_after;  // ms after the switch
+    bool on;
+    std::shared_ptr<Context> c;
+  };
+  std::vector<Case> cases;
+  for (const int clerk_after : {1, 30, 60, 90})
+    for (const bool on : {true, false})
+      cases.push_back({clerk_after, on, std::make_shared<Context>(0)});
+  for (Case& k : cases) {
+    k.c->on = !k.on;
+    input_method_switch(k.c->control())(k.on);
+    QTimer::singleShot(k.clerk_after, [&k] { k.c->on = !k.on; });
+  }
+  QTest::qWait(kEveryLookMs);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.clerk_after << (k.on ? " on" : " off"));
+    EXPECT_EQ(k.c->on, !k.on);
+    EXPECT_EQ(k.c->tells, 1);
+  }
+}
+
 // The clerk's first key in the program ends the checks, though the input method never showed the
 // mode: what the clerk then chooses stands.
 TEST(InputMethodSwitch, AfterTheClerksFirstKeyTheSwitchTellsNothingMore) {

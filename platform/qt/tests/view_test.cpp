@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/qt/convert.h"
 
@@ -166,6 +170,50 @@ TEST_F(Layout, AListRowKeepsItsLowestStrokeAboveItsLastLine) {
     ASSERT_GE(lowest, area.top()) << "nothing drawn";
     EXPECT_LT(lowest, area.top() + list_row_height(list) - 1);
   }
+}
+
+// Every mark of a code shows in a list at each size the programs use: a line with the mark paints
+// other pixels than the same line with a blank in its place, selected or not ("FR_Shukko" never
+// reads as "FR Shukko").
+TEST_F(Layout, EveryMarkOfALineIsDrawnInAListAtEverySize) {
+  const auto shot_of = [&](const Font& font, const std::u16string& line, bool selected) {
+    Session own;
+    Form& g = own.create_form(u"G");
+    auto& list = g.add<ListBox>(u"SL");
+    list.font() = font;
+    list.Move(0, 0, 3000, 1500);
+    list.AddItem(line);
+    list.AddItem(line);
+    if (selected) list.ListIndex(0);
+    g.Move(0, 0, 3000, 1500);
+    QImage shot(px(3000), px(1500), QImage::Format_RGB32);
+    QPainter p(&shot);
+    paint_form(p, g, shot.width(), PaintState{});
+    p.end();
+    return shot;
+  };
+  // The faces and sizes the programs' forms use; a list takes its form's or its own.
+  std::vector<Font> fonts;
+  for (const char16_t* face : {u"ＭＳ ゴシック", u"ＭＳ Ｐゴシック", u"System", u""})
+    for (const double size : {8.25, 9.0, 9.75, 12.0, 13.5, 14.25})
+      for (const bool bold : {false, true}) fonts.push_back(Font{face, size, bold});
+  for (const Font& font : fonts)
+    for (const char16_t mark : std::u16string_view(u"_-.,'`"))
+      for (const std::u16string& around : {std::u16string(u"FR?Shukko"), std::u16string(u"?"),
+                                           std::u16string(u"A??1"), std::u16string(u"ｶﾅ?12")})
+        for (const bool selected : {false, true}) {
+          std::u16string with = around, without = around;
+          std::replace(with.begin(), with.end(), u'?', mark);
+          std::replace(without.begin(), without.end(), u'?', u' ');
+          EXPECT_TRUE(shot_of(font, with, selected) != shot_of(font, without, selected))
+              << text::to_utf8(font.name) << " " << font.size << " pt" << (font.bold ? " bold" : "")
+              << ", " << text::to_utf8(with) << (selected ? ", selected" : "");
+        }
+  // For a person to look at.
+  QDir().mkpath(QStringLiteral(QX_ARTEFACTS_DIR));
+  for (const double size : {9.0, 9.75, 12.0, 14.25})
+    shot_of(Font{u"ＭＳ ゴシック", size}, u"FR_Shukko -.,'` A__1", true)
+        .save(QStringLiteral(QX_ARTEFACTS_DIR "/list-marks-%1.png").arg(size * 100));
 }
 
 // A window draws again only what changed its look: an entry selected or deselected in view is

@@ -11,6 +11,7 @@
 
 #include "platform/testing/driver.h"
 #include "platform/testing/tests/support.h"
+#include "platform/winapi/posix_io.h"
 
 namespace qx::winapi {
 namespace {
@@ -164,23 +165,14 @@ TEST_F(WinApi, HelpShowsTheEnginesFileOrTheContextsTextOrSaysPlainlyThatNoneIsIn
   EXPECT_EQ(d.boxes()[0].box.style, vbOKOnly);
 }
 
-// A FIFO in place of a context's text would wait for a writer for ever: it is no text.
-TEST_F(WinApi, AFifoInPlaceOfTheHelpTextIsNoTextAndNeverWaits) {
+// A help text that is there but cannot be shown gets a box that says so and why, naming it and its
+// folder; it is never said to be missing. Nothing waits: a FIFO in its place waits for no writer,
+// and a text far larger than any help (a gigabyte, or a file of the kernel's that says size 0 and
+// never ends) is not read.
+TEST_F(WinApi, AHelpTextThatIsThereButCannotBeShownIsNamedWithWhy) {
   HelpFolder folder;
-  ASSERT_EQ(::mkfifo((folder.dir / "Fifo-9.txt").c_str(), 0600), 0);
-  d.answer_box(vbOK);
-  d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("Fifo.hlp"), HELP_CONTEXT, 9), 0); });
-  ASSERT_EQ(d.boxes().size(), 1u);
-  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプがインストールされていません。（フォルダ " +
-                                         text::from_utf8(folder.dir.string()) +
-                                         u" にヘルプの文書 Fifo-9.txt がありません）");
-  EXPECT_EQ(s.form(kHelpFormName), nullptr);
-}
-
-// A text far larger than any help (a gigabyte, or a file of the kernel's that says size 0 and
-// never ends) is not read: the box for a missing help comes at once, and the program goes on.
-TEST_F(WinApi, AHelpTextFarLargerThanAnyHelpIsRefusedAtOnceWithoutReadingIt) {
-  HelpFolder folder;
+  ASSERT_EQ(::mkfifo((folder.dir / "Fifo-1.txt").c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.dir / "Folder-1.txt");
   {
     const int fd =
         ::open((folder.dir / "Huge-1.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -189,26 +181,62 @@ TEST_F(WinApi, AHelpTextFarLargerThanAnyHelpIsRefusedAtOnceWithoutReadingIt) {
     ::close(fd);
   }
   std::filesystem::create_symlink("/proc/self/pagemap", folder.dir / "Kernel-1.txt");
+  // Read from its start, the process's memory fails as a damaged disk would, whoever reads it.
+  std::filesystem::create_symlink("/proc/self/mem", folder.dir / "Failing-1.txt");
+  std::filesystem::create_symlink("Nowhere-1.txt", folder.dir / "Dangling-1.txt");
   // Just above the limit, in plain bytes; just at it is still a help.
   folder.write("Over-1.txt", std::string(1024 * 1024 + 1, 'a'));
   folder.write("At-1.txt", std::string(1024 * 1024, 'a'));
-  for (const char* name : {"Huge", "Kernel", "Over"}) {
-    SCOPED_TRACE(name);
+  const ustring too_large = system_reason(EFBIG) + u"。ヘルプの文書は 1024 KB までです";
+  const struct {
+    const char* name;
+    ustring why;  // empty: missing
+  } cases[] = {
+      {"Fifo", u"通常のファイルではありません"},
+      {"Folder", u"通常のファイルではありません"},
+      {"Huge", too_large},
+      {"Kernel", too_large},
+      {"Over", too_large},
+      {"Failing", system_reason(EIO)},
+      {"Dangling", u""},
+      {"None", u""},
+  };
+  const ustring dir = text::from_utf8(folder.dir.string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const size_t boxes = d.boxes().size();
     d.answer_box(vbOK);
     d.run([&] {
-      EXPECT_EQ(WinHelpA(f.hwnd(), folder.path(std::string(name) + ".hlp"), HELP_CONTEXT, 1), 0);
+      EXPECT_EQ(WinHelpA(f.hwnd(), folder.path(std::string(c.name) + ".hlp"), HELP_CONTEXT, 1), 0);
     });
     ASSERT_EQ(d.boxes().size(), boxes + 1);
-    EXPECT_EQ(d.boxes().back().box.prompt, u"ヘルプがインストールされていません。（フォルダ " +
-                                               text::from_utf8(folder.dir.string()) +
-                                               u" にヘルプの文書 " + text::from_utf8(name) +
-                                               u"-1.txt がありません）");
+    const ustring file = text::from_utf8(c.name) + u"-1.txt";
+    EXPECT_EQ(d.boxes().back().box.prompt,
+              c.why.empty() ? u"ヘルプがインストールされていません。（フォルダ " + dir +
+                                  u" にヘルプの文書 " + file + u" がありません）"
+                            : u"ヘルプの文書を読むことができません。（フォルダ " + dir +
+                                  u" のヘルプの文書 " + file + u": " + c.why + u"）");
     EXPECT_EQ(s.form(kHelpFormName), nullptr);
   }
   d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("At.hlp"), HELP_CONTEXT, 1), 1); });
   ASSERT_NE(s.form(kHelpFormName), nullptr);
   EXPECT_TRUE(s.form(kHelpFormName)->Visible());
+}
+
+// A text the user may not read (mode 000) is named as such, with the system's reason.
+TEST_F(WinApi, AHelpTextTheUserMayNotReadIsNamedAsSuch) {
+  if (::geteuid() == 0) GTEST_SKIP() << "needs a user other than root: root reads a 000 file";
+  HelpFolder folder;
+  folder.write("Closed-1.txt", "操作法");
+  ASSERT_EQ(::chmod((folder.dir / "Closed-1.txt").c_str(), 0), 0);
+  d.answer_box(vbOK);
+  d.run([&] { EXPECT_EQ(WinHelpA(f.hwnd(), folder.path("Closed.hlp"), HELP_CONTEXT, 1), 0); });
+  ASSERT_EQ(d.boxes().size(), 1u);
+  EXPECT_EQ(d.boxes()[0].box.prompt, u"ヘルプの文書を読むことができません。（フォルダ " +
+                                         text::from_utf8(folder.dir.string()) +
+                                         u" のヘルプの文書 Closed-1.txt: " + system_reason(EACCES) +
+                                         u"）");
+  EXPECT_EQ(s.form(kHelpFormName), nullptr);
 }
 
 TEST_F(WinApi, HelpFilesAreFoundByThePathRuleWithFoldersMatchedWithoutCase) {
