@@ -67,10 +67,12 @@ namespace {
 
 // A part small enough that a tick is never felt at the keyboard.
 constexpr size_t kLineEndBytesPerTick = 256 * 1024;
+// How often a roll-back waiting for another program's lock is tried again.
+constexpr int kRollBackTryMs = 250;
 
 }  // namespace
 
-LineEndChecks::LineEndChecks(fm::Form& form, std::vector<std::function<bool(size_t)>> files)
+LineEndChecks::LineEndChecks(fm::Form& form, std::vector<std::function<Part(size_t)>> files)
     : timer_(&form.add<fm::Timer>(u"TM_LineEnds")), files_(std::move(files)) {
   timer_->Interval(1);
   timer_->Enabled(false);
@@ -80,9 +82,17 @@ LineEndChecks::LineEndChecks(fm::Form& form, std::vector<std::function<bool(size
 void LineEndChecks::Start() { timer_->Enabled(true); }
 
 void LineEndChecks::Tick() {
-  bool done = true;
-  for (const auto& check : files_) done = check(kLineEndBytesPerTick) && done;
-  if (done) timer_->Enabled(false);
+  bool more = false, waits = false;
+  for (const auto& check : files_) {
+    const Part part = check(kLineEndBytesPerTick);
+    more = more || part == Part::More;
+    waits = waits || part == Part::Waits;
+  }
+  const int interval = more ? 1 : kRollBackTryMs;
+  if (!more && !waits)
+    timer_->Enabled(false);
+  else if (timer_->Interval() != interval)
+    timer_->Interval(interval);
 }
 
 }  // namespace qx::apps

@@ -79,11 +79,15 @@ class ReportsHeld {
 
 // The line ends of a program's large files checked after their opens, a part at each tick of a
 // timer of its own once the window is up, so the start does not wait for them; a shift is told
-// when reached. The timer stops when every file is checked.
+// when reached. A roll-back an open left waiting for another program's lock is tried again at
+// each tick too, a few times a second once the line ends are done. The timer stops when every
+// file is checked and no roll-back waits.
 class LineEndChecks {
  public:
-  // Each of `files` checks a part of its file (RecordFile::CheckLineEnds): true when done.
-  LineEndChecks(qx::forms::Form& form, std::vector<std::function<bool(size_t)>> files);
+  // How a file's checks after its open stand.
+  enum class Part { More, Done, Waits };
+  // Each of `files` checks a part of its file (LineEndsOf).
+  LineEndChecks(qx::forms::Form& form, std::vector<std::function<Part(size_t)>> files);
   // After the files are opened (the form's open step).
   void Start();
 
@@ -91,13 +95,27 @@ class LineEndChecks {
   void Tick();
 
   qx::forms::Timer* timer_;
-  std::vector<std::function<bool(size_t)>> files_;
+  std::vector<std::function<Part(size_t)>> files_;
 };
 
-// A file's part check for LineEndChecks.
+// A file's part check for LineEndChecks: RecordFile::CheckLineEnds, and RollBackWaits where the
+// file writes.
 template <class File>
-std::function<bool(size_t)> LineEndsOf(File& file) {
-  return [&file](size_t bytes) { return file.CheckLineEnds(bytes); };
+std::function<LineEndChecks::Part(size_t)> LineEndsOf(File& file) {
+  return [&file](size_t bytes) {
+    using Part = LineEndChecks::Part;
+    const bool checked = file.CheckLineEnds(bytes);
+    bool waits = false;
+    if constexpr (requires(File & f) { f.RollBackWaits(); }) waits = file.RollBackWaits();
+    return !checked ? Part::More : waits ? Part::Waits : Part::Done;
+  };
+}
+
+// Keeps the program's windows drawn while a unit of any of `files` waits for another program's
+// lock; Esc gives the wait up.
+template <class... Files>
+void KeepDrawnWhileLocked(qx::forms::Session& session, Files&... files) {
+  ((files.while_locked = [&session] { return session.KeepDrawn(); }), ...);
 }
 
 }  // namespace qx::apps

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "apps/common/record_parts.h"
 #include "apps/common/record_texts.h"
@@ -29,6 +32,18 @@ using std::u16string;
 // Bytes of line ends the open checks, from the end: a larger file's other records are checked
 // after it (CheckLineEnds), so a start over a large file takes no longer than over a small one.
 constexpr size_t kLineEndsAtOpenBytes = 1024 * 1024;
+
+// Whether a journal lies where this file's are looked for (beside it, or where its note says):
+// a unit was cut off there, or is being written.
+bool journal_left(const std::string& path) {
+  const auto there = [](const std::string& journal) {
+    struct stat st {};
+    return ::lstat(journal.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+  };
+  const UndoJournal beside(path);
+  const std::optional<UndoJournal> noted = beside.Noted();
+  return there(beside.path()) || (noted && there(noted->path()));
+}
 
 }  // namespace
 
@@ -117,6 +132,7 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   position_ = 0;
   write_count_ = 0;
   search_missed_ = false;
+  roll_back_waits_ = false;
   read_error_reported_ = false;
   damaged_reported_.clear();
   damaged_fields_reported_.clear();
@@ -165,12 +181,20 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
     return rfFailed;
   }
   // A unit cut off by a crash is rolled back before anything is counted. A unit some other
-  // module is writing right now holds the lock, and its journal is left alone.
+  // module is writing right now holds the lock, and its journal is left alone; a journal while
+  // another program holds the file is waited on a moment (a unit ends), then the roll-back waits
+  // for that program, and no new record is taken meanwhile (RollBackWaits).
   if (!read_only_) {
     UnitLock lock;
+    bool locked = lock.Take(h.get(), false);
+    if (!locked && errno == EWOULDBLOCK && journal_left(p)) {
+      locked = wait_for_lock(lock, h.get());
+      roll_back_waits_ = !locked && errno == EWOULDBLOCK;
+      if (roll_back_waits_)
+        report(roll_back_waits_text(path_, qx::winapi::flock_holders(h.get()), true));
+    }
     // Something else in the journal's place leaves the file readable; its writes are refused.
-    if (lock.Take(h.get(), false) && roll_back_leftover(h.get()) == Leftover::NotPutBack)
-      return rfFailed;
+    if (locked && roll_back_leftover(h.get()) == Leftover::NotPutBack) return rfFailed;
     // Said at the start rather than at the first slip: no unit can be kept whole without it.
     const std::string journal = UndoJournal(p).path();
     const std::string folder = std::filesystem::path(journal).parent_path().string();
@@ -354,6 +378,62 @@ void RecordFile::set_field(int offset, int width, std::u16string_view text, bool
   else
     bytes.append(pad, ' ');
   std::memcpy(buffer_.data() + offset, bytes.data(), width);
+}
+
+// Waits for the unit's lock while another program holds it, for kLockWaitMs at most, trying again
+// every few hundredths of a second with the windows kept drawn (`while_locked`), never blocked on
+// the lock: a reader that keeps its shared lock (a backup tool) stalls no window. False (errno;
+// EWOULDBLOCK when the wait ran out, or the clerk gave it up) when it is not taken.
+bool RecordFile::wait_for_lock(UnitLock& lock, int fd) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kLockWaitMs);
+  while (!lock.Take(fd, false)) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (Clock::now() >= until || (while_locked && while_locked())) {
+      errno = EWOULDBLOCK;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The unit's lock, or a box saying why not: naming the program that holds the file, where the
+// system names it.
+bool RecordFile::take_unit_lock(UnitLock& lock, int fd) {
+  if (wait_for_lock(lock, fd)) return true;
+  report(errno == EWOULDBLOCK ? held_by_other_text(path_, qx::winapi::flock_holders(fd))
+                              : write_failed_text(path_, system_reason(errno)));
+  return false;
+}
+
+bool RecordFile::RollBackWaits() {
+  if (!roll_back_waits_) return false;
+  UnitLock lock;
+  if (handle_.is_open() && !lock.Take(handle_.get(), false)) return true;
+  // Not put back, the file is closed, as the open would have left it.
+  if (handle_.is_open() && roll_back_held_over(handle_.get()) == Leftover::NotPutBack) CloseFile();
+  roll_back_waits_ = false;
+  return false;
+}
+
+RecordFile::Leftover RecordFile::roll_back_held_over(int fd) {
+  const Leftover left = roll_back_leftover(fd);
+  if (std::exchange(roll_back_waits_, false)) recount(fd);
+  return left;
+}
+
+// The count, the tail and what is left to check, as the file stands after a roll-back the open
+// could not run: what it cut off is no record of the file.
+void RecordFile::recount(int fd) {
+  drop_block();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  count_ = static_cast<int32_t>(std::min<long long>(st.st_size / layout_.length, INT32_MAX - 1));
+  torn_tail_ = st.st_size % layout_.length != 0;
+  line_ends_last_ = std::min(line_ends_last_, count_);
+  position_ = std::min(position_, count_ + 1);
+  checked_settled_ = false;
 }
 
 }  // namespace qx::apps

@@ -76,6 +76,11 @@ struct RecordLayout {
 // than the journal of such a unit can be, whatever the file's size. A larger unit is refused.
 inline constexpr int32_t kUnitRecords = 4096;
 
+// The longest a unit, or an open's roll-back, waits for the file's lock while another program
+// holds it (a unit of its own, or a reader's shared lock, as a backup tool takes): then the step
+// is refused with a box naming that program, and nothing is written.
+inline constexpr int kLockWaitMs = 2500;
+
 // An open POSIX file descriptor, closed when the holder goes. Closing twice does nothing.
 class FileHandle {
  public:
@@ -230,7 +235,11 @@ class RecordFile {
   // would land among shifted records and a next number would be read from one. Empty while it
   // takes them.
   std::u16string new_records_refused() const;
-  bool takes_new_records() const { return !misaligned_; }
+  bool takes_new_records() const { return !misaligned_ && !roll_back_waits_; }
+  // A unit a crash cut off that the open could not roll back, as another program held the file
+  // (told by the open): tried again now, without waiting, and recounted once done. True while it
+  // still waits; meanwhile the file takes no new record, so no number counts the cut-off unit.
+  bool RollBackWaits();
   // Every record's line end is checked for a shift (a byte lost or added anywhere moves every
   // later record). The open checks the last megabyte's records; of a larger file the rest is
   // checked here, `bytes` of it at a time, from the first record on: true once all are checked
@@ -239,6 +248,10 @@ class RecordFile {
 
   // ---- reports ----
   std::function<void(const std::u16string&)> on_report;
+  // Called between tries while a unit, or the open's roll-back, waits for the file's lock that
+  // another program holds (every few hundredths of a second, for at most kLockWaitMs): keeps the
+  // windows drawn. True when the clerk gave the wait up (Esc).
+  std::function<bool()> while_locked;
   const std::vector<std::u16string>& reports() const { return reports_; }
   void clear_reports() { reports_.clear(); }
   // For a field of record n that the program cannot read as it should (a number that is not
@@ -319,6 +332,11 @@ class RecordFile {
   // WritesRefused: the file is whole and is read, but takes no unit while the journal stays.
   enum class Leftover { Clear, WritesRefused, NotPutBack };
   Leftover roll_back_leftover(int fd);
+  // roll_back_leftover under the lock, the count taken again when the open's roll-back waited.
+  Leftover roll_back_held_over(int fd);
+  bool wait_for_lock(UnitLock& lock, int fd);
+  bool take_unit_lock(UnitLock& lock, int fd);
+  void recount(int fd);
   Leftover roll_back(int fd, UndoJournal& journal);
   void end_unit();
 
@@ -360,6 +378,7 @@ class RecordFile {
   bool tail_checked_ = false;
   bool torn_tail_ = false;
   bool in_unit_ = false;
+  bool roll_back_waits_ = false;  // the open's roll-back waits for another program's lock
   int unit_refusal_ = rfDone;
   std::vector<Staged> staged_;
   KeyIndex index_;

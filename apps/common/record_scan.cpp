@@ -379,7 +379,10 @@ void RecordFile::note_written(int fd, long long size) {
 }
 
 std::u16string RecordFile::new_records_refused() const {
-  return misaligned_ ? shifted_append_text(path_) : u16string();
+  if (misaligned_) return shifted_append_text(path_);
+  if (roll_back_waits_)
+    return roll_back_waits_text(path_, qx::winapi::flock_holders(handle_.get()), false);
+  return u16string();
 }
 
 int32_t RecordFile::readable_end() const {

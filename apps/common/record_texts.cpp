@@ -179,6 +179,32 @@ u16string journal_unreachable_text(const u16string& path, const std::string& jou
 }
 
 // The folder a data file's journal goes into takes no new file: no unit can keep its slip whole.
+namespace {
+
+u16string other_program(const u16string& holders) {
+  return u"ほかのプログラム" + (holders.empty() ? u"" : u"（" + holders + u"）");
+}
+
+}  // namespace
+
+u16string held_by_other_text(const u16string& path, const u16string& holders) {
+  return u"ファイル " + path + u" は" + other_program(holders) +
+         u"が使っているため、書き込めませんでした。何も書き込んでいません。画面の内容はそのままで"
+         u"すので、しばらくしてからもう一度書き込んでください。";
+}
+
+u16string roll_back_waits_text(const u16string& path, const u16string& holders, bool at_open) {
+  const u16string head = u"ファイル " + path + u" への前回の書き込みは途中で止まっていますが、" +
+                         other_program(holders) +
+                         u"がこのファイルを使っているため、まだ元に戻せません。";
+  return at_open ? head +
+                       u"そのプログラムがファイルを使い終わると元に戻します。それまで新しいレコ"
+                       u"ードは追加できません。"
+                 : head +
+                       u"元に戻すまで、新しいレコードは追加できません。しばらくしてからもう一度"
+                       u"試してください。";
+}
+
 u16string journal_folder_text(const u16string& path, const std::string& journal,
                               const u16string& reason) {
   const std::filesystem::path folder = std::filesystem::path(journal).parent_path();

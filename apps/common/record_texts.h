@@ -60,6 +60,13 @@ std::u16string unit_too_large_text(long long records);
 std::u16string journal_not_a_file_text(const std::u16string& path, const std::u16string& journal,
                                        const std::u16string& what);
 std::u16string journal_foreign_text(const std::u16string& path, const std::u16string& journal);
+// Another program holds the file's lock past the unit's wait (`holders`: the processes the system
+// names, "" when it names none): nothing is written, and the clerk may try again.
+std::u16string held_by_other_text(const std::u16string& path, const std::u16string& holders);
+// The open found a unit cut off, but another program holds the file: the roll-back waits, and no
+// new record is taken until it has run. `at_open`: told by the open, else by a refused append.
+std::u16string roll_back_waits_text(const std::u16string& path, const std::u16string& holders,
+                                    bool at_open);
 std::u16string shifted_append_text(const std::u16string& path);
 std::u16string shift_end_text(const std::u16string& path, int32_t n);
 std::u16string cut_record_text(const std::u16string& path, int32_t n);

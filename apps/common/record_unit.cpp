@@ -196,10 +196,7 @@ int RecordFile::write_unit() {
   const int fd = handle_.get();
   // Held until the journal is gone, so no other module takes this unit's journal for a leftover.
   UnitLock lock;
-  if (!lock.Take(fd, true) || roll_back_leftover(fd) != Leftover::Clear) {
-    if (!lock.held()) report(write_failed_text(path_, system_reason(errno)));
-    return rfFailed;
-  }
+  if (!take_unit_lock(lock, fd) || roll_back_held_over(fd) != Leftover::Clear) return rfFailed;
   struct stat st {};
   struct timespec look {};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &look);

@@ -549,7 +549,7 @@ namespace {
 int open_for_unit(const std::string& path, const struct stat& data) {
   constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   const int fd = ::open(path.c_str(), kFlags);
-  if (fd < 0) return errno == ENOENT ? ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600) : -1;
+  if (fd < 0) return errno == ENOENT ? qx::winapi::create_like_folder(path, kFlags, &data) : -1;
   struct stat st {};
   int err = 0;
   if (::fstat(fd, &st) != 0)
@@ -592,8 +592,11 @@ bool UndoJournal::Write(long long old_size, const std::vector<Place>& places) {
     struct stat st {};
     ok = fd.get() >= 0 && ::fstat(fd.get(), &st) == 0;
     if (!ok && (errno == EINVAL || errno == EPERM)) return false;  // not ours to remove
-    // Open to whoever may write the data file, so another user's next open can roll it back.
-    if (ok && st.st_uid == ::geteuid()) qx::winapi::share_like(fd.get(), data);
+    // Open to whoever may write the data file, so another user's next open can roll it back;
+    // where the folder's access list gives it, as the folder gives it.
+    if (ok && st.st_uid == ::geteuid() &&
+        !qx::winapi::folder_gives_access(qx::winapi::folder_of(path_)))
+      qx::winapi::share_like(fd.get(), data);
     ok = ok && WriteAllAt(fd.get(), text.data(), text.size(), 0) &&
          file_calls().fsync(fd.get()) == 0;
   }

@@ -54,6 +54,7 @@ Walnu::Walnu(fm::Session& s, std::filesystem::path f)
   // What the file module cannot say in a result code (a damaged record, a file that cannot be
   // opened or written) is shown to the clerk.
   customers.on_report = [this](const std::u16string& m) { Warn(m); };
+  qx::apps::KeepDrawnWhileLocked(session, customers);
   line_ends =
       std::make_unique<qx::apps::LineEndChecks>(form, std::vector{qx::apps::LineEndsOf(customers)});
   AddFormHooks(*this);

@@ -142,8 +142,10 @@ void SlipNumberRules(Mefra& m) {
     }
   });
   h.on(item, I::Skip, [&m](sc::ItemCall& c) {
-    // Without a proposed number the cursor stays on the item.
-    if (m.slip_skipped || !NewSlipNumbered(m)) return Bool(false);
+    // Without a proposed number the cursor stays on the item, as it does on an empty one: a
+    // number proposed only after the screen was cleared (a roll-back that waited for another
+    // program) is not shown yet, and the check takes it.
+    if (m.slip_skipped || !NewSlipNumbered(m) || IsNull(c.value)) return Bool(false);
     m.slip_skipped = true;
     c.pp.MoveDir = rt::kMoveForward;
     return Bool(true);

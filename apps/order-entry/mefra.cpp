@@ -31,6 +31,7 @@ Mefra::Mefra(fm::Session& s, std::filesystem::path f)
   slips.on_report = show;
   orderers.on_report = show;
   products.on_report = show;
+  qx::apps::KeepDrawnWhileLocked(session, slips);
   line_ends = std::make_unique<qx::apps::LineEndChecks>(
       form, std::vector{qx::apps::LineEndsOf(slips), qx::apps::LineEndsOf(orderers),
                         qx::apps::LineEndsOf(products)});

@@ -22,6 +22,7 @@ Dervalt::Dervalt(fm::Session& s, std::filesystem::path f)
   const auto show = [this](const std::u16string& m) { Warn(m); };
   changes.on_report = show;
   for (Group g : {kBranch, kQualification, kGrade, kPost}) CodeFile(g).on_report = show;
+  qx::apps::KeepDrawnWhileLocked(session, changes);
   line_ends = std::make_unique<qx::apps::LineEndChecks>(
       form, std::vector{qx::apps::LineEndsOf(changes), qx::apps::LineEndsOf(branches),
                         qx::apps::LineEndsOf(qualifications), qx::apps::LineEndsOf(grades),

@@ -149,9 +149,11 @@ void SlipNumberRules(Kobix& k) {
     const ItemValue next = Proposal(k);
     return qx::apps::SlipNumberLeft(next) ? next : Null();
   });
-  h.on(item, I::Skip, [&k](sc::ItemCall&) {
-    // Without a proposed number the cursor stays on the item.
-    if (k.slip_skipped || !NewSlipNumbered(k)) return ItemValue(Variant(false));
+  h.on(item, I::Skip, [&k](sc::ItemCall& c) {
+    // Without a proposed number the cursor stays on the item, as it does on an empty one: a
+    // number proposed only after the screen was cleared (a roll-back that waited for another
+    // program) is not shown yet, and the check takes it.
+    if (k.slip_skipped || !NewSlipNumbered(k) || IsNull(c.value)) return ItemValue(Variant(false));
     k.slip_skipped = true;
     return ItemValue(Variant(true));
   });

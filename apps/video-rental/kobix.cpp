@@ -28,6 +28,7 @@ Kobix::Kobix(fm::Session& s, std::filesystem::path f)
   slips.on_report = show;
   customers.on_report = show;
   videos.on_report = show;
+  qx::apps::KeepDrawnWhileLocked(session, slips);
   line_ends = std::make_unique<qx::apps::LineEndChecks>(
       form, std::vector{qx::apps::LineEndsOf(slips), qx::apps::LineEndsOf(customers),
                         qx::apps::LineEndsOf(videos)});

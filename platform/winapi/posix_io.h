@@ -6,10 +6,16 @@
 #include <pwd.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,17 +115,31 @@ inline void share_like(int fd, const struct stat& like) {
   ::fchmod(fd, 0600 | group | others);
 }
 
-// Makes the new file `path` (O_CREAT | O_EXCL with `flags`) open to the users the folder is open
-// to, as share_like says. The descriptor, or -1 (errno) as open gives it.
-inline int create_like_folder(const std::string& path, int flags) {
+// The folder a file at `path` lies in.
+inline std::string folder_of(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? "/"
-                                                        : path.substr(0, slash);
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether `folder` gives the files made in it their access by a default access list (ACL): the
+// system then gives a new file what the folder says, to every program alike (the umask does not
+// count there), and nothing here may narrow or widen that.
+inline bool folder_gives_access(const std::string& folder) {
+  return ::getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) > 0;
+}
+
+// Makes the new file `path` (O_CREAT | O_EXCL with `flags`) open to the users the folder is open
+// to: in a folder with a default access list, as the system makes any program's file there (asked
+// for as 0666); elsewhere as share_like says, like `like` (the folder when none). The descriptor,
+// or -1 (errno) as open gives it.
+inline int create_like_folder(const std::string& path, int flags,
+                              const struct stat* like = nullptr) {
+  const std::string folder = folder_of(path);
+  if (folder_gives_access(folder)) return ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
   struct stat dir {};
-  if (::stat(folder.c_str(), &dir) != 0) return -1;
+  if (!like && ::stat(folder.c_str(), &dir) != 0) return -1;
   const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
-  if (fd >= 0) share_like(fd, dir);
+  if (fd >= 0) share_like(fd, like ? *like : dir);
   return fd;
 }
 
@@ -132,6 +152,41 @@ inline text::ustring user_name(uid_t uid) {
       found->pw_name)
     return text::from_host(found->pw_name);
   return u"u" + text::from_utf8(std::to_string(uid));
+}
+
+// The processes that hold a flock on the file open at `fd`, as the system lists them
+// (/proc/locks, /proc/PID/comm): "プロセス番号 1234 の flock", several joined by "、"; "" where the
+// system names none.
+inline text::ustring flock_holders(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  std::ifstream locks("/proc/locks");
+  std::vector<std::string> seen;
+  text::ustring named;
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream in(line);
+    std::string id, type, advisory, access, place;
+    long pid = 0;
+    // A waiter's line ("-> FLOCK ...") holds nothing.
+    if (!(in >> id >> type) || type != "FLOCK" || !(in >> advisory >> access >> pid >> place) ||
+        pid <= 0)
+      continue;
+    unsigned int major = 0, minor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(place.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3 ||
+        major != ::major(st.st_dev) || minor != ::minor(st.st_dev) || inode != st.st_ino)
+      continue;
+    const std::string number = std::to_string(pid);
+    if (std::find(seen.begin(), seen.end(), number) != seen.end()) continue;
+    seen.push_back(number);
+    std::ifstream comm("/proc/" + number + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (!named.empty()) named += u"、";
+    named += u"プロセス番号 " + text::from_utf8(number) +
+             (name.empty() ? text::ustring() : u" の " + text::from_host(name));
+  }
+  return named;
 }
 
 }  // namespace qx::winapi

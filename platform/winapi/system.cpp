@@ -108,8 +108,8 @@ ustring not_a_lock_file(const fs::path& file) {
 // need. False (errno) when the folder takes none.
 bool make_lock_file(const fs::path& file) {
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  const auto put_in_place = [&](int fd, const auto& link) {
-    const bool ok = ::fchmod(fd, kLockMode) == 0 && (link() || errno == EEXIST);
+  const auto put_in_place = [&](int fd, bool as_asked, const auto& link) {
+    const bool ok = (as_asked || ::fchmod(fd, kLockMode) == 0) && (link() || errno == EEXIST);
     const int err = errno;
     ::close(fd);
     errno = err;
@@ -117,7 +117,8 @@ bool make_lock_file(const fs::path& file) {
   };
   if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kLockMode); fd >= 0) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (put_in_place(fd, [&] {
+    // A folder's access list gives the file what it gives every program's file asked for so.
+    if (put_in_place(fd, folder_gives_access(folder.native()), [&] {
           return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0;
         }))
       return true;
@@ -125,7 +126,7 @@ bool make_lock_file(const fs::path& file) {
   std::string fresh = file.string() + ".XXXXXX";
   const int fd = ::mkostemp(fresh.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = put_in_place(fd, [&] { return ::link(fresh.c_str(), file.c_str()) == 0; });
+  const bool ok = put_in_place(fd, false, [&] { return ::link(fresh.c_str(), file.c_str()) == 0; });
   const int err = errno;
   ::unlink(fresh.c_str());
   errno = err;
@@ -149,7 +150,9 @@ int lock_file(const fs::path& file) {
     return -1;
   }
   // A lock file made under a narrow umask before: open it to the other users again.
-  if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != kLockMode) ::fchmod(fd, kLockMode);
+  if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != kLockMode &&
+      !folder_gives_access(folder_of(file.native())))
+    ::fchmod(fd, kLockMode);
   // flock, not fcntl locks: two opens in one process conflict too, so a second holder is refused
   // even when it is this process.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -157,6 +157,10 @@ class DictionaryFile {
   const qx::apps::RecordFile& records() const { return file_; }
   // The rest of the file's line ends checked after the open (RecordFile::CheckLineEnds).
   bool CheckLineEnds(size_t bytes) { return file_.CheckLineEnds(bytes); }
+  // A roll-back the open left waiting for another program's lock (RecordFile::RollBackWaits).
+  bool RollBackWaits() { return file_.RollBackWaits(); }
+  // Called while a write waits for another program's lock (RecordFile::while_locked).
+  std::function<bool()>& while_locked() { return file_.while_locked; }
   // The path as given to OpenFile, for the messages.
   const std::u16string& path() const { return path_; }
 

@@ -131,6 +131,8 @@ Hovak::Hovak(fm::Session& s, std::filesystem::path f, std::u16string line)
   // A check cannot be cancelled: an Esc meanwhile waits for after it.
   dictionary.while_waiting = [this] { session.KeepDrawn(false); };
   for (EntryList& lines : lists) lines.while_waiting = [this] { session.KeepDrawn(false); };
+  // A write waiting for another program's lock can be given up.
+  dictionary.while_locked() = [this] { return session.KeepDrawn(); };
   line_ends = std::make_unique<qx::apps::LineEndChecks>(
       form, std::vector{qx::apps::LineEndsOf(dictionary)});
   rt::QX_SetMessageModule(DictionaryMessages());

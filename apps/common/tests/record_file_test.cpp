@@ -2070,6 +2070,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "取り消したレコード: 2 件（C）"}),
     qx::testing::ByName());
 
+// A unit another module is writing (its lock held, its journal on disk) is left alone by an open.
 TEST_F(JournalTest, AUnitAnotherModuleIsWritingIsLeftAlone) {
   open_slips();
   const std::string before = ReadBytes(path_);
@@ -2084,13 +2085,24 @@ TEST_F(JournalTest, AUnitAnotherModuleIsWritingIsLeftAlone) {
   RecordFile reader(kLayout);
   EXPECT_EQ(reader.OpenFile(upath()), rfDone);
   EXPECT_TRUE(fs::exists(journal()));
-  EXPECT_EQ(reader.count(), 6);
-  EXPECT_TRUE(reader.reports().empty());
-  // Killed now: the next open rolls its unit back.
+  EXPECT_TRUE(FileHolds(path_, before + rec('1', "D", "d1")));
+  // Not ended within the open's wait, it may be a unit cut off while a reader holds the file:
+  // the open says its roll-back waits, and takes no new record until then.
+  ASSERT_EQ(reader.reports().size(), 1u);
+  EXPECT_NE(reader.reports()[0].find(u"まだ元に戻せません"), std::u16string::npos);
+  EXPECT_FALSE(reader.takes_new_records());
+  EXPECT_TRUE(reader.RollBackWaits());
+  // Killed now: the roll-back runs at the next try, and the next open finds nothing.
   lock.Release();
-  EXPECT_EQ(reader.OpenFile(upath()), rfDone);
+  EXPECT_FALSE(reader.RollBackWaits());
   EXPECT_TRUE(FileHolds(path_, before));
-  EXPECT_EQ(reader.reports().size(), 1u);
+  EXPECT_EQ(reader.count(), 5);
+  EXPECT_TRUE(reader.takes_new_records());
+  ASSERT_EQ(reader.reports().size(), 2u);
+  EXPECT_NE(reader.reports()[1].find(u"途中で止まっていました"), std::u16string::npos);
+  reader.clear_reports();
+  EXPECT_EQ(reader.OpenFile(upath()), rfDone);
+  EXPECT_TRUE(reader.reports().empty());
 }
 
 // A journal is outside input: whatever file lies in its place, the open reads no more of it than

@@ -17,6 +17,7 @@
 #include "apps/common/tests/clerk_process.h"
 #include "apps/common/tests/record_bytes.h"
 #include "apps/common/undo_journal.h"
+#include "platform/testing/tests/access_list.h"
 #include "platform/testing/tests/support.h"
 #include "platform/text/text.h"
 #include "platform/winapi/posix_io.h"
@@ -196,6 +197,89 @@ INSTANTIATE_TEST_SUITE_P(SharedFile, AnotherUser, ::testing::Values(std::nullopt
                          [](const auto& info) {
                            return std::string(info.param ? "ProtectedRegular2" : "AsTheSystemIs");
                          });
+
+// A folder shared by access lists (ACLs), as `setfacl -m g:G:rwx` and `setfacl -d -m g:G:rw`
+// share one, or the same for each user: the files a program makes there take what the list gives
+// every program's (its mask kept), whatever the umask of the user who made them. Each user's
+// start makes a file the other then opens, writes and rolls back after a crash.
+struct SharedByList {
+  const char* name;
+  bool by_group;  // else an entry per user
+};
+void PrintTo(const SharedByList& c, std::ostream* os) { *os << c.name; }
+
+class FolderSharedByList : public ::testing::TestWithParam<SharedByList> {};
+
+TEST_P(FolderSharedByList, EveryUserItAdmitsOpensWritesAndRollsBack) {
+  using qx::testing::AclEntry;
+  constexpr uint32_t kGroup = 61100;
+  const bool by_group = GetParam().by_group;
+  TempFolder temp("qx_acl");
+  ASSERT_EQ(::chmod(temp.path().c_str(), 0770), 0);
+  const auto entries = [&](uint16_t perms) {
+    std::vector<AclEntry> list{{AclEntry::Owner, 7, {}},
+                               {AclEntry::OwningGroup, 7, {}},
+                               {AclEntry::Mask, 7, {}},
+                               {AclEntry::Others, 0, {}}};
+    if (by_group)
+      list.push_back({AclEntry::Group, perms, kGroup});
+    else
+      for (uid_t user : {qx::testing::kOtherUser, qx::testing::kThirdUser})
+        list.push_back({AclEntry::User, perms, static_cast<uint32_t>(user)});
+    return list;
+  };
+  if (!qx::testing::SetAcl(temp.path(), entries(7)) ||
+      !qx::testing::SetAcl(temp.path(), entries(6), true))
+    GTEST_SKIP() << "access lists cannot be set here (no root, or no support in " << temp.path()
+                 << "'s file system)";
+  const std::string group = by_group ? "," + std::to_string(kGroup) : "";
+  const std::string first = kFirst + group, second = kThird + group;
+  const fs::path one = temp / "One.Fil", two = temp / "Two.Fil";
+
+  const ClerkRun made = test::RunClerk(
+      {"--as", first, "--umask", "077", "slip", one.string(), "A", "killed", one.string(), "K"});
+  QX_SKIP_UNLESS_CLERK_RAN(made);
+  ASSERT_EQ(made.code, 9) << made.output;
+  ASSERT_EQ(made.answer("slip"), rfDone) << made.output;
+  // What the list gives the other user is not masked off.
+  const auto given = [&](const fs::path& file) {
+    return by_group ? qx::testing::AclPerms(file, AclEntry::Group, kGroup)
+                    : qx::testing::AclPerms(file, AclEntry::User, qx::testing::kThirdUser);
+  };
+  for (const fs::path& file : {one, temp / ".One.Fil.undo"}) {
+    EXPECT_EQ(given(file), 6) << file;
+    EXPECT_EQ(qx::testing::AclPerms(file, AclEntry::Mask), 6) << file;
+  }
+
+  const ClerkRun other =
+      test::RunClerk({"--as", second, "--umask", "077", "open", one.string(), "slip", one.string(),
+                      "B", "slip", two.string(), "X", "killed", two.string(), "L"});
+  ASSERT_EQ(other.code, 9) << other.output;
+  EXPECT_EQ(other.answer("open"), rfDone) << other.output;
+  EXPECT_TRUE(
+      other.told({"その書き込みの前の状態に戻しました", "取り消したレコード: 2 件（伝票番号 K）"}))
+      << other.output;
+  EXPECT_EQ(other.answer("slip", 0), rfDone) << other.output;
+  EXPECT_EQ(other.answer("slip", 1), rfDone) << other.output;
+  EXPECT_TRUE(qx::testing::FileHolds(one, Slip("A") + Slip("B")));
+  EXPECT_EQ(given(two), 6);
+
+  const ClerkRun back = test::RunClerk({"--as", first, "--umask", "077", "open", two.string(),
+                                        "slip", two.string(), "Y", "slip", one.string(), "C"});
+  ASSERT_EQ(back.code, 0) << back.output;
+  EXPECT_TRUE(
+      back.told({"その書き込みの前の状態に戻しました", "取り消したレコード: 2 件（伝票番号 L）"}))
+      << back.output;
+  EXPECT_EQ(back.answer("slip", 0), rfDone) << back.output;
+  EXPECT_EQ(back.answer("slip", 1), rfDone) << back.output;
+  EXPECT_TRUE(qx::testing::FileHolds(two, Slip("X") + Slip("Y")));
+  EXPECT_TRUE(qx::testing::FileHolds(one, Slip("A") + Slip("B") + Slip("C")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedFile, FolderSharedByList,
+                         ::testing::Values(SharedByList{"ForAGroup", true},
+                                           SharedByList{"ForEachUser", false}),
+                         qx::testing::ByName());
 
 // Who wrote a journal beside a file in a shared folder decides whether the file's owner's next
 // start rolls it back: only a user who may write the file could have put its records there. A

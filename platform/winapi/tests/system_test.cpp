@@ -1,5 +1,6 @@
 #include "platform/winapi/system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/testing/tests/access_list.h"
 #include "platform/testing/tests/support.h"
 #include "platform/winapi/paths.h"
 #include "platform/winapi/posix_io.h"
@@ -167,6 +169,45 @@ TEST(InstanceLock, OneCopyPerFolderWhoeverStartsIt) {
   });
   EXPECT_EQ(later.wait(), 0);
   EXPECT_TRUE(fs::is_empty(runtime.path()));
+}
+
+// A folder shared by an access list naming each user, each under umask 077: the data file and
+// the lock file the first user's start made open to the second as the list says (the data
+// file's mask kept), so the second user's copy runs and writes the file once the first ended.
+TEST(InstanceLock, AFolderSharedByAnAccessListGivesItsFilesToEveryUserItNames) {
+  using qx::testing::AclEntry;
+  TempFolder temp("qx_lock_acl");
+  ASSERT_EQ(::chmod(temp.path().c_str(), 0770), 0);
+  const auto entries = [](uint16_t perms) {
+    return std::vector<AclEntry>{{AclEntry::Owner, 7, {}},
+                                 {AclEntry::User, perms, qx::testing::kOtherUser},
+                                 {AclEntry::User, perms, qx::testing::kThirdUser},
+                                 {AclEntry::OwningGroup, 0, {}},
+                                 {AclEntry::Mask, 7, {}},
+                                 {AclEntry::Others, 0, {}}};
+  };
+  if (!qx::testing::SetAcl(temp.path(), entries(7)) ||
+      !qx::testing::SetAcl(temp.path(), entries(6), true))
+    GTEST_SKIP() << "access lists cannot be set here (no root, or no support in " << temp.path()
+                 << "'s file system)";
+  const fs::path data = temp / "Slips.Fil";
+  const std::vector<InstanceLock::DataFile> files{{data}};
+  const auto start = [&](uid_t user) {
+    qx::testing::ChildAs copy(user, 077, [&] {
+      InstanceLock lock;
+      if (!lock.Take(temp.path(), "kobix", nullptr, files)) return 1;
+      const int fd = ::open(data.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) return 2;
+      ::close(fd);
+      return 0;
+    });
+    return copy.wait();
+  };
+  const int first = start(qx::testing::kOtherUser);
+  QX_SKIP_UNLESS_OTHER_USERS(first);
+  ASSERT_EQ(first, 0);
+  EXPECT_EQ(start(qx::testing::kThirdUser), 0);
+  EXPECT_EQ(qx::testing::AclPerms(data, AclEntry::Mask), 6);
 }
 
 // A start killed while it made the lock file leaves it under a name of its own; another start,
