@@ -134,6 +134,7 @@ void EntryList::stop_aside() {
   order_coming_ = false;
   coming_state_.clear();
   replaced_ = false;
+  came_ = false;
 }
 
 void EntryList::hold() { take(kFields); }
@@ -186,6 +187,7 @@ void EntryList::take(Need need) const {
   if (order_coming_ && phase >= kOrdered) {
     self.order_coming_ = false;
     self.replaced_ = coming_lines_ >= 0 && (!aside_.order_ok || aside_.state != coming_state_);
+    self.came_ = coming_lines_ >= 0;
     self.coming_state_.clear();
     self.tail_.clear();
     self.basis_.reset();
@@ -229,6 +231,11 @@ bool EntryList::coming_follows(const DictionaryFile& dictionary) const {
 bool EntryList::lines_replaced() {
   take(kNothing);
   return std::exchange(replaced_, false);
+}
+
+bool EntryList::lines_came() {
+  take(kNothing);
+  return std::exchange(came_, false);
 }
 
 std::string_view EntryList::stored(int32_t place) const {

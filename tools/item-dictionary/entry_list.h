@@ -107,6 +107,9 @@ class EntryList : public qx::forms::ListSource {
   // for the file another program changed after the head was read, so a line may name another
   // entry now. Asking clears it; never waits.
   bool lines_replaced();
+  // Whether the order came in place of its head since this was last asked: lines that were drawn
+  // empty, or told, have their text now. Asking clears it; never waits.
+  bool lines_came();
 
   // Neither waits: a line still to come is drawn empty.
   int count() const override {
@@ -243,6 +246,7 @@ class EntryList : public qx::forms::ListSource {
   int coming_lines_ = 0;
   std::string coming_state_;
   mutable bool replaced_ = false;
+  mutable bool came_ = false;
 };
 
 }  // namespace qx::item_dictionary
