@@ -87,6 +87,22 @@ char16_t next_from_cp932(std::string_view bytes, size_t& at) {
   return u != 0 || b == 0 ? u : static_cast<char16_t>(kBadSingle);
 }
 
+bool cp932_kept(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t from = i;
+    const char16_t u = normalize_input(next_from_cp932(bytes, i));
+    const std::uint16_t code = t::kEncode[u];
+    if (code == 0 && u != 0) return false;
+    const auto lead = static_cast<unsigned char>(bytes[from]);
+    const std::uint16_t was =
+        i - from == 2
+            ? static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(bytes[from + 1]))
+            : lead;
+    if (code != was) return false;
+  }
+  return true;
+}
+
 void append_from_cp932(ustring& out, std::string_view bytes) {
   out.reserve(out.size() + bytes.size());
   for (size_t i = 0; i < bytes.size();) out.push_back(next_from_cp932(bytes, i));

@@ -5,6 +5,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/winapi/posix_io.h"
 #include "tools/item-dictionary/dictionary_files.h"
 #include "tools/item-dictionary/entry_list.h"
@@ -14,10 +17,65 @@ namespace qx::item_dictionary {
 
 using qx::apps::FileHandle;
 
+namespace {
+
+// The order of a field that goes no box's way against an order key: below 0 when the field's key
+// goes before it, 0 when they are alike, above 0 after; read eight bytes at a time in place.
+int CompareInPlace(std::string_view field, std::string_view key) {
+  const size_t n = std::max(field.size(), key.size());
+  for (size_t from = 0; from < n; from += 8) {
+    std::uint64_t f = 0, k = 0;
+    if (from < field.size())
+      std::memcpy(&f, field.data() + from, std::min<size_t>(8, field.size() - from));
+    if (from < key.size())
+      std::memcpy(&k, key.data() + from, std::min<size_t>(8, key.size() - from));
+    f = __builtin_bswap64(Capitals(f));
+    k = __builtin_bswap64(k);
+    if (f != k) return f < k ? -1 : 1;
+  }
+  return field.size() < key.size() ? -1 : field.size() > key.size() ? 1 : 0;
+}
+
+}  // namespace
+
+bool OrderEnd::passes(std::uint64_t head, std::string_view field) const {
+  if (kept.size() != lines || lines == 0) return false;
+  if (head != bar) return last ? head < bar : head > bar;
+  const int c = CompareInPlace(field, kept.front().first);
+  return last ? c < 0 : c > 0;
+}
+
+void OrderEnd::offer(const Keyed& line) {
+  if (lines == 0) return;
+  if (kept.size() == lines) {
+    if (!later(line, kept.front())) return;
+    spare = std::move(kept.front().first);
+    kept.pop_front();
+  }
+  Keyed in{std::move(spare), line.second};
+  in.first.assign(line.first);
+  spare.clear();
+  if (kept.empty() || later(line, kept.back())) {
+    kept.push_back(std::move(in));
+  } else {
+    // After every kept line it is better than, before the first that is better than it.
+    const auto at =
+        std::upper_bound(kept.begin(), kept.end(), line,
+                         [this](const Keyed& a, const Keyed& b) { return later(b, a); });
+    kept.insert(at, std::move(in));
+  }
+  if (kept.size() == lines) bar = PaddedHead(kept.front().first);
+}
+
+void OrderEnd::MoveTo(std::vector<Keyed>& out) {
+  out.insert(out.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+  kept.clear();
+}
+
 void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, int32_t place, Keyed& probe) {
   if (!GoesTheBoxsWay(field.data(), field.size())) {
     const std::uint64_t head = KeyHead(field.data());
-    if (first.passes(head) && last.passes(head)) return;
+    if (first.passes(head, field) && last.passes(head, field)) return;
   }
   probe.first.clear();
   FieldKey(probe.first, field);

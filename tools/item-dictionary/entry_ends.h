@@ -17,6 +17,7 @@
 #include <atomic>
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,36 +33,26 @@ namespace qx::item_dictionary {
 
 using Keyed = std::pair<std::string, int32_t>;  // a line's order key and its place
 
-// The first (or last) `lines` lines of an order among the lines it is offered: a heap whose top
-// is the kept line that would go first, and once it is full the first eight bytes of that line's
-// key as KeyHead's number, against which a field that goes no box's way is passed over unmade.
+// The first (or last) `lines` lines of an order among the lines it is offered, kept in order
+// from the one that would go out first (the worst kept) to the best. A line better than every one
+// kept goes to the end at once, as each line of a file already in that order (ascending, or
+// descending for the last lines) does, so such a file costs no search a line. Once it is full, a
+// field that goes no box's way is weighed against the worst kept line in place, its key unmade:
+// by the first eight bytes (`bar`), and where those are alike by the rest of its bytes.
 struct OrderEnd {
   OrderEnd(bool last_lines, size_t n) : last(last_lines), lines(n) {}
+  // Whether line a is better kept than line b.
   bool later(const Keyed& a, const Keyed& b) const { return last ? b < a : a < b; }
-  // Whether a field whose key's first eight bytes are `head` can stay out unmade.
-  bool passes(std::uint64_t head) const {
-    return kept.size() == lines && (last ? head < bar : head > bar);
-  }
-  void offer(const Keyed& line) {
-    const auto order = [this](const Keyed& a, const Keyed& b) { return later(a, b); };
-    if (lines == 0 || (kept.size() == lines && !later(line, kept.front()))) return;
-    kept.push_back(line);
-    std::push_heap(kept.begin(), kept.end(), order);
-    if (kept.size() > lines) {
-      std::pop_heap(kept.begin(), kept.end(), order);
-      kept.pop_back();
-    }
-    if (kept.size() == lines) bar = PaddedHead(kept.front().first);
-  }
-  void MoveTo(std::vector<Keyed>& out) {
-    out.insert(out.end(), std::make_move_iterator(kept.begin()),
-               std::make_move_iterator(kept.end()));
-    kept.clear();
-  }
+  // Whether a field that goes no box's way, its key's first eight bytes `head`, can stay out
+  // unmade.
+  bool passes(std::uint64_t head, std::string_view field) const;
+  void offer(const Keyed& line);
+  void MoveTo(std::vector<Keyed>& out);
   bool last;
   size_t lines;
-  std::vector<Keyed> kept;
+  std::deque<Keyed> kept;
   std::uint64_t bar = 0;
+  std::string spare;  // the bytes of the line that went out last, for the next one to come in
 };
 
 // Offers the line of `field` at `place` to both ends of an order, its key made in `probe` only

@@ -8,18 +8,15 @@
 namespace qx::item_dictionary {
 
 void FieldKey(std::string& out, std::string_view bytes) {
+  if (GoesTheBoxsWay(bytes.data(), bytes.size())) {
+    qx::forms::AppendListKey(out, qx::text::from_cp932(bytes));
+    return;
+  }
   const size_t from = out.size();
   out.resize(from + bytes.size());
   char* to = out.data() + from;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x80 && (b < 0xA1 || b > 0xDF)) {
-      out.resize(from);
-      qx::forms::AppendListKey(out, qx::text::from_cp932(bytes));
-      return;
-    }
-    *to++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-  }
+  // Every byte folds, trail bytes too, as the box folds its keys.
+  for (char c : bytes) *to++ = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
 std::vector<int32_t> ListOrderOf(const std::vector<int32_t>& live, OrderKeys&& keys) {
@@ -68,10 +65,12 @@ bool AsciiOnly(const char* bytes, size_t n) {
 }
 
 std::uint64_t Capitals(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint64_t from_a = word + (0x80 - 'a') * kOnes;  // high bit: the byte is 'a' or more
-  const std::uint64_t past_z = word + (0x80 - 'z' - 1) * kOnes;  // high bit: the byte is past 'z'
-  return word - (((from_a & ~past_z) & 0x8080808080808080ull) >> 2);  // 0x20 off each small letter
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  // On the low seven bits, so no byte carries into the next; a byte of 0x80 or more is no letter.
+  const std::uint64_t low = word & ~kHighs;
+  const std::uint64_t from_a = low + (0x80 - 'a') * kOnes;      // high bit: the byte is 'a' or more
+  const std::uint64_t past_z = low + (0x80 - 'z' - 1) * kOnes;  // high bit: the byte is past 'z'
+  return word - (((from_a & ~past_z & ~word) & kHighs) >> 2);   // 0x20 off each small letter
 }
 
 std::uint64_t KeyHead(const char* field) {
@@ -81,12 +80,7 @@ std::uint64_t KeyHead(const char* field) {
 }
 
 bool GoesTheBoxsWay(const char* bytes, size_t n) {
-  if (AsciiOnly(bytes, n)) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b >= 0x80 && (b < 0xA1 || b > 0xDF)) return true;
-  }
-  return false;
+  return !AsciiOnly(bytes, n) && !qx::text::cp932_kept({bytes, n});
 }
 
 std::uint64_t PaddedHead(std::string_view key) {

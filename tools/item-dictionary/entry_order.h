@@ -86,10 +86,10 @@ class PlaceRuns {
   size_t size_ = 0;
 };
 
-// The list box's order key of a field as stored: its bytes with ASCII letters in capitals, which
-// is what the box makes of the field's text as long as it holds only single bytes (ASCII and
-// half-width katakana); a double-byte character may come back as other bytes, so such a field
-// goes the box's own way.
+// The list box's order key of a field as stored: its bytes with ASCII letters in capitals (trail
+// bytes too), which is what the box makes of the field's text as long as every character comes
+// back as its own bytes; a field with one that does not (a bad sequence, a duplicate code) goes
+// the box's own way.
 void FieldKey(std::string& out, std::string_view bytes);
 
 // The order keys of the live entries as they are read, in one buffer: each as wide as the field,
@@ -145,14 +145,14 @@ void InParallel(size_t parts, const Part& part) {
 // Whether the `n` bytes at `bytes` are all ASCII: a field whose order key is its bytes with the
 // letters in capitals.
 bool AsciiOnly(const char* bytes, size_t n);
-// Eight bytes of a field that goes no box's way (ASCII and half-width katakana), as loaded, with
-// the small letters in capitals: no byte of such a field carries into the next one.
+// Eight bytes of a field that goes no box's way, as loaded, with the small letters in capitals
+// (a byte of 0x80 or more left as it is).
 std::uint64_t Capitals(std::uint64_t word);
 // The first eight bytes of the order key of a field that goes no box's way (letters in
 // capitals) as one number that orders as the bytes do.
 std::uint64_t KeyHead(const char* field);
-// Whether a field's order key is not its bytes with the letters in capitals: it holds a byte of a
-// double-byte character, and goes the box's own way (FieldKey).
+// Whether a field's order key is not its bytes with the letters in capitals: a character of it
+// does not come back as its own bytes, and it goes the box's own way (FieldKey).
 bool GoesTheBoxsWay(const char* bytes, size_t n);
 // An order key's first eight bytes, zeros after a shorter one, as KeyHead's number: a key whose
 // number is greater sorts after it.
