@@ -649,6 +649,8 @@ void ListBox::SourceRemoved(int index) {
   removed(index);
 }
 
+void ListBox::SourceChanged() { changed(); }
+
 int ListBox::SelCount() const {
   if (multi_select_ == vbMultiSelectNone) return list_index_ >= 0 ? 1 : 0;
   return static_cast<int>(std::count(selected_.begin(), selected_.end(), true));

@@ -617,6 +617,9 @@ class ListBox : public ControlOf<Kind::ListBox, ListControl> {
   const ListSource* Source() const { return source_; }
   void SourceInserted(int index);
   void SourceRemoved(int index);
+  // The source's lines changed where they stand (a line drawn empty has its text now): the box
+  // draws them again.
+  void SourceChanged();
 
  protected:
   void copy_from(const Control& model) override;

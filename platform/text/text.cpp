@@ -87,6 +87,22 @@ char16_t next_from_cp932(std::string_view bytes, size_t& at) {
   return u != 0 || b == 0 ? u : static_cast<char16_t>(kBadSingle);
 }
 
+bool cp932_kept(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t from = i;
+    const char16_t u = normalize_input(next_from_cp932(bytes, i));
+    const std::uint16_t code = t::kEncode[u];
+    if (code == 0 && u != 0) return false;
+    const auto lead = static_cast<unsigned char>(bytes[from]);
+    const std::uint16_t was =
+        i - from == 2
+            ? static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(bytes[from + 1]))
+            : lead;
+    if (code != was) return false;
+  }
+  return true;
+}
+
 void append_from_cp932(ustring& out, std::string_view bytes) {
   out.reserve(out.size() + bytes.size());
   for (size_t i = 0; i < bytes.size();) out.push_back(next_from_cp932(bytes, i));
@@ -631,30 +647,56 @@ void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from, bool words_
   });
 }
 
-// A long list in ranges of its keys' first eight bytes, cut where a sample of them says the
-// ranges come out about equal: each key's position goes to its range's stretch (each part of the
-// list counts and moves its own keys), then the ranges are sorted each on its own, as many at once
-// as there are parts, by whichever part is free. The ranges are in order already: no merge pass,
-// and the last stretch of the sort is no longer than a range. Keys alike in their first eight
-// bytes share a range, so a range's sort orders them by the rest.
+// A long list in ranges of its keys' eight bytes after the head a sample of them shares (none
+// for most lists; `txtCustomerName<n>` shares fifteen bytes, which put every key in one range),
+// cut where the sample says the ranges come out about equal: each key's position goes to its
+// range's stretch (each part of the list counts and moves its own keys), then the ranges are
+// sorted each on its own, as many at once as there are parts, by whichever part is free. The
+// ranges are in order already: no merge pass, and the last stretch of the sort is no longer than
+// a range. A key without the sample's head goes to the first range or the last, before or after
+// every key with it. Keys alike in the bytes ranged share a range, so its sort orders them by
+// the rest.
 template <typename Keys, typename Put>
 void OrderInRanges(const Keys& keys, const Put& put) {
   const size_t n = keys.size(), parts = PartsFor(n);
-  constexpr size_t kRanges = 256, kSamples = kRanges * 16;
-  const auto first_word = [&keys](size_t i) {
+  constexpr size_t kRanges = 256, kSamples = kRanges * 16, kLongestHead = 32;
+  const auto digit_at = [&keys](size_t i, size_t from) {
     Digit d{0, 0, static_cast<std::uint32_t>(i)};
-    keys.set(d, 0);
-    return d.word;
+    keys.set(d, from);
+    return d;
   };
+  // The words every key of the sample has alike, each going on after it.
+  std::vector<Digit> head;
+  for (size_t from = 0; from < kLongestHead; from += 8) {
+    const Digit first = digit_at(0, from);
+    bool alike = first.left > 8;
+    for (size_t s = 1; alike && s < kSamples; ++s)
+      alike = Alike(digit_at(s * n / kSamples, from), first);
+    if (!alike) break;
+    head.push_back(first);
+  }
+  const size_t depth = head.size() * 8;
+  // Without a head every range is cut by the first word; with one the first and the last hold
+  // the keys without it.
+  const size_t first_cut = head.empty() ? 0 : 1, cut_ranges = head.empty() ? kRanges : kRanges - 2;
   std::vector<std::uint64_t> sample(kSamples);
-  for (size_t s = 0; s < kSamples; ++s) sample[s] = first_word(s * n / kSamples);
+  for (size_t s = 0; s < kSamples; ++s) sample[s] = digit_at(s * n / kSamples, depth).word;
   std::sort(sample.begin(), sample.end());
   std::vector<std::uint64_t> cuts;  // range r holds the words from cuts[r - 1] to below cuts[r]
-  for (size_t r = 1; r < kRanges; ++r) cuts.push_back(sample[r * (kSamples / kRanges)]);
-  const auto range_of_word = [&cuts](std::uint64_t word) {
-    return static_cast<std::uint8_t>(std::upper_bound(cuts.begin(), cuts.end(), word) -
-                                     cuts.begin());
+  for (size_t r = 1; r < cut_ranges; ++r) cuts.push_back(sample[r * kSamples / cut_ranges]);
+  const auto range_of_key = [&](size_t i) {
+    for (size_t w = 0; w < head.size(); ++w) {
+      const Digit d = digit_at(i, w * 8);
+      if (Alike(d, head[w])) continue;
+      const bool before = d.word != head[w].word ? d.word < head[w].word : d.left < head[w].left;
+      return static_cast<std::uint8_t>(before ? 0 : kRanges - 1);
+    }
+    const std::uint64_t word = digit_at(i, depth).word;
+    return static_cast<std::uint8_t>(
+        first_cut +
+        static_cast<size_t>(std::upper_bound(cuts.begin(), cuts.end(), word) - cuts.begin()));
   };
+  const auto beside_head = [&](size_t r) { return !head.empty() && (r == 0 || r == kRanges - 1); };
   // Each buffer is faulted in by the parts that fill it.
   const std::unique_ptr<std::uint8_t[]> range_of(new std::uint8_t[n]);
   PreferHugePages(range_of.get(), n);
@@ -662,7 +704,7 @@ void OrderInRanges(const Keys& keys, const Put& put) {
   SideBySide(n, parts, [&](size_t p, size_t a, size_t b) {
     std::array<size_t, kRanges>& count = next[p];
     count.fill(0);
-    for (size_t i = a; i < b; ++i) ++count[range_of[i] = range_of_word(first_word(i))];
+    for (size_t i = a; i < b; ++i) ++count[range_of[i] = range_of_key(i)];
   });
   std::vector<size_t> range_from(kRanges + 1, 0);
   for (size_t r = 0, at = 0; r < kRanges; ++r) {
@@ -670,23 +712,24 @@ void OrderInRanges(const Keys& keys, const Put& put) {
     for (std::array<size_t, kRanges>& count : next) at += std::exchange(count[r], at);
   }
   range_from[kRanges] = n;
-  // Each key's first eight bytes are read again in list order as it is moved: a range's sort
+  // Each key's ranged eight bytes are read again in list order as it is moved: a range's sort
   // then reads no key.
   const std::unique_ptr<Digit[]> placed(new Digit[n]);
   PreferHugePages(placed.get(), n * sizeof(Digit));
   SideBySide(n, parts, [&](size_t p, size_t a, size_t b) {
     std::array<size_t, kRanges>& at = next[p];
     for (size_t i = a; i < b; ++i) {
-      Digit& d = placed[at[range_of[i]]++];
+      const std::uint8_t r = range_of[i];
+      Digit& d = placed[at[r]++];
       d.at = static_cast<std::uint32_t>(i);
-      keys.set(d, 0);
+      keys.set(d, beside_head(r) ? 0 : depth);
     }
   });
   std::atomic<size_t> next_range{0};
   SideBySide(parts, parts, [&](size_t, size_t, size_t) {
     for (size_t r; (r = next_range.fetch_add(1)) < kRanges;) {
       const size_t lo = range_from[r], hi = range_from[r + 1];
-      SortDigits(keys, placed.get() + lo, placed.get() + hi, 0, true);
+      SortDigits(keys, placed.get() + lo, placed.get() + hi, beside_head(r) ? 0 : depth, true);
       for (size_t k = lo; k < hi; ++k) put(k, placed[k].at);
     }
   });

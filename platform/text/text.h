@@ -31,6 +31,11 @@ ustring from_cp932(std::string_view bytes);
 void append_from_cp932(ustring& out, std::string_view bytes);
 // The character at `bytes[at]`, as from_cp932 reads it; `at` moves past its bytes.
 char16_t next_from_cp932(std::string_view bytes, size_t& at);
+// True when every character of the bytes comes back as its own bytes through from_cp932 and
+// append_cp932_lossy: no bad sequence, no code whose character the code page writes otherwise (a
+// duplicate such as the NEC-selected IBM extensions). Such bytes are their own list key, the
+// letters folded, without a trip through UTF-16.
+bool cp932_kept(std::string_view bytes);
 
 // True when the character has a CP932 form (a single UTF-16 unit; surrogates never have one).
 bool has_cp932(char16_t c);

@@ -6,8 +6,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/text/text.h"
 #include "platform/winapi/posix_io.h"
@@ -216,10 +222,56 @@ int DictionaryFile::ReadEntry(int32_t n) {
   return file_.record()[0] == '1' ? qx::apps::rfDone : qx::apps::rfNotFound;
 }
 
+int DictionaryFile::WriteAside(const std::function<int()>& write) {
+  if (!while_waiting) return write();
+  std::vector<u16string> reports;
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool done = false;
+  int result = qx::apps::rfFailed;
+  std::exception_ptr thrown;
+  // Put back once the write's thread is over, however this step ends.
+  struct Reports {
+    qx::apps::RecordFile& file;
+    DictionaryFile& dictionary;
+    ~Reports() {
+      file.on_report = [d = &dictionary](const u16string& m) { d->box(m, kExclamationIcon); };
+    }
+  } put_back{file_, *this};
+  file_.on_report = [&](const u16string& m) {
+    const std::lock_guard lock(mutex);
+    reports.push_back(m);
+  };
+  {
+    // Joined when it goes: the program never ends with a unit half on disk.
+    std::jthread writer([&] {
+      int r = qx::apps::rfFailed;
+      try {
+        r = write();
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      const std::lock_guard lock(mutex);
+      result = r;
+      done = true;
+      done_changed.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    while (!done_changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return done; })) {
+      lock.unlock();
+      while_waiting();
+      lock.lock();
+    }
+  }
+  if (thrown) std::rethrow_exception(thrown);
+  for (const u16string& m : reports) box(m, kExclamationIcon);
+  return result;
+}
+
 int DictionaryFile::RewriteRec() {
   if (shown_.empty()) return qx::apps::rfNoCurrentRewrite;
   TakeIndexes();
-  const int r = shown_.Rewrite(file_, 0);
+  const int r = WriteAside([this] { return shown_.Rewrite(file_, 0); });
   if (r == qx::apps::rfDone) shown_.Written();
   shown_.NotWritten();
   return r;
@@ -228,7 +280,7 @@ int DictionaryFile::RewriteRec() {
 int DictionaryFile::DeleteRec() {
   if (shown_.empty()) return qx::apps::rfNoCurrentDelete;
   TakeIndexes();
-  const int r = shown_.Delete(file_, 0);
+  const int r = WriteAside([this] { return shown_.Delete(file_, 0); });
   if (r == qx::apps::rfDone) shown_.Written();
   shown_.NotWritten();
   return r;
@@ -236,7 +288,7 @@ int DictionaryFile::DeleteRec() {
 
 int DictionaryFile::AppendRec() {
   TakeIndexes();
-  return file_.AppendRec();
+  return WriteAside([this] { return file_.AppendRec(); });
 }
 
 void DictionaryFile::set_entry(std::u16string_view code, std::u16string_view name,

@@ -166,14 +166,19 @@ class DictionaryFile {
 
   // Boxes of the open and of what the file reports later (a damaged record, a failed write).
   BoxFn on_box;
-  // Called every 10 ms while a find or a write waits for the indexes the start's read makes:
-  // the window is kept drawn meanwhile.
+  // Called every 10 ms while a find or a write waits for the indexes the start's read makes, and
+  // while a write goes to disk: the window is kept drawn meanwhile.
   std::function<void()> while_waiting;
 
  private:
   std::u16string text(Field f) const { return file_.field(f.offset, f.width); }
   int find(Field f, std::u16string_view key, int32_t* number);
   void TakeIndexes();
+  // Runs `write`, a unit of the record file, on a thread of its own while this one calls
+  // `while_waiting` every 10 ms: the unit's flush took seconds on a busy disk, and the window took
+  // no event for as long. The unit stands or has failed whole when this returns, so what the
+  // screen then says is what the disk holds; the file's reports come after it, on this thread.
+  int WriteAside(const std::function<int()>& write);
   void box(const std::u16string& text, int icon);
 
   qx::apps::RecordFile file_;

@@ -10,6 +10,11 @@
 // While an order is still coming the list has its first lines (and on a first start its last
 // ones too): the box draws what is there and never waits; a step that needs a line still to come
 // waits for the order with the window kept drawn (`while_waiting`).
+//
+// The list is written in parts, each in a file of its own name: entry_list.cpp holds the views
+// (what the box and the hooks ask of the lines, and how a write moves them); entry_read.h reads
+// the file aside and for the start; entry_ends.h finds the head and tail a first start shows;
+// entry_order.h makes the order keys, the order and its runs; entry_holds.h holds the tests' waits.
 #pragma once
 
 #include <sys/stat.h>
@@ -29,95 +34,12 @@
 
 #include "platform/forms/forms.h"
 #include "tools/item-dictionary/dictionary_files.h"
+#include "tools/item-dictionary/entry_ends.h"
+#include "tools/item-dictionary/entry_order.h"
+#include "tools/item-dictionary/entry_read.h"
 #include "tools/item-dictionary/order_cache.h"
 
 namespace qx::item_dictionary {
-
-// Each entry's field by place, in bytes several views may share: the field of place p is `width`
-// bytes at (p - 1) * stride + offset. The start's read keeps the file's records whole, so both
-// views and the indexes take their fields from one buffer without a copy.
-struct PlacedFields {
-  std::shared_ptr<const char> bytes;
-  size_t size = 0, stride = 0, offset = 0, width = 0;
-  // Fields `width` bytes wide side by side.
-  static PlacedFields Packed(std::string packed, size_t width);
-  bool empty() const { return size == 0; }
-  // Empty when `place` lies past the bytes.
-  std::string_view at(int32_t place) const {
-    const size_t from = static_cast<size_t>(place - 1) * stride + offset;
-    if (place < 1 || from + width > size) return {};
-    return {bytes.get() + from, width};
-  }
-};
-
-// A first look at the dictionary the program was started on, begun with the program, before the
-// window opens it: the head of the code view's order, which the start's read takes when the file
-// is still as it was looked at, so a first start's lines come with the window. A file with a kept
-// order is not looked at. Stopped and waited for when it goes.
-class HeadAhead;
-std::shared_ptr<HeadAhead> LookAhead(const std::string& host_path);
-
-// What a view's order is made of: its field of every record read, the live places in file
-// order and, of those, the ones whose order key goes the list box's own way (their indexes).
-struct OrderBasis {
-  PlacedFields fields;
-  std::shared_ptr<const std::vector<int32_t>> live;
-  std::vector<size_t> odd;
-};
-
-// The start's one read of the dictionary: the code view's fill reads the whole file once, at the
-// window's own priority, and hands the readings' view and the dictionary's indexes what it read.
-struct StartRead {
-  std::shared_ptr<HeadAhead> ahead;
-  std::shared_ptr<IndexesComing> indexes;
-  std::mutex mutex;
-  std::condition_variable readings_changed;
-  // The readings' first and last lines as soon as the file is read, with what their order is
-  // made of; then the order (kept: before the read), then their fields.
-  bool readings_head = false;
-  ListHead reading_head;
-  std::shared_ptr<const OrderBasis> reading_basis;
-  bool readings_ordered = false, readings_done = false, readings_ok = false,
-       readings_settled = false;
-  std::vector<int32_t> reading_order;
-  PlacedFields reading_fields;
-  std::string state;
-};
-
-// The places of a list's lines in order, kept in runs of a few thousand: a line added or taken
-// out moves the places of its own run alone, so a write costs what one line costs at any size,
-// and the order a fill made is taken without a copy.
-class PlaceRuns {
- public:
-  PlaceRuns() = default;
-  explicit PlaceRuns(std::vector<int32_t> places);
-  // An order shared with a reader that only reads it (the thread that keeps it for the next run).
-  explicit PlaceRuns(std::shared_ptr<const std::vector<int32_t>> places);
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  int32_t operator[](size_t i) const;
-  void insert(size_t at, int32_t place);
-  void erase(size_t at);
-  // Where `place` stands, scanning every line; -1 when it has none.
-  int find(int32_t place) const;
-  std::vector<int32_t> whole() const;
-
- private:
-  // Lines [first, first + length) of the list: places of the order as made while `own` is empty
-  // and unchanged, else those in `own`.
-  struct Run {
-    size_t from = 0;
-    uint32_t length = 0;
-    std::vector<int32_t> own;
-    bool owned = false;
-  };
-  size_t run_of(size_t& i) const;
-  void own(Run& run);
-  std::shared_ptr<const std::vector<int32_t>> made_;
-  std::vector<Run> runs_;
-  std::vector<size_t> firsts_;  // each run's first line
-  size_t size_ = 0;
-};
 
 class EntryList : public qx::forms::ListSource {
  public:
@@ -185,6 +107,9 @@ class EntryList : public qx::forms::ListSource {
   // for the file another program changed after the head was read, so a line may name another
   // entry now. Asking clears it; never waits.
   bool lines_replaced();
+  // Whether the order came in place of its head since this was last asked: lines that were drawn
+  // empty, or told, have their text now. Asking clears it; never waits.
+  bool lines_came();
 
   // Neither waits: a line still to come is drawn empty.
   int count() const override {
@@ -321,6 +246,7 @@ class EntryList : public qx::forms::ListSource {
   int coming_lines_ = 0;
   std::string coming_state_;
   mutable bool replaced_ = false;
+  mutable bool came_ = false;
 };
 
 }  // namespace qx::item_dictionary

@@ -92,12 +92,15 @@ void ShowCodeList(Hovak& h) {
   h.lines_coming->Enabled(true);
 }
 
-// The lines timer: an order that came is taken, and the window draws its lines after the tick;
-// a read aside that is done is taken in.
+// The lines timer: an order that came is taken, and the window draws its lines after the tick
+// (the box is told: lines it drew empty while the order came have their text now, with no change
+// of its own to show); a read aside that is done is taken in.
 void LinesComing(Hovak& h) {
   bool coming = false;
   for (EntryList& lines : h.lists) coming = lines.ordering() || lines.busy() || coming;
   h.KeepSelectedEntry();
+  for (EntryList& lines : h.lists)
+    if (lines.lines_came() && &lines == &h.entries()) h.list.SourceChanged();
   if (!coming) h.lines_coming->Enabled(false);
 }
 

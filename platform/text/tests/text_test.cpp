@@ -297,8 +297,9 @@ class Words : public ByteKeys {
 
 // Keys that share long heads, run out at and around each eighth byte, hold NUL and high bytes and
 // repeat, in lists short and long enough to be sorted in ranges (a third of them alike in their
-// first eight bytes, or all of them): the order of one stable sort of the bytes taken unsigned,
-// whether the keys are strings or given eight bytes at a time, or given as values.
+// first eight bytes, or all of them, a few of those lacking some of the head): the order of one
+// stable sort of the bytes taken unsigned, whether the keys are strings or given eight bytes at a
+// time, or given as values.
 TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
   std::uint32_t seed = 7;
   auto draw = [&seed](std::uint32_t n) {
@@ -310,14 +311,17 @@ TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
       "A a\x7f\x80\x82\xa0\xff",
       10);
   // Also every key behind one long head.
-  const std::pair<size_t, size_t> lists[] = {
-      {0, 0}, {1, 0}, {2, 0}, {17, 0}, {1000, 0}, {70001, 0}, {240000, 0}, {1000, 41}, {70001, 41}};
+  const std::pair<size_t, size_t> lists[] = {{0, 0},      {1, 0},      {2, 0},      {17, 0},
+                                             {1000, 0},   {70001, 0},  {240000, 0}, {1000, 41},
+                                             {70001, 41}, {70001, 15}, {240000, 23}};
   for (auto [count, shared] : lists) {
     std::vector<std::string> owned;
     owned.reserve(count);
     for (size_t i = 0; i < count; ++i) {
       // Many alike in their first 8, 16, 24 bytes.
       std::string key = std::string(shared, 's') + std::string(draw(3) == 0 ? 24 : draw(4), 'x');
+      // A few without the head, or with only some of it: before and after every key with it.
+      if (shared > 0 && draw(20011) == 0) key = std::string(draw(shared + 1), 's') + "rt"[draw(2)];
       const size_t tail = draw(19);
       for (size_t k = 0; k < tail; ++k)
         key.push_back(alphabet[draw(draw(2) ? 3 : alphabet.size())]);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef QX_BENCH_QT
@@ -69,19 +71,39 @@ std::string Padded(std::string text, size_t bytes) {
   return text;
 }
 
-// The sample reserved words and a dictionary of `count` entries in shuffled code order.
+// The shapes of the codes users' dictionaries hold, each a row of the benchmarks that take one:
+// scattered (`item<k>` in shuffled order), in ascending and in descending order as a file that
+// grew one code after the other is (`item0000000`...), with kanji after the first letter, and
+// sharing a long prefix (`txtCustomerName<k>`, scattered).
+enum Shape : long { kScattered, kAscending, kDescending, kKanji, kSharedPrefix };
+
+std::string CodeOf(Shape shape, long n, long count) {
+  // A multiplier prime to the count scatters the codes, so the list really sorts.
+  const std::string digits = std::to_string((n * 7919) % count);
+  char ordered[32];
+  switch (shape) {
+    case kAscending: std::snprintf(ordered, sizeof ordered, "item%07ld", n); return ordered;
+    case kDescending:
+      std::snprintf(ordered, sizeof ordered, "item%07ld", count - 1 - n);
+      return ordered;
+    case kKanji: return "k" + qx::text::to_cp932(u"品目").value() + digits;
+    case kSharedPrefix: return "txtCustomerName" + digits;
+    case kScattered: break;
+  }
+  return "item" + digits;
+}
+
+// The sample reserved words and a dictionary of `count` entries whose codes have that shape.
 class DictFolder {
  public:
-  explicit DictFolder(long count) {
+  explicit DictFolder(long count, Shape shape = kScattered) {
     std::string tmpl = (fs::temp_directory_path() / "bench-hovak-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     path = tmpl;
     std::ofstream out(dictionary(), std::ios::binary | std::ios::trunc);
     for (long n = 0; n < count; ++n) {
-      // A multiplier prime to the count scatters the codes, so the list really sorts.
-      const long k = (n * 7919) % count;
-      const std::string digits = std::to_string(k);
-      out << '1' << Padded("item" + digits, 40)
+      const std::string digits = std::to_string((n * 7919) % count);
+      out << '1' << Padded(CodeOf(shape, n, count), 40)
           << Padded(qx::text::to_cp932(u"項目").value() + digits, 60)
           << Padded(qx::text::to_cp932(u"ｺｳﾓｸ").value() + digits, 30) << "\r\n";
     }
@@ -130,11 +152,18 @@ class CacheHome {
 };
 const CacheHome kCacheHome;
 
-const DictFolder& DictOf(long count) {
-  static std::map<long, std::unique_ptr<DictFolder>> made;
-  auto& folder = made[count];
-  if (!folder) folder = std::make_unique<DictFolder>(count);
+const DictFolder& DictOf(long count, Shape shape = kScattered) {
+  static std::map<std::pair<long, Shape>, std::unique_ptr<DictFolder>> made;
+  auto& folder = made[{count, shape}];
+  if (!folder) folder = std::make_unique<DictFolder>(count, shape);
   return *folder;
+}
+
+// Each shape at 10,000, 100,000 and 1,000,000 entries.
+[[maybe_unused]] void Shapes(benchmark::internal::Benchmark* b, std::vector<long> counts) {
+  b->ArgNames({"entries", "shape"});
+  for (long shape : {kScattered, kAscending, kDescending, kKanji, kSharedPrefix})
+    for (long count : counts) b->Args({count, shape});
 }
 
 // The start's ticks, on until the screen is ready: without a kept order the code view is read
@@ -657,7 +686,7 @@ void BM_HovakPeakMemory(benchmark::State& state) {
   const fs::path built = fs::read_symlink("/proc/self/exe", ec).parent_path() / "hovak2";
   if (ec || !fs::exists(built))
     return state.SkipWithError("hovak2 is not built beside the benchmark");
-  const DictFolder folder(state.range(0));
+  const DictFolder folder(state.range(0), static_cast<Shape>(state.range(1)));
   const fs::path program = folder.path / "hovak2";
   fs::copy_file(built, program, ec);
   if (ec) return state.SkipWithError("hovak2 could not be copied");
@@ -680,7 +709,7 @@ void BM_HovakPeakMemory(benchmark::State& state) {
   state.counters["later_over_file"] = Median(later) / file_bytes;
 }
 BENCHMARK(BM_HovakPeakMemory)
-    ->Arg(1000000)
+    ->Apply([](benchmark::internal::Benchmark* b) { Shapes(b, {1000000}); })
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
@@ -781,7 +810,7 @@ fs::path CodesFile(const DictFolder& folder) {
 // `whole_over_sort`); the longest event of the start (`longest_event_ms`). Ratios are medians of
 // the iterations' pairs; `load1` the load average at the end.
 void BM_HovakProcessStart(benchmark::State& state) {
-  const DictFolder& full = DictOf(state.range(0));
+  const DictFolder& full = DictOf(state.range(0), static_cast<Shape>(state.range(1)));
   const DictFolder& one = DictOf(1);
   const fs::path codes = CodesFile(full);
   std::vector<double> first, single, whole, sorted, entry_ratio, whole_ratio, longest;
@@ -818,7 +847,9 @@ void BM_HovakProcessStart(benchmark::State& state) {
   state.counters["load1"] = load[0];
 }
 BENCHMARK(BM_HovakProcessStart)
-    ->Arg(1000000)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      Shapes(b, {10000, 100000, 1000000});
+    })
     ->Iterations(7)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

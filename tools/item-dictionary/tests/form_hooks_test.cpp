@@ -2,15 +2,21 @@
 // lines, append, update and delete keeping the list in step with the dictionary, the two list
 // views, the menu states, the check messages, help, the version box and the end.
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "apps/common/undo_journal.h"
 #include "platform/basic/variant.h"
 #include "screen/hooks.h"
 #include "tools/item-dictionary/entry_list.h"
@@ -379,6 +385,148 @@ TEST_P(RefusalTest, IsToldAndLeavesTheListAndTheNewFile) {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- writes on a slow disk ---------------------------------------------------------------------
+
+// A disk whose first flush takes until the window has been drawn meanwhile (or a second at most,
+// as a busy disk's took seconds), answering EIO when it `fails`; later flushes go through.
+class SlowFlush {
+ public:
+  explicit SlowFlush(bool fails) : saved_(qx::apps::file_calls()) {
+    state().fails = fails;
+    state().flushing = state().drawn_meanwhile = state().waited = false;
+    qx::apps::file_calls().fsync = [](int fd) {
+      State& st = state();
+      if (st.waited.exchange(true)) return ::fsync(fd);
+      st.flushing = true;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      while (!st.drawn_meanwhile && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      st.flushing = false;
+      if (st.fails) return (errno = EIO, -1);
+      return ::fsync(fd);
+    };
+  }
+  ~SlowFlush() { qx::apps::file_calls() = saved_; }
+  SlowFlush(const SlowFlush&) = delete;
+  SlowFlush& operator=(const SlowFlush&) = delete;
+  // The window is drawn now.
+  static void Drawn() {
+    if (state().flushing) state().drawn_meanwhile = true;
+  }
+  static bool drawn_meanwhile() { return state().drawn_meanwhile; }
+
+ private:
+  struct State {
+    std::atomic<bool> fails{false}, flushing{false}, drawn_meanwhile{false}, waited{false};
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
+  qx::apps::FileCalls saved_;
+};
+
+struct SlowWriteCase {
+  const char* name;
+  void (HovakHooks::*write)();
+  Lines stored;                     // the file after the write
+  std::vector<std::string> listed;  // the lines after it
+  const char* failed;               // the program's box when the flush fails
+};
+
+void PrintTo(const SlowWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class SlowDiskTest : public HovakHooks,
+                     public ::testing::WithParamInterface<std::tuple<SlowWriteCase, bool>> {
+ public:
+  void Append() {
+    driver.key(fm::VK_F3);
+    TypeEntry(kGamma);
+  }
+};
+
+const SlowWriteCase kSlowWrites[] = {
+    {"AnAppend",
+     static_cast<void (HovakHooks::*)()>(&SlowDiskTest::Append),
+     {Stored(kAlpha), Stored(kBeta), Stored(kGamma)},
+     {"alpha", "beta", "gamma"},
+     "辞書に追加できません。"},
+    {"AnUpdate",
+     &HovakHooks::RenameShown,
+     {Stored(kAlpha), Stored({"beta", "項目改", "ﾍﾞｰﾀ"})},
+     {"alpha", "beta"},
+     "辞書が更新できません。"},
+    {"ADelete",
+     &HovakHooks::DeleteShown,
+     {Stored(kAlpha), Stored(kBeta, true)},
+     {"alpha"},
+     "辞書から削除できません。"},
+};
+
+// A word's save waits on the disk's flush off the window's thread: the window is drawn while the
+// disk is busy, and only then does the screen say what became of it. A save that stands is on
+// disk whole; one whose flush fails is told (the file's reason, then the program's box) and
+// leaves the file as it was, the list as it was.
+TEST_P(SlowDiskTest, TheWindowIsDrawnWhileTheSaveWaitsOnTheDiskAndThenSaysWhatItHolds) {
+  const auto& [c, fails] = GetParam();
+  StartOn({kAlpha, kBeta});
+  driver.pick(list(), 1);
+  const std::string before = DictBytes();
+  driver.on_keep_drawn(SlowFlush::Drawn);
+  {
+    SlowFlush disk(fails);
+    if (fails) {
+      driver.answer_box(fm::vbOK);  // the file's report
+      driver.answer_box(fm::vbOK);
+    }
+    (this->*c.write)();
+    EXPECT_TRUE(SlowFlush::drawn_meanwhile());
+  }
+  driver.on_keep_drawn({});
+  if (fails) {
+    ASSERT_FALSE(Prompts().empty());
+    EXPECT_EQ(Prompts().back(), c.failed);
+    EXPECT_EQ(DictBytes(), before);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "beta"}));
+  } else {
+    EXPECT_EQ(EntryRecords(), c.stored);
+    EXPECT_EQ(lines(), c.listed);
+  }
+  EXPECT_EQ(driver.boxes_pending(), 0u);
+}
+
+// The clerk closes the window while a new word's save waits on the disk: the program ends once
+// the save stands, the word on disk whole.
+TEST_F(HovakHooks, AWindowClosedWhileTheSaveWaitsOnTheDiskEndsTheProgramAfterIt) {
+  StartOn({kAlpha, kBeta});
+  bool closed = false;
+  driver.on_keep_drawn([&] {
+    SlowFlush::Drawn();
+    if (!SlowFlush::drawn_meanwhile() || std::exchange(closed, true)) return;
+    session.post_close(hovak->form);
+  });
+  {
+    SlowFlush disk(false);
+    driver.key(fm::VK_F3);
+    EnterHere(u16(kGamma.reading));
+    EnterHere(u16(kGamma.name));
+    driver.answer_box(fm::vbOK);  // "辞書に追加します。"
+    driver.answer_box(fm::vbOK);  // the end, over the next entry's empty screen
+    EnterHere(u16(kGamma.code));
+  }
+  driver.on_keep_drawn({});
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(driver.ended());
+  EXPECT_EQ(EntryRecords(), (Lines{Stored(kAlpha), Stored(kBeta), Stored(kGamma)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, SlowDiskTest,
+                         ::testing::Combine(::testing::ValuesIn(kSlowWrites), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "ThatFails" : "ThatStands");
+                         });
 
 // The entry on the screen deleted by another program meanwhile is neither brought back by an
 // update nor written again by a delete: the box names it, and no byte of the file changes.

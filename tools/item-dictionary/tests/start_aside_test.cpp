@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -317,6 +318,59 @@ TEST_F(StartHead, TheFirstLinesComeBeforeTheWholeOrderAndAreItsFirstLines) {
   ReleaseHead();
   StartTicks(driver, *hovak);
   ExpectStarted(now);
+}
+
+// The rows of the list a window shows from line `top`, as it draws them: looked at when it
+// scrolls there and again only when the box says it changed, as a window repaints only what
+// changed.
+class ListInWindow {
+ public:
+  ListInWindow(const fm::ListBox& list, int top, int rows) : list_(list), top_(top), rows_(rows) {
+    look();
+  }
+  void paint() {
+    if (list_.changes() != looked_) look();
+  }
+  const std::vector<std::string>& rows() const { return drawn_; }
+
+ private:
+  void look() {
+    looked_ = list_.changes();
+    drawn_.clear();
+    for (int i = top_; i < top_ + rows_ && i < list_.ListCount(); ++i)
+      drawn_.push_back(qx::text::to_utf8(qx::text::RTrim(list_.List(i))));
+  }
+  const fm::ListBox& list_;
+  int top_, rows_;
+  unsigned long looked_ = 0;
+  std::vector<std::string> drawn_;
+};
+
+// Lines scrolled into view while a first start's order is still coming (across the end of the
+// first lines, in the middle, across the start of the last ones) are drawn once the order comes,
+// without another key.
+TEST_F(StartHead, LinesScrolledIntoViewWhileTheOrderComesAreDrawnWhenItComes) {
+  StartAtHead();
+  ASSERT_TRUE(pp().Ready);
+  ASSERT_TRUE(hovak->lists[kCodeView].ordering());
+  const std::vector<std::string> codes = CodeOrder(entries);
+  const int n = static_cast<int>(codes.size()), head = static_cast<int>(EntryList::kHeadLines);
+  ASSERT_EQ(list().ListCount(), n);
+  constexpr int kRows = 20;
+  const std::array tops{head - kRows / 2, n / 2, n - head - kRows / 2};
+  std::vector<ListInWindow> windows;
+  for (const int top : tops) windows.emplace_back(list(), top, kRows);
+  EXPECT_EQ(std::count(windows[1].rows().begin(), windows[1].rows().end(), ""), kRows);
+  ReleaseHead();
+  LinesTicks(driver, *hovak);
+  ASSERT_FALSE(hovak->lists[kCodeView].ordering());
+  for (size_t w = 0; w < windows.size(); ++w) {
+    windows[w].paint();
+    const int top = tops[w];
+    EXPECT_EQ(windows[w].rows(),
+              std::vector<std::string>(codes.begin() + top, codes.begin() + top + kRows))
+        << "rows from " << top;
+  }
 }
 
 // Another program writes the file once the first lines are shown: the order that follows is the

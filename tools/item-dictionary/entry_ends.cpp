@@ -1,0 +1,169 @@
+#include "tools/item-dictionary/entry_ends.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/winapi/posix_io.h"
+#include "tools/item-dictionary/dictionary_files.h"
+#include "tools/item-dictionary/entry_list.h"
+#include "tools/item-dictionary/entry_read.h"
+
+namespace qx::item_dictionary {
+
+using qx::apps::FileHandle;
+
+namespace {
+
+// The order of a field that goes no box's way against an order key: below 0 when the field's key
+// goes before it, 0 when they are alike, above 0 after; read eight bytes at a time in place.
+int CompareInPlace(std::string_view field, std::string_view key) {
+  const size_t n = std::max(field.size(), key.size());
+  for (size_t from = 0; from < n; from += 8) {
+    std::uint64_t f = 0, k = 0;
+    if (from < field.size())
+      std::memcpy(&f, field.data() + from, std::min<size_t>(8, field.size() - from));
+    if (from < key.size())
+      std::memcpy(&k, key.data() + from, std::min<size_t>(8, key.size() - from));
+    f = __builtin_bswap64(Capitals(f));
+    k = __builtin_bswap64(k);
+    if (f != k) return f < k ? -1 : 1;
+  }
+  return field.size() < key.size() ? -1 : field.size() > key.size() ? 1 : 0;
+}
+
+}  // namespace
+
+bool OrderEnd::passes(std::uint64_t head, std::string_view field) const {
+  if (kept.size() != lines || lines == 0) return false;
+  if (head != bar) return last ? head < bar : head > bar;
+  const int c = CompareInPlace(field, kept.front().first);
+  return last ? c < 0 : c > 0;
+}
+
+void OrderEnd::offer(const Keyed& line) {
+  if (lines == 0) return;
+  if (kept.size() == lines) {
+    if (!later(line, kept.front())) return;
+    spare = std::move(kept.front().first);
+    kept.pop_front();
+  }
+  Keyed in{std::move(spare), line.second};
+  in.first.assign(line.first);
+  spare.clear();
+  if (kept.empty() || later(line, kept.back())) {
+    kept.push_back(std::move(in));
+  } else {
+    // After every kept line it is better than, before the first that is better than it.
+    const auto at =
+        std::upper_bound(kept.begin(), kept.end(), line,
+                         [this](const Keyed& a, const Keyed& b) { return later(b, a); });
+    kept.insert(at, std::move(in));
+  }
+  if (kept.size() == lines) bar = PaddedHead(kept.front().first);
+}
+
+void OrderEnd::MoveTo(std::vector<Keyed>& out) {
+  out.insert(out.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+  kept.clear();
+}
+
+void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, int32_t place, Keyed& probe) {
+  if (!GoesTheBoxsWay(field.data(), field.size())) {
+    const std::uint64_t head = KeyHead(field.data());
+    if (first.passes(head, field) && last.passes(head, field)) return;
+  }
+  probe.first.clear();
+  FieldKey(probe.first, field);
+  probe.second = place;
+  first.offer(probe);
+  last.offer(probe);
+}
+
+ListHead HeadOf(int32_t lines, std::vector<Keyed>&& least, std::vector<Keyed>&& most, size_t n) {
+  ListHead head;
+  head.lines = lines;
+  std::sort(least.begin(), least.end());
+  std::sort(most.begin(), most.end());
+  for (size_t i = 0; i < least.size() && i < n; ++i) head.places.push_back(least[i].second);
+  for (size_t i = most.size() - std::min(most.size(), n); i < most.size(); ++i)
+    head.tail.push_back(most[i].second);
+  return head;
+}
+
+std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
+                                 const std::atomic<bool>& stop) {
+  // A line of the cache each: a thread's counts would else share it with its neighbour's.
+  struct alignas(64) Part {
+    explicit Part(size_t lines) : first(false, lines), last(true, lines) {}
+    OrderEnd first, last;
+    int32_t live = 0;
+    bool ok = true;
+  };
+  const size_t length = DictEntry::kLength;
+  constexpr int32_t kBlock = 256;
+  const std::vector<Stretch> runs = StretchesOf(records);
+  std::vector<Part> parts(runs.size(), Part(lines));
+  InParallel(runs.size(), [&](size_t i) {
+    Part& part = parts[i];
+    const int32_t last = runs[i].last;
+    std::string block;
+    Keyed probe;
+    const auto look = [&](const char* record, int32_t place) {
+      if (record[0] != '1') return;
+      ++part.live;
+      Offer(part.first, part.last, {record + DictEntry::kCode.offset, DictEntry::kCode.width},
+            place, probe);
+    };
+    block.resize(static_cast<size_t>(kBlock) * length);
+    for (int32_t first = runs[i].first; first <= last && part.ok; first += kBlock) {
+      const int32_t n = std::min(kBlock, last - first + 1);
+      const size_t want = static_cast<size_t>(n) * length;
+      const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
+      if (stop.load(std::memory_order_relaxed) ||
+          qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) {
+        part.ok = false;
+        break;
+      }
+      for (int32_t k = 0; k < n; ++k)
+        look(block.data() + static_cast<size_t>(k) * length, first + k);
+    }
+  });
+  int32_t live = 0;
+  std::vector<Keyed> least, most;
+  for (Part& part : parts) {
+    if (!part.ok) return std::nullopt;
+    live += part.live;
+    part.first.MoveTo(least);
+    part.last.MoveTo(most);
+  }
+  return HeadOf(live, std::move(least), std::move(most), lines);
+}
+
+void HeadAhead::Look(const std::string& host_path) {
+  // Non-blocking: a FIFO in the file's place would else hold the look, and the program's end.
+  const FileHandle file(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct timespec look_at {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &look_at);
+  struct stat before {
+  }, after{};
+  if (!file.is_open() || ::fstat(file.get(), &before) != 0 || !S_ISREG(before.st_mode)) return;
+  // A change in the tick of the look could hide from the file's times: the start looks again.
+  const std::string state = FileStateOf(before);
+  if (!ChangedBefore(state, look_at) || KeptListHead(state, DictEntry::kCode)) return;
+  std::optional<ListHead> head =
+      ReadHead(file.get(), RecordsOf(before), EntryList::kHeadLines, stop_);
+  if (!head || ::fstat(file.get(), &after) != 0 || FileStateOf(after) != state) return;
+  head_ = std::move(head);
+  state_ = state;
+}
+
+std::shared_ptr<HeadAhead> LookAhead(const std::string& host_path) {
+  return std::make_shared<HeadAhead>(host_path);
+}
+
+}  // namespace qx::item_dictionary
