@@ -525,6 +525,58 @@ INSTANTIATE_TEST_SUITE_P(
                      return out;
                    },
                    "は UTF-16 で書かれています。"},
+        UnreadCase{"Utf16BigEndianWithItsMark",
+                   [](std::string b) { return "\xFE\xFF" + at::Recoded(b, "UTF-16BE"); },
+                   "は UTF-16 で書かれています。"},
+        // Without its mark UTF-16 would be read as no line at all, and a default table written.
+        UnreadCase{"Utf16LittleEndianWithoutItsMark",
+                   [](std::string b) { return at::Recoded(b, "UTF-16LE"); },
+                   "は UTF-16 (BOM なし) で書かれています。"},
+        UnreadCase{"Utf16BigEndianWithoutItsMark",
+                   [](std::string b) { return at::Recoded(b, "UTF-16BE"); },
+                   "は UTF-16 (BOM なし) で書かれています。"},
+        // EUC-JP reads as CP932 characters, the format's 円 as ｱﾟ: the known AppType tells it.
+        UnreadCase{"EucJp", [](std::string b) { return at::Recoded(b, "EUC-JP"); },
+                   "は EUC-JP で書かれています。"},
+        UnreadCase{"Iso2022Jp", [](std::string b) { return at::Recoded(b, "ISO-2022-JP-3"); },
+                   "は ISO-2022-JP で書かれています。"},
+        UnreadCase{"Utf8WithOneStrayByte",
+                   [](std::string b) {
+                     std::string utf8 = AsUtf8(b);
+                     utf8.insert(utf8.find("VirtualCtrl"), "\xFE");
+                     return utf8;
+                   },
+                   "は UTF-8 で書かれています。"},
+        // Lines ended otherwise would be read as one line, or as lines with a CR in them.
+        UnreadCase{"CrOnly",
+                   [](std::string b) {
+                     std::erase(b, '\n');
+                     return b;
+                   },
+                   "の 1 行目の終わりが CR だけで、CR LF ではありません。"},
+        UnreadCase{"LfCr",
+                   [](std::string b) {
+                     for (size_t k = 0; k + 1 < b.size(); ++k)
+                       if (b.compare(k, 2, "\r\n") == 0) {
+                         b[k] = '\n';
+                         b[++k] = '\r';
+                       }
+                     return b;
+                   },
+                   "の行の終わりが LF CR で、CR LF ではありません。"},
+        UnreadCase{"ANulByte",
+                   [](std::string b) {
+                     b.insert(b.find("VirtualCtrl = 1") + 15, 1, '\0');
+                     return b;
+                   },
+                   "の 5 行目に制御文字 (0x00) があります。"},
+        // The values the tool keeps as read must be CP932 characters.
+        UnreadCase{"AnAppTypeWithAByteOfNoCharacter",
+                   Replacing("AppType = ﾃﾞｰﾀｴﾝﾄﾘ更新", "AppType = ﾃﾞｰﾀｴﾝﾄﾘ\\x81"),
+                   "の AppType の値はシフトJIS (CP932) の文字ではありません。"},
+        UnreadCase{"AFontNameWithAByteOfNoCharacter",
+                   Replacing("VirtualCtrl = 1", "VirtualCtrl = 1\nFontName = ＭＳ \\x81"),
+                   "の FontName の値はシフトJIS (CP932) の文字ではありません。"},
         // A blank inside a value, a value left out: the columns after it cannot be told apart.
         UnreadCase{"ABlankInsideAFormat",
                    Replacing("HD_Date 2202 date 10 - A L Y 0 YYYY/MM/DD",
