@@ -260,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"NameBeginsWithAFullWidthLetter", "HV_Memo", "HV_Ｍemo", nullptr},
         TableCase{"NameBeginsWithAKanji", "HV_Memo", "HV_備考", nullptr},
         TableCase{"NameBeginsWithASmallLetter", "HV_Memo", "HV_memo", nullptr},
+        TableCase{"NameBeginsWithAFullWidthSmallLetter", "HV_Memo", "HV_ｍemo", nullptr},
         // ---- the relations between columns ----
         TableCase{"DoubleByteOddLength", "HD_Code 3101 code 6 - A L N U",
                   "HD_Code 3101 code 7 - A L N M",
@@ -299,6 +300,79 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"NameLongerThanEight", "VObj = HV_Memo", "LongItemN = 0\nVObj = HV_Memorandum",
                   nullptr}),
     qx::testing::ByName());
+
+// Several relations refused by F12: the box names each, and the cursor goes to the first of them
+// in the order of the lines, the one the box names first.
+TEST_F(Agreement, F12WithSeveralRefusedRelationsPutsTheCursorOnTheFirst) {
+  std::vector<at::ProjectFile> files =
+      Edited(RulesProject(), "FR_RULES.SMR", "HD_Code 3101 code 6 - A L N U",
+             "HD_Code 3101 code 7 - A L N M");
+  files = Edited(files, "FR_RULES.SMR", "HD_Date 2202 date 10 -", "HD_Date 2202 date 10 8");
+  d.answer_unqueued([](const forms::MsgBoxRequest&) { return forms::vbOK; }, {});
+  Start(files);
+  const size_t boxes = d.boxes().size();
+  d.key(forms::VK_F12);
+  ASSERT_FALSE(d.ended());
+  ASSERT_GT(d.boxes().size(), boxes);
+  const std::string box = text::to_utf8(d.boxes().back().box.prompt);
+  const size_t code = box.find("項目 HD_Code の 項目長の左欄 の値 7 "),
+               date = box.find("項目 HD_Date の 項目長の右欄 の値 8 ");
+  ASSERT_NE(code, std::string::npos) << box;
+  ASSERT_NE(date, std::string::npos) << box;
+  EXPECT_LT(code, date) << box;
+  const std::vector<std::string> marked = Refused();
+  ASSERT_EQ(marked.size(), 1u) << ::testing::PrintToString(marked);
+  const int line = LineOf(u"Code");
+  EXPECT_EQ(marked[0], "BD_Length1:" + std::to_string(line));
+  EXPECT_EQ(pp().CurPos, screen::ItemOf(screen(), u"BD_Length1", line).Pos);
+  d.answer_unqueued({}, {});
+}
+
+// The extended body's data rows over their limit are refused by F12 and the batch run naming
+// them, as the table holds them; the body's data rows, which cannot mend them, are never blamed.
+class ExtendedDataRows : public Agreement, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExtendedDataRows, OverTheLimitAreNamedNotTheBodysRows) {
+  const char* from = "MaxDetails = 12 6 3 2";
+  {
+    const char* rows = GetParam();
+    const bool refused = std::string_view(rows) == "10000";
+    const std::vector<at::ProjectFile> files =
+        WithTable(from, std::string("MaxDetails = 12 6 ") + rows + " 2");
+    const std::string named = std::string("総括表 MaxDetails の拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数 の値 ") +
+                              rows + " にエラーが検出されました。";
+    d.answer_unqueued([](const forms::MsgBoxRequest&) { return forms::vbOK; }, {});
+    Start(files);
+    EXPECT_EQ(Refused(), std::vector<std::string>{});
+    const Files before = Now();
+    const size_t boxes = d.boxes().size();
+    d.key(forms::VK_F12);
+    EXPECT_EQ(d.ended(), !refused);
+    if (refused) {
+      ASSERT_GT(d.boxes().size(), boxes);
+      const std::string box = text::to_utf8(d.boxes().back().box.prompt);
+      EXPECT_NE(box.find(named), std::string::npos) << box;
+      EXPECT_EQ(Now(), before);
+      EXPECT_TRUE(pp().Ready);
+    }
+    d.answer_unqueued({}, {});
+    program.reset();
+
+    at::WriteProject(Project(), files);
+    fs::remove(Project() / "FR_RULES.PSI");
+    fs::remove(folder / "ZORNIKA.LOG");
+    const Files batch_before = Now();
+    std::string log;
+    EXPECT_EQ(Make(log), refused ? analysis::kMakeAborted : analysis::kMakeDone) << log;
+    EXPECT_EQ(log.find("ヘッド項目 ﾃﾞｰﾀ行数"), std::string::npos) << log;
+    if (refused) {
+      EXPECT_NE(log.find(named), std::string::npos) << log;
+      EXPECT_EQ(Now(), batch_before);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExtendedDataRows, ::testing::Values("10000", "9999"));
 
 // ---- both ends of every range the checks hold ---------------------------------------------------
 
