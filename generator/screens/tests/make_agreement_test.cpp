@@ -101,6 +101,13 @@ class Agreement : public ToolScreen {
   // `refusal`, nothing written; or (null) generated alike. A `relation` is refused by F12 alone.
   void Verdicts(const std::vector<at::ProjectFile>& files, const char* refusal,
                 bool relation = false);
+  // Writes `files` afresh for a batch run, without a module or a log; the files before the run.
+  Files FreshForBatch(const std::vector<at::ProjectFile>& files) {
+    at::WriteProject(Project(), files);
+    fs::remove(Project() / "FR_RULES.PSI");
+    fs::remove(folder / "ZORNIKA.LOG");
+    return Now();
+  }
   // Runs "/make" on the project as it stands; its status and its log.
   int Make(std::string& log) {
     std::ostringstream errors;
@@ -170,10 +177,7 @@ void Agreement::Verdicts(const std::vector<at::ProjectFile>& files, const char* 
   program.reset();
 
   // The batch run on the same files, from the program folder of the window.
-  at::WriteProject(Project(), files);
-  fs::remove(Project() / "FR_RULES.PSI");
-  fs::remove(folder / "ZORNIKA.LOG");
-  const Files batch_before = Now();
+  const Files batch_before = FreshForBatch(files);
   std::string log;
   const int status = Make(log);
   if (refused) {
@@ -358,10 +362,7 @@ TEST_P(ExtendedDataRows, OverTheLimitAreNamedNotTheBodysRows) {
     d.answer_unqueued({}, {});
     program.reset();
 
-    at::WriteProject(Project(), files);
-    fs::remove(Project() / "FR_RULES.PSI");
-    fs::remove(folder / "ZORNIKA.LOG");
-    const Files batch_before = Now();
+    const Files batch_before = FreshForBatch(files);
     std::string log;
     EXPECT_EQ(Make(log), refused ? analysis::kMakeAborted : analysis::kMakeDone) << log;
     EXPECT_EQ(log.find("ヘッド項目 ﾃﾞｰﾀ行数"), std::string::npos) << log;
@@ -697,10 +698,7 @@ TEST_P(ReplacedHeads, AreSaidInTheWindowAndRefusedByTheBatchRunAsWritten) {
   d.answer_unqueued({}, {});
   program.reset();
 
-  at::WriteProject(Project(), files);
-  fs::remove(Project() / "FR_RULES.PSI");
-  fs::remove(folder / "ZORNIKA.LOG");
-  const Files before = Now();
+  const Files before = FreshForBatch(files);
   std::string log;
   EXPECT_EQ(Make(log), analysis::kMakeAborted) << log;
   EXPECT_EQ(Now(), before) << "the batch run wrote a replaced value";
