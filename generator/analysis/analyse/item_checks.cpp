@@ -441,7 +441,9 @@ ItemValue DataCCheck(FormInHand& form, bool& changed, ItemValue& v, const HeadVi
   if (IsNull(v) || rows == 0) return Code(160);
   if (rows >= 10000) return Code(161);
   SmrDetails& d = form.Details;
-  if (!ScreenSizeFits(view.lines, form.Items.Body, rows, form.Items.EBody, d.EDataC + 1))
+  // Extended rows too many for any body rows are theirs to mend (ExtendedRowsRefusal), not these.
+  if (!ScreenSizeFits(view.lines, form.Items.Body, rows, form.Items.EBody, d.EDataC + 1) &&
+      !ExtendedRowsRefusal(form, view.lines))
     return Code(162);
   d.DataC = static_cast<int>(rows) - 1;
   if (form.Smr.UniScrl == u"1") {
@@ -537,6 +539,25 @@ ItemValue CheckHead(FormInHand& form, bool& project_changed, HeadItem item, Item
   }
 }
 
+std::optional<Refusal> ExtendedRowsRefusal(const FormInHand& form, int rows_in_use) {
+  const SmrDetails& d = form.Details;
+  if (form.Items.EBody <= 0 || d.EDataC < 0) return std::nullopt;
+  const int rows = d.EDataC + 1;
+  ustring report;
+  if (rows >= 10000)
+    report = u"拡張ボディ部のデータ行数は、9999 以下にしてください。";
+  else if (!ScreenSizeFits(rows_in_use, form.Items.Body, 1, form.Items.EBody, rows))
+    report = u"取り扱える範囲を越えるので、拡張ボディ部のデータ行数を少なくしてください。";
+  else
+    return std::nullopt;
+  return Refusal{-1,
+                 kDataC,
+                 ItemValue(DecimalText(rows)),
+                 162,
+                 u"総括表 MaxDetails の拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数",
+                 report + u"(ｵﾌﾟｼｮﾝ (F7) の拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数)"};
+}
+
 std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& form,
                                    bool& project_changed, std::array<ItemValue, kHeadItems>& head,
                                    std::vector<Row>& rows) {
@@ -559,6 +580,9 @@ std::vector<Refusal> RecheckScreen(const StartSettings& settings, FormInHand& fo
     else
       head[item] = value;
   }
+
+  if (auto extended = ExtendedRowsRefusal(form, static_cast<int>(rows.size())))
+    refusals.push_back(std::move(*extended));
 
   LineView view;
   view.at = [&rows](int line, Column column) { return rows[static_cast<size_t>(line)][column]; };

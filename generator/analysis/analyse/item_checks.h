@@ -122,6 +122,11 @@ struct Refusal {
   ustring where, report;
 };
 
+// The extended body's data rows, which no head item of the main screen shows (the options
+// dialog does): 10000 or more, or more than the screen holds with one body data row, refused
+// naming them by their place in the table, so that the body's data rows are never blamed.
+std::optional<Refusal> ExtendedRowsRefusal(const FormInHand& form, int rows_in_use);
+
 // The relations between columns that do not hold over the rows, in screen order: the screen checks
 // them only as a value is typed, so a table edited by hand is held to them here, before F12 or a
 // batch run writes anything. Each names the value its text asks to change.

@@ -9,6 +9,7 @@
 #include "generator/analysis/read/ctl_table.h"
 #include "generator/analysis/read/item_list.h"
 #include "generator/analysis/read/read_text.h"
+#include "generator/analysis/read/table_text.h"
 #include "generator/analysis/tool/files.h"
 #include "generator/analysis/tool/help_message.h"
 #include "generator/analysis/tool/helpers.h"
@@ -36,8 +37,6 @@ const ustring kCountMismatch =
     u"オブジェクトが追加されている場合には、追加分に対して表示例を参考にご意向を推測の上、総括表に"
     u"仮の値を設定いたします。"
     u"ただし、的外れの場合もありますから、総括表の仮の設定値のチェックをお願いいたします。";
-
-const ustring kAppTypes[] = {u"ﾃﾞｰﾀｴﾝﾄﾘ", u"ﾃﾞｰﾀｴﾝﾄﾘ更新", u"ﾃﾞｰﾀ照会", u"ﾃﾞｰﾀ更新"};
 
 // The plain option keys: the value token is taken when it is not empty.
 struct OptionKey {
@@ -94,16 +93,6 @@ ustring QuotedValue(ustring& rest) {
   SmrGetPrm(value, rest);
   if (!value.empty() && value.back() == u'"') value.pop_back();
   return value;
-}
-
-// The encoding of a table that is not CP932, as a report names it; "" for a CP932 table. Valid
-// UTF-8 with characters beyond ASCII is taken for UTF-8: CP932 text beyond ASCII almost never is.
-ustring ForeignEncoding(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) return u"UTF-8 (BOM 付き)";
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return u"UTF-16";
-  const bool beyond_ascii = std::any_of(
-      bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
-  return beyond_ascii && !text::carries_bytes(text::from_host(bytes)) ? u"UTF-8" : u"";
 }
 
 // A line of the table as text. The blanks separate its tokens whatever stands before them: a
@@ -231,7 +220,7 @@ class Reader {
     } else if (k == u"FONTNAME") {
       ustring name = Trim(rest);
       if (!name.empty() && name.front() == u'=') name = LTrim(ustring_view(name).substr(1));
-      o.FontName = name;
+      if (CodePageText(u"FontName", name)) o.FontName = name;
     } else if (k == u"CHECKOPT") {
       ustring value = NextValue(rest);
       if (value.empty()) return;
@@ -278,9 +267,10 @@ class Reader {
     }
     seen_app_type_ = true;
     const ustring value = NextValue(rest);
-    for (const ustring& known : kAppTypes) {
+    if (!CodePageText(u"AppType", value)) return;
+    for (const ustring_view known : kAppTypes) {
       if (value == known) {
-        form_.AppType = value;
+        form_.AppType = ustring(known);
         return;
       }
     }
@@ -430,7 +420,7 @@ class Reader {
       if (misread_.empty())
         misread_ = DecimalText(line_number_) + u" 行目 " + Trim(line_) + u"\r\nは列の数が " +
                    DecimalText(columns) + u" で、" + DecimalText(kStatementColumns) +
-                   u" ではありません。";
+                   u" ではありません。\r\n値に空白が入っているか、値が抜けています。";
       return;
     }
     if (displayed == is_virtual) {
@@ -499,6 +489,16 @@ class Reader {
     virtual_control.ClassLetter = u"A";
     virtual_control.Kind = 1;
     ObjAppendSub(log_, form_, virtual_control);
+  }
+
+  // A value the tool keeps as it reads it must be CP932 characters: a byte that forms none would
+  // be written back as another character.
+  bool CodePageText(ustring_view key, const ustring& value) {
+    if (!text::carries_bytes(value)) return true;
+    if (misread_.empty())
+      misread_ = DecimalText(line_number_) + u" 行目 " + Trim(line_) + u"\r\nの " + ustring(key) +
+                 u" の値はシフトJIS (CP932) の文字ではありません。";
+    return false;
   }
 
   RunLog& log_;
@@ -577,11 +577,21 @@ void MakeErDi(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState
     MsgReport(log, table + u" を読むことができません。\r\n(" + reason + u")", kExclamation);
     AbortRun(log);
   }
-  // A table in another encoding would be misread line by line and written back misread.
-  if (const ustring encoding = bytes ? ForeignEncoding(*bytes) : ustring(); !encoding.empty()) {
+  // A table in another encoding, or not in lines a statement could be, would be misread line by
+  // line (or read as no lines at all) and written back misread.
+  std::string_view content = bytes ? WithoutEndOfFileMark(*bytes) : std::string_view();
+  if (const ustring encoding = ForeignEncoding(content); !encoding.empty()) {
     MsgReport(log,
               table + u" は " + encoding +
                   u" で書かれています。\r\n総括表はシフトJIS (CP932) で保存してください。",
+              kExclamation);
+    AbortRun(log);
+  }
+  if (const ustring fault = LineFormFault(content); !fault.empty()) {
+    MsgReport(log,
+              table + fault +
+                  u"\r\n総括表はシフトJIS (CP932) の、行の終わりが CR LF のテキストで保存してく"
+                  u"ださい。",
               kExclamation);
     AbortRun(log);
   }
@@ -598,11 +608,9 @@ void MakeErDi(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState
 
   Reader reader(log, form, form_item_total);
   int number = 0;
-  for (const std::string& line : SplitLines(*bytes)) reader.Line(++number, TableLine(line));
+  for (const std::string& line : SplitLines(content)) reader.Line(++number, TableLine(line));
   if (!reader.misread().empty()) {
-    MsgReport(log,
-              table + u" の " + reader.misread() +
-                  u"\r\n値に空白が入っているか、値が抜けています。総括表を修正してください。",
+    MsgReport(log, table + u" の " + reader.misread() + u"\r\n総括表を修正してください。",
               kExclamation);
     AbortRun(log);
   }

@@ -32,9 +32,11 @@ void SpecIdSet(FormInHand& form, ustring_view spec_id);
 // that is no count in digits or that it corrects, an AppType it does not know) is reported naming
 // it as written and noted in `form.ReplacedValues`. A table that is not there sets
 // `analysis_code` to 16585; one that is there but cannot be read (a folder, a FIFO, no
-// permission), one in another encoding (UTF-8 with or without its mark, UTF-16), and one with a
-// statement whose columns are not the thirteen it has (a blank inside a value, a value left out)
-// are reported naming the file and the run given up: what it holds would be misread.
+// permission), one that is not the tool's text (another encoding, named where it can be told;
+// a control character, lines ended by CR alone or LF CR: see table_text.h), one with an AppType
+// or FontName that is no CP932 text, and one with a statement whose columns are not the thirteen
+// it has (a blank inside a value, a value left out) are reported naming the file and the run
+// given up: what it holds would be misread. A DOS editor's ^Z at the end is the end of the file.
 // ItemRestList keeps each statement's columns 2 to 13 as the cutting left them: separated by
 // blanks and ending in one.
 void MakeErDi(RunLog& log, ProjectInHand& project, FormInHand& form, ScreenState& state,

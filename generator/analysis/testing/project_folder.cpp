@@ -1,5 +1,7 @@
 #include "generator/analysis/testing/project_folder.h"
 
+#include <iconv.h>
+
 #include <cctype>
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +38,21 @@ std::string ProjectText(std::string_view utf8) {
     crlf += utf8[i];
   }
   return cp932_of(crlf);
+}
+
+std::string Recoded(std::string_view bytes, const char* to, const char* from) {
+  const iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::invalid_argument(std::string("no ") + to);
+  std::string in(bytes), out(bytes.size() * 4 + 16, '\0');
+  char* in_at = in.data();
+  char* out_at = out.data();
+  size_t in_left = in.size(), out_left = out.size();
+  const bool whole = iconv(cd, &in_at, &in_left, &out_at, &out_left) != static_cast<size_t>(-1) &&
+                     iconv(cd, nullptr, nullptr, &out_at, &out_left) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  if (!whole) throw std::invalid_argument(std::string("not convertible to ") + to);
+  out.resize(out.size() - out_left);
+  return out;
 }
 
 void WriteBinary(const fs::path& file, std::string_view bytes) {

@@ -34,6 +34,10 @@ std::vector<std::filesystem::path> WriteProject(const std::filesystem::path& roo
 std::vector<ProjectFile> ReadFixture(const std::filesystem::path& folder);
 // Writes bytes as they stand (folders made).
 void WriteBinary(const std::filesystem::path& file, std::string_view bytes);
+// The bytes in the encoding `to` (an iconv name: "EUC-JP", "UTF-16BE" ...) of the text in
+// `from`, as another editor would save it. Bytes iconv cannot convert throw
+// std::invalid_argument.
+std::string Recoded(std::string_view bytes, const char* to, const char* from = "CP932");
 
 // A value of a binary property file. Plain: a length byte (255, then two bytes of length, for
 // 255 bytes and more) and the text; Dollar (a "$" reference): two bytes of length, two bytes

@@ -79,54 +79,135 @@ std::string TextBytes(const std::vector<ustring>& lines) {
   return out;
 }
 
-bool ReplaceFile(const fs::path& file, std::string_view bytes, ustring* reason) {
-  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+namespace {
+
+// A file's new text, written and synced beside it under a temporary name, and where its old
+// file is kept while the new ones go in.
+struct Prepared {
+  fs::path folder, temp, aside;
+  bool had_old = false;
+};
+
+ustring Failed(const char16_t* what, const fs::path& which, int err) {
+  return ustring(what) + name_of(which) + u" (" + system_reason(err) + u")。";
+}
+
+bool Prepare(const Replacement& r, Prepared& p, ustring& reason) {
+  p.folder = r.file.parent_path().empty() ? fs::path(".") : r.file.parent_path();
   // The old file's bits carry over; a link or a new file gets the usual ones (0666 less umask).
   std::optional<mode_t> keep_mode;
   struct stat old;
-  if (::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) keep_mode = old.st_mode & 0777;
-  remove_leftover_temps(folder, file);
-  fs::path temp;
+  if (::lstat(r.file.c_str(), &old) == 0) {
+    p.had_old = true;
+    // Renamed aside, a folder would go with everything in it.
+    if (S_ISDIR(old.st_mode)) {
+      reason = Failed(u"ファイルを置き換えられません: ", r.file, EISDIR);
+      return false;
+    }
+    if (S_ISREG(old.st_mode)) keep_mode = old.st_mode & 0777;
+  }
+  remove_leftover_temps(p.folder, r.file);
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = temp_name(file.parent_path().empty() ? fs::path(".") / file : file);
+    p.temp = temp_name(r.file.parent_path().empty() ? fs::path(".") / r.file : r.file);
     // An old file's copy starts private: its bits may be narrower than the umask allows.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    fd = ::open(p.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 keep_mode ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  // Held while the file is written, so another run's clean-up leaves it alone.
-  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
   if (fd < 0) {
     const int err = errno;
-    set_reason(reason, u"一時ファイルを " + name_of(folder) + u" に作れません (" +
-                           system_reason(err) + u")。");
+    p.temp.clear();
+    reason =
+        u"一時ファイルを " + name_of(p.folder) + u" に作れません (" + system_reason(err) + u")。";
     return false;
   }
+  // Held while the file is written, so another run's clean-up leaves it alone.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   // Each step's errno is taken before anything else can change it.
-  const auto fail = [&](int err, const char16_t* what, const fs::path& which) {
+  const auto fail = [&](int err, const char16_t* what) {
     if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    set_reason(reason, ustring(what) + name_of(which) + u" (" + system_reason(err) + u")。");
+    ::unlink(p.temp.c_str());
+    reason = Failed(what, p.temp, err);
+    p.temp.clear();
     return false;
   };
-  if (!write_all(fd, bytes)) return fail(errno, u"一時ファイルに書き込めません: ", temp);
+  if (!write_all(fd, r.bytes)) return fail(errno, u"一時ファイルに書き込めません: ");
+  struct stat made;
+  if (!keep_mode && ::fstat(fd, &made) == 0) keep_mode = made.st_mode & 0777;
+  if (keep_mode && r.read_only) *keep_mode &= ~mode_t(0222);
   if (keep_mode && ::fchmod(fd, *keep_mode) != 0)
-    return fail(errno, u"一時ファイルの属性を設定できません: ", temp);
-  if (::fsync(fd) != 0) return fail(errno, u"一時ファイルをディスクに書き出せません: ", temp);
+    return fail(errno, u"一時ファイルの属性を設定できません: ");
+  if (::fsync(fd) != 0) return fail(errno, u"一時ファイルをディスクに書き出せません: ");
   const int closed = ::close(fd);
   fd = -1;
-  if (closed != 0) return fail(errno, u"一時ファイルを閉じられません: ", temp);
-  if (::rename(temp.c_str(), file.c_str()) != 0)
-    return fail(errno, u"ファイルを置き換えられません: ", file);
-  // The new name must survive a crash too. The data is on disk already; a folder that cannot be
-  // synced (some file systems refuse) does not undo the replacement, so it is not a failure.
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  if (closed != 0) return fail(errno, u"一時ファイルを閉じられません: ");
+  return true;
+}
+
+// Puts an old file set aside back in its place; says where it stayed when it cannot.
+void PutBack(const fs::path& file, Prepared& p, ustring& reason) {
+  if (p.aside.empty()) return;
+  if (::rename(p.aside.c_str(), file.c_str()) != 0)
+    reason += u"\r\n元のファイルは " + name_of(p.aside) + u" に残っています。";
+  p.aside.clear();
+}
+
+}  // namespace
+
+bool ReplaceFiles(const std::vector<Replacement>& files, ustring* reason, size_t* failed) {
+  std::vector<Prepared> prepared(files.size());
+  ustring why;
+  const auto fail = [&](size_t at) {
+    for (Prepared& p : prepared)
+      if (!p.temp.empty()) ::unlink(p.temp.c_str());
+    set_reason(reason, why);
+    if (failed) *failed = at;
+    return false;
+  };
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!Prepare(files[i], prepared[i], why)) return fail(i);
+  // Each old file aside: what keeps a file in its place refuses here, before anything is new.
+  for (size_t i = 0; i < files.size(); ++i) {
+    Prepared& p = prepared[i];
+    if (!p.had_old) continue;
+    p.aside = p.temp;
+    p.aside += "old";
+    if (::rename(files[i].file.c_str(), p.aside.c_str()) == 0) continue;
+    const int err = errno;
+    p.aside.clear();
+    why = Failed(u"ファイルを置き換えられません: ", files[i].file, err);
+    for (size_t j = 0; j < i; ++j) PutBack(files[j].file, prepared[j], why);
+    return fail(i);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (::rename(prepared[i].temp.c_str(), files[i].file.c_str()) == 0) {
+      prepared[i].temp.clear();
+      continue;
+    }
+    why = Failed(u"ファイルを置き換えられません: ", files[i].file, errno);
+    for (size_t j = 0; j < files.size(); ++j) {
+      if (j < i && prepared[j].aside.empty()) ::unlink(files[j].file.c_str());
+      PutBack(files[j].file, prepared[j], why);
+    }
+    return fail(i);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    Prepared& p = prepared[i];
+    if (!p.aside.empty()) ::unlink(p.aside.c_str());
+    // The new name must survive a crash too. The data is on disk already; a folder that cannot
+    // be synced (some file systems refuse) does not undo the replacement.
+    const int dir = ::open(p.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
   }
   return true;
+}
+
+bool ReplaceFile(const fs::path& file, std::string_view bytes, ustring* reason) {
+  return ReplaceFiles({{file, bytes, false}}, reason);
 }
 
 bool InsideFolders(const fs::path& path, const std::vector<fs::path>& folders) {

@@ -27,6 +27,21 @@ std::string TextBytes(const std::vector<ustring>& lines);
 // alone. The new file keeps the old one's permission bits (a read-only file stays read-only).
 bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes,
                  ustring* reason = nullptr);
+// One file of several replaced together; `read_only` leaves the new file without write bits.
+struct Replacement {
+  std::filesystem::path file;
+  std::string_view bytes;
+  bool read_only = false;
+};
+// Replaces every file or none, each as ReplaceFile does. Two renames cannot be one, so all that
+// can fail comes before the first new file is put in place: every temporary file written and
+// synced, then every old file renamed aside (a folder, an immutable file or one the folder's
+// rules keep in place refuses here). Only then are the new files renamed in and the old ones
+// removed; a failure on the way puts every old file back. On failure `failed` is the index of
+// the file `reason` is about. A crash between the two steps leaves an old file beside its place
+// as ".NAME.<digits>~old".
+bool ReplaceFiles(const std::vector<Replacement>& files, ustring* reason = nullptr,
+                  size_t* failed = nullptr);
 // True when `path`, with its links followed and ".." resolved, lies below one of `folders`
 // (resolved the same way). A folder is not below itself.
 bool InsideFolders(const std::filesystem::path& path,

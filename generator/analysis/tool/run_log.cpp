@@ -167,7 +167,9 @@ void FinishRun(RunLog& log, bool show_log) {
   }
   log.Log.Close();
   if (log.CloseFiles) log.CloseFiles();
-  if (show_log && !log.Settings.BatchMode && log.ShowLog)
+  // A log this run could not write is another run's (or another user's): it is no account of this
+  // one, and the box at its first failure said so.
+  if (show_log && !log.Settings.BatchMode && log.ShowLog && log.Log.failure().empty())
     if (const auto file = LogFile(log.Settings)) log.ShowLog(*file);
 }
 

@@ -95,8 +95,8 @@ int MsgReport(RunLog& log, ustring_view text, int style, bool no_box = false);
 ustring AbortLine(const RunLog& log);
 // Ends the run: the closing rule, the hand-back when the tool was started from the development
 // environment (HandBackProject, or the log's HandBack when set), the log and the tool's files
-// closed, and with `show_log` outside batch mode the log shown. The caller ends the program
-// afterwards.
+// closed, and with `show_log` outside batch mode the log shown when this run wrote it whole (a
+// log it could not write is left unshown). The caller ends the program afterwards.
 void FinishRun(RunLog& log, bool show_log);
 // Gives up the run: the abort line, FinishRun(True), and the program ends.
 [[noreturn]] void AbortRun(RunLog& log);

@@ -49,6 +49,11 @@ ItemValue QXVB_Update(Tool& tool) {
 
 bool RelationsHold(RunLog& log, const FormInHand& form) {
   const std::vector<Row> rows = log.screen().Rows();
+  // Set in the options dialog, the extended rows have no cell of the main screen to go to.
+  if (const auto extended = ExtendedRowsRefusal(form, static_cast<int>(rows.size()))) {
+    MsgReport(log, RefusalText(*extended, rows), kExclamation);
+    return false;
+  }
   const std::vector<Refusal> refusals = RelationRefusals(form, rows);
   if (refusals.empty()) return true;
   ustring text;

@@ -220,20 +220,18 @@ std::vector<ustring> ModuleLines(const FormInHand& form, const std::vector<ItemR
   return lines;
 }
 
-// Writes the file whole. A link or anything but a regular file in its place is refused, so that
-// the writing never replaces what someone put there on purpose; `reason` says why it failed.
-bool WriteTarget(const StartSettings& settings, const ustring& windows_path,
-                 const std::vector<ustring>& lines, bool read_only, ustring& reason) {
+// The host path of a file to write. A link or anything but a regular file in its place is
+// refused, so that the writing never replaces what someone put there on purpose; `reason` says
+// why.
+std::optional<fs::path> WritableTarget(const StartSettings& settings, const ustring& windows_path,
+                                       ustring& reason) {
   const auto file = winapi::HostPath(windows_path, settings.Paths, &reason);
-  if (!file) return false;
+  if (!file) return std::nullopt;
   if (struct stat st; ::lstat(file->c_str(), &st) == 0) {
     reason = S_ISLNK(st.st_mode) ? ustring(u"リンクです。") : NotRegularReason(st.st_mode);
-    if (!reason.empty()) return false;
+    if (!reason.empty()) return std::nullopt;
   }
-  if (!ReplaceFile(*file, TextBytes(lines), &reason)) return false;
-  // The module is generated: nobody is to edit it by hand.
-  if (read_only) SetReadOnly(*file, true);
-  return true;
+  return file;
 }
 
 // A report's text with the system's reason beside it.
@@ -257,33 +255,40 @@ bool SmrWrite(RunLog& log, const FormInHand& form) {
     return false;
   }
 
-  // A file that cannot be written stays as it was, and the answer is false: the screen, which
-  // alone holds the edits, stays for F12 once the disk has room. A run without a window has no
-  // edits to keep: it ends as a generation does, its status saying what was not written.
-  bool written = true;
-  ustring reason;
-  if (!WriteTarget(log.Settings, log.Project.SummaryTablePath, SummaryTableLines(log, form, rows),
-                   false, reason)) {
-    MsgReport(log,
-              WithReason(u"INI ファイルの SmrPath の指定 " +
-                             ShownPath(log.Settings, log.Project.SummaryTablePath) +
-                             u" に誤りがあります。",
-                         reason),
-              kExclamation);
-    written = false;
-  }
-
+  // The table and the module are replaced together or not at all: a table with the window's
+  // edits beside the module of the old one would disagree with it. A failure leaves both as they
+  // were and the answer is false: the screen, which alone holds the edits, stays for F12 once the
+  // cause is mended; a run without a window ends aborted.
   const ustring module = log.Project.SummaryModuleStem + u".PSI";
-  reason.clear();
-  if (!WriteTarget(log.Settings, module, ModuleLines(form, rows), true, reason)) {
+  const struct {
+    const ustring& path;
+    ustring_view key;  // the settings key naming the file's folder
+  } targets[] = {{log.Project.SummaryTablePath, u"SmrPath"}, {module, u"ModPath"}};
+  const auto refuse = [&](size_t at, const ustring& reason) {
     MsgReport(log,
-              WithReason(u"INI ファイルの ModPath の指定 " + ShownPath(log.Settings, module) +
-                             u" に誤りがあります。",
+              WithReason(u"INI ファイルの " + ustring(targets[at].key) + u" の指定 " +
+                             ShownPath(log.Settings, targets[at].path) + u" に誤りがあります。",
                          reason),
               kExclamation);
-    written = false;
+    return false;
+  };
+  // Each file that cannot be a target is named, for both to be mended at once.
+  std::optional<fs::path> files[2];
+  bool targets_hold = true;
+  for (size_t k = 0; k < 2; ++k) {
+    ustring reason;
+    files[k] = WritableTarget(log.Settings, targets[k].path, reason);
+    if (!files[k]) targets_hold = refuse(k, reason);
   }
-  return written || log.Settings.BatchMode;
+  if (!targets_hold) return false;
+  const std::string table = TextBytes(SummaryTableLines(log, form, rows)),
+                    statements = TextBytes(ModuleLines(form, rows));
+  ustring reason;
+  size_t failed = 0;
+  // The module is generated: nobody is to edit it by hand.
+  if (!ReplaceFiles({{*files[0], table, false}, {*files[1], statements, true}}, &reason, &failed))
+    return refuse(failed, reason);
+  return true;
 }
 
 }  // namespace qx::analysis

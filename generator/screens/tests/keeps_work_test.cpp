@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,68 @@ TEST_F(KeepsWork, AGenerationTheDiskCannotHoldKeepsTheOldFilesAndTheWindow) {
   EXPECT_NE(Table().find("HD_Name 2202 name 22 "), std::string::npos) << Table();
   EXPECT_NE(qx::testing::ReadBytes(folder / "rules" / "FR_RULES.PSI"), old_module);
 }
+
+// The table or the module cannot be replaced when F12 writes them (a folder put in its place, an
+// immutable file): neither is, both stay byte for byte, the box names the file, and the window
+// stays with every edit, so that F12 once the cause is mended writes both.
+struct Unreplaceable {
+  const char* name;
+  const char* file;
+  bool folder;  // a folder in its place, else the file immutable
+};
+void PrintTo(const Unreplaceable& c, std::ostream* os) { *os << c.name; }
+
+class UnreplaceableFile : public KeepsWork, public ::testing::WithParamInterface<Unreplaceable> {};
+
+TEST_P(UnreplaceableFile, NeitherFileIsReplacedAndTheWindowStaysWithTheEdits) {
+  const Unreplaceable& c = GetParam();
+  const std::filesystem::path rules = folder / "rules", file = rules / c.file;
+  d.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  Start(RulesProject());
+  const std::string old_module = "Attribute VB_Name = \"FR_RULES0002\"\r\n";
+  qx::testing::WriteBytes(rules / "FR_RULES.PSI", old_module);
+  EditName();
+  const std::string table = Table();
+  std::optional<qx::testing::ScopedImmutable> immutable;
+  if (c.folder) {
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+  } else if (!immutable.emplace(file).made()) {
+    GTEST_SKIP() << "needs root: the immutable attribute";
+  }
+  const size_t boxes = d.boxes().size();
+  d.key(fm::VK_F12);
+  ASSERT_FALSE(d.ended()) << "F12 ended the window";
+  ASSERT_GT(d.boxes().size(), boxes);
+  const std::string box = to_utf8(d.boxes()[boxes].box.prompt);
+  EXPECT_NE(box.find(c.file), std::string::npos) << box;
+  EXPECT_TRUE(pp().Ready);
+  EXPECT_TRUE(NameEditKept());
+  if (c.folder) {
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+  }
+  if (!c.folder || std::string_view(c.file) != "FR_RULES.PSI") {
+    EXPECT_EQ(qx::testing::ReadBytes(rules / "FR_RULES.PSI"), old_module);
+  }
+  if (!c.folder || std::string_view(c.file) != "FR_RULES.SMR") {
+    EXPECT_EQ(Table(), table);
+  }
+
+  // Mended, the same F12 writes both files with the edit.
+  immutable.reset();
+  if (c.folder) std::filesystem::remove(file);
+  d.key(fm::VK_F12);
+  ASSERT_TRUE(d.ended());
+  EXPECT_NE(Table().find("HD_Name 2202 name 22 "), std::string::npos) << Table();
+  EXPECT_NE(qx::testing::ReadBytes(rules / "FR_RULES.PSI"), old_module);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreplaceableFile,
+                         ::testing::Values(Unreplaceable{"ModuleImmutable", "FR_RULES.PSI", false},
+                                           Unreplaceable{"TableImmutable", "FR_RULES.SMR", false},
+                                           Unreplaceable{"ModuleAFolder", "FR_RULES.PSI", true},
+                                           Unreplaceable{"TableAFolder", "FR_RULES.SMR", true}),
+                         qx::testing::ByName());
 
 // ---- the log
 // -------------------------------------------------------------------------------------

@@ -101,6 +101,13 @@ class Agreement : public ToolScreen {
   // `refusal`, nothing written; or (null) generated alike. A `relation` is refused by F12 alone.
   void Verdicts(const std::vector<at::ProjectFile>& files, const char* refusal,
                 bool relation = false);
+  // Writes `files` afresh for a batch run, without a module or a log; the files before the run.
+  Files FreshForBatch(const std::vector<at::ProjectFile>& files) {
+    at::WriteProject(Project(), files);
+    fs::remove(Project() / "FR_RULES.PSI");
+    fs::remove(folder / "ZORNIKA.LOG");
+    return Now();
+  }
   // Runs "/make" on the project as it stands; its status and its log.
   int Make(std::string& log) {
     std::ostringstream errors;
@@ -170,10 +177,7 @@ void Agreement::Verdicts(const std::vector<at::ProjectFile>& files, const char* 
   program.reset();
 
   // The batch run on the same files, from the program folder of the window.
-  at::WriteProject(Project(), files);
-  fs::remove(Project() / "FR_RULES.PSI");
-  fs::remove(folder / "ZORNIKA.LOG");
-  const Files batch_before = Now();
+  const Files batch_before = FreshForBatch(files);
   std::string log;
   const int status = Make(log);
   if (refused) {
@@ -260,6 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"NameBeginsWithAFullWidthLetter", "HV_Memo", "HV_Ｍemo", nullptr},
         TableCase{"NameBeginsWithAKanji", "HV_Memo", "HV_備考", nullptr},
         TableCase{"NameBeginsWithASmallLetter", "HV_Memo", "HV_memo", nullptr},
+        TableCase{"NameBeginsWithAFullWidthSmallLetter", "HV_Memo", "HV_ｍemo", nullptr},
         // ---- the relations between columns ----
         TableCase{"DoubleByteOddLength", "HD_Code 3101 code 6 - A L N U",
                   "HD_Code 3101 code 7 - A L N M",
@@ -299,6 +304,76 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"NameLongerThanEight", "VObj = HV_Memo", "LongItemN = 0\nVObj = HV_Memorandum",
                   nullptr}),
     qx::testing::ByName());
+
+// Several relations refused by F12: the box names each, and the cursor goes to the first of them
+// in the order of the lines, the one the box names first.
+TEST_F(Agreement, F12WithSeveralRefusedRelationsPutsTheCursorOnTheFirst) {
+  std::vector<at::ProjectFile> files =
+      Edited(RulesProject(), "FR_RULES.SMR", "HD_Code 3101 code 6 - A L N U",
+             "HD_Code 3101 code 7 - A L N M");
+  files = Edited(files, "FR_RULES.SMR", "HD_Date 2202 date 10 -", "HD_Date 2202 date 10 8");
+  d.answer_unqueued([](const forms::MsgBoxRequest&) { return forms::vbOK; }, {});
+  Start(files);
+  const size_t boxes = d.boxes().size();
+  d.key(forms::VK_F12);
+  ASSERT_FALSE(d.ended());
+  ASSERT_GT(d.boxes().size(), boxes);
+  const std::string box = text::to_utf8(d.boxes().back().box.prompt);
+  const size_t code = box.find("項目 HD_Code の 項目長の左欄 の値 7 "),
+               date = box.find("項目 HD_Date の 項目長の右欄 の値 8 ");
+  ASSERT_NE(code, std::string::npos) << box;
+  ASSERT_NE(date, std::string::npos) << box;
+  EXPECT_LT(code, date) << box;
+  const std::vector<std::string> marked = Refused();
+  ASSERT_EQ(marked.size(), 1u) << ::testing::PrintToString(marked);
+  const int line = LineOf(u"Code");
+  EXPECT_EQ(marked[0], "BD_Length1:" + std::to_string(line));
+  EXPECT_EQ(pp().CurPos, screen::ItemOf(screen(), u"BD_Length1", line).Pos);
+  d.answer_unqueued({}, {});
+}
+
+// The extended body's data rows over their limit are refused by F12 and the batch run naming
+// them, as the table holds them; the body's data rows, which cannot mend them, are never blamed.
+class ExtendedDataRows : public Agreement, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExtendedDataRows, OverTheLimitAreNamedNotTheBodysRows) {
+  const char* from = "MaxDetails = 12 6 3 2";
+  {
+    const char* rows = GetParam();
+    const bool refused = std::string_view(rows) == "10000";
+    const std::vector<at::ProjectFile> files =
+        WithTable(from, std::string("MaxDetails = 12 6 ") + rows + " 2");
+    const std::string named = std::string("総括表 MaxDetails の拡張ﾎﾞﾃﾞｨ部のﾃﾞｰﾀ行数 の値 ") +
+                              rows + " にエラーが検出されました。";
+    d.answer_unqueued([](const forms::MsgBoxRequest&) { return forms::vbOK; }, {});
+    Start(files);
+    EXPECT_EQ(Refused(), std::vector<std::string>{});
+    const Files before = Now();
+    const size_t boxes = d.boxes().size();
+    d.key(forms::VK_F12);
+    EXPECT_EQ(d.ended(), !refused);
+    if (refused) {
+      ASSERT_GT(d.boxes().size(), boxes);
+      const std::string box = text::to_utf8(d.boxes().back().box.prompt);
+      EXPECT_NE(box.find(named), std::string::npos) << box;
+      EXPECT_EQ(Now(), before);
+      EXPECT_TRUE(pp().Ready);
+    }
+    d.answer_unqueued({}, {});
+    program.reset();
+
+    const Files batch_before = FreshForBatch(files);
+    std::string log;
+    EXPECT_EQ(Make(log), refused ? analysis::kMakeAborted : analysis::kMakeDone) << log;
+    EXPECT_EQ(log.find("ヘッド項目 ﾃﾞｰﾀ行数"), std::string::npos) << log;
+    if (refused) {
+      EXPECT_NE(log.find(named), std::string::npos) << log;
+      EXPECT_EQ(Now(), batch_before);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExtendedDataRows, ::testing::Values("10000", "9999"));
 
 // ---- both ends of every range the checks hold ---------------------------------------------------
 
@@ -525,6 +600,58 @@ INSTANTIATE_TEST_SUITE_P(
                      return out;
                    },
                    "は UTF-16 で書かれています。"},
+        UnreadCase{"Utf16BigEndianWithItsMark",
+                   [](std::string b) { return "\xFE\xFF" + at::Recoded(b, "UTF-16BE"); },
+                   "は UTF-16 で書かれています。"},
+        // Without its mark UTF-16 would be read as no line at all, and a default table written.
+        UnreadCase{"Utf16LittleEndianWithoutItsMark",
+                   [](std::string b) { return at::Recoded(b, "UTF-16LE"); },
+                   "は UTF-16 (BOM なし) で書かれています。"},
+        UnreadCase{"Utf16BigEndianWithoutItsMark",
+                   [](std::string b) { return at::Recoded(b, "UTF-16BE"); },
+                   "は UTF-16 (BOM なし) で書かれています。"},
+        // EUC-JP reads as CP932 characters, the format's 円 as ｱﾟ: the known AppType tells it.
+        UnreadCase{"EucJp", [](std::string b) { return at::Recoded(b, "EUC-JP"); },
+                   "は EUC-JP で書かれています。"},
+        UnreadCase{"Iso2022Jp", [](std::string b) { return at::Recoded(b, "ISO-2022-JP-3"); },
+                   "は ISO-2022-JP で書かれています。"},
+        UnreadCase{"Utf8WithOneStrayByte",
+                   [](std::string b) {
+                     std::string utf8 = AsUtf8(b);
+                     utf8.insert(utf8.find("VirtualCtrl"), "\xFE");
+                     return utf8;
+                   },
+                   "は UTF-8 で書かれています。"},
+        // Lines ended otherwise would be read as one line, or as lines with a CR in them.
+        UnreadCase{"CrOnly",
+                   [](std::string b) {
+                     std::erase(b, '\n');
+                     return b;
+                   },
+                   "の 1 行目の終わりが CR だけで、CR LF ではありません。"},
+        UnreadCase{"LfCr",
+                   [](std::string b) {
+                     for (size_t k = 0; k + 1 < b.size(); ++k)
+                       if (b.compare(k, 2, "\r\n") == 0) {
+                         b[k] = '\n';
+                         b[++k] = '\r';
+                       }
+                     return b;
+                   },
+                   "の行の終わりが LF CR で、CR LF ではありません。"},
+        UnreadCase{"ANulByte",
+                   [](std::string b) {
+                     b.insert(b.find("VirtualCtrl = 1") + 15, 1, '\0');
+                     return b;
+                   },
+                   "の 5 行目に制御文字 (0x00) があります。"},
+        // The values the tool keeps as read must be CP932 characters.
+        UnreadCase{"AnAppTypeWithAByteOfNoCharacter",
+                   Replacing("AppType = ﾃﾞｰﾀｴﾝﾄﾘ更新", "AppType = ﾃﾞｰﾀｴﾝﾄﾘ\\x81"),
+                   "の AppType の値はシフトJIS (CP932) の文字ではありません。"},
+        UnreadCase{"AFontNameWithAByteOfNoCharacter",
+                   Replacing("VirtualCtrl = 1", "VirtualCtrl = 1\nFontName = ＭＳ \\x81"),
+                   "の FontName の値はシフトJIS (CP932) の文字ではありません。"},
         // A blank inside a value, a value left out: the columns after it cannot be told apart.
         UnreadCase{"ABlankInsideAFormat",
                    Replacing("HD_Date 2202 date 10 - A L Y 0 YYYY/MM/DD",
@@ -571,10 +698,7 @@ TEST_P(ReplacedHeads, AreSaidInTheWindowAndRefusedByTheBatchRunAsWritten) {
   d.answer_unqueued({}, {});
   program.reset();
 
-  at::WriteProject(Project(), files);
-  fs::remove(Project() / "FR_RULES.PSI");
-  fs::remove(folder / "ZORNIKA.LOG");
-  const Files before = Now();
+  const Files before = FreshForBatch(files);
   std::string log;
   EXPECT_EQ(Make(log), analysis::kMakeAborted) << log;
   EXPECT_EQ(Now(), before) << "the batch run wrote a replaced value";

@@ -1,10 +1,13 @@
 // Helpers every test program may share: case names, a folder of its own, whole-file reads.
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -84,6 +87,35 @@ inline ::testing::AssertionResult FileHolds(const std::filesystem::path& p,
 inline void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
+
+// The file immutable (chattr +i: no rename, no replacement, no write) while it lives. Needs root
+// (CAP_LINUX_IMMUTABLE) and a file system that keeps the attribute: made() says whether it is.
+class ScopedImmutable {
+ public:
+  explicit ScopedImmutable(std::filesystem::path p) : path_(std::move(p)) { made_ = Set(true); }
+  ~ScopedImmutable() {
+    if (made_) Set(false);
+  }
+  ScopedImmutable(const ScopedImmutable&) = delete;
+  ScopedImmutable& operator=(const ScopedImmutable&) = delete;
+  bool made() const { return made_; }
+
+ private:
+  bool Set(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+  }
+  std::filesystem::path path_;
+  bool made_ = false;
+};
 
 // Sets an environment variable (nullptr: unsets it) while it lives, then puts the old value back.
 class ScopedEnv {

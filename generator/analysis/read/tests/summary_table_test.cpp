@@ -303,6 +303,12 @@ INSTANTIATE_TEST_SUITE_P(
             "KeysWithoutValuesChangeNothing", u"",
             "Obj\nVObj =\nMaxDetails\nF1\nAuxil1\nAuxil3 =\nCheckOpt\nTitleStr\nSpecID = \"\"\n=\n",
             SpecId, u"ZORNIKA", u"Smr ファイルの中の = 文は解釈できません。", 0},
+        // A DOS editor ends the file with ^Z: no statement of the table.
+        LineCase{"ATrailingControlZIsTheEndOfTheFile", u"", "Height = 300\n\x1A", Height, u"300",
+                 u""},
+        // CP932 kanji whose bytes happen to be well-formed UTF-8 too.
+        LineCase{"ACp932TitleThatIsValidUtf8TooIsCp932", u"", "TitleStr = \"遘男\"\n", Title,
+                 u"遘男", u""},
         LineCase{"AStatementOfNoScreenItemIsIgnored", u"",
                  "Obj = XX_Sum 0222 numb 6 6 A L N A - - - 1\n", Items, u"0", u""}),
     ByName());

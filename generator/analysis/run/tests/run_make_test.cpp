@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -223,20 +224,51 @@ TEST_F(RunMakeTest, AGenerationRefusedBeforeWritingEndsWithOne) {
   ExpectNothingShown();
 }
 
-// The writer reports a file it cannot write and writes the other: the run ends as a generation
-// does, with no abort line, and still is not made.
-TEST_F(RunMakeTest, AModuleThatCannotBeWrittenEndsWithOneThoughTheTableWas) {
-  Write("make");
-  std::filesystem::create_directory(dir / "make/FR_MINI.PSI");
-  const auto table_before = dir.read("make/FR_MINI.SMR");
-
-  const Outcome out = Run({"/make", kMini});
-  EXPECT_EQ(out.status, kMakeAborted);
-  EXPECT_NE(dir.read("make/FR_MINI.SMR"), table_before);
-  const ustring log = Log();
-  EXPECT_EQ(Count(log, u"に関する処理が中断されました。"), 0);
-  EXPECT_TRUE(log.ends_with(kRule + u"\r\n"));
-  ExpectNothingShown();
+// The table and the module are replaced together or not at all: when one cannot be, the log
+// names it and why, both stay byte for byte, and the run ends aborted.
+TEST_F(RunMakeTest, WhenTheTableOrTheModuleCannotBeReplacedNeitherIs) {
+  const struct {
+    const char* name;
+    const char* file;  // the one that cannot be replaced
+    bool folder;       // a folder in its place, else the file immutable
+    const char16_t* said;
+  } cases[] = {
+      {"module folder", "make/FR_MINI.PSI", true,
+       u"INI ファイルの ModPath の指定 C:\\make\\FR_MINI.PSI に誤りがあります。"},
+      {"module immutable", "make/FR_MINI.PSI", false,
+       u"INI ファイルの ModPath の指定 C:\\make\\FR_MINI.PSI に誤りがあります。"},
+      {"table immutable", "make/FR_MINI.SMR", false,
+       u"INI ファイルの SmrPath の指定 C:\\make\\FR_MINI.SMR に誤りがあります。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("make");
+    std::filesystem::remove_all(dir / "make/FR_MINI.PSI");
+    if (c.folder)
+      std::filesystem::create_directory(dir / c.file);
+    else
+      qx::testing::WriteBytes(dir / "make/FR_MINI.PSI", "old module\r\n");
+    std::filesystem::remove(dir / "prog/ZORNIKA.LOG");
+    const auto table_before = dir.read("make/FR_MINI.SMR");
+    const auto module_before = c.folder ? std::string() : dir.read("make/FR_MINI.PSI");
+    std::optional<qx::testing::ScopedImmutable> immutable;
+    if (!c.folder && !immutable.emplace(dir / c.file).made()) {
+      std::cout << "skipped " << c.name << ": needs root (the immutable attribute)\n";
+      continue;
+    }
+    const Outcome out = Run({"/make", kMini});
+    immutable.reset();
+    EXPECT_EQ(out.status, kMakeAborted);
+    EXPECT_EQ(dir.read("make/FR_MINI.SMR"), table_before);
+    if (!c.folder) {
+      EXPECT_EQ(dir.read("make/FR_MINI.PSI"), module_before);
+    }
+    const ustring log = Log();
+    EXPECT_EQ(Count(log, c.said), 1) << text::to_utf8(log);
+    EXPECT_EQ(Count(log, u"に関する処理が中断されました。"), 1) << text::to_utf8(log);
+    ExpectNothingShown();
+    std::filesystem::remove_all(dir / "make/FR_MINI.PSI");
+  }
 }
 
 struct NoProjectCase {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -119,6 +120,78 @@ TEST(ReplaceFile, AFailureKeepsTheOldFileAndLeavesNoTemporaryOne) {
     else
       EXPECT_EQ(ReadBytes(target), "old") << c.name;
   }
+}
+
+// Two files replaced together: when either cannot be, both stay as they were and no other name
+// is left beside them; the failure names the file and the reason.
+TEST(ReplaceFiles, ReplacesBothOrNeither) {
+  enum Obstacle { kNone, kFolder, kImmutable, kFolderNotWritable };
+  const struct {
+    const char* name;
+    Obstacle first, second;
+    size_t failed;
+  } cases[] = {
+      {"the second is a folder", kNone, kFolder, 1},
+      {"the first is a folder", kFolder, kNone, 0},
+      {"the second is immutable", kNone, kImmutable, 1},
+      {"the first is immutable", kImmutable, kNone, 0},
+      {"the second's folder may not be written", kNone, kFolderNotWritable, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp("qx_files");
+    const fs::path folders[] = {temp / "smr", temp / "mod"};
+    const fs::path files[] = {folders[0] / "FR_A.SMR", folders[1] / "FR_A.PSI"};
+    std::vector<std::unique_ptr<qx::testing::ScopedImmutable>> immutable;
+    bool arranged = true;
+    for (size_t k = 0; k < 2; ++k) {
+      fs::create_directory(folders[k]);
+      const Obstacle o = k == 0 ? c.first : c.second;
+      if (o == kFolder) {
+        fs::create_directory(files[k]);
+        WriteBytes(files[k] / "inside", "old");
+      } else {
+        WriteBytes(files[k], "old " + std::to_string(k));
+      }
+      if (o == kImmutable) {
+        immutable.push_back(std::make_unique<qx::testing::ScopedImmutable>(files[k]));
+        arranged = immutable.back()->made();
+      }
+      if (o == kFolderNotWritable) {
+        ::chmod(folders[k].c_str(), 0555);
+        arranged = ::geteuid() != 0;
+      }
+    }
+    if (arranged) {
+      const std::set<std::string> before[] = {Names(folders[0]), Names(folders[1])};
+      ustring reason;
+      size_t failed = 9;
+      EXPECT_FALSE(
+          ReplaceFiles({{files[0], "new 0", false}, {files[1], "new 1", true}}, &reason, &failed));
+      EXPECT_EQ(failed, c.failed);
+      EXPECT_NE(reason, u"");
+      for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(Names(folders[k]), before[k]);
+        const bool folder = (k == 0 ? c.first : c.second) == kFolder;
+        EXPECT_EQ(ReadBytes(folder ? files[k] / "inside" : files[k]),
+                  folder ? "old" : "old " + std::to_string(k));
+      }
+    }
+    immutable.clear();
+    ::chmod(folders[1].c_str(), 0755);
+  }
+}
+
+TEST(ReplaceFiles, PutsEveryNewFileInPlaceTheReadOnlyOneWithoutWriteBits) {
+  TempFolder temp("qx_files");
+  WriteBytes(temp / "FR_A.SMR", "old");
+  ASSERT_TRUE(ReplaceFiles(
+      {{temp / "FR_A.SMR", "new table", false}, {temp / "FR_A.PSI", "new module", true}}));
+  EXPECT_EQ(ReadBytes(temp / "FR_A.SMR"), "new table");
+  EXPECT_EQ(ReadBytes(temp / "FR_A.PSI"), "new module");
+  EXPECT_EQ(Mode(temp / "FR_A.PSI") & 0222, 0u);
+  EXPECT_NE(Mode(temp / "FR_A.SMR") & 0200, 0u);
+  EXPECT_EQ(Names(temp.path()), (std::set<std::string>{"FR_A.PSI", "FR_A.SMR"}));
 }
 
 TEST(ReplaceFile, RemovesWhatAKilledRunLeftOfTheSameFileOnly) {

@@ -225,6 +225,17 @@ TEST_F(FinishRunTest, ShowsTheLogOnlyForEndsOtherThanAGenerationOutsideBatchMode
   }
 }
 
+// The file in the log's place is not this run's account (another user's log, a folder): the
+// viewer is not handed it at the end, the box at the first failure having said why.
+TEST_F(FinishRunTest, ALogTheRunCouldNotWriteIsNotShown) {
+  std::filesystem::create_directory(dir / "ZORNIKA.LOG");
+  d.answer_box(forms::vbOK);
+  d.run([&] { AbortRun(tool); });
+  EXPECT_TRUE(d.ended());
+  EXPECT_EQ(tool.Log.state(), RunLogFile::State::Failed);
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
 TEST_F(FinishRunTest, HandsBackOnlyWhenStartedFromTheDevelopmentEnvironment) {
   struct Case {
     ustring command;

@@ -290,24 +290,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- files that cannot be written ----
 
-TEST_F(SmrWriting, AMissingSmrPathFolderIsReportedAndTheModuleIsWrittenAllTheSame) {
+// The table and the module are replaced together or not at all: a table with the window's edits
+// beside the module of the old one would disagree with it.
+TEST_F(SmrWriting, AMissingSmrPathFolderIsReportedAndNeitherFileIsWritten) {
   GoldenForm();
   tool.SmrPathFolder = Windows(dir / "no such folder") + u"\\";
   tool.SummaryTablePath = tool.SmrPathFolder + u"FR_受注.SMR";
   Write();
   EXPECT_EQ(Reports(), SmrPathReport(tool.SummaryTablePath, NoFolder(dir / "no such folder")));
-  EXPECT_EQ(dir.read("FR_受注.PSI"), Golden("order.psi"));
+  EXPECT_FALSE(fs::exists(dir / "FR_受注.PSI"));
   EXPECT_FALSE(d.ended());
 }
 
-TEST_F(SmrWriting, AMissingModPathFolderIsReportedAfterTheTableIsWritten) {
+TEST_F(SmrWriting, AMissingModPathFolderIsReportedAndNeitherFileIsWritten) {
   GoldenForm();
+  dir.write("FR_受注.SMR", "old table");
   tool.ModPathFolder = Windows(dir / "no such folder") + u"\\";
   tool.SummaryModuleStem = tool.ModPathFolder + u"FR_受注";
   Write();
   EXPECT_EQ(Reports(),
             ModPathReport(tool.SummaryModuleStem + u".PSI", NoFolder(dir / "no such folder")));
-  EXPECT_EQ(dir.read("FR_受注.SMR"), Golden("order.smr"));
+  EXPECT_EQ(dir.read("FR_受注.SMR"), "old table");
   EXPECT_FALSE(d.ended());
 }
 
