@@ -315,6 +315,7 @@ class RecordFile {
                             const std::vector<UndoJournal::Place>& places,
                             const std::vector<UndoJournal::OldBytes>& writes, bool unlinked);
   std::u16string key_names(const std::vector<std::string>& records) const;
+  std::u16string counted_records(const std::vector<std::string>& records) const;
   std::u16string told_records(const UndoJournal::Outcome& outcome) const;
   // WritesRefused: the file is whole and is read, but takes no unit while the journal stays.
   enum class Leftover { Clear, WritesRefused, NotPutBack };

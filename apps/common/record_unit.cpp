@@ -304,6 +304,8 @@ int RecordFile::write_unit() {
   if (ok) ok = (unlinked = journal.Unlink()) && SyncFolderOf(journal.path());
   if (!ok && !stands_after_failure(fd, journal, errno, old_size, places, writes, unlinked))
     return rfFailed;
+  // Whole: nothing of it is left for anyone's open to look for, by whatever name.
+  if (ok) UndoJournal::Unmark(fd);
 
   for (size_t i = 0; i < all_indexes.size(); ++i) {
     KeyIndex& index = *all_indexes[i];
@@ -340,7 +342,8 @@ bool RecordFile::stands_after_failure(int fd, UndoJournal& journal, int err, lon
                                       bool unlinked) {
   bool touched = false;
   if (UndoJournal::PutBack(fd, old_size, places, withdrawn_record, nullptr, &touched)) {
-    journal.Remove();  // should it stay, it puts back only what is there already
+    if (journal.Remove()) UndoJournal::Unmark(fd);  // should it stay, it puts back only what is
+                                                     // there already
     report(write_failed_text(path_, system_reason(err)));
     return false;
   }
@@ -381,16 +384,21 @@ std::u16string RecordFile::key_names(const std::vector<std::string>& records) co
   return (layout_.key_name ? u16string(layout_.key_name) + u" " : u"") + names.Names();
 }
 
-// The records a roll-back took out, marked as deleted and left, by count and key: "" when none.
-std::u16string RecordFile::told_records(const UndoJournal::Outcome& outcome) const {
+// Records by count and key ("2 件（伝票番号 000042）").
+std::u16string RecordFile::counted_records(const std::vector<std::string>& records) const {
   // The keys of the first of them are enough to name the unit (a slip has one).
   constexpr size_t kNamedRecords = 64;
+  const std::vector<std::string> named(records.begin(),
+                                       records.begin() + std::min(records.size(), kNamedRecords));
+  const u16string names = key_names(named);
+  return number_text(static_cast<long long>(records.size())) + u" 件" +
+         (names.empty() ? u"" : u"（" + names + u"）");
+}
+
+// The records a roll-back took out, marked as deleted and left, by count and key: "" when none.
+std::u16string RecordFile::told_records(const UndoJournal::Outcome& outcome) const {
   const auto counted = [&](const char16_t* head, const std::vector<std::string>& records) {
-    const std::vector<std::string> named(records.begin(),
-                                         records.begin() + std::min(records.size(), kNamedRecords));
-    const u16string names = key_names(named);
-    return head + number_text(static_cast<long long>(records.size())) + u" 件" +
-           (names.empty() ? u"" : u"（" + names + u"）");
+    return head + counted_records(records);
   };
   u16string text;
   std::vector<std::string> taken = outcome.undone;
@@ -441,14 +449,20 @@ RecordFile::Leftover RecordFile::roll_back(int fd, UndoJournal& journal) {
     case UndoJournal::Found::Foreign:
       report(journal_foreign_text(path_, from_utf8(journal.path())));
       return Leftover::Clear;
+    case UndoJournal::Found::Former:
+      report(journal_former_text(path_, from_utf8(journal.path())));
+      return Leftover::Clear;
+    case UndoJournal::Found::Overtaken:
+      report(overtaken_text(path_, counted_records(outcome.left)));
+      return Leftover::Clear;
     case UndoJournal::Found::NotAFile:
       report(journal_not_a_file_text(path_, from_utf8(journal.path()), journal.NotAFileThere()));
       return Leftover::WritesRefused;
     case UndoJournal::Found::Stuck:
       report(journal_stuck_text(path_, journal.path(), outcome.owner, outcome.restored, told, err));
       return Leftover::WritesRefused;
-    case UndoJournal::Found::NotAWriters:
-      report(journal_not_a_writers_text(path_, journal.path(), outcome.owner));
+    case UndoJournal::Found::Unproved:
+      report(journal_unproved_text(path_, journal.path(), outcome.owner, outcome.by_access));
       return Leftover::WritesRefused;
     case UndoJournal::Found::Unreachable:
       report(journal_unreachable_text(path_, journal.path(), system_reason(err)));
