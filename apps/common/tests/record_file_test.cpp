@@ -2104,6 +2104,36 @@ TEST_F(JournalTest, ARollBackIsNamedOnceWhenItsJournalStays) {
   EXPECT_TRUE(FileHolds(path_, before));
 }
 
+// A second link to a unit's journal, made while the unit was under way (a folder where the
+// system lets anyone link another user's file) and put back in the journal's place once the unit
+// is whole, proves nothing: the whole unit stays in the file, and the link is named.
+TEST_F(JournalTest, ASecondLinkToAnOldJournalIsNoUnitsJournal) {
+  open_slips();
+  const std::string before = ReadBytes(path_);
+  static fs::path linked_from, linked_to;
+  linked_from = journal();
+  linked_to = dir_ / "kept.undo";
+  const FileCalls saved = file_calls();
+  file_calls().pwrite = [](int fd, const void* bytes, size_t n, off_t at) -> ssize_t {
+    if (!fs::exists(linked_to)) ::link(linked_from.c_str(), linked_to.c_str());
+    return ::pwrite(fd, bytes, n, at);
+  };
+  file_.set_field(1, 4, u"C");
+  const int written = file_.AppendRec();
+  file_calls() = saved;
+  ASSERT_EQ(written, rfDone);
+  const std::string with_the_unit = ReadBytes(path_);
+  ASSERT_NE(with_the_unit, before);
+  file_.CloseFile();
+  ASSERT_FALSE(fs::exists(journal()));
+  ASSERT_TRUE(fs::exists(linked_to));
+  fs::rename(linked_to, journal());
+  RecordFile next(kLayout);
+  EXPECT_EQ(next.OpenFile(upath()), rfDone);
+  EXPECT_TRUE(FileHolds(path_, with_the_unit));
+  for (const auto& r : UnitReports(next)) EXPECT_FALSE(mentions(r, "取り消した")) << text::to_utf8(r);
+}
+
 // A copy of a file made with its attributes carries its mark, which names the journal of the
 // original's unit: the copy's start leaves that journal alone (it names another inode), and the
 // original's rolls it back.
