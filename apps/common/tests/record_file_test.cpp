@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -2348,6 +2350,17 @@ void Whole(const fs::path& journal, long long old_size,
 }
 
 constexpr long long kGigabyte = 1LL << 30;
+const std::string kOld = rec('1', "A", "a2");
+
+// A whole journal of the form before journals held the unit's bytes: the old bytes of record 2.
+void EarlierForm(const fs::path& journal, long long size) {
+  std::string text = "QXUNDO1\nsize " + std::to_string(size) + "\nat 12 12\n" + kOld + "\n";
+  std::uint64_t sum = 1469598103934665603ull;  // FNV-1a, as its end line holds it
+  for (unsigned char c : text) sum = (sum ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(sum));
+  WriteBytes(journal, text + "end " + hex + "\n");
+}
 
 TEST_P(CraftedJournal, NeverChangesTheFileAndReadsABoundedAmount) {
   open_slips();
@@ -2390,6 +2403,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Sparse(j, "QXUNDO1\nsize " + std::to_string(size) + "\n", kGigabyte);
                 },
                 kNotThisFiles},
+        Crafted{"EarlierBuildsForm", EarlierForm, "前の版のプログラムが残したもので"},
         Crafted{"StrayBesideTheFile",
                 [](const fs::path& j, long long) { WriteBytes(j, "stray bytes\n"); }, nullptr},
         Crafted{"OffsetTenToTheTwelve",
