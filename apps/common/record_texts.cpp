@@ -177,7 +177,8 @@ u16string overtaken_text(const u16string& path, const u16string& left) {
   return u"ファイル " + path +
          u" への前回の書き込みは途中で止まっていましたが、その後ほかのプログラムがファイルを書き"
          u"換えたか詰めたため、元に戻せませんでした（ファイルには手を加えていません）。書きかけの"
-         u"まま残っているかもしれないレコード: " + left;
+         u"まま残っているかもしれないレコード: " +
+         left;
 }
 
 u16string journal_unreachable_text(const u16string& path, const std::string& journal,

@@ -379,8 +379,8 @@ bool RecordFile::stands_after_failure(int fd, UndoJournal& journal, int err, lon
                                       bool unlinked) {
   bool touched = false;
   if (UndoJournal::PutBack(fd, old_size, places, withdrawn_record, nullptr, &touched)) {
-    if (journal.Remove()) UndoJournal::Unmark(fd);  // should it stay, it puts back only what is
-                                                     // there already
+    // Should it stay, it puts back only what is there already, its mark with it.
+    if (journal.Remove()) UndoJournal::Unmark(fd);
     report(write_failed_text(path_, system_reason(err)));
     return false;
   }

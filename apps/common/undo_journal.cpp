@@ -306,7 +306,8 @@ Holds holds(const UndoJournal::Place& p, const std::string& now,
   if (grows && withdrawn && now == withdrawn(p.new_bytes)) return Holds::Withdrawn;
   for (size_t from = 0; from < now.size();) {
     const long long at = static_cast<long long>(p.at) + static_cast<long long>(from);
-    const size_t to = std::min(now.size(), from + static_cast<size_t>(kWholePiece - at % kWholePiece));
+    const size_t to =
+        std::min(now.size(), from + static_cast<size_t>(kWholePiece - at % kWholePiece));
     bool unit = true, old = true;
     for (size_t i = from; i < to; ++i) {
       unit = unit && now[i] == p.new_bytes[i];
@@ -549,8 +550,8 @@ bool UndoJournal::Write(long long old_size, const std::vector<Place>& places) {
 
   // The mark first, on disk before the journal: a journal whose file bears no mark of it is no
   // unit's. Where the file system keeps no marks, who wrote the journal decides instead.
-  const bool marked = SetMark(data_fd.get(), {path_, static_cast<unsigned long long>(data.st_ino),
-                                              JournalDigest(text)});
+  const bool marked = SetMark(
+      data_fd.get(), {path_, static_cast<unsigned long long>(data.st_ino), JournalDigest(text)});
   if (!marked && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
   if (marked && file_calls().fsync(data_fd.get()) != 0) {
     const int err = errno;
@@ -657,9 +658,9 @@ UndoJournal::Outcome UndoJournal::RollBack(int fd, long long most_bytes,
 namespace {
 
 // A whole journal the file's mark does not vouch for: another file's or user's, or one of an
-// earlier build, which set no mark. Nothing of it is done. One whose roll-back was done (its note says it began, and every
-// place holds its old bytes) is what a roll-back could not take away: it is taken away now, or
-// told as stuck, without naming its records again.
+// earlier build, which set no mark. Nothing of it is done. One whose roll-back was done (its note
+// says it began, and every place holds its old bytes) is what a roll-back could not take away: it
+// is taken away now, or told as stuck, without naming its records again.
 UndoJournal::Outcome unproved(UndoJournal& journal, int fd, const Parsed& unit,
                               const UndoJournal::Withdrawn& withdrawn, UndoJournal::Outcome out) {
   using Found = UndoJournal::Found;
@@ -738,7 +739,8 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
   }
   Parsed unit;
   std::string digest;
-  const std::optional<Read> read = read_journal(journal.get(), st.st_size, most_bytes, unit, digest);
+  const std::optional<Read> read =
+      read_journal(journal.get(), st.st_size, most_bytes, unit, digest);
   if (!read) {
     out.found = Found::Failed;
     return out;

@@ -96,9 +96,10 @@ class UndoJournal {
   };
   // Makes the journal of a unit on a file of `old_size` bytes and puts it on disk, the file's mark
   // (which proves it) on disk first. False (errno) when that failed; nothing is then left behind
-  // and the unit must not start. Whoever may read and write the data file may read and clear its journal, whatever
-  // the writer's umask. Another user's journal that a folder with the sticky bit keeps in its place
-  // (emptied) is written over, never opened to be made: the system refuses that in such folders.
+  // and the unit must not start. Whoever may read and write the data file may read and clear its
+  // journal, whatever the writer's umask. Another user's journal that a folder with the sticky bit
+  // keeps in its place (emptied) is written over, never opened to be made: the system refuses that
+  // in such folders.
   bool Write(long long old_size, const std::vector<Place>& places);
   // Takes the mark of the unit off the data file through `fd` once its journal is gone (the unit
   // whole, or put back), so no other user's open looks for it and no copy of the journal is ever
@@ -134,9 +135,9 @@ class UndoJournal {
   };
   struct Outcome {
     Found found = Found::Nothing;
-    int failure = 0;        // RolledBack: the error its unit failed with, when it noted one
-    bool restored = false;  // Stuck: the old bytes were put back
-    uid_t owner = 0;        // Failed, Stuck, Unproved: who the journal belongs to
+    int failure = 0;         // RolledBack: the error its unit failed with, when it noted one
+    bool restored = false;   // Stuck: the old bytes were put back
+    uid_t owner = 0;         // Failed, Stuck, Unproved: who the journal belongs to
     bool by_access = false;  // Unproved: judged by who may write it, the file system keeping no
                              // marks
     // The unit's bytes of each place the roll-back took out (put back or cut off), of those it

@@ -247,7 +247,9 @@ bool SetMark(int fd, const UnitMark& mark) {
   return file_calls().fsetxattr(fd, kAttribute, bytes.data(), bytes.size(), 0) == 0;
 }
 
-bool ClearMark(int fd) { return file_calls().fremovexattr(fd, kAttribute) == 0 || errno == ENODATA; }
+bool ClearMark(int fd) {
+  return file_calls().fremovexattr(fd, kAttribute) == 0 || errno == ENODATA;
+}
 
 bool MayWrite(uid_t uid, int data_fd, const struct stat& data) {
   return may_write(uid, data.st_uid, entries(data_fd, data));
@@ -266,10 +268,10 @@ bool WrittenByWriters(int journal_fd, const struct stat& journal, int data_fd,
   };
   for (const Entry& e : entries(journal_fd, journal)) {
     if (!e.writes) continue;
-    const bool writer = e.tag == ACL_USER_OBJ  ? true
-                        : e.tag == ACL_USER    ? may_write(e.id, data.st_uid, file)
-                        : e.tag == ACL_OTHER   ? false
-                                               : group_writes(e.id);
+    const bool writer = e.tag == ACL_USER_OBJ ? true
+                        : e.tag == ACL_USER   ? may_write(e.id, data.st_uid, file)
+                        : e.tag == ACL_OTHER  ? false
+                                              : group_writes(e.id);
     if (!writer) return false;
   }
   return true;

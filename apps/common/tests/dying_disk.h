@@ -1,6 +1,7 @@
 // A disk that dies at the `nth` call of the unit layer (undo_journal.h: writes, flushes, cuts and
-// the journal's removal, the data file's mark set and taken off, counted together from 1): that call fails, and so does every call after
-// it, reads included, as on a disk that stopped answering. None of them reaches the disk.
+// the journal's removal, the data file's mark set and taken off, counted together from 1): that
+// call fails, and so does every call after it, reads included, as on a disk that stopped answering.
+// None of them reaches the disk.
 //
 // What the disk then holds is what the next start finds; `Restart` puts the folder back to it,
 // either way a disk may have kept it: `Reached`, every call before the failing one reached the
@@ -108,9 +109,9 @@ class DyingDisk {
     std::filesystem::path folder;
     int left = 0;
     bool died = false;
-    std::map<std::string, OnDisk> reached;        // the files when it died
+    std::map<std::string, OnDisk> reached;       // the files when it died
     std::map<std::string, ino_t> flushed_names;  // the folder's entries as of its last flush
-    std::map<ino_t, OnDisk> flushed_bytes;        // each file as of its last flush
+    std::map<ino_t, OnDisk> flushed_bytes;       // each file as of its last flush
   };
   static State& state() {
     static State s;

@@ -178,9 +178,8 @@ int plant(const fs::path& file, const std::string& record) {
                                    std::istreambuf_iterator<char>());
   // Over a journal left there, where its access list lets this user write it.
   const int over = ::open(beside.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-  const bool written =
-      over >= 0 && ::write(over, forged_journal.data(), forged_journal.size()) ==
-                       static_cast<ssize_t>(forged_journal.size());
+  const bool written = over >= 0 && ::write(over, forged_journal.data(), forged_journal.size()) ==
+                                        static_cast<ssize_t>(forged_journal.size());
   if (over >= 0) ::close(over);
   if (!written) {
     if (::rename(made.c_str(), beside.c_str()) != 0) return 4;
@@ -237,8 +236,12 @@ int main(int argc, char** argv) {
       ++i;
     } else if (args[i] == "--no-marks") {
       qx::apps::FileCalls& calls = qx::apps::file_calls();
-      calls.fgetxattr = [](int, const char*, void*, size_t) -> ssize_t { return errno = ENOTSUP, -1; };
-      calls.fsetxattr = [](int, const char*, const void*, size_t, int) { return errno = ENOTSUP, -1; };
+      calls.fgetxattr = [](int, const char*, void*, size_t) -> ssize_t {
+        return errno = ENOTSUP, -1;
+      };
+      calls.fsetxattr = [](int, const char*, const void*, size_t, int) {
+        return errno = ENOTSUP, -1;
+      };
       calls.fremovexattr = [](int, const char*) { return errno = ENOTSUP, -1; };
       --i;
     } else {

@@ -2028,18 +2028,22 @@ INSTANTIATE_TEST_SUITE_P(
     RecordFile, PlaceAfterACrash,
     ::testing::Values(
         Sectors{"Whole", 5, [](const std::string&, const std::string& u) { return u; }, true},
-        Sectors{"FirstSectorWritten", 43,
-                [](const std::string& o, const std::string& u) { return u.substr(0, 8) + o.substr(8); },
-                true},
-        Sectors{"SecondSectorWritten", 43,
-                [](const std::string& o, const std::string& u) { return o.substr(0, 8) + u.substr(8); },
-                true},
-        Sectors{"KeyOldNameNewInOneSector", 5,
-                [](const std::string& o, const std::string& u) { return o.substr(0, 5) + u.substr(5); },
-                false},
-        Sectors{"KeyOldNameNewAcrossTheSectorsEnd", 43,
-                [](const std::string& o, const std::string& u) { return o.substr(0, 5) + u.substr(5); },
-                false}),
+        Sectors{
+            "FirstSectorWritten", 43,
+            [](const std::string& o, const std::string& u) { return u.substr(0, 8) + o.substr(8); },
+            true},
+        Sectors{
+            "SecondSectorWritten", 43,
+            [](const std::string& o, const std::string& u) { return o.substr(0, 8) + u.substr(8); },
+            true},
+        Sectors{
+            "KeyOldNameNewInOneSector", 5,
+            [](const std::string& o, const std::string& u) { return o.substr(0, 5) + u.substr(5); },
+            false},
+        Sectors{
+            "KeyOldNameNewAcrossTheSectorsEnd", 43,
+            [](const std::string& o, const std::string& u) { return o.substr(0, 5) + u.substr(5); },
+            false}),
     qx::testing::ByName());
 
 // File calls as on a file system that keeps no user attributes: no file bears a mark.
@@ -2101,7 +2105,8 @@ TEST_F(JournalTest, ARollBackIsNamedOnceWhenItsJournalStays) {
   ASSERT_TRUE(fs::exists(journal()));
   RecordFile next(kLayout);
   EXPECT_EQ(next.OpenFile(upath()), rfDone);
-  for (const auto& r : UnitReports(next)) EXPECT_FALSE(mentions(r, "取り消した")) << text::to_utf8(r);
+  for (const auto& r : UnitReports(next))
+    EXPECT_FALSE(mentions(r, "取り消した")) << text::to_utf8(r);
   EXPECT_FALSE(fs::exists(journal()));
   EXPECT_TRUE(FileHolds(path_, before));
 }
@@ -2133,7 +2138,8 @@ TEST_F(JournalTest, ASecondLinkToAnOldJournalIsNoUnitsJournal) {
   RecordFile next(kLayout);
   EXPECT_EQ(next.OpenFile(upath()), rfDone);
   EXPECT_TRUE(FileHolds(path_, with_the_unit));
-  for (const auto& r : UnitReports(next)) EXPECT_FALSE(mentions(r, "取り消した")) << text::to_utf8(r);
+  for (const auto& r : UnitReports(next))
+    EXPECT_FALSE(mentions(r, "取り消した")) << text::to_utf8(r);
 }
 
 // A copy of a file made with its attributes carries its mark, which names the journal of the

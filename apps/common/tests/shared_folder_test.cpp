@@ -271,7 +271,7 @@ TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
     ASSERT_EQ(killed.code, 9) << killed.output;
   }
   const std::string before = qx::testing::ReadBytes(file);
-  const std::string author = std::string(c.author) == "owner"   ? owner
+  const std::string author = std::string(c.author) == "owner"    ? owner
                              : std::string(c.author) == "member" ? std::to_string(member->pw_uid)
                              : std::string(c.author) == "grouped"
                                  ? kThird + "," + std::to_string(kGroup)
@@ -319,14 +319,14 @@ INSTANTIATE_TEST_SUITE_P(
                           true},
             JournalAuthor{"StickyUserWhoMayNotWrite", 01777, 0644, false, "other", 0, nullptr,
                           nullptr, false, false},
-            JournalAuthor{"StickyUserWhoMayWrite", 01777, 0666, false, "other", 0, nullptr,
-                          nullptr, true, true},
+            JournalAuthor{"StickyUserWhoMayWrite", 01777, 0666, false, "other", 0, nullptr, nullptr,
+                          true, true},
             JournalAuthor{"StickyOwnersJournalAnyoneMayWrite", 01777, 0644, false, "owner", 0666,
                           nullptr, nullptr, true, false},
-            JournalAuthor{"OwnersJournalOthersButNotItsGroupMayWrite", 01777, 0644, false, "owner",
-                          0646, nullptr, nullptr, true, false},
-            JournalAuthor{"GroupMemberWhoMayWrite", 02770, 0660, true, "member", 0, nullptr,
-                          nullptr, true, true},
+            JournalAuthor{"OwnersJournalOthersButNotItsGroupMayWrite", 01777, 0644,
+                          false, "owner", 0646, nullptr, nullptr, true, false},
+            JournalAuthor{"GroupMemberWhoMayWrite", 02770, 0660, true, "member", 0,
+                          nullptr, nullptr, true, true},
             JournalAuthor{"GroupMemberWhoMayNotWrite", 02770, 0640, true, "other", 0, nullptr,
                           nullptr, false, false},
             JournalAuthor{"NamedUserDenied", 01777, 0666, false, "other", 0,
@@ -347,25 +347,35 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) ? "" : "WithoutMarks");
     });
 
+// A data file of the first user's, 0666, in a shared folder (sticky, as such folders are), and a
+// hard link to it in his own folder, which only he may enter. Not `made` where the files cannot
+// be given to him (no root).
+struct PrivateLink {
+  PrivateLink() {
+    fs::permissions(shared.path(), fs::perms::all | fs::perms::sticky_bit);
+    qx::testing::WriteBytes(file, Slip("A"));
+    made = ::chown(file.c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser) == 0 &&
+           ::chmod(file.c_str(), 0666) == 0 && ::link(file.c_str(), link.c_str()) == 0 &&
+           ::chown(own.path().c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser) == 0 &&
+           ::chmod(own.path().c_str(), 0700) == 0;
+  }
+  TempFolder shared{"qx_shared"}, own{"qx_private"};
+  const fs::path file = shared / "Test.Fil", link = own / "Test.Fil";
+  bool made = false;
+};
+
 // A whole slip written through a hard link in a folder only its writer may enter leaves nothing
 // that sends another user's start there: every user of the shared name writes on.
 TEST(SharedFile, AWholeUnitThroughALinkInAPrivateFolderStopsNobody) {
-  TempFolder shared("qx_shared"), own("qx_private");
-  fs::permissions(shared.path(), fs::perms::all | fs::perms::sticky_bit);
-  const fs::path file = shared / "Test.Fil", link = own / "Test.Fil";
-  qx::testing::WriteBytes(file, Slip("A"));
-  if (::chown(file.c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser) != 0)
-    GTEST_SKIP() << "needs root: the files are given to other users";
-  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-  fs::create_hard_link(file, link);
-  ASSERT_EQ(::chown(own.path().c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser), 0);
-  ASSERT_EQ(::chmod(own.path().c_str(), 0700), 0);
+  const PrivateLink names;
+  if (!names.made) GTEST_SKIP() << "needs root: the files are given to other users";
+  const fs::path &file = names.file, &link = names.link;
 
   const ClerkRun whole = test::RunClerk({"--as", kFirst, "slip", link.string(), "K"});
   QX_SKIP_UNLESS_CLERK_RAN(whole);
   ASSERT_EQ(whole.answer("slip"), rfDone) << whole.output;
-  const ClerkRun other = test::RunClerk({"--as", kThird, "open", file.string(), "slip",
-                                         file.string(), "C"});
+  const ClerkRun other =
+      test::RunClerk({"--as", kThird, "open", file.string(), "slip", file.string(), "C"});
   EXPECT_EQ(other.answer("open"), rfDone) << other.output;
   EXPECT_EQ(other.answer("slip"), rfDone) << other.output;
   EXPECT_TRUE(other.boxes().empty()) << other.output;
@@ -403,15 +413,9 @@ TEST(SharedFile, ASingleFileMountedElsewhereRollsBackThroughEitherName) {
 }
 
 TEST(SharedFile, AHardLinkInAPrivateFolderStopsOthersUntilItsUnitIsRolledBack) {
-  TempFolder shared("qx_shared"), own("qx_private");
-  fs::permissions(shared.path(), fs::perms::all | fs::perms::sticky_bit);
-  const fs::path file = shared / "Test.Fil", link = own / "Test.Fil";
-  qx::testing::WriteBytes(file, Slip("A"));
-  ASSERT_EQ(::chown(file.c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser), 0);
-  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-  fs::create_hard_link(file, link);
-  ASSERT_EQ(::chown(own.path().c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser), 0);
-  ASSERT_EQ(::chmod(own.path().c_str(), 0700), 0);
+  const PrivateLink names;
+  if (!names.made) GTEST_SKIP() << "needs root: the files are given to other users";
+  const fs::path &file = names.file, &link = names.link;
 
   const ClerkRun cut = test::RunClerk({"--as", kFirst, "killed", link.string(), "K"});
   QX_SKIP_UNLESS_CLERK_RAN(cut);
@@ -421,7 +425,7 @@ TEST(SharedFile, AHardLinkInAPrivateFolderStopsOthersUntilItsUnitIsRolledBack) {
 
   const ClerkRun stopped = test::RunClerk({"--as", kThird, "slip", file.string(), "C"});
   EXPECT_EQ(stopped.answer("slip"), rfFailed) << stopped.output;
-  EXPECT_TRUE(stopped.told({"この利用者が入れないフォルダ " + own.path().string()}))
+  EXPECT_TRUE(stopped.told({"この利用者が入れないフォルダ " + names.own.path().string()}))
       << stopped.output;
   EXPECT_TRUE(qx::testing::FileHolds(file, crashed));
 
