@@ -180,11 +180,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (outcome.found) {
     case UndoJournal::Found::RolledBack:
     case UndoJournal::Found::Nothing:
-    case UndoJournal::Found::Foreign: FUZZ_CHECK(!There(journal.path())); break;
+    case UndoJournal::Found::Foreign:
+    case UndoJournal::Found::Former:
+    case UndoJournal::Found::Overtaken: FUZZ_CHECK(!There(journal.path())); break;
     case UndoJournal::Found::Failed:
     case UndoJournal::Found::NotAFile:
     case UndoJournal::Found::Stuck:
-    case UndoJournal::Found::NotAWriters:
+    case UndoJournal::Found::Unproved:
     case UndoJournal::Found::Unreachable: FUZZ_CHECK(!unit); break;
   }
   if (outcome.found != UndoJournal::Found::RolledBack) FUZZ_CHECK(after == found);

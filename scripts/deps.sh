@@ -2,7 +2,7 @@
 # Installs whatever of the build's Debian packages (and those named as arguments) is missing:
 # nothing is asked of apt-get when all are there, so a normal account needs sudo only the first time.
 set -euo pipefail
-pkgs=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev "$@")
+pkgs=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

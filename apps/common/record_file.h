@@ -323,11 +323,28 @@ class RecordFile {
   bool ends_shift(int32_t n);
   void blank_buffer();
   int stage(int32_t n, std::string old_bytes);
+  // A unit's writes: for its journal, each place with its bytes before and the unit's; the runs
+  // of adjoining rewritten records and the appended ones, each one write.
+  struct UnitWrites {
+    long long old_size = 0;
+    long long whole = 0;  // whole records in the file before it
+    off_t append_at = 0;
+    size_t appended_bytes = 0;
+    std::vector<UndoJournal::Place> places;
+    std::vector<UndoJournal::OldBytes> writes;
+  };
   int write_unit();
+  bool unit_may_start();
+  int prove_unit_places(int fd, const struct stat& st, const struct timespec& look);
+  bool collect_unit(int fd, long long old_size, UnitWrites& unit);
+  bool put_unit_on_disk(int fd, const UnitWrites& unit);
+  void unit_written(int fd, const UnitWrites& unit, const std::vector<KeyIndex*>& all_indexes,
+                    const std::vector<bool>& index_follows);
   bool stands_after_failure(int fd, UndoJournal& journal, int err, long long old_size,
                             const std::vector<UndoJournal::Place>& places,
                             const std::vector<UndoJournal::OldBytes>& writes, bool unlinked);
   std::u16string key_names(const std::vector<std::string>& records) const;
+  std::u16string counted_records(const std::vector<std::string>& records) const;
   std::u16string told_records(const UndoJournal::Outcome& outcome) const;
   // WritesRefused: the file is whole and is read, but takes no unit while the journal stays.
   enum class Leftover { Clear, WritesRefused, NotPutBack };

@@ -155,13 +155,30 @@ u16string journal_stuck_text(const u16string& path, const std::string& journal, 
          qx::winapi::system_reason(err);
 }
 
-u16string journal_not_a_writers_text(const u16string& path, const std::string& journal,
-                                     uid_t owner) {
+u16string journal_unproved_text(const u16string& path, const std::string& journal, uid_t owner,
+                                bool by_access) {
   return u"ファイル " + path + u" の" + journal_and_owner(qx::text::from_utf8(journal), owner) +
-         u" は、このファイルに書き込めない利用者が書いたか書き換えられるものなので、使っていません"
-         u"（ファイルには手を加えていません）。"
+         (by_access ? u" は、このファイルに書き込めない利用者が書いたか書き換えられるものなので"
+                    : u" は、このファイル自身にその書き込みの印がなく、このファイルに書き込める"
+                      u"利用者が書いたものと確かめられないため") +
+         u"、使っていません（ファイルには手を加えていません）。"
          u"この控えがある間は、このファイルには書き込めません（読むことはできます）。" +
          who_removes(journal, owner) + u"、プログラムを起動し直してください。";
+}
+
+u16string journal_former_text(const u16string& path, const u16string& journal) {
+  return u"ファイル " + path + u" の書き込みの控え " + journal +
+         u" は前の版のプログラムが残したもので、書き込んだ内容を持たないため、元に戻せません。使"
+         u"わずに消しました（ファイルには手を加えていません）。前回の書き込みが途中で止まってい"
+         u"たなら、そのレコードは書きかけのまま残っています。";
+}
+
+u16string overtaken_text(const u16string& path, const u16string& left) {
+  return u"ファイル " + path +
+         u" への前回の書き込みは途中で止まっていましたが、その後ほかのプログラムがファイルを書き"
+         u"換えたか詰めたため、元に戻せませんでした（ファイルには手を加えていません）。書きかけの"
+         u"まま残っているかもしれないレコード: " +
+         left;
 }
 
 u16string journal_unreachable_text(const u16string& path, const std::string& journal,

@@ -42,8 +42,15 @@ std::u16string journal_unreadable_text(const std::u16string& path, const std::u1
 // stays for want of rights is for whoever may remove it; one a failing disk kept, for the next try.
 std::u16string journal_stuck_text(const std::u16string& path, const std::string& journal,
                                   uid_t owner, bool restored, const std::u16string& told, int err);
-std::u16string journal_not_a_writers_text(const std::u16string& path, const std::string& journal,
-                                          uid_t owner);
+// A journal the file does not vouch for: its mark names no such unit (`by_access`: the file
+// system keeps no marks, and a user who may not write the file could have written it).
+std::u16string journal_unproved_text(const std::u16string& path, const std::string& journal,
+                                     uid_t owner, bool by_access);
+// A journal of an earlier build's form, which holds no bytes of its unit: dropped.
+std::u16string journal_former_text(const std::u16string& path, const std::u16string& journal);
+// The file's own unit was cut off, and another program has since rewritten or packed every place
+// it wrote: nothing is put back. `left`: its records, named.
+std::u16string overtaken_text(const std::u16string& path, const std::u16string& left);
 std::u16string journal_unreachable_text(const std::u16string& path, const std::string& journal,
                                         const std::u16string& reason);
 // The folder a data file's journal goes into takes no new file: no unit can keep its slip whole.

@@ -176,34 +176,31 @@ void RecordFile::end_unit() {
   staged_.clear();
 }
 
-int RecordFile::write_unit() {
-  drop_block();
-  const int L = layout_.length;
+// A unit may start only on a file open by its name, and appends only where no shift is known.
+bool RecordFile::unit_may_start() {
   if (!handle_.is_open()) {
     report(write_failed_text(path_, kNotOpen));
-    return rfFailed;
+    return false;
   }
   const bool appends =
       std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; });
   if (appends && misaligned_) {
     report(shifted_append_text(path_));
-    return rfFailed;
+    return false;
   }
   if (!names_open_file()) {
     report(write_failed_text(path_, kReplaced));
-    return rfFailed;
+    return false;
   }
-  const int fd = handle_.get();
-  // Held until the journal is gone, so no other module takes this unit's journal for a leftover.
-  UnitLock lock;
-  if (!take_unit_lock(lock, fd) || roll_back_held_over(fd) != Leftover::Clear) return rfFailed;
-  struct stat st {};
-  struct timespec look {};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &look);
-  if (::fstat(fd, &st) != 0) {
-    report(write_failed_text(path_, system_reason(errno)));
-    return rfFailed;
-  }
+  return true;
+}
+
+// The records the unit writes over are where it read them, under the unit's lock, in the file of
+// `st` looked at `look`: rfDone, or the refusal.
+int RecordFile::prove_unit_places(int fd, const struct stat& st, const struct timespec& look) {
+  const int L = layout_.length;
+  const bool appends =
+      std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; });
   // No record goes into a file shifted inside, however far in, and none is written over bytes
   // another program moved: what is left to check (all of it, once the file changed) is checked
   // first, and a shift found now is told by its own report, which says so.
@@ -215,9 +212,6 @@ int RecordFile::write_unit() {
     return rfFailed;
   const long long old_size = st.st_size;
   const long long whole = old_size / L;
-  std::vector<KeyIndex*> all_indexes = indexes();
-  std::vector<bool> index_follows;
-  for (KeyIndex* index : all_indexes) index_follows.push_back(index->follows(st));
   // Another program shortened the file since it was read: only what it no longer holds whole
   // is refused. A cut record's remains are written over by an append only once told.
   if (whole < count_) {
@@ -235,92 +229,137 @@ int RecordFile::write_unit() {
       return rfFailed;
     }
   }
-  if (const int held = holds_old_bytes(fd); held != rfDone) return held;
+  return holds_old_bytes(fd);
+}
 
+// What the unit writes to the file of `old_size` bytes through `fd`: its places for the journal
+// and its writes; false (reported) when it cannot be written.
+bool RecordFile::collect_unit(int fd, long long old_size, UnitWrites& unit) {
+  const int L = layout_.length;
+  // No journal larger than one unit's is ever read back.
+  if (staged_.size() > static_cast<size_t>(kUnitRecords)) {
+    report(write_failed_text(path_, unit_too_large_text(static_cast<long long>(staged_.size()))));
+    return false;
+  }
+  unit.old_size = old_size;
+  unit.whole = old_size / L;
   std::string appended;
   std::vector<const Staged*> overwrites;
-  std::vector<UndoJournal::Place> places;
   for (const Staged& s : staged_) {
     if (s.n == 0) {
       appended += s.bytes;
     } else {
       overwrites.push_back(&s);
-      places.push_back({static_cast<off_t>(s.n - 1) * L, s.old_bytes, s.bytes});
+      unit.places.push_back({static_cast<off_t>(s.n - 1) * L, s.old_bytes, s.bytes});
     }
-  }
-  // No journal larger than one unit's is ever read back.
-  if (staged_.size() > static_cast<size_t>(kUnitRecords)) {
-    report(write_failed_text(path_, unit_too_large_text(static_cast<long long>(staged_.size()))));
-    return rfFailed;
   }
   std::sort(overwrites.begin(), overwrites.end(),
             [](const Staged* a, const Staged* b) { return a->n < b->n; });
   // New records go after the last whole one, records another module appended included; a torn
   // tail is written over and put back if the unit fails.
-  const off_t append_at = static_cast<off_t>(whole * L);
+  unit.append_at = static_cast<off_t>(unit.whole * L);
   std::string old_tail;
-  if (!appended.empty() && old_size > append_at) {
-    old_tail.resize(static_cast<size_t>(old_size - append_at));
+  if (!appended.empty() && old_size > unit.append_at) {
+    old_tail.resize(static_cast<size_t>(old_size - unit.append_at));
     ssize_t got = 0;
-    if (!read_all(fd, old_tail.data(), old_tail.size(), append_at, got)) {
+    if (!read_all(fd, old_tail.data(), old_tail.size(), unit.append_at, got)) {
       report(write_failed_text(path_, system_reason(errno)));
-      return rfFailed;
+      return false;
     }
     old_tail.resize(static_cast<size_t>(got));
   }
   // Each appended record is a place of its own, the first over the torn tail: a roll-back cuts
   // off only what it proves the unit's, and marks as deleted those records followed by others.
   for (size_t at = 0; at < appended.size(); at += static_cast<size_t>(L))
-    places.push_back({append_at + static_cast<off_t>(at), at == 0 ? old_tail : std::string(),
-                      appended.substr(at, L)});
-
-  UndoJournal journal(path_native_);
-  if (!journal.Write(old_size, places)) {
-    const int err = errno;
-    report(err == EACCES || err == EROFS
-               ? journal_folder_text(path_, journal.path(), system_reason(err))
-               : write_failed_text(path_, system_reason(err)));
-    return rfFailed;
-  }
+    unit.places.push_back({unit.append_at + static_cast<off_t>(at),
+                           at == 0 ? old_tail : std::string(), appended.substr(at, L)});
   // Adjoining records go out in one write, the appended ones in one after them.
-  std::vector<UndoJournal::OldBytes> writes;
   for (size_t i = 0; i < overwrites.size();) {
     std::string run = overwrites[i]->bytes;
     size_t j = i + 1;
     for (; j < overwrites.size() && overwrites[j]->n == overwrites[j - 1]->n + 1; ++j)
       run += overwrites[j]->bytes;
-    writes.emplace_back(static_cast<off_t>(overwrites[i]->n - 1) * L, std::move(run));
+    unit.writes.emplace_back(static_cast<off_t>(overwrites[i]->n - 1) * L, std::move(run));
     i = j;
   }
-  const size_t appended_bytes = appended.size();
-  if (!appended.empty()) writes.emplace_back(append_at, std::move(appended));
-  bool ok = write_places(fd, writes) && file_calls().fsync(fd) == 0;
+  unit.appended_bytes = appended.size();
+  if (!appended.empty()) unit.writes.emplace_back(unit.append_at, std::move(appended));
+  return true;
+}
+
+// Journals the unit, writes it and puts it on disk, then takes the journal away: true when the
+// file holds the whole unit (reported when that is not sure), false (reported) when it holds none
+// of it, or its journal stays for the next open to put it back.
+bool RecordFile::put_unit_on_disk(int fd, const UnitWrites& unit) {
+  UndoJournal journal(path_native_);
+  if (!journal.Write(unit.old_size, unit.places)) {
+    const int err = errno;
+    report(err == EACCES || err == EROFS
+               ? journal_folder_text(path_, journal.path(), system_reason(err))
+               : write_failed_text(path_, system_reason(err)));
+    return false;
+  }
+  bool ok = write_places(fd, unit.writes) && file_calls().fsync(fd) == 0;
   // Only once the unit is on disk may its journal go; until the removal is on disk too, a crash
   // rolls the unit back, so a failure there undoes it here as well.
   bool unlinked = false;
   if (ok) ok = (unlinked = journal.Unlink()) && SyncFolderOf(journal.path());
-  if (!ok && !stands_after_failure(fd, journal, errno, old_size, places, writes, unlinked))
-    return rfFailed;
+  if (!ok)
+    return stands_after_failure(fd, journal, errno, unit.old_size, unit.places, unit.writes,
+                                unlinked);
+  // Whole: nothing of it is left for anyone's open to look for, by whatever name.
+  UndoJournal::Unmark(fd);
+  return true;
+}
 
+// The key indexes, the file's count and the checks' state follow the unit written.
+void RecordFile::unit_written(int fd, const UnitWrites& unit,
+                              const std::vector<KeyIndex*>& all_indexes,
+                              const std::vector<bool>& index_follows) {
+  const int L = layout_.length;
   for (size_t i = 0; i < all_indexes.size(); ++i) {
     KeyIndex& index = *all_indexes[i];
     if (index_follows[i]) {
-      auto next = static_cast<int32_t>(whole);  // appended records follow the last whole one
+      auto next = static_cast<int32_t>(unit.whole);  // appended records follow the last whole one
       for (const Staged& s : staged_) index.put(s.n > 0 ? s.n : ++next, s.bytes.data());
       index.written(fd);
     } else {
       index.clear();
     }
   }
-  note_written(fd,
-               appended_bytes > 0 ? append_at + static_cast<long long>(appended_bytes) : old_size);
-  if (appended_bytes > 0) {
-    count_ = static_cast<int32_t>(whole + static_cast<long long>(appended_bytes) / L);
+  note_written(fd, unit.appended_bytes > 0
+                       ? unit.append_at + static_cast<long long>(unit.appended_bytes)
+                       : unit.old_size);
+  if (unit.appended_bytes > 0) {
+    count_ = static_cast<int32_t>(unit.whole + static_cast<long long>(unit.appended_bytes) / L);
     torn_tail_ = false;
     position_ = count_;
     search_missed_ = false;
   }
   write_count_ += static_cast<int32_t>(staged_.size());
+}
+
+int RecordFile::write_unit() {
+  drop_block();
+  if (!unit_may_start()) return rfFailed;
+  const int fd = handle_.get();
+  // Held until the journal is gone, so no other module takes this unit's journal for a leftover.
+  UnitLock lock;
+  if (!take_unit_lock(lock, fd) || roll_back_held_over(fd) != Leftover::Clear) return rfFailed;
+  struct stat st {};
+  struct timespec look {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &look);
+  if (::fstat(fd, &st) != 0) {
+    report(write_failed_text(path_, system_reason(errno)));
+    return rfFailed;
+  }
+  if (const int proved = prove_unit_places(fd, st, look); proved != rfDone) return proved;
+  std::vector<KeyIndex*> all_indexes = indexes();
+  std::vector<bool> index_follows;
+  for (KeyIndex* index : all_indexes) index_follows.push_back(index->follows(st));
+  UnitWrites unit;
+  if (!collect_unit(fd, st.st_size, unit) || !put_unit_on_disk(fd, unit)) return rfFailed;
+  unit_written(fd, unit, all_indexes, index_follows);
   return rfDone;
 }
 
@@ -337,7 +376,8 @@ bool RecordFile::stands_after_failure(int fd, UndoJournal& journal, int err, lon
                                       bool unlinked) {
   bool touched = false;
   if (UndoJournal::PutBack(fd, old_size, places, withdrawn_record, nullptr, &touched)) {
-    journal.Remove();  // should it stay, it puts back only what is there already
+    // Should it stay, it puts back only what is there already, its mark with it.
+    if (journal.Remove()) UndoJournal::Unmark(fd);
     report(write_failed_text(path_, system_reason(err)));
     return false;
   }
@@ -378,16 +418,21 @@ std::u16string RecordFile::key_names(const std::vector<std::string>& records) co
   return (layout_.key_name ? u16string(layout_.key_name) + u" " : u"") + names.Names();
 }
 
-// The records a roll-back took out, marked as deleted and left, by count and key: "" when none.
-std::u16string RecordFile::told_records(const UndoJournal::Outcome& outcome) const {
+// Records by count and key ("2 件（伝票番号 000042）").
+std::u16string RecordFile::counted_records(const std::vector<std::string>& records) const {
   // The keys of the first of them are enough to name the unit (a slip has one).
   constexpr size_t kNamedRecords = 64;
+  const std::vector<std::string> named(records.begin(),
+                                       records.begin() + std::min(records.size(), kNamedRecords));
+  const u16string names = key_names(named);
+  return number_text(static_cast<long long>(records.size())) + u" 件" +
+         (names.empty() ? u"" : u"（" + names + u"）");
+}
+
+// The records a roll-back took out, marked as deleted and left, by count and key: "" when none.
+std::u16string RecordFile::told_records(const UndoJournal::Outcome& outcome) const {
   const auto counted = [&](const char16_t* head, const std::vector<std::string>& records) {
-    const std::vector<std::string> named(records.begin(),
-                                         records.begin() + std::min(records.size(), kNamedRecords));
-    const u16string names = key_names(named);
-    return head + number_text(static_cast<long long>(records.size())) + u" 件" +
-           (names.empty() ? u"" : u"（" + names + u"）");
+    return head + counted_records(records);
   };
   u16string text;
   std::vector<std::string> taken = outcome.undone;
@@ -438,14 +483,20 @@ RecordFile::Leftover RecordFile::roll_back(int fd, UndoJournal& journal) {
     case UndoJournal::Found::Foreign:
       report(journal_foreign_text(path_, from_utf8(journal.path())));
       return Leftover::Clear;
+    case UndoJournal::Found::Former:
+      report(journal_former_text(path_, from_utf8(journal.path())));
+      return Leftover::Clear;
+    case UndoJournal::Found::Overtaken:
+      report(overtaken_text(path_, counted_records(outcome.left)));
+      return Leftover::Clear;
     case UndoJournal::Found::NotAFile:
       report(journal_not_a_file_text(path_, from_utf8(journal.path()), journal.NotAFileThere()));
       return Leftover::WritesRefused;
     case UndoJournal::Found::Stuck:
       report(journal_stuck_text(path_, journal.path(), outcome.owner, outcome.restored, told, err));
       return Leftover::WritesRefused;
-    case UndoJournal::Found::NotAWriters:
-      report(journal_not_a_writers_text(path_, journal.path(), outcome.owner));
+    case UndoJournal::Found::Unproved:
+      report(journal_unproved_text(path_, journal.path(), outcome.owner, outcome.by_access));
       return Leftover::WritesRefused;
     case UndoJournal::Found::Unreachable:
       report(journal_unreachable_text(path_, journal.path(), system_reason(err)));

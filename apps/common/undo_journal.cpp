@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/common/unit_mark.h"
 #include "platform/winapi/posix_io.h"
 
 namespace qx::apps {
@@ -254,8 +255,9 @@ std::optional<std::string> read_upto(int fd, size_t count, off_t at) {
 
 // Reads the journal through `fd` (of `size` bytes) no further than `most` bytes, and no further
 // than it takes to tell what it is: a stray file is told from a journal by its first bytes.
-// None when a read failed (errno).
-std::optional<Read> read_journal(int fd, long long size, long long most, Parsed& unit) {
+// None when a read failed (errno). `digest` gets the digest of a whole journal (JournalDigest).
+std::optional<Read> read_journal(int fd, long long size, long long most, Parsed& unit,
+                                 std::string& digest) {
   const size_t limit = static_cast<size_t>(std::min(size, most));
   std::string bytes;
   size_t want = std::min<size_t>(limit, 4096);
@@ -272,62 +274,29 @@ std::optional<Read> read_journal(int fd, long long size, long long most, Parsed&
       want = whole_notes;
       continue;
     }
+    if (read == Read::Whole) digest = JournalDigest(std::string_view(bytes).substr(0, unit.end));
     if (read != Read::Short || bytes.size() == limit || ended) return read;
     want = std::min(limit, want * 2);
   }
 }
 
-// Whether `uid` is in group `gid`, by the system's user and group lists (this user's own groups
-// as the process holds them).
-bool member_of(uid_t uid, gid_t gid) {
-  if (uid == ::geteuid()) {
-    if (::getegid() == gid) return true;
-    std::vector<gid_t> groups(static_cast<size_t>(std::max(0, ::getgroups(0, nullptr))));
-    const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    if (n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n)
-      return true;
-  }
-  std::vector<char> buffer(4096);
-  struct passwd entry {
-  }, *found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return false;
-  if (found->pw_gid == gid) return true;
-  std::vector<gid_t> groups(64);
-  int count = static_cast<int>(groups.size());
-  if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
-    groups.resize(static_cast<size_t>(std::max(count, 0)));
-    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) return false;
-  }
-  return std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
-}
-
-// Whether `uid` may write the data file of `data`: its owner, root, or one its mode lets in.
-bool may_write(uid_t uid, const struct stat& data) {
-  return uid == 0 || uid == data.st_uid || (data.st_mode & S_IWOTH) ||
-         ((data.st_mode & S_IWGRP) && member_of(uid, data.st_gid));
-}
-
-// Whether everyone who could have written the journal of `journal` may write the data file: a
-// journal anyone else could write is outside input that puts records into a file they may not.
-bool written_by_writers(const struct stat& journal, const struct stat& data) {
-  if (!may_write(journal.st_uid, data)) return false;
-  if (data.st_mode & S_IWOTH) return true;
-  if (journal.st_mode & S_IWOTH) return false;
-  return !(journal.st_mode & S_IWGRP) ||
-         (journal.st_gid == data.st_gid && (data.st_mode & S_IWGRP));
-}
-
 // How a place of a unit stands in the file now.
 enum class Holds {
   Old,        // its old bytes: the unit never wrote it, or it was put back
-  Unit,       // each byte the unit's or the old one (a write cut short): the unit's
+  Unit,       // each piece a write leaves whole the unit's or the old one (a write cut short)
   Withdrawn,  // the unit's record marked as deleted by an earlier roll-back
   Neither,    // other bytes: another program wrote it since, or it is no place of this unit
 };
 
-// A place's bytes in the file of `size` bytes through `fd` (`now`, no further than the file
-// goes), and how it stands. Past the old end, zeros (what a file system shows of a write a power
-// loss cut short) count as the unit's.
+// The pieces of a file a write cut short leaves each whole, old or new: a disk writes a sector
+// whole or not at all, and a killed program's write stops between pages, which are whole sectors.
+constexpr long long kWholePiece = 512;
+
+// A place's bytes in the file (`now`, no further than the file goes), and how it stands. It is the
+// unit's only where a write cut short could have left it so: each aligned piece of it all the
+// unit's bytes or all the old ones, where, past the old end, zeros (what a file system shows of a
+// write a power loss cut short) are the old ones. Bytes old in one field and the unit's in the next
+// of one piece are another program's.
 Holds holds(const UndoJournal::Place& p, const std::string& now,
             const UndoJournal::Withdrawn& withdrawn) {
   if (now == p.old_bytes) return Holds::Old;
@@ -335,9 +304,18 @@ Holds holds(const UndoJournal::Place& p, const std::string& now,
   const bool grows = p.new_bytes.size() > old_count;
   if (now.size() < old_count || (!grows && now.size() < p.new_bytes.size())) return Holds::Neither;
   if (grows && withdrawn && now == withdrawn(p.new_bytes)) return Holds::Withdrawn;
-  for (size_t i = 0; i < now.size(); ++i)
-    if (now[i] != p.new_bytes[i] && (i < old_count ? now[i] != p.old_bytes[i] : now[i] != '\0'))
-      return Holds::Neither;
+  for (size_t from = 0; from < now.size();) {
+    const long long at = static_cast<long long>(p.at) + static_cast<long long>(from);
+    const size_t to =
+        std::min(now.size(), from + static_cast<size_t>(kWholePiece - at % kWholePiece));
+    bool unit = true, old = true;
+    for (size_t i = from; i < to; ++i) {
+      unit = unit && now[i] == p.new_bytes[i];
+      old = old && now[i] == (i < old_count ? p.old_bytes[i] : '\0');
+    }
+    if (!unit && !old) return Holds::Neither;
+    from = to;
+  }
   return Holds::Unit;
 }
 
@@ -496,10 +474,6 @@ void UnitLock::Release() {
   fd_ = -1;
 }
 
-// The file itself notes beside which of its names the journal of its last unit lies: a hard link
-// or a single file mounted into another folder has no one folder of its own.
-constexpr char kPlaceAttribute[] = "user.qx.undo";
-
 UndoJournal::UndoJournal(const std::string& data_path) : data_path_(data_path) {
   // Beside the name the links lead to: a folder that reaches the file by a symbolic link finds
   // the journal another folder's copy left. A missing file keeps its own name.
@@ -509,12 +483,11 @@ UndoJournal::UndoJournal(const std::string& data_path) : data_path_(data_path) {
   }
   const std::filesystem::path p(data_path_);
   path_ = (p.parent_path() / ("." + p.filename().string() + ".undo")).string();
-  char noted[4096];
-  const ssize_t n = ::getxattr(data_path_.c_str(), kPlaceAttribute, noted, sizeof noted);
-  if (n <= 0) return;
-  // An older note holds more after a NUL.
-  const std::string value(noted, ::strnlen(noted, static_cast<size_t>(n)));
-  if (value != path_ && !value.empty() && value[0] == '/') noted_ = value;
+  // Only a unit's mark sends the open elsewhere: an earlier build's note proves no unit there.
+  Fd data(::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UnitMark mark;
+  if (data.get() >= 0 && ReadMark(data.get(), mark) == Marked::Mark && mark.journal != path_)
+    noted_ = mark.journal;
 }
 
 std::optional<UndoJournal> UndoJournal::Noted() const {
@@ -526,27 +499,16 @@ std::optional<UndoJournal> UndoJournal::Noted() const {
   return there;
 }
 
-bool UndoJournal::NoteOnFile() {
-  Fd data(::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (data.get() < 0) return true;
-  char noted[4096];
-  const ssize_t n = ::fgetxattr(data.get(), kPlaceAttribute, noted, sizeof noted);
-  if (n == static_cast<ssize_t>(path_.size()) &&
-      path_.compare(0, path_.size(), noted, path_.size()) == 0)
-    return true;
-  // Where the file system keeps no such note, only an open by this name finds the journal.
-  if (::fsetxattr(data.get(), kPlaceAttribute, path_.data(), path_.size(), 0) != 0) return true;
-  noted_.clear();
-  return file_calls().fsync(data.get()) == 0;
-}
+void UndoJournal::Unmark(int fd) { ClearMark(fd); }
 
 namespace {
 
 // Opens the journal's place for a unit's journal: a regular file left there (emptied: another
-// user's, in a folder with the sticky bit, which no one else may remove) is written over when
-// everyone who may write it may write the data file; else the file is made. The system refuses
+// user's, in a folder with the sticky bit, which no one else may remove) is written over when the
+// file's mark proves what it will hold (`marked`), or else when everyone who may write it may
+// write the data file; else the file is made. The system refuses
 // to open another user's file in such a folder to make it, so a file there is never opened so.
-int open_for_unit(const std::string& path, const struct stat& data) {
+int open_for_unit(const std::string& path, int data_fd, const struct stat& data, bool marked) {
   constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   const int fd = ::open(path.c_str(), kFlags);
   if (fd < 0) return errno == ENOENT ? qx::winapi::create_like_folder(path, kFlags, &data) : -1;
@@ -556,7 +518,7 @@ int open_for_unit(const std::string& path, const struct stat& data) {
     err = errno;
   else if (!S_ISREG(st.st_mode))
     err = EINVAL;  // not ours to remove
-  else if (!written_by_writers(st, data))
+  else if (!marked && !WrittenByWriters(fd, st, data_fd, data))
     err = EPERM;
   else if (st.st_size > 0 && file_calls().ftruncate(fd, 0) != 0)
     err = errno;
@@ -569,8 +531,9 @@ int open_for_unit(const std::string& path, const struct stat& data) {
 }  // namespace
 
 bool UndoJournal::Write(long long old_size, const std::vector<Place>& places) {
+  Fd data_fd(::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat data {};
-  if (::stat(data_path_.c_str(), &data) != 0 || !NoteOnFile()) return false;
+  if (data_fd.get() < 0 || ::fstat(data_fd.get(), &data) != 0) return false;
   std::string text(kMagic);
   text += "size " + std::to_string(old_size) + "\n";
   text += "file " + std::to_string(static_cast<unsigned long long>(data.st_ino) & LLONG_MAX) + "\n";
@@ -585,24 +548,42 @@ bool UndoJournal::Write(long long old_size, const std::vector<Place>& places) {
   const auto [end, ec] = std::to_chars(sum, sum + 16, checksum(text), 16);
   text += "end " + std::string(16 - (end - sum), '0') + std::string(sum, end) + "\n";
 
+  // The mark first, on disk before the journal: a journal whose file bears no mark of it is no
+  // unit's. Where the file system keeps no marks, who wrote the journal decides instead.
+  const bool marked = SetMark(
+      data_fd.get(), {path_, static_cast<unsigned long long>(data.st_ino), JournalDigest(text)});
+  if (!marked && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+  if (marked && file_calls().fsync(data_fd.get()) != 0) {
+    const int err = errno;
+    ClearMark(data_fd.get());
+    errno = err;
+    return false;
+  }
   bool ok;
   {
     // Never through a link put in the journal's place, never waiting on a FIFO there.
-    Fd fd(open_for_unit(path_, data));
+    Fd fd(open_for_unit(path_, data_fd.get(), data, marked));
     struct stat st {};
     ok = fd.get() >= 0 && ::fstat(fd.get(), &st) == 0;
-    if (!ok && (errno == EINVAL || errno == EPERM)) return false;  // not ours to remove
+    if (!ok && (errno == EINVAL || errno == EPERM)) {  // not ours to remove
+      const int err = errno;
+      ClearMark(data_fd.get());
+      errno = err;
+      return false;
+    }
     // Open to whoever may write the data file, so another user's next open can roll it back;
     // where the folder's access list gives it, as the folder gives it.
-    if (ok && st.st_uid == ::geteuid() &&
-        !qx::winapi::folder_gives_access(qx::winapi::folder_of(path_)))
-      qx::winapi::share_like(fd.get(), data);
+    if (ok && st.st_uid == ::geteuid()) {
+      if (!qx::winapi::folder_gives_access(qx::winapi::folder_of(path_)))
+        qx::winapi::share_like(fd.get(), data);
+      ShareAccessList(fd.get(), data_fd.get(), data);
+    }
     ok = ok && WriteAllAt(fd.get(), text.data(), text.size(), 0) &&
          file_calls().fsync(fd.get()) == 0;
   }
   if (ok && SyncFolderOf(path_)) return true;
   const int err = errno;
-  if (NotAFileThere().empty()) Unlink();
+  if (NotAFileThere().empty() && Unlink()) ClearMark(data_fd.get());
   errno = err;
   return false;
 }
@@ -676,13 +657,46 @@ UndoJournal::Outcome UndoJournal::RollBack(int fd, long long most_bytes,
   return roll_back(fd, data, most_bytes, withdrawn);
 }
 
+namespace {
+
+// A whole journal the file's mark does not vouch for: another file's or user's, or one of an
+// earlier build, which set no mark. Nothing of it is done. One whose roll-back was done (its note
+// says it began, and every place holds its old bytes) is what a roll-back could not take away: it
+// is taken away now, or told as stuck, without naming its records again.
+UndoJournal::Outcome unproved(UndoJournal& journal, int fd, const Parsed& unit,
+                              const UndoJournal::Withdrawn& withdrawn, UndoJournal::Outcome out) {
+  using Found = UndoJournal::Found;
+  const std::optional<Plan> planned =
+      fits(unit) ? plan(fd, unit.places, withdrawn) : std::optional<Plan>();
+  if (planned && unit.undoing &&
+      std::all_of(planned->places.begin(), planned->places.end(),
+                  [](Holds h) { return h == Holds::Old || h == Holds::Withdrawn; })) {
+    out.found = journal.Remove() ? Found::Nothing : Found::Stuck;
+    return out;
+  }
+  out.found = Found::Unproved;
+  return out;
+}
+
+}  // namespace
+
 UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, long long most_bytes,
                                             const Withdrawn& withdrawn) {
+  UnitMark mark;
+  const Marked marked = ReadMark(fd, mark);
+  // The file's own mark names this journal: a unit of the file was under way through this name.
+  const bool named = marked == Marked::Mark && mark.journal == path_ &&
+                     mark.file == static_cast<unsigned long long>(data.st_ino);
+  // No journal there: what the mark vouched for never reached the disk, or is gone.
+  const auto nothing = [&] {
+    if (named) ClearMark(fd);
+    return only(Found::Nothing);
+  };
   struct stat st {};
   if (by_note_) {
     // Whatever stands at a place a note names is this file's journal only when it says so.
     if (::lstat(path_.c_str(), &st) != 0)
-      return only(errno == EACCES ? Found::Unreachable : Found::Nothing);
+      return errno == EACCES ? only(Found::Unreachable) : nothing();
     if (!S_ISREG(st.st_mode)) return only(Found::Nothing);
   } else if (!NotAFileThere().empty()) {
     return only(Found::NotAFile);
@@ -690,7 +704,7 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
   Fd journal(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (journal.get() < 0) {
     const int err = errno;
-    if (err == ENOENT) return only(Found::Nothing);
+    if (err == ENOENT) return nothing();
     if (!by_note_ && !NotAFileThere().empty()) return only(Found::NotAFile);
     Outcome failed = only(Found::Failed);
     if (::lstat(path_.c_str(), &st) == 0) failed.owner = st.st_uid;
@@ -699,11 +713,11 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
   }
   if (::fstat(journal.get(), &st) != 0) return only(Found::Failed);
   if (!S_ISREG(st.st_mode)) return only(by_note_ ? Found::Nothing : Found::NotAFile);
-  const bool writers = written_by_writers(st, data);
   Outcome out;
   out.owner = st.st_uid;
   // What the journal leaves behind once its unit is settled: the file as before it, or a journal
-  // that stays (told with its owner) and holds every unit off until it is gone.
+  // that stays (told with its owner) and holds every unit off until it is gone. Either way the
+  // mark vouches for it no more, so a journal that stays is never taken for a unit again.
   const auto settled = [&](Found found, bool restored) {
     if (Remove()) {
       out.found = found;
@@ -711,39 +725,42 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
       out.found = Found::Stuck;
       out.restored = restored;
     }
+    if (named) ClearMark(fd);
     return out;
   };
-  if (!by_note_ && !writers) {
-    out.found = Found::NotAWriters;
+  // Where the file system keeps no marks, who may write the journal decides.
+  if (marked == Marked::Unsupported && !WrittenByWriters(journal.get(), st, fd, data)) {
+    out.found = Found::Unproved;
+    out.by_access = true;
     return out;
   }
   // An emptied journal is one another user cleared but could not remove: nothing to do.
   if (st.st_size == 0) {
     if (!by_note_) file_calls().unlink(path_.c_str());
-    return only(Found::Nothing);
+    return nothing();
   }
   Parsed unit;
-  const std::optional<Read> read = read_journal(journal.get(), st.st_size, most_bytes, unit);
+  std::string digest;
+  const std::optional<Read> read =
+      read_journal(journal.get(), st.st_size, most_bytes, unit, digest);
   if (!read) {
     out.found = Found::Failed;
     return out;
   }
-  if (by_note_) {
-    if (*read != Read::Whole || unit.former ||
-        unit.file != static_cast<long long>(data.st_ino & LLONG_MAX))
-      return only(Found::Nothing);  // another file's, or no journal: left as it is
-    if (!writers) {
-      out.found = Found::NotAWriters;
-      return out;
-    }
-  }
+  if (by_note_ && (*read != Read::Whole || unit.former ||
+                   unit.file != static_cast<long long>(data.st_ino & LLONG_MAX)))
+    return named && *read != Read::Whole ? settled(Found::Nothing, false)
+                                         : only(Found::Nothing);  // another file's: left as it is
   if (*read != Read::Whole) {
     // Cut off while it was written (or no journal at all): the unit had not touched the file yet.
     // Past what a unit's journal can hold it is no journal of this file, and is told.
     const bool foreign = st.st_size > most_bytes;
     return settled(foreign ? Found::Foreign : Found::Nothing, false);
   }
-  if (unit.former || !fits(unit)) return settled(Found::Foreign, false);
+  if (unit.former) return settled(Found::Former, false);
+  if (marked != Marked::Unsupported && !(named && digest == mark.digest))
+    return unproved(*this, fd, unit, withdrawn, out);
+  if (!fits(unit)) return settled(Found::Foreign, false);
   const std::optional<Plan> planned = plan(fd, unit.places, withdrawn);
   if (!planned) {
     out.found = Found::Failed;
@@ -775,7 +792,14 @@ UndoJournal::Outcome UndoJournal::roll_back(int fd, const struct stat& data, lon
   const bool own = !out.undone.empty() || !out.withdrawn.empty() ||
                    std::find(planned->places.begin(), planned->places.end(), Holds::Neither) ==
                        planned->places.end();
-  return settled(own ? Found::RolledBack : Found::Foreign, own);
+  if (!own) {
+    // Another program wrote over (or packed away) every place the unit wrote: its records may be
+    // in the file still, half written, wherever that program put them.
+    out.left.clear();
+    for (size_t i = 0; i < unit.places.size(); ++i)
+      if (planned->places[i] == Holds::Neither) out.left.push_back(unit.places[i].new_bytes);
+  }
+  return settled(own ? Found::RolledBack : Found::Overtaken, own);
 }
 
 bool UndoJournal::PutBack(int fd, long long old_size, const std::vector<Place>& places,

@@ -12,8 +12,10 @@
 // is removed; a journal whose file is locked by someone else is a unit in progress, never rolled
 // back.
 //
-// A journal is read as outside input: only one that a user who may write the data file could
-// have written is acted on; it is read only up to the size a journal of one unit can have,
+// A journal is read as outside input: only one the data file's own mark vouches for is acted on
+// (unit_mark.h: a mark only a user who may write the file can set, holding the journal's digest;
+// where the file system keeps no marks, one that only users who may write the file could have
+// written); it is read only up to the size a journal of one unit can have,
 // whatever the data file's size, and every number in it must fit before anything is done, so a
 // stray or crafted file never grows the data file nor writes outside it. A whole journal is whole
 // whatever follows its end (a note torn off, the zeros a file system shows after a power loss).
@@ -21,6 +23,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <functional>
@@ -39,6 +42,11 @@ struct FileCalls {
   int (*fsync)(int fd) = ::fsync;
   int (*ftruncate)(int fd, off_t length) = ::ftruncate;
   int (*unlink)(const char* path) = ::unlink;  // the journal's removal
+  // The data file's mark (unit_mark.h).
+  ssize_t (*fgetxattr)(int fd, const char* name, void* value, size_t size) = ::fgetxattr;
+  int (*fsetxattr)(int fd, const char* name, const void* value, size_t size,
+                   int flags) = ::fsetxattr;
+  int (*fremovexattr)(int fd, const char* name) = ::fremovexattr;
 };
 FileCalls& file_calls();
 
@@ -69,11 +77,11 @@ class UndoJournal {
  public:
   // The journal of the data file at `data_path` (UTF-8). It lies beside the file itself, its
   // symbolic links followed, so every folder whose name reaches the file by a link finds it; the
-  // file notes in itself beside which of its names the last unit's journal lies, so a hard link or
-  // a single file mounted in another folder finds it too (Noted).
+  // file's mark names beside which of its names the journal of a unit under way lies, so a hard
+  // link or a single file mounted in another folder finds it too (Noted).
   explicit UndoJournal(const std::string& data_path);
   const std::string& path() const { return path_; }
-  // The journal the data file's note names, when that is another place than this one's; it is
+  // The journal the data file's mark names, when that is another place than this one's; it is
   // taken only when it says it is this file's.
   std::optional<UndoJournal> Noted() const;
 
@@ -86,16 +94,17 @@ class UndoJournal {
     std::string old_bytes;
     std::string new_bytes;
   };
-  // Makes the journal of a unit on a file of `old_size` bytes and puts it on disk, with the file's
-  // note naming it. False (errno) when that failed; nothing is then left behind and the unit must
-  // not start. Whoever may read and write the data file may read and clear its journal, whatever
-  // the writer's umask. Another user's journal that a folder with the sticky bit keeps in its place
-  // (emptied) is written over, never opened to be made: the system refuses that in such folders.
+  // Makes the journal of a unit on a file of `old_size` bytes and puts it on disk, the file's mark
+  // (which proves it) on disk first. False (errno) when that failed; nothing is then left behind
+  // and the unit must not start. Whoever may read and write the data file may read and clear its
+  // journal, whatever the writer's umask. Another user's journal that a folder with the sticky bit
+  // keeps in its place (emptied) is written over, never opened to be made: the system refuses that
+  // in such folders.
   bool Write(long long old_size, const std::vector<Place>& places);
-  // Notes in the data file that its journal lies here, and puts the note on disk when it changed
-  // (a unit's first through this name: an open would wait for the file's unwritten pages). The
-  // caller holds the unit's lock. False (errno) when a changed note could not be put on disk.
-  bool NoteOnFile();
+  // Takes the mark of the unit off the data file through `fd` once its journal is gone (the unit
+  // whole, or put back), so no other user's open looks for it and no copy of the journal is ever
+  // taken for a unit. The caller holds the unit's lock.
+  static void Unmark(int fd);
   // Notes in the journal that its unit failed with `err` and could not be put back at once, so
   // the next open tells an error of the disk from a crash. Nothing when the note cannot be made.
   void NoteFailure(int err);
@@ -112,21 +121,29 @@ class UndoJournal {
     Failed,       // the file could not be put back (errno); the journal stays for the next try
     NotAFile,     // something else stands in the journal's place (a folder, a FIFO, a link)
     Foreign,      // a journal this file cannot have written: dropped, the file untouched
+    Former,       // a journal of an earlier build's form, without the unit's bytes: dropped, the
+                  // file untouched, the unit's records (if it reached the file) left as written
+    Overtaken,    // the file's own unit, but another program rewrote (or packed) every place it
+                  // wrote since: dropped, the file untouched, its records (`left`) as they are
     Stuck,        // the file is as before the unit, but the journal can be neither removed nor
                   // emptied (errno): it stays, and the file takes no unit until it is gone
-    NotAWriters,  // its owner, or a user it lets write it, may not write the data file: it
-                  // stays, the file untouched, and the file takes no unit until it is gone
+    Unproved,     // the file's mark does not vouch for it (where there are no marks: its owner,
+                  // or a user it lets write it, may not write the data file): it stays, the
+                  // file untouched, and the file takes no unit until it is gone
     Unreachable,  // the note leads to a folder this user cannot look into (errno): whether a
                   // unit was cut off there is not known, and the file takes no unit
   };
   struct Outcome {
     Found found = Found::Nothing;
-    int failure = 0;        // RolledBack: the error its unit failed with, when it noted one
-    bool restored = false;  // Stuck: the old bytes were put back
-    uid_t owner = 0;        // Failed, Stuck, NotAWriters: who the journal belongs to
+    int failure = 0;         // RolledBack: the error its unit failed with, when it noted one
+    bool restored = false;   // Stuck: the old bytes were put back
+    uid_t owner = 0;         // Failed, Stuck, Unproved: who the journal belongs to
+    bool by_access = false;  // Unproved: judged by who may write it, the file system keeping no
+                             // marks
     // The unit's bytes of each place the roll-back took out (put back or cut off), of those it
     // could only mark as deleted (records another program appended follow them), and of those it
-    // left as another program wrote them since. A roll-back that an earlier one began counts
+    // left as another program wrote them since (Overtaken: of every place, as the file may hold
+    // them elsewhere). A roll-back that an earlier one began counts
     // as taken out the places that one took out, each once, however many began.
     std::vector<std::string> undone, withdrawn, left;
   };

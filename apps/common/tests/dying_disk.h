@@ -1,16 +1,18 @@
 // A disk that dies at the `nth` call of the unit layer (undo_journal.h: writes, flushes, cuts and
-// the journal's removal, counted together from 1): that call fails, and so does every call after
-// it, reads included, as on a disk that stopped answering. None of them reaches the disk.
+// the journal's removal, the data file's mark set and taken off, counted together from 1): that
+// call fails, and so does every call after it, reads included, as on a disk that stopped answering.
+// None of them reaches the disk.
 //
 // What the disk then holds is what the next start finds; `Restart` puts the folder back to it,
 // either way a disk may have kept it: `Reached`, every call before the failing one reached the
 // disk (the system wrote its caches out in time); `Flushed`, only what a flush put there did
-// (each file as of its last flush, the folder's entries as of the folder's last flush, so a file
-// removed or made since is back or gone).
+// (each file as of its last flush, its mark with it, the folder's entries as of the folder's last
+// flush, so a file removed or made since is back or gone).
 #pragma once
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -37,13 +39,19 @@ class DyingDisk {
     s.left = nth;
     s.flushed_names = Names();
     for (const auto& [name, ino] : s.flushed_names)
-      s.flushed_bytes[ino] = qx::testing::ReadBytes(folder / name);
+      s.flushed_bytes[ino] = {qx::testing::ReadBytes(folder / name), MarkOf(folder / name)};
     FileCalls& c = file_calls();
     c.pwrite = [](int fd, const void* b, size_t n, off_t at) -> ssize_t {
       return Step() ? ::pwrite(fd, b, n, at) : -1;
     };
     c.ftruncate = [](int fd, off_t length) { return Step() ? ::ftruncate(fd, length) : -1; };
     c.unlink = [](const char* path) { return Step() ? ::unlink(path) : -1; };
+    c.fsetxattr = [](int fd, const char* name, const void* v, size_t n, int flags) {
+      return Step() ? ::fsetxattr(fd, name, v, n, flags) : -1;
+    };
+    c.fremovexattr = [](int fd, const char* name) {
+      return Step() ? ::fremovexattr(fd, name) : -1;
+    };
     c.pread = [](int fd, void* b, size_t n, off_t at) -> ssize_t {
       return state().died ? (errno = EIO, -1) : ::pread(fd, b, n, at);
     };
@@ -64,7 +72,7 @@ class DyingDisk {
   // Every regular file of the folder as the disk kept it; the disk works again.
   void Restart(Kept kept) {
     State& s = state();
-    std::map<std::string, std::string> files;
+    std::map<std::string, OnDisk> files;
     if (!s.died) {
       files = Now();
     } else if (kept == Kept::Reached) {
@@ -72,19 +80,38 @@ class DyingDisk {
     } else {
       for (const auto& [name, ino] : s.flushed_names) files[name] = s.flushed_bytes[ino];
     }
-    for (const auto& [name, ino] : Names()) std::filesystem::remove(s.folder / name);
-    for (const auto& [name, bytes] : files) qx::testing::WriteBytes(s.folder / name, bytes);
+    // A file kept is the same file (its inode, which its mark names), written over.
+    for (const auto& [name, ino] : Names())
+      if (!files.count(name)) std::filesystem::remove(s.folder / name);
+    for (const auto& [name, file] : files) {
+      const std::filesystem::path path = s.folder / name;
+      qx::testing::WriteBytes(path, file.bytes);
+      if (file.mark.empty())
+        ::removexattr(path.c_str(), kMark);
+      else
+        ::setxattr(path.c_str(), kMark, file.mark.data(), file.mark.size(), 0);
+    }
     file_calls() = saved_;
   }
 
  private:
+  static constexpr const char* kMark = "user.qx.undo";
+  // A file as the disk keeps it: its bytes and its mark.
+  struct OnDisk {
+    std::string bytes, mark;
+  };
+  static std::string MarkOf(const std::string& path) {
+    char value[8192];
+    const ssize_t n = ::getxattr(path.c_str(), kMark, value, sizeof value);
+    return n > 0 ? std::string(value, static_cast<size_t>(n)) : std::string();
+  }
   struct State {
     std::filesystem::path folder;
     int left = 0;
     bool died = false;
-    std::map<std::string, std::string> reached;  // the files when it died
+    std::map<std::string, OnDisk> reached;       // the files when it died
     std::map<std::string, ino_t> flushed_names;  // the folder's entries as of its last flush
-    std::map<ino_t, std::string> flushed_bytes;  // each file as of its last flush
+    std::map<ino_t, OnDisk> flushed_bytes;       // each file as of its last flush
   };
   static State& state() {
     static State s;
@@ -101,10 +128,12 @@ class DyingDisk {
     }
     return names;
   }
-  static std::map<std::string, std::string> Now() {
-    std::map<std::string, std::string> files;
-    for (const auto& [name, ino] : Names())
-      files[name] = qx::testing::ReadBytes(state().folder / name);
+  static std::map<std::string, OnDisk> Now() {
+    std::map<std::string, OnDisk> files;
+    for (const auto& [name, ino] : Names()) {
+      const std::string path = (state().folder / name).string();
+      files[name] = {qx::testing::ReadBytes(path), MarkOf(path)};
+    }
     return files;
   }
 
@@ -128,7 +157,8 @@ class DyingDisk {
       return;
     }
     // The file may be open for writing only.
-    s.flushed_bytes[st.st_ino] = qx::testing::ReadBytes("/proc/self/fd/" + std::to_string(fd));
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    s.flushed_bytes[st.st_ino] = {qx::testing::ReadBytes(path), MarkOf(path)};
   }
 
   FileCalls saved_;

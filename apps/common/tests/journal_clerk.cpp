@@ -2,10 +2,11 @@
 // share start it as another user, in a mount namespace of its own where a single file is mounted
 // into another folder, or to be killed mid-slip, without forking a process of threads.
 //
-//   journal_clerk [--as UID[,GROUP...]] [--umask MASK] [--bind FROM TO] STEP...
+//   journal_clerk [--as UID[,GROUP...]] [--umask MASK] [--bind FROM TO] [--no-marks] STEP...
 //
 // --as runs the steps as user UID (its group UID, and the GROUPs besides); --bind mounts FROM on
-// TO first, seen by this process alone. Each STEP opens FILE anew, as a program's start does:
+// TO first, seen by this process alone; --no-marks runs as on a file system that keeps no user
+// attributes (unit_mark.h). Each STEP opens FILE anew, as a program's start does:
 //   open FILE             only opens it
 //   slip FILE KEY         appends slip KEY (two lines, "x1" and "x2") as one unit
 //   killed FILE KEY       the same, the process dying once the slip's records are in the file
@@ -14,7 +15,9 @@
 //                         B's first line renamed "new" and a line of C), the process dying halfway
 //                         through its first write to PLACE ("journal", or "file" for the file)
 //   plant FILE RECORD     puts beside FILE a journal whose roll-back makes RECORD its first
-//                         record (a unit written on a copy, its journal moved beside FILE)
+//                         record (a unit written on a copy, its journal moved beside FILE, or
+//                         written over the journal there where this user may), and sets FILE's
+//                         mark to vouch for it where the system lets this user
 // Every step prints "<step> <answer>" and each box of the file as "box <text>" (line breaks as
 // blanks). Exit codes: 0 done, 9 killed, 2 wrong use, 3 cannot become the user, 4 cannot mount,
 // 7 a cut that never came.
@@ -25,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +40,9 @@
 
 #include "apps/common/record_file.h"
 #include "apps/common/undo_journal.h"
+#include "apps/common/unit_mark.h"
 #include "platform/text/text.h"
+#include "platform/winapi/posix_io.h"
 
 namespace {
 
@@ -84,12 +90,19 @@ bool& cut_in_journal() {
   static bool in_journal = false;
   return in_journal;
 }
-// Half of the write the cut falls on goes out, then the process dies.
+// Half of the write the cut falls on goes out, then the process dies. In the data file a kill
+// stops a write only between the pages it copies, so what goes out there ends at a sector's end
+// (512 bytes in the file): all of a write that ends in its first sector.
 ssize_t cut_write(int fd, const void* bytes, size_t n, off_t at) {
   struct stat st {};
   ::fstat(fd, &st);
   if ((st.st_ino == data_inode()) != cut_in_journal()) {
-    const ssize_t half = ::pwrite(fd, bytes, n / 2, at);
+    size_t out = n / 2;
+    if (!cut_in_journal()) {
+      const off_t sector_end = (at + static_cast<off_t>(out)) / 512 * 512;
+      out = sector_end > at ? static_cast<size_t>(sector_end - at) : n;
+    }
+    const ssize_t half = ::pwrite(fd, bytes, out, at);
     ::_exit(half >= 0 ? 9 : 10);
   }
   return ::pwrite(fd, bytes, n, at);
@@ -150,16 +163,42 @@ int plant(const fs::path& file, const std::string& record) {
   RecordFile unit(kLayout);
   if (unit.OpenFile(u(copy.string())) == qx::apps::rfFailed) return 3;
   qx::apps::file_calls().unlink = [](const char*) { return 0; };  // cut off before the journal goes
+  qx::apps::file_calls().fremovexattr = [](int, const char*) { return 0; };
   unit.ReadRec(1);
   unit.set_record(own);
   const int answer = unit.RewriteRecAt(1, forged);
   qx::apps::file_calls().unlink = ::unlink;
+  qx::apps::file_calls().fremovexattr = ::fremovexattr;
   const std::string journal = "." + file.filename().string() + ".undo";
-  if (answer != qx::apps::rfDone ||
-      ::rename((fs::path(folder) / journal).c_str(), (file.parent_path() / journal).c_str()) != 0)
-    return 4;
+  const fs::path made = fs::path(folder) / journal;
+  const std::string beside = qx::apps::UndoJournal(file.string()).path();
+  if (answer != qx::apps::rfDone) return 4;
+  std::ifstream made_in(made, std::ios::binary);
+  const std::string forged_journal((std::istreambuf_iterator<char>(made_in)),
+                                   std::istreambuf_iterator<char>());
+  // Over a journal left there, where its access list lets this user write it.
+  const int over = ::open(beside.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  const bool written = over >= 0 && ::write(over, forged_journal.data(), forged_journal.size()) ==
+                                        static_cast<ssize_t>(forged_journal.size());
+  if (over >= 0) ::close(over);
+  if (!written) {
+    if (::rename(made.c_str(), beside.c_str()) != 0) return 4;
+    // Open to the file's users as a unit on the file itself makes it.
+    const int moved = ::open(beside.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (moved < 0) return 4;
+    const int data = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    qx::winapi::share_like(moved, st);
+    if (data >= 0) qx::apps::ShareAccessList(moved, data, st);
+    if (data >= 0) ::close(data);
+    ::close(moved);
+  }
   std::error_code ignored;
   fs::remove_all(folder, ignored);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 6;
+  qx::apps::SetMark(fd, {beside, static_cast<unsigned long long>(st.st_ino),
+                         qx::apps::JournalDigest(forged_journal)});
+  ::close(fd);
   return 0;
 }
 
@@ -195,6 +234,16 @@ int main(int argc, char** argv) {
         return 4;
       }
       ++i;
+    } else if (args[i] == "--no-marks") {
+      qx::apps::FileCalls& calls = qx::apps::file_calls();
+      calls.fgetxattr = [](int, const char*, void*, size_t) -> ssize_t {
+        return errno = ENOTSUP, -1;
+      };
+      calls.fsetxattr = [](int, const char*, const void*, size_t, int) {
+        return errno = ENOTSUP, -1;
+      };
+      calls.fremovexattr = [](int, const char*) { return errno = ENOTSUP, -1; };
+      --i;
     } else {
       return 2;
     }

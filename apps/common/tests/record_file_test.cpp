@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1809,6 +1812,7 @@ class CutOffBeforeTheJournalGoes {
  public:
   CutOffBeforeTheJournalGoes() : saved_(file_calls()) {
     file_calls().unlink = [](const char*) { return 0; };
+    file_calls().fremovexattr = [](int, const char*) { return 0; };
   }
   ~CutOffBeforeTheJournalGoes() { file_calls() = saved_; }
   CutOffBeforeTheJournalGoes(const CutOffBeforeTheJournalGoes&) = delete;
@@ -1817,6 +1821,16 @@ class CutOffBeforeTheJournalGoes {
  private:
   FileCalls saved_;
 };
+
+// The mark a unit left on `file` (unit_mark.h), and the same put back: a crash's state set again.
+std::string MarkOf(const fs::path& file) {
+  char value[8192];
+  const ssize_t n = ::getxattr(file.c_str(), "user.qx.undo", value, sizeof value);
+  return n > 0 ? std::string(value, static_cast<size_t>(n)) : std::string();
+}
+void SetMarkOf(const fs::path& file, const std::string& mark) {
+  if (!mark.empty()) ::setxattr(file.c_str(), "user.qx.undo", mark.data(), mark.size(), 0);
+}
 
 // `unit`, written by the fixture's file and cut off before its journal went; the file closed.
 void CrashedUnit(JournalTest& t, const std::function<void(JournalTest&)>& unit) {
@@ -1943,7 +1957,7 @@ INSTANTIATE_TEST_SUITE_P(
     qx::testing::ByName());
 
 // A whole journal of another file (a unit on a copy of its first hundred records) beside a file
-// of two hundred: nothing in the file is the unit's, so nothing is cut or written.
+// of two hundred: the file bears no mark of it, so it is named and left, and the file with it.
 TEST_F(JournalTest, AnotherFilesJournalLeavesTheFileAsItIs) {
   std::string records;
   for (int i = 0; i < 200; ++i) records += rec('1', std::to_string(i), "r");
@@ -1963,7 +1977,203 @@ TEST_F(JournalTest, AnotherFilesJournalLeavesTheFileAsItIs) {
   EXPECT_TRUE(FileHolds(path_, records));
   EXPECT_EQ(opened.count(), 200);
   ASSERT_EQ(UnitReports(opened).size(), 1u);
-  EXPECT_TRUE(mentions(UnitReports(opened)[0], "はこのファイルに合わないため、使わずに消しました"));
+  EXPECT_TRUE(mentions(UnitReports(opened)[0], "このファイル自身にその書き込みの印がなく"));
+  EXPECT_TRUE(fs::exists(journal()));
+}
+
+// A place is the unit's only where a write cut short could have left it: each aligned sector of
+// it (512 bytes of the file) all the unit's bytes or all the old ones. Bytes old in one field and
+// the unit's in the next of one sector were written by another program since: they stay, named.
+struct Sectors {
+  const char* name;
+  int record;  // the record the unit rewrote (record 43 lies across the first sector's end)
+  std::function<std::string(const std::string& old_record, const std::string& unit)> now;
+  bool the_units;
+};
+void PrintTo(const Sectors& c, std::ostream* os) { *os << c.name; }
+
+class PlaceAfterACrash : public JournalTest, public ::testing::WithParamInterface<Sectors> {};
+
+TEST_P(PlaceAfterACrash, IsTheUnitsOnlyWhereACutWriteCouldHaveLeftIt) {
+  const Sectors& c = GetParam();
+  std::string before;
+  for (int i = 1; i <= 50; ++i) before += rec('1', std::to_string(i), "olddd");
+  WriteBytes(path_, before);
+  const auto at = static_cast<off_t>(c.record - 1) * 12;
+  const std::string old_record = before.substr(static_cast<size_t>(at), 12);
+  const std::string unit = rec('1', "X", "newww");
+  const auto size = static_cast<long long>(before.size());
+  ASSERT_TRUE(UndoJournal(path_.string()).Write(size, {{at, old_record, unit}}));
+  std::string crashed = before;
+  crashed.replace(static_cast<size_t>(at), 12, c.now(old_record, unit));
+  WriteBytes(path_, crashed);
+  RecordFile next(kLayout);
+  EXPECT_EQ(next.OpenFile(upath()), rfDone);
+  const std::vector<std::u16string> told = UnitReports(next);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_FALSE(fs::exists(journal()));
+  if (c.the_units) {
+    EXPECT_TRUE(FileHolds(path_, before));
+    EXPECT_TRUE(mentions(told[0], "取り消したレコード: 1 件（X）")) << text::to_utf8(told[0]);
+  } else {
+    EXPECT_TRUE(FileHolds(path_, crashed));
+    EXPECT_TRUE(mentions(told[0], "ほかのプログラムがファイルを書き換えたか詰めたため"))
+        << text::to_utf8(told[0]);
+  }
+}
+
+// Record 43 lies at 504: its key (505-508) and the first bytes of its name (509-511) in the first
+// sector, the rest of its name (512-513) and its line end in the second.
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, PlaceAfterACrash,
+    ::testing::Values(
+        Sectors{"Whole", 5, [](const std::string&, const std::string& u) { return u; }, true},
+        Sectors{
+            "FirstSectorWritten", 43,
+            [](const std::string& o, const std::string& u) { return u.substr(0, 8) + o.substr(8); },
+            true},
+        Sectors{
+            "SecondSectorWritten", 43,
+            [](const std::string& o, const std::string& u) { return o.substr(0, 8) + u.substr(8); },
+            true},
+        Sectors{
+            "KeyOldNameNewInOneSector", 5,
+            [](const std::string& o, const std::string& u) { return o.substr(0, 5) + u.substr(5); },
+            false},
+        Sectors{
+            "KeyOldNameNewAcrossTheSectorsEnd", 43,
+            [](const std::string& o, const std::string& u) { return o.substr(0, 5) + u.substr(5); },
+            false}),
+    qx::testing::ByName());
+
+// File calls as on a file system that keeps no user attributes: no file bears a mark.
+class NoMarks {
+ public:
+  NoMarks() : saved_(file_calls()) {
+    file_calls().fgetxattr = [](int, const char*, void*, size_t) -> ssize_t {
+      return errno = ENOTSUP, -1;
+    };
+    file_calls().fsetxattr = [](int, const char*, const void*, size_t, int) {
+      return errno = ENOTSUP, -1;
+    };
+    file_calls().fremovexattr = [](int, const char*) { return errno = ENOTSUP, -1; };
+  }
+  ~NoMarks() { file_calls() = saved_; }
+  NoMarks(const NoMarks&) = delete;
+  NoMarks& operator=(const NoMarks&) = delete;
+
+ private:
+  FileCalls saved_;
+};
+
+// Where there are no marks, a journal anyone else may write proves nothing, whatever its group
+// may: it is named, and the file is left as the crash left it.
+TEST_F(JournalTest, WithoutMarksAJournalOthersMayWriteIsNotActedOn) {
+  NoMarks no_marks;
+  for (const mode_t mode : {0646, 0666, 0602}) {
+    SCOPED_TRACE(mode);
+    open_slips();
+    fs::permissions(path_, static_cast<fs::perms>(0644));
+    ASSERT_NO_FATAL_FAILURE(CrashedUnit(*this, kAppendC));
+    const std::string crashed = ReadBytes(path_);
+    ASSERT_EQ(::chmod(journal().c_str(), mode), 0);
+    RecordFile next(kLayout);
+    EXPECT_EQ(next.OpenFile(upath()), rfDone);
+    EXPECT_TRUE(FileHolds(path_, crashed));
+    ASSERT_EQ(UnitReports(next).size(), 1u);
+    EXPECT_TRUE(mentions(UnitReports(next)[0], "このファイルに書き込めない利用者"));
+    fs::remove(journal());
+  }
+}
+
+// A roll-back whose journal could not be taken away names its records in its box, and no later
+// start names them again as another write cut off.
+TEST_F(JournalTest, ARollBackIsNamedOnceWhenItsJournalStays) {
+  open_slips();
+  const std::string before = ReadBytes(path_);
+  ASSERT_NO_FATAL_FAILURE(CrashedUnit(*this, kAppendC));
+  {
+    const FileCalls saved = file_calls();
+    file_calls().unlink = [](const char*) { return errno = EIO, -1; };
+    RecordFile first(kLayout);
+    EXPECT_EQ(first.OpenFile(upath()), rfDone);
+    file_calls() = saved;
+    ASSERT_EQ(UnitReports(first).size(), 1u);
+    EXPECT_TRUE(mentions(UnitReports(first)[0], "取り消したレコード: 3 件（C）"));
+  }
+  EXPECT_TRUE(FileHolds(path_, before));
+  ASSERT_TRUE(fs::exists(journal()));
+  RecordFile next(kLayout);
+  EXPECT_EQ(next.OpenFile(upath()), rfDone);
+  for (const auto& r : UnitReports(next))
+    EXPECT_FALSE(mentions(r, "取り消した")) << text::to_utf8(r);
+  EXPECT_FALSE(fs::exists(journal()));
+  EXPECT_TRUE(FileHolds(path_, before));
+}
+
+// A second link to a unit's journal, made while the unit was under way (a folder where the
+// system lets anyone link another user's file) and put back in the journal's place once the unit
+// is whole, proves nothing: the whole unit stays in the file, and the link is named.
+TEST_F(JournalTest, ASecondLinkToAnOldJournalIsNoUnitsJournal) {
+  open_slips();
+  const std::string before = ReadBytes(path_);
+  static fs::path linked_from, linked_to;
+  linked_from = journal();
+  linked_to = dir_ / "kept.undo";
+  const FileCalls saved = file_calls();
+  file_calls().pwrite = [](int fd, const void* bytes, size_t n, off_t at) -> ssize_t {
+    if (!fs::exists(linked_to)) ::link(linked_from.c_str(), linked_to.c_str());
+    return ::pwrite(fd, bytes, n, at);
+  };
+  file_.set_field(1, 4, u"C");
+  const int written = file_.AppendRec();
+  file_calls() = saved;
+  ASSERT_EQ(written, rfDone);
+  const std::string with_the_unit = ReadBytes(path_);
+  ASSERT_NE(with_the_unit, before);
+  file_.CloseFile();
+  ASSERT_FALSE(fs::exists(journal()));
+  ASSERT_TRUE(fs::exists(linked_to));
+  fs::rename(linked_to, journal());
+  RecordFile next(kLayout);
+  EXPECT_EQ(next.OpenFile(upath()), rfDone);
+  EXPECT_TRUE(FileHolds(path_, with_the_unit));
+  for (const auto& r : UnitReports(next))
+    EXPECT_FALSE(mentions(r, "取り消した")) << text::to_utf8(r);
+}
+
+// A copy of a file made with its attributes carries its mark, which names the journal of the
+// original's unit: the copy's start leaves that journal alone (it names another inode), and the
+// original's rolls it back.
+TEST_F(JournalTest, AJournalTheMarkNamesIsTakenOnlyForTheFileItNames) {
+  open_slips();
+  const std::string before = ReadBytes(path_);
+  file_.CloseFile();
+  qx::testing::TempFolder links("recfile_links"), copies("recfile_copies");
+  const fs::path link = links / "Test.Fil", copy = copies / "Test.Fil";
+  fs::create_hard_link(path_, link);
+  {
+    RecordFile through_link(kLayout);
+    ASSERT_EQ(through_link.OpenFile(from_utf8(link.string())), rfDone);
+    CutOffBeforeTheJournalGoes crash;
+    through_link.set_field(1, 4, u"C");
+    ASSERT_EQ(through_link.AppendRec(), rfDone);
+  }
+  const fs::path left = links / ".Test.Fil.undo";
+  ASSERT_TRUE(fs::exists(left));
+  const std::string crashed = ReadBytes(path_), mark = MarkOf(path_);
+  if (mark.empty()) GTEST_SKIP() << "needs user attributes: this file system keeps none";
+  WriteBytes(copy, crashed);
+  SetMarkOf(copy, mark);
+  RecordFile copied(kLayout);
+  EXPECT_EQ(copied.OpenFile(from_utf8(copy.string())), rfDone);
+  EXPECT_TRUE(UnitReports(copied).empty());
+  EXPECT_TRUE(FileHolds(copy, crashed));
+  EXPECT_TRUE(fs::exists(left));
+  RecordFile original(kLayout);
+  EXPECT_EQ(original.OpenFile(upath()), rfDone);
+  EXPECT_TRUE(FileHolds(path_, before));
+  EXPECT_FALSE(fs::exists(left));
 }
 
 // A disk that dies at each call of the next open's roll-back in turn, whatever it kept: once the
@@ -1977,11 +2187,13 @@ TEST_P(DiskDyingInTheRollBack, ABoxNamesTheRecordsItTookOut) {
   const std::string before = ReadBytes(path_);
   ASSERT_NO_FATAL_FAILURE(CrashedUnit(*this, kRewriteBAppendC));
   const std::string crashed = ReadBytes(path_), left_journal = ReadBytes(journal());
+  const std::string mark = MarkOf(path_);
   ASSERT_NE(crashed, before);
   for (int n = 1;; ++n) {
     SCOPED_TRACE("call " + std::to_string(n));
     WriteBytes(path_, crashed);
     WriteBytes(journal(), left_journal);
+    SetMarkOf(path_, mark);
     const auto [told, died] = OpenWhileTheDiskDiesAt(n, GetParam());
     EXPECT_TRUE(FileHolds(path_, before));
     EXPECT_FALSE(fs::exists(journal()));
@@ -2020,6 +2232,7 @@ TEST_P(RollBackDoneAgain, NamesEachRecordItTookOutOnce) {
   ASSERT_NO_FATAL_FAILURE(CrashedUnit(*this, c.unit));
   c.after(path_, before);
   const std::string crashed = ReadBytes(path_), left_journal = ReadBytes(journal());
+  const std::string mark = MarkOf(path_);
   const auto taken = [](const std::u16string& box) { return mentions(box, "取り消したレコード"); };
   std::string rolled_back;
   {
@@ -2034,6 +2247,7 @@ TEST_P(RollBackDoneAgain, NamesEachRecordItTookOutOnce) {
       SCOPED_TRACE(std::string(test::KeptName(kept)) + ", call " + std::to_string(n));
       WriteBytes(path_, crashed);
       WriteBytes(journal(), left_journal);
+      SetMarkOf(path_, mark);
       const auto [told, died] = OpenWhileTheDiskDiesAt(n, kept);
       EXPECT_TRUE(FileHolds(path_, rolled_back));
       EXPECT_TRUE(std::any_of(told.begin(), told.end(), taken));
@@ -2112,8 +2326,11 @@ struct Crafted {
   const char* name;
   // Makes the journal beside a data file of `size` bytes.
   std::function<void(const fs::path& journal, long long size)> make;
-  bool told;  // a whole journal that is not this file's is told; a stray one is only dropped
+  // What the box says: a whole journal that is not this file's is told, and so is one of its own
+  // units whose places another program has rewritten since; a stray one is only dropped.
+  const char* told;
 };
+constexpr const char* kNotThisFiles = " はこのファイルに合わないため、使わずに消しました";
 void PrintTo(const Crafted& c, std::ostream* os) { *os << c.name; }
 
 // Counts the bytes read of a journal.
@@ -2151,6 +2368,17 @@ void Whole(const fs::path& journal, long long old_size,
 }
 
 constexpr long long kGigabyte = 1LL << 30;
+const std::string kOld = rec('1', "A", "a2");
+
+// A whole journal of the form before journals held the unit's bytes: the old bytes of record 2.
+void EarlierForm(const fs::path& journal, long long size) {
+  std::string text = "QXUNDO1\nsize " + std::to_string(size) + "\nat 12 12\n" + kOld + "\n";
+  std::uint64_t sum = 1469598103934665603ull;  // FNV-1a, as its end line holds it
+  for (unsigned char c : text) sum = (sum ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(sum));
+  WriteBytes(journal, text + "end " + hex + "\n");
+}
 
 TEST_P(CraftedJournal, NeverChangesTheFileAndReadsABoundedAmount) {
   open_slips();
@@ -2171,8 +2399,7 @@ TEST_P(CraftedJournal, NeverChangesTheFileAndReadsABoundedAmount) {
   const std::vector<std::u16string> reports = UnitReports(opened);
   if (GetParam().told) {
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(mentions(reports[0],
-                         journal().string() + " はこのファイルに合わないため、使わずに消しました"));
+    EXPECT_TRUE(mentions(reports[0], GetParam().told)) << text::to_utf8(reports[0]);
   } else {
     EXPECT_TRUE(reports.empty());
   }
@@ -2188,50 +2415,51 @@ INSTANTIATE_TEST_SUITE_P(
     RecordFile, CraftedJournal,
     ::testing::Values(
         Crafted{"StrayGigabyte", [](const fs::path& j, long long) { Sparse(j, "", kGigabyte); },
-                true},
+                kNotThisFiles},
         Crafted{"GigabyteWithAJournalsHead",
                 [](const fs::path& j, long long size) {
                   Sparse(j, "QXUNDO1\nsize " + std::to_string(size) + "\n", kGigabyte);
                 },
-                true},
+                kNotThisFiles},
+        Crafted{"EarlierBuildsForm", EarlierForm, "前の版のプログラムが残したもので"},
         Crafted{"StrayBesideTheFile",
-                [](const fs::path& j, long long) { WriteBytes(j, "stray bytes\n"); }, false},
+                [](const fs::path& j, long long) { WriteBytes(j, "stray bytes\n"); }, nullptr},
         Crafted{"OffsetTenToTheTwelve",
                 [](const fs::path& j, long long size) {
                   Whole(j, size, {{1000000000000LL, kTwelve}});
                 },
-                true},
+                kNotThisFiles},
         Crafted{"OldSizeBeyondTheFile",
                 [](const fs::path& j, long long) {
                   Whole(j, 1000000000012LL, {{1000000000000LL, kTwelve}});
                 },
-                true},
+                "ほかのプログラムがファイルを書き換えたか詰めたため、元に戻せませんでした"},
         Crafted{"PlaceOverflowing",
                 [](const fs::path& j, long long size) {
                   Whole(j, size, {{std::numeric_limits<off_t>::max() - 4, kTwelve}});
                 },
-                true},
+                kNotThisFiles},
         Crafted{"PlacesOverlapping",
                 [](const fs::path& j, long long size) {
                   std::vector<UndoJournal::OldBytes> places;
                   for (int i = 0; i < 6; ++i) places.emplace_back(12, kTwelve);
                   Whole(j, size, places);
                 },
-                true},
+                kNotThisFiles},
         Crafted{"NumbersPastEveryInteger",
                 [](const fs::path& j, long long) {
                   WriteBytes(j,
                              "QXUNDO1\nsize 99999999999999999999999\nat 99999999999999999999 12\n" +
                                  kTwelve + "\nend 0000000000000000\n");
                 },
-                false},
+                nullptr},
         Crafted{"CountPastItsBytes",
                 [](const fs::path& j, long long size) {
                   WriteBytes(j, "QXUNDO1\nsize " + std::to_string(size) +
                                     "\nat 0 9223372036854775807\n" + kTwelve +
                                     "\nend 0000000000000000\n");
                 },
-                false}),
+                nullptr}),
     qx::testing::ByName());
 
 // A journal's reader is bounded by what one unit can write over, not by the data file: beside a

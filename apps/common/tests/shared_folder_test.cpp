@@ -3,6 +3,7 @@
 // user who may run the program there, by any name.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "apps/common/record_file.h"
@@ -282,46 +284,84 @@ INSTANTIATE_TEST_SUITE_P(SharedFile, FolderSharedByList,
                          qx::testing::ByName());
 
 // Who wrote a journal beside a file in a shared folder decides whether the file's owner's next
-// start rolls it back: only a user who may write the file could have put its records there. A
-// journal of anyone else (or one that anyone else may write) is named with its owner, the file
-// is left byte for byte, and no slip is written until the journal is gone.
+// start rolls it back: only a user who may write the file could have put its records there, as
+// the system says (mode, access lists, groups, users it has no name for). A journal of anyone
+// else is named with its owner, the file is left byte for byte, and no slip is written until the
+// journal is gone. The file's own mark, which only its writers can set, proves a journal; where
+// the file system keeps no marks, who may write the journal is judged instead, and then also
+// one that anyone else may write is not acted on.
 struct JournalAuthor {
   const char* name;
   mode_t folder, file;
-  bool in_group;       // the folder and the file are the group's, the file's owner a member
-  const char* author;  // "owner", "member" (a member of the group by the user list), "other"
-  mode_t journal;      // the journal's mode once planted (0: as its author made it)
-  bool rolled_back;
+  bool in_group;         // the folder and the file are daemon's group, the file's owner a member
+  const char* author;    // "owner", "member" (daemon), "other" (a user of no name), "grouped"
+                         // (a user of no name in group kGroup)
+  mode_t journal;        // the journal's mode once planted (0: as its author made it)
+  const char* acl;       // the data file's access list (setfacl's form), or none
+  const char* defaults;  // the folder's default access list, set after the file was made; the
+                         // owner is then killed mid-slip first, his journal inheriting it
+  bool writer;           // the author may write the data file: his journal is rolled back
+  bool judged_writer;    // without marks, the author judged one who may, and no one else may
+                         // write the journal
 };
 void PrintTo(const JournalAuthor& c, std::ostream* os) { *os << c.name; }
 
-class JournalsAuthor : public ::testing::TestWithParam<JournalAuthor> {};
+constexpr gid_t kGroup = 61600;
+
+// Sets `text` (setfacl's form, whole) as the access list of `path` of `type`. False where the
+// file system keeps none.
+bool SetAcl(const fs::path& path, const char* text, acl_type_t type) {
+  acl_t acl = ::acl_from_text(text);
+  if (!acl) return false;
+  const bool set = ::acl_set_file(path.c_str(), type, acl) == 0;
+  ::acl_free(acl);
+  return set;
+}
+
+class JournalsAuthor : public ::testing::TestWithParam<std::tuple<JournalAuthor, bool>> {};
 
 TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
-  const JournalAuthor& c = GetParam();
+  const auto& [c, marks] = GetParam();
   // A group a user of the system's list belongs to: that user's own.
   const struct passwd* member = ::getpwnam("daemon");
   if (!member) GTEST_SKIP() << "no user \"daemon\" in this system's user list";
   const gid_t group = member->pw_gid;
   TempFolder temp("qx_authors");
   const fs::path file = temp / "Test.Fil", journal = temp / ".Test.Fil.undo";
-  const std::string before = Slip("A") + Slip("B");
-  qx::testing::WriteBytes(file, before);
-  ASSERT_EQ(
-      ::chown(file.c_str(), qx::testing::kOtherUser, c.in_group ? group : qx::testing::kOtherUser),
-      0);
+  qx::testing::WriteBytes(file, Slip("A") + Slip("B"));
+  if (::chown(file.c_str(), qx::testing::kOtherUser,
+              c.in_group ? group : qx::testing::kOtherUser) != 0)
+    GTEST_SKIP() << "needs root: the files are given to other users";
   ASSERT_EQ(::chmod(file.c_str(), c.file), 0);
+  if (c.acl && !SetAcl(file, c.acl, ACL_TYPE_ACCESS))
+    GTEST_SKIP() << "needs access lists: this file system keeps none";
   if (c.in_group) {
     ASSERT_EQ(::chown(temp.path().c_str(), 0, group), 0);
   }
   ASSERT_EQ(::chmod(temp.path().c_str(), c.folder), 0);
+  const std::vector<std::string> no_marks =
+      marks ? std::vector<std::string>{} : std::vector<std::string>{"--no-marks"};
+  const auto run = [&](const std::string& who, std::vector<std::string> steps) {
+    steps.insert(steps.begin(), no_marks.begin(), no_marks.end());
+    steps.insert(steps.begin(), {"--as", who});
+    return test::RunClerk(steps);
+  };
   const std::string groups = c.in_group ? "," + std::to_string(group) : "";
   const std::string owner = kFirst + groups;
+  if (c.defaults) {
+    ASSERT_TRUE(SetAcl(temp.path(), c.defaults, ACL_TYPE_DEFAULT));
+    const ClerkRun killed = run(owner, {"killed", file.string(), "K"});
+    QX_SKIP_UNLESS_CLERK_RAN(killed);
+    ASSERT_EQ(killed.code, 9) << killed.output;
+  }
+  const std::string before = qx::testing::ReadBytes(file);
   const std::string author = std::string(c.author) == "owner"    ? owner
                              : std::string(c.author) == "member" ? std::to_string(member->pw_uid)
-                                                                 : kThird + groups;
+                             : std::string(c.author) == "grouped"
+                                 ? kThird + "," + std::to_string(kGroup)
+                                 : kThird + groups;
   const std::string forged = "1Z   zzzzz";
-  const ClerkRun planted = test::RunClerk({"--as", author, "plant", file.string(), forged});
+  const ClerkRun planted = run(author, {"plant", file.string(), forged});
   QX_SKIP_UNLESS_CLERK_RAN(planted);
   ASSERT_EQ(planted.answer("plant"), 0) << planted.output;
   ASSERT_TRUE(fs::exists(journal));
@@ -331,10 +371,9 @@ TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
   struct stat planted_st {};
   ASSERT_EQ(::stat(journal.c_str(), &planted_st), 0);
 
-  const ClerkRun start =
-      test::RunClerk({"--as", owner, "open", file.string(), "slip", file.string(), "C"});
+  const ClerkRun start = run(owner, {"open", file.string(), "slip", file.string(), "C"});
   ASSERT_EQ(start.code, 0) << start.output;
-  if (c.rolled_back) {
+  if (marks ? c.writer : c.judged_writer) {
     EXPECT_TRUE(start.told({"途中で止まっていました"})) << start.output;
     EXPECT_EQ(start.answer("slip"), rfDone) << start.output;
     EXPECT_TRUE(qx::testing::FileHolds(file, forged + "\r\n" + before.substr(12) + Slip("C")));
@@ -342,13 +381,15 @@ TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
   }
   const std::string box = "書き込みの控え " + journal.string() + "（所有者 " +
                           qx::text::to_utf8(qx::winapi::user_name(planted_st.st_uid)) + "）";
-  EXPECT_TRUE(start.told({box, "このファイルに書き込めない利用者"})) << start.output;
+  EXPECT_TRUE(start.told({box, marks ? "このファイル自身にその書き込みの印がなく"
+                                     : "このファイルに書き込めない利用者"}))
+      << start.output;
   EXPECT_EQ(start.answer("slip"), rfFailed) << start.output;
   EXPECT_TRUE(qx::testing::FileHolds(file, before));
   EXPECT_TRUE(fs::exists(journal));
   // Once someone who may has taken it away, slips are written again.
   fs::remove(journal);
-  const ClerkRun later = test::RunClerk({"--as", owner, "slip", file.string(), "C"});
+  const ClerkRun later = run(owner, {"slip", file.string(), "C"});
   EXPECT_EQ(later.answer("slip"), rfDone) << later.output;
   EXPECT_TRUE(later.boxes().empty()) << later.output;
   EXPECT_TRUE(qx::testing::FileHolds(file, before + Slip("C")));
@@ -356,15 +397,74 @@ TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     SharedFile, JournalsAuthor,
-    ::testing::Values(
-        JournalAuthor{"StickyOwner", 01777, 0644, false, "owner", 0, true},
-        JournalAuthor{"StickyUserWhoMayNotWrite", 01777, 0644, false, "other", 0, false},
-        JournalAuthor{"StickyUserWhoMayWrite", 01777, 0666, false, "other", 0, true},
-        JournalAuthor{"StickyOwnersJournalAnyoneMayWrite", 01777, 0644, false, "owner", 0666,
-                      false},
-        JournalAuthor{"GroupMemberWhoMayWrite", 02770, 0660, true, "member", 0, true},
-        JournalAuthor{"GroupMemberWhoMayNotWrite", 02770, 0640, true, "other", 0, false}),
-    qx::testing::ByName());
+    ::testing::Combine(
+        ::testing::Values(
+            JournalAuthor{"StickyOwner", 01777, 0644, false, "owner", 0, nullptr, nullptr, true,
+                          true},
+            JournalAuthor{"StickyUserWhoMayNotWrite", 01777, 0644, false, "other", 0, nullptr,
+                          nullptr, false, false},
+            JournalAuthor{"StickyUserWhoMayWrite", 01777, 0666, false, "other", 0, nullptr, nullptr,
+                          true, true},
+            JournalAuthor{"StickyOwnersJournalAnyoneMayWrite", 01777, 0644, false, "owner", 0666,
+                          nullptr, nullptr, true, false},
+            JournalAuthor{"OwnersJournalOthersButNotItsGroupMayWrite", 01777, 0644,
+                          false, "owner", 0646, nullptr, nullptr, true, false},
+            JournalAuthor{"GroupMemberWhoMayWrite", 02770, 0660, true, "member", 0,
+                          nullptr, nullptr, true, true},
+            JournalAuthor{"GroupMemberWhoMayNotWrite", 02770, 0640, true, "other", 0, nullptr,
+                          nullptr, false, false},
+            JournalAuthor{"NamedUserDenied", 01777, 0666, false, "other", 0,
+                          "u::rw-,u:61002:r--,g::rw-,m::rw-,o::rw-", nullptr, false, false},
+            JournalAuthor{"FilesGroupEntryUnderTheMask", 02777, 0664, true, "member", 0,
+                          "u::rw-,u:61003:rw-,g::r--,m::rw-,o::r--", nullptr, false, false},
+            JournalAuthor{"DefaultAclForAUser", 01777, 0664, false, "other", 0, nullptr,
+                          "u::rwx,u:61002:rw-,g::rwx,m::rwx,o::rwx", false, false},
+            JournalAuthor{"DefaultAclForAGroup", 01777, 0664, false, "grouped", 0, nullptr,
+                          "u::rwx,g::rwx,g:61600:rw-,m::rwx,o::rwx", false, false},
+            JournalAuthor{"UserGrantedByAcl", 01777, 0644, false, "other", 0,
+                          "u::rw-,u:61002:rw-,g::r--,m::rw-,o::r--", nullptr, true, true},
+            JournalAuthor{"UserOfNoNameWhoseGroupMayWrite", 01777, 0644, false, "grouped", 0,
+                          "u::rw-,g::r--,g:61600:rw-,m::rw-,o::r--", nullptr, true, false}),
+        ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "" : "WithoutMarks");
+    });
+
+// A data file of the first user's, 0666, in a shared folder (sticky, as such folders are), and a
+// hard link to it in his own folder, which only he may enter. Not `made` where the files cannot
+// be given to him (no root).
+struct PrivateLink {
+  PrivateLink() {
+    fs::permissions(shared.path(), fs::perms::all | fs::perms::sticky_bit);
+    qx::testing::WriteBytes(file, Slip("A"));
+    made = ::chown(file.c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser) == 0 &&
+           ::chmod(file.c_str(), 0666) == 0 && ::link(file.c_str(), link.c_str()) == 0 &&
+           ::chown(own.path().c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser) == 0 &&
+           ::chmod(own.path().c_str(), 0700) == 0;
+  }
+  TempFolder shared{"qx_shared"}, own{"qx_private"};
+  const fs::path file = shared / "Test.Fil", link = own / "Test.Fil";
+  bool made = false;
+};
+
+// A whole slip written through a hard link in a folder only its writer may enter leaves nothing
+// that sends another user's start there: every user of the shared name writes on.
+TEST(SharedFile, AWholeUnitThroughALinkInAPrivateFolderStopsNobody) {
+  const PrivateLink names;
+  if (!names.made) GTEST_SKIP() << "needs root: the files are given to other users";
+  const fs::path &file = names.file, &link = names.link;
+
+  const ClerkRun whole = test::RunClerk({"--as", kFirst, "slip", link.string(), "K"});
+  QX_SKIP_UNLESS_CLERK_RAN(whole);
+  ASSERT_EQ(whole.answer("slip"), rfDone) << whole.output;
+  const ClerkRun other =
+      test::RunClerk({"--as", kThird, "open", file.string(), "slip", file.string(), "C"});
+  EXPECT_EQ(other.answer("open"), rfDone) << other.output;
+  EXPECT_EQ(other.answer("slip"), rfDone) << other.output;
+  EXPECT_TRUE(other.boxes().empty()) << other.output;
+  EXPECT_TRUE(qx::testing::FileHolds(file, Slip("A") + Slip("K") + Slip("C")));
+}
 
 // A data file reached by two names whose folders hold no journal of each other: a single file
 // mounted into a second folder, and a hard link in a user's private folder. A slip cut off
@@ -397,15 +497,9 @@ TEST(SharedFile, ASingleFileMountedElsewhereRollsBackThroughEitherName) {
 }
 
 TEST(SharedFile, AHardLinkInAPrivateFolderStopsOthersUntilItsUnitIsRolledBack) {
-  TempFolder shared("qx_shared"), own("qx_private");
-  fs::permissions(shared.path(), fs::perms::all | fs::perms::sticky_bit);
-  const fs::path file = shared / "Test.Fil", link = own / "Test.Fil";
-  qx::testing::WriteBytes(file, Slip("A"));
-  ASSERT_EQ(::chown(file.c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser), 0);
-  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-  fs::create_hard_link(file, link);
-  ASSERT_EQ(::chown(own.path().c_str(), qx::testing::kOtherUser, qx::testing::kOtherUser), 0);
-  ASSERT_EQ(::chmod(own.path().c_str(), 0700), 0);
+  const PrivateLink names;
+  if (!names.made) GTEST_SKIP() << "needs root: the files are given to other users";
+  const fs::path &file = names.file, &link = names.link;
 
   const ClerkRun cut = test::RunClerk({"--as", kFirst, "killed", link.string(), "K"});
   QX_SKIP_UNLESS_CLERK_RAN(cut);
@@ -415,7 +509,7 @@ TEST(SharedFile, AHardLinkInAPrivateFolderStopsOthersUntilItsUnitIsRolledBack) {
 
   const ClerkRun stopped = test::RunClerk({"--as", kThird, "slip", file.string(), "C"});
   EXPECT_EQ(stopped.answer("slip"), rfFailed) << stopped.output;
-  EXPECT_TRUE(stopped.told({"この利用者が入れないフォルダ " + own.path().string()}))
+  EXPECT_TRUE(stopped.told({"この利用者が入れないフォルダ " + names.own.path().string()}))
       << stopped.output;
   EXPECT_TRUE(qx::testing::FileHolds(file, crashed));
 
