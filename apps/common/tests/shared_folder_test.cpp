@@ -163,7 +163,7 @@ class AnotherUser : public ::testing::TestWithParam<std::optional<int>> {};
 TEST_P(AnotherUser, RollsBackClearsAndWritesAfterACrash) {
   const ProtectedRegular protection(GetParam());
   if (GetParam() && !protection.set())
-    GTEST_SKIP() << "fs.protected_regular cannot be set here (no root, or /proc/sys read-only)";
+    GTEST_SKIP() << "needs root and a writable /proc/sys: to set fs.protected_regular";
   TempFolder temp("qx_sticky");
   fs::permissions(temp.path(), fs::perms::all | fs::perms::sticky_bit);
   const fs::path file = temp / "Test.Fil", journal = temp / ".Test.Fil.undo";
@@ -214,6 +214,7 @@ void PrintTo(const JournalAuthor& c, std::ostream* os) { *os << c.name; }
 class JournalsAuthor : public ::testing::TestWithParam<JournalAuthor> {};
 
 TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
+  QX_SKIP_UNLESS_ROOT("to give the file and its folder to other users");
   const JournalAuthor& c = GetParam();
   // A group a user of the system's list belongs to: that user's own.
   const struct passwd* member = ::getpwnam("daemon");
@@ -313,6 +314,7 @@ TEST(SharedFile, ASingleFileMountedElsewhereRollsBackThroughEitherName) {
 }
 
 TEST(SharedFile, AHardLinkInAPrivateFolderStopsOthersUntilItsUnitIsRolledBack) {
+  QX_SKIP_UNLESS_ROOT("to give the file and a private folder to another user");
   TempFolder shared("qx_shared"), own("qx_private");
   fs::permissions(shared.path(), fs::perms::all | fs::perms::sticky_bit);
   const fs::path file = shared / "Test.Fil", link = own / "Test.Fil";
