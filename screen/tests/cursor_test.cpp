@@ -407,6 +407,51 @@ TEST_F(Lines, ExecuteLeavesThePendingBlankLineOutOfTheRecord) {
   EXPECT_EQ(pp().BlankLine1, -1);
 }
 
+// The lines below those in use take keys only where the body's lines may grow by them: the line
+// right after the ones in use while lines grow, no line of a body whose lines do not grow. The
+// program may put the cursor on a closed line; a key there is refused and says so.
+struct KeyLineCase {
+  const char* name;
+  bool grow;
+  int line;  // the line the program puts the cursor on; lines in use: 0
+  bool taken;
+};
+void PrintTo(const KeyLineCase& c, std::ostream* os) { *os << c.name; }
+
+class KeysBelowTheLinesInUse : public CursorTest,
+                               public ::testing::WithParamInterface<KeyLineCase> {};
+
+TEST_P(KeysBelowTheLinesInUse, AreTakenOnlyOnALineTheBodyMayGrowBy) {
+  const KeyLineCase& c = GetParam();
+  if (!c.grow) NoGrowth();
+  StartWith(1);
+  FocusOn(Qty(c.line));
+  ASSERT_EQ(FocusIndex(), Qty(c.line));
+  const size_t boxes = driver.boxes().size();
+  driver.answer_box(fm::vbOK).answer_box(fm::vbOK);
+  driver.type(u"5");
+  const std::string typed = u8(form.row(u"BD_Qty", c.line).Text());
+  if (c.taken) {
+    EXPECT_NE(typed.find('5'), std::string::npos) << typed;
+    EXPECT_EQ(driver.boxes().size(), boxes);
+    return;
+  }
+  EXPECT_EQ(typed.find('5'), std::string::npos) << typed;
+  ASSERT_GT(driver.boxes().size(), boxes);
+  EXPECT_EQ(u8(driver.boxes()[boxes].box.prompt).rfind("ここにデータをインプット", 0), 0u);
+  EXPECT_EQ(pp().UsedLines1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, KeysBelowTheLinesInUse,
+    ::testing::Values(KeyLineCase{"TheLastLineInUse", true, 0, true},
+                      KeyLineCase{"TheNextLineOfGrowingLines", true, 1, true},
+                      KeyLineCase{"TheLineAfterTheNext", true, 2, false},
+                      KeyLineCase{"TheLastLineInUseOfFixedLines", false, 0, true},
+                      KeyLineCase{"TheNextLineOfFixedLines", false, 1, false},
+                      KeyLineCase{"TheLineAfterTheNextOfFixedLines", false, 2, false}),
+    CaseName());
+
 // ---- the cursor searches ------------------------------------------------------------------------
 
 struct SearchCase {

@@ -83,10 +83,9 @@ inline ClerkRun RunClerk(const std::vector<std::string>& args) {
 }
 
 // Skips the test where the helper could not become another user or mount a file.
-#define QX_SKIP_UNLESS_CLERK_RAN(run)                                               \
-  if ((run).code == 3) GTEST_SKIP() << "only root can run a clerk as another user"; \
-  if ((run).code == 4)                                                              \
-  GTEST_SKIP() << "no mount namespace here, so a single file cannot be "            \
-                  "mounted"
+#define QX_SKIP_UNLESS_CLERK_RAN(run)                                                \
+  if ((run).code == 3) GTEST_SKIP() << "needs root: to run a clerk as another user"; \
+  if ((run).code == 4)                                                               \
+  GTEST_SKIP() << "needs root and a mount namespace of its own: to mount a single file elsewhere"
 
 }  // namespace qx::apps::test

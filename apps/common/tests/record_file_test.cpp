@@ -2690,7 +2690,8 @@ TEST_F(RecordFileTest, ReadOnlyFileIsReportedToTheFullFormAndReadByTheMasterForm
     if (master.FindKey(u"B") != rfDone || !master.reports().empty()) return 6;
     return 0;
   });
-  if (answer == 254) GTEST_SKIP() << "cannot drop privileges here";
+  if (answer == 254)
+    GTEST_SKIP() << "needs a user without root's rights: root could not become user 65534";
   EXPECT_EQ(answer, 0);
   EXPECT_TRUE(FileHolds(path_, bytes));
 }

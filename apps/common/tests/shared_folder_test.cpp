@@ -166,7 +166,7 @@ class AnotherUser : public ::testing::TestWithParam<std::optional<int>> {};
 TEST_P(AnotherUser, RollsBackClearsAndWritesAfterACrash) {
   const ProtectedRegular protection(GetParam());
   if (GetParam() && !protection.set())
-    GTEST_SKIP() << "fs.protected_regular cannot be set here (no root, or /proc/sys read-only)";
+    GTEST_SKIP() << "needs root and a writable /proc/sys: to set fs.protected_regular";
   TempFolder temp("qx_sticky");
   fs::permissions(temp.path(), fs::perms::all | fs::perms::sticky_bit);
   const fs::path file = temp / "Test.Fil", journal = temp / ".Test.Fil.undo";
@@ -321,6 +321,7 @@ bool SetAcl(const fs::path& path, const char* text, acl_type_t type) {
 class JournalsAuthor : public ::testing::TestWithParam<std::tuple<JournalAuthor, bool>> {};
 
 TEST_P(JournalsAuthor, DecidesWhetherItIsRolledBack) {
+  QX_SKIP_UNLESS_ROOT("to give the file and its folder to other users");
   const auto& [c, marks] = GetParam();
   // A group a user of the system's list belongs to: that user's own.
   const struct passwd* member = ::getpwnam("daemon");
@@ -497,6 +498,7 @@ TEST(SharedFile, ASingleFileMountedElsewhereRollsBackThroughEitherName) {
 }
 
 TEST(SharedFile, AHardLinkInAPrivateFolderStopsOthersUntilItsUnitIsRolledBack) {
+  QX_SKIP_UNLESS_ROOT("to give the file and a private folder to another user");
   const PrivateLink names;
   if (!names.made) GTEST_SKIP() << "needs root: the files are given to other users";
   const fs::path &file = names.file, &link = names.link;

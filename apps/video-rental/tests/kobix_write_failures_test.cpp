@@ -157,17 +157,17 @@ class LoopExt4 {
   explicit LoopExt4(const std::filesystem::path& scratch)
       : image_(scratch / "disk.img"), mount_(scratch / "mnt") {
     if (::geteuid() != 0) {
-      why_not_ = "only root can mount a loop device";
+      why_not_ = "needs root: to mount a loop device";
       return;
     }
     std::filesystem::create_directories(mount_);
     if (!Run("truncate -s 16M " + image_.string() + " && mkfs.ext4 -q -F " + image_.string()) ||
         !Run("losetup -f --show " + image_.string() + " >" + (scratch / "device").string())) {
-      why_not_ = "no loop device or mkfs.ext4 here";
+      why_not_ = "needs a free loop device and mkfs.ext4";
       return;
     }
     std::ifstream(scratch / "device") >> device_;
-    if (device_.empty() || !Mount()) why_not_ = "the loop device cannot be mounted";
+    if (device_.empty() || !Mount()) why_not_ = "needs a loop device this machine lets mount";
   }
   ~LoopExt4() {
     file_calls_restore();

@@ -33,7 +33,7 @@ using basic::ItemValue;
 using qx::testing::Driver;
 
 const std::filesystem::path kFixtures =
-    std::filesystem::path(__FILE__).parent_path() / "../../analysis/tests/projects";
+    std::filesystem::path(QX_SCREENS_TESTS_DIR) / "../../analysis/tests/projects";
 
 std::string Shown(const ItemValue& v) {
   return v.is_null() || v.is_empty() ? "~" : text::to_utf8(basic::CStr(v));

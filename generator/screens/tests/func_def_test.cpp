@@ -45,7 +45,7 @@ using basic::ItemValue;
 using qx::testing::Driver;
 
 const std::filesystem::path kFixtures =
-    std::filesystem::path(__FILE__).parent_path() / "../../analysis/tests/projects";
+    std::filesystem::path(QX_SCREENS_TESTS_DIR) / "../../analysis/tests/projects";
 
 std::string U8(std::u16string_view s) { return text::to_utf8(s); }
 

@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 namespace at = qx::analysis::testing;
 using qx::qt::px;
 
-const fs::path kSample = fs::path(__FILE__).parent_path() / "../../sample";
+const fs::path kSample = fs::path(QX_SCREENS_TESTS_DIR) / "../../sample";
 
 std::string Read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

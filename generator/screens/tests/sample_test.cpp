@@ -24,9 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace at = analysis::testing;
 
-const fs::path kSample = fs::path(__FILE__).parent_path() / "../../sample";
+const fs::path kSample = fs::path(QX_SCREENS_TESTS_DIR) / "../../sample";
 // The two files the run below writes, worked out from the table's and the module's grammars.
-const fs::path kGolden = fs::path(__FILE__).parent_path() / "golden";
+const fs::path kGolden = fs::path(QX_SCREENS_TESTS_DIR) / "golden";
 
 class SampleStart : public ToolScreen {
  protected:

@@ -53,7 +53,7 @@ class ToolScreen : public ::testing::Test {
  public:
   // The fixture project's files as kept in the source tree.
   static std::vector<analysis::testing::ProjectFile> RulesProject() {
-    return analysis::testing::ReadFixture(std::filesystem::path(__FILE__).parent_path() /
+    return analysis::testing::ReadFixture(std::filesystem::path(QX_SCREENS_TESTS_DIR) /
                                           "../../analysis/tests/projects/rules");
   }
   // `files` with `from` replaced by `to` in the file named `file`; a failure when it has no `from`.

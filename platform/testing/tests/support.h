@@ -242,9 +242,26 @@ class ChildAs {
   int code_ = -1;
 };
 
+// Whether this process may give a file to another user, as root may: asked of the system on a
+// scratch file of its own, so that root without the right (in some containers) counts as not.
+inline bool MayGiveFilesAway() {
+  std::string name = (std::filesystem::temp_directory_path() / "qx-owner-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return false;
+  const bool given = ::fchown(fd, kOtherUser, kOtherUser) == 0;
+  ::close(fd);
+  ::unlink(name.c_str());
+  return given;
+}
+
+// At a test's start: skips it, naming what it needs root for, where this user or machine cannot
+// give files to other users.
+#define QX_SKIP_UNLESS_ROOT(what) \
+  if (!::qx::testing::MayGiveFilesAway()) GTEST_SKIP() << "needs root: " << (what)
+
 // Skips the test where the machine cannot run a child as another user.
 #define QX_SKIP_UNLESS_OTHER_USERS(code)          \
   if ((code) == ::qx::testing::kCannotChangeUser) \
-  GTEST_SKIP() << "only root can run a child as another user"
+  GTEST_SKIP() << "needs root: to run a child as another user"
 
 }  // namespace qx::testing
