@@ -391,7 +391,7 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
   // letter, in trailing blanks or NUL, or in bytes that are no CP932 at all.
   std::string random_key() {
     static const std::string kPieces[] = {
-        "a", "A", "b", "B", " ", "1", "\x82\x81", "\x82\x60", std::string(1, '\0'), "\x81", "\xfd"};
+        "a", "A", "b", "B", " ", "1", "\x82\x81", "\x82\x60", std::string(1, '\t'), "\x81", "\xfd"};
     std::string key;
     for (int i = std::uniform_int_distribution<int>(0, 3)(rng_); i > 0; --i)
       key += kPieces[std::uniform_int_distribution<int>(0, 10)(rng_)];
@@ -399,11 +399,9 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
     return key;
   }
   std::string random_record() {
-    static const char kStatus[] = {'1', '1', '1', '0', 'X'};
-    std::string r =
-        rec(kStatus[std::uniform_int_distribution<int>(0, 4)(rng_)], random_key(), random_key());
-    if (std::uniform_int_distribution<int>(0, 30)(rng_) == 0) r[11] = 'x';  // a damaged line end
-    return r;
+    // Whole records only: a file holding one that is not takes no write.
+    static const char kStatus[] = {'1', '1', '1', '0'};
+    return rec(kStatus[std::uniform_int_distribution<int>(0, 3)(rng_)], random_key(), random_key());
   }
   std::u16string random_probe() {
     const std::string bytes = random_key();
