@@ -94,10 +94,9 @@ bool RecordFile::load(int32_t n, char* dest) {
     // box alone says so.
     struct stat st {};
     if (ok && !not_whole_ && ::fstat(handle_.get(), &st) == 0) {
-      const auto whole =
-          static_cast<int32_t>(std::min<long long>(st.st_size / L, INT32_MAX - 1));
+      const auto whole = static_cast<int32_t>(std::min<long long>(st.st_size / L, INT32_MAX - 1));
       if (const Found tail = tail_not_whole(whole, st.st_size); tail.n != 0 && tail.n <= n)
-        tell_not_whole(tail.n, tail.why);
+        tell_first_from(tail.n, tail.why);
     }
     if (!read_error_reported_ && !beyond_shift(n)) {
       read_error_reported_ = true;

@@ -274,6 +274,7 @@ class RecordFile {
   // A record that is not whole found where it reads: told as the first (those before it that this
   // open has not checked yet are checked first).
   void report_damaged(int32_t n, const char* rec);
+  void tell_first_from(int32_t n, NotWhole why);
   void tell_damage(int32_t n, std::u16string text);
   struct Found {
     int32_t n = 0;  // the first record not whole, 0: none
@@ -330,7 +331,7 @@ class RecordFile {
   bool search_missed_ = false;
   bool read_error_reported_ = false;
   std::set<std::pair<int32_t, std::u16string>> damaged_fields_reported_;
-  bool not_whole_ = false;     // reported once; what follows it is never read as records
+  bool not_whole_ = false;      // reported once; what follows it is never read as records
   int32_t not_whole_from_ = 0;  // the first record not whole
   int32_t line_ends_next_ = 1,
           line_ends_last_ = 0;  // the records still to check whole

@@ -43,15 +43,18 @@ std::optional<NotWhole> RecordFile::not_whole(const char* rec) const {
 }
 
 void RecordFile::report_damaged(int32_t n, const char* rec) {
+  if (const std::optional<NotWhole> why = not_whole(rec)) tell_first_from(n, *why);
+}
+
+// Record n is not whole, found where a read came upon it. The records before it are checked
+// first, so the box names the first record the file does not hold whole, whichever read came
+// upon it: those this open has not checked yet, or all of them once the file changed since its
+// check (another program's shift ends where it is read).
+void RecordFile::tell_first_from(int32_t n, NotWhole why) {
   if (not_whole_ && n >= not_whole_from_) return;
-  const std::optional<NotWhole> why = not_whole(rec);
-  if (!why) return;
-  // The records before it are checked first, so the box names the first record the file does not
-  // hold whole, whichever read came upon it: those this open has not checked yet, or all of them
-  // once the file changed since its check (another program's shift ends where it is read).
   struct stat st {};
-  const bool changed = ::fstat(handle_.get(), &st) != 0 || !checked_settled_ ||
-                       !(FileSeen::Of(st) == checked_seen_);
+  const bool changed =
+      ::fstat(handle_.get(), &st) != 0 || !checked_settled_ || !(FileSeen::Of(st) == checked_seen_);
   const int32_t from = changed ? 1 : line_ends_next_;
   const int32_t last = changed ? n - 1 : std::min(n - 1, line_ends_last_);
   if (from <= last) {
@@ -62,7 +65,7 @@ void RecordFile::report_damaged(int32_t n, const char* rec) {
       return;
     }
   }
-  tell_not_whole(n, *why);
+  tell_not_whole(n, why);
 }
 
 void RecordFile::report_damaged_field(int32_t n, std::u16string_view field_name) {

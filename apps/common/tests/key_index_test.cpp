@@ -211,6 +211,25 @@ INSTANTIATE_TEST_SUITE_P(KeyIndex, FileTimes,
 // The program's index builds read one at a time, the smaller file first, whichever began first:
 // a code file's checks go through its index while the slips are still read. Both begin while a
 // scan holds every build, the slips first.
+// A file whose last status change lies in the clock tick of a look may change again in that tick
+// with its times as they were: it is settled only once its change time lies before the look.
+TEST(FileSeenSettled, OnlyAChangeBeforeTheLooksTickIsSettled) {
+  const struct timespec look { 1700000000, 500000000 };
+  const struct {
+    struct timespec ctime;
+    bool settled;
+  } cases[] = {
+      {{1700000000, 499999999}, true},  {{1699999999, 999999999}, true},
+      {{1700000000, 500000000}, false},  // the same tick
+      {{1700000000, 500000001}, false}, {{1700000001, 0}, false},
+  };
+  for (const auto& c : cases) {
+    FileSeen seen;
+    seen.ctime = c.ctime;
+    EXPECT_EQ(seen.Settled(look), c.settled) << c.ctime.tv_sec << "." << c.ctime.tv_nsec;
+  }
+}
+
 TEST(KeyIndexBuilds, TheSmallerFileIsReadyFirstWhicheverBeganFirst) {
   qx::testing::TempFolder temp("keyindex");
   const auto write = [&](const char* name, int records) {

@@ -705,8 +705,9 @@ TEST_F(RecordFileTest, AShiftedFileIsOneReportTakesNoAppendAndIsStillRead) {
   EXPECT_EQ(file_.AppendRec(), rfDone);
   EXPECT_EQ(file_.CommitUnit(), rfFailed);
   ASSERT_EQ(file_.reports().size(), 3u);
-  EXPECT_TRUE(mentions(file_.reports()[1],
-                       path_.string() + " は 3 番目のレコードから正しく読めないため、書き込みません"));
+  EXPECT_TRUE(
+      mentions(file_.reports()[1],
+               path_.string() + " は 3 番目のレコードから正しく読めないため、書き込みません"));
   EXPECT_EQ(file_.reports()[2], file_.reports()[1]);
   EXPECT_TRUE(FileHolds(path_, bytes));
   EXPECT_EQ(file_.count(), 1999);
@@ -1161,6 +1162,190 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, ReadAtAShiftsEnd,
                                                           f.ScanRec(cursor);
                                                         }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Files other programs left not whole, as an editor, a converter or a careless append leaves
+// them: the first record not read whole is the same at every open of the same bytes; nothing from
+// it on is read (no number from it), and the file takes no append, rewrite or delete. Only a tail
+// without a line end is a torn append, written over as before.
+struct NotWholeFile {
+  const char* name;
+  std::function<void(std::string&)> edit;  // on 30 records of 12 bytes
+  int first;                               // the first record not whole, 0: whole
+};
+void PrintTo(const NotWholeFile& c, std::ostream* os) { *os << c.name; }
+
+// Every line end from record k on as `end`.
+std::function<void(std::string&)> line_ends_from(int k, std::string end) {
+  return [k, end](std::string& b) {
+    std::string out = b.substr(0, place_in(k, 0));
+    for (size_t at = place_in(k, 0); at < b.size(); at += 12) out += b.substr(at, 10) + end;
+    b = out;
+  };
+}
+
+class NotWholeFiles : public RecordFileTest, public ::testing::WithParamInterface<NotWholeFile> {};
+
+TEST_P(NotWholeFiles, AreReadUpToTheFirstAndTakeNoWrite) {
+  const NotWholeFile& c = GetParam();
+  std::string bytes = records_of(30);
+  c.edit(bytes);
+  WriteBytes(path_, bytes);
+  RecordFile again(kLayout);
+  ASSERT_NE(file_.OpenFile(upath()), rfFailed);
+  ASSERT_NE(again.OpenFile(upath()), rfFailed);
+  EXPECT_EQ(file_.shifted_from(), c.first);
+  EXPECT_EQ(again.shifted_from(), c.first);
+  EXPECT_EQ(file_.takes_new_records(), c.first == 0);
+  if (c.first == 0) {
+    // A torn append: written over from the record boundary.
+    file_.set_field(1, 4, u"new");
+    ASSERT_EQ(file_.AppendRec(), rfDone);
+    EXPECT_TRUE(FileHolds(path_, bytes.substr(0, bytes.size() / 12 * 12) + rec('1', "new", "")));
+    return;
+  }
+  ASSERT_EQ(file_.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file_.reports()[0],
+                       "は " + std::to_string(c.first) + " 番目のレコードから正しく読めません"))
+      << qx::text::to_utf8(file_.reports()[0]);
+  EXPECT_EQ(again.reports(), file_.reports());
+  // Nothing from it on is a record: no key found there, no number read from it.
+  for (int32_t n = c.first; n <= file_.count(); ++n) {
+    file_.ReadRec(n);
+    EXPECT_EQ(file_.record(), std::string(10, ' ') + "\r\n") << n;
+    EXPECT_EQ(file_.FindKey(qx::text::from_utf8(std::to_string(n))), rfNotFound) << n;
+  }
+  int live = 0;
+  for (int rc = file_.FirstRec(); rc == rfDone; rc = file_.NextRec()) ++live;
+  EXPECT_EQ(live, c.first - 1);
+  int32_t cursor = 0, scanned = 0;
+  for (file_.ScanRec(cursor); cursor > 0; file_.ScanRec(cursor)) ++scanned;
+  EXPECT_EQ(scanned, c.first - 1);
+  // No write: an append, a rewrite or a delete of a record before it, a unit.
+  file_.set_field(1, 4, u"new");
+  EXPECT_EQ(file_.AppendRec(), rfFailed);
+  if (c.first > 1) {
+    ASSERT_EQ(file_.FindKey(u"1"), rfDone);
+    EXPECT_EQ(file_.RewriteRec(), rfFailed);
+    EXPECT_EQ(file_.DeleteRec(), rfFailed);
+    file_.ReadRec(1);
+    const std::string as_read(file_.record());
+    EXPECT_EQ(file_.DeleteRecAt(1, as_read), rfFailed);
+  }
+  file_.BeginUnit();
+  file_.AppendRec();
+  EXPECT_EQ(file_.CommitUnit(), rfFailed);
+  EXPECT_TRUE(FileHolds(path_, bytes));
+  EXPECT_EQ(file_.write_count(), 0);
+  // The same verdict once every record is checked, and at the next open.
+  while (!again.CheckLineEnds(64)) {
+  }
+  EXPECT_EQ(again.shifted_from(), c.first);
+  RecordFile third(kLayout);
+  third.OpenFile(upath());
+  EXPECT_EQ(third.shifted_from(), c.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, NotWholeFiles,
+    ::testing::Values(
+        NotWholeFile{"EveryLineEndLf", line_ends_from(1, "\n"), 1},
+        NotWholeFile{"LineEndsLfFromTheMiddle", line_ends_from(15, "\n"), 15},
+        NotWholeFile{"TheLastLineEndLf", line_ends_from(30, "\n"), 30},
+        NotWholeFile{"EveryLineEndLfCr", line_ends_from(1, "\n\r"), 1},
+        NotWholeFile{"LineEndsLfCrFromTheMiddle", line_ends_from(15, "\n\r"), 15},
+        NotWholeFile{"TheLastLineEndLfCr", line_ends_from(30, "\n\r"), 30},
+        NotWholeFile{"OneRecordAppendedWithLf",
+                     [](std::string& b) { b += rec('1', "31", "lf").substr(0, 10) + "\n"; }, 31},
+        NotWholeFile{"TwoRecordsAppendedWithLf",
+                     [](std::string& b) {
+                       b += rec('1', "31", "lf").substr(0, 10) + "\n";
+                       b += rec('1', "32", "lf").substr(0, 10) + "\n";
+                     },
+                     31},
+        NotWholeFile{"ATornTailWithoutALineEnd", [](std::string& b) { b += "1new "; }, 0},
+        NotWholeFile{"ATornTailEndingInItsCr", [](std::string& b) { b += "1new name \r"; }, 0},
+        NotWholeFile{"AByteLostAndOneAddedARecordApart",
+                     [](std::string& b) {
+                       add(b, 16, 6);
+                       lose(b, 15, 6);
+                     },
+                     15},
+        // Two records in a row each a byte short, made up in the next: a run of exactly two.
+        NotWholeFile{"ARunOfExactlyTwoMisplacedRecords",
+                     [](std::string& b) {
+                       add(b, 17, 6, 2);
+                       lose(b, 16, 6);
+                       lose(b, 15, 6);
+                     },
+                     15},
+        NotWholeFile{"AShiftOfExactlyHalfARecord",
+                     [](std::string& b) {
+                       add(b, 20, 2, 6);
+                       lose(b, 15, 2, 6);
+                     },
+                     15},
+        // Record 14 lost its CR, record 15 a byte: the box names 14, where reading stops.
+        NotWholeFile{"ARecordThatLostItsCrJustBeforeAShift",
+                     [](std::string& b) {
+                       add(b, 25, 6, 2);
+                       lose(b, 15, 6);
+                       lose(b, 14, 10);
+                     },
+                     14},
+        NotWholeFile{"ANulRunInsideARecord",
+                     [](std::string& b) { b.replace(place_in(9, 2), 5, 5, '\0'); }, 9},
+        NotWholeFile{"AStatusThatIsNeither", [](std::string& b) { b[place_in(21, 0)] = 'X'; }, 21}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A change another program makes in the clock tick of the module's last look leaves the file's
+// times as they were: it is not taken as settled, and the next write checks the file again.
+TEST_F(RecordFileTest, AChangeInTheTickOfTheLastLookIsCheckedBeforeAWrite) {
+  const std::string before = records_of(30);
+  std::string changed = before;
+  add(changed, 20, 6);
+  lose(changed, 15, 6);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    WriteBytes(path_, before);
+    RecordFile file(kLayout);
+    ASSERT_EQ(file.OpenFile(upath()), rfDone);
+    struct stat opened {};
+    ASSERT_EQ(::stat(path_.c_str(), &opened), 0);
+    const int fd = ::open(path_.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, changed.data(), changed.size(), 0),
+              static_cast<ssize_t>(changed.size()));
+    ::close(fd);
+    struct stat now {};
+    ASSERT_EQ(::stat(path_.c_str(), &now), 0);
+    // Only a change whose times are those the open saw is the case; else try again.
+    if (now.st_mtim.tv_sec != opened.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec ||
+        now.st_ctim.tv_nsec != opened.st_ctim.tv_nsec ||
+        now.st_ctim.tv_sec != opened.st_ctim.tv_sec)
+      continue;
+    file.set_field(1, 4, u"new");
+    EXPECT_EQ(file.AppendRec(), rfFailed);
+    EXPECT_TRUE(FileHolds(path_, changed));
+    return;
+  }
+  GTEST_SKIP() << "needs a change within one clock tick of the open";
+}
+
+// A search that reads the file itself (no index), over a megabyte or more, read in parts: a
+// record whose LF is damaged before the hit stops it there.
+TEST_F(RecordFileTest, AOneOffSearchOfALargeFileStopsAtADamagedLineFeed) {
+  std::string bytes = records_of(100000);
+  bytes[place_in(5, 11)] = 'x';
+  WriteBytes(path_, bytes);
+  RecordFile file(kLayout);
+  file.KeepsNoIndex();
+  ASSERT_EQ(file.OpenFile(upath()), rfDone);
+  ASSERT_TRUE(file.reports().empty());  // further in than the open's own look
+  EXPECT_EQ(file.FindKey(u"3"), rfDone);
+  EXPECT_EQ(file.FindKey(u"5000"), rfNotFound);
+  ASSERT_EQ(file.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file.reports()[0], "は 5 番目のレコードから正しく読めません"));
+}
 
 struct FileChange {
   const char* name;
