@@ -308,7 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"140    100001A2026/12/01  1AC-00001 3  800 2026/12/04        1100      ",
                      "140    100001A2026/12/01  2DR-00003 2  300 2026/12/03        1100      "},
                     [](WriteFailureTest&, qx::testing::Driver& d) {
-                      d.type(u"1");  // the first video is back
+                      d.type(u"1");            // the first video is back: the update is asked
+                      d.answer_box(fm::vbOK);  // F12's question
+                      d.answer_box(fm::vbOK);  // its refusal
                       d.key(fm::VK_F12);
                     },
                     "この伝票は 2 行目のところでファイルが壊れていて、その先が読めないため、読めた "
