@@ -1,5 +1,6 @@
 // Record files as found on disk: torn, shifted, damaged or foreign. Reports are expected; the
-// walks must agree with one another and an append must put the file back on record boundaries.
+// walks must agree with one another, every open of the same bytes must give the same verdict, and
+// an append (only into a file whole up to a torn tail) must put it back on record boundaries.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,11 +93,9 @@ void Walk(const qx::fuzz::TempFile& tmp, const Shape& shape, std::string_view by
     found.push_back(cursor);
     for (Field f : shape.fields) CheckNumber(file.record().substr(f.offset, f.width));
   }
-  // The moves and look-ups end before a shift; a scan reads on, raw.
-  if (const int32_t shift = file.shifted_from(); shift > 0)
-    found.erase(
-        std::remove_if(found.begin(), found.end(), [shift](int32_t n) { return n >= shift; }),
-        found.end());
+  // Every way in ends before the first record not whole: nothing from it on is a record.
+  if (const int32_t first = file.shifted_from(); first > 0)
+    FUZZ_CHECK(found.empty() || found.back() < first);
   FUZZ_CHECK(static_cast<int>(found.size()) == forward);
 
   // A key read from a live record finds that record or an earlier one, when its bytes are
@@ -122,10 +121,20 @@ void Walk(const qx::fuzz::TempFile& tmp, const Shape& shape, std::string_view by
   CheckReportsOnce(file);
   if (!append) return;
 
-  // A shifted file takes no record, so none can be issued twice.
+  // Every open of the same bytes gives the same verdict, whatever was read before.
+  RecordFile again(shape.layout);
+  again.OpenFile(tmp.Path());
+  while (!again.CheckLineEnds(4096)) {
+  }
+  FUZZ_CHECK(again.shifted_from() == file.shifted_from());
+  FUZZ_CHECK(again.takes_new_records() == file.takes_new_records());
+  again.CloseFile();
+
+  // A file holding a record not whole takes no record, so none can be issued twice.
   file.ReadRec(0);
   file.set_field(key.offset, key.width, u"ZZZZZZ");
-  if (file.shifted_from() > 0) {
+  if (!file.takes_new_records()) {
+    FUZZ_CHECK(file.shifted_from() > 0);
     FUZZ_CHECK(file.AppendRec() == rfFailed);
     FUZZ_CHECK(tmp.Size() == static_cast<long long>(bytes.size()));
     return;

@@ -95,11 +95,6 @@ void RecordFile::report(std::u16string message) {
   if (on_report) on_report(reports_.back());
 }
 
-bool RecordFile::is_damaged(const char* rec) const {
-  const int L = layout_.length;
-  return (rec[0] != kLive && rec[0] != kDeleted) || rec[L - 2] != '\r' || rec[L - 1] != '\n';
-}
-
 // Reads record n into dest. A record that cannot be read becomes an empty one (reads as deleted).
 bool RecordFile::load(int32_t n, char* dest) {
   const int L = layout_.length;
@@ -110,12 +105,15 @@ bool RecordFile::load(int32_t n, char* dest) {
       if (is_damaged(dest)) report_damaged(n, dest);
       return true;
     }
-    // A file made shorter by a byte lost is shifted: its box alone says so.
+    // A file made shorter by a byte lost ends in the part of a record that holds a line end: its
+    // box alone says so.
     struct stat st {};
-    if (ok && !misaligned_ && ::fstat(handle_.get(), &st) == 0)
-      check_tail(static_cast<int32_t>(std::min<long long>(st.st_size / L, INT32_MAX - 1)),
-                 st.st_size, false);
-    if (!read_error_reported_ && !(misaligned_ && n >= misaligned_from_)) {
+    if (ok && !not_whole_ && ::fstat(handle_.get(), &st) == 0) {
+      const auto whole = static_cast<int32_t>(std::min<long long>(st.st_size / L, INT32_MAX - 1));
+      if (const Found tail = tail_not_whole(whole, st.st_size); tail.n != 0 && tail.n <= n)
+        tell_first_from(tail.n, tail.why);
+    }
+    if (!read_error_reported_ && !beyond_shift(n)) {
       read_error_reported_ = true;
       report(read_failed_text(path_, ok ? kShrunk : system_reason(errno)));
     }
@@ -134,20 +132,16 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   search_missed_ = false;
   roll_back_waits_ = false;
   read_error_reported_ = false;
-  damaged_reported_.clear();
   damaged_fields_reported_.clear();
   // A pass over the file before held its damage reports; none is under way over this one.
   damage_held_ = 0;
   held_damage_.Clear();
   held_first_.clear();
-  misaligned_ = false;
-  torn_tail_ = false;
+  not_whole_ = false;
+  not_whole_from_ = 0;
   line_ends_next_ = 1;
   line_ends_last_ = 0;
-  line_ends_walk_ = {};
-  runs_followed_.clear();
   checked_settled_ = false;
-  tail_checked_ = false;
   for (KeyIndex* index : indexes()) index->clear();
   buffer_[layout_.length - 2] = '\r';
   buffer_[layout_.length - 1] = '\n';
@@ -216,20 +210,23 @@ int RecordFile::OpenFile(std::u16string_view path, Missing missing) {
   checked_settled_ = checked_seen_.Settled(look);
   const long long whole = st.st_size / layout_.length;
   count_ = static_cast<int32_t>(std::min<long long>(whole, INT32_MAX - 1));
-  const long long tail = st.st_size % layout_.length;
-  torn_tail_ = tail != 0;
   handle_ = std::move(h);
   if (builds_at_open_) BuildIndexes();
-  // Every record's line end is checked, the last ones now and the rest as the caller goes on.
+  // Every record is checked whole, the last ones and the tail now and the rest as the caller goes
+  // on. One not whole there has all before it checked now: the box names the first.
   const int32_t at_open =
       static_cast<int32_t>(std::max<size_t>(1, kLineEndsAtOpenBytes / layout_.length));
   const int32_t from = std::max(1, count_ - at_open + 1);
-  check_line_ends(from, count_, true);
-  line_ends_last_ = from - 1;
-  line_ends_walk_ = {};
-  // A tail left by a torn append follows a whole last record; after a shift it is only a symptom.
-  check_tail(count_, st.st_size, true);
-  tail_checked_ = true;
+  Found found = first_not_whole(from, count_);
+  if (found.n == 0) found = tail_not_whole(count_, st.st_size);
+  if (found.n != 0) {
+    if (const Found earlier = first_not_whole(1, from - 1); earlier.n != 0) found = earlier;
+    tell_not_whole(found.n, found.why);
+  } else {
+    line_ends_last_ = from - 1;
+    if (st.st_size % layout_.length != 0)
+      report(torn_tail_text(path_, st.st_size % layout_.length));
+  }
   return count_ > 0 ? rfDone : rfEmpty;
 }
 
@@ -335,8 +332,18 @@ bool RecordFile::ScanRecWithin(int32_t& cursor, int32_t most) {
       cursor = -1;
       return true;
     }
+    // A pass ends before the first record not whole, the one it finds itself included.
+    if (cursor >= readable_end()) {
+      cursor = -1;
+      return true;
+    }
     ++cursor;
     const char* rec = fetch(cursor);
+    if (beyond_shift(cursor)) {
+      blank_buffer();
+      cursor = -1;
+      return true;
+    }
     if (rec != buffer_.data()) std::memcpy(buffer_.data(), rec, layout_.length);
     if (buffer_[0] == kLive) return true;
   }
@@ -430,7 +437,6 @@ void RecordFile::recount(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return;
   count_ = static_cast<int32_t>(std::min<long long>(st.st_size / layout_.length, INT32_MAX - 1));
-  torn_tail_ = st.st_size % layout_.length != 0;
   line_ends_last_ = std::min(line_ends_last_, count_);
   position_ = std::min(position_, count_ + 1);
   checked_settled_ = false;

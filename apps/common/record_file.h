@@ -1,15 +1,18 @@
 // Record files: random-access data files of fixed-length CP932 records.
 //
 // Record n (from 1) lies at byte (n - 1) x length. Its first byte is the status ("1" live, "0"
-// deleted; any other byte reads as deleted), its last two bytes are CR LF, and every other field
-// is blank-padded to its byte width. Records are never moved or reused: a deleted record keeps its
-// place, and new records go after the last whole record. The count is the number of whole records;
-// a torn tail is not counted and the next append writes over it from the record boundary. A byte
-// lost or added mid-file shifts every later record: that is reported once per open, naming the
-// first shifted record, instead of once per damaged record or field; such a file is still read up
-// to the shift (moves, searches and reads of a record end before it: what lies after is read
-// across it and is never taken for a record), but takes no append (each refused with a report
-// saying why), so no number is issued twice.
+// deleted), its last two bytes are CR LF, and every other field is blank-padded to its byte
+// width. Records are never moved or reused: a deleted record keeps its place, and new records go
+// after the last whole record. The count is the number of whole records; a torn tail (shorter
+// than a record, holding no line end) is not counted and the next append writes over it from the
+// record boundary.
+//
+// A record the file does not hold whole (its status neither, its CR LF not at its end, a line end
+// or a NUL inside it: a byte lost or added, line ends another program converted, a record it
+// appended with LF, a tail that holds a line end) stops the file where it lies: it is told once
+// per open in one report naming it, nothing from it on is read as a record, and the file takes no
+// new record, rewrite or delete until it is whole again (each write refused with a report), so no
+// number is read from such a record or issued twice.
 //
 // One module object serves one file. `RecordFile` is the full form (every role; the file is opened
 // for reading and writing); `MasterFile` is the form for files the program only reads (opened
@@ -29,7 +32,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -44,6 +46,9 @@
 #include "apps/common/undo_journal.h"
 
 namespace qx::apps {
+
+// What keeps a record from being whole (record_texts.h).
+enum class NotWhole : int;
 
 // Result codes of the roles.
 enum RecFileResult : int {
@@ -71,10 +76,6 @@ struct RecordLayout {
   // A key of digits is named with zeros before it up to this many digits ("000012"), as shown.
   int key_digits = 0;
 };
-
-// The most records one unit writes over (a slip's, however long): a journal is read no further
-// than the journal of such a unit can be, whatever the file's size. A larger unit is refused.
-inline constexpr int32_t kUnitRecords = 4096;
 
 // The longest a unit, or an open's roll-back, waits for the file's lock while another program
 // holds it (a unit of its own, or a reader's shared lock, as a backup tool takes): then the step
@@ -122,7 +123,7 @@ class RecordFile {
   // Closes the file. Count, position and write counter stay; closing again does nothing.
   void CloseFile();
   // Reads record n (1 to count) into the buffer whatever its status. Outside that range, and from
-  // the first shifted record on, the buffer becomes an empty record (blanks, status blank).
+  // the first record not whole on, the buffer becomes an empty record (blanks, status blank).
   void ReadRec(int32_t n);
   int FirstRec();    // rfDone; rfNoNext when no active record
   int LastRec();     // rfDone; rfNoPrev when no active record
@@ -229,21 +230,22 @@ class RecordFile {
   bool is_open() const { return handle_.is_open(); }
   const std::u16string& path() const { return path_; }
   const RecordLayout& layout() const { return layout_; }
-  // The first record of a shift found in this open (reported), 0 while none is known.
-  int32_t shifted_from() const { return misaligned_ ? misaligned_from_ : 0; }
-  // Why the file takes no new record (its box): a shift found in this open, where an append
-  // would land among shifted records and a next number would be read from one. Empty while it
-  // takes them.
+  // The first record the file does not hold whole (reported), 0 while none is known: the records
+  // before it are all that is read.
+  int32_t shifted_from() const { return not_whole_ ? not_whole_from_ : 0; }
+  // Why the file takes no write (its box): a record not whole found in this open, where an
+  // append would land among moved bytes and a next number would be read from one. Empty while
+  // it takes them.
   std::u16string new_records_refused() const;
-  bool takes_new_records() const { return !misaligned_ && !roll_back_waits_; }
+  bool takes_new_records() const { return !not_whole_ && !roll_back_waits_; }
   // A unit a crash cut off that the open could not roll back, as another program held the file
   // (told by the open): tried again now, without waiting, and recounted once done. True while it
   // still waits; meanwhile the file takes no new record, so no number counts the cut-off unit.
   bool RollBackWaits();
-  // Every record's line end is checked for a shift (a byte lost or added anywhere moves every
-  // later record). The open checks the last megabyte's records; of a larger file the rest is
-  // checked here, `bytes` of it at a time, from the first record on: true once all are checked
-  // or a shift is found (reported). A write that appends checks the rest first.
+  // Every record is checked whole. The open checks the last megabyte's records and the tail (and,
+  // finding one not whole there, all before it, so the report names the first); of a larger
+  // file the rest is checked here, `bytes` of it at a time, from the first record on: true once
+  // all are checked or one not whole is found (reported). Every write checks the rest first.
   bool CheckLineEnds(size_t bytes);
 
   // ---- reports ----
@@ -268,8 +270,8 @@ class RecordFile {
 
  private:
   bool load(int32_t n, char* dest);
-  // The reading roles end before the first shifted record: what lies past it is read across the
-  // shift, and is never taken for a record.
+  // The reading roles end before the first record not whole: what lies past it is never taken for
+  // a record.
   int32_t readable_end() const;
   bool beyond_shift(int32_t n) const;
   int32_t readable_hit(int32_t n);
@@ -280,37 +282,22 @@ class RecordFile {
   std::vector<KeyIndex*> indexes();
   const char* fetch(int32_t n);
   void drop_block() { block_whole_ = 0; }
-  bool is_damaged(const char* rec) const;
+  bool is_damaged(const char* rec) const { return not_whole(rec).has_value(); }
+  std::optional<NotWhole> not_whole(const char* rec) const;
+  // A record that is not whole found where it reads: told as the first (those before it that this
+  // open has not checked yet are checked first).
   void report_damaged(int32_t n, const char* rec);
+  void tell_first_from(int32_t n, NotWhole why);
   void tell_damage(int32_t n, std::u16string text);
-  bool line_end_in_place(int32_t n) const;
-  std::optional<int> line_end_off(const char* bytes, long long size, long long base,
-                                  int32_t n) const;
-  bool report_if_shifted(int32_t n);
-  int32_t first_of_run(int32_t n);
-  // A run of misplaced line ends walked record by record, across the parts of a check: where the
-  // records whose CR LF lies off in a row began, and how far off the last one's lay.
-  struct RunWalk {
-    bool in_run = false;
-    int32_t stretch = 0;
-    int off = 0;
-    int32_t row = 0;
-    int32_t Next(int32_t n, std::optional<int> off_by);
-    int32_t Ends();
+  struct Found {
+    int32_t n = 0;  // the first record not whole, 0: none
+    NotWhole why{};
   };
-  struct Followed {
-    int32_t shift = 0;    // the first shifted record found, 0: none
-    int32_t stopped = 0;  // the last record looked at
-  };
-  Followed follow_line_ends(int32_t first, int32_t last, int32_t whole, RunWalk& walk,
-                            bool past_last);
-  void check_line_ends(int32_t first, int32_t last, bool past_last);
-  void check_tail(int32_t whole, long long size, bool tell_torn);
-  std::pair<int32_t, int32_t> run_before(int32_t first);
-  bool ends_part_way_before(int32_t first) const;
-  void report_shift_from(int32_t first);
-  bool tail_holds_line_end(int32_t whole, long long tail) const;
-  void prove_in_place(const struct stat& st, const struct timespec& look);
+  Found first_not_whole(int32_t first, int32_t last) const;
+  Found tail_not_whole(int32_t whole, long long size) const;
+  Found check_all(int32_t whole, long long size) const;
+  void tell_not_whole(int32_t n, NotWhole why);
+  bool prove_in_place(const struct stat& st, const struct timespec& look);
   void note_written(int fd, long long size);
   void report(std::u16string message);
   bool has_current() const { return position_ >= 1 && position_ <= count_; }
@@ -320,7 +307,6 @@ class RecordFile {
   int holds_old_bytes(int fd);
   bool names_open_file() const;
   bool holds_whole(int32_t n);
-  bool ends_shift(int32_t n);
   void blank_buffer();
   int stage(int32_t n, std::string old_bytes);
   // A unit's writes: for its journal, each place with its bytes before and the unit's; the runs
@@ -379,21 +365,15 @@ class RecordFile {
   int32_t write_count_ = 0;
   bool search_missed_ = false;
   bool read_error_reported_ = false;
-  std::set<int32_t> damaged_reported_;
   std::set<std::pair<int32_t, std::u16string>> damaged_fields_reported_;
-  bool misaligned_ = false;      // reported once; later damage in this open is its consequence
-  int32_t misaligned_from_ = 0;  // the first shifted record
+  bool not_whole_ = false;      // reported once; what follows it is never read as records
+  int32_t not_whole_from_ = 0;  // the first record not whole
   int32_t line_ends_next_ = 1,
-          line_ends_last_ = 0;  // the records whose line ends are still to check
-  RunWalk line_ends_walk_;
-  // Runs of misplaced line ends followed to their ends without a shift, by first record.
-  std::map<int32_t, int32_t> runs_followed_;
-  // The file as its line ends were checked (from the open, or a write's proof); not settled when
+          line_ends_last_ = 0;  // the records still to check whole
+  // The file as its records were checked (from the open, or a write's proof); not settled when
   // a change in the clock tick of that look could have left its times as they were.
   FileSeen checked_seen_;
   bool checked_settled_ = false;
-  bool tail_checked_ = false;
-  bool torn_tail_ = false;
   bool in_unit_ = false;
   bool roll_back_waits_ = false;  // the open's roll-back waits for another program's lock
   int unit_refusal_ = rfDone;

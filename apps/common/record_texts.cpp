@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "apps/common/record_file.h"
+#include "apps/common/undo_journal.h"
 #include "platform/text/text.h"
 #include "platform/winapi/posix_io.h"
 
@@ -41,40 +41,52 @@ u16string torn_tail_text(const u16string& path, long long bytes) {
          u" バイト）があります。レコードとして数えず、次の追加で上書きします。";
 }
 
-u16string damaged_text(const u16string& path, int32_t n) {
-  return u"ファイル " + path + u" の " + number_text(n) +
-         u" 番目のレコードが壊れています（状態または行末の CR LF が正しくありません）。";
-}
-
 u16string damaged_field_text(const u16string& path, int32_t n, std::u16string_view field) {
   return u"ファイル " + path + u" の " + number_text(n) + u" 番目のレコードが壊れています（" +
          u16string(field) + u" が数値として読めません）。";
 }
 
-// `run`: the first of the records before n whose line ends are damaged where they stand, n when
-// none.
-u16string misaligned_text(const u16string& path, int32_t n, long long offset, int32_t run,
-                          bool takes_records) {
-  u16string text =
-      u"ファイル " + path + u" は " + number_text(n) +
-      u" 番目のレコードから位置がずれています（先頭から " + number_text(offset) +
-      u" バイトの位置に行末の CR LF "
-      u"がありません）。途中のバイトが欠けたか増えたため、以降のレコードは正しく読めません。";
-  if (run < n)
-    text += (run + 1 == n ? u"その直前の " + number_text(run) + u" 番目のレコードも"
-                          : u"その直前の " + number_text(run) + u" 番目から " + number_text(n - 1) +
-                                u" 番目までのレコードも") +
-            u"、行末の CR LF がその場で壊れています（これらは書き換えません）。";
-  // What stays readable are the records before the first misplaced one, said of every file;
-  // of one that takes records, once, before anything is typed that could not be stored.
-  const u16string readable = n <= 1   ? u16string(u"読めるレコードはありません")
-                             : n == 2 ? u"1 番目のレコードは読めます"
-                                      : u"1～" + number_text(n - 1) + u" 番目のレコードは読めます";
+namespace {
+
+u16string readable_before(int32_t n) {
+  return n <= 1   ? u16string(u"読めるレコードはありません")
+         : n == 2 ? u"1 番目のレコードは読めます"
+                  : u"1～" + number_text(n - 1) + u" 番目のレコードは読めます";
+}
+
+u16string what_is_wrong(NotWhole why) {
+  switch (why) {
+    case NotWhole::LineEnd: return u"最後に行末の CR LF がありません";
+    case NotWhole::StrayLineEnd: return u"途中に行末（CR または LF）があります";
+    case NotWhole::Nul: return u"途中に NUL（0 のバイト）があります";
+    case NotWhole::Status: return u"先頭の状態が 1 でも 0 でもありません";
+    case NotWhole::Tail: return u"最後のレコードの後に、行末のある半端なデータがあります";
+  }
+  return {};
+}
+
+}  // namespace
+
+u16string not_whole_text(const u16string& path, int32_t n, NotWhole why, bool takes_records) {
+  u16string text = u"ファイル " + path + u" は " + number_text(n) +
+                   u" 番目のレコードから正しく読めません（" + what_is_wrong(why) +
+                   u"）。途中のバイトが欠けたか増えたか、ほかのプログラムが行末を変えたか"
+                   u"書き足したため、そこから後はレコードとして読みません。";
+  // What stays readable is said of every file; of one that takes records, once, before anything
+  // is typed that could not be stored.
   if (takes_records)
-    text += u"ファイルを直すまで、新しいレコードは追加できません（" + readable + u"）。";
+    text += u"ファイルを直すまで、レコードの追加も書き換えも削除もできません（" +
+            readable_before(n) + u"）。ファイルの直し方は管理者にお尋ねください。";
   else
-    text += u"（" + readable + u"）";
+    text += u"（" + readable_before(n) + u"）";
   return text;
+}
+
+u16string not_whole_write_text(const u16string& path, int32_t n) {
+  return u"ファイル " + path + u" は " + number_text(n) +
+         u" 番目のレコードから正しく読めないため、書き込みません（ファイルはそのままです）。ファイ"
+         u"ルを直すまで、レコードの追加も書き換えも削除もできません（" +
+         readable_before(n) + u"）。";
 }
 
 u16string undo_failed_text(const u16string& path, const u16string& reason) {
@@ -269,18 +281,6 @@ u16string journal_not_a_file_text(const u16string& path, const u16string& journa
 u16string journal_foreign_text(const u16string& path, const u16string& journal) {
   return u"ファイル " + path + u" の書き込みの控え " + journal +
          u" はこのファイルに合わないため、使わずに消しました。ファイルには手を加えていません。";
-}
-
-u16string shifted_append_text(const u16string& path) {
-  return u"ファイル " + path +
-         u" はレコードの位置がずれているため、レコードを追加できません。番号が重なったりレコードが"
-         u"壊れたりしないよう、ファイルを直すまで追加を止めます。";
-}
-
-u16string shift_end_text(const u16string& path, int32_t n) {
-  return u"ファイル " + path + u" の " + number_text(n) +
-         u" 番目のレコードは位置のずれが終わるところにあり、中のバイトが欠けたか増えています。この"
-         u"レコードは書き換えません。";
 }
 
 u16string cut_record_text(const u16string& path, int32_t n) {

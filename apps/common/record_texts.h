@@ -3,7 +3,7 @@
 // the facts of the event, and returns the whole text of the box.
 //
 //   report(write_failed_text(path_, system_reason(errno)));
-//   report(misaligned_text(path_, first, offset, true));
+//   report(not_whole_text(path_, n, NotWhole::LineEnd, true));
 //
 // Only the record file's own parts include this header.
 #pragma once
@@ -21,12 +21,21 @@ std::u16string open_failed_text(const std::u16string& path, const std::u16string
 std::u16string read_failed_text(const std::u16string& path, const std::u16string& reason);
 std::u16string write_failed_text(const std::u16string& path, const std::u16string& reason);
 std::u16string torn_tail_text(const std::u16string& path, long long bytes);
-std::u16string damaged_text(const std::u16string& path, int32_t n);
 std::u16string damaged_field_text(const std::u16string& path, int32_t n, std::u16string_view field);
-// `run`: the first of the records before n whose line ends are damaged where they stand, n when
-// none.
-std::u16string misaligned_text(const std::u16string& path, int32_t n, long long offset, int32_t run,
-                               bool takes_records);
+// What keeps a record from being whole.
+enum class NotWhole : int {
+  LineEnd,       // its CR LF is not at its end
+  StrayLineEnd,  // a CR or LF inside it
+  Nul,           // a NUL inside it
+  Status,        // its status is neither live nor deleted
+  Tail,          // the part of a record after the last whole one holds a line end
+};
+// The first record the file does not hold whole: what is wrong, what can still be read and (for
+// a file the program writes) that it takes no write until mended.
+std::u16string not_whole_text(const std::u16string& path, int32_t n, NotWhole why,
+                              bool takes_records);
+// A write refused while the file holds a record not whole from record n on.
+std::u16string not_whole_write_text(const std::u16string& path, int32_t n);
 std::u16string undo_failed_text(const std::u16string& path, const std::u16string& reason);
 std::u16string undo_pending_text(const std::u16string& path, const std::u16string& reason);
 // `undone`: the records the roll-back took out of the file, named.
@@ -74,8 +83,6 @@ std::u16string held_by_other_text(const std::u16string& path, const std::u16stri
 // new record is taken until it has run. `at_open`: told by the open, else by a refused append.
 std::u16string roll_back_waits_text(const std::u16string& path, const std::u16string& holders,
                                     bool at_open);
-std::u16string shifted_append_text(const std::u16string& path);
-std::u16string shift_end_text(const std::u16string& path, int32_t n);
 std::u16string cut_record_text(const std::u16string& path, int32_t n);
 std::u16string cut_tail_text(const std::u16string& path, int32_t n, long long bytes);
 inline constexpr const char16_t* const kNotRegular = u"通常のファイルではありません。";

@@ -53,23 +53,12 @@ int RecordFile::overwrite_current(char status, int refused) {
   if (!holds_whole(position_)) return refuse(rfFailed);
   std::string on_disk(layout_.length, ' ');
   if (!load(position_, on_disk.data())) return refuse(rfFailed);
-  if (is_damaged(on_disk.data())) return refuse(refused);  // reported by load
-  if (ends_shift(position_)) return refuse(refused);
+  if (is_damaged(on_disk.data()) || beyond_shift(position_)) return refuse(refused);
   // A record deleted meanwhile (by this program or another) is current no more: a rewrite would
   // bring it back with what the buffer holds.
   if (on_disk[0] != kLive) return refuse(refused);
   buffer_[0] = status;
   return stage(position_, std::move(on_disk));
-}
-
-// Record n is where a shift ends, its line end back in place after a run of records out of place:
-// it holds the byte added or lost that ends the shift, so its fields are not where they seem.
-bool RecordFile::ends_shift(int32_t n) {
-  if (!misaligned_ || n <= misaligned_from_ || line_end_in_place(n - 1) ||
-      first_of_run(n - 1) > misaligned_from_)
-    return false;
-  report(shift_end_text(path_, n));
-  return true;
 }
 
 // Record n lies whole in the file still: another program may have cut it off since the open.
@@ -101,7 +90,7 @@ int RecordFile::overwrite_as_read(int32_t n, std::string_view as_read, char stat
   std::string on_disk(L, ' ');
   if (!load(n, on_disk.data())) return refuse(rfFailed);
   // A damaged record is never written over (reported by load).
-  if (is_damaged(on_disk.data()) || ends_shift(n))
+  if (is_damaged(on_disk.data()) || beyond_shift(n))
     return refuse(status == kLive ? rfNoCurrentRewrite : rfNoCurrentDelete);
   if (on_disk != as_read) return refuse(rfChanged);
   position_ = n;
@@ -184,10 +173,6 @@ bool RecordFile::unit_may_start() {
   }
   const bool appends =
       std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; });
-  if (appends && misaligned_) {
-    report(shifted_append_text(path_));
-    return false;
-  }
   if (!names_open_file()) {
     report(write_failed_text(path_, kReplaced));
     return false;
@@ -201,15 +186,14 @@ int RecordFile::prove_unit_places(int fd, const struct stat& st, const struct ti
   const int L = layout_.length;
   const bool appends =
       std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; });
-  // No record goes into a file shifted inside, however far in, and none is written over bytes
-  // another program moved: what is left to check (all of it, once the file changed) is checked
-  // first, and a shift found now is told by its own report, which says so.
-  const size_t told = reports_.size();
-  prove_in_place(st, look);
-  if (misaligned_ && reports_.size() > told &&
-      std::any_of(staged_.begin(), staged_.end(),
-                  [this](const Staged& s) { return s.n == 0 || s.n >= misaligned_from_; }))
+  // A file that holds a record not whole, however far in, takes no write at all: what is left to
+  // check (all of it, once the file changed) is checked first. One found now is told by its own
+  // report, which says so; one known before, by the write's.
+  if (prove_in_place(st, look)) return rfFailed;
+  if (not_whole_) {
+    report(not_whole_write_text(path_, not_whole_from_));
     return rfFailed;
+  }
   const long long old_size = st.st_size;
   const long long whole = old_size / L;
   // Another program shortened the file since it was read: only what it no longer holds whole
@@ -224,7 +208,6 @@ int RecordFile::prove_unit_places(int fd, const struct stat& st, const struct ti
     }
     if (appends && old_size > whole * L) {
       count_ = held;
-      torn_tail_ = true;
       report(cut_tail_text(path_, held + 1, old_size - whole * L));
       return rfFailed;
     }
@@ -332,7 +315,6 @@ void RecordFile::unit_written(int fd, const UnitWrites& unit,
                        : unit.old_size);
   if (unit.appended_bytes > 0) {
     count_ = static_cast<int32_t>(unit.whole + static_cast<long long>(unit.appended_bytes) / L);
-    torn_tail_ = false;
     position_ = count_;
     search_missed_ = false;
   }

@@ -95,9 +95,27 @@ int SlipFile::Load() {
     if (n <= pp_.LastLine1) from_db_(n++);
   } while (records_.NextRec() == rfDone && InCurrent());
   // Two slips of one number side by side read as one: its lines beyond the screen's are kept
-  // (the moves go on after them) but never shown, so the slip is shown for reading only.
-  if (!Fits()) warn_(LongSlipText());
+  // (the moves go on after them) but never shown, so the slip is shown for reading only. So is a
+  // slip that runs into a record the file does not hold whole.
+  if (Cut())
+    warn_(CutSlipText());
+  else if (!Fits())
+    warn_(LongSlipText());
   return n;
+}
+
+bool SlipFile::Cut() const {
+  const int32_t unreadable = records_.shifted_from();
+  return unreadable > 0 && !shown_.empty() && shown_.last() + 1 >= unreadable;
+}
+
+std::u16string SlipFile::CutSlipText() const {
+  const auto number = [](size_t n) { return qx::text::from_utf8(std::to_string(n)); };
+  return u"この伝票は " + number(shown_.size() + 1) +
+         u" 行目のところでファイルが壊れていて、その先が読めないため、読めた " +
+         number(shown_.size()) +
+         u" 行だけを表示します。ここでは更新も削除もできません。（伝票番号 " +
+         SlipNumberText(current_) + u"）";
 }
 
 bool SlipFile::Fits() const {
@@ -113,6 +131,10 @@ std::u16string SlipFile::LongSlipText() const {
 }
 
 bool SlipFile::Whole() {
+  if (Cut()) {
+    warn_(CutSlipText());
+    return false;
+  }
   if (Fits()) return true;
   warn_(LongSlipText());
   return false;

@@ -72,9 +72,11 @@ class SlipFile {
   // records become the shown ones. The position ends on the first record of the following slip,
   // or past the end. A slip of more records than the screen has lines is told in a box.
   int Load();
-  // Whether every record of the slip shown is on a line of the screen; `Whole` says so in a box
-  // when not: such a slip is neither written nor deleted, as the clerk never saw all of it.
+  // Whether every record of the slip shown is on a line of the screen, and the file holds whole
+  // what follows it (else its lines may go on past what is read); `Whole` says so in a box when
+  // not: such a slip is neither written nor deleted, as the clerk never saw all of it.
   bool Fits() const;
+  bool Cut() const;
   bool Whole();
   // Runs back over the records of the current slip: true when a record before it was reached.
   bool BackOver();
@@ -150,6 +152,7 @@ class SlipFile {
   std::u16string gone_reasons_;
   std::optional<int> LoadFromStart();
   std::u16string LongSlipText() const;
+  std::u16string CutSlipText() const;
 };
 
 }  // namespace qx::apps

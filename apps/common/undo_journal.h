@@ -26,6 +26,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@
 #include <vector>
 
 namespace qx::apps {
+
+// The most records one unit writes over (a slip's, however long): a journal is read no further
+// than the journal of such a unit can be, whatever the data file's size. A larger unit is refused.
+inline constexpr int32_t kUnitRecords = 4096;
 
 // The file calls that put a unit on disk. A test replaces one to make a write or fsync fail;
 // the program leaves them as they are.

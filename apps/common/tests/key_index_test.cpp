@@ -211,6 +211,25 @@ INSTANTIATE_TEST_SUITE_P(KeyIndex, FileTimes,
 // The program's index builds read one at a time, the smaller file first, whichever began first:
 // a code file's checks go through its index while the slips are still read. Both begin while a
 // scan holds every build, the slips first.
+// A file whose last status change lies in the clock tick of a look may change again in that tick
+// with its times as they were: it is settled only once its change time lies before the look.
+TEST(FileSeenSettled, OnlyAChangeBeforeTheLooksTickIsSettled) {
+  const struct timespec look { 1700000000, 500000000 };
+  const struct {
+    struct timespec ctime;
+    bool settled;
+  } cases[] = {
+      {{1700000000, 499999999}, true},  {{1699999999, 999999999}, true},
+      {{1700000000, 500000000}, false},  // the same tick
+      {{1700000000, 500000001}, false}, {{1700000001, 0}, false},
+  };
+  for (const auto& c : cases) {
+    FileSeen seen;
+    seen.ctime = c.ctime;
+    EXPECT_EQ(seen.Settled(look), c.settled) << c.ctime.tv_sec << "." << c.ctime.tv_nsec;
+  }
+}
+
 TEST(KeyIndexBuilds, TheSmallerFileIsReadyFirstWhicheverBeganFirst) {
   qx::testing::TempFolder temp("keyindex");
   const auto write = [&](const char* name, int records) {
@@ -392,7 +411,7 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
   // letter, in trailing blanks or NUL, or in bytes that are no CP932 at all.
   std::string random_key() {
     static const std::string kPieces[] = {
-        "a", "A", "b", "B", " ", "1", "\x82\x81", "\x82\x60", std::string(1, '\0'), "\x81", "\xfd"};
+        "a", "A", "b", "B", " ", "1", "\x82\x81", "\x82\x60", std::string(1, '\t'), "\x81", "\xfd"};
     std::string key;
     for (int i = std::uniform_int_distribution<int>(0, 3)(rng_); i > 0; --i)
       key += kPieces[std::uniform_int_distribution<int>(0, 10)(rng_)];
@@ -400,11 +419,9 @@ class IndexAgainstScan : public ::testing::TestWithParam<Fuzz> {
     return key;
   }
   std::string random_record() {
-    static const char kStatus[] = {'1', '1', '1', '0', 'X'};
-    std::string r =
-        rec(kStatus[std::uniform_int_distribution<int>(0, 4)(rng_)], random_key(), random_key());
-    if (std::uniform_int_distribution<int>(0, 30)(rng_) == 0) r[11] = 'x';  // a damaged line end
-    return r;
+    // Whole records only: a file holding one that is not takes no write.
+    static const char kStatus[] = {'1', '1', '1', '0'};
+    return rec(kStatus[std::uniform_int_distribution<int>(0, 3)(rng_)], random_key(), random_key());
   }
   std::u16string random_probe() {
     const std::string bytes = random_key();

@@ -269,10 +269,7 @@ TEST_F(RecordFileTest, SearchReadsAcrossManyBlocks) {
 TEST_F(RecordFileTest, ScanReadsAcrossManyBlocks) {
   std::string bytes;
   for (int i = 1; i <= 1500; ++i) {
-    std::string r = rec(i % 7 ? '1' : '0', std::to_string(i), "x");
-    if (i == 512) r[0] = 'X';
-    if (i == 513) r.replace(10, 2, "xx");
-    bytes += r;
+    bytes += rec(i % 7 ? '1' : '0', std::to_string(i), "x");
   }
   WriteBytes(path_, bytes + "1C  ");
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
@@ -280,9 +277,7 @@ TEST_F(RecordFileTest, ScanReadsAcrossManyBlocks) {
   int32_t cursor = 0;
   for (file_.ScanRec(cursor); cursor > 0; file_.ScanRec(cursor)) {
     seen.push_back(cursor);
-    std::string want = rec('1', std::to_string(cursor), "x");
-    if (cursor == 513) want.replace(10, 2, "xx");
-    EXPECT_EQ(file_.record(), want);
+    EXPECT_EQ(file_.record(), rec('1', std::to_string(cursor), "x"));
     if (cursor == 10) {
       file_.ReadRec(300);
       file_.set_position(300);
@@ -290,11 +285,9 @@ TEST_F(RecordFileTest, ScanReadsAcrossManyBlocks) {
     }
   }
   for (int i = 1; i <= 1500; ++i)
-    if (i % 7 && i != 512 && i != 300) expect.push_back(i);
+    if (i % 7 && i != 300) expect.push_back(i);
   EXPECT_EQ(seen, expect);
-  ASSERT_EQ(file_.reports().size(), 3u);  // the torn tail, then records 512 and 513
-  EXPECT_TRUE(mentions(file_.reports()[1], " 512 "));
-  EXPECT_TRUE(mentions(file_.reports()[2], " 513 "));
+  ASSERT_EQ(file_.reports().size(), 1u);  // the torn tail
 }
 
 TEST_F(RecordFileTest, CaseBlindKeyAndSearchByAnotherField) {
@@ -466,7 +459,9 @@ TEST_F(RecordFileTest, TornTailIsNotCountedAndTheNextAppendStartsAtTheBoundary) 
   EXPECT_TRUE(FileHolds(path_, whole + rec('1', "D", "dd")));
 }
 
-TEST_F(RecordFileTest, DamagedRecordsAreReportedOnceWithTheirNumber) {
+// The first record not whole stops the file: it is named once, however often it is read, and
+// nothing after it is read as a record.
+TEST_F(RecordFileTest, DamagedRecordsAreReportedOnceWithTheFirstNumber) {
   std::string no_crlf = rec('1', "C", "");
   no_crlf.replace(10, 2, "xx");
   WriteBytes(path_, rec('1', "A", "") + rec('X', "B", "") + no_crlf + rec('1', "D", ""));
@@ -477,12 +472,12 @@ TEST_F(RecordFileTest, DamagedRecordsAreReportedOnceWithTheirNumber) {
     int32_t cursor = 0;
     do file_.ScanRec(cursor);
     while (cursor > 0);
-    EXPECT_EQ(file_.KeyExists(u"D"), rfDone);
+    EXPECT_EQ(file_.KeyExists(u"D"), rfNotFound);
+    EXPECT_EQ(file_.KeyExists(u"A"), rfDone);
   }
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown, file_.reports());
-  EXPECT_TRUE(mentions(shown[0], path_.string()) && mentions(shown[0], " 2 "));
-  EXPECT_TRUE(mentions(shown[1], path_.string()) && mentions(shown[1], " 3 "));
+  EXPECT_TRUE(mentions(shown[0], path_.string() + " は 2 番目のレコードから正しく読めません"));
 }
 
 TEST(FieldNumber, ReadsOnlyBlanksAroundASignAndDigits) {
@@ -545,7 +540,7 @@ void PrintTo(const Damage& c, std::ostream* os) { *os << c.name; }
 class DamageReports : public RecordFileTest, public ::testing::WithParamInterface<Damage> {};
 
 // Reading every record, by every way in, twice.
-TEST_P(DamageReports, AShiftedFileIsReportedOnceAndRecordsDamagedInPlaceEach) {
+TEST_P(DamageReports, TheFirstRecordNotWholeIsReportedOnce) {
   std::string bytes;
   for (int k = 1; k <= 30; ++k)
     bytes += rec('1', (k < 10 ? "K0" : "K") + std::to_string(k), "name");
@@ -568,8 +563,7 @@ TEST_P(DamageReports, AShiftedFileIsReportedOnceAndRecordsDamagedInPlaceEach) {
   }
 }
 
-const char* const kShiftedFrom15 =
-    "は 15 番目のレコードから位置がずれています（先頭から 178 バイトの位置";
+const char* const kShiftedFrom15 = "は 15 番目のレコードから正しく読めません";
 
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, DamageReports,
@@ -582,26 +576,26 @@ INSTANTIATE_TEST_SUITE_P(
                  b.insert(24 * 12 + 6, "x");
                },
                {kShiftedFrom15}},
-        // CR LF inside the record while the next one is in place: damage, not a shift.
+        // CR LF inside the record while the next one is in place: a line end where none belongs.
         Damage{"LineEndMovedInsideOneRecord",
                [](std::string& b) { b.replace(14 * 12 + 8, 4, "\r\nxx"); },
-               {" 15 番目のレコードが壊れて"}},
+               {kShiftedFrom15}},
         Damage{"TwoRecordsDamagedInPlace",
                [](std::string& b) {
                  b[9 * 12] = 'X';
                  b.replace(19 * 12 + 10, 2, "xx");
                },
-               {" 10 番目のレコードが壊れて", " 20 番目のレコードが壊れて"}},
+               {" 10 番目のレコードから正しく読めません（先頭の状態"}},
         Damage{
             "TornAppendAfterWholeRecords", [](std::string& b) { b += "1K31 "; }, {"（5 バイト）"}},
         // The last record a byte short, its CR LF kept: no write cut short, and no append may
         // take its place.
         Damage{"ByteLostInTheLastRecord",
                [](std::string& b) { b.erase(29 * 12 + 6, 1); },
-               {"は 30 番目のレコードから位置がずれています（先頭から 358 バイトの位置"}},
+               {"は 30 番目のレコードから正しく読めません"}},
         Damage{"ByteAddedInTheLastRecord",
                [](std::string& b) { b.insert(29 * 12 + 6, "x"); },
-               {"は 30 番目のレコードから位置がずれています（先頭から 358 バイトの位置"}},
+               {"は 30 番目のレコードから正しく読めません"}},
         Damage{"TornAppendOfARecordWithoutItsLineFeed",
                [](std::string& b) { b += "1K31 name \r"; },
                {"（11 バイト）"}}),
@@ -658,9 +652,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        b.replace(static_cast<size_t>(k) * 12 - 2, 2, "xx");
                                    }
                                  },
-                                 {" の 2499 件のレコード（3 番目、5 番目、7 番目、9 番目、11 "
-                                  "番目、13 番目、15 番目、17 番目、"
-                                  "19 番目、21 番目 ほか）が壊れています"}},
+                                 {" は 3 番目のレコードから正しく読めません"}},
                       HeldDamage{"ThousandsOfNumbersNotNumbers",
                                  5000,
                                  [](std::string& b) {
@@ -671,14 +663,14 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldDamage{"OneAlone",
                                  30,
                                  [](std::string& b) { b[9 * 12] = 'X'; },
-                                 {" 10 番目のレコードが壊れて"}},
+                                 {" 10 番目のレコードから正しく読めません"}},
                       HeldDamage{"ARecordAndItsField",
                                  30,
                                  [](std::string& b) {
                                    b[9 * 12] = 'X';
                                    b[9 * 12 + 1] = 'A';
                                  },
-                                 {" 10 番目のレコードが壊れて"}},
+                                 {" 10 番目のレコードから正しく読めません"}},
                       HeldDamage{"DamageThenAShift",
                                  30,
                                  [](std::string& b) {
@@ -688,13 +680,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    b.insert(24 * 12 + 6,
                                             "x");  // the length stays whole: found only by a read
                                  },
-                                 {"は 15 番目のレコードから位置がずれています",
-                                  " の 2 件のレコード（3 番目、5 番目）が壊れています"}}),
+                                 {"は 3 番目のレコードから正しく読めません"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One byte lost in the third of 2,000 records: however many records and fields the program
 // reads, the shift is one report; no record is added after it, so no number is issued twice, and
-// the records before it are still read and rewritten.
+// the records before it are still read, but not rewritten until the file is mended.
 TEST_F(RecordFileTest, AShiftedFileIsOneReportTakesNoAppendAndIsStillRead) {
   std::string bytes;
   for (int k = 1; k <= 2000; ++k) bytes += rec('1', std::to_string(k), "name");
@@ -709,7 +700,7 @@ TEST_F(RecordFileTest, AShiftedFileIsOneReportTakesNoAppendAndIsStillRead) {
     }
   }
   ASSERT_EQ(file_.reports().size(), 1u);
-  EXPECT_TRUE(mentions(file_.reports()[0], "は 3 番目のレコードから位置がずれています"));
+  EXPECT_TRUE(mentions(file_.reports()[0], "は 3 番目のレコードから正しく読めません"));
 
   file_.set_field(1, 4, u"new");
   EXPECT_EQ(file_.AppendRec(), rfFailed);
@@ -719,7 +710,7 @@ TEST_F(RecordFileTest, AShiftedFileIsOneReportTakesNoAppendAndIsStillRead) {
   ASSERT_EQ(file_.reports().size(), 3u);
   EXPECT_TRUE(
       mentions(file_.reports()[1],
-               path_.string() + " はレコードの位置がずれているため、レコードを追加できません"));
+               path_.string() + " は 3 番目のレコードから正しく読めないため、書き込みません"));
   EXPECT_EQ(file_.reports()[2], file_.reports()[1]);
   EXPECT_TRUE(FileHolds(path_, bytes));
   EXPECT_EQ(file_.count(), 1999);
@@ -727,8 +718,8 @@ TEST_F(RecordFileTest, AShiftedFileIsOneReportTakesNoAppendAndIsStillRead) {
   ASSERT_EQ(file_.FindKey(u"1"), rfDone);
   EXPECT_EQ(file_.record(), rec('1', "1", "name"));
   file_.set_field(5, 5, u"again");
-  EXPECT_EQ(file_.RewriteRec(), rfDone);
-  EXPECT_TRUE(FileHolds(path_, rec('1', "1", "again") + bytes.substr(12)));
+  EXPECT_EQ(file_.RewriteRec(), rfFailed);
+  EXPECT_TRUE(FileHolds(path_, bytes));
 }
 
 TEST_F(RecordFileTest, DamagedRecordIsNeverWrittenOver) {
@@ -737,10 +728,14 @@ TEST_F(RecordFileTest, DamagedRecordIsNeverWrittenOver) {
   WriteBytes(path_, rec('1', "A", "aaa") + no_crlf);
   const std::string before = ReadBytes(path_);
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
-  ASSERT_EQ(file_.FindKey(u"C"), rfDone);
-  file_.ReadRec(1);  // the buffer now holds another record
+  EXPECT_EQ(file_.FindKey(u"C"), rfNotFound);
+  file_.set_position(2);
   EXPECT_EQ(file_.RewriteRec(), rfNoCurrentRewrite);
   EXPECT_EQ(file_.DeleteRec(), rfNoCurrentDelete);
+  // Nor the whole record before it, while the file is not whole.
+  ASSERT_EQ(file_.FindKey(u"A"), rfDone);
+  EXPECT_EQ(file_.RewriteRec(), rfFailed);
+  EXPECT_EQ(file_.DeleteRec(), rfFailed);
   EXPECT_EQ(file_.write_count(), 0);
   EXPECT_TRUE(FileHolds(path_, before));
 }
@@ -748,10 +743,10 @@ TEST_F(RecordFileTest, DamagedRecordIsNeverWrittenOver) {
 TEST_F(RecordFileTest, ADamagedBufferIsWrittenWithItsLineEnd) {
   std::string no_crlf = rec('1', "C", "");
   no_crlf.replace(10, 2, "xx");
-  WriteBytes(path_, rec('1', "A", "") + no_crlf);
+  WriteBytes(path_, rec('1', "A", ""));
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   ASSERT_EQ(file_.FirstRec(), rfDone);
-  file_.ReadRec(2);
+  file_.set_record(no_crlf);
   ASSERT_EQ(file_.RewriteRec(), rfDone);
   EXPECT_EQ(ReadBytes(path_).substr(0, 12), rec('1', "C", ""));
 }
@@ -840,7 +835,7 @@ TEST_P(ShiftInside, IsToldBeforeARecordCouldBeAddedAndTakesNone) {
   ASSERT_EQ(bytes.size() % 12, 0u);
   WriteBytes(path_, bytes);
   const std::string shifted =
-      "は " + std::to_string(c.lost_in) + " 番目のレコードから位置がずれています";
+      "は " + std::to_string(c.lost_in) + " 番目のレコードから正しく読めません";
 
   ASSERT_EQ(file_.OpenFile(upath()), rfDone);
   EXPECT_EQ(file_.reports().empty(), c.told != ShiftTold::kAtOpen);
@@ -936,15 +931,13 @@ TEST_P(ShiftShapes, AreToldOnceFromTheRecordWhereTheyStartAndTakeNoRecord) {
   }
   std::string all;
   for (const std::u16string& r : file_.reports()) all += qx::text::to_utf8(r) + "\n";
+  // Line ends damaged where they stand before the lost byte are the first records not whole.
+  const int first = read.first - (shape.line_ends_damaged_before ? 3 : 0);
   ASSERT_EQ(file_.reports().size(), 1u) << all;
-  EXPECT_TRUE(mentions(file_.reports()[0], "は " + std::to_string(read.first) +
-                                               " 番目のレコードから位置がずれています"))
+  EXPECT_TRUE(mentions(file_.reports()[0],
+                       "は " + std::to_string(first) + " 番目のレコードから正しく読めません"))
       << all;
-  const std::string damaged_before = "その直前の " + std::to_string(read.first - 3) + " 番目から " +
-                                     std::to_string(read.first - 1) +
-                                     " 番目までのレコードも、行末の CR LF がその場で壊れています";
-  EXPECT_EQ(mentions(file_.reports()[0], damaged_before), shape.line_ends_damaged_before) << all;
-  EXPECT_EQ(file_.shifted_from(), read.first);
+  EXPECT_EQ(file_.shifted_from(), first);
   file_.set_field(1, 4, u"new");
   EXPECT_EQ(file_.AppendRec(), rfFailed);
   EXPECT_EQ(file_.reports().size(), 2u);
@@ -1006,18 +999,17 @@ INSTANTIATE_TEST_SUITE_P(
                                                     false}),
                        ::testing::Values(
                            ShiftRead{"AtTheOpen", ReadBy::kTheOpen, 2000, 701},
-                           // 5,461 records a part: the shift starts in the first part's last
-                           // record.
-                           ShiftRead{"ByTheCheckInParts", ReadBy::kTheCheckInParts, 200000, 5461},
+                           // 5,461 records a part: the shift starts in the fourth part.
+                           ShiftRead{"ByTheCheckInParts", ReadBy::kTheCheckInParts, 200000, 16384},
                            ShiftRead{"ByAPassBeforeTheCheck", ReadBy::kAPass, 200000, 701})),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
 
 // Another program changes the file after the open's check: before a write the module proves the
-// records where it read them (the file changed, so all of its line ends and its tail again). No
-// byte it did not prove a torn tail is written over, a whole record another program wrote
-// included; the shift is told once, and the records before it are still written.
+// records where it read them (the file changed, so all of them and its tail again). No byte it
+// did not prove a torn tail is written over, a whole record another program wrote included; the
+// shift is told once, and no record is written until the file is whole again.
 struct LaterChange {
   const char* name;
   std::function<void(std::string&)> edit;  // on 30 records
@@ -1042,17 +1034,23 @@ TEST_P(ChangedAfterTheCheck, NoRecordGoesInAndTheShiftIsToldOnce) {
   for (int tries = 0; tries < 2; ++tries) EXPECT_EQ(file_.AppendRec(), rfFailed);
   ASSERT_EQ(file_.reports().size(), 2u);
   EXPECT_TRUE(mentions(file_.reports()[0], "は " + std::to_string(c.shifted_from) +
-                                               " 番目のレコードから位置がずれています"))
+                                               " 番目のレコードから正しく読めません"))
       << qx::text::to_utf8(file_.reports()[0]);
-  EXPECT_TRUE(
-      mentions(file_.reports()[1], "はレコードの位置がずれているため、レコードを追加できません"));
+  EXPECT_TRUE(mentions(file_.reports()[1], "番目のレコードから正しく読めないため、書き込みません"));
   EXPECT_TRUE(FileHolds(path_, changed));
 
   ASSERT_EQ(file_.FindKey(u"1"), rfDone);
   file_.set_field(5, 5, u"again");
+  EXPECT_EQ(file_.RewriteRec(), rfFailed);
+  EXPECT_TRUE(FileHolds(path_, changed));
+  EXPECT_EQ(file_.reports().size(), 3u);
+
+  // Mended by another program, the file takes writes again.
+  WriteBytes(path_, before);
+  ASSERT_EQ(file_.FindKey(u"1"), rfDone);
+  file_.set_field(5, 5, u"again");
   EXPECT_EQ(file_.RewriteRec(), rfDone);
-  EXPECT_TRUE(FileHolds(path_, rec('1', "1", "again") + changed.substr(12)));
-  EXPECT_EQ(file_.reports().size(), 2u);
+  EXPECT_TRUE(FileHolds(path_, rec('1', "1", "again") + before.substr(12)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1096,7 +1094,7 @@ TEST_F(RecordFileTest, ARewriteIntoRecordsShiftedAfterTheCheckIsRefusedWithOneRe
   file_.set_field(5, 5, u"again");
   EXPECT_NE(file_.RewriteRecAt(20, as_read), rfDone);
   ASSERT_EQ(file_.reports().size(), 1u);
-  EXPECT_TRUE(mentions(file_.reports()[0], "は 15 番目のレコードから位置がずれています"));
+  EXPECT_TRUE(mentions(file_.reports()[0], "は 15 番目のレコードから正しく読めません"));
   EXPECT_TRUE(FileHolds(path_, changed));
 }
 
@@ -1114,7 +1112,7 @@ TEST_F(RecordFileTest, AShiftsReportNamesTheRecordsThatStayReadable) {
     file.OpenFile(upath());
     ASSERT_EQ(file.reports().size(), 1u);
     EXPECT_TRUE(mentions(file.reports()[0],
-                         "は " + std::to_string(first) + " 番目のレコードから位置がずれています"))
+                         "は " + std::to_string(first) + " 番目のレコードから正しく読めません"))
         << qx::text::to_utf8(file.reports()[0]);
     EXPECT_TRUE(mentions(file.reports()[0], readable)) << qx::text::to_utf8(file.reports()[0]);
     EXPECT_FALSE(mentions(file.reports()[0], "今あるレコードは読めます"));
@@ -1148,7 +1146,7 @@ TEST_P(ReadAtAShiftsEnd, TellsTheShiftAlone) {
   WriteBytes(path_, changed);
   GetParam().read(file_);
   ASSERT_EQ(file_.reports().size(), 1u) << qx::text::to_utf8(file_.reports()[0]);
-  EXPECT_TRUE(mentions(file_.reports()[0], "は 15 番目のレコードから位置がずれています"))
+  EXPECT_TRUE(mentions(file_.reports()[0], "は 15 番目のレコードから正しく読めません"))
       << qx::text::to_utf8(file_.reports()[0]);
   EXPECT_EQ(file_.shifted_from(), 15);
 }
@@ -1167,6 +1165,190 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, ReadAtAShiftsEnd,
                                                           f.ScanRec(cursor);
                                                         }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Files other programs left not whole, as an editor, a converter or a careless append leaves
+// them: the first record not read whole is the same at every open of the same bytes; nothing from
+// it on is read (no number from it), and the file takes no append, rewrite or delete. Only a tail
+// without a line end is a torn append, written over as before.
+struct NotWholeFile {
+  const char* name;
+  std::function<void(std::string&)> edit;  // on 30 records of 12 bytes
+  int first;                               // the first record not whole, 0: whole
+};
+void PrintTo(const NotWholeFile& c, std::ostream* os) { *os << c.name; }
+
+// Every line end from record k on as `end`.
+std::function<void(std::string&)> line_ends_from(int k, std::string end) {
+  return [k, end](std::string& b) {
+    std::string out = b.substr(0, place_in(k, 0));
+    for (size_t at = place_in(k, 0); at < b.size(); at += 12) out += b.substr(at, 10) + end;
+    b = out;
+  };
+}
+
+class NotWholeFiles : public RecordFileTest, public ::testing::WithParamInterface<NotWholeFile> {};
+
+TEST_P(NotWholeFiles, AreReadUpToTheFirstAndTakeNoWrite) {
+  const NotWholeFile& c = GetParam();
+  std::string bytes = records_of(30);
+  c.edit(bytes);
+  WriteBytes(path_, bytes);
+  RecordFile again(kLayout);
+  ASSERT_NE(file_.OpenFile(upath()), rfFailed);
+  ASSERT_NE(again.OpenFile(upath()), rfFailed);
+  EXPECT_EQ(file_.shifted_from(), c.first);
+  EXPECT_EQ(again.shifted_from(), c.first);
+  EXPECT_EQ(file_.takes_new_records(), c.first == 0);
+  if (c.first == 0) {
+    // A torn append: written over from the record boundary.
+    file_.set_field(1, 4, u"new");
+    ASSERT_EQ(file_.AppendRec(), rfDone);
+    EXPECT_TRUE(FileHolds(path_, bytes.substr(0, bytes.size() / 12 * 12) + rec('1', "new", "")));
+    return;
+  }
+  ASSERT_EQ(file_.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file_.reports()[0],
+                       "は " + std::to_string(c.first) + " 番目のレコードから正しく読めません"))
+      << qx::text::to_utf8(file_.reports()[0]);
+  EXPECT_EQ(again.reports(), file_.reports());
+  // Nothing from it on is a record: no key found there, no number read from it.
+  for (int32_t n = c.first; n <= file_.count(); ++n) {
+    file_.ReadRec(n);
+    EXPECT_EQ(file_.record(), std::string(10, ' ') + "\r\n") << n;
+    EXPECT_EQ(file_.FindKey(qx::text::from_utf8(std::to_string(n))), rfNotFound) << n;
+  }
+  int live = 0;
+  for (int rc = file_.FirstRec(); rc == rfDone; rc = file_.NextRec()) ++live;
+  EXPECT_EQ(live, c.first - 1);
+  int32_t cursor = 0, scanned = 0;
+  for (file_.ScanRec(cursor); cursor > 0; file_.ScanRec(cursor)) ++scanned;
+  EXPECT_EQ(scanned, c.first - 1);
+  // No write: an append, a rewrite or a delete of a record before it, a unit.
+  file_.set_field(1, 4, u"new");
+  EXPECT_EQ(file_.AppendRec(), rfFailed);
+  if (c.first > 1) {
+    ASSERT_EQ(file_.FindKey(u"1"), rfDone);
+    EXPECT_EQ(file_.RewriteRec(), rfFailed);
+    EXPECT_EQ(file_.DeleteRec(), rfFailed);
+    file_.ReadRec(1);
+    const std::string as_read(file_.record());
+    EXPECT_EQ(file_.DeleteRecAt(1, as_read), rfFailed);
+  }
+  file_.BeginUnit();
+  file_.AppendRec();
+  EXPECT_EQ(file_.CommitUnit(), rfFailed);
+  EXPECT_TRUE(FileHolds(path_, bytes));
+  EXPECT_EQ(file_.write_count(), 0);
+  // The same verdict once every record is checked, and at the next open.
+  while (!again.CheckLineEnds(64)) {
+  }
+  EXPECT_EQ(again.shifted_from(), c.first);
+  RecordFile third(kLayout);
+  third.OpenFile(upath());
+  EXPECT_EQ(third.shifted_from(), c.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, NotWholeFiles,
+    ::testing::Values(
+        NotWholeFile{"EveryLineEndLf", line_ends_from(1, "\n"), 1},
+        NotWholeFile{"LineEndsLfFromTheMiddle", line_ends_from(15, "\n"), 15},
+        NotWholeFile{"TheLastLineEndLf", line_ends_from(30, "\n"), 30},
+        NotWholeFile{"EveryLineEndLfCr", line_ends_from(1, "\n\r"), 1},
+        NotWholeFile{"LineEndsLfCrFromTheMiddle", line_ends_from(15, "\n\r"), 15},
+        NotWholeFile{"TheLastLineEndLfCr", line_ends_from(30, "\n\r"), 30},
+        NotWholeFile{"OneRecordAppendedWithLf",
+                     [](std::string& b) { b += rec('1', "31", "lf").substr(0, 10) + "\n"; }, 31},
+        NotWholeFile{"TwoRecordsAppendedWithLf",
+                     [](std::string& b) {
+                       b += rec('1', "31", "lf").substr(0, 10) + "\n";
+                       b += rec('1', "32", "lf").substr(0, 10) + "\n";
+                     },
+                     31},
+        NotWholeFile{"ATornTailWithoutALineEnd", [](std::string& b) { b += "1new "; }, 0},
+        NotWholeFile{"ATornTailEndingInItsCr", [](std::string& b) { b += "1new name \r"; }, 0},
+        NotWholeFile{"AByteLostAndOneAddedARecordApart",
+                     [](std::string& b) {
+                       add(b, 16, 6);
+                       lose(b, 15, 6);
+                     },
+                     15},
+        // Two records in a row each a byte short, made up in the next: a run of exactly two.
+        NotWholeFile{"ARunOfExactlyTwoMisplacedRecords",
+                     [](std::string& b) {
+                       add(b, 17, 6, 2);
+                       lose(b, 16, 6);
+                       lose(b, 15, 6);
+                     },
+                     15},
+        NotWholeFile{"AShiftOfExactlyHalfARecord",
+                     [](std::string& b) {
+                       add(b, 20, 2, 6);
+                       lose(b, 15, 2, 6);
+                     },
+                     15},
+        // Record 14 lost its CR, record 15 a byte: the box names 14, where reading stops.
+        NotWholeFile{"ARecordThatLostItsCrJustBeforeAShift",
+                     [](std::string& b) {
+                       add(b, 25, 6, 2);
+                       lose(b, 15, 6);
+                       lose(b, 14, 10);
+                     },
+                     14},
+        NotWholeFile{"ANulRunInsideARecord",
+                     [](std::string& b) { b.replace(place_in(9, 2), 5, 5, '\0'); }, 9},
+        NotWholeFile{"AStatusThatIsNeither", [](std::string& b) { b[place_in(21, 0)] = 'X'; }, 21}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A change another program makes in the clock tick of the module's last look leaves the file's
+// times as they were: it is not taken as settled, and the next write checks the file again.
+TEST_F(RecordFileTest, AChangeInTheTickOfTheLastLookIsCheckedBeforeAWrite) {
+  const std::string before = records_of(30);
+  std::string changed = before;
+  add(changed, 20, 6);
+  lose(changed, 15, 6);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    WriteBytes(path_, before);
+    RecordFile file(kLayout);
+    ASSERT_EQ(file.OpenFile(upath()), rfDone);
+    struct stat opened {};
+    ASSERT_EQ(::stat(path_.c_str(), &opened), 0);
+    const int fd = ::open(path_.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, changed.data(), changed.size(), 0),
+              static_cast<ssize_t>(changed.size()));
+    ::close(fd);
+    struct stat now {};
+    ASSERT_EQ(::stat(path_.c_str(), &now), 0);
+    // Only a change whose times are those the open saw is the case; else try again.
+    if (now.st_mtim.tv_sec != opened.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec ||
+        now.st_ctim.tv_nsec != opened.st_ctim.tv_nsec ||
+        now.st_ctim.tv_sec != opened.st_ctim.tv_sec)
+      continue;
+    file.set_field(1, 4, u"new");
+    EXPECT_EQ(file.AppendRec(), rfFailed);
+    EXPECT_TRUE(FileHolds(path_, changed));
+    return;
+  }
+  GTEST_SKIP() << "needs a change within one clock tick of the open";
+}
+
+// A search that reads the file itself (no index), over a megabyte or more, read in parts: a
+// record whose LF is damaged before the hit stops it there.
+TEST_F(RecordFileTest, AOneOffSearchOfALargeFileStopsAtADamagedLineFeed) {
+  std::string bytes = records_of(100000);
+  bytes[place_in(5, 11)] = 'x';
+  WriteBytes(path_, bytes);
+  RecordFile file(kLayout);
+  file.KeepsNoIndex();
+  ASSERT_EQ(file.OpenFile(upath()), rfDone);
+  ASSERT_TRUE(file.reports().empty());  // further in than the open's own look
+  EXPECT_EQ(file.FindKey(u"3"), rfDone);
+  EXPECT_EQ(file.FindKey(u"5000"), rfNotFound);
+  ASSERT_EQ(file.reports().size(), 1u);
+  EXPECT_TRUE(mentions(file.reports()[0], "は 5 番目のレコードから正しく読めません"));
+}
 
 struct FileChange {
   const char* name;
@@ -1373,12 +1555,13 @@ TEST_P(DamagedLineInAUnit, RefusesTheWholeSlipAndChangesNothing) {
     file_.set_position(n);
     answers.push_back(GetParam().status == '1' ? file_.RewriteRec() : file_.DeleteRec());
   }
-  EXPECT_EQ(answers, (std::vector<int>{rfDone, GetParam().refused, rfDone}));
+  // The damaged line and every one after it.
+  EXPECT_EQ(answers, (std::vector<int>{rfDone, GetParam().refused, GetParam().refused}));
   EXPECT_EQ(file_.CommitUnit(), GetParam().refused);
   EXPECT_TRUE(FileHolds(path_, before));
   EXPECT_EQ(file_.write_count(), 0);
   ASSERT_EQ(file_.reports().size(), 1u);
-  EXPECT_TRUE(mentions(file_.reports()[0], " 3 番目のレコードが壊れて"));
+  EXPECT_TRUE(mentions(file_.reports()[0], " 3 番目のレコードから正しく読めません"));
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordFile, DamagedLineInAUnit,
@@ -1510,7 +1693,8 @@ TEST_F(RecordFileTest, AKilledWriterLeavesEverySlipWholeOrNotThere) {
 std::vector<std::u16string> UnitReports(const RecordFile& file) {
   std::vector<std::u16string> out;
   for (const auto& r : file.reports())
-    if (!mentions(r, "半端なデータ")) out.push_back(r);
+    if (!mentions(r, "半端なデータ") && !mentions(r, "番目のレコードから正しく読めません"))
+      out.push_back(r);
   return out;
 }
 

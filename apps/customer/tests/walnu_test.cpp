@@ -289,8 +289,8 @@ TEST_F(WalnuProgram, HelpOpensContext300AndTheEndClosesTheFileLeavingNoHelpToQui
 }
 
 // The start counts the live customers, reading every record: thousands damaged in place (a
-// status that is neither, a line end lost where it stood) were a box each. One box gives their
-// count and the first of them.
+// status that is neither, a line end lost where it stood) were a box each. One box names the
+// first, and the file is read no further.
 TEST_F(WalnuProgram, ThousandsOfRecordsDamagedInPlaceAreOneBoxAtTheStart) {
   constexpr size_t L = CustomerRecord::kLength;
   std::vector<Customer> customers;
@@ -312,7 +312,7 @@ TEST_F(WalnuProgram, ThousandsOfRecordsDamagedInPlaceAreOneBoxAtTheStart) {
   driver.answer_box(fm::vbOK);
   Start();
   ASSERT_EQ(Prompts().size(), boxes + 1);
-  EXPECT_NE(Prompts().back().find("WalnuCd.Fil の 5000 件のレコード（1 番目、2 番目、3 番目"),
+  EXPECT_NE(Prompts().back().find("WalnuCd.Fil は 1 番目のレコードから正しく読めません"),
             std::string::npos)
       << Prompts().back();
   EXPECT_EQ(qx::testing::ReadBytes(folder / "WalnuCd.Fil"), bytes);
@@ -350,16 +350,17 @@ TEST_F(WalnuProgram, AShiftedFileIsOneBoxAtTheStartAndTakesNoNewCustomer) {
     Start();
     ASSERT_EQ(Prompts().size(), boxes + 1);
     EXPECT_NE(Prompts().back().find("WalnuCd.Fil は " + std::to_string(c.from) +
-                                    " 番目のレコードから位置がずれています"),
+                                    " 番目のレコードから正しく読めません"),
               std::string::npos)
         << Prompts().back();
-    EXPECT_NE(Prompts().back().find("新しいレコードは追加できません"), std::string::npos)
+    EXPECT_NE(Prompts().back().find("レコードの追加も書き換えも削除もできません"),
+              std::string::npos)
         << Prompts().back();
 
     EnterHere(u"0900");
     EXPECT_EQ(focus_name(), "HD_WalnuCd");
     EXPECT_EQ(message(),
-              "得意先ファイルのレコードの位置がずれているため、得意先を登録できません。");
+              "得意先ファイルに正しく読めないレコードがあるため、得意先を登録できません。");
     EXPECT_EQ(Prompts().size(), boxes + 1);
 
     EXPECT_EQ(qx::testing::ReadBytes(folder / "WalnuCd.Fil"), bytes);
@@ -375,8 +376,8 @@ TEST_F(WalnuProgram, AShiftedFileIsOneBoxAtTheStartAndTakesNoNewCustomer) {
     driver.answer_box(fm::vbOK);  // the refusal
     driver.key(fm::VK_F1);
     ASSERT_EQ(Prompts().size(), boxes + 3);
-    EXPECT_NE(Prompts().back().find(
-                  "WalnuCd.Fil はレコードの位置がずれているため、レコードを追加できません"),
+    EXPECT_NE(Prompts().back().find("WalnuCd.Fil は " + std::to_string(c.from) +
+                                    " 番目のレコードから正しく読めないため、書き込みません"),
               std::string::npos)
         << Prompts().back();
     EXPECT_EQ(pp().OperationMode, mode);

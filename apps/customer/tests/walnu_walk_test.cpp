@@ -100,7 +100,11 @@ TEST_P(WalnuWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   };
   if (row.tail == Tail::kCut) other.push_back({"OtherCuts", [&walk] { walk.OtherCuts(50); }});
   walk.Run(clerk, other, 300, 12);
-  EXPECT_GT(walk.writes(), 0) << walk.trail();
+  // A walk that never writes proves nothing; a file not whole at the start takes no write at all.
+  if (row.tail == Tail::kShiftedInside)
+    EXPECT_EQ(walk.writes(), 0) << walk.trail();
+  else
+    EXPECT_GT(walk.writes(), 0) << walk.trail();
   if (row.tail == Tail::kCut) {
     EXPECT_GT(walk.writes_since_cut(), 0) << walk.trail();
   }

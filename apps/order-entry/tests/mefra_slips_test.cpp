@@ -553,10 +553,11 @@ TEST_P(ShiftedSlipFile, IsOneBoxAtTheStartAndTakesNoKeysForANewSlip) {
   ASSERT_EQ(Prompts().size(), 1u);
   const std::string shift_box = Prompts()[0];
   EXPECT_NE(shift_box.find("MefraCd.Fil は " + std::to_string(GetParam().from) +
-                           " 番目のレコードから位置がずれています"),
+                           " 番目のレコードから正しく読めません"),
             std::string::npos)
       << shift_box;
-  EXPECT_NE(shift_box.find("新しいレコードは追加できません"), std::string::npos) << shift_box;
+  EXPECT_NE(shift_box.find("レコードの追加も書き換えも削除もできません"), std::string::npos)
+      << shift_box;
   EXPECT_EQ(text(u"HD_受注コード"), "");
 
   Enter(u"");
@@ -573,6 +574,8 @@ TEST_P(ShiftedSlipFile, IsOneBoxAtTheStartAndTakesNoKeysForANewSlip) {
   driver.answer_box(fm::vbOK);  // the shift
   Start();
   driver.answer_box(fm::vbOK);  // to display mode
+  // Slip 1 ends right before the first record not whole: it may go on past it.
+  if (GetParam().from == 3) driver.answer_box(fm::vbOK);
   Enter(u"1");
   ASSERT_EQ(pp().OperationMode, rt::kDisplay);
   EXPECT_EQ(text(u"HD_発注元コード"), "tk-001");
@@ -580,8 +583,7 @@ TEST_P(ShiftedSlipFile, IsOneBoxAtTheStartAndTakesNoKeysForANewSlip) {
   driver.answer_box(fm::vbOK);  // the refusal
   driver.key(fm::VK_F7);
   ASSERT_EQ(Prompts().size(), boxes + 1);
-  EXPECT_NE(Prompts().back().find(
-                "MefraCd.Fil はレコードの位置がずれているため、レコードを追加できません"),
+  EXPECT_NE(Prompts().back().find("番目のレコードから正しく読めないため、書き込みません"),
             std::string::npos)
       << Prompts().back();
   EXPECT_EQ(pp().OperationMode, rt::kDisplay);

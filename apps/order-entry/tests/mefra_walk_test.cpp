@@ -220,9 +220,12 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   if (row.tail == Tail::kShiftedWhileOpen)
     other.push_back({"OtherShifts", [&walk, &row] { walk.OtherShifts(row.start); }});
   walk.Run(clerk, other, 400, 12);
-  // A walk that never writes proves nothing; over a shift, one that never tries to add.
+  // A walk that never writes proves nothing; over a shift, one that never tries to add. A file
+  // not whole at the start takes no write at all.
   if (shifts)
     EXPECT_GT(tries, 0) << walk.trail();
+  else if (row.tail == Tail::kShiftedInside || row.tail == Tail::kShifted)
+    EXPECT_EQ(walk.writes(), 0) << walk.trail();
   else
     EXPECT_GT(walk.writes(), 0) << walk.trail();
   if (row.tail == Tail::kCut) {

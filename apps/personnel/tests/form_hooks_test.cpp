@@ -423,19 +423,19 @@ TEST_F(FormHooks, AShiftedFileIsOneBoxAtTheStartAndRefusesAppendModeBeforeAChang
   driver.answer_box(fm::vbOK);  // the shift
   Start();
   ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_NE(Prompts()[0].find("Dervalt.Fil は 2 番目のレコードから位置がずれています"),
+  EXPECT_NE(Prompts()[0].find("Dervalt.Fil は 2 番目のレコードから正しく読めません"),
             std::string::npos)
       << Prompts()[0];
-  EXPECT_NE(Prompts()[0].find("新しいレコードは追加できません"), std::string::npos) << Prompts()[0];
+  EXPECT_NE(Prompts()[0].find("レコードの追加も書き換えも削除もできません"), std::string::npos)
+      << Prompts()[0];
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(text(u"HD_Syokuban"), "0012345");
 
   driver.answer_box(fm::vbOK);  // the refusal
   driver.key('A', fm::CtrlMask);
   ASSERT_EQ(Prompts().size(), 2u);
-  EXPECT_NE(
-      Prompts()[1].find("Dervalt.Fil はレコードの位置がずれているため、レコードを追加できません"),
-      std::string::npos)
+  EXPECT_NE(Prompts()[1].find("番目のレコードから正しく読めないため、書き込みません"),
+            std::string::npos)
       << Prompts()[1];
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(text(u"HD_Syokuban"), "0012345");

@@ -66,7 +66,7 @@ TEST_F(ShiftedFiles, TheBranchListEndsBeforeTheShiftWithTheBoxSaidOnce) {
   WriteChanges({Numbered(2)});
   Start();
   ASSERT_EQ(Prompts().size(), 1u) << ::testing::PrintToString(Prompts());
-  EXPECT_THAT(Prompts()[0], HasSubstr("Buten.Fil は 3 番目のレコードから位置がずれています"));
+  EXPECT_THAT(Prompts()[0], HasSubstr("Buten.Fil は 3 番目のレコードから正しく読めません"));
   const size_t before = Prompts().size();
   EXPECT_EQ(BranchLines(), (Lines{"001   本店  ", "002   大津  "}));
   EXPECT_EQ(BoxesSince(before), Lines{});
@@ -112,7 +112,7 @@ TEST_F(ShiftedFiles, CodesPastTheShiftOfAChangeShownAddNoBoxTillEntered) {
   WriteChanges({first, second});
   Start();
   ASSERT_EQ(Prompts().size(), 1u) << ::testing::PrintToString(Prompts());
-  EXPECT_THAT(Prompts()[0], HasSubstr("Buten.Fil は 3 番目のレコードから位置がずれています"));
+  EXPECT_THAT(Prompts()[0], HasSubstr("Buten.Fil は 3 番目のレコードから正しく読めません"));
   EXPECT_THAT(message(), HasSubstr("を確かめられません"));
   EXPECT_EQ(text(u"HD_ButencB"), "005");
   for (const char16_t* item : {u"HD_ButencA", u"HD_ButencB"})
@@ -144,7 +144,7 @@ TEST_F(ShiftedFiles, AShiftReachedByNextIsOneBoxAndNoRecordReadAcrossItIsShown) 
   driver.key(fm::VK_F7);
   ASSERT_EQ(Prompts().size(), 2u) << ::testing::PrintToString(Prompts());
   EXPECT_EQ(Prompts()[0], "次のレコードに移ります。");
-  EXPECT_THAT(Prompts()[1], HasSubstr("Dervalt.Fil は 2 番目のレコードから位置がずれています"));
+  EXPECT_THAT(Prompts()[1], HasSubstr("Dervalt.Fil は 2 番目のレコードから正しく読めません"));
   EXPECT_EQ(text(u"HD_Syokuban"), "0000011");
   EXPECT_EQ(text(u"HD_Simei"), "職員1");
   // The moves stay before the shift, without a box of their own for it.
@@ -158,10 +158,9 @@ TEST_F(ShiftedFiles, AShiftReachedByNextIsOneBoxAndNoRecordReadAcrossItIsShown) 
 }
 
 // Another program shifts the change file while the first record is shown, or it was shifted at
-// the start: an update or a delete of a record before the shift is one box after the key's own
-// question, saying what was written and, when the write met the shift, the shift's reasons; the
-// delete then goes on with the next record, never with a box refusing the append mode the clerk
-// did not ask for.
+// the start: an update or a delete of a record before the shift is refused with one box after the
+// key's own question, naming the first record not read whole, and the file stays byte for byte
+// until it is mended; the record stays shown.
 struct WriteCase {
   const char* name;
   bool remove;
@@ -171,44 +170,39 @@ void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteOverAShift : public ShiftedFiles, public ::testing::WithParamInterface<WriteCase> {};
 
-TEST_P(WriteOverAShift, IsOneBoxSayingWhatWasWrittenAndTheShift) {
+TEST_P(WriteOverAShift, IsRefusedWithOneBoxAndWritesNothing) {
   const WriteCase& c = GetParam();
   WriteChanges({Numbered(1), Numbered(2), Numbered(3), Numbered(4), Numbered(5)});
+  std::string shifted;
   const auto shift = [&] {
-    std::string bytes = qx::testing::ReadBytes(folder / "Dervalt.Fil");
-    bytes.erase(3 * PersonnelRecord::kLength + 50, 3);
-    qx::testing::WriteBytes(folder / "Dervalt.Fil", bytes);
+    shifted = qx::testing::ReadBytes(folder / "Dervalt.Fil");
+    shifted.erase(3 * PersonnelRecord::kLength + 50, 3);
+    qx::testing::WriteBytes(folder / "Dervalt.Fil", shifted);
   };
   if (c.shifted_at_start) shift();
   Start();
   ASSERT_EQ(text(u"HD_Syokuban"), "0000011");
   const size_t before = Prompts().size();
   if (!c.shifted_at_start) shift();
-  if (c.remove) {
-    driver.key('D', fm::CtrlMask);
-  } else {
-    driver.run([&] { box(u"HD_Syokunou").SetFocus(); });
-    SelectAll();
-    Enter(u"260000");
-    driver.key(fm::VK_F12);
+  for (int again = 0; again < 2; ++again) {
+    const size_t asked = Prompts().size();
+    if (c.remove) {
+      driver.key('D', fm::CtrlMask);
+    } else {
+      driver.run([&] { box(u"HD_Syokunou").SetFocus(); });
+      SelectAll();
+      Enter(u"260000");
+      driver.key(fm::VK_F12);
+    }
+    const Lines seen = BoxesSince(asked);
+    const Lines told = ToldSince(asked);
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(seen);
+    EXPECT_THAT(told[0], HasSubstr("Dervalt.Fil は 4 番目のレコードから正しく読め"));
+    EXPECT_EQ(qx::testing::ReadBytes(folder / "Dervalt.Fil"), shifted);
+    EXPECT_EQ(text(u"HD_Syokuban"), "0000011");
   }
-  const Lines seen = BoxesSince(before);
-  const Lines told = ToldSince(before);
-  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(seen);
-  EXPECT_THAT(told[0], HasSubstr(c.remove ? "伝票を削除しました。" : "伝票を更新しました。"));
-  if (!c.shifted_at_start) {
-    EXPECT_THAT(told[0], HasSubstr("Dervalt.Fil は 4 番目のレコードから位置がずれています"));
-  }
-  EXPECT_EQ(pp().OperationMode, rt::kUpdate);
-  EXPECT_EQ(text(u"HD_Syokuban"), "0000012");
-  // A delete of the last record before the shift goes on with the one before it, one box again.
-  if (!c.remove) return;
-  driver.key(fm::VK_F7);
-  ASSERT_EQ(text(u"HD_Syokuban"), "0000013");
-  const size_t last = Prompts().size();
-  driver.key('D', fm::CtrlMask);
-  EXPECT_EQ(ToldSince(last), Lines{"伝票を削除しました。（伝票番号 0000013）"});
-  EXPECT_EQ(text(u"HD_Syokuban"), "0000012");
+  for (const std::string& p : BoxesSince(before))
+    EXPECT_THAT(p, ::testing::Not(HasSubstr("しました")));
 }
 
 INSTANTIATE_TEST_SUITE_P(ShiftedFiles, WriteOverAShift,

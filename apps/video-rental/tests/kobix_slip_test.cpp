@@ -121,26 +121,25 @@ TEST_F(SlipTest, ADamagedSlipFileIsReportedAndLosesNothing) {
     std::ofstream torn(folder / "KobixCd.Fil", std::ios::binary | std::ios::app);
     torn << "142    100001A2026";
   }
-  // The open meets the torn tail and the look over the slips the damaged record: each said once.
-  driver.answer_box(fm::vbOK);
+  const std::string before = qx::testing::ReadBytes(folder / "KobixCd.Fil");
+  // The open meets the damaged record: said once, and the file is read up to it.
   driver.answer_box(fm::vbOK);
   Start();
-  ASSERT_EQ(Prompts().size(), 2u);
-  EXPECT_NE(Prompts()[0].find("KobixCd.Fil"), std::string::npos) << Prompts()[0];
-  EXPECT_NE(Prompts()[1].find(" 2 番目のレコードが壊れて"), std::string::npos) << Prompts()[1];
-  // The slip list lists slip 40 by its good line and says nothing again.
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_NE(Prompts()[0].find("KobixCd.Fil は 2 番目のレコードから正しく読めません"),
+            std::string::npos)
+      << Prompts()[0];
+  // The slip list says nothing again.
   driver.in_modal([this](qx::testing::Driver& d) {
-    EXPECT_EQ(Prompts().size(), 2u);
+    EXPECT_EQ(Prompts().size(), 1u);
     d.key(fm::VK_ESCAPE);
   });
   driver.key(fm::VK_F5);
   EXPECT_EQ(pp().OperationMode, qx::runtime::kAppend);
-  // A new slip still goes after the stored ones, which stay as they were.
-  IssueTwoVideoSlip();
-  const Lines after = SlipRecords();
-  ASSERT_EQ(after.size(), 5u);
-  EXPECT_EQ(Lines(after.begin(), after.begin() + 3), damaged);
-  EXPECT_EQ(after[3].substr(0, 7), "142    ");
+  // No number is proposed, none taken: the file stays as it was until it is mended.
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "");
+  driver.type(u"100004");
+  EXPECT_EQ(qx::testing::ReadBytes(folder / "KobixCd.Fil"), before);
 }
 
 }  // namespace
@@ -465,6 +464,58 @@ TEST_F(SlipTest, RecordNavigationWalksTheSlipsSkippingDeletedOnes) {
   EXPECT_EQ(shown(), "40 2 炎の追跡者");
   EXPECT_EQ(text(u"BD_明細番号", 1), "2");
   EXPECT_EQ(u8(qx::text::Trim(form().get<fm::Label>(u"HD_顧客氏名").Caption())), "山田　太郎");
+}
+
+}  // namespace
+}  // namespace qx::video_rental::test
+
+namespace qx::video_rental::test {
+namespace {
+
+// A slip that runs into a record the file does not hold whole (a byte lost in its third line,
+// made up in the next slip) is shown as far as the file is read, and nothing the clerk does to it
+// (returns marked, F12, Ctrl+D) writes or deletes any of it: the file stays byte for byte.
+TEST_F(SlipTest, ASlipCutByAShiftIsNeitherWrittenNorDeleted) {
+  const std::string line =
+      "140    100001A2026/12/01  1AC-00001 3  800 2026/12/04         800      ";
+  Lines slips;
+  for (char n : {'1', '2', '3', '4'}) {
+    std::string l = line;
+    l[26] = n;
+    slips.push_back(l);
+  }
+  slips.push_back(kStoredSlips[2]);
+  slips.push_back(kSlip42);
+  const std::filesystem::path path = folder / "KobixCd.Fil";
+  WriteRaw(path, slips);
+  std::string bytes = qx::testing::ReadBytes(path);
+  const size_t L = RentalSlipRecord::kLength;
+  bytes.insert(4 * L + 30, "x");
+  bytes.erase(2 * L + 30, 1);
+  qx::testing::WriteBytes(path, bytes);
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; },
+                         [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+  Start();
+  ASSERT_FALSE(Prompts().empty());
+  EXPECT_NE(Prompts()[0].find(" 3 番目のレコードから正しく読めません"), std::string::npos)
+      << Prompts()[0];
+  driver.click(box(u"HD_ビデオ貸出コード"));
+  driver.click_text(box(u"HD_ビデオ貸出コード"), 0);
+  Enter(u"40");
+  ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  EXPECT_EQ(pp().UsedLines1, 2);
+  const auto told_cut = [this] {
+    for (const std::string& p : Prompts())
+      if (p.find("3 行目のところでファイルが壊れていて") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(told_cut());
+  driver.type(u"1");
+  driver.type(u"1");
+  driver.key(fm::VK_F12);
+  driver.key('D', fm::CtrlMask);
+  EXPECT_EQ(qx::testing::ReadBytes(path), bytes);
+  for (const std::string& p : Prompts()) EXPECT_EQ(p.find("しました"), std::string::npos) << p;
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(KobixStartChecks, ALargeFilesCheckStopsWhereAShiftFoundOnTheWayStarts) {
   EXPECT_TRUE(Prompts().empty());
   driver.tick(1000);
   ASSERT_EQ(Prompts().size(), 2u);
-  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil は 2001 番目のレコードから位置がずれています"))
+  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil は 2001 番目のレコードから正しく読めません"))
       << Prompts()[0];
   EXPECT_TRUE(Mentions(Prompts()[1], "の伝票 000005 は、明細が伝票の合計と合いません。"))
       << Prompts()[1];
@@ -176,7 +176,7 @@ TEST_F(KobixStartChecks, ALargeFilesCheckStopsWhereAShiftFoundOnTheWayStarts) {
 // ---- records damaged in place ----
 
 // The start reads every record: thousands damaged in place (a status that is neither, a line end
-// lost where it stood) were a box each. One box gives their count and the first of them.
+// lost where it stood) were a box each. One box names the first, and no number is read from any.
 TEST_F(KobixStartChecks, ThousandsOfRecordsDamagedInPlaceAreOneBox) {
   Lines records;
   for (int n = 1; n <= 3000; ++n)
@@ -188,11 +188,9 @@ TEST_F(KobixStartChecks, ThousandsOfRecordsDamagedInPlaceAreOneBox) {
   for (size_t k = 4001; k <= 5000; ++k) bytes.replace(k * L - 2, 2, "  ");
   StartOn(bytes, 1);
   ASSERT_EQ(Prompts().size(), 1u) << Prompts().back();
-  EXPECT_TRUE(Mentions(Prompts()[0],
-                       "KobixCd.Fil の 5000 件のレコード（1 番目、2 番目、3 番目、4 番目、5 番目、"
-                       "6 番目、7 番目、8 番目、9 番目、10 番目 ほか）が壊れています"))
+  EXPECT_TRUE(Mentions(Prompts()[0], "KobixCd.Fil は 1 番目のレコードから正しく読めません"))
       << Prompts()[0];
-  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "3001");
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "");
 }
 
 // Slip numbers that are no numbers, walked back over to propose the next: one box too.
@@ -222,7 +220,7 @@ TEST_F(KobixStartChecks, AFileOfRandomBytesIsOneBox) {
   Start();
   const Lines boxes = Prompts();
   EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
-                          [](const std::string& b) { return Mentions(b, "壊れて"); }),
+                          [](const std::string& b) { return Mentions(b, "正しく読めません"); }),
             1)
       << ::testing::PrintToString(boxes);
 }
@@ -260,7 +258,7 @@ class KobixShiftedFile : public KobixStartChecks, public ::testing::WithParamInt
  protected:
   std::string ShiftBox() const {
     return "KobixCd.Fil は " + std::to_string(GetParam().from) +
-           " 番目のレコードから位置がずれています";
+           " 番目のレコードから正しく読めません";
   }
   // Starts on the shifted file; `unbalanced` slips do not add up.
   std::string StartShifted(const std::function<bool(int)>& unbalanced, int boxes) {
@@ -277,7 +275,7 @@ TEST_P(KobixShiftedFile, IsOneBoxAtTheStartSayingNoSlipCanBeAdded) {
   StartShifted([](int) { return false; }, 1);
   ASSERT_EQ(Prompts().size(), 1u) << Prompts().back();
   EXPECT_TRUE(Mentions(Prompts()[0], ShiftBox())) << Prompts()[0];
-  EXPECT_TRUE(Mentions(Prompts()[0], "新しいレコードは追加できません")) << Prompts()[0];
+  EXPECT_TRUE(Mentions(Prompts()[0], "レコードの追加も書き換えも削除もできません")) << Prompts()[0];
 }
 
 // Slips that do not add up before the shift are still counted, in a box of their own; the slip
@@ -323,6 +321,9 @@ TEST_P(KobixShiftedFile, StillShowsStoredSlipsAndRefusesAppendModeFromThere) {
   if (stored == 0) GTEST_SKIP() << "no whole slip before the shift";
   const std::string bytes = StartShifted([](int) { return false; }, 1);
   driver.answer_box(fm::vbOK);  // to update mode
+  // A slip that ends right before the first record not whole may go on past it: a box says so.
+  const size_t cut = 2 * stored + 1 == GetParam().from ? 1 : 0;
+  if (cut) driver.answer_box(fm::vbOK);
   Enter(qx::text::from_utf8(std::to_string(stored)));
   ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
   EXPECT_EQ(text(u"HD_顧客コード"), "100001");
@@ -330,10 +331,9 @@ TEST_P(KobixShiftedFile, StillShowsStoredSlipsAndRefusesAppendModeFromThere) {
 
   driver.answer_box(fm::vbOK);  // the refusal
   driver.key(fm::VK_F7);
-  ASSERT_EQ(Prompts().size(), 3u);
-  EXPECT_TRUE(Mentions(Prompts()[2],
-                       "KobixCd.Fil はレコードの位置がずれているため、レコードを追加できません"))
-      << Prompts()[2];
+  ASSERT_EQ(Prompts().size(), 3u + cut);
+  EXPECT_TRUE(Mentions(Prompts().back(), "番目のレコードから正しく読めないため、書き込みません"))
+      << Prompts().back();
   EXPECT_EQ(pp().OperationMode, qx::runtime::kUpdate);
   EXPECT_EQ(text(u"HD_顧客コード"), "100001");
   EXPECT_EQ(driver.boxes_pending(), 0u);

@@ -152,7 +152,7 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   std::ofstream(File(), std::ios::binary) << bytes;
   ClerkWalk walk(driver, File(), R::kLength, row.seed);
   // A byte lost in the fourth record from the end and one added two records on: the clerk reaches
-  // and writes the records before the shift.
+  // the records before the shift, and writes none.
   const size_t shifted = records.size() >= 5 ? records.size() - 4 : 1;
   if (row.tail == Tail::kShiftedInside)
     walk.ShiftInside((shifted - 1) * R::kLength + 30, (shifted + 1) * R::kLength - 1 + 30);
@@ -193,9 +193,14 @@ TEST_P(KobixWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
   if (row.tail == Tail::kShiftedWhileOpen)
     other.push_back({"OtherShifts", [&walk, &row] { walk.OtherShifts(row.start); }});
   walk.Run(clerk, other, 300, 12);
-  // A walk that never writes proves nothing; over a shift, one that never tries to add.
+  // A walk that never writes proves nothing; over a shift, one that never tries to add. A file
+  // not whole at the start takes no write at all.
+  const bool not_whole =
+      (row.tail == Tail::kWhole && row.seed % 2) || row.tail == Tail::kShiftedInside;
   if (shifts)
     EXPECT_GT(tries, 0) << walk.trail();
+  else if (not_whole)
+    EXPECT_EQ(walk.writes(), 0) << walk.trail();
   else
     EXPECT_GT(walk.writes(), 0) << walk.trail();
   if (row.tail == Tail::kCut) {

@@ -289,7 +289,8 @@ TEST_P(DamagedLineOfASlip, RefusesTheWholeSlipAndChangesNothing) {
   driver.answer_box(fm::vbOK);  // the damaged record, met at the open
   Start();
   ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_TRUE(Mentions(Prompts()[0], " 2 番目のレコードが壊れています")) << Prompts()[0];
+  EXPECT_TRUE(Mentions(Prompts()[0], " 2 番目のレコードから正しく読めません")) << Prompts()[0];
+  driver.answer_box(fm::vbOK);  // the slip shown as far as it is read
   SelectSlip40();
   driver.answer_box(fm::vbOK);  // the question
   driver.answer_box(fm::vbOK);  // the refusal
@@ -307,15 +308,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {"140    100001A2026/12/01  1AC-00001 3  800 2026/12/04        1100      ",
                      "140    100001A2026/12/01  2DR-00003 2  300 2026/12/03        1100      "},
                     [](WriteFailureTest&, qx::testing::Driver& d) {
-                      d.type(u"1");  // the first video is back
+                      d.type(u"1");            // the first video is back: the update is asked
+                      d.answer_box(fm::vbOK);  // F12's question
+                      d.answer_box(fm::vbOK);  // its refusal
                       d.key(fm::VK_F12);
                     },
-                    "伝票を更新できませんでした。（伝票番号 000040）"},
+                    "この伝票は 2 行目のところでファイルが壊れていて、その先が読めないため、読めた "
+                    "1 行だけを表示します。ここでは更新も削除もできません。（伝票番号 000040）"},
         DamagedLine{"Delete",
                     {"140    100001A2026/12/01  1AC-00001 3  800P2026/12/04     0  1100     0",
                      "140    100001A2026/12/01  2DR-00003 2  300P2026/12/03     0  1100     0"},
                     [](WriteFailureTest&, qx::testing::Driver& d) { d.key('D', fm::CtrlMask); },
-                    "伝票を削除できませんでした。（伝票番号 000040）"}),
+                    "この伝票は 2 行目のところでファイルが壊れていて、その先が読めないため、読めた "
+                    "1 行だけを表示します。ここでは更新も削除もできません。（伝票番号 000040）"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriteFailureTest, ASlipCutShortIsReportedOnceAndItsNumberIsNotProposedAgain) {

@@ -805,7 +805,8 @@ TEST_F(HovakHooks, AWriteDuringASwitchsReadIsShownAtTheNextSwitch) {
   int boxes = 0;
   driver.answer_unqueued(
       [&](const fm::MsgBoxRequest&) {
-        if (boxes++ == 0) WriteRaw(DictPath(), {records[0], records[1], Stored(renamed)});
+        // Before the damaged entry: the file is read up to it.
+        if (boxes++ == 0) WriteRaw(DictPath(), {Stored(renamed), records[1]});
         return fm::vbOK;
       },
       {});
@@ -813,7 +814,7 @@ TEST_F(HovakHooks, AWriteDuringASwitchsReadIsShownAtTheNextSwitch) {
   ASSERT_EQ(boxes, 1);
   driver.key(fm::VK_F2);
   driver.key(fm::VK_F1);
-  EXPECT_EQ(lines(), (std::vector<std::string>{"aaa", "alpha"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"aaa"}));
   driver.pick(list(), 0);
   EXPECT_EQ(shown(), renamed);
 }
@@ -1031,19 +1032,19 @@ TEST_F(HovakOnFiles, AShiftedDictionaryIsOneBoxAtTheStartAndRefusesAppendModeBef
   driver.answer_box(fm::vbOK);  // the shift
   Start();
   ASSERT_EQ(Prompts().size(), 1u);
-  EXPECT_NE(Prompts()[0].find("Hovak.Dct は 4 番目のレコードから位置がずれています"),
+  EXPECT_NE(Prompts()[0].find("Hovak.Dct は 4 番目のレコードから正しく読めません"),
             std::string::npos)
       << Prompts()[0];
-  EXPECT_NE(Prompts()[0].find("新しいレコードは追加できません"), std::string::npos) << Prompts()[0];
+  EXPECT_NE(Prompts()[0].find("レコードの追加も書き換えも削除もできません"), std::string::npos)
+      << Prompts()[0];
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(shown().code, "item00");
 
   driver.answer_box(fm::vbOK);  // the refusal
   driver.key(fm::VK_F3);
   ASSERT_EQ(Prompts().size(), 2u);
-  EXPECT_NE(
-      Prompts()[1].find("Hovak.Dct はレコードの位置がずれているため、レコードを追加できません"),
-      std::string::npos)
+  EXPECT_NE(Prompts()[1].find("番目のレコードから正しく読めないため、書き込みません"),
+            std::string::npos)
       << Prompts()[1];
   EXPECT_EQ(pp().OperationMode, rt::kUpdate);
   EXPECT_EQ(shown().code, "item00");
