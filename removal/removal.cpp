@@ -315,6 +315,44 @@ Unlinked UnlinkMatches(int dir_fd, std::string_view name) {
   return u;
 }
 
+// Whether `dir` lies on the mount of `parent`. A folder mounted there (a bind mount of another
+// folder, on this file system too) is another folder's, as a link would be.
+bool OnParentsMount(int parent, int dir) {
+  struct statx p {
+  }, d{};
+  const unsigned want = STATX_MNT_ID | STATX_INO;
+  if (::statx(parent, "", AT_EMPTY_PATH, want, &p) != 0 ||
+      ::statx(dir, "", AT_EMPTY_PATH, want, &d) != 0)
+    return false;
+  if ((d.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (d.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+    return false;
+  if ((p.stx_mask & STATX_MNT_ID) && (d.stx_mask & STATX_MNT_ID) && p.stx_mnt_id != d.stx_mnt_id)
+    return false;
+  return p.stx_dev_major == d.stx_dev_major && p.stx_dev_minor == d.stx_dev_minor;
+}
+
+// The group folder opened where it stands, never through a link or a mount: -1 with errno
+// (ENOENT when missing, ELOOP for a link, EXDEV for a folder mounted there).
+int OpenGroupFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) {
+    errno = EINVAL;
+    return -1;
+  }
+  const std::string parent_path = slash == 0 ? "/" : path.substr(0, slash);
+  const Fd parent(::open(parent_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.ok()) return -1;
+  const int group = ::openat(parent.get(), path.c_str() + slash + 1,
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (group < 0) return -1;
+  if (!OnParentsMount(parent.get(), group)) {
+    ::close(group);
+    errno = EXDEV;
+    return -1;
+  }
+  return group;
+}
+
 }  // namespace
 
 bool Remover::RemoveOneFile(const ListedFile& entry) {
@@ -362,8 +400,9 @@ void Remover::RemoveStartMenuItem(const MenuEntry& entry) {
   if (hooks_.pending_events) hooks_.pending_events();
   MenuRecord record{entry, MenuOutcome::NoBranch};
   if (IsWin95() && !group_folder_.empty()) {
-    // The group folder itself is never followed through a link.
-    Fd group(::open(group_folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // The group folder itself is never followed through a link or into a mount, at each entry:
+    // one may stand there since the last.
+    Fd group(OpenGroupFolder(group_folder_));
     struct stat st {};
     if (!group.ok())
       record.outcome = errno == ENOENT ? MenuOutcome::Missing : MenuOutcome::Failed;
@@ -384,7 +423,7 @@ int Remover::RemoveStartMenuGroup() {
   if (!IsWin95() || group_folder_.empty()) return 0;
   struct stat st {};
   if (::lstat(group_folder_.c_str(), &st) != 0) return errno == ENOENT ? 1 : 0;
-  if (!S_ISDIR(st.st_mode)) return 0;
+  if (!S_ISDIR(st.st_mode) || !Fd(OpenGroupFolder(group_folder_)).ok()) return 0;
   // rmdir takes only an empty folder and never goes through a link.
   return ::rmdir(group_folder_.c_str()) == 0 ? 1 : 0;
 }

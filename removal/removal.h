@@ -1,7 +1,8 @@
 // Gorvina's removal core: which install folder it may work on, the fixed lists of what it removes,
 // and the removal itself over POSIX calls. It deletes only what its lists name, directly inside the
 // install folder, and the named menu entries inside the one group folder: nothing recursive, no
-// link followed. The window flow drives it through `RemovalHooks` and shows its results.
+// link followed, and no folder mounted in the group folder's place (another folder's, as a link).
+// The window flow drives it through `RemovalHooks` and shows its results.
 #pragma once
 
 #include <cstdint>

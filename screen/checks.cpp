@@ -49,17 +49,21 @@ bool PassesThrough(const Screen& s, const ItemDef& item, const ItemValue& value)
          qx::text::RTrim(item.ClearText);
 }
 
-void Refuse(Screen& s, std::optional<int> ctl, int pos) {
-  ScreenBlock& pp = s.pp;
-  pp.CleanMode = 0;
-  QX_ShowCheck(s, ctl, pos, true);
-  // Only a box's text is kept: Enter checks nothing else again.
+// Only a box's text is kept: Enter checks nothing else again.
+void KeepRefused(Screen& s, std::optional<int> ctl, int pos) {
   s.refused_pos = -1;
-  if (fm::Control* c = ctl ? rt::ControlAt(pp, *ctl) : nullptr;
+  if (fm::Control* c = ctl ? rt::ControlAt(s.pp, *ctl) : nullptr;
       c && c->kind() == fm::Kind::TextBox) {
     s.refused_pos = pos;
     s.refused_text = static_cast<fm::TextBox&>(*c).Text();
   }
+}
+
+void Refuse(Screen& s, std::optional<int> ctl, int pos) {
+  ScreenBlock& pp = s.pp;
+  pp.CleanMode = 0;
+  QX_ShowCheck(s, ctl, pos, true);
+  KeepRefused(s, ctl, pos);
   if (rt::QX_SignOf(s.LastCheck) < 0) {
     rt::QX_Message(pp, u"PreCheck" + qx::basic::CStr(qx::basic::Neg(s.LastCheck)));
   } else {
@@ -91,6 +95,8 @@ bool AfterChange(Screen& s, int name, std::optional<int> ctl, int pos, bool chan
   const int status = s.items.at(At(pos)).Status;
   if (status >= 3 && status <= 5) {
     QX_ShowCheck(s, ctl, pos, false);
+    // A relation's refusal, as an item's own: Enter on the same text again is no second box.
+    KeepRefused(s, ctl, pos);
     return false;
   }
   return true;

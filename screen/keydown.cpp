@@ -402,9 +402,10 @@ void OnKeyDown(Screen& s, int ctl, int& key, int shift) {
     return qx::text::RTrim(item.Text) != qx::text::RTrim(item.ClearText) || item.Status == 8 ||
            !QX_LineEmpty(s, pp.CurLine);
   };
-  if (s.refused_pos == pp.CurPos && item.Status == 2 && !combo &&
+  if (s.refused_pos == pp.CurPos && item.Status >= 2 && item.Status <= 5 && !combo &&
       ty::TextOf(*control) == s.refused_text) {
-    // The entry its box has just refused, unchanged: one box for it, and a beep for the key.
+    // The entry its box (or its relation's) has just refused, unchanged: one box for it, and a
+    // beep for the key.
     fm::Beep();
   } else if (!body || combo || touched()) {
     PreCheck(s, pp.CurPos, rt::QX_TextValue(item, ty::TextOf(*control)), 6, true);

@@ -84,10 +84,10 @@ struct Screen {
   // Set by a navigation or CURRENT hook that found no record and has told the clerk why in a box
   // of its own: the screen's standard box that there is none is not shown for that answer.
   bool none_told = false;
-  // The entry the last check refused, as its box still shows it: the item's position and the
-  // text refused (-1: none). Enter on that very entry, unchanged since, says nothing new, so it
-  // beeps rather than showing the same box again; a change of the text, another check or the
-  // cursor on another item clears it.
+  // The entry the last check refused, or a relation it takes part in, as its box still shows it:
+  // the item's position and the text refused (-1: none). Enter on that very entry, unchanged since,
+  // says nothing new, so it beeps rather than showing the same box again; a change of the text,
+  // another check or the cursor on another item clears it.
   int refused_pos = -1;
   std::u16string refused_text;
   // On while the screen goes on of its own after a write (an update's or a delete's answer: to

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,7 +88,7 @@ PickList::PickList(fm::Session& session, ScreenBlock& screen, fm::Form& entry,
 
   form_.on_activate = [this] {
     chosen_ = false;
-    if (!filled_ || rules_.write_count() != fill_count_) Fill();
+    if (!filled_ || FileChanged()) Fill();
     if (!form_.Visible()) return;  // cancelled while it was filled
     if (rules_.buttons_off_while_clicked) Buttons(true);
     list_.SetFocus();
@@ -239,6 +240,11 @@ bool FillPauses::Pause() {
   return p->KeepDrawn();
 }
 
+bool PickList::FileChanged() const {
+  if (rules_.write_count() != fill_count_) return true;
+  return rules_.seen && (!fill_settled_ || !(rules_.seen() == fill_seen_));
+}
+
 void PickList::Fill() {
   // A fill under way: the activation that asked again came in one of its pauses.
   if (filling_) return;
@@ -252,6 +258,13 @@ void PickList::Fill() {
   places_.clear();
   filled_ = false;
   FillPauses pauses([this] { return session_.KeepDrawn(); });
+  if (rules_.seen) {
+    // Looked at before the read: a change meanwhile has the next show read the list again.
+    struct timespec look {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &look);
+    fill_seen_ = rules_.seen();
+    fill_settled_ = fill_seen_.Settled(look);
+  }
   std::vector<std::int32_t> given;
   qx::text::Lines lines = rules_.placed_lines ? rules_.placed_lines(given) : rules_.lines();
   if (!pauses.cancelled()) {

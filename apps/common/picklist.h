@@ -4,12 +4,12 @@
 //
 // A list form is loaded at its first show and filled once it stands on the screen, and is only
 // hidden afterwards; a later show activates it again and fills it anew only when its file was
-// written meanwhile. A fill of a large file keeps the windows drawn: every so often the passes
-// over the files let them repaint and take input, which waits for the list as behind any step,
-// and each step between the passes (room made for the lines, a sort) runs on a thread while the
-// windows are kept drawn the same way; an Esc that comes during the fill ends it and
-// cancels the list. A list must not outlive the session, the screen block, the entry form or the
-// files it was made with.
+// written meanwhile, by this program or another (a list is the file as it is). A fill of a large
+// file keeps the windows drawn: every so often the passes over the files let them repaint and take
+// input, which waits for the list as behind any step, and each step between the passes (room made
+// for the lines, a sort) runs on a thread while the windows are kept drawn the same way; an Esc
+// that comes during the fill ends it and cancels the list. A list must not outlive the session, the
+// screen block, the entry form or the files it was made with.
 #pragma once
 
 #include <algorithm>
@@ -69,7 +69,11 @@ enum class AfterChoice {
 };
 
 struct PickListRules {
-  std::function<std::int32_t()> write_count;    // of the list's file
+  std::function<std::int32_t()> write_count;  // of the list's file
+  // The list's file as it stands now, the records another program appended since counted
+  // (`RecordFile::CountAppended`): a list is read again when another program changed the file
+  // since its fill. Empty: only this program's writes count.
+  std::function<FileSeen()> seen = {};
   std::function<qx::text::Lines()> lines = {};  // the list's lines, from the file
   // In place of `lines`: the lines and, in the same order, the record each stands for (its
   // place in the file), so that a choice names the very record and not the first with its code.
@@ -175,7 +179,14 @@ class PickList {
   qx::forms::ListBox& list_;
   qx::forms::CommandButton& select_;
   qx::forms::CommandButton& no_select_;
+  // Whether the file changed since the list was filled, by this program or another.
+  bool FileChanged() const;
+
   std::int32_t fill_count_ = 0;  // the file's write counter when the list was last filled
+  // The file as the last fill began to read it; not settled when a change in the clock tick of
+  // that look could have left its times as they were.
+  FileSeen fill_seen_;
+  bool fill_settled_ = false;
   bool filled_ = false;
   bool filling_ = false;
   bool chosen_ = false;

@@ -350,11 +350,12 @@ bool RecordFile::ScanRecWithin(int32_t& cursor, int32_t most) {
   return false;
 }
 
-void RecordFile::CountAppended() {
+FileSeen RecordFile::CountAppended() {
   struct stat st {};
-  if (!handle_.is_open() || ::fstat(handle_.get(), &st) != 0) return;
+  if (!handle_.is_open() || ::fstat(handle_.get(), &st) != 0) return {};
   count_ = std::max(count_, static_cast<int32_t>(
                                 std::min<long long>(st.st_size / layout_.length, INT32_MAX - 1)));
+  return FileSeen::Of(st);
 }
 
 void RecordFile::set_position(int32_t n) {

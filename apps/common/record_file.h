@@ -224,8 +224,9 @@ class RecordFile {
   // Makes record n current (callers that found it by FindField, or start over at record 1).
   void set_position(int32_t n);
   // Counts the whole records another program appended since the open, as a search through the
-  // key index does: a list read again from the file may show them.
-  void CountAppended();
+  // key index does: a list read again from the file may show them. Answers the file as it was
+  // looked at (its identity, size and times; none when it is not open).
+  FileSeen CountAppended();
   int32_t write_count() const { return write_count_; }
   bool is_open() const { return handle_.is_open(); }
   const std::u16string& path() const { return path_; }
@@ -399,6 +400,7 @@ class MasterFile : private RecordFile {
   using RecordFile::clear_reports;
   using RecordFile::CloseFile;
   using RecordFile::count;
+  using RecordFile::CountAppended;
   using RecordFile::field;
   using RecordFile::FindField;
   using RecordFile::FindKey;

@@ -102,6 +102,7 @@ std::unique_ptr<PickList> MakeCustomerList(fm::Session& session, qx::runtime::Sc
   };
   PickListRules rules{
       .write_count = [&file] { return file.write_count(); },
+      .seen = [&file] { return file.CountAppended(); },
       .placed_lines =
           [&file](std::vector<std::int32_t>& places) { return CustomerLines(file, places); },
       .valid = {},  // any line may be taken, whatever item the cursor is on

@@ -144,6 +144,7 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
   };
   PickListRules rules{
       .write_count = [&m] { return m.slips.write_count(); },
+      .seen = [&m] { return m.slips.CountAppended(); },
       .placed_lines =
           [&m](std::vector<std::int32_t>& places) {
             using S = OrderSlipRecord;
@@ -229,6 +230,7 @@ std::unique_ptr<PickList> MakeOrdererList(Mefra& m) {
   };
   PickListRules rules{
       .write_count = [&m] { return m.orderers.write_count(); },
+      .seen = [&m] { return m.orderers.CountAppended(); },
       .lines =
           [&m] {
             using O = OrdererRecord;
@@ -266,6 +268,7 @@ std::unique_ptr<PickList> MakeProductList(Mefra& m) {
   };
   PickListRules rules{
       .write_count = [&m] { return m.products.write_count(); },
+      .seen = [&m] { return m.products.CountAppended(); },
       .lines =
           [&m] {
             using P = ProductRecord;

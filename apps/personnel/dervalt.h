@@ -78,8 +78,9 @@ class Dervalt {
   // Where the record to show next is looked for from, set by the start's select step (0: none):
   // the load that follows it takes it, any other step drops it.
   std::int32_t picked = 0;
-  // The box of the check code kUnreadableCode: a code the code file may hold past a shift.
-  std::u16string unreadable_code;
+  // The box of the check code kUnreadableCode: a code the code file may hold past a shift; and
+  // the same told in the message line, short enough for it to show whole (the file by its name).
+  std::u16string unreadable_code, unreadable_code_line;
   // The appointment line that last took the focus, "A" or "B"; the sheet hands back its reason.
   std::u16string asking_line;
 

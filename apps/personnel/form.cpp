@@ -171,9 +171,9 @@ Form& BuildForm(Session& session) {
 void BuildForm(Form& f) {
   f.Caption(u"異動情報 (VAMRUE)");
   f.Icon(kIcon);
-  // Room for the bottom row (the mode box and the message line, 405 high at 5760, the line
+  // Room for the bottom row (the mode box and the message line, two lines high at 5760, the line
   // reaching 9135): at the designed 8895 x 5745 the clerk saw neither the mode nor any message.
-  f.Move(630, 1395, 9135, 6165);
+  f.Move(630, 1395, 9135, 6375);
   f.BackColor(kWindow);
   f.ForeColor(kWindowText);
   f.font() = kFormFont;
@@ -200,9 +200,11 @@ void BuildForm(Form& f) {
   execute.BackColor(kWindow);
   execute.font() = kFormFont;
 
-  // The message line and the mode box share the bottom row.
+  // The message line and the mode box share the bottom row. The line holds two lines of text:
+  // a code it cannot check is told with its reason and what to do, and a line and a half showed
+  // neither.
   auto& message = f.add<TextBox>(u"TX_Message");
-  message.Move(600, 5760, 8535, 405);
+  message.Move(600, 5760, 8535, 615);
   message.BorderStyle(0);
   message.MultiLine(true);
   message.BackColor(kWhite);

@@ -379,7 +379,7 @@ void AddFormHooks(Dervalt& d) {
     // shift's box has told it once, so each such code is marked and named in the message line,
     // not a box apiece. Entered by the clerk, the code is a box of its own.
     if (unreadable && c.pp.Rechecking) {
-      qx::runtime::QX_ShowMsg(c.pp, d.unreadable_code, kRed);
+      qx::runtime::QX_ShowMsg(c.pp, d.unreadable_code_line, kRed);
       return ItemValue();
     }
     fm::MsgBox(unreadable ? d.unreadable_code : CheckText(c.code), fm::vbOKOnly);

@@ -60,6 +60,12 @@ constexpr std::array<GroupItems, 4> kGroups{{
      u"HD_YakucB", u"HD_YakunB", 140},
 }};
 
+// The last part of a path: the message line names a file by it.
+std::u16string FileName(std::u16string_view path) {
+  const size_t slash = path.find_last_of(u"/\\");
+  return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
 // 0 when the file holds the live record of the code (left in the file's buffer), else the
 // group's code. No code is no record.
 ItemValue FileCheck(Dervalt& d, const GroupItems& g, const ItemValue& code) {
@@ -70,11 +76,16 @@ ItemValue FileCheck(Dervalt& d, const GroupItems& g, const ItemValue& code) {
   // Past a shift no code can be read: the code may well be right, and the box says why it
   // cannot be checked rather than that it is wrong.
   if (const std::int32_t shift = file.shifted_from(); shift > 0) {
+    const std::u16string record = qx::text::from_utf8(std::to_string(shift));
+    const std::u16string code = std::u16string(g.what) + u" " + qx::text::Trim(key);
     d.unreadable_code =
-        u"ファイル " + file.path() + u" は " + qx::text::from_utf8(std::to_string(shift)) +
-        u" 番目のレコードから位置がずれています。そこから後のコードは読めないため、" +
-        std::u16string(g.what) + u" " + qx::text::Trim(key) +
-        u" を確かめられません。ファイルを直すまでは、一覧（F3）にあるコードを入力してください。";
+        u"ファイル " + file.path() + u" は " + record +
+        u" 番目のレコードから位置がずれています。そこから後のコードは読めないため、" + code +
+        u" を確かめられません。ファイルを直すまでは、一覧（F3）にあるコードを入力し"
+        u"てください。";
+    d.unreadable_code_line =
+        code + u" を確かめられません（" + FileName(file.path()) + u" は " + record +
+        u" 番目から位置がずれています）。一覧（F3）のコードを入力してください。";
     return Code(kUnreadableCode);
   }
   return Code(g.not_found);

@@ -218,6 +218,7 @@ std::unique_ptr<PickList> MakeCodeList(Dervalt& d, Group g) {
   qx::apps::MasterFile& file = d.CodeFile(g);
   PickListRules rules{
       .write_count = [&file] { return file.write_count(); },
+      .seen = [&file] { return file.CountAppended(); },
       .lines = CodeLines(file, code, blanks, name),
       .valid = qx::apps::CursorOn(look.ctl),
       .after = AfterChoice::Hide,

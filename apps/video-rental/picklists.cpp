@@ -91,6 +91,7 @@ std::unique_ptr<PickList> MakeCustomerList(fm::Session& session, ScreenBlock& sc
   };
   PickListRules rules{
       .write_count = [&customers] { return customers.write_count(); },
+      .seen = [&customers] { return customers.CountAppended(); },
       .lines =
           [&customers] {
             using R = RenterRecord;
@@ -130,6 +131,7 @@ std::unique_ptr<PickList> MakeVideoList(fm::Session& session, ScreenBlock& scree
   };
   PickListRules rules{
       .write_count = [&videos] { return videos.write_count(); },
+      .seen = [&videos] { return videos.CountAppended(); },
       .lines =
           [&videos] {
             using R = VideoRecord;
@@ -173,6 +175,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
   };
   PickListRules rules{
       .write_count = [&slips] { return slips.write_count(); },
+      .seen = [&slips] { return slips.CountAppended(); },
       .placed_lines =
           [&slips, &customers](std::vector<std::int32_t>& places) {
             using S = RentalSlipRecord;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,6 +199,61 @@ TEST_F(RemovalTest, AGroupFolderThatIsALinkIsNotFollowed) {
   EXPECT_FALSE(r.group_removed());
   EXPECT_TRUE(Tree::There(group()));
 }
+
+// A group folder that is another folder mounted in its place (a bind mount, made before the run or
+// while the install folder's files go) is no more the copy's than a link there: nothing in the
+// other folder is removed.
+class GroupFolderMounted : public RemovalTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    if (mounted) ::umount2(group().c_str(), MNT_DETACH);
+  }
+  // The mount is this thread's alone (a mount namespace of its own): nothing outside the test
+  // sees it, and it goes with the test.
+  bool Mount(const fs::path& from) {
+    if (!own_namespace) {
+      if (::unshare(CLONE_NEWNS) != 0 ||
+          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+      own_namespace = true;
+    }
+    mounted = ::mount(from.c_str(), group().c_str(), nullptr, MS_BIND, nullptr) == 0;
+    return mounted;
+  }
+  bool own_namespace = false, mounted = false;
+};
+
+TEST_P(GroupFolderMounted, LeavesTheMountedFolderAsALink) {
+  const bool during = GetParam();
+  const fs::path elsewhere = tree.root / "elsewhere";
+  fs::create_directories(elsewhere);
+  for (const MenuEntry& e : StartMenuEntries(Product::Zornika))
+    Tree::Write(elsewhere / e.file_name, "another folder's");
+  // Its own entries were removed before the mount: only the other folder's stand there.
+  for (const MenuEntry& e : StartMenuEntries(Product::Zornika)) fs::remove(group() / e.file_name);
+  if (!during && !Mount(elsewhere))
+    GTEST_SKIP() << "needs root: no mount namespace or bind mount here";
+  bool tried = false, failed = false;
+  RemovalHooks hooks;
+  if (during)
+    hooks.show_file = [&](const ustring&) {
+      if (!tried) failed = !Mount(elsewhere);
+      tried = true;
+    };
+  Remover r(*CheckInstallFolder(tree.install.string()), hooks, u"/state/");
+  r.Run();
+  if (failed) GTEST_SKIP() << "needs root: no mount namespace or bind mount here";
+  ASSERT_TRUE(mounted);
+  for (const MenuEntry& e : StartMenuEntries(Product::Zornika))
+    EXPECT_TRUE(Tree::There(elsewhere / e.file_name)) << e.file_name;
+  EXPECT_FALSE(r.group_removed());
+  for (const MenuRecord& m : r.menu_entries())
+    EXPECT_NE(m.outcome, MenuOutcome::Removed) << text::to_utf8(m.entry.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(RemovalTest, GroupFolderMounted, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "DuringTheRun" : "BeforeTheRun");
+});
 
 TEST_F(RemovalTest, WithoutTheWin95AnswerNoMenuEntryIsTouched) {
   winapi::SetWinPlatform(1);

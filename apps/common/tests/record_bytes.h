@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,19 @@
 #include "platform/text/text.h"
 
 namespace qx::apps::test {
+
+// Waits until the clock's coarse tick has left that of the file's last change: a list read in that
+// tick is read again at its next show (a change in the same tick could leave the times alone), so
+// a test that shows a list twice over an unchanged file lets the tick pass first.
+inline void PassTickOf(const std::filesystem::path& path) {
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+  for (struct timespec now{};
+       ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+       (now.tv_sec < st.st_ctim.tv_sec ||
+        (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));) {
+  }
+}
 
 inline std::u16string u16(std::string_view s) { return qx::text::from_utf8(s); }
 inline std::string u8(std::u16string_view s) { return qx::text::to_utf8(s); }

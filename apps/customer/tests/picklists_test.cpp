@@ -60,6 +60,7 @@ class CustomerList : public ::testing::Test {
     for (const Customer& c : customers) records.push_back(Stored(c));
     WriteRaw(temp / "WalnuCd.Fil", records);
     file.OpenFile(u16((temp / "WalnuCd.Fil").string()));
+    qx::apps::test::PassTickOf(temp / "WalnuCd.Fil");
   }
   PickList& List() {
     if (!list) list = MakeCustomerList(session, pp, entry, file);
@@ -182,31 +183,34 @@ TEST_F(CustomerList, AnEmptyFileGivesAnEmptyListWhoseChoiceNamesNoCustomer) {
   EXPECT_EQ(Result(), "");
 }
 
-// Only a write through the customer file's module fills the list again; a show without one keeps
-// the lines and the selection.
-TEST_F(CustomerList, IsFilledAgainOnlyAfterAWrite) {
+// A write fills the list again, this program's through the module or another program's behind
+// its back (the list is the file as it is); a show without one keeps the lines and the selection.
+TEST_F(CustomerList, IsFilledAgainAfterAWriteOfAnyProgram) {
   Write({{"0002", "加藤電機", "ｶﾄｳ"}, {"0001", "青木工務店", "ｱｵｷ"}});
   Show([&](Driver& d) {
     d.pick(List().list(), 1);
     d.key(fm::VK_ESCAPE);
   });
-  // Bytes added behind the module's back are not a write.
-  WriteRaw(temp / "WalnuCd.Fil",
-           {Stored({"0002", "加藤電機", "ｶﾄｳ"}), Stored({"0001", "青木工務店", "ｱｵｷ"}),
-            Stored({"0009", "阿部建材", "ｱﾍﾞ"})});
   Show([&](Driver& d) {
     EXPECT_EQ(List().list().ListIndex(), 1);
-    d.key(fm::VK_RETURN);
+    d.key(fm::VK_ESCAPE);
   });
   EXPECT_EQ(Entries(), (Lines{Shown("青木工務店", "0001"), Shown("加藤電機", "0002")}));
-  EXPECT_EQ(Result(), "0002");
+  // Another program appends one customer and renames another, in place.
+  WriteRaw(temp / "WalnuCd.Fil",
+           {Stored({"0002", "加藤電機", "ｶﾄｳ"}), Stored({"0001", "青木建設", "ｱｵｷ"}),
+            Stored({"0009", "阿部建材", "ｱﾍﾞ"})});
+  Show([&](Driver& d) { d.key(fm::VK_RETURN); });
+  EXPECT_EQ(Entries(), (Lines{Shown("青木建設", "0001"), Shown("阿部建材", "0009"),
+                              Shown("加藤電機", "0002")}));
+  EXPECT_EQ(Result(), "0001");
 
   file.set_field(R::kCode.offset, R::kCode.width, u"0010");
   file.set_field(R::kName.offset, R::kName.width, u"井上電設");
   file.set_field(R::kReading.offset, R::kReading.width, u"ｲﾉｳｴ");
   ASSERT_EQ(file.AppendRec(), qx::apps::rfDone);
   Show([](Driver& d) { d.key(fm::VK_RETURN); });
-  EXPECT_EQ(Entries(), (Lines{Shown("青木工務店", "0001"), Shown("阿部建材", "0009"),
+  EXPECT_EQ(Entries(), (Lines{Shown("青木建設", "0001"), Shown("阿部建材", "0009"),
                               Shown("井上電設", "0010"), Shown("加藤電機", "0002")}));
   EXPECT_EQ(Result(), "0001");
   EXPECT_EQ(List().list().Height(), 2184);

@@ -237,8 +237,8 @@ TEST_P(MefraWalk, EveryRecordTheClerkDidNotConfirmStaysAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, MefraWalk,
     ::testing::Values(WalkRow{"Whole3", 3, Tail::kWhole}, WalkRow{"Whole4", 4, Tail::kWhole},
-                      WalkRow{"Whole5", 5, Tail::kWhole}, WalkRow{"Whole6", 6, Tail::kWhole},
-                      WalkRow{"Whole7", 7, Tail::kWhole}, WalkRow{"Shifted2", 2, Tail::kShifted},
+                      WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole},
+                      WalkRow{"Whole8", 8, Tail::kWhole}, WalkRow{"Shifted2", 2, Tail::kShifted},
                       WalkRow{"Torn3", 3, Tail::kTorn}, WalkRow{"Torn4", 4, Tail::kTorn},
                       WalkRow{"ShiftedInside3", 3, Tail::kShiftedInside},
                       WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside},

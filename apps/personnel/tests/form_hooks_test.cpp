@@ -337,6 +337,30 @@ TEST_F(FormHooks, AGradeOutsideTheQualificationsRangeIsRefusedWithItsMessage) {
   EXPECT_EQ(driver.beeps(), 1);
 }
 
+// Enter again on the text its relation refused is a beep, not the box again, as for a code; a new
+// text that breaks the relation too is told once more.
+TEST_F(FormHooks, ARelationRefusalIsOneBoxPerText) {
+  WriteChanges({kFirst});
+  Start();
+  driver.run([&] { box(u"HD_SyokucB").SetFocus(); });
+  SelectAll();
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  driver.type(u"19");
+  ASSERT_EQ(Prompts(), (Lines{"資格、職級職種、役職の関係が正しくありません。"}));
+  for (int again = 0; again < 3; ++again) driver.key(fm::VK_RETURN);
+  EXPECT_EQ(Prompts().size(), 1u);
+  EXPECT_EQ(driver.beeps(), 4);
+  EXPECT_EQ(focus_name(), "HD_SyokucB");
+  SelectAll();
+  driver.type(u"18");
+  EXPECT_EQ(Prompts().size(), 2u);
+  // Put right, the entry goes on.
+  SelectAll();
+  driver.type(u"20");
+  EXPECT_EQ(Prompts().size(), 2u);
+  EXPECT_NE(focus_name(), "HD_SyokucB");
+}
+
 struct MessageCase {
   const char* name;
   int code;

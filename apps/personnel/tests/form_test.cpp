@@ -31,7 +31,7 @@ TEST_F(FormTest, WindowAsDesigned) {
   EXPECT_EQ(to_utf8(form.Name()), "FR_Dervalt");
   EXPECT_EQ(to_utf8(form.Caption()), "異動情報 (VAMRUE)");
   EXPECT_EQ(std::vector({form.Left(), form.Top(), form.Width(), form.Height()}),
-            std::vector({630, 1395, 9135, 6165}));
+            std::vector({630, 1395, 9135, 6375}));
   // The desktop's window colours, not fixed ones.
   EXPECT_EQ(form.BackColor(), kWindow);
   EXPECT_EQ(form.ForeColor(), kWindowText);
@@ -151,7 +151,7 @@ TEST_F(FormTest, TheOtherControlsAsDesigned) {
 
   auto& message = form.get<TextBox>(u"TX_Message");
   EXPECT_EQ(std::vector({message.Left(), message.Top(), message.Width(), message.Height()}),
-            std::vector({600, 5760, 8535, 405}));
+            std::vector({600, 5760, 8535, 615}));
   EXPECT_EQ(to_utf8(message.Text()), "エラーやプロンプトのメッセージが出力されるところです。");
   EXPECT_EQ(message.BorderStyle(), 0);
   EXPECT_TRUE(message.MultiLine());

@@ -191,13 +191,20 @@ TEST_F(ListTest, AMissingCodeFileGivesAnEmptyListWhoseChoiceIsAnEmptyText) {
 }
 
 // The code files are only read: a list is filled at its first show and kept.
-TEST_F(ListTest, ALaterShowKeepsTheLinesOfTheFirst) {
+// A later show is the file as another program left it, not the lines of the first: a file it
+// shortened shows what it still holds, with the one box that says so.
+TEST_F(ListTest, ALaterShowIsTheFileAsItIsThen) {
   StartOn(19);
   PickList& list = dervalt->CodeList(kGrade);
   ShowList(list, [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+  ASSERT_EQ(list.list().ListCount(), 5);
   WriteRaw(folder / "Syoku.Fil", {"199新規"});
+  const size_t boxes = driver.boxes().size();
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
   ShowList(list, [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
-  EXPECT_EQ(list.list().ListCount(), 5);
+  EXPECT_EQ(list.list().ListCount(), 1);
+  ASSERT_EQ(driver.boxes().size(), boxes + 1);
+  EXPECT_NE(u8(driver.boxes().back().box.prompt).find("ファイルを短くしました"), std::string::npos);
 }
 
 TEST_F(ListTest, TheSheetHandsBackTheAskingLinesReasonAndKeepsWhatWasTyped) {

@@ -16,6 +16,7 @@
 #include "apps/personnel/sample_data.h"
 #include "platform/qt/qt.h"
 #include "platform/qt/tests/support.h"
+#include "platform/qt/view.h"
 #include "platform/text/text.h"
 
 namespace qx::personnel {
@@ -74,6 +75,38 @@ TEST_F(QtDervaltTest, AnAfterBranchTypedAtTheKeyboardIsShownInColourAndWritten) 
   // The update moves on to the next record.
   EXPECT_NE(text(u"HD_Syokuban"), "1020034");
   qx::qt::test::save(w, "dervalt-next-record");
+}
+
+// A code the branch file cannot be read to check (past a shift) is told in the message line whole
+// as drawn: every line of it inside the line's box, the file named by its name alone.
+TEST_F(QtDervaltTest, TheMessageLineShowsACodeItCannotCheckWhole) {
+  std::string bytes = qx::testing::ReadBytes(folder / "Buten.Fil");
+  bytes.erase(5, 1);  // every branch lies past the shift
+  qx::testing::WriteBytes(folder / "Buten.Fil", bytes);
+  script.on_box([](QMessageBox& box) {
+    EXPECT_TRUE(box.text().contains("位置がずれています")) << box.text().toStdString();
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  Start();
+  EXPECT_TRUE(script.done());
+  qx::qt::test::save(w, "dervalt-code-cannot-be-checked");
+  const fm::TextBox& line = box(u"TX_Message");
+  const std::string shown = u8(line.Text());
+  EXPECT_NE(shown.find("を確かめられません"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Buten.Fil"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(folder.string()), std::string::npos) << shown;
+  for (const qx::qt::Placed& p : qx::qt::stacking(form())) {
+    if (p.control != &line) continue;
+    const qx::qt::BoxText drawn = qx::qt::box_text(line, p.rect, false, {}, 0);
+    const QRect area = drawn.layout.area;
+    ASSERT_FALSE(drawn.layout.lines.empty());
+    for (const qx::qt::EditLine& l : drawn.layout.lines) {
+      EXPECT_GE(l.y, area.top()) << shown;
+      EXPECT_LE(l.y + drawn.layout.line_height, area.bottom() + 1) << shown;
+    }
+    return;
+  }
+  ADD_FAILURE() << "the message line is not drawn";
 }
 
 }  // namespace

@@ -75,6 +75,68 @@ TEST_F(ShiftedFiles, TheBranchListEndsBeforeTheShiftWithTheBoxSaidOnce) {
   EXPECT_EQ(BoxesSince(before), Lines{});
 }
 
+// A list shown again after another program changed its file is the file as it is then: a shift
+// made since its last fill ends it before the shift (the shift's box alone), a branch appended or
+// renamed is there.
+struct ChangedCase {
+  const char* name;
+  void (*change)(std::string& bytes);
+  Lines lines;
+  const char* box;  // what the one box says, or nothing
+};
+void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.name; }
+
+class ListAfterAnotherProgram : public ShiftedFiles,
+                                public ::testing::WithParamInterface<ChangedCase> {};
+
+TEST_P(ListAfterAnotherProgram, IsReadAgain) {
+  const ChangedCase& c = GetParam();
+  WriteRaw(folder / "Buten.Fil",
+           {"1001本店  ", "1002大津  ", "1003京都  ", "1004大阪  ", "1005神戸  ", "1006名古屋"});
+  WriteChanges({Numbered(2)});
+  Start();
+  ASSERT_EQ(Prompts(), Lines{});
+  ASSERT_EQ(BranchLines().size(), 6u);
+  std::string bytes = qx::testing::ReadBytes(folder / "Buten.Fil");
+  c.change(bytes);
+  qx::testing::WriteBytes(folder / "Buten.Fil", bytes);
+  EXPECT_EQ(BranchLines(), c.lines);
+  const Lines told = Prompts();
+  if (*c.box) {
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_THAT(told[0], HasSubstr(c.box));
+  } else {
+    EXPECT_EQ(told, Lines{});
+  }
+  // A code past the shift is no longer offered by the list the box sends the clerk to.
+  EXPECT_EQ(BranchLines(), c.lines);
+  EXPECT_EQ(Prompts(), told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShiftedFiles, ListAfterAnotherProgram,
+    ::testing::Values(ChangedCase{"Shifted",
+                                  [](std::string& b) { b.erase(2 * BranchRecord::kLength + 6, 1); },
+                                  {"001   本店  ", "002   大津  "},
+                                  "Buten.Fil は 3 番目のレコードから位置がずれています"},
+                      ChangedCase{"Appended",
+                                  [](std::string& b) {
+                                    b += qx::text::to_cp932(u"1007奈良  ").value() + "\r\n";
+                                  },
+                                  {"001   本店  ", "002   大津  ", "003   京都  ", "004   大阪  ",
+                                   "005   神戸  ", "006   名古屋", "007   奈良  "},
+                                  ""},
+                      ChangedCase{"RenamedInPlace",
+                                  [](std::string& b) {
+                                    const std::string old = qx::text::to_cp932(u"大津").value();
+                                    b.replace(b.find(old), old.size(),
+                                              qx::text::to_cp932(u"草津").value());
+                                  },
+                                  {"001   本店  ", "002   草津  ", "003   京都  ", "004   大阪  ",
+                                   "005   神戸  ", "006   名古屋"},
+                                  ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A code that lies past the shift cannot be confirmed: the box says why and what to do, not that
 // the code is wrong.
 TEST_F(ShiftedFiles, ACodePastTheShiftIsOneBoxThatSaysWhyItCannotBeChecked) {

@@ -1,5 +1,6 @@
 // A clerk's day with rental slips, on fixture files: issue, find, return and settle, update,
 // delete; with the bytes of the slip file after each step.
+#include "apps/common/picklist.h"
 #include "apps/video-rental/tests/kobix_fixture.h"
 
 namespace qx::video_rental::test {
@@ -516,6 +517,40 @@ TEST_F(SlipTest, ASlipCutByAShiftIsNeitherWrittenNorDeleted) {
   driver.key('D', fm::CtrlMask);
   EXPECT_EQ(qx::testing::ReadBytes(path), bytes);
   for (const std::string& p : Prompts()) EXPECT_EQ(p.find("しました"), std::string::npos) << p;
+}
+
+// A slip typed by its number after another program appended lines to it is shown with them: the
+// slip as the file holds it now, not as it was counted at the start.
+TEST_F(SlipTest, ASlipAnotherProgramAddedLinesToIsShownWithThem) {
+  WriteRaw(folder / "KobixCd.Fil", {kStoredSlips[0], kStoredSlips[1]});
+  driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
+  Start();
+  std::string bytes = qx::testing::ReadBytes(folder / "KobixCd.Fil");
+  bytes += "140    100001A2026/12/01  3AN-00002 2  200 2026/12/03        1300      \r\n";
+  qx::testing::WriteBytes(folder / "KobixCd.Fil", bytes);
+  OpenSlip(u"40");
+  ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  EXPECT_EQ(pp().UsedLines1, 3);
+  EXPECT_EQ(text(u"BD_ビデオコード", 2), "AN-00002");
+  // Again once the number's index is built: the lines appended since are there too.
+  driver.key(fm::VK_F7);
+  bytes += "140    100001A2026/12/01  4AC-00001 1  100 2026/12/02        1400      \r\n";
+  qx::testing::WriteBytes(folder / "KobixCd.Fil", bytes);
+  OpenSlip(u"40");
+  EXPECT_EQ(pp().UsedLines1, 4);
+  EXPECT_EQ(text(u"BD_ビデオコード", 3), "AC-00001");
+  // Chosen from the slip list filled before the lines came.
+  driver.key(fm::VK_F7);
+  driver.click(box(u"HD_ビデオ貸出コード"));
+  driver.in_modal([](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+  driver.key(fm::VK_F5);
+  bytes += "140    100001A2026/12/01  5DR-00003 1  100 2026/12/02        1500      \r\n";
+  qx::testing::WriteBytes(folder / "KobixCd.Fil", bytes);
+  driver.in_modal([this](qx::testing::Driver& d) { d.dbl_pick(kobix->SlipList().list(), 0); });
+  driver.key(fm::VK_F5);
+  ASSERT_EQ(pp().OperationMode, qx::runtime::kUpdate);
+  EXPECT_EQ(text(u"HD_ビデオ貸出コード"), "40");
+  EXPECT_EQ(pp().UsedLines1, 5);
 }
 
 }  // namespace

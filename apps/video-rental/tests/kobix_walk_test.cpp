@@ -214,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WalkRow{"Whole2", 2, Tail::kWhole}, WalkRow{"Whole3", 3, Tail::kWhole},
                       WalkRow{"Whole4", 4, Tail::kWhole}, WalkRow{"Whole5", 5, Tail::kWhole},
                       WalkRow{"Whole6", 6, Tail::kWhole}, WalkRow{"Whole7", 7, Tail::kWhole},
-                      WalkRow{"ShiftedInside6", 6, Tail::kShiftedInside},
                       WalkRow{"ShiftedInside4", 4, Tail::kShiftedInside},
+                      WalkRow{"ShiftedInside7", 7, Tail::kShiftedInside},
                       WalkRow{"Cut2", 2, Tail::kCut}, WalkRow{"Cut4", 4, Tail::kCut}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,3 +1,4 @@
+#include "apps/common/tests/record_bytes.h"
 #include "apps/video-rental/picklists.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,8 @@ TEST_F(PickListTest, ListsShowTheActiveRecordsInTheirLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(to_utf8(c.list->form().Name()));
+    for (const std::u16string_view file : {RenterRecord::kFile, RentalSlipRecord::kFile})
+      qx::apps::test::PassTickOf(std::filesystem::path(to_utf8(path(file))));
     ListBox& list = c.list->list();
     ShowModal(*c.list, [&](Driver& u) {
       EXPECT_EQ(u.focus(), &list);
@@ -360,9 +363,10 @@ TEST_F(PickListTest, SlipListHandsBackTheSlipNumber) {
   EXPECT_EQ(pp.SlistResult, ItemValue(u"000002"));
 }
 
-// A list is filled again at its next show only when its module wrote to the file; the user's
+// A list is filled again at its next show when its file was written, through its module or by
+// another program behind its back (a master file the program never writes too); the user's
 // selection shows whether it was.
-TEST_F(PickListTest, ListIsFilledAgainOnlyAfterItsModuleWrote) {
+TEST_F(PickListTest, ListIsFilledAgainAfterAWriteOfAnyProgram) {
   struct Case {
     PickList* list;
     std::function<void()> write;
@@ -376,12 +380,14 @@ TEST_F(PickListTest, ListIsFilledAgainOnlyAfterItsModuleWrote) {
          other.OpenFile(path(RenterRecord::kFile));
          AppendCustomer(other, u"000006", u"ZZZ", u"S", u"50");
        },
-       false},
+       true},
       {slip_list.get(), [&] { AppendSlipLine(slips, u"000004", u"000001", u"2024/04/05", u"1"); },
        true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(to_utf8(c.list->form().Name()));
+    for (const std::u16string_view file : {RenterRecord::kFile, RentalSlipRecord::kFile})
+      qx::apps::test::PassTickOf(std::filesystem::path(to_utf8(path(file))));
     ListBox& list = c.list->list();
     ShowModal(*c.list, [&](Driver& u) {
       u.pick(list, 1);
