@@ -1,5 +1,6 @@
 #include "generator/screens/main_handlers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "generator/analysis/read/project_choice.h"
@@ -11,6 +12,7 @@
 #include "runtime/change.h"
 #include "runtime/controls.h"
 #include "runtime/modes.h"
+#include "runtime/values.h"
 #include "screen/appform.h"
 #include "screen/checks.h"
 #include "screen/cursor.h"
@@ -125,6 +127,30 @@ void OnMainHelpMenu(sc::Screen& s) {
   // Without the tool's help file the item help is the only help there is.
   if (sc::HookTrue(AskCommand(s, u"ItemHelp")) || sc::HookTrue(AskCommand(s, u"Help")))
     sc::QX_ItemHelp(s);
+}
+
+bool RelationRefused(sc::Screen& s, analysis::Tool& tool) {
+  rt::ScreenBlock& pp = s.pp;
+  if (!pp.Ready || pp.ExecBusy) return false;
+  // The entry in hand is taken first, as execute takes it: a format cleared without Enter has its
+  // relation refused here too.
+  if (pp.CurPos >= 0 && pp.CurPos < pp.ItemCount) {
+    rt::ItemDef& item = s.items.at(static_cast<size_t>(pp.CurPos));
+    if (item.Status == 1) sc::QX_CheckItem(s, rt::QX_ItemValue(item), 6, -1);
+  }
+  // A relation refused as it was typed leaves its columns unsettled, which the completion check
+  // would report only as incomplete, its cursor on the first of them: the relation's own box names
+  // the value to change, and the cursor goes there.
+  if (std::none_of(s.items.begin(), s.items.end(),
+                   [](const rt::ItemDef& item) { return !item.RelMarks.empty(); }))
+    return false;
+  pp.ExecBusy = true;  // a second F12 while the box stands waits for it
+  const bool hold = analysis::RelationsHold(tool, tool);
+  pp.ExecBusy = false;
+  if (hold) return false;
+  pp.CmdPressed = false;
+  if (!sc::QX_FirstError(s)) sc::QX_CursorReturn(s);
+  return true;
 }
 
 void OnMainOprtMenu(sc::Screen& s) {

@@ -47,6 +47,10 @@ void OnSelectMenu(screen::Screen& s);
 // MN_Help: the help command; the item help shows when the command hook "ItemHelp" answers True
 // (no help file) or else when "Help" answers True.
 void OnMainHelpMenu(screen::Screen& s);
+// Before the execute command (F12, MN_Execute, CM_Execute): a relation refused as it was typed is
+// named by the relation's box, as one read from the table is, the cursor on the value it names,
+// and the answer is true (execute goes no further); false else.
+bool RelationRefused(screen::Screen& s, analysis::Tool& tool);
 // MN_Oprt opening: the pick-list entry only on an enterable type cell, the select entry except
 // in select mode.
 void OnMainOprtMenu(screen::Screen& s);

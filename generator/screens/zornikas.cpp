@@ -11,6 +11,7 @@
 #include "generator/screens/prompts.h"
 #include "generator/screens/startup.h"
 #include "runtime/runtime.h"
+#include "screen/handlers.h"
 
 namespace qx::tool_screens {
 
@@ -55,6 +56,13 @@ Zornikas::Zornikas(fm::Session& s, std::filesystem::path program_folder)
   line_drag = std::make_unique<LineDrag>(tool, main, *screen);
   sc::WireForm(*screen);
   WireMainHandlers(*screen, main);
+  main.MN_Execute->on_click = [this] {
+    if (!RelationRefused(*screen, tool)) sc::OnExecuteMenu(*screen);
+  };
+  main.CM_Execute->on_click = [this] {
+    screen->pp.BtnClicked = true;
+    if (!RelationRefused(*screen, tool)) sc::OnExecuteButton(*screen);
+  };
   line_drag->Wire();
   port.SetScreen(screen.get());
 }

@@ -332,6 +332,45 @@ TEST_F(Agreement, F12WithSeveralRefusedRelationsPutsTheCursorOnTheFirst) {
   d.answer_unqueued({}, {});
 }
 
+// A relation refused as the developer typed (a date's format cleared, with Enter or without): F12
+// names it in its box as it names one read from the table, never only that the screen is
+// incomplete, and the cursor goes to the format the box names, not to the first column the
+// relation marked; nothing is written.
+class TypedRelation : public Agreement, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TypedRelation, F12NamesItAndPutsTheCursorOnTheCellItNames) {
+  const bool enter = GetParam();
+  d.answer_unqueued([](const forms::MsgBoxRequest&) { return forms::vbOK; }, {});
+  Start(RulesProject());
+  const Files before = Now();
+  const int line = LineOf(u"Date");
+  ASSERT_GE(line, 0);
+  Type(u"BD_FormatCh", line, u"");  // the old text selected: Delete empties the box
+  d.key(forms::VK_DELETE);
+  if (enter) d.key(forms::VK_RETURN);
+  const size_t boxes = d.boxes().size();
+  d.key(forms::VK_F12);
+  ASSERT_FALSE(d.ended());
+  ASSERT_GT(d.boxes().size(), boxes) << "F12 refused without its box";
+  const std::string box = text::to_utf8(d.boxes().back().box.prompt);
+  EXPECT_NE(box.find("項目 HD_Date の フォーマット の値 (空欄) にエラーが検出されました。"),
+            std::string::npos)
+      << box;
+  EXPECT_EQ(pp().CurPos, screen::ItemOf(screen(), u"BD_FormatCh", line).Pos);
+  EXPECT_TRUE(pp().Ready);
+  EXPECT_EQ(Now(), before) << "F12 wrote a refused table";
+  // A format typed again lets F12 write.
+  Enter(u"BD_FormatCh", line, u"YYYY/MM/DD");
+  d.key(forms::VK_F12);
+  EXPECT_TRUE(d.ended()) << text::to_utf8(d.boxes().back().box.prompt);
+  d.answer_unqueued({}, {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Entry, TypedRelation, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Entered" : "LeftInTheBox";
+                         });
+
 // The extended body's data rows over their limit are refused by F12 and the batch run naming
 // them, as the table holds them; the body's data rows, which cannot mend them, are never blamed.
 class ExtendedDataRows : public Agreement, public ::testing::WithParamInterface<const char*> {};
