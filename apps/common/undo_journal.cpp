@@ -573,9 +573,9 @@ bool UndoJournal::Write(long long old_size, const std::vector<Place>& places) {
     }
     // Open to whoever may write the data file, so another user's next open can roll it back;
     // where the folder's access list gives it, as the folder gives it.
-    if (ok && st.st_uid == ::geteuid()) {
-      if (!qx::winapi::folder_gives_access(qx::winapi::folder_of(path_)))
-        qx::winapi::share_like(fd.get(), data);
+    if (ok && st.st_uid == ::geteuid() &&
+        !qx::winapi::folder_gives_access(qx::winapi::folder_of(path_))) {
+      qx::winapi::share_like(fd.get(), data);
       ShareAccessList(fd.get(), data_fd.get(), data);
     }
     ok = ok && WriteAllAt(fd.get(), text.data(), text.size(), 0) &&

@@ -2,6 +2,7 @@
 // only read the file does with a shared flock: the write waits a moment with the window kept
 // drawn, then refuses with a box naming that program, and the slip stays on the screen; a start
 // after a crash proposes no number until the cut-off slip is rolled back.
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -139,13 +140,16 @@ TEST_F(LockedSlipFile, AStartProposesNoNumberUntilTheCutSlipIsRolledBack) {
   WriteRaw(file, {SlipLine("1", "1", 1, "2026/12/01", "tk-001", "BP-00001", 120, 1, 120)});
   const std::string kept = SlipBytes();
   {
-    // Slip 2 written whole, its journal left as a kill before its removal leaves it.
+    // Slip 2 written whole, its journal and the file's mark left as a kill before its removal
+    // leaves them.
     qx::apps::RecordFile cut(OrderSlipRecord::kLayout);
     ASSERT_EQ(cut.OpenFile(u16(file.string())), qx::apps::rfDone);
     qx::apps::file_calls().unlink = [](const char*) { return 0; };
+    qx::apps::file_calls().fremovexattr = [](int, const char*) { return 0; };
     cut.set_record(SlipLine("1", "2", 1, "2026/12/02", "tk-002", "NB-00001", 150, 2, 300) + "\r\n");
     const int appended = cut.AppendRec();
     qx::apps::file_calls().unlink = ::unlink;
+    qx::apps::file_calls().fremovexattr = ::fremovexattr;
     ASSERT_EQ(appended, qx::apps::rfDone);
   }
   ASSERT_TRUE(std::filesystem::exists(folder / ".MefraCd.Fil.undo"));

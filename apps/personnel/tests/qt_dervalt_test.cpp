@@ -84,7 +84,7 @@ TEST_F(QtDervaltTest, TheMessageLineShowsACodeItCannotCheckWhole) {
   bytes.erase(5, 1);  // every branch lies past the shift
   qx::testing::WriteBytes(folder / "Buten.Fil", bytes);
   script.on_box([](QMessageBox& box) {
-    EXPECT_TRUE(box.text().contains("位置がずれています")) << box.text().toStdString();
+    EXPECT_TRUE(box.text().contains("正しく読めません")) << box.text().toStdString();
     QTest::keyClick(&box, Qt::Key_Return);
   });
   Start();

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChangedCase{"Shifted",
                                   [](std::string& b) { b.erase(2 * BranchRecord::kLength + 6, 1); },
                                   {"001   本店  ", "002   大津  "},
-                                  "Buten.Fil は 3 番目のレコードから位置がずれています"},
+                                  "Buten.Fil は 3 番目のレコードから正しく読めません"},
                       ChangedCase{"Appended",
                                   [](std::string& b) {
                                     b += qx::text::to_cp932(u"1007奈良  ").value() + "\r\n";
