@@ -18,8 +18,10 @@ limit=300
 # How long each fuzz target runs, nproc of them at a time: long enough to find what a few
 # minutes of fuzzing finds, short enough that a run with a warm cache stays within 20 minutes.
 fuzz_seconds=${QX_FUZZ_SECONDS:-60}
-# A run after the first compiles only what changed, in every tree.
+# A run after the first compiles only what changed, in every tree, and so does a run in another
+# clone: the paths ccache keys on are taken relative to the tree.
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR=$PWD
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_QT=ON "${launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
