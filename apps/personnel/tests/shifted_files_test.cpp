@@ -151,7 +151,7 @@ TEST_F(ShiftedFiles, ACodePastTheShiftIsOneBoxThatSaysWhyItCannotBeChecked) {
   ASSERT_EQ(seen.size(), 1u) << ::testing::PrintToString(seen);
   for (const std::string& p : seen) {
     EXPECT_THAT(p, HasSubstr("部店コード 004 を確かめられません"));
-    EXPECT_THAT(p, HasSubstr("Buten.Fil は 3 番目のレコードから位置がずれています"));
+    EXPECT_THAT(p, HasSubstr("Buten.Fil は 3 番目のレコードから正しく読めません"));
   }
   EXPECT_EQ(focus_name(), "HD_ButencB");
   // A code before the shift is taken as ever.
