@@ -129,7 +129,10 @@ TEST_P(ChangeFileDamaged, EachStepTellsItOnceAtMost) {
                                                                      {fm::VK_F6, 0},
                                                                      {fm::VK_F5, 0},
                                                                      {fm::VK_F7, 0},
-                                                                     {'D', fm::CtrlMask}}) {
+                                                                     {'D', fm::CtrlMask},
+                                                                     {fm::VK_RETURN, 0},
+                                                                     {fm::VK_RETURN, 0},
+                                                                     {fm::VK_F12, 0}}) {
       const size_t before = driver.boxes().size();
       driver.key(key, shift);
       EXPECT_LE(DamageToldSince(before).size(), 1u) << key << ::testing::PrintToString(Prompts());
