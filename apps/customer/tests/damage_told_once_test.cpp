@@ -5,13 +5,13 @@
 #include <ostream>
 #include <string>
 
+#include "apps/common/tests/damage_steps.h"
 #include "apps/customer/tests/program_fixture.h"
 
 namespace qx::customer::test {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
+using qx::apps::test::LfEnds;
 
 struct StepCase {
   const char* name;
@@ -30,21 +30,10 @@ class CustomerFileDamaged : public WalnuOnFiles, public ::testing::WithParamInte
     GetParam().damage(bytes);
     qx::testing::WriteBytes(folder / "WalnuCd.Fil", bytes);
   }
-  // The boxes since `before` that tell (OK alone) of the customer file's damage.
-  Lines DamageToldSince(size_t before) const {
-    Lines out;
-    for (size_t i = before; i < driver.boxes().size(); ++i) {
-      const std::string p = u8(driver.boxes()[i].box.prompt);
-      if ((driver.boxes()[i].box.style & 7) == fm::vbOKOnly &&
-          p.find("WalnuCd.Fil") != std::string::npos)
-        out.push_back(p);
-    }
-    return out;
-  }
 };
 
-// At the start or while a customer is shown: each step (the start, a mode, a move, a delete)
-// tells the damage in one box at most, and nothing is written.
+// At the start or while a customer is shown: each step (the start, a mode, a move, a delete, an
+// entry, a write) tells the damage in one box at most, and nothing is written.
 TEST_P(CustomerFileDamaged, EachStepTellsItOnceAtMost) {
   std::vector<Customer> customers;
   for (int n = 1; n <= 30; ++n) {
@@ -56,41 +45,11 @@ TEST_P(CustomerFileDamaged, EachStepTellsItOnceAtMost) {
   WriteCustomers(customers);
   if (!GetParam().while_shown) Damage();
   Start();
-  EXPECT_LE(DamageToldSince(0).size(), 1u) << ::testing::PrintToString(Prompts());
+  EXPECT_LE(qx::apps::test::ToldOf(driver, 0, "WalnuCd.Fil").size(), 1u)
+      << ::testing::PrintToString(Prompts());
   driver.key(fm::VK_F4);
   if (GetParam().while_shown) Damage();
-  const std::string bytes = qx::testing::ReadBytes(folder / "WalnuCd.Fil");
-  for (int round = 0; round < 2; ++round)
-    for (const auto& [key, shift] : std::vector<std::pair<int, int>>{{fm::VK_F7, 0},
-                                                                     {fm::VK_F8, 0},
-                                                                     {fm::VK_F6, 0},
-                                                                     {fm::VK_F5, 0},
-                                                                     {fm::VK_F7, 0},
-                                                                     {'D', fm::CtrlMask},
-                                                                     {fm::VK_RETURN, 0},
-                                                                     {fm::VK_RETURN, 0},
-                                                                     {fm::VK_F12, 0}}) {
-      const size_t before = driver.boxes().size();
-      driver.key(key, shift);
-      EXPECT_LE(DamageToldSince(before).size(), 1u) << key << ::testing::PrintToString(Prompts());
-      for (size_t i = before; i < driver.boxes().size(); ++i) {
-        const std::string p = u8(driver.boxes()[i].box.prompt);
-        EXPECT_THAT(p, Not(HasSubstr("コード ）"))) << key;
-        EXPECT_THAT(p, Not(HasSubstr("しました")));
-      }
-    }
-  EXPECT_EQ(qx::testing::ReadBytes(folder / "WalnuCd.Fil"), bytes);
-}
-
-std::string LfEnds(const std::string& b) {
-  std::string out;
-  for (char ch : b)
-    if (ch != '\r') out += ch;
-  return out;
-}
-
-void NulRun(std::string& b) {
-  b.replace(CustomerRecord::kLength + 100, CustomerRecord::kLength, CustomerRecord::kLength, '\0');
+  qx::apps::test::StepsTellDamageOnce(driver, folder / "WalnuCd.Fil");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,8 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StepCase{"LineEndsMadeLf", [](std::string& b) { b = LfEnds(b); }, false},
         StepCase{"LineEndsMadeLfWhileShown", [](std::string& b) { b = LfEnds(b); }, true},
-        StepCase{"NulRunOverTwoRecords", NulRun, false},
-        StepCase{"NulRunOverTwoRecordsWhileShown", NulRun, true},
+        StepCase{"NulRunOverTwoRecords",
+                 [](std::string& b) { qx::apps::test::NulRunOverTwo(b, CustomerRecord::kLength); },
+                 false},
+        StepCase{"NulRunOverTwoRecordsWhileShown",
+                 [](std::string& b) { qx::apps::test::NulRunOverTwo(b, CustomerRecord::kLength); },
+                 true},
         StepCase{"ByteAddedInTheFirst", [](std::string& b) { b.insert(40, 1, 'x'); }, false},
         StepCase{"ByteAddedInTheShownWhileShown", [](std::string& b) { b.insert(40, 1, 'x'); },
                  true}),
