@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,26 @@ inline std::string LfEnds(const std::string& bytes) {
 inline void NulRunOverTwo(std::string& bytes, int length) {
   bytes.replace(static_cast<size_t>(length) + 100, static_cast<size_t>(length),
                 static_cast<size_t>(length), '\0');
+}
+
+// A damage another program leaves (to a file of `length`-byte records), at the start or while
+// the first record is shown.
+struct DamageCase {
+  const char* name;
+  void (*damage)(std::string& bytes, int length);
+  bool while_shown;
+};
+inline void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+inline std::vector<DamageCase> DamageCases() {
+  const auto lf = [](std::string& b, int) { b = LfEnds(b); };
+  const auto added = [](std::string& b, int) { b.insert(40, 1, 'x'); };
+  return {{"LineEndsMadeLf", lf, false},
+          {"LineEndsMadeLfWhileShown", lf, true},
+          {"NulRunOverTwoRecords", NulRunOverTwo, false},
+          {"NulRunOverTwoRecordsWhileShown", NulRunOverTwo, true},
+          {"ByteAddedInTheFirst", added, false},
+          {"ByteAddedInTheShownWhileShown", added, true}};
 }
 
 // The boxes since `before` that tell (OK alone) of the file named `file_name`.

@@ -11,23 +11,15 @@
 namespace qx::customer::test {
 namespace {
 
-using qx::apps::test::LfEnds;
-
-struct StepCase {
-  const char* name;
-  void (*damage)(std::string& bytes);
-  bool while_shown;
-};
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
-
-class CustomerFileDamaged : public WalnuOnFiles, public ::testing::WithParamInterface<StepCase> {
+class CustomerFileDamaged : public WalnuOnFiles,
+                            public ::testing::WithParamInterface<qx::apps::test::DamageCase> {
  protected:
   CustomerFileDamaged() {
     driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; }, {});
   }
   void Damage() {
     std::string bytes = qx::testing::ReadBytes(folder / "WalnuCd.Fil");
-    GetParam().damage(bytes);
+    GetParam().damage(bytes, CustomerRecord::kLength);
     qx::testing::WriteBytes(folder / "WalnuCd.Fil", bytes);
   }
 };
@@ -52,21 +44,9 @@ TEST_P(CustomerFileDamaged, EachStepTellsItOnceAtMost) {
   qx::apps::test::StepsTellDamageOnce(driver, folder / "WalnuCd.Fil");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DamageToldOnce, CustomerFileDamaged,
-    ::testing::Values(
-        StepCase{"LineEndsMadeLf", [](std::string& b) { b = LfEnds(b); }, false},
-        StepCase{"LineEndsMadeLfWhileShown", [](std::string& b) { b = LfEnds(b); }, true},
-        StepCase{"NulRunOverTwoRecords",
-                 [](std::string& b) { qx::apps::test::NulRunOverTwo(b, CustomerRecord::kLength); },
-                 false},
-        StepCase{"NulRunOverTwoRecordsWhileShown",
-                 [](std::string& b) { qx::apps::test::NulRunOverTwo(b, CustomerRecord::kLength); },
-                 true},
-        StepCase{"ByteAddedInTheFirst", [](std::string& b) { b.insert(40, 1, 'x'); }, false},
-        StepCase{"ByteAddedInTheShownWhileShown", [](std::string& b) { b.insert(40, 1, 'x'); },
-                 true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DamageToldOnce, CustomerFileDamaged,
+                         ::testing::ValuesIn(qx::apps::test::DamageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qx::customer::test

@@ -333,23 +333,17 @@ INSTANTIATE_TEST_SUITE_P(
 // The change file damaged as another program leaves it, at the start or while the first record
 // is shown: each clerk step (the start, a move, a delete, an entry, a write) tells it in one box
 // at most, never names a blank staff number, and nothing is written.
-struct StepCase {
-  const char* name;
-  void (*damage)(std::string& bytes);
-  bool while_shown;
-};
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
-
-class ChangeFileDamaged : public ShiftedFiles, public ::testing::WithParamInterface<StepCase> {};
+class ChangeFileDamaged : public ShiftedFiles,
+                          public ::testing::WithParamInterface<qx::apps::test::DamageCase> {};
 
 TEST_P(ChangeFileDamaged, EachStepTellsItOnceAtMost) {
-  const StepCase& c = GetParam();
+  const qx::apps::test::DamageCase& c = GetParam();
   std::vector<Change> changes;
   for (int n = 1; n <= 30; ++n) changes.push_back(Numbered(n));
   WriteChanges(changes);
   const auto damage = [&] {
     std::string bytes = qx::testing::ReadBytes(folder / "Dervalt.Fil");
-    c.damage(bytes);
+    c.damage(bytes, PersonnelRecord::kLength);
     qx::testing::WriteBytes(folder / "Dervalt.Fil", bytes);
   };
   if (!c.while_shown) damage();
@@ -360,22 +354,9 @@ TEST_P(ChangeFileDamaged, EachStepTellsItOnceAtMost) {
   qx::apps::test::StepsTellDamageOnce(driver, folder / "Dervalt.Fil");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ShiftedFiles, ChangeFileDamaged,
-    ::testing::Values(
-        StepCase{"LineEndsMadeLf", [](std::string& b) { b = qx::apps::test::LfEnds(b); }, false},
-        StepCase{"LineEndsMadeLfWhileShown", [](std::string& b) { b = qx::apps::test::LfEnds(b); },
-                 true},
-        StepCase{"NulRunOverTwoRecords",
-                 [](std::string& b) { qx::apps::test::NulRunOverTwo(b, PersonnelRecord::kLength); },
-                 false},
-        StepCase{"NulRunOverTwoRecordsWhileShown",
-                 [](std::string& b) { qx::apps::test::NulRunOverTwo(b, PersonnelRecord::kLength); },
-                 true},
-        StepCase{"ByteAddedInTheFirst", [](std::string& b) { b.insert(40, 1, 'x'); }, false},
-        StepCase{"ByteAddedInTheShownWhileShown", [](std::string& b) { b.insert(40, 1, 'x'); },
-                 true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShiftedFiles, ChangeFileDamaged,
+                         ::testing::ValuesIn(qx::apps::test::DamageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qx::personnel::test
