@@ -101,6 +101,7 @@ std::u16string StaffNumberOf(std::string_view bytes) {
 }
 
 std::u16string GoneText(const std::u16string& number) {
+  if (number.empty()) return u"異動情報が見つかりません。";
   return u"異動情報が見つかりません。（行員番号 " + number + u"）";
 }
 
@@ -176,8 +177,11 @@ bool WriteShown(Dervalt& d, bool remove, std::u16string_view what, std::u16strin
   d.picked = 0;
   qx::apps::ReportsHeld held(d.changes.on_report);
   if (d.shown.empty()) {
-    d.Warn(
-        GoneText(qx::text::Trim(qx::basic::Format(sc::ItemOf(*d.screen, u"HD_Syokuban").Value))));
+    // Nothing shown over a file that takes no writes: the box says why, not a blank number.
+    const std::u16string refused = d.changes.new_records_refused();
+    d.Warn(!refused.empty() ? refused
+                            : GoneText(qx::text::Trim(
+                                  qx::basic::Format(sc::ItemOf(*d.screen, u"HD_Syokuban").Value))));
     return false;
   }
   int r;

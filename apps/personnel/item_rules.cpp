@@ -73,19 +73,20 @@ ItemValue FileCheck(Dervalt& d, const GroupItems& g, const ItemValue& code) {
   qx::apps::MasterFile& file = d.CodeFile(g.group);
   const std::u16string key = basic::Format(code);
   if (file.FindKey(key) == qx::apps::rfDone) return Code(0);
-  // Past a shift no code can be read: the code may well be right, and the box says why it
-  // cannot be checked rather than that it is wrong.
+  // From the first record the file does not hold whole (shifted, damaged in place, a stray line
+  // end) no code can be read: the code may well be right, and the box says why it cannot be
+  // checked rather than that it is wrong.
   if (const std::int32_t shift = file.shifted_from(); shift > 0) {
     const std::u16string record = qx::text::from_utf8(std::to_string(shift));
     const std::u16string code = std::u16string(g.what) + u" " + qx::text::Trim(key);
-    d.unreadable_code =
-        u"ファイル " + file.path() + u" は " + record +
-        u" 番目のレコードから位置がずれています。そこから後のコードは読めないため、" + code +
-        u" を確かめられません。ファイルを直すまでは、一覧（F3）にあるコードを入力し"
-        u"てください。";
-    d.unreadable_code_line =
-        code + u" を確かめられません（" + FileName(file.path()) + u" は " + record +
-        u" 番目から位置がずれています）。一覧（F3）のコードを入力してください。";
+    d.unreadable_code = u"ファイル " + file.path() + u" は " + record +
+                        u" 番目のレコードから正しく読めません。そこから後のコードは読めないため、" +
+                        code +
+                        u" を確かめられません。ファイルを直すまでは、一覧（F3）にあるコードを入力し"
+                        u"てください。";
+    d.unreadable_code_line = code + u" を確かめられません（" + FileName(file.path()) + u" は " +
+                             record +
+                             u" 番目から正しく読めません）。一覧（F3）のコードを入力してください。";
     return Code(kUnreadableCode);
   }
   return Code(g.not_found);

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "apps/common/tests/damage_steps.h"
 #include "apps/personnel/tests/program_fixture.h"
 
 namespace qx::personnel::test {
@@ -151,7 +152,7 @@ TEST_F(ShiftedFiles, ACodePastTheShiftIsOneBoxThatSaysWhyItCannotBeChecked) {
   ASSERT_EQ(seen.size(), 1u) << ::testing::PrintToString(seen);
   for (const std::string& p : seen) {
     EXPECT_THAT(p, HasSubstr("部店コード 004 を確かめられません"));
-    EXPECT_THAT(p, HasSubstr("Buten.Fil は 3 番目のレコードから位置がずれています"));
+    EXPECT_THAT(p, HasSubstr("Buten.Fil は 3 番目のレコードから正しく読めません"));
   }
   EXPECT_EQ(focus_name(), "HD_ButencB");
   // A code before the shift is taken as ever.
@@ -273,6 +274,88 @@ INSTANTIATE_TEST_SUITE_P(ShiftedFiles, WriteOverAShift,
                                            WriteCase{"DeleteOnAFileShiftedAtTheStart", true, true},
                                            WriteCase{"UpdateOnAFileShiftedAtTheStart", false,
                                                      true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Branch 101 (the third record) damaged in place: the codes before it are taken, the code in it
+// and those after it cannot be checked, and the box names the record the file cannot be read
+// whole from, not that the code is wrong nor that the records moved.
+struct InPlaceCase {
+  const char* name;
+  void (*damage)(std::string& bytes);
+};
+void PrintTo(const InPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class CodeFileDamagedInPlace : public ShiftedFiles,
+                               public ::testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(CodeFileDamagedInPlace, ACodeFromTheDamageOnCannotBeChecked) {
+  std::string bytes = qx::testing::ReadBytes(folder / "Buten.Fil");
+  GetParam().damage(bytes);
+  qx::testing::WriteBytes(folder / "Buten.Fil", bytes);
+  WriteChanges({Numbered(1)});
+  Start();
+  const Lines start = Prompts();
+  ASSERT_EQ(start.size(), 1u) << ::testing::PrintToString(start);
+  EXPECT_THAT(start[0], HasSubstr("Buten.Fil は 3 番目のレコードから正しく読めません"));
+  for (const char16_t* code : {u"101", u"200"}) {
+    const size_t before = driver.boxes().size();
+    driver.run([&] { box(u"HD_ButencB").SetFocus(); });
+    SelectAll();
+    Enter(code);
+    const Lines told = ToldSince(before);
+    ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    EXPECT_THAT(told[0], HasSubstr("部店コード " + u8(code) + " を確かめられません"));
+    EXPECT_THAT(told[0], HasSubstr("Buten.Fil は 3 番目のレコードから正しく読めません"));
+    EXPECT_THAT(told[0], ::testing::Not(HasSubstr("位置がずれて")));
+    EXPECT_THAT(told[0], ::testing::Not(HasSubstr("正しくありません")));
+    EXPECT_THAT(message(), ::testing::Not(HasSubstr("位置がずれて"))) << u8(code);
+    EXPECT_EQ(focus_name(), "HD_ButencB");
+  }
+  const size_t before = driver.boxes().size();
+  SelectAll();
+  Enter(u"002");
+  EXPECT_EQ(ToldSince(before), Lines{});
+  EXPECT_EQ(text(u"HD_ButennB"), "大津");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShiftedFiles, CodeFileDamagedInPlace,
+    ::testing::Values(InPlaceCase{"NulInTheName",
+                                  [](std::string& b) {
+                                    b.replace(2 * BranchRecord::kLength + 4, 2, 2, '\0');
+                                  }},
+                      InPlaceCase{"StatusOverwritten",
+                                  [](std::string& b) { b[2 * BranchRecord::kLength] = 'X'; }},
+                      InPlaceCase{"StrayLineEnd",
+                                  [](std::string& b) { b[2 * BranchRecord::kLength + 5] = '\n'; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The change file damaged as another program leaves it, at the start or while the first record
+// is shown: each clerk step (the start, a move, a delete, an entry, a write) tells it in one box
+// at most, never names a blank staff number, and nothing is written.
+class ChangeFileDamaged : public ShiftedFiles,
+                          public ::testing::WithParamInterface<qx::apps::test::DamageCase> {};
+
+TEST_P(ChangeFileDamaged, EachStepTellsItOnceAtMost) {
+  const qx::apps::test::DamageCase& c = GetParam();
+  std::vector<Change> changes;
+  for (int n = 1; n <= 30; ++n) changes.push_back(Numbered(n));
+  WriteChanges(changes);
+  const auto damage = [&] {
+    std::string bytes = qx::testing::ReadBytes(folder / "Dervalt.Fil");
+    c.damage(bytes, PersonnelRecord::kLength);
+    qx::testing::WriteBytes(folder / "Dervalt.Fil", bytes);
+  };
+  if (!c.while_shown) damage();
+  Start();
+  EXPECT_LE(qx::apps::test::ToldOf(driver, 0, "Dervalt.Fil").size(), 1u)
+      << ::testing::PrintToString(Prompts());
+  if (c.while_shown) damage();
+  qx::apps::test::StepsTellDamageOnce(driver, folder / "Dervalt.Fil");
+}
+
+INSTANTIATE_TEST_SUITE_P(ShiftedFiles, ChangeFileDamaged,
+                         ::testing::ValuesIn(qx::apps::test::DamageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
