@@ -144,17 +144,7 @@ TEST_F(Replaced, ACopyFromAnotherFolderOnTheNewFileEndsAfterTheProgramWentOverTo
   ASSERT_EQ(shown(), fresh.front());
   qx::testing::TempFolder other_folder("hovak_other");
   std::filesystem::copy_file(folder / "KeyWd.Dct", other_folder / "KeyWd.Dct");
-  fm::Session second_session;
-  qx::testing::Driver second{second_session};
-  Hovak second_copy(second_session, other_folder.path(), qx::text::from_host(DictPath().native()));
-  second.answer_box(fm::vbOK);
-  second.run([&] { second_copy.Show(); });
-  second.tick(5);
-  EXPECT_TRUE(second.ended());
-  ASSERT_EQ(second.boxes().size(), 1u);
-  EXPECT_NE(
-      qx::text::to_utf8(second.boxes()[0].box.prompt).find("データファイル " + DictPath().string()),
-      std::string::npos);
+  ExpectSecondCopyEnds(other_folder.path(), DictPath());
   EXPECT_FALSE(driver.ended());
 }
 
