@@ -131,6 +131,7 @@ void DictionaryFile::box(const u16string& text, int icon) {
 
 int DictionaryFile::OpenFile(std::u16string_view path) {
   file_.CloseFile();
+  shown_.Clear();
   coming_.reset();
   indexes_begun_ = false;
   path_ = u16string(path);
@@ -161,6 +162,13 @@ int DictionaryFile::OpenFile(std::u16string_view path) {
 }
 
 void DictionaryFile::CloseFile() { file_.CloseFile(); }
+
+bool DictionaryFile::Replaced() {
+  const qx::apps::FileSeen open = file_.CountAppended();
+  struct stat there {};
+  if (open.size < 0 || ::stat(qx::text::to_host(path_).c_str(), &there) != 0) return false;
+  return there.st_dev != open.dev || there.st_ino != open.ino;
+}
 
 void DictionaryFile::ScanRec(int32_t& cursor) {
   // A pass over the file as it is: with what another program appended.

@@ -101,6 +101,9 @@ class DictionaryFile {
   // is missing, empty or cannot be opened; nothing is made or removed.
   int OpenFile(std::u16string_view path);
   void CloseFile();
+  // Whether the file at the path is no longer the one open: another program put a new file in its
+  // place (a rename over it), while this one still reads and would write the old one.
+  bool Replaced();
   // The next live record after `cursor` (start at 0), or -1 at the end; the current record stays.
   // A pass goes over the records another program appended since the open too.
   void ScanRec(int32_t& cursor);

@@ -79,6 +79,38 @@ void FollowWrite(Hovak& h, const std::string& before, int32_t place) {
   h.entries().followed(h.dictionary, before, place, StoredField(h, place, KeyFieldOf(h.view)));
 }
 
+// The dictionary another program replaced (a new file renamed over it) is left for the file now
+// at its path, said in one box: the lists and the records read come from one file, and nothing is
+// written to the old one. The shown view is read again whole; no entry is current. False when the
+// file open is still the one at the path.
+bool FollowReplaced(Hovak& h) {
+  if (!h.dictionary.is_open() || !h.dictionary.Replaced()) return false;
+  const std::u16string path = h.dictionary.path();
+  h.Box(u"辞書 " + path + u" がほかのプログラムで置き換えられたため、読み直します。",
+        kExclamationIcon);
+  for (EntryList& lines : h.lists) lines.Clear();
+  h.start_read.reset();
+  h.dictionary.CloseFile();
+  h.HoldDictionary();
+  if (h.dictionary.OpenFile(path) != qx::apps::rfDone) fm::End();
+  h.line_ends->Start();
+  h.deleted_line = -1;
+  h.list_key.clear();
+  h.list_place = 0;
+  h.entries().Fill(h.dictionary, KeyFieldOf(h.view));
+  h.list.Source(&h.entries());
+  return true;
+}
+
+// After FollowReplaced: the first line's entry on the screen.
+ItemValue ShowFirst(Hovak& h) {
+  if (h.list.ListCount() > 0) {
+    h.SelectLine(0);
+    h.TakeSelected();
+  }
+  return Bool(h.ShowEntry());
+}
+
 // How often a fill of the code view aside that found the file changed under it is begun again
 // before the list is read in one go.
 constexpr int kFillTries = 3;
@@ -116,6 +148,12 @@ std::shared_ptr<StartRead> NewStartRead(Hovak& h) {
 // changed under it is begun again: the start shows the file as it is.
 bool CodeListDone(Hovak& h) {
   EntryList& codes = h.lists[kCodeView];
+  if (FollowReplaced(h)) {
+    h.view = kCodeView;
+    h.opening = false;
+    ShowCodeList(h);
+    return true;
+  }
   if (!codes.head_ready()) return false;
   if (!codes.ordering() && !codes.filled()) {
     if (++h.fill_tries < kFillTries) {
@@ -417,11 +455,7 @@ void AddFormHooks(Hovak& h) {
   h.lines_coming->on_timer = [&h] { LinesComing(h); };
   sc::Hooks& k = h.hooks;
   k.on(E::BeginPrg, [&h](sc::FormCall&) {
-    // The dictionary is the clerk's to name and is never made: only one that is there is held.
-    const std::u16string dictionary =
-        DictCommandLine(h.command_line, qx::text::from_host(h.folder.native()));
-    qx::apps::EndIfAnotherCopyRuns(h.instance_lock_, h.folder, "hovak2",
-                                   {{qx::text::to_host(dictionary), false}});
+    h.HoldDictionary();
     return ItemValue();
   });
   k.on(E::Open, [&h](sc::FormCall&) {
@@ -429,10 +463,15 @@ void AddFormHooks(Hovak& h) {
     return ItemValue();
   });
   k.on(E::Select, [&h](sc::FormCall&) {
+    if (FollowReplaced(h)) {
+      ShowFirst(h);
+      return Int(rt::kUpdate);
+    }
     h.TakeSelected();
     return Int(rt::kUpdate);
   });
-  k.on(E::Current, [&h](sc::FormCall&) { return Bool(h.ShowEntry()); });
+  k.on(E::Current,
+       [&h](sc::FormCall&) { return FollowReplaced(h) ? ShowFirst(h) : Bool(h.ShowEntry()); });
   k.on(E::AppendC, [&h](sc::FormCall& c) {
     if (!qx::apps::AppendModeAllowed(
             h.dictionary.records(), c.pp.OperationMode,
@@ -446,18 +485,30 @@ void AddFormHooks(Hovak& h) {
     return Bool(true);
   });
   k.on(E::First, [&h](sc::FormCall&) {
+    if (FollowReplaced(h)) return ShowFirst(h);
     TakeLine(h, h.list.ListCount() > 0 ? 0 : -1);
     return Bool(h.ShowEntry());
   });
   k.on(E::Last, [&h](sc::FormCall&) {
+    if (FollowReplaced(h)) return ShowFirst(h);
     TakeLine(h, h.list.ListCount() - 1);
     return Bool(h.ShowEntry());
   });
-  k.on(E::Next, [&h](sc::FormCall&) { return Step(h, true); });
-  k.on(E::Prev, [&h](sc::FormCall&) { return Step(h, false); });
-  k.on(E::Append, [&h](sc::FormCall&) { return Append(h); });
-  k.on(E::Update, [&h](sc::FormCall&) { return Update(h); });
-  k.on(E::Delete, [&h](sc::FormCall&) { return Delete(h); });
+  // A move or a write over a dictionary another program replaced goes to the file now there: a
+  // move shows its first entry, a write is refused, the clerk having seen the box.
+  k.on(E::Next, [&h](sc::FormCall&) { return FollowReplaced(h) ? ShowFirst(h) : Step(h, true); });
+  k.on(E::Prev, [&h](sc::FormCall&) { return FollowReplaced(h) ? ShowFirst(h) : Step(h, false); });
+  k.on(E::Append, [&h](sc::FormCall&) { return FollowReplaced(h) ? Bool(false) : Append(h); });
+  k.on(E::Update, [&h](sc::FormCall&) {
+    if (!FollowReplaced(h)) return Update(h);
+    ShowFirst(h);
+    return Bool(false);
+  });
+  k.on(E::Delete, [&h](sc::FormCall&) {
+    if (!FollowReplaced(h)) return Delete(h);
+    ShowFirst(h);
+    return Int(0);
+  });
   k.on(E::EachItem, [&h](sc::FormCall& c) {
     MenuStates(h, c);
     return ItemValue::null();

@@ -215,6 +215,15 @@ void Hovak::FromDB() {
   sc::Set_(*screen, u"HD_YOMIKATA", dictionary.reading());
 }
 
+void Hovak::HoldDictionary() {
+  // The dictionary is the clerk's to name and is never made: only one that is there is held.
+  const std::u16string dictionary =
+      DictCommandLine(command_line, qx::text::from_host(folder.native()));
+  instance_lock_.Release();
+  qx::apps::EndIfAnotherCopyRuns(instance_lock_, folder, "hovak2",
+                                 {{qx::text::to_host(dictionary), false}});
+}
+
 void Hovak::Box(std::u16string_view text, int icon) const {
   rt::QX_MsgBox(text, fm::vbOKOnly + icon, kTitle);
 }

@@ -126,6 +126,11 @@ class Hovak {
   // A box under the program's title.
   void Box(std::u16string_view text, int icon) const;
 
+  // The program's single-copy lock, over the dictionary named on the command line as the file at
+  // its path is now: taken again after another program put a new file there. Ends the program,
+  // with its box, when another copy holds it.
+  void HoldDictionary();
+
  private:
   qx::winapi::InstanceLock instance_lock_;
   friend void AddFormHooks(Hovak& h);

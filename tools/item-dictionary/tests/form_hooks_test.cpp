@@ -224,23 +224,26 @@ TEST_F(HovakHooks, TheWalkStopsOnTheTenthLineWhenItSortsBeforeTheNewLineInTheLis
   EXPECT_EQ(selections, (std::vector<int>{10, 11}));
 }
 
+// The box of a dictionary another program replaced, after its path.
+constexpr const char* kReplacedBox = " がほかのプログラムで置き換えられたため、読み直します。";
+
 TEST_F(HovakHooks, AFailedAppendIsToldAndKeepsTheEntryOnTheScreen) {
   StartOn({kAlpha});
   driver.key(fm::VK_F3);
-  // Another program replaces the dictionary meanwhile: nothing is written over it.
+  // Another program replaces the dictionary meanwhile: nothing is written over it, nor to the
+  // old file; the program goes over to the new one.
   std::filesystem::remove(DictPath());
   WriteEntries({kBeta});
-  driver.answer_box(fm::vbOK);  // the file's report
   driver.answer_box(fm::vbOK);
   TypeEntry(kGamma);
   const Lines prompts = Prompts();
-  ASSERT_EQ(prompts.size(), 3u);
+  ASSERT_EQ(prompts.size(), 2u);
   EXPECT_EQ(prompts.front(), "辞書に追加します。");
-  EXPECT_EQ(prompts.back(), "辞書に追加できません。");
+  EXPECT_NE(prompts.back().find(kReplacedBox), std::string::npos) << prompts.back();
   EXPECT_EQ(driver.boxes().back().box.style, fm::vbExclamation);
   EXPECT_EQ(u8(driver.boxes().back().box.title), "項目名変換辞書");
   EXPECT_EQ(EntryRecords(), Lines{Stored(kBeta)});
-  EXPECT_EQ(lines(), std::vector<std::string>{"alpha"});
+  EXPECT_EQ(lines(), std::vector<std::string>{"beta"});
   EXPECT_EQ(mode_box(), "追加");
   EXPECT_EQ(shown(), kGamma);
 }
@@ -361,24 +364,26 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 class RefusalTest : public HovakHooks, public ::testing::WithParamInterface<RefusalCase> {};
 
 const RefusalCase kRefusals[] = {
-    {"AnUpdate", &HovakHooks::RenameShown, "辞書が更新できません。"},
-    {"ADelete", &HovakHooks::DeleteShown, "辞書から削除できません。"},
+    {"AnUpdate", &HovakHooks::RenameShown, kReplacedBox},
+    {"ADelete", &HovakHooks::DeleteShown, kReplacedBox},
 };
 
-TEST_P(RefusalTest, IsToldAndLeavesTheListAndTheNewFile) {
+// A write over a dictionary another program replaced is refused with its box: the program goes
+// over to the new file, which takes no write for an entry of the old one.
+TEST_P(RefusalTest, IsToldAndLeavesTheNewFile) {
   const RefusalCase& c = GetParam();
   StartOn({kAlpha, kBeta});
   driver.pick(list(), 0);
   std::filesystem::remove(DictPath());
   WriteEntries({kGamma});
-  driver.answer_box(fm::vbOK);  // the file's report
+  driver.answer_box(fm::vbOK);
   driver.answer_box(fm::vbOK);
   (this->*c.write)();
   ASSERT_FALSE(Prompts().empty());
-  EXPECT_EQ(Prompts().back(), c.box);
+  EXPECT_NE(Prompts().back().find(c.box), std::string::npos) << Prompts().back();
   EXPECT_EQ(driver.boxes().back().box.style, fm::vbExclamation);
   EXPECT_EQ(EntryRecords(), Lines{Stored(kGamma)});
-  EXPECT_EQ(lines(), (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"gamma"}));
   EXPECT_EQ(selected(), 0);
   EXPECT_EQ(mode_box(), "更新");
 }

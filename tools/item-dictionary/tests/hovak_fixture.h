@@ -151,6 +151,22 @@ class HovakOnFiles : public ::testing::Test {
     if (driver.focus() == c) driver.key(fm::VK_RETURN);
   }
   Lines Prompts() const { return qx::testing::Prompts(driver); }
+  // A second copy started from `other` on the dictionary `named` ends at its load, its one box
+  // naming the data file another copy holds.
+  void ExpectSecondCopyEnds(const std::filesystem::path& other,
+                            const std::filesystem::path& named) {
+    fm::Session second_session;
+    qx::testing::Driver second{second_session};
+    Hovak second_copy(second_session, other, qx::text::from_host(named.native()));
+    second.answer_box(fm::vbOK);
+    second.run([&] { second_copy.Show(); });
+    second.tick(5);
+    EXPECT_TRUE(second.ended());
+    ASSERT_EQ(second.boxes().size(), 1u);
+    EXPECT_NE(
+        qx::text::to_utf8(second.boxes()[0].box.prompt).find("データファイル " + named.string()),
+        std::string::npos);
+  }
 
   qx::testing::TempFolder temp;
   std::filesystem::path folder = temp.path();

@@ -208,17 +208,7 @@ TEST_F(HovakOnFiles, ACopyFromAnotherFolderOnTheSameDictionaryEndsAtItsLoad) {
   fs::create_symlink(folder / "Hovak.Dct", other_folder / "Linked.Dct");
   for (const fs::path& named : {folder / "Hovak.Dct", other_folder / "Linked.Dct"}) {
     SCOPED_TRACE(named.string());
-    fm::Session second_session;
-    qx::testing::Driver second{second_session};
-    Hovak second_copy(second_session, other_folder.path(), qx::text::from_host(named.native()));
-    second.answer_box(fm::vbOK);
-    second.run([&] { second_copy.Show(); });
-    second.tick(5);
-    EXPECT_TRUE(second.ended());
-    ASSERT_EQ(second.boxes().size(), 1u);
-    EXPECT_NE(
-        qx::text::to_utf8(second.boxes()[0].box.prompt).find("データファイル " + named.string()),
-        std::string::npos);
+    ExpectSecondCopyEnds(other_folder.path(), named);
   }
   EXPECT_FALSE(driver.ended());
 }
