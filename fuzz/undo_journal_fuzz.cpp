@@ -133,11 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     places = Unit(in.substr(in.empty() ? 0 : 1), before, after);
     old_size = static_cast<long long>(before.size());
     // Cut off after `cut` bytes of its writes: the places in order, each written from its start.
+    // A write cut short leaves whole 512-byte pieces of the file: its torn end falls on one.
     size_t cut = in.empty() ? 0 : static_cast<unsigned char>(in[0]) * 3;
     written = before;
     for (const auto& p : places) {
-      const size_t n = std::min(cut, p.new_bytes.size());
+      size_t n = std::min(cut, p.new_bytes.size());
       cut -= n;
+      if (n < p.new_bytes.size()) {
+        const size_t end = (static_cast<size_t>(p.at) + n) / 512 * 512;
+        n = end > static_cast<size_t>(p.at) ? end - static_cast<size_t>(p.at) : 0;
+        cut = 0;
+      }
       if (n == 0) break;
       if (written.size() < static_cast<size_t>(p.at) + n)
         written.resize(static_cast<size_t>(p.at) + n, ' ');
