@@ -25,6 +25,11 @@ function(qx_test name)
   # Each test program runs with a home and XDG folders of its own, never the account's.
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/platform/testing/tests/own_home.cpp)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
+  # A test's own code is mostly GoogleTest's expansions, where -O3 spends a third of the tree's
+  # build and times nothing: what the tests time is in the libraries, built as configured.
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   math(EXPR last "${A_SHARDS} - 1")
   foreach(shard RANGE ${last})
     # Each case's start is printed (ctest shows it only for a shard that failed), so a shard

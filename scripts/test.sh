@@ -15,15 +15,18 @@ bash scripts/deps.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 jobs=$(nproc)
 # Each test has its own time limit; one that somehow has none is stopped after five minutes.
 limit=300
-# How long each fuzz target runs, nproc of them at a time: long enough to find what a few
-# minutes of fuzzing finds, short enough that a run with a warm cache stays within 20 minutes.
+# How long the fuzz targets run, all of them at once: long enough to find what a few minutes of
+# fuzzing finds, short enough that a run from a cold cache stays within 20 minutes.
 fuzz_seconds=${QX_FUZZ_SECONDS:-60}
 # A run after the first compiles only what changed, in every tree, and so does a run in another
 # clone: the paths ccache keys on are taken relative to the tree.
 launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR=$PWD
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_QT=ON "${launcher[@]}" >/dev/null
+# The benchmarks are built here, where the README's command runs them, so that a change that breaks
+# one fails the suite.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=ON -DQX_QT=ON -DQX_BENCHMARKS=ON \
+  "${launcher[@]}" >/dev/null
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" --timeout "$limit"
 
@@ -72,7 +75,7 @@ if ((EUID == 0)); then
 fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_TESTS=ON -DQX_QT=ON \
-  -DQX_BENCHMARKS=ON "${launcher[@]}" >/dev/null
+  -DQX_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
 cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -102,17 +105,10 @@ fuzz() {
   echo "fuzz_$1: no fault in ${fuzz_seconds} s"
 }
 failed=0
-running=0
 for name in "${targets[@]}"; do
-  if ((running == jobs)); then
-    wait -n || failed=1
-    running=$((running - 1))
-  fi
   fuzz "$name" &
-  running=$((running + 1))
 done
-while ((running > 0)); do
+for _ in "${targets[@]}"; do
   wait -n || failed=1
-  running=$((running - 1))
 done
 exit "$failed"
