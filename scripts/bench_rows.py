@@ -7,13 +7,13 @@ import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 # Each row: the program, the benchmark (a regular expression of Google Benchmark's filter: the
 # name, optionally with the arguments run), what it times, and its figures. A figure names the
 # counters of our median, the peer's median and their ratio (the medians of the pairs), and says
-# what the peer is; `{0}`, `{1}` ... in the text stand for the benchmark's arguments. Whatever
+# what the peer is; `{0}`, `{1}` ... in the text stand for the benchmark's arguments (`labels` names
+# an argument's values). Whatever
 # other counters the benchmark gives go into the last but two column as they come.
 PLAIN = "a plain Qt window of its widgets"
 # A pick list: its first open (made anew) beside `sort` of the same file by the list's column;
@@ -23,6 +23,9 @@ PLAIN = "a plain Qt window of its widgets"
 LONGEST = ("longest_event_ms", "peer_longest_event_ms", "over_peer")
 LOADED_LONGEST = ("loaded_longest_event_ms", "loaded_peer_longest_event_ms", "loaded_over_peer")
 EVENTS_PEER = "a plain Qt window's own, as long right after"
+# Hovak2's dictionaries: the codes' shapes.
+SHAPES = {"0": "scattered codes", "1": "codes in ascending order", "2": "in descending order",
+          "3": "kanji after the first letter", "4": "codes sharing a 15-byte prefix"}
 
 
 def list_figures(text):
@@ -74,11 +77,11 @@ ROWS = [
          figs=[("the one-off search as a process over a million records of each data file of the"
                 " programs, keys sharing their first byte with the key sought or not, found and"
                 " missing", "`grep -F -c`")]),
-    dict(bin="bench_hovak", bench="BM_HovakProcessStart/entries:1000000/",
-         figs=[("Hovak2's first start as a process, {0} entries (shape {1}), until the first entry"
+    dict(bin="bench_hovak", bench="BM_HovakProcessStart/entries:1000000/", labels={1: SHAPES},
+         figs=[("Hovak2's first start as a process, {0} entries, {1}, until the first entry"
                 " is drawn", "the same over a one-entry dictionary", "first_entry_ms",
                 "one_entry_ms", "first_entry_ratio"),
-               ("Hovak2's first start as a process, {0} entries (shape {1}), until the code list is"
+               ("Hovak2's first start as a process, {0} entries, {1}, until the code list is"
                 " whole", "`LC_ALL=C sort` of the codes", "list_whole_ms", "sort_ms",
                 "whole_over_sort")]),
     dict(bin="bench_hovak", bench="BM_HovakWindowSteps",
@@ -88,11 +91,13 @@ ROWS = [
     # Of the shapes, the scattered codes and the kanji ones (the largest keys): each shape's five
     # runs of the real program take some 25 s.
     dict(bin="bench_hovak", bench="BM_HovakPeakMemory/entries:1000000/shape:[03]/",
-         figs=[("Hovak2's peak memory on a first start, {0} entries (shape {1}), MB",
+         labels={1: SHAPES},
+         figs=[("Hovak2's peak memory on a first start, {0} entries, {1}, MB",
                 "the dictionary's size, MB", "peak_first_mb", "file_mb", "first_over_file")]),
     dict(bin="bench_zornikas", bench="BM_ZornikasStart",
-         figs=[("Zornikas's start on the sample (0: the first, 1: a later one): {0}",
-                "`grep -c` over the sample's files")]),
+         labels={0: {"0": "the first (the summary table built)", "1": "a later one"}},
+         figs=[("Zornikas's start on the sample until its lines are drawn, {0}",
+                PLAIN + ", the project's files read whole")]),
     dict(bin="bench_zornikas", bench="BM_ZornikasGeneration",
          figs=[("Zornikas's generation (F12) until both files are written",
                 "`grep -c` over the sample's files")]),
@@ -161,15 +166,16 @@ def unit_of(counter):
     return ""
 
 
-def args_of(name):
-    """The benchmark's arguments, as the table prints them (thousands apart)."""
+def args_of(name, row=None):
+    """The benchmark's arguments, as the table prints them (thousands apart, values named)."""
     parts = [p for p in name.split("/")[1:]
              if not p.startswith(("iterations:", "repeats:")) and p not in ("manual_time",
                                                                              "real_time")]
     out = []
     for p in parts:
         v = p.split(":")[-1]
-        out.append(f"{int(v):,}" if v.isdigit() else v)
+        named = ((row or {}).get("labels") or {}).get(len(out), {})
+        out.append(named.get(v) or (f"{int(v):,}" if v.isdigit() else v))
     return out
 
 
@@ -194,8 +200,7 @@ def stop(procs):
 
 def run_program(name, bench, program, beside_load, log):
     """Runs the benchmarks `bench` matches: each one's results, the load at its start and end."""
-    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as out:
-        json_path = out.name
+    json_path = log.name[:-len(".log")] + f"-{name}.json"
     cmd = ["stdbuf", "-oL", program, f"--benchmark_filter={bench}",
            f"--benchmark_out={json_path}", "--benchmark_out_format=json"]
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -220,7 +225,6 @@ def run_program(name, bench, program, beside_load, log):
             results = json.load(f)
     except (OSError, ValueError):
         results = {"benchmarks": []}
-    os.unlink(json_path)
     if proc.returncode != 0:
         print(f"{name} ended with status {proc.returncode} (see {log.name})", file=sys.stderr)
     return [(b, loads.get(b["name"], (None, None, time.time()))) for b in results["benchmarks"]]
@@ -235,7 +239,7 @@ def table_rows(row, entry, build_type, beside_load):
     if beside_load:
         load_text += f" + {os.cpu_count()} busy"
     if bench.get("error_occurred"):
-        return [f"| {row['figs'][0][0].format(*args_of(name))} | {row['bin']} "
+        return [f"| {row['figs'][0][0].format(*args_of(name, row))} | {row['bin']} "
                 f"`{short_name(name)}` | failed: {bench.get('error_message', '')} | | | | "
                 f"{load_text} | {build_type}, {when} |"]
     used = set()
@@ -252,12 +256,12 @@ def table_rows(row, entry, build_type, beside_load):
         if ours_v is None and len(fig) <= 2:
             # A benchmark without our median: its mean iteration time.
             ours_v, ours_unit = bench.get("real_time"), bench.get("time_unit", "ms")
-        lines.append([text.format(*args_of(name)), f"{row['bin']} `{short_name(name)}`",
+        lines.append([text.format(*args_of(name, row)), f"{row['bin']} `{short_name(name)}`",
                       number(ours_v, ours_unit),
                       f"{number(counters.get(theirs), unit_of(theirs))} ({peer})",
                       f"{counters[ratio]:.2f}x" if ratio in counters else ""])
     if not lines:
-        lines.append([row["figs"][0][0].format(*args_of(name)),
+        lines.append([row["figs"][0][0].format(*args_of(name, row)),
                       f"{row['bin']} `{short_name(name)}`", "none of its counters", "", ""])
     skip = QUIET | used | {"real_time", "cpu_time", "iterations", "repetitions",
                            "repetition_index", "threads", "family_index",

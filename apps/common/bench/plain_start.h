@@ -57,8 +57,8 @@ class PlainScreen {
   }
 
   // The window made, shown and painted once: its time, nothing when it was not painted. The files
-  // in `whole` (record length `record`) are read through first and their live records counted,
-  // as a start that counts them does.
+  // in `whole` are read through first, as a start that reads them whole does; with a `record`
+  // length their live records are counted too.
   std::optional<Steady::duration> Start(const std::vector<std::string>& whole = {},
                                         int record = 0) const {
     const Steady::time_point t0 = Steady::now();
@@ -108,16 +108,17 @@ class PlainScreen {
     }
   }
 
-  // The records of `file` whose status byte marks them live, the file read whole; -1 when it
-  // cannot be read.
+  // The records of `file` (of `record` bytes; none: 0) whose status byte marks them live, the
+  // file read whole; -1 when it cannot be read.
   static long LiveRecords(const std::string& file, int record) {
     std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) return -1;
-    std::vector<char> buf(static_cast<size_t>(record) * 1024);
+    std::vector<char> buf(static_cast<size_t>(record > 0 ? record : 64) * 1024);
     long live = 0;
     size_t got = 0;
     while ((got = std::fread(buf.data(), 1, buf.size(), in)) > 0)
-      for (size_t at = 0; at < got; at += static_cast<size_t>(record)) live += buf[at] == '1';
+      for (size_t at = 0; record > 0 && at < got; at += static_cast<size_t>(record))
+        live += buf[at] == '1';
     std::fclose(in);
     return live;
   }
