@@ -13,8 +13,9 @@
 #   scripts/bench.sh --list           the rows, without building or running anything
 #   scripts/bench.sh --no-build       runs what build/ holds
 #
-# A whole run takes about six minutes on an eight-core machine; the figures are only worth as much
-# as the machine is quiet (compare the load column), so run it with nothing else building.
+# A whole run takes about six and a half minutes on an eight-core machine, most of it the pick
+# lists and Hovak2 at a million records; the figures are only worth as much as the machine is
+# quiet (compare the load column), so run it with nothing else building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=1

@@ -340,6 +340,7 @@ def into_readme(table, beside_load):
 
 
 def main():
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # a listing cut short by `head` is no fault
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--beside-load", action="store_true")
     ap.add_argument("--row", action="append", default=[])
