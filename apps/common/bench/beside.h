@@ -1,7 +1,7 @@
 // Benchmarks only: our step and what a user would otherwise run (grep, sort), timed one after the
 // other in each iteration, so the two figures share the machine's state. The iteration's time is
 // ours; `ratio` is our time over theirs, `median_ratio` the median of the iterations' ratios,
-// `theirs_ms` their time an iteration.
+// `ms` and `theirs_ms` the medians of ours and theirs.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -57,7 +57,7 @@ template <typename Ours>
 void BesideProgram(benchmark::State& state, const std::vector<std::string>& theirs, Ours ours) {
   std::chrono::steady_clock::duration our_time{}, their_time{};
   double our_cpu = 0, their_cpu = 0;
-  std::vector<double> ratios;
+  std::vector<double> ratios, mine_ms, theirs_ms;
   for (auto _ : state) {
     Clock clock;
     const double c0 = ChildrenCpuSeconds();
@@ -73,11 +73,13 @@ void BesideProgram(benchmark::State& state, const std::vector<std::string>& thei
     our_time += mine;
     their_time += t2 - t1;
     ratios.push_back(Seconds(mine) / Seconds(t2 - t1));
+    mine_ms.push_back(Seconds(mine) * 1000);
+    theirs_ms.push_back(Seconds(t2 - t1) * 1000);
     state.SetIterationTime(Seconds(mine));
   }
-  const double n = static_cast<double>(state.iterations());
-  if (n == 0) return;
-  state.counters["theirs_ms"] = Seconds(their_time) * 1000 / n;
+  if (state.iterations() == 0) return;
+  state.counters["ms"] = Median(mine_ms);
+  state.counters["theirs_ms"] = Median(theirs_ms);
   state.counters["ratio"] = Seconds(our_time) / Seconds(their_time);
   state.counters["median_ratio"] = Median(ratios);
   if (our_cpu > 0 && their_cpu > 0) state.counters["cpu_ratio"] = our_cpu / their_cpu;

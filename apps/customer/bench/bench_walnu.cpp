@@ -3,8 +3,8 @@
 // over customer files of 1,000 and 10,000 records (four-digit codes: 10,000 customers at most), and
 // the list over a file of 1,000,000 records of which the last 10,000 are live (a delete only marks
 // its record, and a customer added again is appended, so the file grows past the codes). Each
-// beside what a user would otherwise run over the same file in the same iteration: grep counting
-// the live customers for the start, sort ordering them for the list.
+// beside its peer in the same iteration: for the start a plain Qt window of the same widgets that
+// reads the file and counts its live customers too, for the list sort ordering them.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "apps/common/bench/drawn.h"
+#include "apps/common/bench/plain_start.h"
 #include "apps/common/bench/run_program.h"
 #include "apps/common/record_file.h"
 #include "apps/customer/data_files.h"
@@ -87,18 +88,27 @@ std::optional<qx::bench::Steady::duration> InWindow(
       [&](fm::Session& s) { return std::make_unique<Walnu>(s, folder.path); }, ready, then);
 }
 
+// The start counts the file's live customers for its page label, so its peer, a plain Qt window of
+// the same widgets, reads the file whole and counts them too.
 void BM_WalnuStart(benchmark::State& state) {
   qx::bench::QtApp();
   const CustomerFolder& folder = CustomersOf(state.range(0));
-  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.customers()}, [&] {
-    return InWindow(folder,
-                    [&](Walnu& w) { return w.screen->pp.Ready && w.count == state.range(0); });
-  });
+  const qx::bench::PlainScreen plain = [&] {
+    fm::Session s;
+    return qx::bench::PlainScreen(Walnu(s, folder.path).form);
+  }();
+  qx::bench::DrawnBeside(
+      state,
+      [&] {
+        return InWindow(folder,
+                        [&](Walnu& w) { return w.screen->pp.Ready && w.count == state.range(0); });
+      },
+      [&] { return plain.Start({folder.customers()}, R::kLength); });
 }
 BENCHMARK(BM_WalnuStart)
     ->Arg(1000)
     ->Arg(10000)
-    ->Iterations(7)
+    ->Iterations(11)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

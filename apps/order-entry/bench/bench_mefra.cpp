@@ -1,8 +1,9 @@
 // Mefra as the clerk feels it: the window's start (load, first tick, files opened, the next slip
 // number proposed from the slip file's last record) until its real window is drawn, over empty
-// and large slip files, beside grep over the same file; and the slip list and the orderer list
-// from 100,000 and 1,000,000 records, from the key that opens one until the list is drawn in
-// Mefra's Qt window (offscreen), each beside `sort` of the same lines in the same iteration.
+// and large slip files, beside a plain Qt window of the same widgets; and the slip list and the
+// orderer list from 100,000 and 1,000,000 records, from the key that opens one until the list is
+// drawn in Mefra's Qt window (offscreen), each beside `sort` of the same lines in the same
+// iteration.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "apps/common/bench/beside.h"
 #include "apps/common/bench/drawn.h"
+#include "apps/common/bench/plain_start.h"
 #include "apps/common/bench/run_program.h"
 #include "apps/common/picklist.h"
 #include "apps/common/record_file.h"
@@ -83,23 +85,30 @@ const SlipFolder& SlipsOf(long count) {
 }
 
 // The start as the clerk waits for it: from the program made and shown until its window is drawn
-// with the screen ready (files opened, the next slip number proposed), in the real Qt window
-// offscreen, beside grep counting the live records of the same slip file.
-void BM_MefraStartBesideGrep(benchmark::State& state) {
+// with the screen ready (files opened, the next slip number proposed from the slip file's last
+// record), in the real Qt window offscreen, beside a plain Qt window of the same widgets: the
+// start reads only the slip file's last record, so the peer reads none of it.
+void BM_MefraStartBesidePlainWindow(benchmark::State& state) {
   qx::bench::QtApp();
   const SlipFolder& folder = SlipsOf(state.range(0));
-  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.slips()}, [&] {
-    return qx::bench::InWindow<Mefra>(
-        [&](fm::Session& s) { return std::make_unique<Mefra>(s, folder.path); },
-        [](Mefra& m) { return m.screen->pp.Ready; });
-  });
+  const qx::bench::PlainScreen plain = [&] {
+    fm::Session s;
+    return qx::bench::PlainScreen(Mefra(s, folder.path).form);
+  }();
+  qx::bench::DrawnBeside(
+      state,
+      [&] {
+        return qx::bench::InWindow<Mefra>(
+            [&](fm::Session& s) { return std::make_unique<Mefra>(s, folder.path); },
+            [](Mefra& m) { return m.screen->pp.Ready; });
+      },
+      [&] { return plain.Start(); });
 }
-BENCHMARK(BM_MefraStartBesideGrep)
+BENCHMARK(BM_MefraStartBesidePlainWindow)
     ->Arg(0)
-    ->Arg(1000)
-    ->Arg(10000)
     ->Arg(100000)
-    ->Iterations(7)
+    ->Arg(1000000)
+    ->Iterations(11)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,10 @@
 // Dervalt as the clerk feels it: the window's start (load, first tick, the change file and the
 // four code files opened, the first change shown in update mode) and the move to the last change
-// (F8), over change files of 1,000, 10,000 and 100,000 records. Each beside grep counting the live
-// changes of the same file in the same iteration, which is what a user would otherwise run to look
-// through them; `ratio` is our time over grep's. And the post list (F3 on the after post code)
-// over post files of 1,000 and 1,000,000 records until drawn, beside `sort` of the same file.
+// (F8), over change files of 1,000 to 1,000,000 records: the start beside a plain Qt window of the
+// same widgets, the move beside grep counting the live changes of the same file, which is what a
+// user would otherwise run to look through them, in the same iteration; `ratio` is ours over
+// theirs. And the post list (F3 on the after post code) over post files of 1,000 and 1,000,000
+// records until drawn, beside `sort` of the same file.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -22,6 +23,7 @@
 
 #include "apps/common/bench/drawn.h"
 #include "apps/common/bench/list_window.h"
+#include "apps/common/bench/plain_start.h"
 #include "apps/common/record_file.h"
 #include "apps/personnel/data_files.h"
 #include "apps/personnel/dervalt.h"
@@ -122,17 +124,23 @@ std::optional<qx::bench::Steady::duration> InWindow(
       [](Dervalt& d) { return d.screen->pp.Ready && Number(d) == u"0"; }, then);
 }
 
+// The start beside a plain Qt window of the same widgets: the start reads the change file's first
+// record and its end, not the whole file.
 void BM_DervaltStart(benchmark::State& state) {
   qx::bench::QtApp();
   const ChangeFolder& folder = ChangesOf(state.range(0));
-  qx::bench::DrawnBesideProgram(state, {"grep", "-c", "^1", folder.changes()},
-                                [&] { return InWindow(folder); });
+  const qx::bench::PlainScreen plain = [&] {
+    fm::Session s;
+    return qx::bench::PlainScreen(Dervalt(s, folder.path).form);
+  }();
+  qx::bench::DrawnBeside(
+      state, [&] { return InWindow(folder); }, [&] { return plain.Start(); });
 }
 BENCHMARK(BM_DervaltStart)
     ->Arg(1000)
-    ->Arg(10000)
     ->Arg(100000)
-    ->Iterations(7)
+    ->Arg(1000000)
+    ->Iterations(11)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

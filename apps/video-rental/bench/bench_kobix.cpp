@@ -1,8 +1,8 @@
 // Kobix as the clerk feels it: the start in the real window (offscreen), from the program made
-// until the window is drawn ready for the first slip, its number proposed, beside `grep -c` of
-// the slip file, and over a million slips beside a thousand; the start on a file of slips that do
-// not add up, its box answered, beside one whose slips all do (headless); and a video code typed
-// into a slip line with everything it derives.
+// until the window is drawn ready for the first slip, its number proposed, beside a plain Qt
+// window of the same widgets, and over a million slips beside a thousand; the start on a file of
+// slips that do not add up, its box answered, beside one whose slips all do (headless); and a video
+// code typed into a slip line with everything it derives.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,6 +34,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "apps/common/bench/pairs.h"
+#include "apps/common/bench/plain_start.h"
 #include "apps/common/bench/qt_window.h"
 #include "platform/qt/qt.h"
 #endif
@@ -168,58 +170,46 @@ bool StartInWindow(const std::filesystem::path& folder) {
   return drawn;
 }
 
-// The start over slip files of 1,000 to 1,000,000 records beside `grep -c` of the same file, in
-// the same iteration (`ratio`); `first_ms` is the process's first start (Qt's first window).
-void BM_KobixStartBesideGrep(benchmark::State& state) {
+// That start's time; nothing when the window was not drawn ready.
+auto TimedStart(const SlipFolder& folder) {
+  return [&folder]() -> std::optional<qx::bench::Steady::duration> {
+    const auto t0 = qx::bench::Steady::now();
+    if (!StartInWindow(folder.path)) return {};
+    return qx::bench::Steady::now() - t0;
+  };
+}
+
+// The start over slip files of 1,000 to 1,000,000 records beside a plain Qt window of the same
+// widgets, in turn in each iteration (`ms`, `theirs_ms`, `ratio`: medians of the pairs after the
+// first; `first_ms` the process's first start, with Qt's first window). The start reads only the
+// files' ends before the window is up, so a peer that reads the whole file would flatter it.
+void BM_KobixStartBesidePlainWindow(benchmark::State& state) {
   const SlipFolder& folder = SlipsOf(state.range(0));
-  static bool first = true;
-  if (first) {
-    first = false;
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!StartInWindow(folder.path)) state.SkipWithError("the window was not drawn ready");
-    state.counters["first_ms"] =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  }
-  qx::bench::BesideProgram(state, {"grep", "-c", "^1", folder.slips()},
-                           [&](qx::bench::Clock&) { return StartInWindow(folder.path); });
+  qx::bench::QtApp();
+  const qx::bench::PlainScreen plain = [&] {
+    fm::Session s;
+    return qx::bench::PlainScreen(Kobix(s, folder.path).form);
+  }();
+  qx::bench::DrawnBeside(state, TimedStart(folder), [&] { return plain.Start(); });
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_KobixStartBesideGrep)
+BENCHMARK(BM_KobixStartBesidePlainWindow)
     ->Arg(1000)
     ->Arg(100000)
     ->Arg(1000000)
-    ->Iterations(7)
+    ->Iterations(11)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The start over 1,000,000 slips beside the start over 1,000, in the same iteration (`ratio`,
-// `median_ratio`).
+// The start over 1,000,000 slips beside the start over 1,000, in turn in each iteration (`ms`,
+// `theirs_ms`, `ratio`: medians of the pairs after the first).
 void BM_KobixStartMillionBesideThousand(benchmark::State& state) {
   const SlipFolder& million = SlipsOf(1000000);
   const SlipFolder& thousand = SlipsOf(1000);
-  StartInWindow(thousand.path);  // Qt's first window is not the program's start
-  std::chrono::steady_clock::duration ours{}, peer{};
-  std::vector<double> ratios;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!StartInWindow(million.path)) state.SkipWithError("the window was not drawn ready");
-    const auto t1 = std::chrono::steady_clock::now();
-    if (!StartInWindow(thousand.path)) state.SkipWithError("the window was not drawn ready");
-    const auto t2 = std::chrono::steady_clock::now();
-    ours += t1 - t0;
-    peer += t2 - t1;
-    ratios.push_back(qx::bench::Seconds(t1 - t0) / qx::bench::Seconds(t2 - t1));
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  if (state.iterations() == 0) return;
-  state.counters["thousand_ms"] = std::chrono::duration<double, std::milli>(peer).count() /
-                                  static_cast<double>(state.iterations());
-  state.counters["ratio"] =
-      std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(peer).count();
-  state.counters["median_ratio"] = qx::bench::Median(ratios);
+  qx::bench::DrawnBeside(state, TimedStart(million), TimedStart(thousand));
 }
 BENCHMARK(BM_KobixStartMillionBesideThousand)
-    ->Iterations(7)
+    ->Iterations(11)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 #endif

@@ -2,9 +2,9 @@
 // FuncKey.TXT in the program folder, the project below it), in its real Qt window (offscreen). The
 // start as the developer waits for it (load, first tick, the project analysed, its lines drawn),
 // the first one asking to build the summary table and a later one reading it back; and F12's
-// generation until both files are written and the program has ended. Each beside `grep -c` over
-// the sample's files in the same iteration, which is what a developer would otherwise run to look
-// through the project.
+// generation until both files are written and the program has ended. The start beside a plain Qt
+// window of the same widgets made after reading the project's files whole, the generation beside
+// `grep -c` over them, which is what a developer would otherwise run to look through the project.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "apps/common/bench/drawn.h"
+#include "apps/common/bench/plain_start.h"
 #include "generator/analysis/analyse/analysis_driver.h"
 #include "generator/analysis/analyse/fill_rows.h"
 #include "generator/analysis/run/batch_host.h"
@@ -156,14 +157,32 @@ std::vector<std::string> GrepCount() {
   return argv;
 }
 
+// The start's peer: a plain Qt window of the widgets the started program's window shows, made
+// after the project's files are read whole, as the analysis reads them (a `grep -c` over them is a
+// process start, whose exec outweighs its read and grows with the machine's load).
+const qx::bench::PlainScreen& PlainOfStarted(const SampleFolder& s) {
+  static std::optional<qx::bench::PlainScreen> plain;
+  if (!plain)
+    InWindow(s.root, s.again, false,
+             [&](qx::tool_screens::Zornikas& z, qx::qt::FrontEnd&, qx::bench::BoxAnswerer&,
+                 qx::bench::PaintCounter&) -> std::optional<qx::bench::Steady::duration> {
+               plain.emplace(z.main.form);
+               return qx::bench::Steady::duration{};
+             });
+  if (!plain) std::abort();
+  return *plain;
+}
+
 // Argument 0: the first start, which asks to build the summary table (answered OK); 1: a later
 // start, which reads the table back.
 void BM_ZornikasStart(benchmark::State& state) {
   qx::bench::QtApp();
   const SampleFolder& s = Sample();
   const bool first = state.range(0) == 0;
-  qx::bench::DrawnBesideProgram(state, GrepCount(),
-                                [&] { return InWindow(s.root, first ? s.first : s.again, first); });
+  const qx::bench::PlainScreen& plain = PlainOfStarted(s);
+  qx::bench::DrawnBeside(
+      state, [&] { return InWindow(s.root, first ? s.first : s.again, first); },
+      [&] { return plain.Start(s.files); });
   state.SetLabel(first ? "first start, table built" : "later start, table read");
 }
 BENCHMARK(BM_ZornikasStart)
