@@ -27,7 +27,50 @@ bool tail_is_torn(const char* bytes, size_t size) {
   return size == 0 || !std::memchr(bytes, '\r', size - 1);
 }
 
+// How many of the `size` bytes are a CR, an LF or a NUL: sixteen bytes a step, each lane's count
+// in a byte of its own for up to 255 steps. A plain loop was left a byte at a time by the
+// compiler, and cost the one-off search twice what its read of the file costs.
+size_t LineEndBytes(const char* bytes, size_t size) {
+  using Lanes = unsigned char __attribute__((vector_size(16)));
+  constexpr size_t kLanes = sizeof(Lanes);
+  const Lanes cr = Lanes{} + '\r', lf = Lanes{} + '\n', nul = Lanes{};
+  size_t total = 0, at = 0;
+  while (size - at >= kLanes) {
+    Lanes counts{};
+    const size_t steps = std::min<size_t>((size - at) / kLanes, 255);
+    for (size_t i = 0; i < steps; ++i, at += kLanes) {
+      Lanes v;
+      std::memcpy(&v, bytes + at, kLanes);
+      // A lane that matches is all ones: taking it away counts one.
+      counts -= reinterpret_cast<Lanes>((v == cr) | (v == lf) | (v == nul));
+    }
+    for (size_t lane = 0; lane < kLanes; ++lane) total += counts[lane];
+  }
+  for (; at < size; ++at) {
+    const char c = bytes[at];
+    total += (c == '\r') | (c == '\n') | (c == '\0');
+  }
+  return total;
+}
+
 }  // namespace
+
+size_t FirstNotWholeIn(const char* bytes, size_t records, int length) {
+  const size_t L = static_cast<size_t>(length);
+  // Every record with its status and its CR LF where they belong holds two of the bytes counted
+  // at least: more in all means one of them holds another.
+  size_t shaped = 0;
+  for (const char* rec = bytes; shaped < records; ++shaped, rec += L)
+    if ((rec[0] != kLive && rec[0] != kDeleted) || rec[L - 2] != '\r' || rec[L - 1] != '\n') break;
+  if (LineEndBytes(bytes, shaped * L) == 2 * shaped) return shaped;
+  for (size_t i = 0; i < shaped; ++i) {
+    const char* rec = bytes + i * L;
+    if (std::memchr(rec, '\n', L - 2) || std::memchr(rec, '\r', L - 2) ||
+        std::memchr(rec, '\0', L - 2))
+      return i;
+  }
+  return shaped;
+}
 
 // What keeps `rec` from being a whole record, if anything: its status, its CR LF at the end, and
 // no line end or NUL anywhere else (no CP932 text holds one, and a record moved by a byte, or
