@@ -310,11 +310,17 @@ std::u16string ShownCode(Hovak& h) {
 
 // The entry the screen shows, as read, back in the buffer for a write. False, after a box naming
 // the code shown, when it is not live any more: deleted in this run or by another program, it is
-// neither brought back nor written over another entry.
+// neither brought back nor written over another entry. Nothing shown over a dictionary that takes
+// no write: its own refusal says why, not a blank code.
 bool FindShown(Hovak& h) {
   if (h.dictionary.ShownState() != qx::apps::ShownRecords::State::Gone) {
     h.dictionary.TakeShown();
     return true;
+  }
+  if (const std::u16string refused = h.dictionary.records().new_records_refused();
+      h.dictionary.shown_place() == 0 && !refused.empty()) {
+    h.Box(refused, kExclamationIcon);
+    return false;
   }
   h.Box(u"辞書に見つかりません。（コード " + ShownCode(h) + u"）", kExclamationIcon);
   return false;

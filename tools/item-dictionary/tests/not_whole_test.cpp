@@ -106,13 +106,22 @@ TEST_P(NotWholeDictionary,
   want.by_code = want.by_reading = before;
   EXPECT_EQ(run.See(), want);
   // The last entry, and a delete of it refused with the file's own box. With none, the move
-  // says so as over a dictionary of deleted entries.
+  // says so as over a dictionary of deleted entries, and a delete of the empty screen gets the
+  // file's refusal, not a blank code.
   if (before.empty()) {
     run.driver.answer_box(fm::vbOK);
     run.driver.key(fm::VK_PAGEDOWN);
     EXPECT_EQ(run.shown(), Entry{});
     EXPECT_EQ(qx::testing::Prompts(run.driver),
               (std::vector<std::string>{prompts[0], "データが存在しません。"}));
+    run.driver.answer_box(fm::vbOK);  // the question
+    run.driver.answer_box(fm::vbOK);  // the refusal
+    run.driver.key('D', fm::CtrlMask);
+    prompts = qx::testing::Prompts(run.driver);
+    ASSERT_EQ(prompts.size(), 4u) << ::testing::PrintToString(prompts);
+    EXPECT_NE(prompts[3].find("1 番目のレコードから正しく読めないため、書き込みません"),
+              std::string::npos)
+        << prompts[3];
   } else {
     run.driver.key(fm::VK_PAGEDOWN);
     EXPECT_EQ(run.shown(), before.back());
