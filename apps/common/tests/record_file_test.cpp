@@ -1371,6 +1371,21 @@ TEST_P(OneOffSearchOfALargeFile, StopsAtTheFirstRecordNotWhole) {
   EXPECT_TRUE(FileHolds(path_, bytes));
 }
 
+// Other control bytes (a tab) keep a record whole: the search goes past it and tells nothing.
+TEST_F(RecordFileTest, AOneOffSearchOfALargeFileGoesPastAControlByteThatIsNoLineEnd) {
+  std::string bytes = records_of(100000);
+  bytes[place_in(5, 7)] = '\t';
+  bytes[place_in(12000, 8)] = '\x0c';
+  bytes.replace(place_in(50000, 1), 4, "past");
+  WriteBytes(path_, bytes);
+  RecordFile file(kLayout);
+  file.KeepsNoIndex();
+  ASSERT_EQ(file.OpenFile(upath()), rfDone);
+  EXPECT_EQ(file.FindKey(u"past"), rfDone);
+  EXPECT_EQ(file.position(), 50000);
+  EXPECT_TRUE(file.reports().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(RecordFile, OneOffSearchOfALargeFile,
                          ::testing::Values(DamageInPlace{"ItsLineFeed", 5, 11, 'x'},
                                            DamageInPlace{"ItsStatus", 5, 0, ' '},
