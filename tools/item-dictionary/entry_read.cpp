@@ -361,7 +361,6 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
     return true;
   }
 
-  out.cut = pass.cut() != 0;
   // The readings' first lines go to their view at once: F2 need not wait for their order.
   if (!readings_kept) {
     const std::lock_guard lock(read.mutex);
@@ -377,6 +376,7 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
   if (!codes_kept) {
     auto order = std::make_shared<const std::vector<int32_t>>(pass.Order(true));
     out.shared_order = order;
+    out.cut = pass.cut() != 0;
     out.settled = settled;
     out.state = state;
     out.order_ok = true;
