@@ -63,6 +63,12 @@ enum RecFileResult : int {
   rfNoCurrentDelete = 90,
 };
 
+// Of the `records` records of `length` bytes that lie one after another at `bytes`, the first one
+// not whole (its status, its CR LF at its end, no other CR, LF or NUL in it), counted from 0;
+// `records` when every one is whole. A reader that goes over a file's bytes itself stops there,
+// as the module's own reads do. Costs about what a look at each byte for a line end costs.
+size_t FirstNotWholeIn(const char* bytes, size_t records, int length);
+
 // The number a numeric field holds: blanks around an optional sign and digits. None for a blank
 // field and for anything else (letters, an exponent, a sign after a digit, more digits than a
 // 64-bit integer holds), so a damaged field can never overflow the caller's arithmetic.

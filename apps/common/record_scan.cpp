@@ -27,7 +27,54 @@ bool tail_is_torn(const char* bytes, size_t size) {
   return size == 0 || !std::memchr(bytes, '\r', size - 1);
 }
 
+// How many of the `size` bytes lie below 14, which takes in every CR, LF and NUL (and the other
+// control bytes, which no CP932 text holds either): one compare a byte, 32 bytes a step, each
+// lane's count in a byte of its own for up to 255 steps. It costs about what a copy of the bytes
+// costs; a plain loop was left a byte at a time by the compiler and cost the one-off search more
+// than its read of the file. Where the processor has AVX2 a step is one instruction, else two.
+#if defined(__x86_64__)
+#define QX_WIDE_STEPS __attribute__((target_clones("avx2", "default")))
+#else
+#define QX_WIDE_STEPS
+#endif
+QX_WIDE_STEPS size_t LowBytes(const char* bytes, size_t size) {
+  using Lanes = unsigned char __attribute__((vector_size(32)));
+  constexpr size_t kLanes = sizeof(Lanes);
+  const Lanes below = Lanes{} + 14;
+  size_t total = 0, at = 0;
+  while (size - at >= kLanes) {
+    Lanes counts{};
+    const size_t steps = std::min<size_t>((size - at) / kLanes, 255);
+    for (size_t i = 0; i < steps; ++i, at += kLanes) {
+      Lanes v;
+      std::memcpy(&v, bytes + at, kLanes);
+      // A lane that is below is all ones: taking it away counts one.
+      counts -= reinterpret_cast<Lanes>(v < below);
+    }
+    for (size_t lane = 0; lane < kLanes; ++lane) total += counts[lane];
+  }
+  for (; at < size; ++at) total += static_cast<unsigned char>(bytes[at]) < 14;
+  return total;
+}
+
 }  // namespace
+
+size_t FirstNotWholeIn(const char* bytes, size_t records, int length) {
+  const size_t L = static_cast<size_t>(length);
+  // Every record with its status and its CR LF where they belong holds two of the bytes counted
+  // at least: more in all means one of them may hold another, which is then looked for.
+  size_t shaped = 0;
+  for (const char* rec = bytes; shaped < records; ++shaped, rec += L)
+    if ((rec[0] != kLive && rec[0] != kDeleted) || rec[L - 2] != '\r' || rec[L - 1] != '\n') break;
+  if (LowBytes(bytes, shaped * L) == 2 * shaped) return shaped;
+  for (size_t i = 0; i < shaped; ++i) {
+    const char* rec = bytes + i * L;
+    if (std::memchr(rec, '\n', L - 2) || std::memchr(rec, '\r', L - 2) ||
+        std::memchr(rec, '\0', L - 2))
+      return i;
+  }
+  return shaped;
+}
 
 // What keeps `rec` from being a whole record, if anything: its status, its CR LF at the end, and
 // no line end or NUL anywhere else (no CP932 text holds one, and a record moved by a byte, or

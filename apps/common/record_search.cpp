@@ -135,7 +135,6 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
   std::atomic<int32_t> first_hit{INT32_MAX};
   std::atomic<bool> in_order{false};  // a read fell short, or a damaged record
   const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kScanBlockBytes / length));
-  const size_t end_at = static_cast<size_t>(length) - 2;
   const bool looks = matches.looks_first();
   qx::text::SideBySide(static_cast<size_t>(count), parts, [&](size_t, size_t from, size_t to) {
     // Eight bytes past the last record, which the first look at a key may read.
@@ -151,51 +150,39 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
         in_order.store(true);
         return;
       }
-      // Every record's shape is checked before a hit is taken: a damaged record before it has
-      // the caller scan in order.
+      // Every record before a hit is checked whole (status, CR LF, no line end or NUL inside):
+      // one not whole before it has the caller scan in order, which tells it.
+      const auto whole =
+          static_cast<int32_t>(FirstNotWholeIn(block.get(), static_cast<size_t>(want), length));
       const char* rec = block.get();
-      bool damaged = false;
-      // Records [i, to) one by one: whether one of them was the hit or ends the part's scan.
+      // Records [i, to) one by one: whether one of them was the hit.
       const auto one_by_one = [&](int32_t i, int32_t to) {
         for (const char* r = block.get() + static_cast<size_t>(i) * length; i < to;
              ++i, r += length) {
-          const char status = r[0];
-          damaged |= (status != kLive && status != kDeleted) | (r[end_at] != '\r') |
-                     (r[end_at + 1] != '\n');
-          if (status == kLive && matches.may_match(r) && matches(r)) {
-            if (!damaged)
-              for (int32_t hit = n + i, seen = first_hit.load();
-                   hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
-              }
+          if (r[0] == kLive && matches.may_match(r) && matches(r)) {
+            for (int32_t hit = n + i, seen = first_hit.load();
+                 hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
+            }
             return true;
           }
         }
         return false;
       };
-      // Four records a step without a branch: each one's status, line end and the key's first
-      // bytes; only a step where one is damaged or may be the hit looks again one by one.
+      // Four records a step without a branch: each one's status and the key's first bytes; only
+      // a step where one may be the hit looks again one by one.
       int32_t i = 0;
       bool ended = false;
-      for (; i + 4 <= want && !ended; i += 4, rec += 4 * static_cast<size_t>(length)) {
+      for (; i + 4 <= whole && !ended; i += 4, rec += 4 * static_cast<size_t>(length)) {
         unsigned look = 0;
         for (int k = 0; k < 4; ++k) {
           const char* r = rec + static_cast<size_t>(k) * length;
-          const char status = r[0];
-          look |=
-              static_cast<unsigned>(status != kLive) & static_cast<unsigned>(status != kDeleted);
-          look |= static_cast<unsigned>(r[end_at] != '\r') |
-                  static_cast<unsigned>(r[end_at + 1] != '\n');
-          look |= static_cast<unsigned>(status == kLive) &
+          look |= static_cast<unsigned>(r[0] == kLive) &
                   (static_cast<unsigned>(!looks) | static_cast<unsigned>(matches.may_match(r)));
         }
         if (look) ended = one_by_one(i, i + 4);
       }
-      if (ended || one_by_one(i, want)) {
-        if (!damaged) return;
-        in_order.store(true);
-        return;
-      }
-      if (damaged) {
+      if (ended || one_by_one(i, whole)) return;
+      if (whole < want) {
         in_order.store(true);
         return;
       }

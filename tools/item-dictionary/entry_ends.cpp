@@ -103,6 +103,7 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
     OrderEnd first, last;
     int32_t live = 0;
     bool ok = true;
+    bool cut = false;  // a record not whole ended the part
   };
   const size_t length = DictEntry::kLength;
   constexpr int32_t kBlock = 256;
@@ -120,7 +121,7 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
             place, probe);
     };
     block.resize(static_cast<size_t>(kBlock) * length);
-    for (int32_t first = runs[i].first; first <= last && part.ok; first += kBlock) {
+    for (int32_t first = runs[i].first; first <= last && part.ok && !part.cut; first += kBlock) {
       const int32_t n = std::min(kBlock, last - first + 1);
       const size_t want = static_cast<size_t>(n) * length;
       const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
@@ -129,7 +130,9 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
         part.ok = false;
         break;
       }
-      for (int32_t k = 0; k < n; ++k)
+      const auto whole = static_cast<int32_t>(WholeRecordsIn(block.data(), n));
+      part.cut = whole < n;
+      for (int32_t k = 0; k < whole; ++k)
         look(block.data() + static_cast<size_t>(k) * length, first + k);
     }
   });
@@ -140,6 +143,8 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
     live += part.live;
     part.first.MoveTo(least);
     part.last.MoveTo(most);
+    // Nothing from the first record not whole on is a line.
+    if (part.cut) break;
   }
   return HeadOf(live, std::move(least), std::move(most), lines);
 }

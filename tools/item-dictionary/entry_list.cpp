@@ -29,7 +29,8 @@ bool EntryList::FillKept(const DictionaryFile& dictionary, Field f,
   field_ = f;
   width_ = f.width;
   start_read_ = std::move(read);
-  return open_file(dictionary) && take_kept_head();
+  // An order is kept only of a whole file: one the open found not whole is read.
+  return dictionary.records().shifted_from() == 0 && open_file(dictionary) && take_kept_head();
 }
 
 void EntryList::Fill(DictionaryFile& dictionary, Field f) {
@@ -65,7 +66,8 @@ void EntryList::Fill(DictionaryFile& dictionary, Field f) {
   // again when next shown: what the read found is no state the file was in throughout.
   const std::string after = state_of(dictionary);
   state_ = before;
-  settled_ = !state_.empty() && state_ == after && ChangedBefore(state_, read_at);
+  settled_ = !state_.empty() && state_ == after && dictionary.records().shifted_from() == 0 &&
+             ChangedBefore(state_, read_at);
   if (settled_) {
     KeepListOrder(state_, f, order);
     kept_state_ = state_;
@@ -193,6 +195,7 @@ void EntryList::take(Need need) const {
     self.basis_.reset();
     self.told_.clear();
     if (aside_.order_ok) {
+      self.cut_ = self.cut_ || aside_.cut;
       self.order_ = aside_.shared_order ? PlaceRuns(std::move(aside_.shared_order))
                                         : PlaceRuns(std::move(aside_.order));
       self.state_ = std::move(aside_.state);
@@ -236,6 +239,11 @@ bool EntryList::lines_replaced() {
 bool EntryList::lines_came() {
   take(kNothing);
   return std::exchange(came_, false);
+}
+
+bool EntryList::cut_found() {
+  take(kNothing);
+  return std::exchange(cut_, false);
 }
 
 std::string_view EntryList::stored(int32_t place) const {
@@ -342,6 +350,7 @@ void EntryList::Clear() {
   order_ = {};
   tail_.clear();
   added_.clear();
+  cut_ = false;
 }
 
 std::u16string_view EntryList::line(int index) const {

@@ -110,6 +110,10 @@ class EntryList : public qx::forms::ListSource {
   // Whether the order came in place of its head since this was last asked: lines that were drawn
   // empty, or told, have their text now. Asking clears it; never waits.
   bool lines_came();
+  // Whether the order that came ended at a record not whole (its lines are the entries before
+  // it) since this was last asked: the record file is to find it and tell it. Asking clears it;
+  // never waits.
+  bool cut_found();
 
   // Neither waits: a line still to come is drawn empty.
   int count() const override {
@@ -171,6 +175,7 @@ class EntryList : public qx::forms::ListSource {
     std::string state;
     bool order_ok = false;
     bool settled = false;
+    bool cut = false;  // the read ended at a record not whole
     PlacedFields fields;
     std::string fields_state;  // the file's as the read of the fields ended
     bool fields_ok = false;
@@ -247,6 +252,7 @@ class EntryList : public qx::forms::ListSource {
   std::string coming_state_;
   mutable bool replaced_ = false;
   mutable bool came_ = false;
+  mutable bool cut_ = false;
 };
 
 }  // namespace qx::item_dictionary

@@ -19,7 +19,8 @@
 namespace qx::item_dictionary {
 
 bool ReadField(int fd, int32_t records, Field f, std::string* fields, std::vector<int32_t>* live,
-               OrderKeys* keys, const std::atomic<bool>& stop) {
+               OrderKeys* keys, const std::atomic<bool>& stop, bool* cut) {
+  if (cut) *cut = false;
   const size_t length = DictEntry::kLength, width = static_cast<size_t>(f.width);
   if (fields) fields->reserve(static_cast<size_t>(records) * width);
   if (live) live->reserve(static_cast<size_t>(records));
@@ -32,7 +33,8 @@ bool ReadField(int fd, int32_t records, Field f, std::string* fields, std::vecto
     const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
     if (qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want))
       return false;
-    for (int32_t k = 0; k < n; ++k) {
+    const auto whole = static_cast<int32_t>(WholeRecordsIn(block.data(), n));
+    for (int32_t k = 0; k < whole; ++k) {
       const char* rec = block.data() + static_cast<size_t>(k) * length;
       if (rec[0] != '1') continue;
       const int32_t place = first + k;
@@ -43,8 +45,16 @@ bool ReadField(int fd, int32_t records, Field f, std::string* fields, std::vecto
       fields->resize(static_cast<size_t>(place - 1) * width, ' ');
       *fields += field;
     }
+    if (whole < n) {
+      if (cut) *cut = true;
+      return true;
+    }
   }
   return true;
+}
+
+size_t WholeRecordsIn(const char* bytes, int32_t records) {
+  return qx::apps::FirstNotWholeIn(bytes, static_cast<size_t>(records), DictEntry::kLength);
 }
 
 int32_t RecordsOf(const struct stat& st) {
@@ -86,8 +96,17 @@ class OnePass {
     std::atomic<bool> failed{false};
     InParallel(parts_.size(), [&](size_t i) { ReadPart(fd, parts_[i], stop, failed); });
     if (failed.load()) return false;
-    size_t count = 0;
-    for (const Part& p : parts_) count += p.live.size();
+    // Nothing from the first record not whole on is an entry: the parts after its own are left.
+    size_t count = 0, parts = 0;
+    while (parts < parts_.size()) {
+      count += parts_[parts].live.size();
+      if (parts_[parts++].cut != 0) {
+        cut_ = parts_[parts - 1].cut;
+        size_ = static_cast<size_t>(cut_ - 1) * DictEntry::kLength;
+        break;
+      }
+    }
+    parts_.resize(parts, Part(0, 0));
     auto places = std::make_shared<std::vector<int32_t>>();
     places->reserve(count);
     std::vector<Keyed> least, most;
@@ -104,6 +123,9 @@ class OnePass {
     places_ = std::move(places);
     return true;
   }
+
+  // The first record not whole, 0 when every one is: the entries are those before it.
+  int32_t cut() const { return cut_; }
 
   // The readings' first and last lines, found as the file was read.
   ListHead ReadingsHead() const { return readings_head_; }
@@ -154,6 +176,7 @@ class OnePass {
           reading_first(false, EntryList::kHeadLines),
           reading_last(true, EntryList::kHeadLines) {}
     int32_t first, last;
+    int32_t cut = 0;  // the first record of the part not whole
     std::vector<int32_t> live;
     // Of `live`, those whose code or reading goes the box's own way.
     std::vector<size_t> odd_codes, odd_readings;
@@ -179,7 +202,9 @@ class OnePass {
       char* block = bytes_.get() + static_cast<size_t>(at);
       if (qx::winapi::read_all_at(fd, block, want, at) != static_cast<ssize_t>(want))
         return failed.store(true);
-      for (int32_t k = 0; k < n; ++k) {
+      const auto whole = static_cast<int32_t>(WholeRecordsIn(block, n));
+      if (whole < n) part.cut = first + whole;
+      for (int32_t k = 0; k < whole; ++k) {
         const char* rec = block + static_cast<size_t>(k) * length;
         const int32_t place = first + k;
         const bool live = rec[0] == '1';
@@ -193,10 +218,12 @@ class OnePass {
         Offer(part.reading_first, part.reading_last, reading, place, probe);
         part.live.push_back(place);
       }
+      if (part.cut != 0) return;
     }
   }
 
   int32_t records_;
+  int32_t cut_ = 0;
   std::shared_ptr<char[]> bytes_;
   size_t size_ = 0;
   std::vector<char> live_;
@@ -245,11 +272,14 @@ void EntryList::ReadAside(int fd, std::string state, Field f, bool order, Aside&
     } else {
       std::vector<int32_t> live;
       OrderKeys keys(static_cast<size_t>(f.width), records);
-      if (!ReadField(fd, records, f, nullptr, &live, &keys, stop) || ::fstat(fd, &after) != 0 ||
-          FileStateOf(after) != state)
+      bool cut = false;
+      if (!ReadField(fd, records, f, nullptr, &live, &keys, stop, &cut) ||
+          ::fstat(fd, &after) != 0 || FileStateOf(after) != state)
         return finish(kDone);
       out.order = ListOrderOf(live, std::move(keys));
-      out.settled = ChangedBefore(state, read_at);
+      out.cut = cut;
+      // Only the order of a whole file is kept: a kept order stands for a file read whole.
+      out.settled = !cut && ChangedBefore(state, read_at);
       if (out.settled) KeepListOrder(state, f, out.order);
     }
     out.state = state;
@@ -341,10 +371,12 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
     read.readings_changed.notify_all();
   }
   WaitForOrdersWhileHeld(stop);
-  const bool settled = ChangedBefore(state, read_at);
+  // Only the orders and indexes of a whole file are kept: the record file makes its own.
+  const bool settled = pass.cut() == 0 && ChangedBefore(state, read_at);
   if (!codes_kept) {
     auto order = std::make_shared<const std::vector<int32_t>>(pass.Order(true));
     out.shared_order = order;
+    out.cut = pass.cut() != 0;
     out.settled = settled;
     out.state = state;
     out.order_ok = true;

@@ -50,9 +50,13 @@ struct StartRead {
 
 // Reads field `f` of each of the `records` records of the file behind `fd`, as asked: by place
 // into `fields` (a deleted entry's left blank), the live places into `live`, their order keys
-// into `keys`. False when a read fell short or `stop` was set.
+// into `keys`. False when a read fell short or `stop` was set. The records from the first one not
+// whole on are no entries: the read ends there, `cut` set.
 bool ReadField(int fd, int32_t records, Field f, std::string* fields, std::vector<int32_t>* live,
-               OrderKeys* keys, const std::atomic<bool>& stop);
+               OrderKeys* keys, const std::atomic<bool>& stop, bool* cut = nullptr);
+
+// How many of the `records` records at `bytes` are whole before the first one that is not.
+size_t WholeRecordsIn(const char* bytes, int32_t records);
 
 // The whole records of a file of that size.
 int32_t RecordsOf(const struct stat& st);

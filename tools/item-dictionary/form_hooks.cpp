@@ -111,6 +111,14 @@ ItemValue ShowFirst(Hovak& h) {
   return Bool(h.ShowEntry());
 }
 
+// A list whose read ended at a record not whole: the record file checks the records up to it now
+// (those its open did not), so its one box names it while the list shows the entries before it.
+void TellCut(Hovak& h) {
+  bool cut = false;
+  for (EntryList& lines : h.lists) cut = lines.cut_found() || cut;
+  if (cut) h.dictionary.CheckLineEnds(SIZE_MAX);
+}
+
 // How often a fill of the code view aside that found the file changed under it is begun again
 // before the list is read in one go.
 constexpr int kFillTries = 3;
@@ -119,6 +127,7 @@ constexpr int kFillTries = 3;
 // the first switch finds them ready. While either order is still coming the lines timer ticks.
 void ShowCodeList(Hovak& h) {
   h.list.Source(&h.lists[kCodeView]);
+  TellCut(h);
   h.lists[kReadingView].FillAside(h.dictionary, DictEntry::kReading, std::move(h.start_read));
   if (h.list.ListCount() > 0) h.SelectLine(0);
   h.lines_coming->Enabled(true);
@@ -130,6 +139,7 @@ void ShowCodeList(Hovak& h) {
 void LinesComing(Hovak& h) {
   bool coming = false;
   for (EntryList& lines : h.lists) coming = lines.ordering() || lines.busy() || coming;
+  TellCut(h);
   h.KeepSelectedEntry();
   for (EntryList& lines : h.lists)
     if (lines.lines_came() && &lines == &h.entries()) h.list.SourceChanged();
@@ -300,15 +310,25 @@ std::u16string ShownCode(Hovak& h) {
 
 // The entry the screen shows, as read, back in the buffer for a write. False, after a box naming
 // the code shown, when it is not live any more: deleted in this run or by another program, it is
-// neither brought back nor written over another entry.
+// neither brought back nor written over another entry. Nothing shown over a dictionary that takes
+// no write: its own refusal says why, not a blank code.
 bool FindShown(Hovak& h) {
   if (h.dictionary.ShownState() != qx::apps::ShownRecords::State::Gone) {
     h.dictionary.TakeShown();
     return true;
   }
+  if (const std::u16string refused = h.dictionary.records().new_records_refused();
+      h.dictionary.shown_place() == 0 && !refused.empty()) {
+    h.Box(refused, kExclamationIcon);
+    return false;
+  }
   h.Box(u"辞書に見つかりません。（コード " + ShownCode(h) + u"）", kExclamationIcon);
   return false;
 }
+
+// A write the dictionary refused as it holds a record not whole: its own box said so and what the
+// clerk can still do, which is the step's one box.
+bool RefusedAsNotWhole(const Hovak& h) { return h.dictionary.records().shifted_from() != 0; }
 
 // A write refused because the entry shown is not as read: gone, or changed by someone else.
 void SayNotAsRead(Hovak& h, std::u16string_view what) {
@@ -330,7 +350,7 @@ ItemValue Update(Hovak& h) {
   if (const int r = h.dictionary.RewriteRec(); r != qx::apps::rfDone) {
     if (r == qx::apps::rfChanged)
       SayNotAsRead(h, u"更新");
-    else
+    else if (!RefusedAsNotWhole(h))
       h.Box(u"辞書が更新できません。", kExclamationIcon);
     return Bool(false);
   }
@@ -358,7 +378,7 @@ ItemValue Delete(Hovak& h) {
   if (const int r = h.dictionary.DeleteRec(); r != qx::apps::rfDone) {
     if (r == qx::apps::rfChanged)
       SayNotAsRead(h, u"削除");
-    else
+    else if (!RefusedAsNotWhole(h))
       h.Box(u"辞書から削除できません。", kExclamationIcon);
     return Int(0);
   }
@@ -470,8 +490,14 @@ void AddFormHooks(Hovak& h) {
     h.TakeSelected();
     return Int(rt::kUpdate);
   });
-  k.on(E::Current,
-       [&h](sc::FormCall&) { return FollowReplaced(h) ? ShowFirst(h) : Bool(h.ShowEntry()); });
+  k.on(E::Current, [&h](sc::FormCall&) {
+    if (FollowReplaced(h)) return ShowFirst(h);
+    const bool shown = h.ShowEntry();
+    // No entry before the first record not whole: the dictionary's box has said what is left.
+    if (!shown && h.list.ListCount() == 0 && h.dictionary.records().shifted_from() != 0)
+      h.screen->none_told = true;
+    return Bool(shown);
+  });
   k.on(E::AppendC, [&h](sc::FormCall& c) {
     if (!qx::apps::AppendModeAllowed(
             h.dictionary.records(), c.pp.OperationMode,

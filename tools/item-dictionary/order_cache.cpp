@@ -28,7 +28,8 @@ long long StateValue(std::string_view state, size_t i) {
 }
 
 constexpr char kMagic[8] = {'Q', 'X', 'L', 'S', 'T', 'O', 'R', 'D'};
-constexpr uint32_t kVersion = 1;
+// 2: only the orders of files read whole are kept.
+constexpr uint32_t kVersion = 2;
 
 struct Header {
   char magic[8];

@@ -1334,21 +1334,67 @@ TEST_F(RecordFileTest, AChangeInTheTickOfTheLastLookIsCheckedBeforeAWrite) {
   GTEST_SKIP() << "needs a change within one clock tick of the open";
 }
 
-// A search that reads the file itself (no index), over a megabyte or more, read in parts: a
-// record whose LF is damaged before the hit stops it there.
-TEST_F(RecordFileTest, AOneOffSearchOfALargeFileStopsAtADamagedLineFeed) {
+// A search that reads the file itself (no index), over a megabyte or more, read in parts, gives
+// no hit at or past the first record not whole, whatever keeps it from being whole, and tells it
+// as the open would; a key in a record before it is still found.
+struct DamageInPlace {
+  const char* name;
+  int record;  // the record damaged: early, or blocks further in
+  int at;
+  char byte;
+};
+void PrintTo(const DamageInPlace& c, std::ostream* os) { *os << c.name; }
+
+class OneOffSearchOfALargeFile : public RecordFileTest,
+                                 public ::testing::WithParamInterface<DamageInPlace> {};
+
+TEST_P(OneOffSearchOfALargeFile, StopsAtTheFirstRecordNotWhole) {
+  const DamageInPlace& c = GetParam();
   std::string bytes = records_of(100000);
-  bytes[place_in(5, 11)] = 'x';
+  bytes[place_in(c.record, c.at)] = c.byte;
+  // The only record of its key lies past the damage.
+  bytes.replace(place_in(c.record + 10, 1), 4, "past");
   WriteBytes(path_, bytes);
   RecordFile file(kLayout);
   file.KeepsNoIndex();
   ASSERT_EQ(file.OpenFile(upath()), rfDone);
   ASSERT_TRUE(file.reports().empty());  // further in than the open's own look
   EXPECT_EQ(file.FindKey(u"3"), rfDone);
-  EXPECT_EQ(file.FindKey(u"5000"), rfNotFound);
+  EXPECT_EQ(file.position(), 3);
+  EXPECT_EQ(file.FindKey(u"past"), rfNotFound);
   ASSERT_EQ(file.reports().size(), 1u);
-  EXPECT_TRUE(mentions(file.reports()[0], "は 5 番目のレコードから正しく読めません"));
+  EXPECT_TRUE(mentions(file.reports()[0],
+                       "は " + std::to_string(c.record) + " 番目のレコードから正しく読めません"))
+      << qx::text::to_utf8(file.reports()[0]);
+  EXPECT_EQ(file.FindKey(u"past"), rfNotFound);
+  EXPECT_EQ(file.reports().size(), 1u);
+  EXPECT_TRUE(FileHolds(path_, bytes));
 }
+
+// Other control bytes (a tab) keep a record whole: the search goes past it and tells nothing.
+TEST_F(RecordFileTest, AOneOffSearchOfALargeFileGoesPastAControlByteThatIsNoLineEnd) {
+  std::string bytes = records_of(100000);
+  bytes[place_in(5, 7)] = '\t';
+  bytes[place_in(12000, 8)] = '\x0c';
+  bytes.replace(place_in(50000, 1), 4, "past");
+  WriteBytes(path_, bytes);
+  RecordFile file(kLayout);
+  file.KeepsNoIndex();
+  ASSERT_EQ(file.OpenFile(upath()), rfDone);
+  EXPECT_EQ(file.FindKey(u"past"), rfDone);
+  EXPECT_EQ(file.position(), 50000);
+  EXPECT_TRUE(file.reports().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, OneOffSearchOfALargeFile,
+                         ::testing::Values(DamageInPlace{"ItsLineFeed", 5, 11, 'x'},
+                                           DamageInPlace{"ItsStatus", 5, 0, ' '},
+                                           DamageInPlace{"ANulInside", 5, 7, '\0'},
+                                           DamageInPlace{"AnLfInside", 5, 3, '\n'},
+                                           DamageInPlace{"ACrInside", 5, 6, '\r'},
+                                           DamageInPlace{"ANulBlocksFurtherIn", 12000, 1, '\0'},
+                                           DamageInPlace{"AnLfBlocksFurtherIn", 12000, 9, '\n'}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FileChange {
   const char* name;

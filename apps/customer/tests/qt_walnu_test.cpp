@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QTest>
@@ -119,6 +120,41 @@ TEST_F(QtWalnuTest, ACustomerChosenFromTheListIsShownForUpdate) {
   EXPECT_NE(text(u"HD_WalnuKn"), "");
   EXPECT_NE(u8(form().get<fm::Label>(u"PageIndi").Caption()), "");
   qx::qt::test::save(w, "walnu-chosen");
+}
+
+// A code typed over a customer file whose line ends another program converted is refused in the
+// message line, its whole text drawn inside the line: the reason and that nothing is registered.
+TEST_F(QtWalnuTest, TheRefusalOverAFileNotWholeIsDrawnWholeInTheMessageLine) {
+  std::string bytes = qx::testing::ReadBytes(folder / "WalnuCd.Fil");
+  for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at))
+    bytes.erase(at, 1);
+  qx::testing::WriteBytes(folder / "WalnuCd.Fil", bytes);
+  script.on_box([](QMessageBox& box) {
+    EXPECT_TRUE(box.text().contains("正しく読めません")) << box.text().toStdString();
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  Start();
+  EXPECT_TRUE(script.done());
+  type("9001");
+  qx::qt::test::save(w, "walnu-not-whole-refusal");
+  const fm::TextBox& line = box(u"TX_Message");
+  const std::string shown = u8(qx::text::Trim(line.Text()));
+  EXPECT_NE(shown.find("登録できません"), std::string::npos) << shown;
+  for (const qx::qt::Placed& p : qx::qt::stacking(form())) {
+    if (p.control != &line) continue;
+    const qx::qt::BoxText drawn = qx::qt::box_text(line, p.rect, false, {}, 0);
+    const qx::qt::EditLayout& layout = drawn.layout;
+    const QFontMetrics metrics(layout.font);
+    ASSERT_FALSE(layout.lines.empty());
+    for (const qx::qt::EditLine& l : layout.lines) {
+      const QString text = layout.text.mid(l.start, l.length).trimmed();
+      EXPECT_LE(l.x + metrics.horizontalAdvance(text), layout.area.right() + 1) << shown;
+      EXPECT_LE(l.y + layout.line_height, layout.area.bottom() + 1) << shown;
+    }
+    EXPECT_EQ(qx::testing::ReadBytes(folder / "WalnuCd.Fil"), bytes);
+    return;
+  }
+  ADD_FAILURE() << "the message line is not drawn";
 }
 
 }  // namespace

@@ -359,8 +359,7 @@ TEST_F(WalnuProgram, AShiftedFileIsOneBoxAtTheStartAndTakesNoNewCustomer) {
 
     EnterHere(u"0900");
     EXPECT_EQ(focus_name(), "HD_WalnuCd");
-    EXPECT_EQ(message(),
-              "得意先ファイルに正しく読めないレコードがあるため、得意先を登録できません。");
+    EXPECT_EQ(message(), "得意先ファイルが正しく読めないため、登録できません。");
     EXPECT_EQ(Prompts().size(), boxes + 1);
 
     EXPECT_EQ(qx::testing::ReadBytes(folder / "WalnuCd.Fil"), bytes);

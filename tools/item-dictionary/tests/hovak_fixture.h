@@ -181,4 +181,98 @@ class HovakOnFiles : public ::testing::Test {
   std::unique_ptr<Hovak> hovak;
 };
 
+// What a clerk sees of both views: the entry shown at the start, each line, and the entry a pick
+// of the line shows (the item names are all different, so it names the line's entry).
+struct Listing {
+  Entry first;
+  std::vector<std::string> codes, readings;
+  std::vector<Entry> by_code, by_reading;
+  bool operator==(const Listing&) const = default;
+};
+
+inline void PrintTo(const Listing& l, std::ostream* os) {
+  *os << "first " << ::testing::PrintToString(l.first) << "\n codes "
+      << ::testing::PrintToString(l.codes) << "\n by code " << ::testing::PrintToString(l.by_code)
+      << "\n readings " << ::testing::PrintToString(l.readings) << "\n by reading "
+      << ::testing::PrintToString(l.by_reading);
+}
+
+// One run of the program over a folder: started (its first ticks), worked, ended by its end
+// command (answered OK).
+class ProgramRun {
+ public:
+  // `boxes` boxes the start shows are answered OK.
+  explicit ProgramRun(const std::filesystem::path& folder, int boxes = 0) {
+    for (int i = 0; i < boxes; ++i) driver.answer_box(fm::vbOK);
+    hovak = std::make_unique<Hovak>(session, folder, u"");
+    driver.run([&] { hovak->Show(); });
+    StartTicks(driver, *hovak);
+    LinesTicks(driver, *hovak);
+  }
+  ~ProgramRun() {
+    hovak.reset();
+    rt::QX_SetMessageModule({});
+  }
+
+  fm::TextBox& box(std::u16string_view name) { return hovak->form.get<fm::TextBox>(name); }
+  std::string text(std::u16string_view name) { return u8(qx::text::Trim(box(name).Text())); }
+  Entry shown() { return {text(u"HD_Eisuuji"), text(u"HD_Nihongo"), text(u"HD_Yomikata")}; }
+  fm::ListBox& list() { return hovak->list; }
+
+  // Both views, every line picked.
+  Listing See() {
+    Listing l;
+    l.first = shown();
+    auto view = [&](std::vector<std::string>& lines, std::vector<Entry>& entries) {
+      for (int i = 0; i < list().ListCount(); ++i) {
+        lines.push_back(u8(qx::text::RTrim(list().List(i))));
+        driver.pick(list(), i);
+        entries.push_back(shown());
+      }
+    };
+    view(l.codes, l.by_code);
+    driver.key(fm::VK_F2);
+    view(l.readings, l.by_reading);
+    driver.key(fm::VK_F1);
+    return l;
+  }
+
+  void EnterHere(std::u16string_view typed) {
+    auto* t = static_cast<fm::TextBox*>(driver.focus());
+    ASSERT_TRUE(t && t->kind() == fm::Kind::TextBox);
+    t->SelStart(0);
+    t->SelLength(static_cast<int>(t->Text().size()));
+    driver.type(typed);
+    if (driver.focus() == t) driver.key(fm::VK_RETURN);
+  }
+  // A new entry in append mode (F3), then back to update mode (F4).
+  void Append(const Entry& e) {
+    driver.key(fm::VK_F3);
+    EnterHere(u16(e.reading));
+    EnterHere(u16(e.name));
+    driver.answer_box(fm::vbOK);
+    EnterHere(u16(e.code));
+    driver.key(fm::VK_F4);
+  }
+  // Line `i`'s entry given a new code, registered from the menu (F12).
+  void ChangeCode(int i, const std::string& code) {
+    driver.pick(list(), i);
+    TypeOver(driver, box(u"HD_Eisuuji"), u16(code));
+    driver.key(fm::VK_F12);
+  }
+  void Delete(int i) {
+    driver.pick(list(), i);
+    driver.answer_box(fm::vbOK);
+    driver.key('D', fm::CtrlMask);
+  }
+  void End() {
+    driver.answer_box(fm::vbOK);
+    driver.menu(hovak->form.get<fm::MenuItem>(u"MN_EndCm"));
+  }
+
+  fm::Session session;
+  qx::testing::Driver driver{session};
+  std::unique_ptr<Hovak> hovak;
+};
+
 }  // namespace qx::item_dictionary::test
