@@ -69,6 +69,10 @@ enum RecFileResult : int {
 // as the module's own reads do. Costs about what a look at each byte for a line end costs.
 size_t FirstNotWholeIn(const char* bytes, size_t records, int length);
 
+// The first place in [at, end) that holds `key`'s bytes, as memmem finds it, null if none; made
+// for looking through a block of records for a code, at about the cost of reading the bytes.
+const char* FindBytes(const char* at, const char* end, std::string_view key);
+
 // The number a numeric field holds: blanks around an optional sign and digits. None for a blank
 // field and for anything else (letters, an exponent, a sign after a digit, more digits than a
 // 64-bit integer holds), so a damaged field can never overflow the caller's arithmetic.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #include "apps/common/record_file.h"
@@ -57,17 +58,85 @@ QX_WIDE_STEPS size_t LowBytes(const char* bytes, size_t size) {
   return total;
 }
 
+// Records up to this long are looked at 32 bytes a step, the others one at a time: short ones
+// cost a loop over records more than their bytes.
+constexpr size_t kShortRecord = 32;
+
+// How many of the first of `records` short records of `length` bytes are whole, 32 bytes a step
+// against the places their status and CR LF fall in each step (the same every
+// length / gcd(length, 32) steps), with no byte below 14 elsewhere; 0 when one of them may not be
+// (a tab is no damage), which the caller then looks at record by record.
+QX_WIDE_STEPS size_t WholeShortRecords(const char* bytes, size_t records, size_t length) {
+  using Lanes = unsigned char __attribute__((vector_size(32)));
+  constexpr size_t kLanes = sizeof(Lanes);
+  // In each step's place: the bits that must be `want` (a CR or LF whole; a status but for its
+  // last bit, which tells live from deleted) and where a byte below 14 belongs.
+  static_assert(kLive == (kDeleted | 1) && (kDeleted & 1) == 0);
+  const size_t period = length / std::gcd(length, kLanes);
+  Lanes care[kShortRecord], want[kShortRecord], low[kShortRecord];
+  for (size_t c = 0; c < period; ++c)
+    for (size_t k = 0; k < kLanes; ++k) {
+      const size_t at = (c * kLanes + k) % length;
+      const bool end = at >= length - 2;
+      care[c][k] = end ? 0xff : at == 0 ? 0xfe : 0;
+      want[c][k] = at == length - 2 ? '\r' : at == length - 1 ? '\n' : at == 0 ? kDeleted : 0;
+      low[c][k] = end ? 0xff : 0;
+    }
+  const Lanes kBelow = Lanes{} + 14;
+  const size_t steps = records * length / kLanes;
+  Lanes bad{};
+  for (size_t c = 0, p = 0; c < steps; ++c, p = p + 1 == period ? 0 : p + 1) {
+    Lanes v;
+    std::memcpy(&v, bytes + c * kLanes, kLanes);
+    bad |= ((v & care[p]) ^ want[p]) | (reinterpret_cast<Lanes>(v < kBelow) ^ low[p]);
+  }
+  uint64_t words[kLanes / 8];
+  std::memcpy(words, &bad, sizeof words);
+  if (words[0] | words[1] | words[2] | words[3]) return 0;
+  return steps * kLanes / length;
+}
+
 }  // namespace
+
+// Two of the key's bytes are looked for at once, its first and its last that is not a blank (a
+// code's last digit tells most codes sharing its head apart; a field's padding would not), 32
+// places a step; only a step where both turn up is compared whole.
+QX_WIDE_STEPS const char* FindBytes(const char* at, const char* end, std::string_view key) {
+  const size_t n = key.size();
+  if (n == 0 || at > end || static_cast<size_t>(end - at) < n) return nullptr;
+  size_t j = n - 1;
+  while (j > 1 && key[j] == ' ') --j;
+  using Lanes = unsigned char __attribute__((vector_size(32)));
+  constexpr size_t kLanes = sizeof(Lanes);
+  const Lanes first = Lanes{} + static_cast<unsigned char>(key[0]);
+  const Lanes other = Lanes{} + static_cast<unsigned char>(key[j]);
+  const char* const last = end - n;  // the last place a match may begin
+  for (; static_cast<size_t>(last - at) >= kLanes; at += kLanes) {
+    Lanes head, tail;
+    std::memcpy(&head, at, kLanes);
+    std::memcpy(&tail, at + j, kLanes);
+    const auto both = (head == first) & (tail == other);
+    uint64_t words[kLanes / 8];
+    std::memcpy(words, &both, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
+    for (size_t k = 0; k < kLanes; ++k)
+      if (both[k] && std::memcmp(at + k, key.data(), n) == 0) return at + k;
+  }
+  for (; at <= last; ++at)
+    if (at[0] == key[0] && std::memcmp(at, key.data(), n) == 0) return at;
+  return nullptr;
+}
 
 size_t FirstNotWholeIn(const char* bytes, size_t records, int length) {
   const size_t L = static_cast<size_t>(length);
   // Every record with its status and its CR LF where they belong holds two of the bytes counted
   // at least: more in all means one of them may hold another, which is then looked for.
-  size_t shaped = 0;
-  for (const char* rec = bytes; shaped < records; ++shaped, rec += L)
+  const size_t whole = L <= kShortRecord ? WholeShortRecords(bytes, records, L) : 0;
+  size_t shaped = whole;
+  for (const char* rec = bytes + shaped * L; shaped < records; ++shaped, rec += L)
     if ((rec[0] != kLive && rec[0] != kDeleted) || rec[L - 2] != '\r' || rec[L - 1] != '\n') break;
-  if (LowBytes(bytes, shaped * L) == 2 * shaped) return shaped;
-  for (size_t i = 0; i < shaped; ++i) {
+  if (LowBytes(bytes + whole * L, (shaped - whole) * L) == 2 * (shaped - whole)) return shaped;
+  for (size_t i = whole; i < shaped; ++i) {
     const char* rec = bytes + i * L;
     if (std::memchr(rec, '\n', L - 2) || std::memchr(rec, '\r', L - 2) ||
         std::memchr(rec, '\0', L - 2))
@@ -158,9 +227,11 @@ RecordFile::Found RecordFile::first_not_whole(int32_t first, int32_t last) const
     if (!read_all(handle_.get(), block.data(), block.size(), static_cast<off_t>(from - 1) * L, got))
       return {};
     const int32_t whole_read = static_cast<int32_t>(got / L);
-    const char* rec = block.data();
-    for (int32_t i = 0; i < whole_read; ++i, rec += L)
-      if (const std::optional<NotWhole> why = not_whole(rec)) return {from + i, *why};
+    // The block is looked at as a whole first; only the record that stops it is asked why.
+    for (auto i = static_cast<int32_t>(FirstNotWholeIn(block.data(), whole_read, L));
+         i < whole_read; ++i)
+      if (const std::optional<NotWhole> why = not_whole(block.data() + static_cast<size_t>(i) * L))
+        return {from + i, *why};
     if (whole_read < want) return {};
     from += want;
   }

@@ -67,6 +67,12 @@ class KeyMatcher {
   // Whether may_match looks at the field's first bytes. It reads eight bytes from the field's
   // start: the caller's buffer holds that many past the record.
   bool looks_first() const { return field_.width != 0 && (padded_ || !plain_.empty()); }
+  // The field's bytes exactly as a hit holds them, where letter case counts (else empty).
+  std::string_view exact() const {
+    if (field_.ignore_case || !padded_ || field_.width == 0) return {};
+    return std::string_view(*padded_).substr(0, static_cast<size_t>(field_.width));
+  }
+  int offset() const { return field_.offset; }
 
   bool operator()(const char* rec) const {
     const char* at = rec + field_.offset;
@@ -136,6 +142,43 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
   std::atomic<bool> in_order{false};  // a read fell short, or a damaged record
   const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kScanBlockBytes / length));
   const bool looks = matches.looks_first();
+  const auto take_hit = [&](int32_t hit) {
+    for (int32_t seen = first_hit.load(); hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
+    }
+  };
+  // A key whose case counts is looked for in the block's bytes at once, as grep looks (most
+  // fields' bytes rule themselves out far faster than a record at a time): a place holding it is
+  // the hit where it is a live record's field. Where the key's bytes keep turning up elsewhere
+  // (a code that is also part of other fields), the look gives up and leaves the rest of the
+  // block to the look record by record. Whether the hit was found; none is before record `done`
+  // of the block, which begins with record `first`.
+  const auto look_for_key = [&](const char* block, int32_t first, int32_t whole,
+                                std::string_view key, int32_t& done) {
+    const size_t L = static_cast<size_t>(length), off = static_cast<size_t>(matches.offset());
+    const char* const end = block + static_cast<size_t>(whole) * L;
+    int32_t strays = 0;
+    const int32_t stray_limit = whole / 16 + 16;
+    done = whole;
+    for (const char* at = block + off; static_cast<size_t>(end - at) >= key.size();) {
+      const char* p = FindBytes(at, end, key);
+      if (!p) return false;
+      const size_t from_field = static_cast<size_t>(p - block) - off;
+      const auto r = static_cast<int32_t>(from_field / L);
+      if (from_field % L == 0) {
+        const char* rec = block + static_cast<size_t>(r) * L;
+        if (rec[0] == kLive && matches(rec)) {
+          take_hit(first + r);
+          done = r;
+          return true;
+        }
+      } else if (++strays > stray_limit) {
+        done = r + 1;
+        return false;
+      }
+      at = p + 1;
+    }
+    return false;
+  };
   qx::text::SideBySide(static_cast<size_t>(count), parts, [&](size_t, size_t from, size_t to) {
     // Eight bytes past the last record, which the first look at a key may read.
     const auto block =
@@ -154,15 +197,18 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
       // one not whole before it has the caller scan in order, which tells it.
       const auto whole =
           static_cast<int32_t>(FirstNotWholeIn(block.get(), static_cast<size_t>(want), length));
-      const char* rec = block.get();
+      // Records [0, i) are known not to be the hit.
+      int32_t i = 0;
+      bool ended = false;
+      if (const std::string_view key = matches.exact(); !key.empty())
+        ended = look_for_key(block.get(), n, whole, key, i);
+      const char* rec = block.get() + static_cast<size_t>(i) * length;
       // Records [i, to) one by one: whether one of them was the hit.
       const auto one_by_one = [&](int32_t i, int32_t to) {
         for (const char* r = block.get() + static_cast<size_t>(i) * length; i < to;
              ++i, r += length) {
           if (r[0] == kLive && matches.may_match(r) && matches(r)) {
-            for (int32_t hit = n + i, seen = first_hit.load();
-                 hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
-            }
+            take_hit(n + i);
             return true;
           }
         }
@@ -170,8 +216,6 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
       };
       // Four records a step without a branch: each one's status and the key's first bytes; only
       // a step where one may be the hit looks again one by one.
-      int32_t i = 0;
-      bool ended = false;
       for (; i + 4 <= whole && !ended; i += 4, rec += 4 * static_cast<size_t>(length)) {
         unsigned look = 0;
         for (int k = 0; k < 4; ++k) {
