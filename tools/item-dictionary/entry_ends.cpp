@@ -120,18 +120,26 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
             place, probe);
     };
     block.resize(static_cast<size_t>(kBlock) * length);
-    for (int32_t first = runs[i].first; first <= last && part.ok; first += kBlock) {
-      const int32_t n = std::min(kBlock, last - first + 1);
-      const size_t want = static_cast<size_t>(n) * length;
-      const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
-      if (stop.load(std::memory_order_relaxed) ||
-          qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) {
-        part.ok = false;
-        break;
+    const auto scan = [&](int32_t from, int32_t to) {
+      for (int32_t first = from; first <= to && part.ok; first += kBlock) {
+        const int32_t n = std::min(kBlock, to - first + 1);
+        const size_t want = static_cast<size_t>(n) * length;
+        const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
+        if (stop.load(std::memory_order_relaxed) ||
+            qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) {
+          part.ok = false;
+          return;
+        }
+        for (int32_t k = 0; k < n; ++k)
+          look(block.data() + static_cast<size_t>(k) * length, first + k);
       }
-      for (int32_t k = 0; k < n; ++k)
-        look(block.data() + static_cast<size_t>(k) * length, first + k);
-    }
+    };
+    // The run's last lines first, as many as an end keeps, then the rest from its start: in a
+    // file in the order of its codes, or the other way round, they fill the end that keeps the
+    // greatest lines, or the least, and almost no line after them enters either end.
+    const int32_t tail = std::max(runs[i].first, last - static_cast<int32_t>(lines) + 1);
+    scan(tail, last);
+    scan(runs[i].first, tail - 1);
   });
   int32_t live = 0;
   std::vector<Keyed> least, most;
