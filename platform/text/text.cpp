@@ -87,7 +87,10 @@ char16_t next_from_cp932(std::string_view bytes, size_t& at) {
   return u != 0 || b == 0 ? u : static_cast<char16_t>(kBadSingle);
 }
 
-bool cp932_kept(std::string_view bytes) {
+namespace {
+
+// cp932_kept character by character: decoded, mapped as typed input is, and encoded again.
+bool KeptOneByOne(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const size_t from = i;
     const char16_t u = normalize_input(next_from_cp932(bytes, i));
@@ -99,6 +102,44 @@ bool cp932_kept(std::string_view bytes) {
             ? static_cast<std::uint16_t>(lead << 8 | static_cast<unsigned char>(bytes[from + 1]))
             : lead;
     if (code != was) return false;
+  }
+  return true;
+}
+
+// Whether each single byte, and each lead byte with each trail, comes back as itself: a field is
+// kept when each of its characters is, and a list reads a million of them at a start.
+struct KeptTable {
+  KeptTable() {
+    for (unsigned b = 0; b < 256; ++b) {
+      if (!t::kLead[b]) {
+        const char one[2] = {static_cast<char>(b), 0};
+        single[b] = KeptOneByOne({one, 1});
+        continue;
+      }
+      for (unsigned trail = 0; trail < 256; ++trail) {
+        const char two[2] = {static_cast<char>(b), static_cast<char>(trail)};
+        if (KeptOneByOne({two, 2})) pair[b << 2 | trail >> 6] |= std::uint64_t{1} << (trail & 63);
+      }
+    }
+  }
+  std::array<bool, 256> single{};
+  std::array<std::uint64_t, 1024> pair{};
+};
+
+}  // namespace
+
+bool cp932_kept(std::string_view bytes) {
+  static const KeptTable table;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i++]);
+    if (!t::kLead[b]) {
+      if (!table.single[b]) return false;
+      continue;
+    }
+    // A lead byte at the end reads as a bad single byte.
+    if (i == bytes.size()) return false;
+    const auto trail = static_cast<unsigned char>(bytes[i++]);
+    if (!(table.pair[b << 2 | trail >> 6] >> (trail & 63) & 1)) return false;
   }
   return true;
 }
@@ -735,9 +776,60 @@ void OrderInRanges(const Keys& keys, const Put& put) {
   });
 }
 
+// How key i compares with key j by their bytes: below 0 before, 0 alike, above 0 after.
+template <typename Keys>
+int Compare(const Keys& keys, size_t i, size_t j) {
+  for (size_t from = 0;; from += 8) {
+    Digit a{0, 0, static_cast<std::uint32_t>(i)}, b{0, 0, static_cast<std::uint32_t>(j)};
+    keys.set(a, from);
+    keys.set(b, from);
+    if (a.word != b.word) return a.word < b.word ? -1 : 1;
+    if (a.left != b.left) return a.left < b.left ? -1 : 1;
+    if (a.left <= 8) return 0;
+  }
+}
+
+// A list in order already, as a file that grew one code after the other is: kAscending when no key
+// goes before the one ahead of it (the order is the positions as they are), kDescending when each
+// goes before it (the positions backwards; no two alike, so none is kept in place). One look at
+// each pair of neighbours, side by side, given up at the first pair that tells neither.
+enum Presorted { kNeither, kAscending, kDescending };
+template <typename Keys>
+Presorted PresortedOf(const Keys& keys) {
+  const size_t n = keys.size();
+  if (n < 2) return kAscending;
+  const size_t parts = PartsFor(n);
+  std::atomic<bool> up{true}, down{true};
+  SideBySide(n - 1, parts, [&](size_t, size_t a, size_t b) {
+    for (size_t i = a; i < b; ++i) {
+      const int c = Compare(keys, i, i + 1);
+      if (c > 0) up.store(false, std::memory_order_relaxed);
+      if (c <= 0) down.store(false, std::memory_order_relaxed);
+      if (!up.load(std::memory_order_relaxed) && !down.load(std::memory_order_relaxed)) return;
+    }
+  });
+  return up ? kAscending : down ? kDescending : kNeither;
+}
+
+// The positions of n keys as PresortedOf tells them, first to last.
+template <typename Put>
+bool PutPresorted(Presorted presorted, size_t n, const Put& put) {
+  if (presorted == kNeither) return false;
+  SideBySide(n, PartsFor(n), [&](size_t, size_t a, size_t b) {
+    for (size_t k = a; k < b; ++k)
+      put(k, static_cast<std::uint32_t>(presorted == kAscending ? k : n - 1 - k));
+  });
+  return true;
+}
+
 template <typename Keys>
 std::vector<size_t> OrderOf(const Keys& keys) {
   if (keys.size() > UINT32_MAX) throw std::length_error("a list of more than 4G keys");
+  if (const Presorted presorted = PresortedOf(keys); presorted != kNeither) {
+    std::vector<size_t> order(keys.size());
+    PutPresorted(presorted, keys.size(), [&order](size_t k, std::uint32_t at) { order[k] = at; });
+    return order;
+  }
   if (PartsFor(keys.size()) > 1) {
     std::vector<size_t> order;
     order.reserve(keys.size());
@@ -765,11 +857,24 @@ std::vector<size_t> StableByteOrder(const std::vector<std::string_view>& keys) {
 
 std::vector<size_t> StableByteOrder(const ByteKeys& keys) { return OrderOf(WordKeys{keys}); }
 
+std::optional<std::vector<int32_t>> PresortedValues(const ByteKeys& keys,
+                                                    const std::vector<int32_t>& values) {
+  if (values.size() != keys.size()) throw std::invalid_argument("a value for every key");
+  const Presorted presorted = PresortedOf(WordKeys{keys});
+  if (presorted == kNeither) return std::nullopt;
+  std::vector<int32_t> out(values.size());
+  PutPresorted(presorted, values.size(),
+               [&out, &values](size_t k, std::uint32_t at) { out[k] = values[at]; });
+  return out;
+}
+
 std::vector<int32_t> StableByteOrder(const ByteKeys& keys, const std::vector<int32_t>& values) {
   if (values.size() != keys.size()) throw std::invalid_argument("a value for every key");
   std::vector<int32_t> out;
   out.reserve(values.size());
   PreferHugePages(out.data(), values.size() * sizeof(int32_t));
+  if (std::optional<std::vector<int32_t>> presorted = PresortedValues(keys, values))
+    return std::move(*presorted);
   if (PartsFor(keys.size()) == 1) {
     for (size_t at : OrderOf(WordKeys{keys})) out.push_back(values[at]);
     return out;

@@ -76,6 +76,12 @@ class ByteKeys {
 std::vector<size_t> StableByteOrder(const ByteKeys& keys);
 // The same order given as `values` (one a key) in it: the value of each key, first to last.
 std::vector<int32_t> StableByteOrder(const ByteKeys& keys, const std::vector<int32_t>& values);
+// That order when the keys are in it already (none goes before the one ahead of it) or in its
+// reverse (each goes before the one ahead of it), as a file that grew one code after the other
+// is: `values` as they are, or backwards. None for other keys, told within a few of them. One
+// look at each pair of neighbours: no more than reading the keys once.
+std::optional<std::vector<int32_t>> PresortedValues(const ByteKeys& keys,
+                                                    const std::vector<int32_t>& values);
 
 // Runs `work(part, from, to)` on `parts` consecutive slices of [0, n), each on a thread of its own
 // (the first on the caller's), and returns when all are done: the work of a list of a million

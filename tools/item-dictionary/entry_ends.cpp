@@ -121,19 +121,34 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
             place, probe);
     };
     block.resize(static_cast<size_t>(kBlock) * length);
-    for (int32_t first = runs[i].first; first <= last && part.ok && !part.cut; first += kBlock) {
-      const int32_t n = std::min(kBlock, last - first + 1);
-      const size_t want = static_cast<size_t>(n) * length;
-      const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
-      if (stop.load(std::memory_order_relaxed) ||
-          qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) {
-        part.ok = false;
-        break;
+    // Whether [from, to] held no record not whole; the lines before the first such are looked at.
+    const auto scan = [&](int32_t from, int32_t to) {
+      for (int32_t first = from; first <= to && part.ok; first += kBlock) {
+        const int32_t n = std::min(kBlock, to - first + 1);
+        const size_t want = static_cast<size_t>(n) * length;
+        const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(length);
+        if (stop.load(std::memory_order_relaxed) ||
+            qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) {
+          part.ok = false;
+          return true;
+        }
+        const auto whole = static_cast<int32_t>(WholeRecordsIn(block.data(), n));
+        for (int32_t k = 0; k < whole; ++k)
+          look(block.data() + static_cast<size_t>(k) * length, first + k);
+        if (whole < n) return false;
       }
-      const auto whole = static_cast<int32_t>(WholeRecordsIn(block.data(), n));
-      part.cut = whole < n;
-      for (int32_t k = 0; k < whole; ++k)
-        look(block.data() + static_cast<size_t>(k) * length, first + k);
+      return true;
+    };
+    // The run's last lines first, as many as an end keeps, then the rest from its start: in a
+    // file in the order of its codes, or the other way round, they fill the end that keeps the
+    // greatest lines, or the least, and almost no line after them enters either end.
+    const int32_t tail = std::max(runs[i].first, last - static_cast<int32_t>(lines) + 1);
+    if (!scan(tail, last) || !scan(runs[i].first, tail - 1)) {
+      // A record not whole: only the lines before it count, which a look from the run's start
+      // gives; the lines already looked at past it are forgotten.
+      part = Part(lines);
+      scan(runs[i].first, last);
+      part.cut = true;
     }
   });
   int32_t live = 0;

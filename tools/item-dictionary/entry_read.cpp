@@ -153,6 +153,10 @@ class OnePass {
   // The places of the live entries in the list order of the codes or the readings.
   std::vector<int32_t> Order(bool codes) const {
     const std::shared_ptr<const OrderBasis> basis = Basis(codes);
+    // A file in the order of its keys, or the other way round, is read once in place, in order,
+    // without the heads laid out for a sort.
+    if (auto presorted = qx::text::PresortedValues(FieldKeys(*basis, false), *places_))
+      return std::move(*presorted);
     return qx::text::StableByteOrder(FieldKeys(*basis, true), *places_);
   }
 

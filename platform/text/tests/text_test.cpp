@@ -105,6 +105,22 @@ TEST(Cp932, DamagedBytesDecodeWithTheirWidthKept) {
   EXPECT_EQ(byte_width(s), 6);
 }
 
+// Bytes are kept when they come back as themselves through UTF-16: every byte and every pair of
+// bytes, and each of those behind a kanji, a blank and a lone lead byte.
+TEST(Cp932, KeptBytesAreThoseThatComeBackAsThemselves) {
+  const auto comes_back = [](const std::string& bytes) {
+    return to_cp932(from_cp932(bytes)) == std::optional<std::string>(bytes);
+  };
+  for (const std::string& head :
+       {std::string(), std::string("\x95\x69"), std::string(" "), std::string("\x82")})
+    for (unsigned a = 0; a < 256; ++a)
+      for (int b = -1; b < 256; ++b) {
+        std::string bytes = head + static_cast<char>(a);
+        if (b >= 0) bytes += static_cast<char>(b);
+        ASSERT_EQ(cp932_kept(bytes), comes_back(bytes)) << hex(bytes);
+      }
+}
+
 TEST(ByteWidth, CountsCodePageBytes) {
   EXPECT_EQ(byte_width(u"abc"), 3);
   EXPECT_EQ(byte_width(u"漢字"), 4);
@@ -297,9 +313,9 @@ class Words : public ByteKeys {
 
 // Keys that share long heads, run out at and around each eighth byte, hold NUL and high bytes and
 // repeat, in lists short and long enough to be sorted in ranges (a third of them alike in their
-// first eight bytes, or all of them, a few of those lacking some of the head): the order of one
-// stable sort of the bytes taken unsigned, whether the keys are strings or given eight bytes at a
-// time, or given as values.
+// first eight bytes, or all of them, a few of those lacking some of the head), and the same keys
+// in order already, backwards, or nearly so: the order of one stable sort of the bytes taken
+// unsigned, whether the keys are strings or given eight bytes at a time, or given as values.
 TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
   std::uint32_t seed = 7;
   auto draw = [&seed](std::uint32_t n) {
@@ -310,6 +326,26 @@ TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
       "\0\x01"
       "A a\x7f\x80\x82\xa0\xff",
       10);
+  const auto check = [](const std::vector<std::string>& owned, const std::string& what) {
+    const size_t count = owned.size();
+    const std::vector<std::string_view> keys(owned.begin(), owned.end());
+    std::vector<size_t> expect(keys.size());
+    for (size_t i = 0; i < expect.size(); ++i) expect[i] = i;
+    std::stable_sort(expect.begin(), expect.end(), [&](size_t a, size_t b) {
+      return std::lexicographical_compare(
+          keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+          });
+    });
+    EXPECT_EQ(StableByteOrder(keys), expect) << what;
+    EXPECT_EQ(StableByteOrder(Words(keys)), expect) << what << ", given by words";
+    // The same order given as a value of each key.
+    std::vector<int32_t> values(count), in_order;
+    for (size_t i = 0; i < count; ++i) values[i] = static_cast<int32_t>(i * 3 + 1);
+    for (size_t i : expect) in_order.push_back(values[i]);
+    EXPECT_EQ(StableByteOrder(Words(keys), values), in_order) << what << ", as values";
+    return expect;
+  };
   // Also every key behind one long head.
   const std::pair<size_t, size_t> lists[] = {{0, 0},      {1, 0},      {2, 0},      {17, 0},
                                              {1000, 0},   {70001, 0},  {240000, 0}, {1000, 41},
@@ -327,24 +363,29 @@ TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
         key.push_back(alphabet[draw(draw(2) ? 3 : alphabet.size())]);
       owned.push_back(std::move(key));
     }
-    const std::vector<std::string_view> keys(owned.begin(), owned.end());
-    std::vector<size_t> expect(keys.size());
-    for (size_t i = 0; i < expect.size(); ++i) expect[i] = i;
-    std::stable_sort(expect.begin(), expect.end(), [&](size_t a, size_t b) {
-      return std::lexicographical_compare(
-          keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end(), [](char x, char y) {
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-          });
-    });
-    EXPECT_EQ(StableByteOrder(keys), expect) << count << " keys, " << shared << " bytes alike";
-    EXPECT_EQ(StableByteOrder(Words(keys)), expect)
-        << count << " keys given by words, " << shared << " alike";
-    // The same order given as a value of each key.
-    std::vector<int32_t> values(count), in_order;
-    for (size_t i = 0; i < count; ++i) values[i] = static_cast<int32_t>(i * 3 + 1);
-    for (size_t i : expect) in_order.push_back(values[i]);
-    EXPECT_EQ(StableByteOrder(Words(keys), values), in_order)
-        << count << " values, " << shared << " alike";
+    const std::string what =
+        std::to_string(count) + " keys, " + std::to_string(shared) + " bytes alike";
+    const std::vector<size_t> order = check(owned, what);
+    if (count > 70001 || (count == 70001 && shared == 15)) continue;
+    // The same keys as a file that grew in their order holds them (repeated keys side by side),
+    // backwards, each once backwards, and in order but for two neighbours or the ends swapped;
+    // of the lists sorted in parts side by side, one with a head and one without.
+    std::vector<std::string> sorted;
+    for (size_t i : order) sorted.push_back(owned[i]);
+    check(sorted, what + ", in order");
+    check(std::vector<std::string>(sorted.rbegin(), sorted.rend()), what + ", backwards");
+    std::vector<std::string> once = sorted;
+    once.erase(std::unique(once.begin(), once.end()), once.end());
+    check(std::vector<std::string>(once.rbegin(), once.rend()), what + ", each once backwards");
+    if (count < 2) continue;
+    for (size_t at : {size_t{0}, count / 2 - 1, count - 2}) {
+      std::vector<std::string> swapped = sorted;
+      std::swap(swapped[at], swapped[at + 1]);
+      check(swapped, what + ", two neighbours swapped at " + std::to_string(at));
+    }
+    std::vector<std::string> ends = once;
+    std::swap(ends.front(), ends.back());
+    check(ends, what + ", the ends swapped");
   }
 }
 
