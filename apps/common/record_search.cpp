@@ -143,7 +143,8 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
   const int32_t block_records = static_cast<int32_t>(std::max<size_t>(1, kScanBlockBytes / length));
   const bool looks = matches.looks_first();
   const auto take_hit = [&](int32_t hit) {
-    for (int32_t seen = first_hit.load(); hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
+    for (int32_t seen = first_hit.load();
+         hit < seen && !first_hit.compare_exchange_weak(seen, hit);) {
     }
   };
   // A key whose case counts is looked for in the block's bytes at once, as grep looks (most

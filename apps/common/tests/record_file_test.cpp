@@ -1396,6 +1396,114 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, OneOffSearchOfALargeFile,
                                            DamageInPlace{"AnLfBlocksFurtherIn", 12000, 9, '\n'}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The key's own bytes elsewhere in the file (in a name, across the key and the name, in a deleted
+// record's key, its head in every key) never make a hit: the first live record keyed so
+// is, whether they turn up a few times or in every record.
+TEST_F(RecordFileTest, AOneOffSearchOfALargeFileFindsTheKeyOnlyInTheKeyField) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> strew;  // the key's bytes elsewhere, before its record
+  };
+  const auto put = [](std::string& b, int record, int at, std::string_view what) {
+    b.replace(place_in(record, at), what.size(), what);
+  };
+  const Case cases[] = {
+      {"InANameOnce", [&](std::string& b) { put(b, 7, 5, "QZ7W"); }},
+      {"InEveryName",
+       [&](std::string& b) {
+         for (int r = 1; r < 90000; ++r) put(b, r, 5, "QZ7W");
+       }},
+      {"AcrossTheKeyAndTheName", [&](std::string& b) { put(b, 12, 3, "QZ7W"); }},
+      {"InADeletedRecordsKey",
+       [&](std::string& b) {
+         put(b, 11, 0, "0");
+         put(b, 11, 1, "QZ7W");
+       }},
+      {"ItsHeadInEveryKey",
+       [&](std::string& b) {
+         for (int r = 1; r < 90000; ++r) put(b, r, 1, "QZ7");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = records_of(100000);
+    c.strew(bytes);
+    put(bytes, 90000, 1, "QZ7W");
+    WriteBytes(path_, bytes);
+    RecordFile file(kLayout);
+    file.KeepsNoIndex();
+    ASSERT_EQ(file.OpenFile(upath()), rfDone);
+    EXPECT_EQ(file.FindKey(u"QZ7W"), rfDone);
+    EXPECT_EQ(file.position(), 90000);
+    EXPECT_EQ(file.FindKey(u"QZ7V"), rfNotFound);
+    EXPECT_TRUE(file.reports().empty());
+  }
+}
+
+// The check that a run of records is whole, at every record length and every place: a status,
+// a line end or a NUL out of place is found at its record, a tab or a kanji byte is no damage.
+TEST(WholeRecords, TheFirstRecordNotWholeIsFoundAtEveryLengthAndPlace) {
+  struct Damage {
+    const char* name;
+    bool whole;
+    std::function<void(std::string& rec)> make;
+  };
+  const Damage damages[] = {
+      {"none", true, [](std::string&) {}},
+      {"a tab", true, [](std::string& r) { r[(r.size() - 2) / 2] = '\t'; }},
+      {"a kanji byte", true, [](std::string& r) { r[1] = '\x88'; }},
+      {"a deleted status", true, [](std::string& r) { r[0] = '0'; }},
+      {"a bad status", false, [](std::string& r) { r[0] = '2'; }},
+      {"a blank status", false, [](std::string& r) { r[0] = ' '; }},
+      {"no CR", false, [](std::string& r) { r[r.size() - 2] = ' '; }},
+      {"no LF", false, [](std::string& r) { r[r.size() - 1] = '\r'; }},
+      {"an LF inside", false, [](std::string& r) { r[r.size() - 3] = '\n'; }},
+      {"a CR inside", false, [](std::string& r) { r[1] = '\r'; }},
+      {"a NUL inside", false, [](std::string& r) { r[(r.size() - 2) / 2] = '\0'; }},
+  };
+  for (const int length : {4, 5, 9, 12, 13, 16, 24, 31, 32, 33, 73, 237}) {
+    std::string good(static_cast<size_t>(length), 'a');
+    good[0] = '1';
+    good[good.size() - 2] = '\r';
+    good[good.size() - 1] = '\n';
+    for (const int count : {1, 7, 8, 9, 40, 301}) {
+      for (const int at : {0, count / 2, count - 1}) {
+        for (const Damage& d : damages) {
+          std::string bytes;
+          for (int i = 0; i < count; ++i) bytes += good;
+          // A tab before the damage sends the check record by record: both ways find it.
+          if (at > 0 && length > 4) bytes[2] = '\t';
+          std::string r = good;
+          d.make(r);
+          bytes.replace(static_cast<size_t>(at) * length, r.size(), r);
+          EXPECT_EQ(FirstNotWholeIn(bytes.data(), static_cast<size_t>(count), length),
+                    d.whole ? static_cast<size_t>(count) : static_cast<size_t>(at))
+              << d.name << ", length " << length << ", record " << at << " of " << count;
+        }
+      }
+    }
+  }
+}
+
+// The look for a key's bytes finds what memmem finds, over bytes made of few letters so that
+// its first and last bytes keep turning up apart.
+TEST(WholeRecords, TheLookForAKeysBytesFindsWhatMemmemFinds) {
+  std::mt19937 random(7);
+  const std::string letters = "KX0 1";
+  const auto draw = [&](size_t n) {
+    std::string s(n, ' ');
+    for (char& c : s) c = letters[random() % letters.size()];
+    return s;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const std::string hay = draw(random() % 150);
+    const std::string key = draw(1 + random() % 8);
+    const void* want = ::memmem(hay.data(), hay.size(), key.data(), key.size());
+    EXPECT_EQ(FindBytes(hay.data(), hay.data() + hay.size(), key), want)
+        << "'" << key << "' in '" << hay << "'";
+  }
+}
+
 struct FileChange {
   const char* name;
   std::function<void(const fs::path& file, const fs::path& folder)> change;
