@@ -367,6 +367,7 @@ void ColumnByKey::Add(std::uint64_t key, std::string_view column) {
 // The keys go into the slots at the first look-up, a batch read ahead: each slot is a cache miss
 // in a table of a million.
 void ColumnByKey::Index() {
+  if (indexed()) return;
   size_t size = 16;
   while (size < 2 * keys_.size()) size *= 2;
   FillPauses::Aside([&] {
@@ -386,12 +387,17 @@ void ColumnByKey::Index() {
   indexed_ = keys_.size();
 }
 
-void ColumnByKey::Prefetch(std::uint64_t key) {
-  if (indexed_ == keys_.size() && !slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+void ColumnByKey::Prefetch(std::uint64_t key) const {
+  if (indexed()) __builtin_prefetch(&slots_[Home(key)]);
 }
 
 std::optional<std::string_view> ColumnByKey::Find(std::uint64_t key) {
-  if (indexed_ != keys_.size() || slots_.empty()) Index();
+  Index();
+  return std::as_const(*this).Find(key);
+}
+
+std::optional<std::string_view> ColumnByKey::Find(std::uint64_t key) const {
+  if (!indexed()) return std::nullopt;
   for (size_t i = Home(key); slots_[i].column != 0; i = (i + 1) & (slots_.size() - 1))
     if (slots_[i].key == key)
       return std::string_view(columns_).substr((slots_[i].column - 1) * column_bytes_,

@@ -95,14 +95,14 @@ std::unique_ptr<PickList> MakeCustomerList(fm::Session& session, ScreenBlock& sc
       .lines =
           [&customers] {
             using R = RenterRecord;
-            return qx::apps::ActiveLines(customers, [&](ustring& line) {
-              AppendColumn(line, customers, R::kName);
+            return qx::apps::ActiveLinesAside(customers, [](ustring& line, const auto& r) {
+              AppendColumn(line, r, R::kName);
               line += u"  ";
-              AppendColumn(line, customers, R::kKind);
+              AppendColumn(line, r, R::kKind);
               line += u"  ";
-              AppendColumn(line, customers, R::kAge);
+              AppendColumn(line, r, R::kAge);
               line += u"  ";
-              AppendColumn(line, customers, R::kCode);
+              AppendColumn(line, r, R::kCode);
               return true;
             });
           },
@@ -135,16 +135,16 @@ std::unique_ptr<PickList> MakeVideoList(fm::Session& session, ScreenBlock& scree
       .lines =
           [&videos] {
             using R = VideoRecord;
-            return qx::apps::ActiveLines(videos, [&](ustring& line) {
-              AppendColumn(line, videos, R::kTitle);
+            return qx::apps::ActiveLinesAside(videos, [](ustring& line, const auto& r) {
+              AppendColumn(line, r, R::kTitle);
               line += u"  ";
-              AppendColumn(line, videos, R::kRestriction);
+              AppendColumn(line, r, R::kRestriction);
               line += u"  ";
-              AppendColumn(line, videos, R::kFee1);
+              AppendColumn(line, r, R::kFee1);
               line += u" ";
-              AppendColumn(line, videos, R::kFee2);
+              AppendColumn(line, r, R::kFee2);
               line += u"  ";
-              AppendColumn(line, videos, R::kCode);
+              AppendColumn(line, r, R::kCode);
               return true;
             });
           },

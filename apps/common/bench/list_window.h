@@ -117,11 +117,12 @@ class ListWindow : public QObject {
 // the first open beside as many busy processes as the machine has cores (`loaded_first_ms`), then
 // `sort` beside that same load (`loaded_theirs_ms`); the key again on the list kept (`later`), then
 // `sort` of the same lines. `ratio` is the median over the iterations of first over sort;
-// `later_ratio` likewise, `loaded_ratio` of the loaded open over the loaded sort; `longest_event_ms` the longest the
-// loop went without taking the window system's events in any first open without that load,
-// `loaded_longest_event_ms` in any with it. The peer of each: a plain Qt window's loop as long as
-// the open took, right after it on the machine in the same state (`peer_longest_event_ms`,
-// `loaded_peer_longest_event_ms`); `over_peer` and `loaded_over_peer` are ours over theirs.
+// `later_ratio` likewise, `loaded_ratio` of the loaded open over the loaded sort;
+// `longest_event_ms` the longest the loop went without taking the window system's events in any
+// first open without that load, `loaded_longest_event_ms` in any with it. The peer of each: a plain
+// Qt window's loop as long as the open took, right after it on the machine in the same state
+// (`peer_longest_event_ms`, `loaded_peer_longest_event_ms`); `over_peer` and `loaded_over_peer` are
+// ours over theirs.
 template <class Before>
 void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Form& form, int key,
                     std::function<forms::Form*()> list, Before before,
