@@ -18,6 +18,7 @@
 
 #include "apps/common/bench/beside.h"
 #include "apps/common/bench/drawn.h"
+#include "apps/common/bench/shapes.h"
 #include "apps/common/bench/run_program.h"
 #include "apps/common/picklist.h"
 #include "apps/common/record_file.h"
@@ -103,11 +104,7 @@ BENCHMARK(BM_MefraStartBesideGrep)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The shapes of the lists' columns in the files users have, each a row of the list benchmarks:
-// orderer names and slip numbers in ascending order (the natural file), descending, scattered,
-// names sharing a long prefix, and kanji company names with a number drawn in no order.
-enum class Shape { kAscending, kDescending, kScattered, kPrefix, kKanji };
-constexpr const char* kShapeNames[] = {"ascending", "descending", "scattered", "prefix", "kanji"};
+using qx::bench::Shape;
 
 // `count` orderers (codes in order, names of the shape; some repeat when drawn) and `count` slip
 // records, three lines a slip, each slip for an orderer drawn in no order, the slips numbered in
@@ -229,24 +226,8 @@ const ListFolder& ListsOf(long count, Shape shape = Shape::kKanji) {
 // A list benchmark's row: its records (range 0) and its shape (range 1), named in its label.
 const ListFolder& ListsOf(benchmark::State& state) {
   const auto shape = static_cast<Shape>(state.range(1));
-  state.SetLabel(kShapeNames[state.range(1)]);
+  state.SetLabel(qx::bench::kShapeNames[state.range(1)]);
   return ListsOf(state.range(0), shape);
-}
-
-// A row for each of `shapes` at 10,000, 100,000 and 1,000,000 records; `--benchmark_filter`
-// picks one (`.../records:1000000/shape:2`, the shapes numbered as `Shape` lists them).
-void OverShapes(benchmark::internal::Benchmark* b, std::initializer_list<Shape> shapes) {
-  b->ArgNames({"records", "shape"});
-  for (const Shape shape : shapes)
-    for (const long records : {10000L, 100000L, 1000000L})
-      b->Args({records, static_cast<long>(shape)});
-}
-void SlipShapes(benchmark::internal::Benchmark* b) {
-  OverShapes(b, {Shape::kAscending, Shape::kDescending, Shape::kScattered});
-}
-void NameShapes(benchmark::internal::Benchmark* b) {
-  OverShapes(
-      b, {Shape::kAscending, Shape::kDescending, Shape::kScattered, Shape::kPrefix, Shape::kKanji});
 }
 
 #ifdef QX_BENCH_QT
@@ -441,12 +422,12 @@ void BM_MefraOrdererListBesideSort(benchmark::State& state) {
 }
 #endif
 BENCHMARK(BM_MefraSlipListBesideSort)
-    ->Apply(SlipShapes)
+    ->Apply(qx::bench::NumberShapes)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_MefraOrdererListBesideSort)
-    ->Apply(NameShapes)
+    ->Apply(qx::bench::NameShapes)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -40,7 +40,9 @@ using qx::apps::MasterFile;
 using qx::apps::RecordFile;
 
 using Files = qx::video_rental::bench::Files;
-using qx::video_rental::bench::Shape;
+using qx::bench::NameShapes;
+using qx::bench::NumberShapes;
+using qx::bench::Shape;
 
 // One set of files at a time: a million records of each file in each shape would fill the disk.
 const Files& FilesOf(long count, Shape shape = Shape::kKanji) {
@@ -57,25 +59,8 @@ const Files& FilesOf(long count, Shape shape = Shape::kKanji) {
 // A list benchmark's row over its shape (range 1, named in its label), when it has one.
 const Files& FilesOf(benchmark::State& state) {
   if (state.range(1) < 0) return FilesOf(state.range(0));
-  state.SetLabel(qx::video_rental::bench::kShapeNames[state.range(1)]);
+  state.SetLabel(qx::bench::kShapeNames[state.range(1)]);
   return FilesOf(state.range(0), static_cast<Shape>(state.range(1)));
-}
-
-// A row for each shape of the list's column at 10,000, 100,000 and 1,000,000 records;
-// `--benchmark_filter` picks one (`.../records:1000000/shape:2`, the shapes numbered as `Shape`
-// lists them).
-void OverShapes(benchmark::internal::Benchmark* b, std::initializer_list<Shape> shapes) {
-  b->ArgNames({"records", "shape"});
-  for (const Shape shape : shapes)
-    for (const long records : {10000L, 100000L, 1000000L})
-      b->Args({records, static_cast<long>(shape)});
-}
-void NameShapes(benchmark::internal::Benchmark* b) {
-  OverShapes(
-      b, {Shape::kAscending, Shape::kDescending, Shape::kScattered, Shape::kPrefix, Shape::kKanji});
-}
-void NumberShapes(benchmark::internal::Benchmark* b) {
-  OverShapes(b, {Shape::kAscending, Shape::kDescending, Shape::kScattered});
 }
 
 std::u16string U16(const fs::path& p) { return qx::text::from_utf8(p.string()); }

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "apps/common/bench/shapes.h"
 #include "apps/common/record_file.h"
 #include "apps/video-rental/data_files.h"
 #include "platform/text/text.h"
@@ -51,11 +52,7 @@ void WriteRecords(const fs::path& path, const qx::apps::RecordLayout& layout, lo
   }
 }
 
-// The shapes of the lists' columns in the files users have: customer names and slip numbers in
-// ascending order (the natural file), descending, scattered, names sharing a long prefix, and
-// kanji names drawn in no order (some repeat, as in a real town).
-enum class Shape { kAscending, kDescending, kScattered, kPrefix, kKanji };
-constexpr const char* kShapeNames[] = {"ascending", "descending", "scattered", "prefix", "kanji"};
+using qx::bench::Shape;
 
 // A customer file of `count` records and a slip file of `slips` (as many unless told): names of
 // the shape, each slip one line for a customer drawn in no order, the slips numbered in the
@@ -154,7 +151,5 @@ class Files {
 }  // namespace large
 
 using large::Files;
-using large::kShapeNames;
-using large::Shape;
 
 }  // namespace qx::video_rental::bench
