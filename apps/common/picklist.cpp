@@ -1,13 +1,10 @@
 #include "apps/common/picklist.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -166,18 +163,6 @@ void WaitWhileHeld() {
   --h.waiting;
 }
 
-// A step aside yields to the window's thread: on a machine whose cores are all busy, the window's
-// thread would otherwise wait behind the step's threads (the threads a step starts inherit this)
-// for a time slice each time it looks at the windows. Only two steps of niceness: further down,
-// a machine's other busy programs would starve the step and the list would take seconds longer.
-void YieldToWindow() {
-  constexpr int kNicer = 2;
-  const auto self = static_cast<id_t>(::syscall(SYS_gettid));
-  errno = 0;
-  const int now = ::getpriority(PRIO_PROCESS, self);
-  if (errno == 0) ::setpriority(PRIO_PROCESS, self, std::min(now + kNicer, 19));
-}
-
 }  // namespace
 
 void FillPauses::HoldSteps() {
@@ -216,7 +201,6 @@ void FillPauses::RunAside(const std::function<void()>& step) {
     return;
   }
   auto done = std::async(std::launch::async, [&step] {
-    YieldToWindow();
     WaitWhileHeld();
     step();
   });
