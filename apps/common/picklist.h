@@ -19,7 +19,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -242,14 +241,6 @@ qx::text::Lines ActiveLines(File& file, Make make) {
   return lines;
 }
 
-// Called with each line's number in a loop of a step aside: now and then the thread gives the
-// processor up to any waiting for it. On a machine whose cores are all busy the window's thread,
-// waking to keep the windows drawn, then runs within a fraction of a millisecond, not after the
-// step's threads' time slices; the step keeps its share beside the machine's other programs.
-inline void GiveWay(size_t line) {
-  if (line % 1024 == 0) std::this_thread::yield();
-}
-
 // A record's stored bytes, standing in for the file's buffer where a list's lines are made aside.
 struct StoredRecord {
   std::string_view bytes;
@@ -285,7 +276,6 @@ qx::text::Lines ActiveLinesAside(File& file, Make make) {
       qx::text::Lines& lines = made[part];
       std::u16string line;
       for (size_t k = from; k < to; ++k) {
-        GiveWay(k);
         line.clear();
         if (!make(line, StoredRecord{std::string_view(bytes).substr(k * width, width)})) continue;
         // Lines of one list are mostly as long as each other: the first tells the buffer's size.

@@ -77,7 +77,6 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
       ustring line, key, last_code;
       if (from > 0) last_code = code(from - 1);
       for (size_t k = from; k < to; ++k) {
-        qx::apps::GiveWay(k);
         // A run of records of one code is one customer rewritten in a row, listed once.
         ustring this_code = code(k);
         if (k > 0 && this_code == last_code) continue;

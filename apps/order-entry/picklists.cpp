@@ -196,7 +196,6 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
                 lines.reserve(to - from, (to - from) * (kWidth + 4 + O::kName.width));
                 ustring line, folded;
                 for (size_t k = from; k < to; ++k) {
-                  qx::apps::GiveWay(k);
                   if (k + kAhead < to) names.Prefetch(code(k + kAhead), folded);
                   line.clear();
                   // Zero-filled, the sorted list keeps the slips in number order, numbered as

@@ -235,7 +235,6 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                 if (from > 0) number(from - 1, last_number);
                 constexpr size_t kAhead = 16, kNameAhead = 4;
                 for (size_t i = from; i < to; ++i) {
-                  qx::apps::GiveWay(i);
                   if (i + kAhead < to && keys[i + kAhead]) names.Prefetch(*keys[i + kAhead]);
                   if (i + kNameAhead < to && keys[i + kNameAhead])
                     if (const auto ahead = std::as_const(names).Find(*keys[i + kNameAhead]))
