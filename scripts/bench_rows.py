@@ -23,6 +23,9 @@ PLAIN = "a plain Qt window of its widgets"
 LONGEST = ("longest_event_ms", "peer_longest_event_ms", "over_peer")
 LOADED_LONGEST = ("loaded_longest_event_ms", "loaded_peer_longest_event_ms", "loaded_over_peer")
 EVENTS_PEER = "a plain Qt window's own, as long right after"
+# The shapes of a list's column (apps/common/bench/shapes.h).
+LIST_SHAPES = {"0": "in ascending order", "1": "in descending order", "2": "scattered",
+               "3": "sharing a long prefix", "4": "kanji"}
 # Hovak2's dictionaries: the codes' shapes.
 SHAPES = {"0": "scattered codes", "1": "codes in ascending order", "2": "in descending order",
           "3": "kanji after the first letter", "4": "codes sharing a 15-byte prefix"}
@@ -42,10 +45,12 @@ ROWS = [
     dict(bin="bench_kobix_window", bench="BM_KeyUntilPainted",
          figs=[("a key in Kobix until painted", "a QLineEdit in a plain window of its widgets",
                 "kobix_us_per_key", "line_edit_us_per_key", "ratio")]),
-    dict(bin="bench_picklists", bench="BM_CustomerListBesideSort/1000000",
-         figs=list_figures("Kobix's customer list, F6, 1,000,000 records")),
-    dict(bin="bench_picklists", bench="BM_KobixSlipListBesideSort/1000000",
-         figs=list_figures("Kobix's slip list, F6, 1,000,000 records")),
+    dict(bin="bench_picklists", bench="BM_CustomerListBesideSort/records:1000000/",
+         labels={1: LIST_SHAPES},
+         figs=list_figures("Kobix's customer list, F6, {0} records, names {1}")),
+    dict(bin="bench_picklists", bench="BM_KobixSlipListBesideSort/records:1000000/",
+         labels={1: LIST_SHAPES},
+         figs=list_figures("Kobix's slip list, F6, {0} records, numbers {1}")),
     dict(bin="bench_picklists", bench="BM_VideoListBesideSort/1000000",
          figs=list_figures("Kobix's video list, F6, 1,000,000 videos")),
     dict(bin="bench_mefra", bench="BM_MefraStartBesidePlainWindow",
@@ -53,10 +58,12 @@ ROWS = [
     dict(bin="bench_mefra", bench="BM_MefraFirstOrdererKeyBesideGrep",
          figs=[("Mefra's orderer code typed at once after the start, 1,000,000 orderers, until its"
                 " name is drawn", "`grep -F -c`")]),
-    dict(bin="bench_mefra", bench="BM_MefraSlipListBesideSort/1000000",
-         figs=list_figures("Mefra's slip list, F6, 1,000,000 records")),
-    dict(bin="bench_mefra", bench="BM_MefraOrdererListBesideSort/1000000",
-         figs=list_figures("Mefra's orderer list, F6, 1,000,000 orderers")),
+    dict(bin="bench_mefra", bench="BM_MefraSlipListBesideSort/records:1000000/",
+         labels={1: LIST_SHAPES},
+         figs=list_figures("Mefra's slip list, F6, {0} records, numbers {1}")),
+    dict(bin="bench_mefra", bench="BM_MefraOrdererListBesideSort/records:1000000/",
+         labels={1: LIST_SHAPES},
+         figs=list_figures("Mefra's orderer list, F6, {0} orderers, names {1}")),
     dict(bin="bench_mefra", bench="BM_MefraProductListBesideSort/1000000",
          figs=list_figures("Mefra's product list, F6, 1,000,000 products")),
     dict(bin="bench_dervalt", bench="BM_DervaltStart",

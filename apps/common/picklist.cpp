@@ -1,13 +1,10 @@
 #include "apps/common/picklist.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -166,18 +163,6 @@ void WaitWhileHeld() {
   --h.waiting;
 }
 
-// A step aside yields to the window's thread: on a machine whose cores are all busy, the window's
-// thread would otherwise wait behind the step's threads (the threads a step starts inherit this)
-// for a time slice each time it looks at the windows. Only two steps of niceness: further down,
-// a machine's other busy programs would starve the step and the list would take seconds longer.
-void YieldToWindow() {
-  constexpr int kNicer = 2;
-  const auto self = static_cast<id_t>(::syscall(SYS_gettid));
-  errno = 0;
-  const int now = ::getpriority(PRIO_PROCESS, self);
-  if (errno == 0) ::setpriority(PRIO_PROCESS, self, std::min(now + kNicer, 19));
-}
-
 }  // namespace
 
 void FillPauses::HoldSteps() {
@@ -216,7 +201,6 @@ void FillPauses::RunAside(const std::function<void()>& step) {
     return;
   }
   auto done = std::async(std::launch::async, [&step] {
-    YieldToWindow();
     WaitWhileHeld();
     step();
   });
@@ -367,6 +351,7 @@ void ColumnByKey::Add(std::uint64_t key, std::string_view column) {
 // The keys go into the slots at the first look-up, a batch read ahead: each slot is a cache miss
 // in a table of a million.
 void ColumnByKey::Index() {
+  if (indexed()) return;
   size_t size = 16;
   while (size < 2 * keys_.size()) size *= 2;
   FillPauses::Aside([&] {
@@ -386,12 +371,17 @@ void ColumnByKey::Index() {
   indexed_ = keys_.size();
 }
 
-void ColumnByKey::Prefetch(std::uint64_t key) {
-  if (indexed_ == keys_.size() && !slots_.empty()) __builtin_prefetch(&slots_[Home(key)]);
+void ColumnByKey::Prefetch(std::uint64_t key) const {
+  if (indexed()) __builtin_prefetch(&slots_[Home(key)]);
 }
 
 std::optional<std::string_view> ColumnByKey::Find(std::uint64_t key) {
-  if (indexed_ != keys_.size() || slots_.empty()) Index();
+  Index();
+  return std::as_const(*this).Find(key);
+}
+
+std::optional<std::string_view> ColumnByKey::Find(std::uint64_t key) const {
+  if (!indexed()) return std::nullopt;
   for (size_t i = Home(key); slots_[i].column != 0; i = (i + 1) & (slots_.size() - 1))
     if (slots_[i].key == key)
       return std::string_view(columns_).substr((slots_[i].column - 1) * column_bytes_,

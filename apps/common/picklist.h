@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "apps/common/record_file.h"
@@ -240,6 +241,52 @@ qx::text::Lines ActiveLines(File& file, Make make) {
   return lines;
 }
 
+// A record's stored bytes, standing in for the file's buffer where a list's lines are made aside.
+struct StoredRecord {
+  std::string_view bytes;
+  std::string_view record() const { return bytes; }
+};
+
+// As ActiveLines, with `make(line, record)` reading nothing but the record it is given (a
+// `StoredRecord`, for `AppendColumn`) and changing nothing else: the pass over the file only
+// gathers the active records' bytes, and the lines are made aside in parts side by side, so that
+// a million lines take the processors' time, not the window's thread's.
+template <class File, class Make>
+qx::text::Lines ActiveLinesAside(File& file, Make make) {
+  std::string bytes;
+  size_t width = 0;
+  const size_t records = static_cast<size_t>(std::max(file.count(), 0));
+  ForEachActive(file, [&] {
+    const std::string_view record = file.record();
+    if (width == 0) {
+      width = std::max<size_t>(record.size(), 1);
+      FillPauses::Aside([&] {
+        bytes.reserve(records * width);
+        qx::text::PreferHugePages(bytes.data(), records * width);
+      });
+    }
+    bytes.append(record.substr(0, width));
+    bytes.resize(bytes.size() + width - std::min(width, record.size()), ' ');
+  });
+  if (FillPauses::Pause() || width == 0) return {};
+  return FillPauses::Aside([&] {
+    const size_t n = bytes.size() / width, parts = qx::text::PartsFor(n);
+    std::vector<qx::text::Lines> made(parts);
+    qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
+      qx::text::Lines& lines = made[part];
+      std::u16string line;
+      for (size_t k = from; k < to; ++k) {
+        line.clear();
+        if (!make(line, StoredRecord{std::string_view(bytes).substr(k * width, width)})) continue;
+        // Lines of one list are mostly as long as each other: the first tells the buffer's size.
+        if (lines.empty()) lines.reserve(to - from, (to - from) * (line.size() + 1));
+        lines.push_back(line);
+      }
+    });
+    return parts == 1 ? std::move(made[0]) : qx::text::Lines::Joined(made);
+  });
+}
+
 // The stored bytes of one column of each record by the record's key packed into a number, the
 // first record of a key keeping it as a key search finds the first: a join over a million records
 // in flat memory, the bytes made text only for the lines that show them.
@@ -249,9 +296,13 @@ class ColumnByKey {
   // Room for `keys` keys at once: a million added grow no buffer and copy nothing.
   void Reserve(size_t keys);
   void Add(std::uint64_t key, std::string_view column);
+  // Puts the keys added into the table the look-ups read (the first look-up does it otherwise).
+  // Once it is made, look-ups change nothing: several threads may look up at once.
+  void Index();
   std::optional<std::string_view> Find(std::uint64_t key);
+  std::optional<std::string_view> Find(std::uint64_t key) const;  // once indexed
   // A hint that `key` is looked up soon: its slot is read meanwhile.
-  void Prefetch(std::uint64_t key);
+  void Prefetch(std::uint64_t key) const;
 
  private:
   struct Slot {
@@ -259,7 +310,7 @@ class ColumnByKey {
     std::uint32_t column = 0;  // 1 + the column's number; 0: an empty slot
   };
   size_t Home(std::uint64_t key) const;
-  void Index();
+  bool indexed() const { return indexed_ == keys_.size() && !slots_.empty(); }
 
   size_t column_bytes_;
   std::vector<std::uint64_t> keys_;  // as added, the column's number in order

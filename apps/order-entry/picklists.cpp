@@ -107,21 +107,24 @@ class OrdererNames {
     });
   }
 
+  // Makes the table the look-ups read; after it, Find and Prefetch change nothing, and several
+  // threads may look up at once, each with its own `folded`.
+  void Index() { packed_.Index(); }
   // The stored name of the orderer of `code`'s bytes; none when no active orderer has it.
-  std::optional<std::string_view> Find(std::string_view code) {
-    if (auto packed = PackedOrdererCode(code, folded_)) return packed_.Find(*packed);
-    const auto found = others_.find(folded_);
+  // `folded` is room for a code that is not plain ASCII.
+  std::optional<std::string_view> Find(std::string_view code, ustring& folded) const {
+    if (auto packed = PackedOrdererCode(code, folded)) return packed_.Find(*packed);
+    const auto found = others_.find(folded);
     if (found == others_.end()) return std::nullopt;
     return found->second;
   }
-  void Prefetch(std::string_view code) {
-    if (auto packed = PackedOrdererCode(code, folded_)) packed_.Prefetch(*packed);
+  void Prefetch(std::string_view code, ustring& folded) const {
+    if (auto packed = PackedOrdererCode(code, folded)) packed_.Prefetch(*packed);
   }
 
  private:
   qx::apps::ColumnByKey packed_;
   std::unordered_map<ustring, std::string> others_;
-  ustring folded_;
 };
 
 }  // namespace
@@ -151,60 +154,69 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             using O = OrdererRecord;
             OrdererNames names(m.orderers);
             const ustring unknown = qx::text::fit_bytes(u"（不明）", O::kName.width);
-            // Each slip's line up to its orderer's name, and the orderer's code: the names are
-            // looked up afterwards, each read ahead of its line.
-            ustring heads;
-            std::vector<size_t> ends;
-            std::string codes;
-            // A slip is a run of records with one number: only its first active record makes a
-            // line.
+            // The pass only gathers the number, date and orderer code of each slip's first active
+            // record (a slip is a run of records with one number); the lines are made aside, in
+            // parts side by side, each name looked up ahead of its line.
+            constexpr Field kKept[] = {S::kSlipNumber, S::kOrderDate, S::kOrdererCode};
+            constexpr size_t kWidth =
+                S::kSlipNumber.width + S::kOrderDate.width + S::kOrdererCode.width;
+            std::string kept;
             std::string last_number;
+            bool first = true;
             // Room for every record at once: buffers doubled in the pass would copy themselves
             // there, with the windows waiting.
             qx::apps::FillPauses::Aside(
                 [&, records = static_cast<size_t>(std::max(m.slips.count(), 0))] {
-                  constexpr size_t kHead = S::kSlipNumber.width + 2 + S::kOrderDate.width + 2;
-                  heads.reserve(records * kHead);
-                  ends.reserve(records);
-                  codes.reserve(records * S::kOrdererCode.width);
+                  kept.reserve(records * kWidth);
                   places.reserve(records);
                 });
             ForEachActive(m.slips, [&](std::int32_t place) {
               const std::string_view number = Bytes(m.slips.record(), S::kSlipNumber);
-              if (!ends.empty() && SameText(number, last_number)) return;
+              if (!first && SameText(number, last_number)) return;
+              first = false;
               last_number = number;
               places.push_back(place);
-              // Zero-filled, the sorted list keeps the slips in number order, numbered as the
-              // messages number them.
-              AppendSlipNumber(heads, number);
-              heads += u"  ";
-              const size_t date = heads.size();
-              AppendColumn(heads, m.slips, S::kOrderDate);
-              std::replace(heads.begin() + date, heads.end(), u'/', u'-');
-              heads += u"  ";
-              ends.push_back(heads.size());
-              codes += Bytes(m.slips.record(), S::kOrdererCode);
+              for (const Field f : kKept) kept += Bytes(m.slips.record(), f);
             });
-            constexpr size_t kAhead = 16;
-            const auto code = [&codes](size_t n) {
-              return std::string_view(codes).substr(n * S::kOrdererCode.width,
-                                                    S::kOrdererCode.width);
-            };
-            qx::text::Lines lines;
-            qx::apps::FillPauses::Aside(
-                [&] { lines.reserve(ends.size(), heads.size() + ends.size() * O::kName.width); });
-            ustring line;
-            for (size_t n = 0, from = 0; n < ends.size(); from = ends[n++]) {
-              if (qx::apps::FillPauses::Pause()) break;
-              if (n + kAhead < ends.size()) names.Prefetch(code(n + kAhead));
-              line.assign(heads, from, ends[n] - from);
-              if (auto name = names.Find(code(n)))
-                AppendColumn(line, *name, long{O::kName.width});
-              else
-                line += unknown;
-              lines.push_back(line);
-            }
-            return lines;
+            if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
+            names.Index();
+            return qx::apps::FillPauses::Aside([&] {
+              const size_t n = kept.size() / kWidth, parts = qx::text::PartsFor(n);
+              std::vector<qx::text::Lines> made(parts);
+              qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
+                const auto field = [&](size_t k, size_t at, size_t width) {
+                  return std::string_view(kept).substr(k * kWidth + at, width);
+                };
+                const auto code = [&](size_t k) {
+                  return field(k, S::kSlipNumber.width + S::kOrderDate.width,
+                               S::kOrdererCode.width);
+                };
+                constexpr size_t kAhead = 16;
+                qx::text::Lines& lines = made[part];
+                lines.reserve(to - from, (to - from) * (kWidth + 4 + O::kName.width));
+                ustring line, folded;
+                for (size_t k = from; k < to; ++k) {
+                  if (k + kAhead < to) names.Prefetch(code(k + kAhead), folded);
+                  line.clear();
+                  // Zero-filled, the sorted list keeps the slips in number order, numbered as
+                  // the messages number them.
+                  AppendSlipNumber(line, field(k, 0, S::kSlipNumber.width));
+                  line += u"  ";
+                  const size_t date = line.size();
+                  AppendColumn(line, field(k, S::kSlipNumber.width, S::kOrderDate.width),
+                               long{S::kOrderDate.width});
+                  std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(), u'/',
+                               u'-');
+                  line += u"  ";
+                  if (auto name = names.Find(code(k), folded))
+                    AppendColumn(line, *name, long{O::kName.width});
+                  else
+                    line += unknown;
+                  lines.push_back(line);
+                }
+              });
+              return parts == 1 ? std::move(made[0]) : qx::text::Lines::Joined(made);
+            });
           },
       .valid = {},
       .after = AfterChoice::HideAndClear,
@@ -234,12 +246,12 @@ std::unique_ptr<PickList> MakeOrdererList(Mefra& m) {
       .lines =
           [&m] {
             using O = OrdererRecord;
-            return qx::apps::ActiveLines(m.orderers, [&](ustring& line) {
-              AppendColumn(line, m.orderers, O::kName, 24);
+            return qx::apps::ActiveLinesAside(m.orderers, [](ustring& line, const auto& r) {
+              AppendColumn(line, r, O::kName, 24);
               line += u"  ";
-              AppendColumn(line, m.orderers, O::kMark);
+              AppendColumn(line, r, O::kMark);
               line += u"  ";
-              AppendColumn(line, m.orderers, O::kCode);
+              AppendColumn(line, r, O::kCode);
               return true;
             });
           },
@@ -272,12 +284,12 @@ std::unique_ptr<PickList> MakeProductList(Mefra& m) {
       .lines =
           [&m] {
             using P = ProductRecord;
-            return qx::apps::ActiveLines(m.products, [&](ustring& line) {
-              AppendColumn(line, m.products, P::kName, 20);
+            return qx::apps::ActiveLinesAside(m.products, [](ustring& line, const auto& r) {
+              AppendColumn(line, r, P::kName, 20);
               line += u"  ";
-              AppendColumn(line, m.products, P::kUnitPrice);
+              AppendColumn(line, r, P::kUnitPrice);
               line += u"  ";
-              AppendColumn(line, m.products, P::kCode);
+              AppendColumn(line, r, P::kCode);
               return true;
             });
           },

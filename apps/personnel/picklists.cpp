@@ -38,10 +38,10 @@ constexpr int kYakucBCtl = 21;
 std::function<qx::text::Lines()> CodeLines(qx::apps::MasterFile& file, Field code, int blanks,
                                            Field name) {
   return [&file, code, blanks, name] {
-    return qx::apps::ActiveLines(file, [&](ustring& line) {
-      AppendColumn(line, file, code);
+    return qx::apps::ActiveLinesAside(file, [&](ustring& line, const auto& r) {
+      AppendColumn(line, r, code);
       line.append(static_cast<size_t>(blanks), u' ');
-      AppendColumn(line, file, name);
+      AppendColumn(line, r, name);
       return true;
     });
   };

@@ -95,14 +95,14 @@ std::unique_ptr<PickList> MakeCustomerList(fm::Session& session, ScreenBlock& sc
       .lines =
           [&customers] {
             using R = RenterRecord;
-            return qx::apps::ActiveLines(customers, [&](ustring& line) {
-              AppendColumn(line, customers, R::kName);
+            return qx::apps::ActiveLinesAside(customers, [](ustring& line, const auto& r) {
+              AppendColumn(line, r, R::kName);
               line += u"  ";
-              AppendColumn(line, customers, R::kKind);
+              AppendColumn(line, r, R::kKind);
               line += u"  ";
-              AppendColumn(line, customers, R::kAge);
+              AppendColumn(line, r, R::kAge);
               line += u"  ";
-              AppendColumn(line, customers, R::kCode);
+              AppendColumn(line, r, R::kCode);
               return true;
             });
           },
@@ -135,16 +135,16 @@ std::unique_ptr<PickList> MakeVideoList(fm::Session& session, ScreenBlock& scree
       .lines =
           [&videos] {
             using R = VideoRecord;
-            return qx::apps::ActiveLines(videos, [&](ustring& line) {
-              AppendColumn(line, videos, R::kTitle);
+            return qx::apps::ActiveLinesAside(videos, [](ustring& line, const auto& r) {
+              AppendColumn(line, r, R::kTitle);
               line += u"  ";
-              AppendColumn(line, videos, R::kRestriction);
+              AppendColumn(line, r, R::kRestriction);
               line += u"  ";
-              AppendColumn(line, videos, R::kFee1);
+              AppendColumn(line, r, R::kFee1);
               line += u" ";
-              AppendColumn(line, videos, R::kFee2);
+              AppendColumn(line, r, R::kFee2);
               line += u"  ";
-              AppendColumn(line, videos, R::kCode);
+              AppendColumn(line, r, R::kCode);
               return true;
             });
           },
@@ -212,43 +212,60 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                   CustomerKey(record.substr(S::kCustomerCode.offset, S::kCustomerCode.width),
                               [&] { return FieldText(slips, S::kCustomerCode); }));
             });
-            qx::text::Lines lines;
-            ustring line, last_number;
-            constexpr size_t kAhead = 16, kNameAhead = 4;
-            for (size_t i = 0; i < firsts.size(); ++i) {
-              if (qx::apps::FillPauses::Pause()) break;
-              if (i + kAhead < keys.size() && keys[i + kAhead]) names.Prefetch(*keys[i + kAhead]);
-              if (i + kNameAhead < keys.size() && keys[i + kNameAhead])
-                if (const auto ahead = names.Find(*keys[i + kNameAhead]))
-                  __builtin_prefetch(ahead->data());
-              const std::string_view head = std::string_view(heads).substr(i * kHead, kHead);
-              line.clear();
-              AppendColumn(line,
-                           head.substr(S::kSlipNumber.offset - kHeadFrom, S::kSlipNumber.width),
+            if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
+            names.Index();
+            // The lines are made aside in parts side by side; each part looks at the number of
+            // the slip before its first, so that the parts drop the same slips one pass would.
+            const auto head = [&heads](size_t i) {
+              return std::string_view(heads).substr(i * kHead, kHead);
+            };
+            const auto number = [&](size_t i, ustring& text) {
+              text.clear();
+              AppendColumn(text,
+                           head(i).substr(S::kSlipNumber.offset - kHeadFrom, S::kSlipNumber.width),
                            long{S::kSlipNumber.width});
-              // Stored bytes that differ may still read as the same number.
-              if (i > 0 && line == last_number) continue;
-              last_number = line;
-              places.push_back(firsts[i]);
-              line += u"  ";
-              const size_t date = line.size();
-              AppendColumn(line,
-                           head.substr(S::kRentalDate.offset - kHeadFrom, S::kRentalDate.width),
-                           long{S::kRentalDate.width});
-              std::replace(line.begin() + date, line.end(), u'/', u'-');
-              line += u"  ";
-              const auto name = keys[i] ? names.Find(*keys[i]) : std::nullopt;
-              if (name)
-                AppendColumn(line, *name, long{R::kName.width});
-              else
-                line += unknown;
-              // Lines of the list are as long as each other: the first tells the buffer's size.
-              if (lines.empty())
-                qx::apps::FillPauses::Aside(
-                    [&] { lines.reserve(firsts.size(), firsts.size() * (line.size() + 1)); });
-              lines.push_back(line);
-            }
-            return lines;
+            };
+            return qx::apps::FillPauses::Aside([&] {
+              const size_t n = firsts.size(), parts = qx::text::PartsFor(n);
+              std::vector<qx::text::Lines> made(parts);
+              std::vector<std::vector<std::int32_t>> placed(parts);
+              qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
+                qx::text::Lines& lines = made[part];
+                ustring line, last_number;
+                if (from > 0) number(from - 1, last_number);
+                constexpr size_t kAhead = 16, kNameAhead = 4;
+                for (size_t i = from; i < to; ++i) {
+                  if (i + kAhead < to && keys[i + kAhead]) names.Prefetch(*keys[i + kAhead]);
+                  if (i + kNameAhead < to && keys[i + kNameAhead])
+                    if (const auto ahead = std::as_const(names).Find(*keys[i + kNameAhead]))
+                      __builtin_prefetch(ahead->data());
+                  number(i, line);
+                  // Stored bytes that differ may still read as the same number.
+                  if (i > 0 && line == last_number) continue;
+                  last_number = line;
+                  placed[part].push_back(firsts[i]);
+                  line += u"  ";
+                  const size_t date = line.size();
+                  AppendColumn(
+                      line, head(i).substr(S::kRentalDate.offset - kHeadFrom, S::kRentalDate.width),
+                      long{S::kRentalDate.width});
+                  std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(), u'/',
+                               u'-');
+                  line += u"  ";
+                  const auto name = keys[i] ? std::as_const(names).Find(*keys[i]) : std::nullopt;
+                  if (name)
+                    AppendColumn(line, *name, long{R::kName.width});
+                  else
+                    line += unknown;
+                  // Lines of the list are as long as each other: the first tells the size.
+                  if (lines.empty()) lines.reserve(to - from, (to - from) * (line.size() + 1));
+                  lines.push_back(line);
+                }
+              });
+              for (const std::vector<std::int32_t>& part : placed)
+                places.insert(places.end(), part.begin(), part.end());
+              return parts == 1 ? std::move(made[0]) : qx::text::Lines::Joined(made);
+            });
           },
       .valid = {},
       .after = AfterChoice::HideAndClear,

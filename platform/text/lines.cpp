@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <thread>
@@ -111,6 +112,33 @@ Lines Lines::reordered(const std::vector<size_t>& order) const {
       const Span& s = spans_[order[j]];
       text_.copy(out.text_.data() + out.spans_[j].at, s.size, s.at);
     }
+  });
+  return out;
+}
+
+Lines Lines::Joined(const std::vector<Lines>& parts) {
+  Lines out;
+  if (parts.empty()) return out;
+  std::vector<size_t> first_line, first_unit;
+  size_t lines = 0, units = 0;
+  for (const Lines& part : parts) {
+    first_line.push_back(lines);
+    first_unit.push_back(units);
+    lines += part.size();
+    units += part.text_.size();
+    out.unused_ += part.unused_;
+  }
+  out.spans_.reserve(lines);
+  PreferHugePages(out.spans_.data(), lines * sizeof(Span));
+  out.spans_.resize(lines);
+  out.text_.reserve(units);
+  PreferHugePages(out.text_.data(), units * sizeof(char16_t));
+  out.text_.resize(units);
+  SideBySide(parts.size(), parts.size(), [&](size_t p, size_t, size_t) {
+    const Lines& in = parts[p];
+    std::copy(in.text_.begin(), in.text_.end(), out.text_.begin() + first_unit[p]);
+    for (size_t i = 0; i < in.size(); ++i)
+      out.spans_[first_line[p] + i] = {in.spans_[i].at + first_unit[p], in.spans_[i].size};
   });
   return out;
 }

@@ -114,19 +114,21 @@ class ListWindow : public QObject {
 // One list per iteration: `before()` (the list dropped, so that the key makes and fills it anew,
 // and the cursor put on its item), the key and Esc at once when the form shows, until it is gone
 // (`escape_ms`); again `before()`, the key until the list is drawn (`first`); again `before()` and
-// the first open beside as many busy processes as the machine has cores (`loaded_first_ms`); the
-// key again on the list kept (`later`), then `sort` of the same lines. `ratio` is the median over
-// the iterations of first over sort; `later_ratio` likewise; `longest_event_ms` the longest the
-// loop went without taking the window system's events in any first open without that load,
-// `loaded_longest_event_ms` in any with it. The peer of each: a plain Qt window's loop as long as
-// the open took, right after it on the machine in the same state (`peer_longest_event_ms`,
-// `loaded_peer_longest_event_ms`); `over_peer` and `loaded_over_peer` are ours over theirs.
+// the first open beside as many busy processes as the machine has cores (`loaded_first_ms`), then
+// `sort` beside that same load (`loaded_theirs_ms`); the key again on the list kept (`later`), then
+// `sort` of the same lines. `ratio` is the median over the iterations of first over sort;
+// `later_ratio` likewise, `loaded_ratio` of the loaded open over the loaded sort;
+// `longest_event_ms` the longest the loop went without taking the window system's events in any
+// first open without that load, `loaded_longest_event_ms` in any with it. The peer of each: a plain
+// Qt window's loop as long as the open took, right after it on the machine in the same state
+// (`peer_longest_event_ms`, `loaded_peer_longest_event_ms`); `over_peer` and `loaded_over_peer` are
+// ours over theirs.
 template <class Before>
 void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Form& form, int key,
                     std::function<forms::Form*()> list, Before before,
                     const std::vector<std::string>& sort) {
   std::vector<double> firsts, laters, theirs, longest, escapes, loaded, loaded_longest, peer,
-      loaded_peer;
+      loaded_peer, loaded_theirs;
   for (auto _ : state) {
     before();
     const double escaped = window.Open(form, key, list, true);
@@ -140,6 +142,10 @@ void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Fo
       loaded.push_back(window.Open(form, key, list));
       loaded_longest.push_back(window.longest_event_ms);
       loaded_peer.push_back(PlainWindowLongestEventMs(static_cast<int>(loaded.back() * 1000)));
+      const auto s0 = std::chrono::steady_clock::now();
+      if (RunProgram(sort) != 0) state.SkipWithError("sort failed");
+      loaded_theirs.push_back(
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count());
     }
     const double later = window.Open(form, key, list);
     const auto t0 = std::chrono::steady_clock::now();
@@ -158,10 +164,11 @@ void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Fo
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   };
-  std::vector<double> ratios, later_ratios;
+  std::vector<double> ratios, later_ratios, loaded_ratios;
   for (size_t i = 0; i < firsts.size(); ++i) {
     ratios.push_back(firsts[i] / theirs[i]);
     later_ratios.push_back(laters[i] / theirs[i]);
+    loaded_ratios.push_back(loaded[i] / loaded_theirs[i]);
   }
   state.counters["first_ms"] = median(firsts) * 1000;
   state.counters["later_ms"] = median(laters) * 1000;
@@ -176,6 +183,8 @@ void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Fo
   state.counters["over_peer"] = most(longest) / most(peer);
   state.counters["escape_ms"] = median(escapes) * 1000;
   state.counters["loaded_first_ms"] = median(loaded) * 1000;
+  state.counters["loaded_theirs_ms"] = median(loaded_theirs) * 1000;
+  state.counters["loaded_ratio"] = median(loaded_ratios);
   state.counters["loaded_longest_event_ms"] = most(loaded_longest);
   state.counters["loaded_peer_longest_event_ms"] = most(loaded_peer);
   state.counters["loaded_over_peer"] = most(loaded_longest) / most(loaded_peer);

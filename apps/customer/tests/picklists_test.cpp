@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -144,6 +145,27 @@ TEST_P(CustomerListOrder, ListsLiveCustomersByReadingWithoutShowingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CustomerListOrder, ::testing::ValuesIn(kOrders), qx::testing::ByName());
+
+// A list longer than one part of a list made side by side (65,536 lines) comes whole and in
+// order, a customer written twice in a row listed once even where the two records fall into two
+// parts (140,002 records cut in eight: the fourth cut falls between the two of customer 35,000).
+TEST_F(CustomerList, AListOfSeveralPartsComesWholeAndInOrder) {
+  constexpr int kMany = 70001;
+  std::vector<Customer> customers;
+  Lines shown;
+  for (int i = 0; i < kMany; ++i) {
+    char code[8], name[16], reading[16];
+    std::snprintf(code, sizeof code, "%04d", i % 10000);
+    std::snprintf(name, sizeof name, "客%05d", i);
+    std::snprintf(reading, sizeof reading, "R%05d", kMany - i);
+    customers.push_back({code, name, reading});
+    customers.push_back({code, std::string(name) + "再", reading});
+    shown.push_back(Shown(name, code));
+  }
+  Write(customers);
+  Show([](Driver& d) { d.key(fm::VK_ESCAPE); });
+  EXPECT_EQ(Entries(), Lines(shown.rbegin(), shown.rend()));
+}
 
 // The first open's steps outside its pass over the records (room for the lines, the sort by
 // readings, the lines laid out) each let the windows repaint while they run: held until a

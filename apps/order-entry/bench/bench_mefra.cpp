@@ -20,6 +20,7 @@
 #include "apps/common/bench/beside.h"
 #include "apps/common/bench/drawn.h"
 #include "apps/common/bench/plain_start.h"
+#include "apps/common/bench/shapes.h"
 #include "apps/common/bench/run_program.h"
 #include "apps/common/picklist.h"
 #include "apps/common/record_file.h"
@@ -112,11 +113,14 @@ BENCHMARK(BM_MefraStartBesidePlainWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// `count` orderers with names drawn in no order (some repeat) and `count` slip records, three
-// lines a slip, each slip for an orderer drawn the same way.
+using qx::bench::Shape;
+
+// `count` orderers (codes in order, names of the shape; some repeat when drawn) and `count` slip
+// records, three lines a slip, each slip for an orderer drawn in no order, the slips numbered in
+// the shape's order (kanji and prefix names: ascending numbers).
 class ListFolder {
  public:
-  explicit ListFolder(long count) {
+  explicit ListFolder(long count, Shape shape = Shape::kKanji) {
     std::string tmpl =
         (std::filesystem::temp_directory_path() / "bench-mefra-lists-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
@@ -136,15 +140,34 @@ class ListFolder {
     using O = qx::order_entry::OrdererRecord;
     Write<O>(orderers(), count, [&](qx::apps::RecordFile& r, long n) {
       r.set_field(O::kCode.offset, O::kCode.width, qx::text::from_utf8(code(n)));
-      r.set_field(O::kName.offset, O::kName.width,
-                  qx::text::from_utf8(std::string(kNames[draw(std::size(kNames))]) + " " +
-                                      code(draw(count))));
+      // Drawn whatever the shape, so that the files after it are alike in every shape.
+      const std::string company = kNames[draw(std::size(kNames))];
+      const std::string drawn = code(draw(count));
+      std::string name = company + " " + drawn;
+      switch (shape) {
+        case Shape::kAscending: name = "orderer " + code(n); break;
+        case Shape::kDescending: name = "orderer " + code(count - 1 - n); break;
+        case Shape::kScattered: name = "orderer " + drawn; break;
+        case Shape::kPrefix: name = "OrdererCompanyName" + drawn; break;
+        case Shape::kKanji: break;
+      }
+      r.set_field(O::kName.offset, O::kName.width, qx::text::from_utf8(name));
     });
+    // Slip k's number: a permutation of 1..slips in the scattered shape (7919 is prime, and no
+    // count here is a multiple of it).
+    const long slips_made = (count + 2) / 3;
+    const auto number = [&](long k) {
+      switch (shape) {
+        case Shape::kDescending: return slips_made - k;
+        case Shape::kScattered: return 1 + (k * 7919 + 13) % slips_made;
+        default: return 1 + k;
+      }
+    };
     Write<S>(slips(), count, [&](qx::apps::RecordFile& r, long n) {
       const auto put = [&r](qx::order_entry::Field f, const std::string& text) {
         r.set_field(f.offset, f.width, qx::text::from_utf8(text), f.right_aligned);
       };
-      put(S::kSlipNumber, std::to_string(1 + n / 3));
+      put(S::kSlipNumber, std::to_string(number(n / 3)));
       put(S::kLineNumber, std::to_string(1 + n % 3));
       put(S::kOrderDate, "2026/12/" + std::to_string(10 + n % 20));
       put(S::kOrdererCode, code(draw(count)));
@@ -197,11 +220,23 @@ class ListFolder {
   }
 };
 
-const ListFolder& ListsOf(long count) {
-  static std::map<long, std::unique_ptr<ListFolder>> made;
-  auto& folder = made[count];
-  if (!folder) folder = std::make_unique<ListFolder>(count);
-  return *folder;
+// One folder at a time: a million records of each file in each shape would fill the disk.
+const ListFolder& ListsOf(long count, Shape shape = Shape::kKanji) {
+  static std::unique_ptr<ListFolder> made;
+  static std::pair<long, Shape> of{};
+  if (!made || of != std::pair(count, shape)) {
+    made.reset();
+    made = std::make_unique<ListFolder>(count, shape);
+    of = {count, shape};
+  }
+  return *made;
+}
+
+// A list benchmark's row: its records (range 0) and its shape (range 1), named in its label.
+const ListFolder& ListsOf(benchmark::State& state) {
+  const auto shape = static_cast<Shape>(state.range(1));
+  state.SetLabel(qx::bench::kShapeNames[state.range(1)]);
+  return ListsOf(state.range(0), shape);
 }
 
 #ifdef QX_BENCH_QT
@@ -218,7 +253,7 @@ void ListBesideSort(benchmark::State& state, const std::string& file, const char
   qx::bench::ListWindow window(session, fe);
   session.logging(false);
   {
-    Mefra mefra(session, ListsOf(state.range(0)).path);
+    Mefra mefra(session, ListsOf(state).path);
     session.call([&] { mefra.Show(); });
     window.RunFor(300);  // the first timer tick opens the files
     fm::Control& box = *mefra.form.control(item);
@@ -235,12 +270,11 @@ void ListBesideSort(benchmark::State& state, const std::string& file, const char
 }
 
 void BM_MefraSlipListBesideSort(benchmark::State& state) {
-  ListBesideSort(state, ListsOf(state.range(0)).slips(), "-k1.2,1.7", u"HD_受注コード",
-                 &Mefra::slip_list);
+  ListBesideSort(state, ListsOf(state).slips(), "-k1.2,1.7", u"HD_受注コード", &Mefra::slip_list);
 }
 
 void BM_MefraOrdererListBesideSort(benchmark::State& state) {
-  ListBesideSort(state, ListsOf(state.range(0)).orderers(), "-k1.8,1.31", u"HD_発注元コード",
+  ListBesideSort(state, ListsOf(state).orderers(), "-k1.8,1.31", u"HD_発注元コード",
                  &Mefra::orderer_list);
 }
 
@@ -250,7 +284,7 @@ void BM_MefraProductListBesideSort(benchmark::State& state) {
   qx::bench::QtApp();
   qx::winapi::ModelApi api;
   qx::winapi::ScopedApi scoped(api);
-  const ListFolder& folder = ListsOf(state.range(0));
+  const ListFolder& folder = ListsOf(state);
   fm::Session session;
   qx::qt::FrontEnd fe(session);
   qx::bench::ListWindow window(session, fe);
@@ -276,7 +310,7 @@ void BM_MefraProductListBesideSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_MefraProductListBesideSort)
-    ->Arg(1000000)
+    ->Args({1000000, static_cast<long>(Shape::kKanji)})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
@@ -371,7 +405,7 @@ void ListBesideSort(benchmark::State& state, const std::string& file, const char
   fm::Session session;
   qx::testing::Driver driver(session);
   session.logging(false);
-  Mefra mefra(session, ListsOf(state.range(0)).path);
+  Mefra mefra(session, ListsOf(state).path);
   driver.run([&] { mefra.Show(); });
   driver.tick(1);
   qx::bench::BesideProgram(state, {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", sort_key, file},
@@ -386,25 +420,23 @@ void ListBesideSort(benchmark::State& state, const std::string& file, const char
 
 void BM_MefraSlipListBesideSort(benchmark::State& state) {
   const long count = state.range(0);
-  ListBesideSort(state, ListsOf(count).slips(), "-k1.2,1.7", (count + 2) / 3,
+  ListBesideSort(state, ListsOf(state).slips(), "-k1.2,1.7", (count + 2) / 3,
                  qx::order_entry::MakeSlipList);
 }
 
 void BM_MefraOrdererListBesideSort(benchmark::State& state) {
   const long count = state.range(0);
-  ListBesideSort(state, ListsOf(count).orderers(), "-k1.8,1.31", count,
+  ListBesideSort(state, ListsOf(state).orderers(), "-k1.8,1.31", count,
                  qx::order_entry::MakeOrdererList);
 }
 #endif
 BENCHMARK(BM_MefraSlipListBesideSort)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Apply(qx::bench::NumberShapes)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_MefraOrdererListBesideSort)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Apply(qx::bench::NameShapes)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

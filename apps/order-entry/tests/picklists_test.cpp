@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qx::order_entry::test {
 namespace {
@@ -230,6 +231,53 @@ TEST_F(LongListTest, EveryStepOfTheOrdererListsFirstOpenLetsTheWindowsRepaintWhi
   EXPECT_GE(held.repaints, 2);
   EXPECT_EQ(mefra->orderer_list->list().ListCount(), kRecords);
   EXPECT_EQ(text(u"HD_発注元コード"), "c00001");
+}
+
+// Lists longer than one part of a list made side by side (65,536 lines) come whole, every line
+// where it belongs: slips in number order, each named by its orderer (found through the table
+// the parts share, or unknown), deleted slips left out; orderers by name, kanji names after the
+// digits as their bytes sort.
+TEST_F(LongListTest, ListsOfSeveralPartsComeWholeAndInOrder) {
+  constexpr int kMany = 70001;
+  Lines orderers, slips;
+  std::vector<std::string> names;
+  for (int n = 0; n < kMany; ++n) {
+    char code[16], name[16];
+    std::snprintf(code, sizeof code, "c%05d", n);
+    std::snprintf(name, sizeof name, "%05d", kMany - n);
+    names.push_back(n % 3 ? name : "名" + std::string(name));
+    orderers.push_back("1" + std::string(code) + Pad(names.back(), 24) + " ");
+  }
+  Lines slip_rows, orderer_rows;
+  for (int n = 1; n <= kMany; ++n) {
+    const int orderer = (n * 7919) % (kMany + 50);  // some past the last orderer: unknown
+    char code[16], row[64];
+    std::snprintf(code, sizeof code, "c%05d", orderer);
+    const bool deleted = n % 10 == 0;
+    const std::string date = "2026/12/0" + std::to_string(1 + n % 9);
+    for (int line = 1; line <= 2; ++line)
+      slips.push_back(SlipLine(deleted ? "0" : "1", std::to_string(n), line, date, code, "BP-00001",
+                               120, 1, 120));
+    if (deleted) continue;
+    std::snprintf(row, sizeof row, "%06d  2026-12-0%d  ", n, 1 + n % 9);
+    slip_rows.push_back(row + Pad(orderer < kMany ? names[orderer] : "（不明）", 24));
+  }
+  for (int n = kMany - 1; n >= 0; --n)
+    if (n % 3)
+      orderer_rows.push_back(orderers[n].substr(7, 24) + "     " + orderers[n].substr(1, 6));
+  for (int n = kMany - 1; n >= 0; --n)
+    if (n % 3 == 0) orderer_rows.push_back(Pad(names[n], 24) + "     " + orderers[n].substr(1, 6));
+  WriteRaw(folder / "HatmtCd.Fil", orderers);
+  WriteRaw(folder / "MefraCd.Fil", slips);
+  Start();
+  PickList& slip_list = mefra->SlipList();
+  ShowModal(slip_list, [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+  EXPECT_EQ(Entries(slip_list.list()), slip_rows);
+  driver.key(fm::VK_RETURN);  // today's date, on to the orderer code
+  Press({fm::VK_F6, fm::VK_ESCAPE});
+  ASSERT_TRUE(mefra->orderer_list);
+  ShowModal(*mefra->orderer_list, [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+  EXPECT_EQ(Entries(mefra->orderer_list->list()), orderer_rows);
 }
 
 // The product list stays open beside the slip; an Esc during its making closes it all the same.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -39,12 +40,27 @@ using qx::apps::MasterFile;
 using qx::apps::RecordFile;
 
 using Files = qx::video_rental::bench::Files;
+using qx::bench::NameShapes;
+using qx::bench::NumberShapes;
+using qx::bench::Shape;
 
-const Files& FilesOf(long count) {
-  static std::map<long, std::unique_ptr<Files>> made;
-  auto& files = made[count];
-  if (!files) files = std::make_unique<Files>(count);
-  return *files;
+// One set of files at a time: a million records of each file in each shape would fill the disk.
+const Files& FilesOf(long count, Shape shape = Shape::kKanji) {
+  static std::unique_ptr<Files> made;
+  static std::pair<long, Shape> of{};
+  if (!made || of != std::pair(count, shape)) {
+    made.reset();
+    made = std::make_unique<Files>(count, -1, shape);
+    of = {count, shape};
+  }
+  return *made;
+}
+
+// A list benchmark's row over its shape (range 1, named in its label), when it has one.
+const Files& FilesOf(benchmark::State& state) {
+  if (state.range(1) < 0) return FilesOf(state.range(0));
+  state.SetLabel(qx::bench::kShapeNames[state.range(1)]);
+  return FilesOf(state.range(0), static_cast<Shape>(state.range(1)));
 }
 
 std::u16string U16(const fs::path& p) { return qx::text::from_utf8(p.string()); }
@@ -103,7 +119,7 @@ BENCHMARK(BM_SortCustomersByName)
 #ifdef QX_BENCH_QT
 // Kobix shown in its Qt window over the files of `count` records, its start-up done.
 struct KobixLists {
-  explicit KobixLists(long count) : files(FilesOf(count)) {
+  explicit KobixLists(benchmark::State& state) : files(FilesOf(state)) {
     files.videos();
     session.logging(false);
     kobix = std::make_unique<vr::Kobix>(session, files.customers().parent_path());
@@ -136,14 +152,13 @@ struct KobixLists {
 
 void BM_CustomerListBesideSort(benchmark::State& state) {
   qx::bench::QtApp();
-  KobixLists k(state.range(0));
+  KobixLists k(state);
   k.BesideSort(
       state, &vr::Kobix::customer_list, u"HD_顧客コード",
       {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.8,1.19", k.files.customers().string()});
 }
 BENCHMARK(BM_CustomerListBesideSort)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Apply(NameShapes)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
@@ -152,14 +167,13 @@ BENCHMARK(BM_CustomerListBesideSort)
 // slip file by number.
 void BM_KobixSlipListBesideSort(benchmark::State& state) {
   qx::bench::QtApp();
-  KobixLists k(state.range(0));
+  KobixLists k(state);
   k.BesideSort(
       state, &vr::Kobix::slip_list, u"HD_ビデオ貸出コード",
       {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.2,1.7", k.files.slips().string()});
 }
 BENCHMARK(BM_KobixSlipListBesideSort)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Apply(NumberShapes)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
@@ -169,7 +183,7 @@ BENCHMARK(BM_KobixSlipListBesideSort)
 // file in the same iteration.
 void BM_VideoListBesideSort(benchmark::State& state) {
   qx::bench::QtApp();
-  KobixLists k(state.range(0));
+  KobixLists k(state);
   QWidget* w = k.fe.window(k.kobix->form);
   for (const char c : std::string("000001\r")) {
     qx::bench::SendKey(w, c == '\r' ? static_cast<int>(Qt::Key_Return) : static_cast<int>(c),
@@ -184,7 +198,7 @@ void BM_VideoListBesideSort(benchmark::State& state) {
     state.SkipWithError("the list drawn was short");
 }
 BENCHMARK(BM_VideoListBesideSort)
-    ->Arg(1000000)
+    ->Args({1000000, -1})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

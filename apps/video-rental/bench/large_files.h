@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "apps/common/bench/shapes.h"
 #include "apps/common/record_file.h"
 #include "apps/video-rental/data_files.h"
 #include "platform/text/text.h"
@@ -51,12 +52,15 @@ void WriteRecords(const fs::path& path, const qx::apps::RecordLayout& layout, lo
   }
 }
 
-// A customer file of `count` records and a slip file of `slips` (as many unless told): names
-// drawn in no order (some repeat, as in a real town), each slip one line for a customer drawn the
-// same way; the program's other files as the sample has them.
+using qx::bench::Shape;
+
+// A customer file of `count` records and a slip file of `slips` (as many unless told): names of
+// the shape, each slip one line for a customer drawn in no order, the slips numbered in the
+// shape's order (kanji and prefix names: ascending); the program's other files as the sample has
+// them.
 class Files {
  public:
-  explicit Files(long count, long slips = -1) {
+  explicit Files(long count, long slips = -1, Shape shape = Shape::kKanji) {
     std::string tmpl = (fs::temp_directory_path() / "bench-kobix-files-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
     dir_ = tmpl;
@@ -70,6 +74,13 @@ class Files {
     WriteRecords(customers(), R::kLayout, count, [&](RecordFile& f, long n) {
       std::u16string name = std::u16string(kSurnames[draw(std::size(kSurnames))]) + u"　" +
                             kGivenNames[draw(std::size(kGivenNames))];
+      switch (shape) {
+        case Shape::kAscending: name = u"name" + Digits(n, 7); break;
+        case Shape::kDescending: name = u"name" + Digits(count + 1 - n, 7); break;
+        case Shape::kScattered: name = u"name" + Digits(1 + draw(count), 7); break;
+        case Shape::kPrefix: name = u"Customer" + Digits(1 + draw(count), 4); break;
+        case Shape::kKanji: break;
+      }
       f.set_field(R::kCode.offset, R::kCode.width, Digits(n, 6));
       f.set_field(R::kName.offset, R::kName.width, name);
       f.set_field(R::kKind.offset, R::kKind.width, n % 3 ? u"A" : u"S");
@@ -77,12 +88,21 @@ class Files {
     });
     using S = vr::RentalSlipRecord;
     if (slips < 0) slips = count;
+    // Slip n's number: a permutation of 1..slips when scattered (7919 is prime, and no count here
+    // is a multiple of it).
+    const auto number = [&](long n) {
+      switch (shape) {
+        case Shape::kDescending: return slips + 1 - n;
+        case Shape::kScattered: return 1 + (n * 7919 + 13) % slips;
+        default: return n;
+      }
+    };
     if (slips > 0)
       WriteRecords(this->slips(), S::kLayout, slips, [&](RecordFile& f, long n) {
         auto put = [&f](vr::Field field, std::u16string_view text) {
           f.set_field(field.offset, field.width, text);
         };
-        put(S::kSlipNumber, Digits(n, 6));
+        put(S::kSlipNumber, Digits(number(n), 6));
         put(S::kCustomerCode, Digits(1 + draw(count), 6));
         put(S::kCustomerKind, u"A");
         put(S::kRentalDate, u"2024/04/" + Digits(1 + n % 28, 2));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -282,6 +283,46 @@ TEST_F(PickListTest, SlipListNamesTheCustomerAKeySearchFinds) {
             (Lines{"000001  2024-04-01  山田太郎    ", "000002  2024-04-02  （不明）    ",
                    "000004  2024-04-04  戻った客    ", "000005  2024-04-05  ｱｲｳｴｵ山田太?",
                    "000006  2024-04-06  （不明）    ", "000007  2024-04-07  全角客      "}));
+}
+
+// A slip list longer than one part of a list made side by side (65,536 lines) comes whole: one
+// line a slip in number order, each named by its customer or unknown, deleted slips left out.
+TEST_F(PickListTest, SlipListOfSeveralPartsComesWhole) {
+  constexpr int kMany = 70001;
+  const char* const customers_named[][2] = {
+      {"000001", "山田太郎    "}, {"000003", "ABE KOBO    "}, {"000099", "（不明）    "}};
+  Lines rows;
+  slips.CloseFile();
+  {
+    using S = RentalSlipRecord;
+    RecordFile record(S::kLayout);
+    std::ofstream out(to_utf8(path(S::kFile)), std::ios::binary | std::ios::trunc);
+    for (int n = 1; n <= kMany; ++n) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%06d", n);
+      const auto& customer = customers_named[n % 3];
+      const std::string day = std::to_string(10 + n % 19);
+      const bool deleted = n % 11 == 0;
+      const std::u16string fields[] = {from_utf8(number), from_utf8(customer[0]),
+                                       from_utf8("2024/04/" + day)};
+      for (const char16_t* line : {u"1", u"2"}) {
+        const Put puts[] = {{S::kSlipNumber, fields[0]},
+                            {S::kCustomerCode, fields[1]},
+                            {S::kRentalDate, fields[2]},
+                            {S::kLineNumber, line},
+                            {S::kVideoCode, u"V0000001"}};
+        for (const Put& p : puts) record.set_field(p.field.offset, p.field.width, p.text);
+        std::string bytes(record.record());
+        bytes[0] = deleted ? '0' : '1';
+        out << bytes;
+      }
+      if (!deleted) rows.push_back(std::string(number) + "  2024-04-" + day + "  " + customer[1]);
+    }
+  }
+  ASSERT_EQ(slips.OpenFile(path(RentalSlipRecord::kFile)), 0);
+  ASSERT_EQ(slips.count(), 2 * kMany);
+  ShowModal(*slip_list, [](Driver& u) { u.key(VK_ESCAPE); });
+  EXPECT_EQ(Entries(slip_list->list()), rows);
 }
 
 TEST_F(PickListTest, CustomerListHandsBackTheCodeOnlyForTheCustomerItem) {

@@ -55,6 +55,15 @@ TEST(Lines, KeepEachLineThroughInsertsAndRemovals) {
   for (size_t at : order) reordered.push_back(model[at]);
   ExpectSame(lines.reordered(order), reordered);
 
+  // Parts made apart (one with removed lines still in its buffer, one empty) put together.
+  Lines empty, with_removed;
+  for (const char16_t* line : {u"一", u"", u"removed", u"三つ目"}) with_removed.push_back(line);
+  with_removed.erase(2);
+  std::vector<std::u16string> joined = model;
+  for (const char16_t* line : {u"一", u"", u"三つ目"}) joined.push_back(line);
+  ExpectSame(Lines::Joined({lines, empty, with_removed, empty}), joined);
+  ExpectSame(Lines::Joined({}), {});
+
   lines.clear();
   EXPECT_TRUE(lines.empty());
 }
