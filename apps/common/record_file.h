@@ -73,6 +73,32 @@ size_t FirstNotWholeIn(const char* bytes, size_t records, int length);
 // for looking through a block of records for a code, at about the cost of reading the bytes.
 const char* FindBytes(const char* at, const char* end, std::string_view key);
 
+// Short records (up to 32 bytes with their CR LF) looked at 32 bytes a step for two things at
+// once: bytes that may make a record not whole, and the places where a record's key field holds
+// the key's bytes. One pass over a block costs about what a look at its bytes for a line end
+// alone costs.
+class ShortRecordLook {
+ public:
+  static constexpr size_t kStep = 32;
+  static constexpr size_t kLongest = 32;
+  // Where `blind`, the key's small letters stand for either case.
+  ShortRecordLook(size_t length, size_t offset, std::string_view key, bool blind);
+
+  struct Seen {
+    size_t step = 0;      // the step seen; `steps` when none
+    uint32_t places = 0;  // bit k: a field holds the key's bytes from byte step * kStep + k
+    bool damage = false;  // the bytes up to the step's end may hold a record not whole
+  };
+  // The first of steps [from, steps) that holds a place or may hold damage. It reads up to
+  // kStep bytes past the last step.
+  Seen Next(const char* bytes, size_t from, size_t steps) const;
+
+  struct Tables;
+
+ private:
+  std::shared_ptr<const Tables> tables_;
+};
+
 // The number a numeric field holds: blanks around an optional sign and digits. None for a blank
 // field and for anything else (letters, an exponent, a sign after a digit, more digits than a
 // 64-bit integer holds), so a damaged field can never overflow the caller's arithmetic.

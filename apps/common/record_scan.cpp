@@ -1,6 +1,11 @@
 #include <sys/stat.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -74,9 +79,9 @@ QX_WIDE_STEPS size_t WholeShortRecords(const char* bytes, size_t records, size_t
   static_assert(kLive == (kDeleted | 1) && (kDeleted & 1) == 0);
   const size_t period = length / std::gcd(length, kLanes);
   Lanes care[kShortRecord], want[kShortRecord], low[kShortRecord];
-  for (size_t c = 0; c < period; ++c)
-    for (size_t k = 0; k < kLanes; ++k) {
-      const size_t at = (c * kLanes + k) % length;
+  // A byte's place in its record counted along, not divided out: this is made for every block.
+  for (size_t c = 0, at = 0; c < period; ++c)
+    for (size_t k = 0; k < kLanes; ++k, at = at + 1 == length ? 0 : at + 1) {
       const bool end = at >= length - 2;
       care[c][k] = end ? 0xff : at == 0 ? 0xfe : 0;
       want[c][k] = at == length - 2 ? '\r' : at == length - 1 ? '\n' : at == 0 ? kDeleted : 0;
@@ -125,6 +130,161 @@ QX_WIDE_STEPS const char* FindBytes(const char* at, const char* end, std::string
   for (; at <= last; ++at)
     if (at[0] == key[0] && std::memcmp(at, key.data(), n) == 0) return at;
   return nullptr;
+}
+
+struct ShortRecordLook::Tables {
+  size_t period = 1, width = 0, last_at = 0, before_last_at = 0;
+  bool blind = false;
+  // For each step of a period, a byte a lane: `thr` less the byte (its last bit dropped where it
+  // is a status, `care`) is `expect` in a whole record: a status "0" or "1" leaves 1, a CR 1, an
+  // LF 4 and every other byte, 14 or over, 0.
+  unsigned char care[kLongest][kStep], thr[kLongest][kStep], expect[kLongest][kStep];
+  uint32_t field[kLongest] = {};  // bit k: a key field begins at the step's byte k
+  std::string key;
+};
+
+ShortRecordLook::ShortRecordLook(size_t length, size_t offset, std::string_view key, bool blind) {
+  auto t = std::make_shared<Tables>();
+  static_assert(kLive == (kDeleted | 1) && (kDeleted & 1) == 0 && '\r' < 14 && '\n' < 14);
+  t->period = length / std::gcd(length, kStep);
+  for (size_t c = 0, at = 0; c < t->period; ++c)
+    for (size_t k = 0; k < kStep; ++k, at = at + 1 == length ? 0 : at + 1) {
+      t->care[c][k] = at == 0 ? 0xfe : 0xff;
+      t->thr[c][k] = at == 0 ? kDeleted + 1 : 14;
+      t->expect[c][k] = at == 0            ? 1
+                        : at == length - 2 ? 14 - '\r'
+                        : at == length - 1 ? 14 - '\n'
+                                           : 0;
+      if (at == offset) t->field[c] |= uint32_t{1} << k;
+    }
+  t->key = key;
+  t->width = key.size();
+  t->blind = blind;
+  // The last bytes that are not blanks, besides the first: codes sharing their head ("V0...")
+  // differ in their last digits, and a field's padding tells nothing.
+  size_t j = key.size() - 1;
+  while (j > 1 && key[j] == ' ') --j;
+  t->last_at = j;
+  t->before_last_at = j > 1 ? j - 1 : 0;
+  tables_ = std::move(t);
+}
+
+namespace {
+
+using Seen = ShortRecordLook::Seen;
+
+// Whether the field at `at` holds the key, in either case where the key's letters are small and
+// the look is blind.
+bool HoldsKey(const ShortRecordLook::Tables& t, const char* at) {
+  if (!t.blind) return std::memcmp(at, t.key.data(), t.width) == 0;
+  for (size_t i = 0; i < t.width; ++i) {
+    const auto c = static_cast<unsigned char>(at[i]);
+    if ((c >= 'A' && c <= 'Z' ? c | 0x20 : c) != static_cast<unsigned char>(t.key[i])) return false;
+  }
+  return true;
+}
+
+// Of the steps' places, those whose field holds the key.
+uint32_t Holding(const ShortRecordLook::Tables& t, const char* step, uint32_t places) {
+  uint32_t holding = 0;
+  for (uint32_t left = places; left != 0; left &= left - 1) {
+    const int k = std::countr_zero(left);
+    if (HoldsKey(t, step + k)) holding |= uint32_t{1} << k;
+  }
+  return holding;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline __m256i Load32(const void* at) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(at));
+}
+
+__attribute__((target("avx2"))) inline __m256i Splat(int c) {
+  return _mm256_set1_epi8(static_cast<char>(c));
+}
+
+// A bit for each of the step's bytes that is `key`, a letter's case bit set first where blind.
+template <bool kBlind>
+__attribute__((target("avx2"))) inline uint32_t Lanes32(__m256i v, __m256i key, __m256i fold) {
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(kBlind ? _mm256_or_si256(v, fold) : v, key)));
+}
+
+// Three vector steps for the whole check and two or three for the key's bytes, each ending in a
+// mask of bits that the integer units take on: the vector units are what a step waits for. No
+// call is made inside the loop, which would cost the registers holding the key.
+template <bool kBlind, bool kThree>
+__attribute__((target("avx2"))) Seen NextAvx2(const ShortRecordLook::Tables& t, const char* bytes,
+                                              size_t from, size_t steps) {
+  const auto fold_of = [&](size_t i) {
+    const auto c = static_cast<unsigned char>(t.key[i]);
+    return kBlind && c >= 'a' && c <= 'z' ? 0x20 : 0;
+  };
+  const __m256i k0 = Splat(t.key[0]), f0 = Splat(fold_of(0));
+  const __m256i kl = Splat(t.key[t.last_at]), fl = Splat(fold_of(t.last_at));
+  const __m256i kb = Splat(t.key[t.before_last_at]), fb = Splat(fold_of(t.before_last_at));
+  size_t p = from % t.period;
+  for (size_t c = from; c < steps; ++c) {
+    const char* at = bytes + c * ShortRecordLook::kStep;
+    const __m256i v = Load32(at);
+    const auto whole = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+        _mm256_subs_epu8(Load32(t.thr[p]), _mm256_and_si256(v, Load32(t.care[p]))),
+        Load32(t.expect[p]))));
+    uint32_t places =
+        t.field[p] & Lanes32<kBlind>(v, k0, f0) & Lanes32<kBlind>(Load32(at + t.last_at), kl, fl);
+    if (kThree) places &= Lanes32<kBlind>(Load32(at + t.before_last_at), kb, fb);
+    if ((~whole | places) != 0) return {c, places, whole != UINT32_MAX};
+    p = p + 1 == t.period ? 0 : p + 1;
+  }
+  return {steps, 0, false};
+}
+
+Seen NextAvx2Of(const ShortRecordLook::Tables& t, const char* bytes, size_t from, size_t steps) {
+  const bool three = t.before_last_at != 0;
+  if (t.blind)
+    return three ? NextAvx2<true, true>(t, bytes, from, steps)
+                 : NextAvx2<true, false>(t, bytes, from, steps);
+  return three ? NextAvx2<false, true>(t, bytes, from, steps)
+               : NextAvx2<false, false>(t, bytes, from, steps);
+}
+#endif
+
+// The same a byte at a time, where the processor lacks the vector steps.
+Seen NextPlain(const ShortRecordLook::Tables& t, const char* bytes, size_t from, size_t steps) {
+  size_t p = from % t.period;
+  for (size_t c = from; c < steps; ++c) {
+    const char* at = bytes + c * ShortRecordLook::kStep;
+    bool whole = true;
+    for (size_t k = 0; k < ShortRecordLook::kStep; ++k) {
+      const auto b = static_cast<unsigned char>(at[k]);
+      const int left = std::max(0, t.thr[p][k] - (b & t.care[p][k]));
+      whole &= left == t.expect[p][k];
+    }
+    if (!whole) return {c, 0, true};
+    if (t.field[p] != 0) return {c, t.field[p], false};
+    p = p + 1 == t.period ? 0 : p + 1;
+  }
+  return {steps, 0, false};
+}
+
+}  // namespace
+
+ShortRecordLook::Seen ShortRecordLook::Next(const char* bytes, size_t from, size_t steps) const {
+  const Tables& t = *tables_;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+  for (;;) {
+#if defined(__x86_64__)
+    Seen seen = avx2 ? NextAvx2Of(t, bytes, from, steps) : NextPlain(t, bytes, from, steps);
+#else
+    Seen seen = NextPlain(t, bytes, from, steps);
+#endif
+    if (seen.step == steps || seen.damage) return seen;
+    seen.places = Holding(t, bytes + seen.step * kStep, seen.places);
+    if (seen.places != 0) return seen;
+    from = seen.step + 1;
+  }
 }
 
 size_t FirstNotWholeIn(const char* bytes, size_t records, int length) {

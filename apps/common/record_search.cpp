@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -72,6 +73,13 @@ class KeyMatcher {
     if (field_.ignore_case || !padded_ || field_.width == 0) return {};
     return std::string_view(*padded_).substr(0, static_cast<size_t>(field_.width));
   }
+  // A hit's field bytes with its letters small where case is ignored, when the key is bytes so
+  // (else empty): a field holding it holds them, in some letter case where `blind`.
+  std::string_view folded_bytes() const {
+    if (!field_.ignore_case) return exact();
+    return field_.width == 0 ? std::string_view() : std::string_view(plain_);
+  }
+  bool blind() const { return field_.ignore_case; }
   int offset() const { return field_.offset; }
 
   bool operator()(const char* rec) const {
@@ -180,10 +188,19 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
     }
     return false;
   };
+  // Short records' whole check and the look for the key's bytes go over the block once.
+  std::optional<ShortRecordLook> short_look;
+  const size_t L = static_cast<size_t>(length);
+  if (const std::string_view key = matches.folded_bytes();
+      L <= ShortRecordLook::kLongest && !key.empty())
+    short_look.emplace(L, static_cast<size_t>(matches.offset()), key, matches.blind());
   qx::text::SideBySide(static_cast<size_t>(count), parts, [&](size_t, size_t from, size_t to) {
-    // Eight bytes past the last record, which the first look at a key may read.
-    const auto block =
-        std::make_unique_for_overwrite<char[]>(static_cast<size_t>(block_records) * length + 8);
+    // Past the last record: eight bytes the first look at a key may read, a step the short look
+    // may read.
+    constexpr size_t kPast = std::max<size_t>(8, ShortRecordLook::kStep);
+    const size_t block_bytes = static_cast<size_t>(block_records) * L;
+    const auto block = std::make_unique_for_overwrite<char[]>(block_bytes + kPast);
+    std::memset(block.get() + block_bytes, 0, kPast);
     for (int32_t n = static_cast<int32_t>(from) + 1; n <= static_cast<int32_t>(to);) {
       if (n > first_hit.load(std::memory_order_relaxed) || in_order.load(std::memory_order_relaxed))
         return;
@@ -193,6 +210,49 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
           static_cast<ssize_t>(bytes)) {
         in_order.store(true);
         return;
+      }
+      // The short look settles a block where it finds its hit, or every record whole and none the
+      // hit. Damage it may have seen is left to the looks below, which tell where.
+      enum class Settled { kHit, kNoHit, kNo };
+      const auto short_look_settles = [&] {
+        const size_t steps = bytes / ShortRecordLook::kStep;
+        for (size_t step = 0;;) {
+          const ShortRecordLook::Seen seen = short_look->Next(block.get(), step, steps);
+          if (seen.step == steps) break;
+          if (seen.damage) return Settled::kNo;
+          for (uint32_t places = seen.places; places != 0; places &= places - 1) {
+            const size_t r = (seen.step * ShortRecordLook::kStep +
+                              static_cast<size_t>(std::countr_zero(places))) /
+                             L;
+            const char* rec = block.get() + r * L;
+            if (rec[0] == kLive && FirstNotWholeIn(rec, 1, length) == 1 && matches(rec)) {
+              take_hit(n + static_cast<int32_t>(r));
+              return Settled::kHit;
+            }
+          }
+          step = seen.step + 1;
+        }
+        // The records the steps did not hold whole, one by one.
+        const size_t tail = steps * ShortRecordLook::kStep / L;
+        if (FirstNotWholeIn(block.get() + tail * L, static_cast<size_t>(want) - tail, length) !=
+            static_cast<size_t>(want) - tail)
+          return Settled::kNo;
+        for (size_t r = tail; r < static_cast<size_t>(want); ++r) {
+          const char* rec = block.get() + r * L;
+          if (rec[0] == kLive && matches(rec)) {
+            take_hit(n + static_cast<int32_t>(r));
+            return Settled::kHit;
+          }
+        }
+        return Settled::kNoHit;
+      };
+      if (short_look) {
+        const Settled settled = short_look_settles();
+        if (settled == Settled::kHit) return;
+        if (settled == Settled::kNoHit) {
+          n += want;
+          continue;
+        }
       }
       // Every record before a hit is checked whole (status, CR LF, no line end or NUL inside):
       // one not whole before it has the caller scan in order, which tells it.

@@ -165,14 +165,12 @@ void RecordFile::end_unit() {
   staged_.clear();
 }
 
-// A unit may start only on a file open by its name, and appends only where no shift is known.
+// A unit may start only on a file open by its name (one not whole refuses it before this).
 bool RecordFile::unit_may_start() {
   if (!handle_.is_open()) {
     report(write_failed_text(path_, kNotOpen));
     return false;
   }
-  const bool appends =
-      std::any_of(staged_.begin(), staged_.end(), [](const Staged& s) { return s.n == 0; });
   if (!names_open_file()) {
     report(write_failed_text(path_, kReplaced));
     return false;

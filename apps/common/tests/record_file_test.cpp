@@ -1504,6 +1504,73 @@ TEST(WholeRecords, TheLookForAKeysBytesFindsWhatMemmemFinds) {
   }
 }
 
+// The one look over short records stops where a byte-by-byte look would: at the first step
+// holding a byte no whole record holds there, or a key field holding the key (in either case
+// where case is ignored), over records of every short length, keys sharing their head and last
+// byte, kanji bytes and damage anywhere.
+TEST(WholeRecords, TheShortRecordLookStopsWhereEachByteTellsItTo) {
+  std::mt19937 random(11);
+  const std::string letters = "KXkx9 \x82\xa0\t";
+  for (int round = 0; round < 3000; ++round) {
+    const size_t length = 4 + random() % 29;
+    const size_t width = 1 + random() % std::min<size_t>(6, length - 3);
+    const size_t offset = 1 + random() % (length - 2 - width);
+    const bool blind = random() % 3 == 0;
+    const size_t records = 1 + random() % 60;
+    std::string key;
+    for (size_t i = 0; i < width; ++i) key += "KX9 "[random() % 4];
+    if (blind)
+      for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string bytes;
+    for (size_t r = 0; r < records; ++r) {
+      std::string rec(length, ' ');
+      rec[0] = random() % 4 ? '1' : '0';
+      for (size_t i = 1; i < length - 2; ++i) rec[i] = letters[random() % letters.size()];
+      if (random() % 4 == 0) rec.replace(offset, width, key);
+      rec[length - 2] = '\r';
+      rec[length - 1] = '\n';
+      bytes += rec;
+    }
+    if (random() % 3 == 0) bytes[random() % bytes.size()] = "\0\n\r 2"[random() % 5];
+    const size_t steps = bytes.size() / ShortRecordLook::kStep;
+    bytes.append(ShortRecordLook::kStep, ' ');
+    const auto holds = [&](size_t at) {
+      for (size_t i = 0; i < width; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[at + i]);
+        if ((blind && c >= 'A' && c <= 'Z' ? c | 0x20 : c) != static_cast<unsigned char>(key[i]))
+          return false;
+      }
+      return true;
+    };
+    ShortRecordLook::Seen want{steps, 0, false};
+    for (size_t s = 0; s < steps; ++s) {
+      bool damage = false;
+      uint32_t places = 0;
+      for (size_t k = 0; k < ShortRecordLook::kStep; ++k) {
+        const size_t at = s * ShortRecordLook::kStep + k, in = at % length;
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        const bool whole = in == 0            ? b == '0' || b == '1'
+                           : in == length - 2 ? b == '\r'
+                           : in == length - 1 ? b == '\n'
+                                              : b >= 14;
+        damage |= !whole;
+        if (in == offset && holds(at)) places |= uint32_t{1} << k;
+      }
+      if (damage || places != 0) {
+        want = {s, places, damage};
+        break;
+      }
+    }
+    const ShortRecordLook look(length, offset, key, blind);
+    const ShortRecordLook::Seen got = look.Next(bytes.data(), 0, steps);
+    const std::string shown = "length " + std::to_string(length) + ", key '" + key + "' at " +
+                              std::to_string(offset) + (blind ? ", blind" : "");
+    EXPECT_EQ(got.step, want.step) << shown;
+    EXPECT_EQ(got.damage, want.damage) << shown;
+    if (!want.damage) EXPECT_EQ(got.places, want.places) << shown;
+  }
+}
+
 struct FileChange {
   const char* name;
   std::function<void(const fs::path& file, const fs::path& folder)> change;
