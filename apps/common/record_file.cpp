@@ -31,7 +31,7 @@ using std::u16string;
 
 // Bytes of line ends the open checks, from the end: a larger file's other records are checked
 // after it (CheckLineEnds), so a start over a large file takes no longer than over a small one.
-constexpr size_t kLineEndsAtOpenBytes = 1024 * 1024;
+constexpr size_t kLineEndsAtOpenBytes = 256 * 1024;
 
 // Whether a journal lies where this file's are looked for (beside it, or where its note says):
 // a unit was cut off there, or is being written.
