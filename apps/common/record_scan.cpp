@@ -213,7 +213,7 @@ __attribute__((target("avx2"))) inline uint32_t Lanes32(__m256i v, __m256i key, 
 // Three vector steps for the whole check and two or three for the key's bytes, each ending in a
 // mask of bits that the integer units take on: the vector units are what a step waits for. No
 // call is made inside the loop, which would cost the registers holding the key.
-template <bool kBlind, bool kThree>
+template <bool kBlind, bool kThree, bool kFirst>
 __attribute__((target("avx2"))) Seen NextAvx2(const ShortRecordLook::Tables& t, const char* bytes,
                                               size_t from, size_t steps) {
   const auto fold_of = [&](size_t i) {
@@ -230,22 +230,23 @@ __attribute__((target("avx2"))) Seen NextAvx2(const ShortRecordLook::Tables& t, 
     const auto whole = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
         _mm256_subs_epu8(Load32(t.thr[p]), _mm256_and_si256(v, Load32(t.care[p]))),
         Load32(t.expect[p]))));
-    uint32_t places =
-        t.field[p] & Lanes32<kBlind>(v, k0, f0) & Lanes32<kBlind>(Load32(at + t.last_at), kl, fl);
+    uint32_t places = t.field[p] & Lanes32<kBlind>(Load32(at + t.last_at), kl, fl);
     if (kThree) places &= Lanes32<kBlind>(Load32(at + t.before_last_at), kb, fb);
+    if (kFirst) places &= Lanes32<kBlind>(v, k0, f0);
     if ((~whole | places) != 0) return {c, places, whole != UINT32_MAX};
     p = p + 1 == t.period ? 0 : p + 1;
   }
   return {steps, 0, false};
 }
 
+template <bool kFirst>
 Seen NextAvx2Of(const ShortRecordLook::Tables& t, const char* bytes, size_t from, size_t steps) {
   const bool three = t.before_last_at != 0;
   if (t.blind)
-    return three ? NextAvx2<true, true>(t, bytes, from, steps)
-                 : NextAvx2<true, false>(t, bytes, from, steps);
-  return three ? NextAvx2<false, true>(t, bytes, from, steps)
-               : NextAvx2<false, false>(t, bytes, from, steps);
+    return three ? NextAvx2<true, true, kFirst>(t, bytes, from, steps)
+                 : NextAvx2<true, false, kFirst>(t, bytes, from, steps);
+  return three ? NextAvx2<false, true, kFirst>(t, bytes, from, steps)
+               : NextAvx2<false, false, kFirst>(t, bytes, from, steps);
 }
 #endif
 
@@ -269,20 +270,27 @@ Seen NextPlain(const ShortRecordLook::Tables& t, const char* bytes, size_t from,
 
 }  // namespace
 
+// The key's first byte is looked at too only once its last bytes alone have let a few fields
+// through that do not hold it: codes share their head far more often than their last digits.
 ShortRecordLook::Seen ShortRecordLook::Next(const char* bytes, size_t from, size_t steps) const {
   const Tables& t = *tables_;
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
+  int misses = 0;
   for (;;) {
 #if defined(__x86_64__)
-    Seen seen = avx2 ? NextAvx2Of(t, bytes, from, steps) : NextPlain(t, bytes, from, steps);
+    Seen seen = !avx2        ? NextPlain(t, bytes, from, steps)
+                : misses < 4 ? NextAvx2Of<false>(t, bytes, from, steps)
+                             : NextAvx2Of<true>(t, bytes, from, steps);
 #else
     Seen seen = NextPlain(t, bytes, from, steps);
 #endif
     if (seen.step == steps || seen.damage) return seen;
-    seen.places = Holding(t, bytes + seen.step * kStep, seen.places);
+    const uint32_t looked = seen.places;
+    seen.places = Holding(t, bytes + seen.step * kStep, looked);
     if (seen.places != 0) return seen;
+    misses += std::popcount(looked);
     from = seen.step + 1;
   }
 }
