@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -181,6 +182,8 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             using S = RentalSlipRecord;
             using R = RenterRecord;
             qx::apps::ColumnByKey names = NamesByKey(customers);
+            // The names' table is indexed on a thread of its own while the slips are read.
+            std::future<void> indexed = std::async(std::launch::async, [&names] { names.Index(); });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a
             // line. A first pass keeps each slip's first record (its place, the stored bytes of
@@ -199,21 +202,26 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
               keys.reserve(records);
             });
             // A number stored as the record before it is the same number: no line of its own.
-            std::string last_stored;
+            // The record before kept its head when its number was new, and otherwise had the
+            // number of the last head kept.
             qx::apps::ForEachActive(slips, [&](std::int32_t place) {
               const std::string_view record = slips.record();
               const std::string_view stored =
                   record.substr(S::kSlipNumber.offset, S::kSlipNumber.width);
-              if (!firsts.empty() && stored == last_stored) return;
-              last_stored.assign(stored);
+              if (!firsts.empty() &&
+                  stored == std::string_view(heads).substr(
+                                heads.size() - kHead + (S::kSlipNumber.offset - kHeadFrom),
+                                S::kSlipNumber.width))
+                return;
               firsts.push_back(place);
               heads.append(record.substr(kHeadFrom, kHead));
               keys.push_back(
                   CustomerKey(record.substr(S::kCustomerCode.offset, S::kCustomerCode.width),
                               [&] { return FieldText(slips, S::kCustomerCode); }));
             });
+            // Waited for even after a cancel: the index is made in the table kept here.
+            qx::apps::FillPauses::Aside([&] { indexed.get(); });
             if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
-            names.Index();
             // The lines are made aside in parts side by side; each part looks at the number of
             // the slip before its first, so that the parts drop the same slips one pass would.
             const auto head = [&heads](size_t i) {
@@ -230,7 +238,16 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
               std::vector<qx::text::Lines> made(parts);
               std::vector<std::vector<std::int32_t>> placed(parts);
               qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
-                qx::text::Lines& lines = made[part];
+                // Filled here and handed over at the end: the parts' lists side by side in
+                // `made` share cache lines, which each line's write would pull between processors.
+                qx::text::Lines lines;
+                std::vector<std::int32_t> kept;
+                // A column takes at most a character a byte: no line is longer, and the buffer
+                // is never copied to grow.
+                constexpr size_t kMostUnits =
+                    S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
+                lines.reserve(to - from, (to - from) * kMostUnits);
+                kept.reserve(to - from);
                 ustring line, last_number;
                 if (from > 0) number(from - 1, last_number);
                 constexpr size_t kAhead = 16, kNameAhead = 4;
@@ -243,7 +260,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                   // Stored bytes that differ may still read as the same number.
                   if (i > 0 && line == last_number) continue;
                   last_number = line;
-                  placed[part].push_back(firsts[i]);
+                  kept.push_back(firsts[i]);
                   line += u"  ";
                   const size_t date = line.size();
                   AppendColumn(
@@ -257,10 +274,10 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                     AppendColumn(line, *name, long{R::kName.width});
                   else
                     line += unknown;
-                  // Lines of the list are as long as each other: the first tells the size.
-                  if (lines.empty()) lines.reserve(to - from, (to - from) * (line.size() + 1));
                   lines.push_back(line);
                 }
+                made[part] = std::move(lines);
+                placed[part] = std::move(kept);
               });
               for (const std::vector<std::int32_t>& part : placed)
                 places.insert(places.end(), part.begin(), part.end());

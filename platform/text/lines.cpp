@@ -116,6 +116,17 @@ Lines Lines::reordered(const std::vector<size_t>& order) const {
   return out;
 }
 
+void Lines::reorder(const std::vector<size_t>& order) {
+  std::vector<Span> spans;
+  spans.reserve(order.size());
+  PreferHugePages(spans.data(), order.size() * sizeof(Span));
+  spans.resize(order.size());
+  SideBySide(order.size(), PartsFor(order.size()), [&](size_t, size_t from, size_t to) {
+    for (size_t j = from; j < to; ++j) spans[j] = spans_[order[j]];
+  });
+  spans_ = std::move(spans);
+}
+
 Lines Lines::Joined(const std::vector<Lines>& parts) {
   Lines out;
   if (parts.empty()) return out;

@@ -37,6 +37,9 @@ class Lines {
   // Line order[j] of these as line j, in a buffer of their own laid out in that order; copied in
   // parts side by side for a long list.
   Lines reordered(const std::vector<size_t>& order) const;
+  // The same in place, `order` naming each line once: only the lines' places are moved, their
+  // text stays where it is (a million lines laid out in list order copy no text).
+  void reorder(const std::vector<size_t>& order);
   // The lines of `parts`, one part after another, in one buffer; copied side by side, a part a
   // thread: the parts of a list made on several processors put together.
   static Lines Joined(const std::vector<Lines>& parts);

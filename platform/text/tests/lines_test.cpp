@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 #include <string>
@@ -54,6 +55,33 @@ TEST(Lines, KeepEachLineThroughInsertsAndRemovals) {
   std::vector<std::u16string> reordered;
   for (size_t at : order) reordered.push_back(model[at]);
   ExpectSame(lines.reordered(order), reordered);
+  Lines in_place = lines;
+  in_place.reorder(order);
+  ExpectSame(in_place, reordered);
+  in_place.insert(1, u"新しい行");
+  reordered.insert(reordered.begin() + 1, u"新しい行");
+  in_place.erase(0);
+  reordered.erase(reordered.begin());
+  ExpectSame(in_place, reordered);
+
+  // Lines reordered in place, their text left in the old order, then removed until the buffer is
+  // laid out again.
+  Lines many;
+  std::vector<std::u16string> many_model;
+  for (int i = 0; i < 10000; ++i) {
+    const std::u16string line = u"行" + std::u16string(static_cast<size_t>(i % 13), u'x');
+    many.push_back(line);
+    many_model.push_back(line);
+  }
+  std::vector<size_t> backwards(many_model.size());
+  for (size_t k = 0; k < backwards.size(); ++k) backwards[k] = backwards.size() - 1 - k;
+  many.reorder(backwards);
+  std::reverse(many_model.begin(), many_model.end());
+  for (int i = 0; i < 7000; ++i) {
+    many.erase(static_cast<size_t>(i % 3));
+    many_model.erase(many_model.begin() + i % 3);
+  }
+  ExpectSame(many, many_model);
 
   // Parts made apart (one with removed lines still in its buffer, one empty) put together.
   Lines empty, with_removed;
