@@ -235,53 +235,52 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             };
             return qx::apps::FillPauses::Aside([&] {
               const size_t n = firsts.size(), parts = qx::text::PartsFor(n);
-              std::vector<qx::text::Lines> made(parts);
               std::vector<std::vector<std::int32_t>> placed(parts);
-              qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
-                // Filled here and handed over at the end: the parts' lists side by side in
-                // `made` share cache lines, which each line's write would pull between processors.
-                qx::text::Lines lines;
-                std::vector<std::int32_t> kept;
-                // A column takes at most a character a byte: no line is longer, and the buffer
-                // is never copied to grow.
-                constexpr size_t kMostUnits =
-                    S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
-                lines.reserve(to - from, (to - from) * kMostUnits);
-                kept.reserve(to - from);
-                ustring line, last_number;
-                if (from > 0) number(from - 1, last_number);
-                constexpr size_t kAhead = 16, kNameAhead = 4;
-                for (size_t i = from; i < to; ++i) {
-                  if (i + kAhead < to && keys[i + kAhead]) names.Prefetch(*keys[i + kAhead]);
-                  if (i + kNameAhead < to && keys[i + kNameAhead])
-                    if (const auto ahead = std::as_const(names).Find(*keys[i + kNameAhead]))
-                      __builtin_prefetch(ahead->data());
-                  number(i, line);
-                  // Stored bytes that differ may still read as the same number.
-                  if (i > 0 && line == last_number) continue;
-                  last_number = line;
-                  kept.push_back(firsts[i]);
-                  line += u"  ";
-                  const size_t date = line.size();
-                  AppendColumn(
-                      line, head(i).substr(S::kRentalDate.offset - kHeadFrom, S::kRentalDate.width),
-                      long{S::kRentalDate.width});
-                  std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(), u'/',
-                               u'-');
-                  line += u"  ";
-                  const auto name = keys[i] ? std::as_const(names).Find(*keys[i]) : std::nullopt;
-                  if (name)
-                    AppendColumn(line, *name, long{R::kName.width});
-                  else
-                    line += unknown;
-                  lines.push_back(line);
-                }
-                made[part] = std::move(lines);
-                placed[part] = std::move(kept);
-              });
+              // A column takes at most a character a byte: no line is longer, and each part's
+              // lines go straight into their room in the list's buffer.
+              constexpr size_t kMostUnits =
+                  S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
+              qx::text::Lines made = qx::text::Lines::InParts(
+                  n, parts, kMostUnits,
+                  [&](size_t part, size_t from, size_t to, qx::text::Lines::Part& lines) {
+                    // Handed over at the end: the parts' vectors side by side share cache lines.
+                    std::vector<std::int32_t> kept;
+                    kept.reserve(to - from);
+                    ustring line, last_number;
+                    if (from > 0) number(from - 1, last_number);
+                    constexpr size_t kAhead = 16, kNameAhead = 4;
+                    for (size_t i = from; i < to; ++i) {
+                      if (i + kAhead < to && keys[i + kAhead]) names.Prefetch(*keys[i + kAhead]);
+                      if (i + kNameAhead < to && keys[i + kNameAhead])
+                        if (const auto ahead = std::as_const(names).Find(*keys[i + kNameAhead]))
+                          __builtin_prefetch(ahead->data());
+                      number(i, line);
+                      // Stored bytes that differ may still read as the same number.
+                      if (i > 0 && line == last_number) continue;
+                      last_number = line;
+                      kept.push_back(firsts[i]);
+                      line += u"  ";
+                      const size_t date = line.size();
+                      AppendColumn(
+                          line,
+                          head(i).substr(S::kRentalDate.offset - kHeadFrom, S::kRentalDate.width),
+                          long{S::kRentalDate.width});
+                      std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(),
+                                   u'/', u'-');
+                      line += u"  ";
+                      const auto name =
+                          keys[i] ? std::as_const(names).Find(*keys[i]) : std::nullopt;
+                      if (name)
+                        AppendColumn(line, *name, long{R::kName.width});
+                      else
+                        line += unknown;
+                      lines.push_back(line);
+                    }
+                    placed[part] = std::move(kept);
+                  });
               for (const std::vector<std::int32_t>& part : placed)
                 places.insert(places.end(), part.begin(), part.end());
-              return parts == 1 ? std::move(made[0]) : qx::text::Lines::Joined(made);
+              return made;
             });
           },
       .valid = {},

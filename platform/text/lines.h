@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,28 @@ class Lines {
     size_t at;
     std::uint32_t size;
   };
+
+ public:
+  // Where a part of the lines made side by side puts its lines, one after another.
+  class Part {
+   public:
+    // Throws std::length_error past the part's room.
+    void push_back(std::u16string_view line);
+
+   private:
+    friend class Lines;
+    char16_t* text_ = nullptr;
+    size_t at_ = 0, end_ = 0;
+    std::vector<Span> spans_;
+  };
+  // Lines made in `parts` parts side by side (qx::text::SideBySide) straight into one buffer:
+  // `make(part, from, to, put)` puts the lines of items [from, to), at most one an item and of at
+  // most `most_units` characters, into the room of those items, so that no part's lines are
+  // copied to be joined.
+  static Lines InParts(size_t n, size_t parts, size_t most_units,
+                       const std::function<void(size_t, size_t, size_t, Part&)>& make);
+
+ private:
   std::u16string text_;
   std::vector<Span> spans_;
   size_t unused_ = 0;  // units of removed lines still in the buffer

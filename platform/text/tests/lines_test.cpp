@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,34 @@ TEST(Lines, KeepEachLineThroughInsertsAndRemovals) {
 
   lines.clear();
   EXPECT_TRUE(lines.empty());
+}
+
+// Lines made in parts side by side straight into one buffer: each part's lines (none, some
+// items without one, lines as long as the room allows, empty lines) after the part before's, and
+// the list then changes as any other; a line beyond the part's room is refused.
+TEST(Lines, MadeInPartsAreThePartsLinesInTurn) {
+  for (const size_t n : {size_t{0}, size_t{5}, size_t{1000}}) {
+    const size_t parts = n < 8 ? 1 : 8;
+    const auto line_of = [](size_t i) { return std::u16string(i % 5, i % 2 ? u'行' : u'x'); };
+    std::vector<std::u16string> model;
+    for (size_t i = 0; i < n; ++i)
+      if (i % 3 != 1) model.push_back(line_of(i));
+    Lines made = Lines::InParts(n, parts, 4, [&](size_t, size_t from, size_t to, Lines::Part& p) {
+      for (size_t i = from; i < to; ++i)
+        if (i % 3 != 1) p.push_back(line_of(i));
+    });
+    ExpectSame(made, model);
+    for (size_t i = 0; i < model.size() && i < 600; ++i) {
+      made.erase(0);
+      model.erase(model.begin());
+    }
+    made.insert(0, u"新");
+    model.insert(model.begin(), u"新");
+    ExpectSame(made, model);
+  }
+  EXPECT_THROW(
+      Lines::InParts(1, 1, 3, [](size_t, size_t, size_t, Lines::Part& p) { p.push_back(u"abcd"); }),
+      std::length_error);
 }
 
 }  // namespace
