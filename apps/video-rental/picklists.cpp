@@ -182,6 +182,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             using S = RentalSlipRecord;
             using R = RenterRecord;
             qx::apps::ColumnByKey names = NamesByKey(customers);
+            if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
             // The names' table is indexed on a thread of its own while the slips are read.
             std::future<void> indexed = std::async(std::launch::async, [&names] { names.Index(); });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
