@@ -309,17 +309,8 @@ void PickList::AfterMouseUp() {
 }
 
 void AppendColumn(std::u16string& line, std::string_view stored, long columns) {
-  const size_t from = line.size();
-  qx::text::append_from_cp932(line, stored);
   // Cut to the columns (a double-byte character cut in half leaves a blank), then padded.
-  long used = 0;
-  size_t end = from;
-  for (; end < line.size(); ++end) {
-    const int w = qx::text::char_bytes(line[end]);
-    if (used + w > columns) break;
-    used += w;
-  }
-  line.resize(end);
+  const long used = qx::text::append_from_cp932_within(line, stored, columns);
   if (used < columns) line.append(static_cast<size_t>(columns - used), u' ');
 }
 

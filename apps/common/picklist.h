@@ -273,7 +273,9 @@ qx::text::Lines ActiveLinesAside(File& file, Make make) {
     const size_t n = bytes.size() / width, parts = qx::text::PartsFor(n);
     std::vector<qx::text::Lines> made(parts);
     qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
-      qx::text::Lines& lines = made[part];
+      // Made here and handed over at the end: the parts' lists side by side in `made` share cache
+      // lines, which each line's write would pull between processors.
+      qx::text::Lines lines;
       std::u16string line;
       for (size_t k = from; k < to; ++k) {
         line.clear();
@@ -282,6 +284,7 @@ qx::text::Lines ActiveLinesAside(File& file, Make make) {
         if (lines.empty()) lines.reserve(to - from, (to - from) * (line.size() + 1));
         lines.push_back(line);
       }
+      made[part] = std::move(lines);
     });
     return parts == 1 ? std::move(made[0]) : qx::text::Lines::Joined(made);
   });

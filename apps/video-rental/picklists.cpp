@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -181,6 +182,9 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             using S = RentalSlipRecord;
             using R = RenterRecord;
             qx::apps::ColumnByKey names = NamesByKey(customers);
+            if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
+            // The names' table is indexed on a thread of its own while the slips are read.
+            std::future<void> indexed = std::async(std::launch::async, [&names] { names.Index(); });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a
             // line. A first pass keeps each slip's first record (its place, the stored bytes of
@@ -199,21 +203,26 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
               keys.reserve(records);
             });
             // A number stored as the record before it is the same number: no line of its own.
-            std::string last_stored;
+            // The record before kept its head when its number was new, and otherwise had the
+            // number of the last head kept.
             qx::apps::ForEachActive(slips, [&](std::int32_t place) {
               const std::string_view record = slips.record();
               const std::string_view stored =
                   record.substr(S::kSlipNumber.offset, S::kSlipNumber.width);
-              if (!firsts.empty() && stored == last_stored) return;
-              last_stored.assign(stored);
+              if (!firsts.empty() &&
+                  stored == std::string_view(heads).substr(
+                                heads.size() - kHead + (S::kSlipNumber.offset - kHeadFrom),
+                                S::kSlipNumber.width))
+                return;
               firsts.push_back(place);
               heads.append(record.substr(kHeadFrom, kHead));
               keys.push_back(
                   CustomerKey(record.substr(S::kCustomerCode.offset, S::kCustomerCode.width),
                               [&] { return FieldText(slips, S::kCustomerCode); }));
             });
+            // Waited for even after a cancel: the index is made in the table kept here.
+            qx::apps::FillPauses::Aside([&] { indexed.get(); });
             if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
-            names.Index();
             // The lines are made aside in parts side by side; each part looks at the number of
             // the slip before its first, so that the parts drop the same slips one pass would.
             const auto head = [&heads](size_t i) {
@@ -227,44 +236,52 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             };
             return qx::apps::FillPauses::Aside([&] {
               const size_t n = firsts.size(), parts = qx::text::PartsFor(n);
-              std::vector<qx::text::Lines> made(parts);
               std::vector<std::vector<std::int32_t>> placed(parts);
-              qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
-                qx::text::Lines& lines = made[part];
-                ustring line, last_number;
-                if (from > 0) number(from - 1, last_number);
-                constexpr size_t kAhead = 16, kNameAhead = 4;
-                for (size_t i = from; i < to; ++i) {
-                  if (i + kAhead < to && keys[i + kAhead]) names.Prefetch(*keys[i + kAhead]);
-                  if (i + kNameAhead < to && keys[i + kNameAhead])
-                    if (const auto ahead = std::as_const(names).Find(*keys[i + kNameAhead]))
-                      __builtin_prefetch(ahead->data());
-                  number(i, line);
-                  // Stored bytes that differ may still read as the same number.
-                  if (i > 0 && line == last_number) continue;
-                  last_number = line;
-                  placed[part].push_back(firsts[i]);
-                  line += u"  ";
-                  const size_t date = line.size();
-                  AppendColumn(
-                      line, head(i).substr(S::kRentalDate.offset - kHeadFrom, S::kRentalDate.width),
-                      long{S::kRentalDate.width});
-                  std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(), u'/',
-                               u'-');
-                  line += u"  ";
-                  const auto name = keys[i] ? std::as_const(names).Find(*keys[i]) : std::nullopt;
-                  if (name)
-                    AppendColumn(line, *name, long{R::kName.width});
-                  else
-                    line += unknown;
-                  // Lines of the list are as long as each other: the first tells the size.
-                  if (lines.empty()) lines.reserve(to - from, (to - from) * (line.size() + 1));
-                  lines.push_back(line);
-                }
-              });
+              // A column takes at most a character a byte: no line is longer, and each part's
+              // lines go straight into their room in the list's buffer.
+              constexpr size_t kMostUnits =
+                  S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
+              qx::text::Lines made = qx::text::Lines::InParts(
+                  n, parts, kMostUnits,
+                  [&](size_t part, size_t from, size_t to, qx::text::Lines::Part& lines) {
+                    // Handed over at the end: the parts' vectors side by side share cache lines.
+                    std::vector<std::int32_t> kept;
+                    kept.reserve(to - from);
+                    ustring line, last_number;
+                    if (from > 0) number(from - 1, last_number);
+                    constexpr size_t kAhead = 16, kNameAhead = 4;
+                    for (size_t i = from; i < to; ++i) {
+                      if (i + kAhead < to && keys[i + kAhead]) names.Prefetch(*keys[i + kAhead]);
+                      if (i + kNameAhead < to && keys[i + kNameAhead])
+                        if (const auto ahead = std::as_const(names).Find(*keys[i + kNameAhead]))
+                          __builtin_prefetch(ahead->data());
+                      number(i, line);
+                      // Stored bytes that differ may still read as the same number.
+                      if (i > 0 && line == last_number) continue;
+                      last_number = line;
+                      kept.push_back(firsts[i]);
+                      line += u"  ";
+                      const size_t date = line.size();
+                      AppendColumn(
+                          line,
+                          head(i).substr(S::kRentalDate.offset - kHeadFrom, S::kRentalDate.width),
+                          long{S::kRentalDate.width});
+                      std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(),
+                                   u'/', u'-');
+                      line += u"  ";
+                      const auto name =
+                          keys[i] ? std::as_const(names).Find(*keys[i]) : std::nullopt;
+                      if (name)
+                        AppendColumn(line, *name, long{R::kName.width});
+                      else
+                        line += unknown;
+                      lines.push_back(line);
+                    }
+                    placed[part] = std::move(kept);
+                  });
               for (const std::vector<std::int32_t>& part : placed)
                 places.insert(places.end(), part.begin(), part.end());
-              return parts == 1 ? std::move(made[0]) : qx::text::Lines::Joined(made);
+              return made;
             });
           },
       .valid = {},

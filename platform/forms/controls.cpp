@@ -1,6 +1,7 @@
 // Controls and forms: properties and the events their writes raise.
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/forms/session.h"
@@ -384,18 +385,114 @@ std::vector<std::string_view> ListKeys(const text::Lines& items,
   text::PreferHugePages(keys.data(), items.size() * sizeof(std::string_view));
   keys.resize(items.size());
   text::SideBySide(items.size(), parts, [&](size_t part, size_t from, size_t to) {
-    std::string& bytes = bytes_of_parts[part];
+    // Filled here and handed over at the end (the parts' strings side by side share cache lines,
+    // which each key's write would pull between processors); never short enough to be kept
+    // inside the string, so the keys' bytes stay where they were written.
+    std::string bytes;
     size_t most_bytes = 0;  // a character takes at most two; the buffer is never moved
     for (size_t k = from; k < to; ++k) most_bytes += 2 * items[k].size();
-    bytes.reserve(most_bytes);
+    bytes.reserve(std::max<size_t>(most_bytes, 64));
     text::PreferHugePages(bytes.data(), most_bytes);
     for (size_t k = from; k < to; ++k) {
       const size_t at = bytes.size();
       AppendListKey(bytes, items[k]);
       keys[k] = std::string_view(bytes.data() + at, bytes.size() - at);
     }
+    bytes_of_parts[part] = std::move(bytes);
   });
   return keys;
+}
+
+// Each of `few` (in order) put among `many` (in order) into `merged`; among equal keys `few` first
+// when `few_first`. Each one's place is searched in steps growing from the last one's: a run that
+// goes in as a block takes a few looks, one that interleaves a look an item.
+template <class Before>
+void MergeInto(const std::vector<size_t>& few, const std::vector<size_t>& many, bool few_first,
+               const Before& goes_before, std::vector<size_t>& merged) {
+  const auto ahead_of = [&](size_t item, size_t there) {
+    return few_first ? !goes_before(there, item) : goes_before(item, there);
+  };
+  merged.clear();
+  merged.reserve(few.size() + many.size());
+  size_t at = 0;
+  for (const size_t item : few) {
+    size_t lo = at, hi = at, step = 1;
+    while (hi < many.size() && !ahead_of(item, many[hi])) {
+      lo = hi + 1;
+      hi = at + step;
+      step *= 2;
+    }
+    hi = std::min(hi, many.size());
+    const auto stop =
+        std::upper_bound(many.begin() + static_cast<std::ptrdiff_t>(lo),
+                         many.begin() + static_cast<std::ptrdiff_t>(hi), item, ahead_of);
+    merged.insert(merged.end(), many.begin() + static_cast<std::ptrdiff_t>(at), stop);
+    merged.push_back(item);
+    at = static_cast<size_t>(stop - many.begin());
+  }
+  merged.insert(merged.end(), many.begin() + static_cast<std::ptrdiff_t>(at), many.end());
+}
+
+// The stable order of items given in a few sorted runs, each in list order or in its reverse with
+// no two alike, as the lines of a file written in code order are, read either way, a code or two
+// wrapped round to the front: neighbours compared as their keys compare, without the keys made.
+// None when the runs are more than a few; each part of the items looking at its neighbours stops
+// as soon as it sees that many.
+constexpr size_t kMostRuns = 16;
+
+std::optional<std::vector<size_t>> OrderOfRuns(const text::Lines& items) {
+  const size_t n = items.size();
+  // after[k]: whether item k goes after item k - 1 (its key is smaller).
+  std::vector<unsigned char> after(n, 0);
+  const size_t parts = text::PartsFor(n);
+  std::vector<unsigned char> too_many(parts, 0);
+  text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
+    size_t turns = 0;
+    for (size_t k = std::max<size_t>(from, 1); k < to; ++k) {
+      after[k] = text::compare_cp932_upper(items[k - 1], items[k]) > 0;
+      if (k >= from + 2 && after[k] != after[k - 1] && ++turns > 2 * kMostRuns) {
+        too_many[part] = 1;
+        return;
+      }
+    }
+  });
+  if (std::find(too_many.begin(), too_many.end(), 1) != too_many.end()) return std::nullopt;
+  // The runs, each [from, to), `down` when reversed.
+  struct Run {
+    size_t from, to;
+    bool down;
+  };
+  std::vector<Run> runs;
+  for (size_t from = 0; from < n;) {
+    const bool down = from + 1 < n && after[from + 1];
+    size_t to = from + 1;
+    while (to < n && static_cast<bool>(after[to]) == down) ++to;
+    if (runs.size() == kMostRuns) return std::nullopt;
+    runs.push_back({from, to, down});
+    from = to;
+  }
+  const auto goes_before = [&](size_t a, size_t b) {
+    return text::compare_cp932_upper(items[a], items[b]) < 0;
+  };
+  std::vector<size_t> order;
+  order.reserve(n);
+  for (size_t k = runs[0].from; k < runs[0].to; ++k)
+    order.push_back(runs[0].down ? runs[0].to - 1 - (k - runs[0].from) : k);
+  std::vector<size_t> merged;
+  for (size_t r = 1; r < runs.size(); ++r) {
+    const Run& run = runs[r];
+    std::vector<size_t> next;
+    next.reserve(run.to - run.from);
+    for (size_t k = run.from; k < run.to; ++k)
+      next.push_back(run.down ? run.to - 1 - (k - run.from) : k);
+    // Stable: among equal keys those of earlier runs first. The shorter goes into the longer.
+    if (next.size() <= order.size())
+      MergeInto(next, order, false, goes_before, merged);
+    else
+      MergeInto(order, next, true, goes_before, merged);
+    order.swap(merged);
+  }
+  return order;
 }
 
 bool InOrder(const std::vector<std::string_view>& keys) {
@@ -512,16 +609,29 @@ void ListControl::AddItems(const text::Lines& items, std::vector<size_t>* order)
 }
 
 text::Lines ListControl::InListOrder(text::Lines items, bool sorted, std::vector<size_t>& order) {
-  std::vector<std::string> key_bytes;
-  const std::vector<std::string_view> keys =
-      sorted ? ListKeys(items, key_bytes) : std::vector<std::string_view>();
-  if (!sorted || InOrder(keys)) {
-    order.resize(items.size());
-    for (size_t k = 0; k < items.size(); ++k) order[k] = k;
+  const size_t n = items.size();
+  const auto in_turn = [&] {
+    order.resize(n);
+    for (size_t k = 0; k < n; ++k) order[k] = k;
+  };
+  if (!sorted || n < 2) {
+    in_turn();
     return items;
   }
+  if (std::optional<std::vector<size_t>> runs = OrderOfRuns(items)) {
+    order = std::move(*runs);
+    for (size_t k = 0; k < n; ++k)
+      if (order[k] != k) {
+        items.reorder(order);
+        break;
+      }
+    return items;
+  }
+  std::vector<std::string> key_bytes;
+  const std::vector<std::string_view> keys = ListKeys(items, key_bytes);
   order = text::StableByteOrder(keys);
-  return items.reordered(order);
+  items.reorder(order);
+  return items;
 }
 
 void ListControl::TakeInListOrder(text::Lines&& laid_out, const std::vector<size_t>& order) {

@@ -116,6 +116,56 @@ Lines Lines::reordered(const std::vector<size_t>& order) const {
   return out;
 }
 
+void Lines::reorder(const std::vector<size_t>& order) {
+  std::vector<Span> spans;
+  spans.reserve(order.size());
+  PreferHugePages(spans.data(), order.size() * sizeof(Span));
+  spans.resize(order.size());
+  SideBySide(order.size(), PartsFor(order.size()), [&](size_t, size_t from, size_t to) {
+    for (size_t j = from; j < to; ++j) spans[j] = spans_[order[j]];
+  });
+  spans_ = std::move(spans);
+}
+
+void Lines::Part::push_back(std::u16string_view line) {
+  if (line.size() > end_ - at_) throw std::length_error("a part's lines beyond its room");
+  spans_.push_back({at_, static_cast<std::uint32_t>(line.size())});
+  std::copy(line.begin(), line.end(), text_ + at_);
+  at_ += line.size();
+}
+
+Lines Lines::InParts(size_t n, size_t parts, size_t most_units,
+                     const std::function<void(size_t, size_t, size_t, Part&)>& make) {
+  if (most_units > UINT32_MAX) throw std::length_error("a line of more than 4G characters");
+  Lines out;
+  out.text_.reserve(n * most_units);
+  PreferHugePages(out.text_.data(), n * most_units * sizeof(char16_t));
+  out.text_.resize(n * most_units);
+  std::vector<Part> made(parts);
+  SideBySide(n, parts, [&](size_t p, size_t from, size_t to) {
+    // Filled here and handed over at the end: the parts side by side in `made` share cache lines.
+    Part part;
+    part.text_ = out.text_.data();
+    part.at_ = from * most_units;
+    part.end_ = to * most_units;
+    part.spans_.reserve(to - from);
+    make(p, from, to, part);
+    made[p] = std::move(part);
+  });
+  size_t lines = 0;
+  for (const Part& part : made) lines += part.spans_.size();
+  out.spans_.reserve(lines);
+  PreferHugePages(out.spans_.data(), lines * sizeof(Span));
+  size_t used = 0;
+  for (const Part& part : made) {
+    out.spans_.insert(out.spans_.end(), part.spans_.begin(), part.spans_.end());
+    for (const Span& span : part.spans_) used += span.size;
+  }
+  // The room the lines left free counts as removed lines' would.
+  out.unused_ = out.text_.size() - used;
+  return out;
+}
+
 Lines Lines::Joined(const std::vector<Lines>& parts) {
   Lines out;
   if (parts.empty()) return out;

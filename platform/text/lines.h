@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ class Lines {
   // Line order[j] of these as line j, in a buffer of their own laid out in that order; copied in
   // parts side by side for a long list.
   Lines reordered(const std::vector<size_t>& order) const;
+  // The same in place, `order` naming each line once: only the lines' places are moved, their
+  // text stays where it is (a million lines laid out in list order copy no text).
+  void reorder(const std::vector<size_t>& order);
   // The lines of `parts`, one part after another, in one buffer; copied side by side, a part a
   // thread: the parts of a list made on several processors put together.
   static Lines Joined(const std::vector<Lines>& parts);
@@ -46,6 +50,28 @@ class Lines {
     size_t at;
     std::uint32_t size;
   };
+
+ public:
+  // Where a part of the lines made side by side puts its lines, one after another.
+  class Part {
+   public:
+    // Throws std::length_error past the part's room.
+    void push_back(std::u16string_view line);
+
+   private:
+    friend class Lines;
+    char16_t* text_ = nullptr;
+    size_t at_ = 0, end_ = 0;
+    std::vector<Span> spans_;
+  };
+  // Lines made in `parts` parts side by side (qx::text::SideBySide) straight into one buffer:
+  // `make(part, from, to, put)` puts the lines of items [from, to), at most one an item and of at
+  // most `most_units` characters, into the room of those items, so that no part's lines are
+  // copied to be joined.
+  static Lines InParts(size_t n, size_t parts, size_t most_units,
+                       const std::function<void(size_t, size_t, size_t, Part&)>& make);
+
+ private:
   std::u16string text_;
   std::vector<Span> spans_;
   size_t unused_ = 0;  // units of removed lines still in the buffer

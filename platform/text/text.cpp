@@ -70,6 +70,56 @@ void append_cp932_lossy(std::string& out, ustring_view s, char fallback) {
   out.resize(static_cast<size_t>(p - out.data()));
 }
 
+namespace {
+
+// The bytes append_cp932_lossy writes for a text, one at a time, a-z read as A-Z.
+class UpperBytes {
+ public:
+  UpperBytes(ustring_view s, size_t from) : s_(s), next_(from) {}
+  bool next(unsigned char& byte) {
+    if (at_ == size_) {
+      if (next_ == s_.size()) return false;
+      const char16_t c = normalize_input(s_[next_++]);
+      const std::uint16_t code = t::kEncode[c];
+      if (code >= 0x100) {
+        bytes_[0] = static_cast<unsigned char>(code >> 8);
+        bytes_[1] = static_cast<unsigned char>(code & 0xFF);
+        size_ = 2;
+      } else {
+        bytes_[0] = code != 0 || c == 0 ? static_cast<unsigned char>(code) : '?';
+        size_ = 1;
+      }
+      at_ = 0;
+    }
+    byte = bytes_[at_++];
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<unsigned char>(byte - ('a' - 'A'));
+    return true;
+  }
+
+ private:
+  ustring_view s_;
+  size_t next_;
+  unsigned char bytes_[2] = {};
+  int size_ = 0, at_ = 0;
+};
+
+}  // namespace
+
+int compare_cp932_upper(ustring_view a, ustring_view b) {
+  // A character is written the same wherever it stands: the texts' common start writes the same
+  // bytes.
+  size_t same = 0;
+  const size_t shorter = std::min(a.size(), b.size());
+  while (same < shorter && a[same] == b[same]) ++same;
+  UpperBytes x(a, same), y(b, same);
+  for (;;) {
+    unsigned char p = 0, q = 0;
+    const bool more_a = x.next(p), more_b = y.next(q);
+    if (!more_a || !more_b) return more_a == more_b ? 0 : more_a ? 1 : -1;
+    if (p != q) return p < q ? -1 : 1;
+  }
+}
+
 ustring from_cp932(std::string_view bytes) {
   ustring out;
   append_from_cp932(out, bytes);
@@ -147,6 +197,24 @@ bool cp932_kept(std::string_view bytes) {
 void append_from_cp932(ustring& out, std::string_view bytes) {
   out.reserve(out.size() + bytes.size());
   for (size_t i = 0; i < bytes.size();) out.push_back(next_from_cp932(bytes, i));
+}
+
+long append_from_cp932_within(ustring& out, std::string_view bytes, long columns) {
+  // Written in place and cut to length after (a character takes at least a byte): a list of a
+  // million lines makes three columns a line.
+  const size_t from = out.size();
+  out.resize(from + bytes.size());
+  char16_t* put = out.data() + from;
+  long used = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    const char16_t c = next_from_cp932(bytes, i);
+    const int w = char_bytes(c);
+    if (used + w > columns) break;
+    *put++ = c;
+    used += w;
+  }
+  out.resize(static_cast<size_t>(put - out.data()));
+  return used;
 }
 
 bool has_cp932(char16_t c) { return encodable(normalize_input(c)); }

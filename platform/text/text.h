@@ -29,8 +29,15 @@ void append_cp932_lossy(std::string& out, ustring_view s, char fallback = '?');
 // becomes "?". A damaged file thus still shows, each bad spot as wide as its bytes.
 ustring from_cp932(std::string_view bytes);
 void append_from_cp932(ustring& out, std::string_view bytes);
+// As append_from_cp932, only the characters that fit in `columns` bytes of CP932 (char_bytes),
+// up to the first that does not: the columns they take.
+long append_from_cp932_within(ustring& out, std::string_view bytes, long columns);
 // The character at `bytes[at]`, as from_cp932 reads it; `at` moves past its bytes.
 char16_t next_from_cp932(std::string_view bytes, size_t& at);
+// How append_cp932_lossy's bytes of `a` and of `b` (fallback "?") compare, each byte a-z read as
+// A-Z (-1, 0 or 1, as the strings of those bytes would): a list's order of two lines, without
+// their keys made (mostly the first characters that differ decide).
+int compare_cp932_upper(ustring_view a, ustring_view b);
 // True when every character of the bytes comes back as its own bytes through from_cp932 and
 // append_cp932_lossy: no bad sequence, no code whose character the code page writes otherwise (a
 // duplicate such as the NEC-selected IBM extensions). Such bytes are their own list key, the

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/forms.h"
@@ -424,6 +425,69 @@ TEST_F(Controls, ALongListFilledAtOnceIsInTheOrderOfAMerge) {
   parts.AddItem(u"～");
   ASSERT_EQ(parts.ListCount(), merged.ListCount());
   for (int i = 0; i < parts.ListCount(); ++i) ASSERT_EQ(parts.List(i), merged.List(i)) << i;
+}
+
+// Lines laid out for a sorted list are in the stable order of their keys, whatever runs they come
+// in: codes up or down (one wrapped round to the front), equal keys in a run down, a few runs with
+// keys equal across them, letters of either case, kanji and half-width kana, characters without a
+// code, a line the start of another, lines in no order; short and long enough for parts.
+TEST(ListOrder, LinesLaidOutAreInTheStableOrderOfTheirKeys) {
+  using Items = std::vector<std::u16string>;
+  const auto code = [](size_t n) {
+    std::u16string s = u"000000";
+    for (size_t i = 6; i-- > 0; n /= 10) s[i] = static_cast<char16_t>(u'0' + n % 10);
+    return s + u"  2024-04-01  顧客";
+  };
+  const auto shapes = [&](size_t n) {
+    std::vector<std::pair<std::string, Items>> made;
+    Items up, down, wrapped_up, wrapped_down, equal_down, runs, cases, odd, prefixes, scattered,
+        many_runs, short_first = {code(n / 2) + u"a", code(n / 2 + 1) + u"a"};
+    for (size_t i = 1; i <= n; ++i) {
+      up.push_back(code(i));
+      down.push_back(code(n + 1 - i));
+      wrapped_up.push_back(code(i % n));
+      wrapped_down.push_back(code((n + 1 - i) % n));
+      equal_down.push_back(code((n - i) / 3) + (i % 2 ? u"a" : u"A"));
+      runs.push_back(code(i % (n / 3 + 1)) + (i % 2 ? u"x" : u""));
+      cases.push_back((i % 2 ? u"b" : u"B") + code((n - i) / 2));
+      const char16_t odd_chars[] = {u'ｱ', u'ア', u'\\', u'\u00A5', u'\xD83D', u'~', u'亜', u'a'};
+      odd.push_back(std::u16string(1, odd_chars[(n - i) * 8 / n]) + code(i));
+      prefixes.push_back(std::u16string(n - i < 40 ? n - i : 40, u'z'));
+      scattered.push_back(code(i * 7919 % n));
+      many_runs.push_back(code((16 - (i - 1) * 17 / n) * n + i));
+      short_first.push_back(code(i) + u"A");
+    }
+    made = {{"up", up},
+            {"down", down},
+            {"wrapped up", wrapped_up},
+            {"wrapped down", wrapped_down},
+            {"equal keys down", equal_down},
+            {"runs", runs},
+            {"cases", cases},
+            {"odd characters", odd},
+            {"prefixes", prefixes},
+            {"scattered", scattered},
+            {"17 runs", many_runs},
+            {"a short run, then a long one with its keys", short_first}};
+    return made;
+  };
+  for (const size_t n : {size_t{2}, size_t{3}, size_t{200}, size_t{70001}})
+    for (const auto& [what, items] : shapes(n)) {
+      text::Lines lines;
+      for (const std::u16string& item : items) lines.push_back(item);
+      std::vector<std::string> key_bytes(items.size());
+      std::vector<std::string_view> keys;
+      for (size_t k = 0; k < items.size(); ++k) {
+        AppendListKey(key_bytes[k], items[k]);
+        keys.push_back(key_bytes[k]);
+      }
+      const std::vector<size_t> expect = text::StableByteOrder(keys);
+      std::vector<size_t> order;
+      const text::Lines laid_out = ListControl::InListOrder(lines, true, order);
+      ASSERT_EQ(order, expect) << what << ", " << n;
+      for (size_t k = 0; k < items.size(); ++k)
+        ASSERT_EQ(laid_out[k], items[expect[k]]) << what << ", " << n << ", line " << k;
+    }
 }
 
 // A list sorted only after some items went in is out of order; later items land as they would

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,33 @@ TEST(Lines, KeepEachLineThroughInsertsAndRemovals) {
   std::vector<std::u16string> reordered;
   for (size_t at : order) reordered.push_back(model[at]);
   ExpectSame(lines.reordered(order), reordered);
+  Lines in_place = lines;
+  in_place.reorder(order);
+  ExpectSame(in_place, reordered);
+  in_place.insert(1, u"新しい行");
+  reordered.insert(reordered.begin() + 1, u"新しい行");
+  in_place.erase(0);
+  reordered.erase(reordered.begin());
+  ExpectSame(in_place, reordered);
+
+  // Lines reordered in place, their text left in the old order, then removed until the buffer is
+  // laid out again.
+  Lines many;
+  std::vector<std::u16string> many_model;
+  for (int i = 0; i < 10000; ++i) {
+    const std::u16string line = u"行" + std::u16string(static_cast<size_t>(i % 13), u'x');
+    many.push_back(line);
+    many_model.push_back(line);
+  }
+  std::vector<size_t> backwards(many_model.size());
+  for (size_t k = 0; k < backwards.size(); ++k) backwards[k] = backwards.size() - 1 - k;
+  many.reorder(backwards);
+  std::reverse(many_model.begin(), many_model.end());
+  for (int i = 0; i < 7000; ++i) {
+    many.erase(static_cast<size_t>(i % 3));
+    many_model.erase(many_model.begin() + i % 3);
+  }
+  ExpectSame(many, many_model);
 
   // Parts made apart (one with removed lines still in its buffer, one empty) put together.
   Lines empty, with_removed;
@@ -66,6 +95,34 @@ TEST(Lines, KeepEachLineThroughInsertsAndRemovals) {
 
   lines.clear();
   EXPECT_TRUE(lines.empty());
+}
+
+// Lines made in parts side by side straight into one buffer: each part's lines (none, some
+// items without one, lines as long as the room allows, empty lines) after the part before's, and
+// the list then changes as any other; a line beyond the part's room is refused.
+TEST(Lines, MadeInPartsAreThePartsLinesInTurn) {
+  for (const size_t n : {size_t{0}, size_t{5}, size_t{1000}}) {
+    const size_t parts = n < 8 ? 1 : 8;
+    const auto line_of = [](size_t i) { return std::u16string(i % 5, i % 2 ? u'行' : u'x'); };
+    std::vector<std::u16string> model;
+    for (size_t i = 0; i < n; ++i)
+      if (i % 3 != 1) model.push_back(line_of(i));
+    Lines made = Lines::InParts(n, parts, 4, [&](size_t, size_t from, size_t to, Lines::Part& p) {
+      for (size_t i = from; i < to; ++i)
+        if (i % 3 != 1) p.push_back(line_of(i));
+    });
+    ExpectSame(made, model);
+    for (size_t i = 0; i < model.size() && i < 600; ++i) {
+      made.erase(0);
+      model.erase(model.begin());
+    }
+    made.insert(0, u"新");
+    model.insert(model.begin(), u"新");
+    ExpectSame(made, model);
+  }
+  EXPECT_THROW(
+      Lines::InParts(1, 1, 3, [](size_t, size_t, size_t, Lines::Part& p) { p.push_back(u"abcd"); }),
+      std::length_error);
 }
 
 }  // namespace
