@@ -17,54 +17,46 @@ namespace qx::item_dictionary {
 
 using qx::apps::FileHandle;
 
-namespace {
-
-// The order of a field that goes no box's way against an order key: below 0 when the field's key
-// goes before it, 0 when they are alike, above 0 after; read eight bytes at a time in place.
-int CompareInPlace(std::string_view field, std::string_view key) {
-  const size_t n = std::max(field.size(), key.size());
-  for (size_t from = 0; from < n; from += 8) {
-    std::uint64_t f = 0, k = 0;
-    if (from < field.size())
-      std::memcpy(&f, field.data() + from, std::min<size_t>(8, field.size() - from));
-    if (from < key.size())
-      std::memcpy(&k, key.data() + from, std::min<size_t>(8, key.size() - from));
-    f = __builtin_bswap64(Capitals(f));
-    k = __builtin_bswap64(k);
-    if (f != k) return f < k ? -1 : 1;
-  }
-  return field.size() < key.size() ? -1 : field.size() > key.size() ? 1 : 0;
-}
-
-}  // namespace
-
 bool OrderEnd::passes(std::uint64_t head, std::string_view field) const {
   if (kept.size() != lines || lines == 0) return false;
   if (head != bar) return last ? head < bar : head > bar;
-  const int c = CompareInPlace(field, kept.front().first);
+  // The rest of the field against the worst kept key, as bytes with the letters in capitals.
+  int c = 0;
+  const size_t n = std::max(field.size(), bar_size);
+  for (size_t from = 8, w = 1; from < n && c == 0; from += 8, ++w) {
+    std::uint64_t f = 0;
+    if (from + 8 <= field.size())
+      std::memcpy(&f, field.data() + from, 8);
+    else if (from < field.size())
+      std::memcpy(&f, field.data() + from, field.size() - from);
+    f = __builtin_bswap64(Capitals(f));
+    const std::uint64_t b = w < bar_words.size() ? bar_words[w] : 0;
+    if (f != b) c = f < b ? -1 : 1;
+  }
+  if (c == 0) c = field.size() < bar_size ? -1 : field.size() > bar_size ? 1 : 0;
   return last ? c < 0 : c > 0;
 }
 
 void OrderEnd::offer(const Keyed& line) {
   if (lines == 0) return;
+  // The heap's top is the worst kept line: `later` puts the better ones below it.
+  const auto worse = [this](const Keyed& a, const Keyed& b) { return later(a, b); };
   if (kept.size() == lines) {
     if (!later(line, kept.front())) return;
-    spare = std::move(kept.front().first);
-    kept.pop_front();
-  }
-  Keyed in{std::move(spare), line.second};
-  in.first.assign(line.first);
-  spare.clear();
-  if (kept.empty() || later(line, kept.back())) {
-    kept.push_back(std::move(in));
+    std::pop_heap(kept.begin(), kept.end(), worse);
+    kept.back().first.assign(line.first);
+    kept.back().second = line.second;
   } else {
-    // After every kept line it is better than, before the first that is better than it.
-    const auto at =
-        std::upper_bound(kept.begin(), kept.end(), line,
-                         [this](const Keyed& a, const Keyed& b) { return later(b, a); });
-    kept.insert(at, std::move(in));
+    kept.push_back(line);
   }
-  if (kept.size() == lines) bar = PaddedHead(kept.front().first);
+  std::push_heap(kept.begin(), kept.end(), worse);
+  if (kept.size() != lines) return;
+  const std::string& key = kept.front().first;
+  bar = PaddedHead(key);
+  bar_size = key.size();
+  bar_words.assign(bar_size / 8 + 1, 0);
+  for (size_t i = 0; i < bar_size; ++i)
+    bar_words[i / 8] |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * (i % 8));
 }
 
 void OrderEnd::MoveTo(std::vector<Keyed>& out) {
@@ -107,7 +99,9 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
   };
   const size_t length = DictEntry::kLength;
   constexpr int32_t kBlock = 256;
-  const std::vector<Stretch> runs = StretchesOf(records);
+  // A processor is left to the window's thread, which builds the window meanwhile: it would
+  // else wait for a turn beside every one of the look's threads.
+  const std::vector<Stretch> runs = StretchesOf(records, 1);
   std::vector<Part> parts(runs.size(), Part(lines));
   InParallel(runs.size(), [&](size_t i) {
     Part& part = parts[i];

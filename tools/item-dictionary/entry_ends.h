@@ -17,7 +17,6 @@
 #include <atomic>
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,12 +32,11 @@ namespace qx::item_dictionary {
 
 using Keyed = std::pair<std::string, int32_t>;  // a line's order key and its place
 
-// The first (or last) `lines` lines of an order among the lines it is offered, kept in order
-// from the one that would go out first (the worst kept) to the best. A line better than every one
-// kept goes to the end at once, as each line of a file already in that order (ascending, or
-// descending for the last lines) does, so such a file costs no search a line. Once it is full, a
-// field that goes no box's way is weighed against the worst kept line in place, its key unmade:
-// by the first eight bytes (`bar`), and where those are alike by the rest of its bytes.
+// The first (or last) `lines` lines of an order among the lines it is offered, kept in a heap
+// whose top is the one that would go out first (the worst kept): a line comes in at the cost of a
+// few steps, however many are kept. Once it is full, a field that goes no box's way is weighed
+// against the worst kept line in place, its key unmade: by the first eight bytes (`bar`), and
+// where those are alike by the rest, eight bytes at a time against the worst line's words.
 struct OrderEnd {
   OrderEnd(bool last_lines, size_t n) : last(last_lines), lines(n) {}
   // Whether line a is better kept than line b.
@@ -50,9 +48,11 @@ struct OrderEnd {
   void MoveTo(std::vector<Keyed>& out);
   bool last;
   size_t lines;
-  std::deque<Keyed> kept;
+  std::vector<Keyed> kept;
   std::uint64_t bar = 0;
-  std::string spare;  // the bytes of the line that went out last, for the next one to come in
+  // The worst kept line's key in words of eight bytes as KeyHead orders them, zeros past its end.
+  std::vector<std::uint64_t> bar_words;
+  size_t bar_size = 0;
 };
 
 // Offers the line of `field` at `place` to both ends of an order, its key made in `probe` only

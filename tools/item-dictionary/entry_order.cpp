@@ -40,10 +40,10 @@ PlacedFields PlacedFields::Packed(std::string packed, size_t width) {
   return out;
 }
 
-std::vector<Stretch> StretchesOf(int32_t records) {
+std::vector<Stretch> StretchesOf(int32_t records, int32_t spared) {
   constexpr int32_t kRecordsAPart = 65536;
   const int32_t parts = std::clamp<int32_t>(
-      std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()), 8), 1,
+      std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()) - spared, 8), 1,
       std::max<int32_t>(1, (records + kRecordsAPart - 1) / kRecordsAPart));
   std::vector<Stretch> runs;
   for (int32_t i = 0; i < parts; ++i)

@@ -130,8 +130,8 @@ struct Stretch {
 };
 
 // The dictionary's `records` in stretches side by side: one a processor, up to eight, none of fewer
-// than 65,536 records but the only one.
-std::vector<Stretch> StretchesOf(int32_t records);
+// than 65,536 records but the only one; `spared` processors left to the window's thread.
+std::vector<Stretch> StretchesOf(int32_t records, int32_t spared = 0);
 
 // Runs `part(i)` for i from 0 to `parts` - 1, each on a thread of its own (the first on this one).
 template <typename Part>
