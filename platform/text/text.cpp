@@ -149,6 +149,13 @@ bool cp932_kept(std::string_view bytes) {
       if constexpr (std::endian::native == std::endian::little)
         i += static_cast<size_t>(std::countr_zero(highs)) / 8;
     }
+    // The last few bytes in one look too: the eight bytes that end the field, those before i left.
+    if (table.ascii_kept && i + 8 > bytes.size() && bytes.size() >= 8 &&
+        std::endian::native == std::endian::little) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + bytes.size() - 8, 8);
+      if (((word & kHighs) >> (8 * (i + 8 - bytes.size()))) == 0) return true;
+    }
     const auto b = static_cast<unsigned char>(bytes[i++]);
     if (!t::kLead[b]) {
       if (!table.single[b]) return false;

@@ -17,9 +17,7 @@ namespace qx::item_dictionary {
 
 using qx::apps::FileHandle;
 
-bool OrderEnd::passes(std::uint64_t head, std::string_view field) const {
-  if (kept.size() != lines || lines == 0) return false;
-  if (head != bar) return last ? head < bar : head > bar;
+bool OrderEnd::PassesPastHead(std::string_view field) const {
   // The rest of the field against the worst kept key, as bytes with the letters in capitals.
   int c = 0;
   const size_t n = std::max(field.size(), bar_size);
@@ -54,7 +52,7 @@ void OrderEnd::offer(const Keyed& line) {
   const std::string& key = kept.front().first;
   bar = PaddedHead(key);
   bar_size = key.size();
-  bar_words.assign(bar_size / 8 + 1, 0);
+  bar_words.assign(std::max<size_t>(bar_size / 8 + 1, 2), 0);
   for (size_t i = 0; i < bar_size; ++i)
     bar_words[i / 8] |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * (i % 8));
 }

@@ -43,7 +43,18 @@ struct OrderEnd {
   bool later(const Keyed& a, const Keyed& b) const { return last ? b < a : a < b; }
   // Whether a field that goes no box's way, its key's first eight bytes `head`, can stay out
   // unmade.
-  bool passes(std::uint64_t head, std::string_view field) const;
+  bool passes(std::uint64_t head, std::string_view field) const {
+    if (kept.size() != lines || lines == 0) return false;
+    if (head != bar) return last ? head < bar : head > bar;
+    // Codes that share a long prefix are told apart by the next eight bytes.
+    if (field.size() >= 16) {
+      const std::uint64_t next = KeyHead(field.data() + 8);
+      if (next != bar_words[1]) return last ? next < bar_words[1] : next > bar_words[1];
+    }
+    return PassesPastHead(field);
+  }
+  // Likewise, the first eight bytes alike.
+  bool PassesPastHead(std::string_view field) const;
   void offer(const Keyed& line);
   void MoveTo(std::vector<Keyed>& out);
   bool last;

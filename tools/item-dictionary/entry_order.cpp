@@ -52,37 +52,6 @@ std::vector<Stretch> StretchesOf(int32_t records, int32_t spared) {
   return runs;
 }
 
-bool AsciiOnly(const char* bytes, size_t n) {
-  std::uint64_t any = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    any |= word;
-  }
-  for (; i < n; ++i) any |= static_cast<unsigned char>(bytes[i]);
-  return (any & 0x8080808080808080ull) == 0;
-}
-
-std::uint64_t Capitals(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  // On the low seven bits, so no byte carries into the next; a byte of 0x80 or more is no letter.
-  const std::uint64_t low = word & ~kHighs;
-  const std::uint64_t from_a = low + (0x80 - 'a') * kOnes;      // high bit: the byte is 'a' or more
-  const std::uint64_t past_z = low + (0x80 - 'z' - 1) * kOnes;  // high bit: the byte is past 'z'
-  return word - (((from_a & ~past_z & ~word) & kHighs) >> 2);   // 0x20 off each small letter
-}
-
-std::uint64_t KeyHead(const char* field) {
-  std::uint64_t word;
-  std::memcpy(&word, field, 8);
-  return __builtin_bswap64(Capitals(word));
-}
-
-bool GoesTheBoxsWay(const char* bytes, size_t n) {
-  return !AsciiOnly(bytes, n) && !qx::text::cp932_kept({bytes, n});
-}
-
 std::uint64_t PaddedHead(std::string_view key) {
   std::uint64_t head = 0;
   for (size_t i = 0; i < 8; ++i)
