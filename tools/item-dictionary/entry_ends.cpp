@@ -93,28 +93,32 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
     OrderEnd first, last;
     int32_t live = 0;
     bool ok = true;
-    bool cut = false;  // a record not whole ended the part
   };
   const size_t length = DictEntry::kLength;
   constexpr int32_t kBlock = 256;
+  // The threads take the records a stretch at a time, each the next one not taken: a thread that
+  // waits for a processor (another program's, the window's) leaves its share to the others
+  // rather than holding the head back.
+  constexpr int32_t kStretch = 16384;
   // A processor is left to the window's thread, which builds the window meanwhile: it would
   // else wait for a turn beside every one of the look's threads.
-  const std::vector<Stretch> runs = StretchesOf(records, 1);
-  std::vector<Part> parts(runs.size(), Part(lines));
-  InParallel(runs.size(), [&](size_t i) {
+  const size_t threads = StretchesOf(records, 1).size();
+  std::vector<Part> parts(threads, Part(lines));
+  std::atomic<int32_t> next{1};
+  // The first record not whole found so far; 0: none.
+  std::atomic<int32_t> cut{0};
+  const auto cut_at = [&cut](int32_t place) {
+    int32_t was = cut.load();
+    while ((was == 0 || place < was) && !cut.compare_exchange_weak(was, place)) {
+    }
+  };
+  InParallel(threads, [&](size_t i) {
     Part& part = parts[i];
-    const int32_t last = runs[i].last;
     std::string block;
     Keyed probe;
-    const auto look = [&](const char* record, int32_t place) {
-      if (record[0] != '1') return;
-      ++part.live;
-      Offer(part.first, part.last, {record + DictEntry::kCode.offset, DictEntry::kCode.width},
-            place, probe);
-    };
     block.resize(static_cast<size_t>(kBlock) * length);
-    // Whether [from, to] held no record not whole; the lines before the first such are looked at.
-    const auto scan = [&](int32_t from, int32_t to) {
+    // The first record not whole in [from, to], 0 when none; the lines before it are looked at.
+    const auto scan = [&](int32_t from, int32_t to) -> int32_t {
       for (int32_t first = from; first <= to && part.ok; first += kBlock) {
         const int32_t n = std::min(kBlock, to - first + 1);
         const size_t want = static_cast<size_t>(n) * length;
@@ -122,25 +126,35 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
         if (stop.load(std::memory_order_relaxed) ||
             qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) {
           part.ok = false;
-          return true;
+          return 0;
         }
         const auto whole = static_cast<int32_t>(WholeRecordsIn(block.data(), n));
-        for (int32_t k = 0; k < whole; ++k)
-          look(block.data() + static_cast<size_t>(k) * length, first + k);
-        if (whole < n) return false;
+        for (int32_t k = 0; k < whole; ++k) {
+          const char* record = block.data() + static_cast<size_t>(k) * length;
+          if (record[0] != '1') continue;
+          ++part.live;
+          Offer(part.first, part.last, {record + DictEntry::kCode.offset, DictEntry::kCode.width},
+                first + k, probe);
+        }
+        if (whole < n) return first + whole;
       }
-      return true;
+      return 0;
     };
-    // The run's last lines first, as many as an end keeps, then the rest from its start: in a
-    // file in the order of its codes, or the other way round, they fill the end that keeps the
-    // greatest lines, or the least, and almost no line after them enters either end.
-    const int32_t tail = std::max(runs[i].first, last - static_cast<int32_t>(lines) + 1);
-    if (!scan(tail, last) || !scan(runs[i].first, tail - 1)) {
-      // A record not whole: only the lines before it count, which a look from the run's start
-      // gives; the lines already looked at past it are forgotten.
-      part = Part(lines);
-      scan(runs[i].first, last);
-      part.cut = true;
+    while (part.ok) {
+      const int32_t from = next.fetch_add(kStretch);
+      const int32_t found = cut.load();
+      // Nothing from a record not whole on is a line.
+      if (from > records || (found != 0 && from >= found)) break;
+      const int32_t to = from + std::min(kStretch - 1, records - from);
+      // The stretch's last lines first, as many as an end keeps, then the rest from its start:
+      // in a file in the order of its codes, or the other way round, they fill the end that keeps
+      // the greatest lines, or the least, and almost no line after them enters either end.
+      const int32_t tail = std::max(from, to - static_cast<int32_t>(lines) + 1);
+      int32_t bad = scan(tail, to);
+      // A record not whole: one before it in the stretch comes first.
+      const int32_t before = scan(from, (bad != 0 ? bad : tail) - 1);
+      if (before != 0) bad = before;
+      if (bad != 0) cut_at(bad);
     }
   });
   int32_t live = 0;
@@ -150,9 +164,9 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
     live += part.live;
     part.first.MoveTo(least);
     part.last.MoveTo(most);
-    // Nothing from the first record not whole on is a line.
-    if (part.cut) break;
   }
+  // A record not whole (a damaged file, rare): the lines are those before it, looked at again.
+  if (const int32_t found = cut.load(); found != 0) return ReadHead(fd, found - 1, lines, stop);
   return HeadOf(live, std::move(least), std::move(most), lines);
 }
 
