@@ -63,12 +63,17 @@ void OrderEnd::MoveTo(std::vector<Keyed>& out) {
 }
 
 void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, int32_t place, Keyed& probe) {
-  if (!GoesTheBoxsWay(field.data(), field.size())) {
+  Offer(first, last, field, GoesTheBoxsWay(field.data(), field.size()), place, probe);
+}
+
+void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, bool odd, int32_t place,
+           Keyed& probe) {
+  if (!odd) {
     const std::uint64_t head = KeyHead(field.data());
     if (first.passes(head, field) && last.passes(head, field)) return;
   }
   probe.first.clear();
-  FieldKey(probe.first, field);
+  FieldKey(probe.first, field, odd);
   probe.second = place;
   first.offer(probe);
   last.offer(probe);

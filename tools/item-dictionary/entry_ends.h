@@ -69,6 +69,9 @@ struct OrderEnd {
 // Offers the line of `field` at `place` to both ends of an order, its key made in `probe` only
 // when either may keep it.
 void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, int32_t place, Keyed& probe);
+// The same for a field whose way (GoesTheBoxsWay) is known already.
+void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, bool odd, int32_t place,
+           Keyed& probe);
 
 // The first and last lines of an order from the ends its parts kept.
 ListHead HeadOf(int32_t lines, std::vector<Keyed>&& least, std::vector<Keyed>&& most, size_t n);

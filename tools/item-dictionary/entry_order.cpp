@@ -8,7 +8,11 @@
 namespace qx::item_dictionary {
 
 void FieldKey(std::string& out, std::string_view bytes) {
-  if (GoesTheBoxsWay(bytes.data(), bytes.size())) {
+  FieldKey(out, bytes, GoesTheBoxsWay(bytes.data(), bytes.size()));
+}
+
+void FieldKey(std::string& out, std::string_view bytes, bool odd) {
+  if (odd) {
     qx::forms::AppendListKey(out, qx::text::from_cp932(bytes));
     return;
   }

@@ -92,6 +92,8 @@ class PlaceRuns {
 // back as its own bytes; a field with one that does not (a bad sequence, a duplicate code) goes
 // the box's own way.
 void FieldKey(std::string& out, std::string_view bytes);
+// The same for a field whose way (GoesTheBoxsWay) is known already.
+void FieldKey(std::string& out, std::string_view bytes, bool odd);
 
 // The order keys of the live entries as they are read, in one buffer: each as wide as the field,
 // unless one decoded to another width; where each ends is then kept too.
