@@ -77,8 +77,8 @@ void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, bool odd, in
 ListHead HeadOf(int32_t lines, std::vector<Keyed>&& least, std::vector<Keyed>&& most, size_t n);
 
 // The first and the last `lines` of the code view's list order and how many lines it has: each
-// thread reads its run of records a few at a time into a block of its own, which stays in the
-// processor's cache, and keeps the least and the greatest order keys it met. No buffer of the
+// thread reads the stretches of records it takes a few at a time into a block of its own, which
+// stays in the processor's cache, and keeps the least and the greatest order keys it met. No buffer of the
 // file is made, so the window shows them long before the whole order is made. Nor is the file
 // mapped: a mapping of a million entries took longer to fault in and take down than the copy,
 // and held up the window's thread while it built the window beside it.
