@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -171,16 +172,40 @@ struct KeptTable {
         if (KeptOneByOne({two, 2})) pair[b << 2 | trail >> 6] |= std::uint64_t{1} << (trail & 63);
       }
     }
+    ascii_kept = std::all_of(single.begin(), single.begin() + 0x80, [](bool b) { return b; });
   }
   std::array<bool, 256> single{};
   std::array<std::uint64_t, 1024> pair{};
+  // Whether every byte below 0x80 comes back as itself: a run of them is then passed eight at a
+  // time, as most of a field with a few kanji is.
+  bool ascii_kept = false;
 };
 
 }  // namespace
 
 bool cp932_kept(std::string_view bytes) {
   static const KeptTable table;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
   for (size_t i = 0; i < bytes.size();) {
+    if (table.ascii_kept && i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      const std::uint64_t highs = word & kHighs;
+      if (highs == 0) {
+        i += 8;
+        continue;
+      }
+      // Up to the first byte of 0x80 or more (the lowest-addressed one).
+      if constexpr (std::endian::native == std::endian::little)
+        i += static_cast<size_t>(std::countr_zero(highs)) / 8;
+    }
+    // The last few bytes in one look too: the eight bytes that end the field, those before i left.
+    if (table.ascii_kept && i + 8 > bytes.size() && bytes.size() >= 8 &&
+        std::endian::native == std::endian::little) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + bytes.size() - 8, 8);
+      if (((word & kHighs) >> (8 * (i + 8 - bytes.size()))) == 0) return true;
+    }
     const auto b = static_cast<unsigned char>(bytes[i++]);
     if (!t::kLead[b]) {
       if (!table.single[b]) return false;

@@ -17,54 +17,44 @@ namespace qx::item_dictionary {
 
 using qx::apps::FileHandle;
 
-namespace {
-
-// The order of a field that goes no box's way against an order key: below 0 when the field's key
-// goes before it, 0 when they are alike, above 0 after; read eight bytes at a time in place.
-int CompareInPlace(std::string_view field, std::string_view key) {
-  const size_t n = std::max(field.size(), key.size());
-  for (size_t from = 0; from < n; from += 8) {
-    std::uint64_t f = 0, k = 0;
-    if (from < field.size())
-      std::memcpy(&f, field.data() + from, std::min<size_t>(8, field.size() - from));
-    if (from < key.size())
-      std::memcpy(&k, key.data() + from, std::min<size_t>(8, key.size() - from));
+bool OrderEnd::PassesPastHead(std::string_view field) const {
+  // The rest of the field against the worst kept key, as bytes with the letters in capitals.
+  int c = 0;
+  const size_t n = std::max(field.size(), bar_size);
+  for (size_t from = 8, w = 1; from < n && c == 0; from += 8, ++w) {
+    std::uint64_t f = 0;
+    if (from + 8 <= field.size())
+      std::memcpy(&f, field.data() + from, 8);
+    else if (from < field.size())
+      std::memcpy(&f, field.data() + from, field.size() - from);
     f = __builtin_bswap64(Capitals(f));
-    k = __builtin_bswap64(k);
-    if (f != k) return f < k ? -1 : 1;
+    const std::uint64_t b = w < bar_words.size() ? bar_words[w] : 0;
+    if (f != b) c = f < b ? -1 : 1;
   }
-  return field.size() < key.size() ? -1 : field.size() > key.size() ? 1 : 0;
-}
-
-}  // namespace
-
-bool OrderEnd::passes(std::uint64_t head, std::string_view field) const {
-  if (kept.size() != lines || lines == 0) return false;
-  if (head != bar) return last ? head < bar : head > bar;
-  const int c = CompareInPlace(field, kept.front().first);
+  if (c == 0) c = field.size() < bar_size ? -1 : field.size() > bar_size ? 1 : 0;
   return last ? c < 0 : c > 0;
 }
 
 void OrderEnd::offer(const Keyed& line) {
   if (lines == 0) return;
+  // The heap's top is the worst kept line: `later` puts the better ones below it.
+  const auto worse = [this](const Keyed& a, const Keyed& b) { return later(a, b); };
   if (kept.size() == lines) {
     if (!later(line, kept.front())) return;
-    spare = std::move(kept.front().first);
-    kept.pop_front();
-  }
-  Keyed in{std::move(spare), line.second};
-  in.first.assign(line.first);
-  spare.clear();
-  if (kept.empty() || later(line, kept.back())) {
-    kept.push_back(std::move(in));
+    std::pop_heap(kept.begin(), kept.end(), worse);
+    kept.back().first.assign(line.first);
+    kept.back().second = line.second;
   } else {
-    // After every kept line it is better than, before the first that is better than it.
-    const auto at =
-        std::upper_bound(kept.begin(), kept.end(), line,
-                         [this](const Keyed& a, const Keyed& b) { return later(b, a); });
-    kept.insert(at, std::move(in));
+    kept.push_back(line);
   }
-  if (kept.size() == lines) bar = PaddedHead(kept.front().first);
+  std::push_heap(kept.begin(), kept.end(), worse);
+  if (kept.size() != lines) return;
+  const std::string& key = kept.front().first;
+  bar = PaddedHead(key);
+  bar_size = key.size();
+  bar_words.assign(std::max<size_t>(bar_size / 8 + 1, 2), 0);
+  for (size_t i = 0; i < bar_size; ++i)
+    bar_words[i / 8] |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * (i % 8));
 }
 
 void OrderEnd::MoveTo(std::vector<Keyed>& out) {
@@ -73,12 +63,17 @@ void OrderEnd::MoveTo(std::vector<Keyed>& out) {
 }
 
 void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, int32_t place, Keyed& probe) {
-  if (!GoesTheBoxsWay(field.data(), field.size())) {
+  Offer(first, last, field, GoesTheBoxsWay(field.data(), field.size()), place, probe);
+}
+
+void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, bool odd, int32_t place,
+           Keyed& probe) {
+  if (!odd) {
     const std::uint64_t head = KeyHead(field.data());
     if (first.passes(head, field) && last.passes(head, field)) return;
   }
   probe.first.clear();
-  FieldKey(probe.first, field);
+  FieldKey(probe.first, field, odd);
   probe.second = place;
   first.offer(probe);
   last.offer(probe);
@@ -103,26 +98,32 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
     OrderEnd first, last;
     int32_t live = 0;
     bool ok = true;
-    bool cut = false;  // a record not whole ended the part
   };
   const size_t length = DictEntry::kLength;
   constexpr int32_t kBlock = 256;
-  const std::vector<Stretch> runs = StretchesOf(records);
-  std::vector<Part> parts(runs.size(), Part(lines));
-  InParallel(runs.size(), [&](size_t i) {
+  // The threads take the records a stretch at a time, each the next one not taken: a thread that
+  // waits for a processor (another program's, the window's) leaves its share to the others
+  // rather than holding the head back.
+  constexpr int32_t kStretch = 16384;
+  // A processor is left to the window's thread, which builds the window meanwhile: it would
+  // else wait for a turn beside every one of the look's threads.
+  const size_t threads = StretchesOf(records, 1).size();
+  std::vector<Part> parts(threads, Part(lines));
+  std::atomic<int32_t> next{1};
+  // The first record not whole found so far; 0: none.
+  std::atomic<int32_t> cut{0};
+  const auto cut_at = [&cut](int32_t place) {
+    int32_t was = cut.load();
+    while ((was == 0 || place < was) && !cut.compare_exchange_weak(was, place)) {
+    }
+  };
+  InParallel(threads, [&](size_t i) {
     Part& part = parts[i];
-    const int32_t last = runs[i].last;
     std::string block;
     Keyed probe;
-    const auto look = [&](const char* record, int32_t place) {
-      if (record[0] != '1') return;
-      ++part.live;
-      Offer(part.first, part.last, {record + DictEntry::kCode.offset, DictEntry::kCode.width},
-            place, probe);
-    };
     block.resize(static_cast<size_t>(kBlock) * length);
-    // Whether [from, to] held no record not whole; the lines before the first such are looked at.
-    const auto scan = [&](int32_t from, int32_t to) {
+    // The first record not whole in [from, to], 0 when none; the lines before it are looked at.
+    const auto scan = [&](int32_t from, int32_t to) -> int32_t {
       for (int32_t first = from; first <= to && part.ok; first += kBlock) {
         const int32_t n = std::min(kBlock, to - first + 1);
         const size_t want = static_cast<size_t>(n) * length;
@@ -130,25 +131,35 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
         if (stop.load(std::memory_order_relaxed) ||
             qx::winapi::read_all_at(fd, block.data(), want, at) != static_cast<ssize_t>(want)) {
           part.ok = false;
-          return true;
+          return 0;
         }
         const auto whole = static_cast<int32_t>(WholeRecordsIn(block.data(), n));
-        for (int32_t k = 0; k < whole; ++k)
-          look(block.data() + static_cast<size_t>(k) * length, first + k);
-        if (whole < n) return false;
+        for (int32_t k = 0; k < whole; ++k) {
+          const char* record = block.data() + static_cast<size_t>(k) * length;
+          if (record[0] != '1') continue;
+          ++part.live;
+          Offer(part.first, part.last, {record + DictEntry::kCode.offset, DictEntry::kCode.width},
+                first + k, probe);
+        }
+        if (whole < n) return first + whole;
       }
-      return true;
+      return 0;
     };
-    // The run's last lines first, as many as an end keeps, then the rest from its start: in a
-    // file in the order of its codes, or the other way round, they fill the end that keeps the
-    // greatest lines, or the least, and almost no line after them enters either end.
-    const int32_t tail = std::max(runs[i].first, last - static_cast<int32_t>(lines) + 1);
-    if (!scan(tail, last) || !scan(runs[i].first, tail - 1)) {
-      // A record not whole: only the lines before it count, which a look from the run's start
-      // gives; the lines already looked at past it are forgotten.
-      part = Part(lines);
-      scan(runs[i].first, last);
-      part.cut = true;
+    while (part.ok) {
+      const int32_t from = next.fetch_add(kStretch);
+      const int32_t found = cut.load();
+      // Nothing from a record not whole on is a line.
+      if (from > records || (found != 0 && from >= found)) break;
+      const int32_t to = from + std::min(kStretch - 1, records - from);
+      // The stretch's last lines first, as many as an end keeps, then the rest from its start:
+      // in a file in the order of its codes, or the other way round, they fill the end that keeps
+      // the greatest lines, or the least, and almost no line after them enters either end.
+      const int32_t tail = std::max(from, to - static_cast<int32_t>(lines) + 1);
+      int32_t bad = scan(tail, to);
+      // A record not whole: one before it in the stretch comes first.
+      const int32_t before = scan(from, (bad != 0 ? bad : tail) - 1);
+      if (before != 0) bad = before;
+      if (bad != 0) cut_at(bad);
     }
   });
   int32_t live = 0;
@@ -158,9 +169,9 @@ std::optional<ListHead> ReadHead(int fd, int32_t records, size_t lines,
     live += part.live;
     part.first.MoveTo(least);
     part.last.MoveTo(most);
-    // Nothing from the first record not whole on is a line.
-    if (part.cut) break;
   }
+  // A record not whole (a damaged file, rare): the lines are those before it, looked at again.
+  if (const int32_t found = cut.load(); found != 0) return ReadHead(fd, found - 1, lines, stop);
   return HeadOf(live, std::move(least), std::move(most), lines);
 }
 

@@ -17,7 +17,6 @@
 #include <atomic>
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,38 +32,53 @@ namespace qx::item_dictionary {
 
 using Keyed = std::pair<std::string, int32_t>;  // a line's order key and its place
 
-// The first (or last) `lines` lines of an order among the lines it is offered, kept in order
-// from the one that would go out first (the worst kept) to the best. A line better than every one
-// kept goes to the end at once, as each line of a file already in that order (ascending, or
-// descending for the last lines) does, so such a file costs no search a line. Once it is full, a
-// field that goes no box's way is weighed against the worst kept line in place, its key unmade:
-// by the first eight bytes (`bar`), and where those are alike by the rest of its bytes.
+// The first (or last) `lines` lines of an order among the lines it is offered, kept in a heap
+// whose top is the one that would go out first (the worst kept): a line comes in at the cost of a
+// few steps, however many are kept. Once it is full, a field that goes no box's way is weighed
+// against the worst kept line in place, its key unmade: by the first eight bytes (`bar`), and
+// where those are alike by the rest, eight bytes at a time against the worst line's words.
 struct OrderEnd {
   OrderEnd(bool last_lines, size_t n) : last(last_lines), lines(n) {}
   // Whether line a is better kept than line b.
   bool later(const Keyed& a, const Keyed& b) const { return last ? b < a : a < b; }
   // Whether a field that goes no box's way, its key's first eight bytes `head`, can stay out
   // unmade.
-  bool passes(std::uint64_t head, std::string_view field) const;
+  bool passes(std::uint64_t head, std::string_view field) const {
+    if (kept.size() != lines || lines == 0) return false;
+    if (head != bar) return last ? head < bar : head > bar;
+    // Codes that share a long prefix are told apart by the next eight bytes.
+    if (field.size() >= 16) {
+      const std::uint64_t next = KeyHead(field.data() + 8);
+      if (next != bar_words[1]) return last ? next < bar_words[1] : next > bar_words[1];
+    }
+    return PassesPastHead(field);
+  }
+  // Likewise, the first eight bytes alike.
+  bool PassesPastHead(std::string_view field) const;
   void offer(const Keyed& line);
   void MoveTo(std::vector<Keyed>& out);
   bool last;
   size_t lines;
-  std::deque<Keyed> kept;
+  std::vector<Keyed> kept;
   std::uint64_t bar = 0;
-  std::string spare;  // the bytes of the line that went out last, for the next one to come in
+  // The worst kept line's key in words of eight bytes as KeyHead orders them, zeros past its end.
+  std::vector<std::uint64_t> bar_words;
+  size_t bar_size = 0;
 };
 
 // Offers the line of `field` at `place` to both ends of an order, its key made in `probe` only
 // when either may keep it.
 void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, int32_t place, Keyed& probe);
+// The same for a field whose way (GoesTheBoxsWay) is known already.
+void Offer(OrderEnd& first, OrderEnd& last, std::string_view field, bool odd, int32_t place,
+           Keyed& probe);
 
 // The first and last lines of an order from the ends its parts kept.
 ListHead HeadOf(int32_t lines, std::vector<Keyed>&& least, std::vector<Keyed>&& most, size_t n);
 
 // The first and the last `lines` of the code view's list order and how many lines it has: each
-// thread reads its run of records a few at a time into a block of its own, which stays in the
-// processor's cache, and keeps the least and the greatest order keys it met. No buffer of the
+// thread reads the stretches of records it takes a few at a time into a block of its own, which
+// stays in the processor's cache, and keeps the least and the greatest order keys it met. No buffer of the
 // file is made, so the window shows them long before the whole order is made. Nor is the file
 // mapped: a mapping of a million entries took longer to fault in and take down than the copy,
 // and held up the window's thread while it built the window beside it.

@@ -8,7 +8,11 @@
 namespace qx::item_dictionary {
 
 void FieldKey(std::string& out, std::string_view bytes) {
-  if (GoesTheBoxsWay(bytes.data(), bytes.size())) {
+  FieldKey(out, bytes, GoesTheBoxsWay(bytes.data(), bytes.size()));
+}
+
+void FieldKey(std::string& out, std::string_view bytes, bool odd) {
+  if (odd) {
     qx::forms::AppendListKey(out, qx::text::from_cp932(bytes));
     return;
   }
@@ -40,47 +44,16 @@ PlacedFields PlacedFields::Packed(std::string packed, size_t width) {
   return out;
 }
 
-std::vector<Stretch> StretchesOf(int32_t records) {
+std::vector<Stretch> StretchesOf(int32_t records, int32_t spared) {
   constexpr int32_t kRecordsAPart = 65536;
   const int32_t parts = std::clamp<int32_t>(
-      std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()), 8), 1,
+      std::min<int32_t>(static_cast<int32_t>(std::thread::hardware_concurrency()) - spared, 8), 1,
       std::max<int32_t>(1, (records + kRecordsAPart - 1) / kRecordsAPart));
   std::vector<Stretch> runs;
   for (int32_t i = 0; i < parts; ++i)
     runs.push_back({static_cast<int32_t>(static_cast<int64_t>(records) * i / parts) + 1,
                     static_cast<int32_t>(static_cast<int64_t>(records) * (i + 1) / parts)});
   return runs;
-}
-
-bool AsciiOnly(const char* bytes, size_t n) {
-  std::uint64_t any = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    any |= word;
-  }
-  for (; i < n; ++i) any |= static_cast<unsigned char>(bytes[i]);
-  return (any & 0x8080808080808080ull) == 0;
-}
-
-std::uint64_t Capitals(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  // On the low seven bits, so no byte carries into the next; a byte of 0x80 or more is no letter.
-  const std::uint64_t low = word & ~kHighs;
-  const std::uint64_t from_a = low + (0x80 - 'a') * kOnes;      // high bit: the byte is 'a' or more
-  const std::uint64_t past_z = low + (0x80 - 'z' - 1) * kOnes;  // high bit: the byte is past 'z'
-  return word - (((from_a & ~past_z & ~word) & kHighs) >> 2);   // 0x20 off each small letter
-}
-
-std::uint64_t KeyHead(const char* field) {
-  std::uint64_t word;
-  std::memcpy(&word, field, 8);
-  return __builtin_bswap64(Capitals(word));
-}
-
-bool GoesTheBoxsWay(const char* bytes, size_t n) {
-  return !AsciiOnly(bytes, n) && !qx::text::cp932_kept({bytes, n});
 }
 
 std::uint64_t PaddedHead(std::string_view key) {

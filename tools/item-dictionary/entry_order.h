@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,8 @@ class PlaceRuns {
 // back as its own bytes; a field with one that does not (a bad sequence, a duplicate code) goes
 // the box's own way.
 void FieldKey(std::string& out, std::string_view bytes);
+// The same for a field whose way (GoesTheBoxsWay) is known already.
+void FieldKey(std::string& out, std::string_view bytes, bool odd);
 
 // The order keys of the live entries as they are read, in one buffer: each as wide as the field,
 // unless one decoded to another width; where each ends is then kept too.
@@ -130,8 +133,8 @@ struct Stretch {
 };
 
 // The dictionary's `records` in stretches side by side: one a processor, up to eight, none of fewer
-// than 65,536 records but the only one.
-std::vector<Stretch> StretchesOf(int32_t records);
+// than 65,536 records but the only one; `spared` processors left to the window's thread.
+std::vector<Stretch> StretchesOf(int32_t records, int32_t spared = 0);
 
 // Runs `part(i)` for i from 0 to `parts` - 1, each on a thread of its own (the first on this one).
 template <typename Part>
@@ -143,17 +146,40 @@ void InParallel(size_t parts, const Part& part) {
 }
 
 // Whether the `n` bytes at `bytes` are all ASCII: a field whose order key is its bytes with the
-// letters in capitals.
-bool AsciiOnly(const char* bytes, size_t n);
+// letters in capitals. Here, as the next few, to be inlined where the look weighs every record.
+inline bool AsciiOnly(const char* bytes, size_t n) {
+  std::uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    any |= word;
+  }
+  for (; i < n; ++i) any |= static_cast<unsigned char>(bytes[i]);
+  return (any & 0x8080808080808080ull) == 0;
+}
 // Eight bytes of a field that goes no box's way, as loaded, with the small letters in capitals
 // (a byte of 0x80 or more left as it is).
-std::uint64_t Capitals(std::uint64_t word);
+inline std::uint64_t Capitals(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  // On the low seven bits, so no byte carries into the next; a byte of 0x80 or more is no letter.
+  const std::uint64_t low = word & ~kHighs;
+  const std::uint64_t from_a = low + (0x80 - 'a') * kOnes;      // high bit: the byte is 'a' or more
+  const std::uint64_t past_z = low + (0x80 - 'z' - 1) * kOnes;  // high bit: the byte is past 'z'
+  return word - (((from_a & ~past_z & ~word) & kHighs) >> 2);   // 0x20 off each small letter
+}
 // The first eight bytes of the order key of a field that goes no box's way (letters in
 // capitals) as one number that orders as the bytes do.
-std::uint64_t KeyHead(const char* field);
+inline std::uint64_t KeyHead(const char* field) {
+  std::uint64_t word;
+  std::memcpy(&word, field, 8);
+  return __builtin_bswap64(Capitals(word));
+}
 // Whether a field's order key is not its bytes with the letters in capitals: a character of it
 // does not come back as its own bytes, and it goes the box's own way (FieldKey).
-bool GoesTheBoxsWay(const char* bytes, size_t n);
+inline bool GoesTheBoxsWay(const char* bytes, size_t n) {
+  return !AsciiOnly(bytes, n) && !qx::text::cp932_kept({bytes, n});
+}
 // An order key's first eight bytes, zeros after a shorter one, as KeyHead's number: a key whose
 // number is greater sorts after it.
 std::uint64_t PaddedHead(std::string_view key);

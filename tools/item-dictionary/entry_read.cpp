@@ -217,9 +217,9 @@ class OnePass {
         if (GoesTheBoxsWay(rec + DictEntry::kCode.offset, DictEntry::kCode.width))
           part.odd_codes.push_back(part.live.size());
         const std::string_view reading(rec + DictEntry::kReading.offset, DictEntry::kReading.width);
-        if (GoesTheBoxsWay(reading.data(), reading.size()))
-          part.odd_readings.push_back(part.live.size());
-        Offer(part.reading_first, part.reading_last, reading, place, probe);
+        const bool odd = GoesTheBoxsWay(reading.data(), reading.size());
+        if (odd) part.odd_readings.push_back(part.live.size());
+        Offer(part.reading_first, part.reading_last, reading, odd, place, probe);
         part.live.push_back(place);
       }
       if (part.cut != 0) return;

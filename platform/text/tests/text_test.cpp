@@ -106,19 +106,23 @@ TEST(Cp932, DamagedBytesDecodeWithTheirWidthKept) {
 }
 
 // Bytes are kept when they come back as themselves through UTF-16: every byte and every pair of
-// bytes, and each of those behind a kanji, a blank and a lone lead byte.
+// bytes, and each of those behind a kanji, a blank and a lone lead byte, and inside a field's
+// width of letters, at each place across an eight-byte boundary.
 TEST(Cp932, KeptBytesAreThoseThatComeBackAsThemselves) {
   const auto comes_back = [](const std::string& bytes) {
     return to_cp932(from_cp932(bytes)) == std::optional<std::string>(bytes);
   };
   for (const std::string& head :
-       {std::string(), std::string("\x95\x69"), std::string(" "), std::string("\x82")})
-    for (unsigned a = 0; a < 256; ++a)
-      for (int b = -1; b < 256; ++b) {
-        std::string bytes = head + static_cast<char>(a);
-        if (b >= 0) bytes += static_cast<char>(b);
-        ASSERT_EQ(cp932_kept(bytes), comes_back(bytes)) << hex(bytes);
-      }
+       {std::string(), std::string("\x95\x69"), std::string(" "), std::string("\x82"),
+        std::string("ABCDEFG"), std::string("k\x95\x69item"), std::string(15, 'x')})
+    for (const std::string& tail : {std::string(), std::string("0123456789 abc")})
+      for (unsigned a = 0; a < 256; ++a)
+        for (int b = -1; b < 256; ++b) {
+          std::string bytes = head + static_cast<char>(a);
+          if (b >= 0) bytes += static_cast<char>(b);
+          bytes += tail;
+          ASSERT_EQ(cp932_kept(bytes), comes_back(bytes)) << hex(bytes);
+        }
 }
 
 TEST(ByteWidth, CountsCodePageBytes) {

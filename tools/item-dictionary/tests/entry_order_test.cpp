@@ -1,10 +1,14 @@
 // The order keys of the entry list made from a field's own bytes are the keys the list box makes
 // of the field's text, over fields of every kind of byte a dictionary may hold; the first and
 // last lines a first start shows are the whole order's, over codes in the shapes users' files
-// have.
+// have, offered one by one and looked for in a file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <numeric>
 #include <random>
 #include <string>
@@ -12,6 +16,8 @@
 
 #include "platform/forms/forms.h"
 #include "platform/text/text.h"
+#include "platform/testing/tests/support.h"
+#include "tools/item-dictionary/dictionary_files.h"
 #include "tools/item-dictionary/entry_ends.h"
 #include "tools/item-dictionary/entry_order.h"
 
@@ -137,6 +143,59 @@ TEST_P(OrderEndsTest, KeepTheWholeOrdersFirstAndLastLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OrderEndsTest, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ReadHeadTest : public ::testing::TestWithParam<ShapeCase> {};
+
+// The look a first start takes at a dictionary large enough for several threads and stretches
+// of records (deleted entries among them) finds the whole order's first and last lines and the
+// count, of the entries before the first record not whole wherever that lies: none, the first,
+// either side of a stretch's end, among a stretch's last lines (looked at first), the last.
+TEST_P(ReadHeadTest, FindsTheFirstAndLastLinesOfTheEntriesBeforeTheFirstRecordNotWhole) {
+  constexpr int kCount = 140000;
+  constexpr size_t kLines = 40;
+  std::mt19937 random(7);
+  std::string bytes;
+  std::vector<std::string> keys;
+  std::vector<bool> live;
+  bytes.reserve(static_cast<size_t>(kCount) * DictEntry::kLength);
+  for (int n = 0; n < kCount; ++n) {
+    std::string code = GetParam().code(n, kCount, random);
+    code.resize(static_cast<size_t>(DictEntry::kCode.width), ' ');
+    live.push_back(n % 11 != 5);
+    std::string record = (live.back() ? "1" : "0") + code;
+    record.resize(DictEntry::kLength - 2, ' ');
+    bytes += record + "\r\n";
+    keys.emplace_back();
+    qx::forms::AppendListKey(keys.back(), qx::text::from_cp932(code));
+  }
+  const std::string path = ::testing::TempDir() + "read-head-" + GetParam().name + ".dct";
+  for (const int cut : {0, 1, 16384, 16385, 2 * 16384 - 20, 70000, kCount}) {
+    std::string damaged = bytes;
+    if (cut != 0)
+      damaged.replace(static_cast<size_t>(cut - 1) * DictEntry::kLength + 50, 10,
+                      std::string(10, '\0'));
+    qx::testing::WriteBytes(path, damaged);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::atomic<bool> stop{false};
+    const std::optional<ListHead> head = ReadHead(fd, kCount, kLines, stop);
+    ::close(fd);
+    ASSERT_TRUE(head) << cut;
+    std::vector<int32_t> order;
+    for (int32_t p = 1; p <= (cut == 0 ? kCount : cut - 1); ++p)
+      if (live[static_cast<size_t>(p - 1)]) order.push_back(p);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return keys[a - 1] < keys[b - 1]; });
+    const size_t n = std::min(kLines, order.size());
+    EXPECT_EQ(head->lines, static_cast<int32_t>(order.size())) << cut;
+    EXPECT_EQ(head->places, std::vector<int32_t>(order.begin(), order.begin() + n)) << cut;
+    EXPECT_EQ(head->tail, std::vector<int32_t>(order.end() - n, order.end())) << cut;
+  }
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ReadHeadTest, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
