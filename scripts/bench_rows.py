@@ -208,7 +208,9 @@ def stop(procs):
 def run_program(name, bench, program, beside_load, log):
     """Runs the benchmarks `bench` matches: each one's results, the load at its start and end."""
     json_path = log.name[:-len(".log")] + f"-{name}.json"
-    cmd = ["stdbuf", "-oL", program, f"--benchmark_filter={bench}",
+    # No stdbuf: its line buffering passes on to the peers the benchmark starts, and a `sort`
+    # writing each line on its own takes twice as long. The benchmark writes each result whole.
+    cmd = [program, f"--benchmark_filter={bench}",
            f"--benchmark_out={json_path}", "--benchmark_out_format=json"]
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     busy = busy_processes() if beside_load else []
