@@ -24,6 +24,23 @@ namespace {
 
 constexpr fm::Color kLightYellow = 0x00E0FFFF;
 
+// Bytes that come back as themselves through UTF-16 (qx::text::cp932_kept), their letters a-z and
+// full-width ａ-ｚ upper-cased: the key the trip through UTF-16 would make, without the trip.
+void AppendKeptUpper(std::string& out, std::string_view kept) {
+  const size_t from = out.size();
+  out.append(kept);
+  for (size_t i = from; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+      // A trail byte may look like a letter: it goes with its lead.
+      const auto trail = static_cast<unsigned char>(out[++i]);
+      if (b == 0x82 && trail >= 0x81 && trail <= 0x9A) out[i] = static_cast<char>(trail - 0x21);
+    } else if (b >= 'a' && b <= 'z') {
+      out[i] = static_cast<char>(b - 0x20);
+    }
+  }
+}
+
 // Customers in the order of their readings, then names, then codes: upper-cased and compared by
 // CP932 bytes, the order of the file's own code page; equal lines stay in file order. A run of
 // records of one code is one customer rewritten in a row, listed once. Each line shows the name,
@@ -59,44 +76,67 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
     const auto record = [&](size_t k) {
       return qx::apps::StoredRecord{std::string_view(bytes).substr(k * width, width)};
     };
-    const auto code = [&](size_t k) {
-      return qx::text::from_cp932(record(k).bytes.substr(R::kCode.offset, R::kCode.width));
+    const auto field = [&](size_t k, const auto& column) {
+      return record(k).bytes.substr(column.offset, column.width);
     };
-    std::vector<qx::text::Lines> made(parts);
+    // Stored codes that differ may still read as the same code (a bad byte reads as "?").
+    const auto same_code = [&](size_t a, size_t b) {
+      const std::string_view x = field(a, R::kCode), y = field(b, R::kCode);
+      if (x == y) return true;
+      if (qx::text::cp932_kept(x) && qx::text::cp932_kept(y)) return false;
+      return qx::text::from_cp932(x) == qx::text::from_cp932(y);
+    };
     // Each line's upper-cased reading, name and code in CP932, in a row, a buffer a part.
     std::vector<std::string> key_bytes(parts);
     std::vector<std::vector<size_t>> key_ends(parts);
     std::vector<std::vector<std::int32_t>> kept(parts);
-    qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
-      // A key's conversion asks room for two bytes a character before it takes its bytes.
-      constexpr size_t kKeyBytes = R::kReading.width + R::kName.width + 1 + R::kCode.width;
-      key_bytes[part].reserve((to - from) * kKeyBytes + 2 * kKeyBytes);
-      key_ends[part].reserve(to - from);
-      kept[part].reserve(to - from);
-      qx::text::Lines& lines = made[part];
-      ustring line, key, last_code;
-      if (from > 0) last_code = code(from - 1);
-      for (size_t k = from; k < to; ++k) {
-        // A run of records of one code is one customer rewritten in a row, listed once.
-        ustring this_code = code(k);
-        if (k > 0 && this_code == last_code) continue;
-        last_code = std::move(this_code);
-        kept[part].push_back(in_file_order[k]);
-        line.clear();
-        AppendColumn(line, record(k), R::kName);
-        line += u" ";
-        AppendColumn(line, record(k), R::kCode);
-        key.clear();
-        AppendColumn(key, record(k), R::kReading);
-        key += line;
-        qx::text::UCaseFrom(key);
-        qx::text::append_cp932_lossy(key_bytes[part], key);
-        key_ends[part].push_back(key_bytes[part].size());
-        if (lines.empty()) lines.reserve(to - from, (to - from) * (line.size() + 1));
-        lines.push_back(line);
-      }
-    });
-    const qx::text::Lines lines = parts == 1 ? std::move(made[0]) : qx::text::Lines::Joined(made);
+    // A column takes at most a character a byte: no line is longer, and each part's lines go
+    // straight into their room in the list's buffer.
+    constexpr size_t kMostUnits = R::kName.width + 1 + R::kCode.width;
+    qx::text::Lines lines = qx::text::Lines::InParts(
+        n, parts, kMostUnits,
+        [&](size_t part, size_t from, size_t to, qx::text::Lines::Part& part_lines) {
+          // A key's conversion asks room for two bytes a character before it takes its bytes.
+          constexpr size_t kKeyBytes = R::kReading.width + R::kName.width + 1 + R::kCode.width;
+          // Filled here and handed over at the end: the parts' vectors side by side share cache
+          // lines.
+          std::string part_keys;
+          std::vector<size_t> part_ends;
+          std::vector<std::int32_t> part_kept;
+          part_keys.reserve((to - from) * kKeyBytes + 2 * kKeyBytes);
+          part_ends.reserve(to - from);
+          part_kept.reserve(to - from);
+          ustring line, key;
+          for (size_t k = from; k < to; ++k) {
+            // A run of records of one code is one customer rewritten in a row, listed once.
+            if (k > 0 && same_code(k - 1, k)) continue;
+            part_kept.push_back(in_file_order[k]);
+            line.clear();
+            AppendColumn(line, record(k), R::kName);
+            line += u" ";
+            AppendColumn(line, record(k), R::kCode);
+            const std::string_view reading = field(k, R::kReading), name = field(k, R::kName),
+                                   code = field(k, R::kCode);
+            if (qx::text::cp932_kept(reading) && qx::text::cp932_kept(name) &&
+                qx::text::cp932_kept(code)) {
+              AppendKeptUpper(part_keys, reading);
+              AppendKeptUpper(part_keys, name);
+              part_keys += ' ';
+              AppendKeptUpper(part_keys, code);
+            } else {
+              key.clear();
+              AppendColumn(key, record(k), R::kReading);
+              key += line;
+              qx::text::UCaseFrom(key);
+              qx::text::append_cp932_lossy(part_keys, key);
+            }
+            part_ends.push_back(part_keys.size());
+            part_lines.push_back(line);
+          }
+          key_bytes[part] = std::move(part_keys);
+          key_ends[part] = std::move(part_ends);
+          kept[part] = std::move(part_kept);
+        });
     std::vector<std::string_view> keys;
     std::vector<std::int32_t> kept_places;
     keys.reserve(lines.size());
@@ -110,7 +150,9 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
     places.clear();
     places.reserve(order.size());
     for (size_t at : order) places.push_back(kept_places[at]);
-    return lines.reordered(order);
+    // Only the lines' places move: their text stays where it was made.
+    lines.reorder(order);
+    return lines;
   });
 }
 

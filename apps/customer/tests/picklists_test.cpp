@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -145,6 +146,37 @@ TEST_P(CustomerListOrder, ListsLiveCustomersByReadingWithoutShowingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CustomerListOrder, ::testing::ValuesIn(kOrders), qx::testing::ByName());
+
+// Names whose bytes read as other bytes (a code the page writes otherwise, a lead byte with no
+// character after it), full-width letters and double-byte characters whose second byte is a
+// letter's: each line goes where the bytes of its name as read, upper-cased, put it.
+TEST_F(CustomerList, NamesOrderByTheBytesTheyReadAsUpperCased) {
+  struct Odd {
+    const char* code;
+    std::string name;  // stored bytes
+  };
+  const std::vector<Odd> odd = {
+      {"0001", "\x83\x62"},                        // its second byte is "b": not a letter
+      {"0002", "\x83\x42"}, {"0003", "\x87\x9A"},  // the NEC duplicate of 0x81E6
+      {"0004", "\x81\xE7"}, {"0005", "\x85\x40"},  // no character: read as "・" (0x8145)
+      {"0006", "\x81\x46"}, {"0007", "\x82\x81"},  // full-width a, read as A (0x8260)
+      {"0008", "\x82\x61"},
+  };
+  std::string bytes;
+  for (const Odd& o : odd) {
+    std::string record = qx::text::to_cp932(u16(Stored({o.code, "XX", ""}))).value();
+    record.replace(R::kName.offset, 2, o.name);
+    bytes += record + "\r\n";
+  }
+  std::ofstream(temp / "WalnuCd.Fil", std::ios::binary) << bytes;
+  file.OpenFile(u16((temp / "WalnuCd.Fil").string()));
+  qx::apps::test::PassTickOf(temp / "WalnuCd.Fil");
+  Show([](Driver& d) { d.key(fm::VK_ESCAPE); });
+  Lines shown;
+  for (int at : {4, 5, 2, 3, 6, 7, 1, 0})
+    shown.push_back(Shown(u8(qx::text::from_cp932(odd[at].name)), odd[at].code));
+  EXPECT_EQ(Entries(), shown);
+}
 
 // A list longer than one part of a list made side by side (65,536 lines) comes whole and in
 // order, a customer written twice in a row listed once even where the two records fall into two
