@@ -191,6 +191,15 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
               names.emplace(NamesByKey(customers));
               names->Index();
             });
+            // A column takes at most a character a byte: no line is longer, and each part's lines
+            // go straight into their room in the list's buffer, made meanwhile for a line a
+            // record (tens of megabytes touched page by page).
+            constexpr size_t kMostUnits =
+                S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
+            std::future<ustring> room = std::async(
+                std::launch::async, [records = static_cast<size_t>(std::max(slips.count(), 0))] {
+                  return qx::text::Lines::RoomFor(records, kMostUnits);
+                });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a
             // line. A first pass keeps each slip's first record (its place, the stored bytes of
@@ -245,10 +254,6 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             return qx::apps::FillPauses::Aside([&] {
               const size_t n = firsts.size(), parts = qx::text::PartsFor(n);
               std::vector<std::vector<std::int32_t>> placed(parts);
-              // A column takes at most a character a byte: no line is longer, and each part's
-              // lines go straight into their room in the list's buffer.
-              constexpr size_t kMostUnits =
-                  S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
               qx::text::Lines made = qx::text::Lines::InParts(
                   n, parts, kMostUnits,
                   [&](size_t part, size_t from, size_t to, qx::text::Lines::Part& lines) {
@@ -286,7 +291,8 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                       lines.push_back(line);
                     }
                     placed[part] = std::move(kept);
-                  });
+                  },
+                  room.get());
               for (const std::vector<std::int32_t>& part : placed)
                 places.insert(places.end(), part.begin(), part.end());
               return made;
