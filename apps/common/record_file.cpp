@@ -314,9 +314,12 @@ const char* RecordFile::fetch(int32_t n) {
       load(n, buffer_.data());
       return buffer_.data();
     }
+    // The block looked at in one pass costs a fraction of a look at each record as it is fetched.
+    block_checked_ =
+        static_cast<int32_t>(FirstNotWholeIn(block_.data(), static_cast<size_t>(block_whole_), L));
   }
   const char* rec = block_.data() + static_cast<size_t>(n - block_first_) * L;
-  if (is_damaged(rec)) report_damaged(n, rec);
+  if (n - block_first_ >= block_checked_ && is_damaged(rec)) report_damaged(n, rec);
   return rec;
 }
 

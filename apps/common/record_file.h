@@ -397,6 +397,9 @@ class RecordFile {
   std::string block_;  // records read ahead by a pass, from record block_first_
   int32_t block_first_ = 0;
   int32_t block_whole_ = 0;  // whole records in block_
+  // Of those, how many from its first were looked at whole with the block at its read: only the
+  // records from there on are each looked at when fetched.
+  int32_t block_checked_ = 0;
   int32_t count_ = 0;
   int32_t position_ = 0;
   int32_t write_count_ = 0;

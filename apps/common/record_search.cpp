@@ -372,7 +372,8 @@ int32_t RecordFile::find_field(const KeyField& field, std::u16string_view key) {
     // reported as a pass reports them.
     const int32_t in_block = block_first_ + block_whole_ - n;
     for (int32_t i = 0; i < in_block; ++i, rec += L) {
-      if (i > 0 && is_damaged(rec)) report_damaged(n + i, rec);
+      if (i > 0 && n + i - block_first_ >= block_checked_ && is_damaged(rec))
+        report_damaged(n + i, rec);
       if (rec[0] == kLive && matches(rec)) {
         std::memcpy(buffer_.data(), rec, L);
         return n + i;

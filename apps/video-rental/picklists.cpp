@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/common/entry_program.h"
 #include "apps/video-rental/data_files.h"
 #include "platform/text/text.h"
 
@@ -181,10 +182,24 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
           [&slips, &customers](std::vector<std::int32_t>& places) {
             using S = RentalSlipRecord;
             using R = RenterRecord;
-            qx::apps::ColumnByKey names = NamesByKey(customers);
-            if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
-            // The names' table is indexed on a thread of its own while the slips are read.
-            std::future<void> indexed = std::async(std::launch::async, [&names] { names.Index(); });
+            // The customers' names are read and indexed on a thread of their own while the slips
+            // are read here. Both files' boxes wait until both passes are done and come as the
+            // passes ran one after the other: the customers' first.
+            qx::apps::ReportsHeld customers_told(customers.on_report), slips_told(slips.on_report);
+            std::optional<qx::apps::ColumnByKey> names;
+            std::future<void> indexed = std::async(std::launch::async, [&names, &customers] {
+              names.emplace(NamesByKey(customers));
+              names->Index();
+            });
+            // A column takes at most a character a byte: no line is longer, and each part's lines
+            // go straight into their room in the list's buffer, made meanwhile for a line a
+            // record (tens of megabytes touched page by page).
+            constexpr size_t kMostUnits =
+                S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
+            std::future<ustring> room = std::async(
+                std::launch::async, [records = static_cast<size_t>(std::max(slips.count(), 0))] {
+                  return qx::text::Lines::RoomFor(records, kMostUnits);
+                });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a
             // line. A first pass keeps each slip's first record (its place, the stored bytes of
@@ -220,8 +235,10 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                   CustomerKey(record.substr(S::kCustomerCode.offset, S::kCustomerCode.width),
                               [&] { return FieldText(slips, S::kCustomerCode); }));
             });
-            // Waited for even after a cancel: the index is made in the table kept here.
+            // Waited for even after a cancel: the names are read into the table kept here.
             qx::apps::FillPauses::Aside([&] { indexed.get(); });
+            customers_told.Show();
+            slips_told.Show();
             if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
             // The lines are made aside in parts side by side; each part looks at the number of
             // the slip before its first, so that the parts drop the same slips one pass would.
@@ -237,10 +254,6 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             return qx::apps::FillPauses::Aside([&] {
               const size_t n = firsts.size(), parts = qx::text::PartsFor(n);
               std::vector<std::vector<std::int32_t>> placed(parts);
-              // A column takes at most a character a byte: no line is longer, and each part's
-              // lines go straight into their room in the list's buffer.
-              constexpr size_t kMostUnits =
-                  S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
               qx::text::Lines made = qx::text::Lines::InParts(
                   n, parts, kMostUnits,
                   [&](size_t part, size_t from, size_t to, qx::text::Lines::Part& lines) {
@@ -251,9 +264,9 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                     if (from > 0) number(from - 1, last_number);
                     constexpr size_t kAhead = 16, kNameAhead = 4;
                     for (size_t i = from; i < to; ++i) {
-                      if (i + kAhead < to && keys[i + kAhead]) names.Prefetch(*keys[i + kAhead]);
+                      if (i + kAhead < to && keys[i + kAhead]) names->Prefetch(*keys[i + kAhead]);
                       if (i + kNameAhead < to && keys[i + kNameAhead])
-                        if (const auto ahead = std::as_const(names).Find(*keys[i + kNameAhead]))
+                        if (const auto ahead = std::as_const(*names).Find(*keys[i + kNameAhead]))
                           __builtin_prefetch(ahead->data());
                       number(i, line);
                       // Stored bytes that differ may still read as the same number.
@@ -270,7 +283,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                                    u'/', u'-');
                       line += u"  ";
                       const auto name =
-                          keys[i] ? std::as_const(names).Find(*keys[i]) : std::nullopt;
+                          keys[i] ? std::as_const(*names).Find(*keys[i]) : std::nullopt;
                       if (name)
                         AppendColumn(line, *name, long{R::kName.width});
                       else
@@ -278,7 +291,8 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                       lines.push_back(line);
                     }
                     placed[part] = std::move(kept);
-                  });
+                  },
+                  room.get());
               for (const std::vector<std::int32_t>& part : placed)
                 places.insert(places.end(), part.begin(), part.end());
               return made;

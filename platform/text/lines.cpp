@@ -134,13 +134,32 @@ void Lines::Part::push_back(std::u16string_view line) {
   at_ += line.size();
 }
 
+std::u16string Lines::RoomFor(size_t n, size_t most_units) {
+  std::u16string room;
+  room.reserve(n * most_units);
+  PreferHugePages(room.data(), n * most_units * sizeof(char16_t));
+  room.resize(n * most_units);
+  return room;
+}
+
 Lines Lines::InParts(size_t n, size_t parts, size_t most_units,
                      const std::function<void(size_t, size_t, size_t, Part&)>& make) {
+  return InParts(n, parts, most_units, make, {});
+}
+
+Lines Lines::InParts(size_t n, size_t parts, size_t most_units,
+                     const std::function<void(size_t, size_t, size_t, Part&)>& make,
+                     std::u16string room) {
   if (most_units > UINT32_MAX) throw std::length_error("a line of more than 4G characters");
   Lines out;
-  out.text_.reserve(n * most_units);
-  PreferHugePages(out.text_.data(), n * most_units * sizeof(char16_t));
-  out.text_.resize(n * most_units);
+  const size_t units = n * most_units;
+  if (room.size() >= units && room.size() / 2 <= units) {
+    out.text_ = std::move(room);
+    out.text_.resize(units);
+  } else {
+    room = {};
+    out.text_ = RoomFor(n, most_units);
+  }
   std::vector<Part> made(parts);
   SideBySide(n, parts, [&](size_t p, size_t from, size_t to) {
     // Filled here and handed over at the end: the parts side by side in `made` share cache lines.

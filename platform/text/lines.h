@@ -70,6 +70,14 @@ class Lines {
   // copied to be joined.
   static Lines InParts(size_t n, size_t parts, size_t most_units,
                        const std::function<void(size_t, size_t, size_t, Part&)>& make);
+  // The room InParts makes for up to `n` items of at most `most_units` characters, made ahead
+  // (on a thread of its own while the items are read, their count not known yet) ...
+  static std::u16string RoomFor(size_t n, size_t most_units);
+  // ... and taken here: room for fewer than `n` items, or for more than twice as many (a list
+  // would keep the room its lines do not use), is let go and made anew.
+  static Lines InParts(size_t n, size_t parts, size_t most_units,
+                       const std::function<void(size_t, size_t, size_t, Part&)>& make,
+                       std::u16string room);
 
  private:
   std::u16string text_;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -283,6 +284,36 @@ TEST_F(PickListTest, SlipListNamesTheCustomerAKeySearchFinds) {
             (Lines{"000001  2024-04-01  山田太郎    ", "000002  2024-04-02  （不明）    ",
                    "000004  2024-04-04  戻った客    ", "000005  2024-04-05  ｱｲｳｴｵ山田太?",
                    "000006  2024-04-06  （不明）    ", "000007  2024-04-07  全角客      "}));
+}
+
+// Both files damaged by another program after their opens (a record's line end lost): the slip
+// list reads each up to its first record not whole, and each file's box comes once, on the
+// window's thread, the customers' before the slips', as when the files are read one after the
+// other.
+TEST_F(PickListTest, SlipListOverDamagedFilesTellsEachFilesFirstRecordNotWholeInTurn) {
+  const auto damage = [&](std::u16string_view file, int length, int record) {
+    std::fstream f(to_utf8(path(file)), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(record) * length - 2);
+    f << "XX";
+  };
+  damage(RenterRecord::kFile, RenterRecord::kLength, 2);
+  damage(RentalSlipRecord::kFile, RentalSlipRecord::kLength, 4);
+  const std::thread::id window = std::this_thread::get_id();
+  std::vector<std::string> told;
+  const auto tell = [&](const char* file) {
+    return [&, file](const std::u16string& message) {
+      told.push_back(std::string(file) + (std::this_thread::get_id() == window ? "" : " aside") +
+                     (message.find(u"2 番目") != std::u16string::npos ||
+                              message.find(u"4 番目") != std::u16string::npos
+                          ? " first"
+                          : " " + to_utf8(message)));
+    };
+  };
+  customers.on_report = tell("customers");
+  slips.on_report = tell("slips");
+  ShowModal(*slip_list, [](Driver& u) { u.key(VK_ESCAPE); });
+  EXPECT_EQ(told, (std::vector<std::string>{"customers first", "slips first"}));
+  EXPECT_EQ(Entries(slip_list->list()), (Lines{"000001  2024-04-01  山田太郎    "}));
 }
 
 // A slip list longer than one part of a list made side by side (65,536 lines) comes whole: one

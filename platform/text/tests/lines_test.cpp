@@ -99,27 +99,34 @@ TEST(Lines, KeepEachLineThroughInsertsAndRemovals) {
 
 // Lines made in parts side by side straight into one buffer: each part's lines (none, some
 // items without one, lines as long as the room allows, empty lines) after the part before's, and
-// the list then changes as any other; a line beyond the part's room is refused.
+// the list then changes as any other; a line beyond the part's room is refused. The same with
+// room made ahead for as many items, more, far more or fewer (-1: none).
 TEST(Lines, MadeInPartsAreThePartsLinesInTurn) {
-  for (const size_t n : {size_t{0}, size_t{5}, size_t{1000}}) {
-    const size_t parts = n < 8 ? 1 : 8;
-    const auto line_of = [](size_t i) { return std::u16string(i % 5, i % 2 ? u'行' : u'x'); };
-    std::vector<std::u16string> model;
-    for (size_t i = 0; i < n; ++i)
-      if (i % 3 != 1) model.push_back(line_of(i));
-    Lines made = Lines::InParts(n, parts, 4, [&](size_t, size_t from, size_t to, Lines::Part& p) {
-      for (size_t i = from; i < to; ++i)
-        if (i % 3 != 1) p.push_back(line_of(i));
-    });
-    ExpectSame(made, model);
-    for (size_t i = 0; i < model.size() && i < 600; ++i) {
-      made.erase(0);
-      model.erase(model.begin());
+  for (const size_t n : {size_t{0}, size_t{5}, size_t{1000}})
+    for (const long ahead : {-1L, 0L, 1L, 2L, 3L, 10L}) {
+      SCOPED_TRACE(::testing::Message() << n << " items, room ahead for " << ahead << " halves");
+      const size_t parts = n < 8 ? 1 : 8;
+      const auto line_of = [](size_t i) { return std::u16string(i % 5, i % 2 ? u'行' : u'x'); };
+      std::vector<std::u16string> model;
+      for (size_t i = 0; i < n; ++i)
+        if (i % 3 != 1) model.push_back(line_of(i));
+      const auto make = [&](size_t, size_t from, size_t to, Lines::Part& p) {
+        for (size_t i = from; i < to; ++i)
+          if (i % 3 != 1) p.push_back(line_of(i));
+      };
+      Lines made = ahead < 0
+                       ? Lines::InParts(n, parts, 4, make)
+                       : Lines::InParts(n, parts, 4, make,
+                                        Lines::RoomFor(n * static_cast<size_t>(ahead) / 2, 4));
+      ExpectSame(made, model);
+      for (size_t i = 0; i < model.size() && i < 600; ++i) {
+        made.erase(0);
+        model.erase(model.begin());
+      }
+      made.insert(0, u"新");
+      model.insert(model.begin(), u"新");
+      ExpectSame(made, model);
     }
-    made.insert(0, u"新");
-    model.insert(model.begin(), u"新");
-    ExpectSame(made, model);
-  }
   EXPECT_THROW(
       Lines::InParts(1, 1, 3, [](size_t, size_t, size_t, Lines::Part& p) { p.push_back(u"abcd"); }),
       std::length_error);
