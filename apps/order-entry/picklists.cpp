@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -153,6 +154,8 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             using S = OrderSlipRecord;
             using O = OrdererRecord;
             OrdererNames names(m.orderers);
+            // The names' table is indexed on a thread of its own while the slips are read.
+            std::future<void> indexed = std::async(std::launch::async, [&names] { names.Index(); });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", O::kName.width);
             // The pass only gathers the number, date and orderer code of each slip's first active
             // record (a slip is a run of records with one number); the lines are made aside, in
@@ -178,44 +181,46 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
               places.push_back(place);
               for (const Field f : kKept) kept += Bytes(m.slips.record(), f);
             });
+            // Waited for even after a cancel: the index is made in the table kept here.
+            qx::apps::FillPauses::Aside([&] { indexed.get(); });
             if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
-            names.Index();
             return qx::apps::FillPauses::Aside([&] {
-              const size_t n = kept.size() / kWidth, parts = qx::text::PartsFor(n);
-              std::vector<qx::text::Lines> made(parts);
-              qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
-                const auto field = [&](size_t k, size_t at, size_t width) {
-                  return std::string_view(kept).substr(k * kWidth + at, width);
-                };
-                const auto code = [&](size_t k) {
-                  return field(k, S::kSlipNumber.width + S::kOrderDate.width,
-                               S::kOrdererCode.width);
-                };
-                constexpr size_t kAhead = 16;
-                qx::text::Lines& lines = made[part];
-                lines.reserve(to - from, (to - from) * (kWidth + 4 + O::kName.width));
-                ustring line, folded;
-                for (size_t k = from; k < to; ++k) {
-                  if (k + kAhead < to) names.Prefetch(code(k + kAhead), folded);
-                  line.clear();
-                  // Zero-filled, the sorted list keeps the slips in number order, numbered as
-                  // the messages number them.
-                  AppendSlipNumber(line, field(k, 0, S::kSlipNumber.width));
-                  line += u"  ";
-                  const size_t date = line.size();
-                  AppendColumn(line, field(k, S::kSlipNumber.width, S::kOrderDate.width),
-                               long{S::kOrderDate.width});
-                  std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(), u'/',
-                               u'-');
-                  line += u"  ";
-                  if (auto name = names.Find(code(k), folded))
-                    AppendColumn(line, *name, long{O::kName.width});
-                  else
-                    line += unknown;
-                  lines.push_back(line);
-                }
-              });
-              return parts == 1 ? std::move(made[0]) : qx::text::Lines::Joined(made);
+              const size_t n = kept.size() / kWidth;
+              // A column takes at most a character a byte: each part's lines go straight into
+              // their room in the list's one buffer.
+              constexpr size_t kMostUnits = kWidth + 4 + O::kName.width;
+              return qx::text::Lines::InParts(
+                  n, qx::text::PartsFor(n), kMostUnits,
+                  [&](size_t, size_t from, size_t to, qx::text::Lines::Part& lines) {
+                    const auto field = [&](size_t k, size_t at, size_t width) {
+                      return std::string_view(kept).substr(k * kWidth + at, width);
+                    };
+                    const auto code = [&](size_t k) {
+                      return field(k, S::kSlipNumber.width + S::kOrderDate.width,
+                                   S::kOrdererCode.width);
+                    };
+                    constexpr size_t kAhead = 16;
+                    ustring line, folded;
+                    for (size_t k = from; k < to; ++k) {
+                      if (k + kAhead < to) names.Prefetch(code(k + kAhead), folded);
+                      line.clear();
+                      // Zero-filled, the sorted list keeps the slips in number order, numbered as
+                      // the messages number them.
+                      AppendSlipNumber(line, field(k, 0, S::kSlipNumber.width));
+                      line += u"  ";
+                      const size_t date = line.size();
+                      AppendColumn(line, field(k, S::kSlipNumber.width, S::kOrderDate.width),
+                                   long{S::kOrderDate.width});
+                      std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(),
+                                   u'/', u'-');
+                      line += u"  ";
+                      if (auto name = names.Find(code(k), folded))
+                        AppendColumn(line, *name, long{O::kName.width});
+                      else
+                        line += unknown;
+                      lines.push_back(line);
+                    }
+                  });
             });
           },
       .valid = {},
@@ -246,14 +251,16 @@ std::unique_ptr<PickList> MakeOrdererList(Mefra& m) {
       .lines =
           [&m] {
             using O = OrdererRecord;
-            return qx::apps::ActiveLinesAside(m.orderers, [](ustring& line, const auto& r) {
-              AppendColumn(line, r, O::kName, 24);
-              line += u"  ";
-              AppendColumn(line, r, O::kMark);
-              line += u"  ";
-              AppendColumn(line, r, O::kCode);
-              return true;
-            });
+            constexpr size_t kMostUnits = 24 + 2 + O::kMark.width + 2 + O::kCode.width;
+            return qx::apps::ActiveLinesAside(m.orderers, kMostUnits,
+                                              [](ustring& line, const auto& r) {
+                                                AppendColumn(line, r, O::kName, 24);
+                                                line += u"  ";
+                                                AppendColumn(line, r, O::kMark);
+                                                line += u"  ";
+                                                AppendColumn(line, r, O::kCode);
+                                                return true;
+                                              });
           },
       .valid = qx::apps::CursorOn(kOrdererCodeCtl),
       .after = AfterChoice::Hide,
@@ -284,14 +291,16 @@ std::unique_ptr<PickList> MakeProductList(Mefra& m) {
       .lines =
           [&m] {
             using P = ProductRecord;
-            return qx::apps::ActiveLinesAside(m.products, [](ustring& line, const auto& r) {
-              AppendColumn(line, r, P::kName, 20);
-              line += u"  ";
-              AppendColumn(line, r, P::kUnitPrice);
-              line += u"  ";
-              AppendColumn(line, r, P::kCode);
-              return true;
-            });
+            constexpr size_t kMostUnits = 20 + 2 + P::kUnitPrice.width + 2 + P::kCode.width;
+            return qx::apps::ActiveLinesAside(m.products, kMostUnits,
+                                              [](ustring& line, const auto& r) {
+                                                AppendColumn(line, r, P::kName, 20);
+                                                line += u"  ";
+                                                AppendColumn(line, r, P::kUnitPrice);
+                                                line += u"  ";
+                                                AppendColumn(line, r, P::kCode);
+                                                return true;
+                                              });
           },
       // Any shown row's product code, not only the first row's.
       .valid = qx::apps::CursorInColumn(kProductCodeCtl),
