@@ -94,23 +94,42 @@ std::optional<std::uint64_t> PackedOrdererCode(std::string_view bytes, ustring& 
 // would: one pass instead of a search per slip.
 class OrdererNames {
   using O = OrdererRecord;
+  static constexpr size_t kPair = O::kCode.width + O::kName.width;
 
  public:
+  // The pass only gathers each active orderer's code and name; the table is made by Index.
   explicit OrdererNames(qx::apps::MasterFile& orderers) : packed_(O::kName.width) {
-    packed_.Reserve(static_cast<size_t>(std::max(orderers.count(), 0)));
-    ustring folded;
+    qx::apps::FillPauses::Aside([&, records = static_cast<size_t>(std::max(orderers.count(), 0))] {
+      pairs_.reserve(records * kPair);
+    });
     ForEachActive(orderers, [&] {
-      const std::string_view name = Bytes(orderers.record(), O::kName);
-      if (auto packed = PackedOrdererCode(Bytes(orderers.record(), O::kCode), folded))
-        packed_.Add(*packed, name);
-      else
-        others_.try_emplace(folded, name);
+      for (const Field f : {O::kCode, O::kName}) {
+        const size_t at = pairs_.size();
+        pairs_ += Bytes(orderers.record(), f);
+        pairs_.resize(at + f.width, ' ');  // each pair at its place
+      }
     });
   }
 
-  // Makes the table the look-ups read; after it, Find and Prefetch change nothing, and several
-  // threads may look up at once, each with its own `folded`.
-  void Index() { packed_.Index(); }
+  // Makes the table the look-ups read, on any one thread (the pass's bytes are not read after);
+  // after it, Find and Prefetch change nothing, and several threads may look up at once, each
+  // with its own `folded`.
+  void Index() {
+    const size_t n = pairs_.size() / kPair;
+    packed_.Reserve(n);
+    ustring folded;
+    for (size_t k = 0; k < n; ++k) {
+      const std::string_view pair = std::string_view(pairs_).substr(k * kPair, kPair);
+      const std::string_view code = pair.substr(0, O::kCode.width),
+                             name = pair.substr(O::kCode.width);
+      if (auto packed = PackedOrdererCode(code, folded))
+        packed_.Add(*packed, name);
+      else
+        others_.try_emplace(folded, name);
+    }
+    packed_.Index();
+    std::string().swap(pairs_);
+  }
   // The stored name of the orderer of `code`'s bytes; none when no active orderer has it.
   // `folded` is room for a code that is not plain ASCII.
   std::optional<std::string_view> Find(std::string_view code, ustring& folded) const {
@@ -124,6 +143,7 @@ class OrdererNames {
   }
 
  private:
+  std::string pairs_;  // each active orderer's code and name, as stored
   qx::apps::ColumnByKey packed_;
   std::unordered_map<ustring, std::string> others_;
 };
