@@ -148,6 +148,26 @@ class OrdererNames {
   std::unordered_map<ustring, std::string> others_;
 };
 
+// A field shown in a list's column of `columns` bytes (the field's own width when 0).
+struct Shown {
+  Field field;
+  long columns = 0;
+  long width() const { return columns > 0 ? columns : long{field.width}; }
+};
+
+// A line an active record: three columns, two blanks between, no line longer than its columns.
+qx::text::Lines ColumnLines(qx::apps::MasterFile& file, Shown a, Shown b, Shown c) {
+  const auto most_units = static_cast<size_t>(a.width() + 2 + b.width() + 2 + c.width());
+  return qx::apps::ActiveLinesAside(file, most_units, [&](ustring& line, const auto& r) {
+    AppendColumn(line, r, a.field, a.width());
+    line += u"  ";
+    AppendColumn(line, r, b.field, b.width());
+    line += u"  ";
+    AppendColumn(line, r, c.field, c.width());
+    return true;
+  });
+}
+
 }  // namespace
 
 std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
@@ -271,16 +291,7 @@ std::unique_ptr<PickList> MakeOrdererList(Mefra& m) {
       .lines =
           [&m] {
             using O = OrdererRecord;
-            constexpr size_t kMostUnits = 24 + 2 + O::kMark.width + 2 + O::kCode.width;
-            return qx::apps::ActiveLinesAside(m.orderers, kMostUnits,
-                                              [](ustring& line, const auto& r) {
-                                                AppendColumn(line, r, O::kName, 24);
-                                                line += u"  ";
-                                                AppendColumn(line, r, O::kMark);
-                                                line += u"  ";
-                                                AppendColumn(line, r, O::kCode);
-                                                return true;
-                                              });
+            return ColumnLines(m.orderers, {O::kName, 24}, {O::kMark}, {O::kCode});
           },
       .valid = qx::apps::CursorOn(kOrdererCodeCtl),
       .after = AfterChoice::Hide,
@@ -311,16 +322,7 @@ std::unique_ptr<PickList> MakeProductList(Mefra& m) {
       .lines =
           [&m] {
             using P = ProductRecord;
-            constexpr size_t kMostUnits = 20 + 2 + P::kUnitPrice.width + 2 + P::kCode.width;
-            return qx::apps::ActiveLinesAside(m.products, kMostUnits,
-                                              [](ustring& line, const auto& r) {
-                                                AppendColumn(line, r, P::kName, 20);
-                                                line += u"  ";
-                                                AppendColumn(line, r, P::kUnitPrice);
-                                                line += u"  ";
-                                                AppendColumn(line, r, P::kCode);
-                                                return true;
-                                              });
+            return ColumnLines(m.products, {P::kName, 20}, {P::kUnitPrice}, {P::kCode});
           },
       // Any shown row's product code, not only the first row's.
       .valid = qx::apps::CursorInColumn(kProductCodeCtl),
