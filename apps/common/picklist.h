@@ -247,13 +247,10 @@ struct StoredRecord {
   std::string_view record() const { return bytes; }
 };
 
-// As ActiveLines, with `make(line, record)` reading nothing but the record it is given (a
-// `StoredRecord`, for `AppendColumn`) and changing nothing else: the pass over the file only
-// gathers the active records' bytes, and the lines are made aside in parts side by side, so that
-// a million lines take the processors' time, not the window's thread's.
-template <class File, class Make>
-qx::text::Lines ActiveLinesAside(File& file, Make make) {
-  std::string bytes;
+// The active records' stored bytes, one after another at the first's width (cut or padded with
+// blanks); that width, 0 for none.
+template <class File>
+size_t GatherActive(File& file, std::string& bytes) {
   size_t width = 0;
   const size_t records = static_cast<size_t>(std::max(file.count(), 0));
   ForEachActive(file, [&] {
@@ -268,6 +265,17 @@ qx::text::Lines ActiveLinesAside(File& file, Make make) {
     bytes.append(record.substr(0, width));
     bytes.resize(bytes.size() + width - std::min(width, record.size()), ' ');
   });
+  return width;
+}
+
+// As ActiveLines, with `make(line, record)` reading nothing but the record it is given (a
+// `StoredRecord`, for `AppendColumn`) and changing nothing else: the pass over the file only
+// gathers the active records' bytes, and the lines are made aside in parts side by side, so that
+// a million lines take the processors' time, not the window's thread's.
+template <class File, class Make>
+qx::text::Lines ActiveLinesAside(File& file, Make make) {
+  std::string bytes;
+  const size_t width = GatherActive(file, bytes);
   if (FillPauses::Pause() || width == 0) return {};
   return FillPauses::Aside([&] {
     const size_t n = bytes.size() / width, parts = qx::text::PartsFor(n);
@@ -287,6 +295,29 @@ qx::text::Lines ActiveLinesAside(File& file, Make make) {
       made[part] = std::move(lines);
     });
     return parts == 1 ? std::move(made[0]) : qx::text::Lines::Joined(made);
+  });
+}
+
+// The same, where no line is longer than `most_units` characters (columns cut to their widths):
+// each part's lines go straight into their room in the list's one buffer, and no part is copied
+// to be joined.
+template <class File, class Make>
+qx::text::Lines ActiveLinesAside(File& file, size_t most_units, Make make) {
+  std::string bytes;
+  const size_t width = GatherActive(file, bytes);
+  if (FillPauses::Pause() || width == 0) return {};
+  return FillPauses::Aside([&] {
+    const size_t n = bytes.size() / width;
+    return qx::text::Lines::InParts(
+        n, qx::text::PartsFor(n), most_units,
+        [&](size_t, size_t from, size_t to, qx::text::Lines::Part& lines) {
+          std::u16string line;
+          for (size_t k = from; k < to; ++k) {
+            line.clear();
+            if (make(line, StoredRecord{std::string_view(bytes).substr(k * width, width)}))
+              lines.push_back(line);
+          }
+        });
   });
 }
 

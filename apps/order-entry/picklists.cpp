@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -93,23 +94,42 @@ std::optional<std::uint64_t> PackedOrdererCode(std::string_view bytes, ustring& 
 // would: one pass instead of a search per slip.
 class OrdererNames {
   using O = OrdererRecord;
+  static constexpr size_t kPair = O::kCode.width + O::kName.width;
 
  public:
+  // The pass only gathers each active orderer's code and name; the table is made by Index.
   explicit OrdererNames(qx::apps::MasterFile& orderers) : packed_(O::kName.width) {
-    packed_.Reserve(static_cast<size_t>(std::max(orderers.count(), 0)));
-    ustring folded;
+    qx::apps::FillPauses::Aside([&, records = static_cast<size_t>(std::max(orderers.count(), 0))] {
+      pairs_.reserve(records * kPair);
+    });
     ForEachActive(orderers, [&] {
-      const std::string_view name = Bytes(orderers.record(), O::kName);
-      if (auto packed = PackedOrdererCode(Bytes(orderers.record(), O::kCode), folded))
-        packed_.Add(*packed, name);
-      else
-        others_.try_emplace(folded, name);
+      for (const Field f : {O::kCode, O::kName}) {
+        const size_t at = pairs_.size();
+        pairs_ += Bytes(orderers.record(), f);
+        pairs_.resize(at + f.width, ' ');  // each pair at its place
+      }
     });
   }
 
-  // Makes the table the look-ups read; after it, Find and Prefetch change nothing, and several
-  // threads may look up at once, each with its own `folded`.
-  void Index() { packed_.Index(); }
+  // Makes the table the look-ups read, on any one thread (the pass's bytes are not read after);
+  // after it, Find and Prefetch change nothing, and several threads may look up at once, each
+  // with its own `folded`.
+  void Index() {
+    const size_t n = pairs_.size() / kPair;
+    packed_.Reserve(n);
+    ustring folded;
+    for (size_t k = 0; k < n; ++k) {
+      const std::string_view pair = std::string_view(pairs_).substr(k * kPair, kPair);
+      const std::string_view code = pair.substr(0, O::kCode.width),
+                             name = pair.substr(O::kCode.width);
+      if (auto packed = PackedOrdererCode(code, folded))
+        packed_.Add(*packed, name);
+      else
+        others_.try_emplace(folded, name);
+    }
+    packed_.Index();
+    std::string().swap(pairs_);
+  }
   // The stored name of the orderer of `code`'s bytes; none when no active orderer has it.
   // `folded` is room for a code that is not plain ASCII.
   std::optional<std::string_view> Find(std::string_view code, ustring& folded) const {
@@ -123,9 +143,30 @@ class OrdererNames {
   }
 
  private:
+  std::string pairs_;  // each active orderer's code and name, as stored
   qx::apps::ColumnByKey packed_;
   std::unordered_map<ustring, std::string> others_;
 };
+
+// A field shown in a list's column of `columns` bytes (the field's own width when 0).
+struct Shown {
+  Field field;
+  long columns = 0;
+  long width() const { return columns > 0 ? columns : long{field.width}; }
+};
+
+// A line an active record: three columns, two blanks between, no line longer than its columns.
+qx::text::Lines ColumnLines(qx::apps::MasterFile& file, Shown a, Shown b, Shown c) {
+  const auto most_units = static_cast<size_t>(a.width() + 2 + b.width() + 2 + c.width());
+  return qx::apps::ActiveLinesAside(file, most_units, [&](ustring& line, const auto& r) {
+    AppendColumn(line, r, a.field, a.width());
+    line += u"  ";
+    AppendColumn(line, r, b.field, b.width());
+    line += u"  ";
+    AppendColumn(line, r, c.field, c.width());
+    return true;
+  });
+}
 
 }  // namespace
 
@@ -153,6 +194,8 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             using S = OrderSlipRecord;
             using O = OrdererRecord;
             OrdererNames names(m.orderers);
+            // The names' table is indexed on a thread of its own while the slips are read.
+            std::future<void> indexed = std::async(std::launch::async, [&names] { names.Index(); });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", O::kName.width);
             // The pass only gathers the number, date and orderer code of each slip's first active
             // record (a slip is a run of records with one number); the lines are made aside, in
@@ -178,44 +221,46 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
               places.push_back(place);
               for (const Field f : kKept) kept += Bytes(m.slips.record(), f);
             });
+            // Waited for even after a cancel: the index is made in the table kept here.
+            qx::apps::FillPauses::Aside([&] { indexed.get(); });
             if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
-            names.Index();
             return qx::apps::FillPauses::Aside([&] {
-              const size_t n = kept.size() / kWidth, parts = qx::text::PartsFor(n);
-              std::vector<qx::text::Lines> made(parts);
-              qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
-                const auto field = [&](size_t k, size_t at, size_t width) {
-                  return std::string_view(kept).substr(k * kWidth + at, width);
-                };
-                const auto code = [&](size_t k) {
-                  return field(k, S::kSlipNumber.width + S::kOrderDate.width,
-                               S::kOrdererCode.width);
-                };
-                constexpr size_t kAhead = 16;
-                qx::text::Lines& lines = made[part];
-                lines.reserve(to - from, (to - from) * (kWidth + 4 + O::kName.width));
-                ustring line, folded;
-                for (size_t k = from; k < to; ++k) {
-                  if (k + kAhead < to) names.Prefetch(code(k + kAhead), folded);
-                  line.clear();
-                  // Zero-filled, the sorted list keeps the slips in number order, numbered as
-                  // the messages number them.
-                  AppendSlipNumber(line, field(k, 0, S::kSlipNumber.width));
-                  line += u"  ";
-                  const size_t date = line.size();
-                  AppendColumn(line, field(k, S::kSlipNumber.width, S::kOrderDate.width),
-                               long{S::kOrderDate.width});
-                  std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(), u'/',
-                               u'-');
-                  line += u"  ";
-                  if (auto name = names.Find(code(k), folded))
-                    AppendColumn(line, *name, long{O::kName.width});
-                  else
-                    line += unknown;
-                  lines.push_back(line);
-                }
-              });
-              return parts == 1 ? std::move(made[0]) : qx::text::Lines::Joined(made);
+              const size_t n = kept.size() / kWidth;
+              // A column takes at most a character a byte: each part's lines go straight into
+              // their room in the list's one buffer.
+              constexpr size_t kMostUnits = kWidth + 4 + O::kName.width;
+              return qx::text::Lines::InParts(
+                  n, qx::text::PartsFor(n), kMostUnits,
+                  [&](size_t, size_t from, size_t to, qx::text::Lines::Part& lines) {
+                    const auto field = [&](size_t k, size_t at, size_t width) {
+                      return std::string_view(kept).substr(k * kWidth + at, width);
+                    };
+                    const auto code = [&](size_t k) {
+                      return field(k, S::kSlipNumber.width + S::kOrderDate.width,
+                                   S::kOrdererCode.width);
+                    };
+                    constexpr size_t kAhead = 16;
+                    ustring line, folded;
+                    for (size_t k = from; k < to; ++k) {
+                      if (k + kAhead < to) names.Prefetch(code(k + kAhead), folded);
+                      line.clear();
+                      // Zero-filled, the sorted list keeps the slips in number order, numbered as
+                      // the messages number them.
+                      AppendSlipNumber(line, field(k, 0, S::kSlipNumber.width));
+                      line += u"  ";
+                      const size_t date = line.size();
+                      AppendColumn(line, field(k, S::kSlipNumber.width, S::kOrderDate.width),
+                                   long{S::kOrderDate.width});
+                      std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(),
+                                   u'/', u'-');
+                      line += u"  ";
+                      if (auto name = names.Find(code(k), folded))
+                        AppendColumn(line, *name, long{O::kName.width});
+                      else
+                        line += unknown;
+                      lines.push_back(line);
+                    }
+                  });
             });
           },
       .valid = {},
@@ -246,14 +291,7 @@ std::unique_ptr<PickList> MakeOrdererList(Mefra& m) {
       .lines =
           [&m] {
             using O = OrdererRecord;
-            return qx::apps::ActiveLinesAside(m.orderers, [](ustring& line, const auto& r) {
-              AppendColumn(line, r, O::kName, 24);
-              line += u"  ";
-              AppendColumn(line, r, O::kMark);
-              line += u"  ";
-              AppendColumn(line, r, O::kCode);
-              return true;
-            });
+            return ColumnLines(m.orderers, {O::kName, 24}, {O::kMark}, {O::kCode});
           },
       .valid = qx::apps::CursorOn(kOrdererCodeCtl),
       .after = AfterChoice::Hide,
@@ -284,14 +322,7 @@ std::unique_ptr<PickList> MakeProductList(Mefra& m) {
       .lines =
           [&m] {
             using P = ProductRecord;
-            return qx::apps::ActiveLinesAside(m.products, [](ustring& line, const auto& r) {
-              AppendColumn(line, r, P::kName, 20);
-              line += u"  ";
-              AppendColumn(line, r, P::kUnitPrice);
-              line += u"  ";
-              AppendColumn(line, r, P::kCode);
-              return true;
-            });
+            return ColumnLines(m.products, {P::kName, 20}, {P::kUnitPrice}, {P::kCode});
           },
       // Any shown row's product code, not only the first row's.
       .valid = qx::apps::CursorInColumn(kProductCodeCtl),
