@@ -114,6 +114,8 @@ void PickList::ShowModeless() { form_.Show(fm::vbModeless); }
 namespace {
 
 thread_local FillPauses* current_pauses = nullptr;
+// On a thread beside a fill: that fill's cancel.
+thread_local const std::atomic<bool>* followed_cancel = nullptr;
 
 // How often a fill looks at the clock, and how long it goes between two looks at the windows.
 constexpr unsigned kCallsBetweenLooks = 256;
@@ -153,13 +155,14 @@ StepHold& step_hold() {
   return hold;
 }
 
-void WaitWhileHeld() {
+// A held step goes on at the next release, or once its fill is cancelled.
+void WaitWhileHeld(const std::atomic<bool>* cancel) {
   StepHold& h = step_hold();
   std::unique_lock lock(h.mutex);
   if (!h.on) return;
   const unsigned long seen = h.releases;
   ++h.waiting;
-  h.changed.wait(lock, [&] { return h.releases != seen; });
+  h.changed.wait(lock, [&] { return h.releases != seen || (cancel && *cancel); });
   --h.waiting;
 }
 
@@ -200,23 +203,40 @@ void FillPauses::RunAside(const std::function<void()>& step) {
     step();
     return;
   }
-  auto done = std::async(std::launch::async, [&step] {
-    WaitWhileHeld();
+  auto done = std::async(std::launch::async, [&step, cancel = &p->cancelled_] {
+    WaitWhileHeld(cancel);
     step();
   });
   while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) p->KeepDrawn();
   done.get();
 }
 
+const std::atomic<bool>* FillPauses::CancelToFollow() {
+  if (current_pauses) return &current_pauses->cancelled_;
+  return followed_cancel;
+}
+
+FillPauses::Following::Following(const std::atomic<bool>* cancel) : outer(followed_cancel) {
+  followed_cancel = cancel;
+  WaitWhileHeld(cancel);
+}
+
+FillPauses::Following::~Following() { followed_cancel = outer; }
+
 bool FillPauses::KeepDrawn() {
   last_ns_ = SteadyNs();
-  if (!cancelled_ && keep_drawn_()) cancelled_ = true;
+  if (!cancelled_ && keep_drawn_()) {
+    cancelled_ = true;
+    // Steps held for a test see it under the hold's lock.
+    { const std::lock_guard lock(step_hold().mutex); }
+    step_hold().changed.notify_all();
+  }
   return cancelled_;
 }
 
 bool FillPauses::Pause() {
   FillPauses* p = current_pauses;
-  if (!p) return false;
+  if (!p) return followed_cancel && followed_cancel->load(std::memory_order_relaxed);
   if (p->cancelled_) return true;
   if (++p->calls_ % kCallsBetweenLooks != 0 ||
       SteadyNs() - p->last_ns_ < ns_between_draws.load(std::memory_order_relaxed))

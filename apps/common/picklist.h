@@ -13,9 +13,11 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,11 +112,17 @@ class FillPauses {
   // exception, comes back here.
   template <class Step>
   static auto Aside(Step step) -> decltype(step());
+  // A pass of a fill on a thread of its own, beside the window's: its Pause() is true once the
+  // fill is cancelled, so that an Esc does not wait for it. Its future is waited for within the
+  // fill.
+  template <class Step>
+  static auto Beside(Step step) -> std::future<decltype(step())>;
   // For tests: how long a fill goes between two looks at the windows (10 ms), so that a short
   // fill can be caught in the middle.
   static void SetTimeBetweenLooks(std::chrono::nanoseconds between);
-  // For tests: from HoldSteps() each step aside, once begun, waits until the next
-  // ReleaseSteps() (or EndHold()), so that a test sees what the windows do meanwhile.
+  // For tests: from HoldSteps() each step aside or pass beside, once begun, waits until the
+  // next ReleaseSteps() (or EndHold(), or its fill's cancel), so that a test sees what the
+  // windows do meanwhile.
   static void HoldSteps();
   static void ReleaseSteps();
   static void EndHold();
@@ -126,12 +134,19 @@ class FillPauses {
 
  private:
   static void RunAside(const std::function<void()>& step);
+  static const std::atomic<bool>* CancelToFollow();
+  // Pause() on this thread follows `cancel` while it lives.
+  struct Following {
+    explicit Following(const std::atomic<bool>* cancel);
+    ~Following();
+    const std::atomic<bool>* outer;
+  };
 
   std::function<bool()> keep_drawn_;
   FillPauses* outer_;
   unsigned calls_ = 0;
   std::int64_t last_ns_;
-  bool cancelled_ = false;
+  std::atomic<bool> cancelled_ = false;
 };
 
 template <class Step>
@@ -144,6 +159,15 @@ auto FillPauses::Aside(Step step) -> decltype(step()) {
     RunAside([&] { result.emplace(step()); });
     return std::move(*result);
   }
+}
+
+template <class Step>
+auto FillPauses::Beside(Step step) -> std::future<decltype(step())> {
+  return std::async(std::launch::async,
+                    [cancel = CancelToFollow(), step = std::move(step)]() mutable {
+                      const Following following(cancel);
+                      return step();
+                    });
 }
 
 class PickList {

@@ -113,12 +113,13 @@ class OrdererNames {
 
   // Makes the table the look-ups read, on any one thread (the pass's bytes are not read after);
   // after it, Find and Prefetch change nothing, and several threads may look up at once, each
-  // with its own `folded`.
+  // with its own `folded`. A fill cancelled meanwhile leaves the table unmade, to be let go.
   void Index() {
     const size_t n = pairs_.size() / kPair;
     packed_.Reserve(n);
     ustring folded;
     for (size_t k = 0; k < n; ++k) {
+      if (qx::apps::FillPauses::Pause()) return;
       const std::string_view pair = std::string_view(pairs_).substr(k * kPair, kPair);
       const std::string_view code = pair.substr(0, O::kCode.width),
                              name = pair.substr(O::kCode.width);
@@ -195,7 +196,7 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             using O = OrdererRecord;
             OrdererNames names(m.orderers);
             // The names' table is indexed on a thread of its own while the slips are read.
-            std::future<void> indexed = std::async(std::launch::async, [&names] { names.Index(); });
+            std::future<void> indexed = qx::apps::FillPauses::Beside([&names] { names.Index(); });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", O::kName.width);
             // The pass only gathers the number, date and orderer code of each slip's first active
             // record (a slip is a run of records with one number); the lines are made aside, in

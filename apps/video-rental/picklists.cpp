@@ -187,18 +187,18 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             // passes ran one after the other: the customers' first.
             qx::apps::ReportsHeld customers_told(customers.on_report), slips_told(slips.on_report);
             std::optional<qx::apps::ColumnByKey> names;
-            std::future<void> indexed = std::async(std::launch::async, [&names, &customers] {
+            std::future<void> indexed = qx::apps::FillPauses::Beside([&names, &customers] {
               names.emplace(NamesByKey(customers));
-              names->Index();
+              if (!qx::apps::FillPauses::Pause()) names->Index();
             });
             // A column takes at most a character a byte: no line is longer, and each part's lines
             // go straight into their room in the list's buffer, made meanwhile for a line a
             // record (tens of megabytes touched page by page).
             constexpr size_t kMostUnits =
                 S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
-            std::future<ustring> room = std::async(
-                std::launch::async, [records = static_cast<size_t>(std::max(slips.count(), 0))] {
-                  return qx::text::Lines::RoomFor(records, kMostUnits);
+            std::future<ustring> room = qx::apps::FillPauses::Beside(
+                [records = static_cast<size_t>(std::max(slips.count(), 0))] {
+                  return qx::text::Lines::RoomFor(records, kMostUnits, qx::apps::FillPauses::Pause);
                 });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a

@@ -1130,6 +1130,8 @@ void Form::Show(int modal) {
   im.activate(*this);
   while (visible_ && loaded_ && !session_->ended_) {
     if (session_->pump_one()) continue;
+    // What the pump delivered (an activation's handler) may have hidden the form.
+    if (!visible_ || !loaded_ || session_->ended_) break;
     if (!session_->host_ || !session_->host_->wait_for_input(this))
       throw std::runtime_error("modal form " + utf8(name_) + " waits for input that never comes");
   }

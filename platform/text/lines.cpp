@@ -134,11 +134,16 @@ void Lines::Part::push_back(std::u16string_view line) {
   at_ += line.size();
 }
 
-std::u16string Lines::RoomFor(size_t n, size_t most_units) {
+std::u16string Lines::RoomFor(size_t n, size_t most_units, const std::function<bool()>& stop) {
   std::u16string room;
-  room.reserve(n * most_units);
-  PreferHugePages(room.data(), n * most_units * sizeof(char16_t));
-  room.resize(n * most_units);
+  const size_t units = n * most_units;
+  room.reserve(units);
+  PreferHugePages(room.data(), units * sizeof(char16_t));
+  constexpr size_t kStep = size_t{2} << 20;
+  while (room.size() < units) {
+    if (stop && stop()) break;
+    room.resize(std::min(units, room.size() + kStep));
+  }
   return room;
 }
 

@@ -72,7 +72,9 @@ class Lines {
                        const std::function<void(size_t, size_t, size_t, Part&)>& make);
   // The room InParts makes for up to `n` items of at most `most_units` characters, made ahead
   // (on a thread of its own while the items are read, their count not known yet) ...
-  static std::u16string RoomFor(size_t n, size_t most_units);
+  // Made a few megabytes at a time, it ends early, short, once `stop()` is true.
+  static std::u16string RoomFor(size_t n, size_t most_units,
+                                const std::function<bool()>& stop = {});
   // ... and taken here: room for fewer than `n` items, or for more than twice as many (a list
   // would keep the room its lines do not use), is let go and made anew.
   static Lines InParts(size_t n, size_t parts, size_t most_units,

@@ -316,6 +316,37 @@ TEST_F(PickListTest, SlipListOverDamagedFilesTellsEachFilesFirstRecordNotWholeIn
   EXPECT_EQ(Entries(slip_list->list()), (Lines{"000001  2024-04-01  山田太郎    "}));
 }
 
+// Esc as the slip list begins to be made closes it at once: neither file is read further, the
+// customers' (read beside the slips) no more than the slips', so that no box tells of a record
+// the clerk did not wait for, and the entry has the cursor back.
+TEST_F(PickListTest, EscAsTheSlipListBeginsReadsNeitherFileFurther) {
+  const auto damage = [&](std::u16string_view file, int length) {
+    std::fstream f(to_utf8(path(file)), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(length - 2);
+    f << "XX";
+  };
+  damage(RenterRecord::kFile, RenterRecord::kLength);
+  damage(RentalSlipRecord::kFile, RentalSlipRecord::kLength);
+  std::vector<std::string> told;
+  customers.on_report = [&](const std::u16string&) { told.push_back("customers"); };
+  slips.on_report = [&](const std::u16string&) { told.push_back("slips"); };
+  // The steps of the fill held until it is cancelled: the Esc comes before any of them begins.
+  qx::apps::FillPauses::HoldSteps();
+  int repaints = 0;
+  d.on_keep_drawn([&] {
+    if (++repaints == 1) session.SendKeys(u"{ESC}");
+  });
+  pp.SlistResult = ItemValue(u"before");
+  d.run([&] { slip_list->ShowModal(); });
+  d.on_keep_drawn({});
+  qx::apps::FillPauses::EndHold();
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(told, std::vector<std::string>{});
+  EXPECT_FALSE(slip_list->form().Visible());
+  EXPECT_EQ(pp.SlistResult, ItemValue::null());
+  EXPECT_EQ(d.focus(), &box);
+}
+
 // A slip list longer than one part of a list made side by side (65,536 lines) comes whole: one
 // line a slip in number order, each named by its customer or unknown, deleted slips left out.
 TEST_F(PickListTest, SlipListOfSeveralPartsComesWhole) {

@@ -191,6 +191,18 @@ TEST_F(Controls, ModalShowReturnsWhenTheFormIsHiddenAndAgainOnTheNextShow) {
   EXPECT_EQ(s.ActiveControl(), &a);
 }
 
+// A modal form whose Activate handler hides it (a list cancelled while it was filled) returns
+// from its show without waiting for input.
+TEST_F(Controls, AModalFormHiddenByItsOwnActivationReturnsAtOnce) {
+  Form& m = s.create_form(u"M");
+  m.add<TextBox>(u"T");
+  m.on_activate = [&] { m.Hide(); };
+  show();
+  d.run([&] { m.Show(vbModal); });
+  EXPECT_FALSE(m.Visible());
+  EXPECT_EQ(s.ActiveControl(), &a);
+}
+
 // A dialog's first show after its load puts it by its StartUpPosition: centred over the form
 // active then, or on the screen, and never off the screen; later shows leave it where it stands.
 TEST_F(Controls, TheFirstShowPlacesAFormByItsStartUpPosition) {
