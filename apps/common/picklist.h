@@ -302,7 +302,7 @@ qx::text::Lines ActiveLinesAside(File& file, Make make) {
   const size_t width = GatherActive(file, bytes);
   if (FillPauses::Pause() || width == 0) return {};
   return FillPauses::Aside([&] {
-    const size_t n = bytes.size() / width, parts = qx::text::PartsFor(n);
+    const size_t n = bytes.size() / width, parts = qx::text::LinePartsFor(n);
     std::vector<qx::text::Lines> made(parts);
     qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
       // Made here and handed over at the end: the parts' lists side by side in `made` share cache
@@ -333,7 +333,7 @@ qx::text::Lines ActiveLinesAside(File& file, size_t most_units, Make make) {
   return FillPauses::Aside([&] {
     const size_t n = bytes.size() / width;
     return qx::text::Lines::InParts(
-        n, qx::text::PartsFor(n), most_units,
+        n, qx::text::LinePartsFor(n), most_units,
         [&](size_t, size_t from, size_t to, qx::text::Lines::Part& lines) {
           std::u16string line;
           for (size_t k = from; k < to; ++k) {

@@ -72,7 +72,7 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
   if (qx::apps::FillPauses::Pause() || width == 0) return {};
   // The lines, the sort and the lines laid out in its order: steps of a million lines each.
   return qx::apps::FillPauses::Aside([&] {
-    const size_t n = in_file_order.size(), parts = qx::text::PartsFor(n);
+    const size_t n = in_file_order.size(), parts = qx::text::LinePartsFor(n);
     const auto record = [&](size_t k) {
       return qx::apps::StoredRecord{std::string_view(bytes).substr(k * width, width)};
     };

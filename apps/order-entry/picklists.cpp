@@ -231,7 +231,7 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
               // their room in the list's one buffer.
               constexpr size_t kMostUnits = kWidth + 4 + O::kName.width;
               return qx::text::Lines::InParts(
-                  n, qx::text::PartsFor(n), kMostUnits,
+                  n, qx::text::LinePartsFor(n), kMostUnits,
                   [&](size_t, size_t from, size_t to, qx::text::Lines::Part& lines) {
                     const auto field = [&](size_t k, size_t at, size_t width) {
                       return std::string_view(kept).substr(k * kWidth + at, width);

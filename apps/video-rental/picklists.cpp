@@ -252,7 +252,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                            long{S::kSlipNumber.width});
             };
             return qx::apps::FillPauses::Aside([&] {
-              const size_t n = firsts.size(), parts = qx::text::PartsFor(n);
+              const size_t n = firsts.size(), parts = qx::text::LinePartsFor(n);
               std::vector<std::vector<std::int32_t>> placed(parts);
               qx::text::Lines made = qx::text::Lines::InParts(
                   n, parts, kMostUnits,

@@ -378,7 +378,7 @@ namespace {
 // Each item's list key, made in parts side by side, each part's keys in one buffer of `bytes`.
 std::vector<std::string_view> ListKeys(const text::Lines& items,
                                        std::vector<std::string>& bytes_of_parts) {
-  const size_t parts = text::PartsFor(items.size());
+  const size_t parts = text::LinePartsFor(items.size());
   bytes_of_parts.assign(parts, {});
   std::vector<std::string_view> keys;
   keys.reserve(items.size());
@@ -444,7 +444,7 @@ std::optional<std::vector<size_t>> OrderOfRuns(const text::Lines& items) {
   const size_t n = items.size();
   // after[k]: whether item k goes after item k - 1 (its key is smaller).
   std::vector<unsigned char> after(n, 0);
-  const size_t parts = text::PartsFor(n);
+  const size_t parts = text::LinePartsFor(n);
   std::vector<unsigned char> too_many(parts, 0);
   text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
     size_t turns = 0;

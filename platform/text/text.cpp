@@ -980,6 +980,8 @@ std::vector<int32_t> StableByteOrder(const ByteKeys& keys, const std::vector<int
 
 size_t PartsFor(size_t n) { return n < (1 << 16) ? 1 : 8; }
 
+size_t LinePartsFor(size_t n) { return n < (1 << 12) ? 1 : 8; }
+
 void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
   std::vector<std::thread> threads;
   for (size_t p = 1; p < parts; ++p)
