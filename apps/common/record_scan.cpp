@@ -67,6 +67,8 @@ QX_WIDE_STEPS size_t LowBytes(const char* bytes, size_t size) {
 // cost a loop over records more than their bytes.
 constexpr size_t kShortRecord = 32;
 
+constexpr size_t kShortTablesPay = 2048;
+
 // How many of the first of `records` short records of `length` bytes are whole, 32 bytes a step
 // against the places their status and CR LF fall in each step (the same every
 // length / gcd(length, 32) steps), with no byte below 14 elsewhere; 0 when one of them may not be
@@ -137,10 +139,16 @@ struct ShortRecordLook::Tables {
   bool blind = false;
   // For each step of a period, a byte a lane: `thr` less the byte (its last bit dropped where it
   // is a status, `care`) is `expect` in a whole record: a status "0" or "1" leaves 1, a CR 1, an
-  // LF 4 and every other byte, 14 or over, 0.
-  unsigned char care[kLongest][kStep], thr[kLongest][kStep], expect[kLongest][kStep];
+  // LF 4 and every other byte, 14 or over, 0. Each row lies within a cache line: a load across
+  // two lines cost the quick look a fifth more.
+  alignas(kStep) unsigned char care[kLongest][kStep], thr[kLongest][kStep], expect[kLongest][kStep];
   uint32_t field[kLongest] = {};  // bit k: a key field begins at the step's byte k
   std::string key;
+  // The quick look's: a byte less `low` (wrapping) is at most `span` where the byte is as a whole
+  // record holds it there. At the key's last byte that is not a blank the bytes from that byte
+  // up are held back too, so that a field which may hold the key is held back with damage.
+  alignas(kStep) unsigned char low[kLongest][kStep], span[kLongest][kStep];
+  bool quick = false;
 };
 
 ShortRecordLook::ShortRecordLook(size_t length, size_t offset, std::string_view key, bool blind) {
@@ -166,6 +174,21 @@ ShortRecordLook::ShortRecordLook(size_t length, size_t offset, std::string_view 
   while (j > 1 && key[j] == ' ') --j;
   t->last_at = j;
   t->before_last_at = j > 1 ? j - 1 : 0;
+  // The quick look holds back a field whose byte at last_at is the key's or above (either case
+  // where blind: the capital is the lower), so that key byte must stand above the control bytes
+  // and the blank that pads most fields, and fall inside the record's text.
+  auto last = static_cast<unsigned char>(key[j]);
+  if (blind && last >= 'a' && last <= 'z') last -= 0x20;
+  const size_t last_place = offset + j;
+  t->quick = last > ' ' && last_place > 0 && last_place < length - 2;
+  for (size_t c = 0, at = 0; c < t->period; ++c)
+    for (size_t k = 0; k < kStep; ++k, at = at + 1 == length ? 0 : at + 1) {
+      t->low[c][k] = at == 0 ? kDeleted : at == length - 2 ? '\r' : at == length - 1 ? '\n' : 14;
+      t->span[c][k] = at == 0                        ? 1
+                      : at >= length - 2             ? 0
+                      : at == last_place && t->quick ? last - 1 - 14
+                                                     : 255 - 14;
+    }
   tables_ = std::move(t);
 }
 
@@ -248,6 +271,28 @@ Seen NextAvx2Of(const ShortRecordLook::Tables& t, const char* bytes, size_t from
   return three ? NextAvx2<false, true, kFirst>(t, bytes, from, steps)
                : NextAvx2<false, false, kFirst>(t, bytes, from, steps);
 }
+
+// Four steps at a time, two table loads and two vector steps each: the first of four steps from
+// `from` that holds a byte the quick tables hold back, or where fewer than four are left. The
+// look above loads five times a step, and the loads are what it waits for.
+__attribute__((target("avx2"))) size_t QuickAvx2(const ShortRecordLook::Tables& t,
+                                                 const char* bytes, size_t from, size_t steps) {
+  constexpr size_t kFour = 4;
+  size_t p = from % t.period, c = from;
+  for (; steps - c >= kFour; c += kFour) {
+    const char* at = bytes + c * ShortRecordLook::kStep;
+    __m256i held = _mm256_setzero_si256();
+#pragma GCC unroll 4
+    for (size_t i = 0; i < kFour; ++i) {
+      const __m256i v = Load32(at + i * ShortRecordLook::kStep);
+      held = _mm256_or_si256(
+          held, _mm256_subs_epu8(_mm256_sub_epi8(v, Load32(t.low[p])), Load32(t.span[p])));
+      p = p + 1 == t.period ? 0 : p + 1;
+    }
+    if (!_mm256_testz_si256(held, held)) return c;
+  }
+  return c;
+}
 #endif
 
 // The same a byte at a time, where the processor lacks the vector steps.
@@ -278,11 +323,30 @@ ShortRecordLook::Seen ShortRecordLook::Next(const char* bytes, size_t from, size
   static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
   int misses = 0;
+  // Steps the quick look held back for nothing: past a few, the key's byte is common where it
+  // stands, and the look above goes on alone.
+  int held_for_nothing = 0;
   for (;;) {
 #if defined(__x86_64__)
-    Seen seen = !avx2        ? NextPlain(t, bytes, from, steps)
-                : misses < 4 ? NextAvx2Of<false>(t, bytes, from, steps)
-                             : NextAvx2Of<true>(t, bytes, from, steps);
+    const auto exact = [&](size_t first, size_t end) {
+      return misses < 4 ? NextAvx2Of<false>(t, bytes, first, end)
+                        : NextAvx2Of<true>(t, bytes, first, end);
+    };
+    Seen seen;
+    if (avx2 && t.quick && held_for_nothing < 6) {
+      const size_t held = QuickAvx2(t, bytes, from, steps);
+      const size_t end = std::min(held + 4, steps);
+      // A field beginning in the step before the held ones has its last bytes in them.
+      seen = exact(held > from ? held - 1 : held, end);
+      if (seen.step == end && end < steps) {
+        ++held_for_nothing;
+        from = end;
+        continue;
+      }
+      if (seen.step == end) seen.step = steps;
+    } else {
+      seen = avx2 ? exact(from, steps) : NextPlain(t, bytes, from, steps);
+    }
 #else
     Seen seen = NextPlain(t, bytes, from, steps);
 #endif
@@ -299,7 +363,11 @@ size_t FirstNotWholeIn(const char* bytes, size_t records, int length) {
   const size_t L = static_cast<size_t>(length);
   // Every record with its status and its CR LF where they belong holds two of the bytes counted
   // at least: more in all means one of them may hold another, which is then looked for.
-  const size_t whole = L <= kShortRecord ? WholeShortRecords(bytes, records, L) : 0;
+  // The steps' tables cost more to make than a look at a few records one by one (a scan's
+  // block ends in one or two records its steps did not hold whole).
+  const size_t whole = L <= kShortRecord && records * L >= kShortTablesPay
+                           ? WholeShortRecords(bytes, records, L)
+                           : 0;
   size_t shaped = whole;
   for (const char* rec = bytes + shaped * L; shaped < records; ++shaped, rec += L)
     if ((rec[0] != kLive && rec[0] != kDeleted) || rec[L - 2] != '\r' || rec[L - 1] != '\n') break;

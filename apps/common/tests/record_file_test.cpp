@@ -1510,13 +1510,17 @@ TEST(WholeRecords, TheLookForAKeysBytesFindsWhatMemmemFinds) {
 // byte, kanji bytes and damage anywhere.
 TEST(WholeRecords, TheShortRecordLookStopsWhereEachByteTellsItTo) {
   std::mt19937 random(11);
-  const std::string letters = "KXkx9 \x82\xa0\t";
+  const std::string all_letters = "KXkx9 \x82\xa0\t", low_letters = "012 ";
   for (int round = 0; round < 3000; ++round) {
     const size_t length = 4 + random() % 29;
     const size_t width = 1 + random() % std::min<size_t>(6, length - 3);
     const size_t offset = 1 + random() % (length - 2 - width);
     const bool blind = random() % 3 == 0;
-    const size_t records = 1 + random() % 60;
+    // Every fourth block long, its key rare and its other bytes below the key's, so that the
+    // first step to stop at lies anywhere in it.
+    const bool sparse = round % 4 == 0;
+    const std::string& letters = sparse ? low_letters : all_letters;
+    const size_t records = 1 + random() % (sparse ? 400 : 60);
     std::string key;
     for (size_t i = 0; i < width; ++i) key += "KX9 "[random() % 4];
     if (blind)
@@ -1526,12 +1530,12 @@ TEST(WholeRecords, TheShortRecordLookStopsWhereEachByteTellsItTo) {
       std::string rec(length, ' ');
       rec[0] = random() % 4 ? '1' : '0';
       for (size_t i = 1; i < length - 2; ++i) rec[i] = letters[random() % letters.size()];
-      if (random() % 4 == 0) rec.replace(offset, width, key);
+      if (random() % (sparse ? 300 : 4) == 0) rec.replace(offset, width, key);
       rec[length - 2] = '\r';
       rec[length - 1] = '\n';
       bytes += rec;
     }
-    if (random() % 3 == 0) bytes[random() % bytes.size()] = "\0\n\r 2"[random() % 5];
+    if (random() % (sparse ? 6 : 3) == 0) bytes[random() % bytes.size()] = "\0\n\r 2"[random() % 5];
     const size_t steps = bytes.size() / ShortRecordLook::kStep;
     bytes.append(ShortRecordLook::kStep, ' ');
     const auto holds = [&](size_t at) {
