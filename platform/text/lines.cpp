@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <thread>
@@ -34,10 +35,10 @@ void PreferHugePages(const void* data, size_t bytes) {
   // do not.
   constexpr size_t kPage = 4096, kThreads = 8;
   if (bytes < kThreads * (size_t{1} << 20)) return;
-  auto* const bytes_at = static_cast<volatile char*>(const_cast<void*>(data));
+  auto* const bytes_at = static_cast<char*>(const_cast<void*>(data));
   const auto touch = [&](size_t part) {
     for (size_t at = bytes * part / kThreads; at < bytes * (part + 1) / kThreads; at += kPage)
-      bytes_at[at] = bytes_at[at];
+      std::atomic_ref<char>(bytes_at[at]).fetch_or(0, std::memory_order_relaxed);
   };
   std::vector<std::thread> threads;
   for (size_t part = 1; part < kThreads; ++part) threads.emplace_back(touch, part);

@@ -12,6 +12,7 @@
 // InParallel spread a pass over the records on the processors.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -179,6 +180,19 @@ inline std::uint64_t KeyHead(const char* field) {
 // does not come back as its own bytes, and it goes the box's own way (FieldKey).
 inline bool GoesTheBoxsWay(const char* bytes, size_t n) {
   return !AsciiOnly(bytes, n) && !qx::text::cp932_kept({bytes, n});
+}
+// How the order keys of two fields `width` bytes wide that go no box's way compare (below 0: a's
+// first), as FieldKeys compares them: their bytes with the letters in capitals.
+inline int CompareKeys(const char* a, const char* b, size_t width) {
+  for (size_t from = 0; from < width; from += 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a + from, std::min<size_t>(width - from, 8));
+    std::memcpy(&y, b + from, std::min<size_t>(width - from, 8));
+    x = __builtin_bswap64(Capitals(x));
+    y = __builtin_bswap64(Capitals(y));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
 }
 // An order key's first eight bytes, zeros after a shorter one, as KeyHead's number: a key whose
 // number is greater sorts after it.

@@ -107,6 +107,20 @@ class OnePass {
       }
     }
     parts_.resize(parts, Part(0, 0));
+    codes_up_ = codes_down_ = true;
+    const char* before = nullptr;
+    for (const Part& p : parts_) {
+      if (p.live.empty()) continue;
+      codes_up_ = codes_up_ && p.codes_up;
+      codes_down_ = codes_down_ && p.codes_down;
+      const char* first = Record(p.live.front()) + DictEntry::kCode.offset;
+      if (before && (codes_up_ || codes_down_)) {
+        const int c = CompareKeys(before, first, DictEntry::kCode.width);
+        codes_up_ = codes_up_ && c <= 0;
+        codes_down_ = codes_down_ && c > 0;
+      }
+      before = Record(p.live.back()) + DictEntry::kCode.offset;
+    }
     auto places = std::make_shared<std::vector<int32_t>>();
     places->reserve(count);
     std::vector<Keyed> least, most;
@@ -150,6 +164,15 @@ class OnePass {
     return out;
   }
 
+  // The places of the live entries in the list order of the codes: a file whose codes were in
+  // order as it was read, or the other way round, takes the places as they were read.
+  std::shared_ptr<const std::vector<int32_t>> CodeOrder() const {
+    if (codes_up_) return places_;
+    if (codes_down_)
+      return std::make_shared<const std::vector<int32_t>>(places_->rbegin(), places_->rend());
+    return std::make_shared<const std::vector<int32_t>>(Order(true));
+  }
+
   // The places of the live entries in the list order of the codes or the readings.
   std::vector<int32_t> Order(bool codes) const {
     const std::shared_ptr<const OrderBasis> basis = Basis(codes);
@@ -186,6 +209,9 @@ class OnePass {
     std::vector<size_t> odd_codes, odd_readings;
     // The readings' first and last lines among this part's.
     OrderEnd reading_first, reading_last;
+    // Whether no code goes the box's way and each comes no later than the next in the file /
+    // each before it: the code order is then the places as read or the other way round.
+    bool codes_up = true, codes_down = true;
   };
 
   const char* Record(int32_t place) const {
@@ -197,6 +223,7 @@ class OnePass {
     constexpr int32_t kBlock = 8192;
     part.live.reserve(static_cast<size_t>(part.last - part.first + 1));
     Keyed probe;
+    const char* code_before = nullptr;
     for (int32_t first = part.first; first <= part.last; first += kBlock) {
       if (stop.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed))
         return failed.store(true);
@@ -214,8 +241,17 @@ class OnePass {
         const bool live = rec[0] == '1';
         live_[static_cast<size_t>(place - 1)] = live;
         if (!live) continue;
-        if (GoesTheBoxsWay(rec + DictEntry::kCode.offset, DictEntry::kCode.width))
+        // Each code beside the one before while it is in the cache.
+        const char* code = rec + DictEntry::kCode.offset;
+        if (GoesTheBoxsWay(code, DictEntry::kCode.width)) {
           part.odd_codes.push_back(part.live.size());
+          part.codes_up = part.codes_down = false;
+        } else if (code_before && (part.codes_up || part.codes_down)) {
+          const int c = CompareKeys(code_before, code, DictEntry::kCode.width);
+          part.codes_up = part.codes_up && c <= 0;
+          part.codes_down = part.codes_down && c > 0;
+        }
+        code_before = code;
         const std::string_view reading(rec + DictEntry::kReading.offset, DictEntry::kReading.width);
         const bool odd = GoesTheBoxsWay(reading.data(), reading.size());
         if (odd) part.odd_readings.push_back(part.live.size());
@@ -235,6 +271,7 @@ class OnePass {
   // The live places in file order, and which of them go the box's own way.
   std::shared_ptr<std::vector<int32_t>> places_;
   std::vector<size_t> odd_codes_, odd_readings_;
+  bool codes_up_ = false, codes_down_ = false;
   ListHead readings_head_;
 };
 
@@ -378,7 +415,7 @@ bool EntryList::ReadOnce(int fd, const struct stat& before, bool order, Aside& o
   // Only the orders and indexes of a whole file are kept: the record file makes its own.
   const bool settled = pass.cut() == 0 && ChangedBefore(state, read_at);
   if (!codes_kept) {
-    auto order = std::make_shared<const std::vector<int32_t>>(pass.Order(true));
+    const std::shared_ptr<const std::vector<int32_t>> order = pass.CodeOrder();
     out.shared_order = order;
     out.cut = pass.cut() != 0;
     out.settled = settled;

@@ -4,12 +4,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/forms/forms.h"
+#include "platform/text/text.h"
 #include "tools/item-dictionary/entry_list.h"
 #include "tools/item-dictionary/tests/hovak_fixture.h"
 
@@ -122,6 +126,94 @@ TEST_F(OneRead, NoThreadOfTheStartYieldsToOtherPrograms) {
   StartTicks(driver, *hovak);
   EXPECT_TRUE(pp().Ready);
 }
+
+// Codes of a dictionary of `count` records that are in order, or nearly, as files that grew one
+// code after the other are.
+struct NearlyInOrder {
+  const char* name;
+  std::string (*code)(int n, int count);
+};
+
+std::string Numbered7(const char* prefix, int k) {
+  char out[32];
+  std::snprintf(out, sizeof out, "%s%07d", prefix, k);
+  return out;
+}
+
+// Records that end the first and begin the second of the start's stretches on a machine of two
+// processors or more.
+constexpr int kStretchEnd = 140000 / 3;
+
+const NearlyInOrder kNearlyInOrder[] = {
+    {"Ascending", [](int n, int) { return Numbered7("item", n); }},
+    {"Descending", [](int n, int count) { return Numbered7("item", count - n); }},
+    {"AscendingWithRepeats", [](int n, int) { return Numbered7("item", n / 3); }},
+    // Each record of a third paired with the next: none astride a stretch's end.
+    {"DescendingWithRepeats",
+     [](int n, int count) { return Numbered7("item", count - n - (n % 3 == 1 ? 1 : 0)); }},
+    // In order of their keys, not of their bytes: "ITEM" goes before "item".
+    {"AscendingInEitherCase", [](int n, int) { return Numbered7(n % 2 ? "item" : "ITEM", n); }},
+    {"DescendingInEitherCase",
+     [](int n, int count) { return Numbered7(n % 2 ? "item" : "ITEM", count - n); }},
+    {"TwoSwappedAcrossAStretchsEnd",
+     [](int n, int) {
+       return Numbered7("item", n == kStretchEnd - 1 ? n + 1 : n == kStretchEnd ? n - 1 : n);
+     }},
+    {"DescendingButTheLast",
+     [](int n, int count) { return Numbered7("item", n == count - 1 ? count : count - n); }},
+    // 纊 as the code page writes it otherwise: its key is FA 5C, the next code's bytes F0 40 its
+    // own.
+    {"AscendingInBytesButOneOnTheBoxsWay",
+     [](int n, int) {
+       return n == 70000   ? "item0069999\xED\x40"
+              : n == 70001 ? "item0069999\xF0\x40"
+                           : Numbered7("item", n);
+     }},  // 纊
+    // In order of their bytes, not of their keys.
+    {"CapitalsThenSmallLettersGoingBack",
+     [](int n, int) { return n < 90000 ? Numbered7("ITEM", n) : Numbered7("item", n - 50000); }},
+};
+
+class CodeListOfAFirstStart : public HovakOnFiles,
+                              public ::testing::WithParamInterface<NearlyInOrder> {};
+
+// The code list a first start makes of a dictionary large enough for several threads, deleted
+// entries among its records, is the order of the live entries' codes as the list box orders
+// them, equal codes in file order, whether the file was in that order, the other way round, or
+// nearly.
+TEST_P(CodeListOfAFirstStart, IsTheOrderOfTheCodesEqualOnesInFileOrder) {
+  constexpr int kCount = 140000;
+  WriteKeywords({"IF"});
+  // The file's own bytes: a code may hold a character the code page writes otherwise.
+  std::string bytes;
+  std::vector<bool> deleted;
+  std::vector<std::string> keys;
+  for (int n = 0; n < kCount; ++n) {
+    std::string code = GetParam().code(n, kCount);
+    code.resize(static_cast<size_t>(DictEntry::kCode.width), ' ');
+    deleted.push_back(n % 11 == 5);
+    std::string record = (deleted.back() ? "0" : "1") + code;
+    record.resize(DictEntry::kLength - 2, ' ');
+    bytes += record + "\r\n";
+    keys.emplace_back();
+    fm::AppendListKey(keys.back(), qx::text::from_cp932(code));
+  }
+  qx::testing::WriteBytes(DictPath().string(), bytes);
+  std::vector<int32_t> order;
+  for (int32_t p = 1; p <= kCount; ++p)
+    if (!deleted[static_cast<size_t>(p - 1)]) order.push_back(p);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return keys[a - 1] < keys[b - 1]; });
+  Start();
+  const EntryList& codes = hovak->lists[kCodeView];
+  ASSERT_EQ(codes.count(), static_cast<int>(order.size()));
+  std::vector<int32_t> listed;
+  for (int i = 0; i < codes.count(); ++i) listed.push_back(codes.place(i));
+  EXPECT_EQ(listed, order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CodeListOfAFirstStart, ::testing::ValuesIn(kNearlyInOrder),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qx::item_dictionary::test
