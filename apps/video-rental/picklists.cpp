@@ -257,7 +257,10 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
               AppendColumn(text, head(i).substr(0, kNumber), long{S::kSlipNumber.width});
             };
             return qx::apps::FillPauses::Aside([&] {
-              const size_t n = firsts.size(), parts = qx::text::PartsFor(n);
+              // A long list in eight times as many parts as it is worth threads: they are taken
+              // in turn, so that beside a busy machine no thread's share holds the list up.
+              const size_t n = firsts.size(), worth = qx::text::PartsFor(n),
+                           parts = worth > 1 ? 8 * worth : 1;
               std::vector<std::vector<std::int32_t>> placed(parts);
               qx::text::Lines made = qx::text::Lines::InParts(
                   n, parts, kMostUnits,

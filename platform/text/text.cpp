@@ -1002,11 +1002,19 @@ std::vector<int32_t> StableByteOrder(const ByteKeys& keys, const std::vector<int
 size_t PartsFor(size_t n) { return n < (1 << 16) ? 1 : 8; }
 
 void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
-  std::vector<std::thread> threads;
-  for (size_t p = 1; p < parts; ++p)
-    threads.emplace_back(work, p, n * p / parts, n * (p + 1) / parts);
-  work(0, 0, n / parts);
-  for (std::thread& t : threads) t.join();
+  // More parts than processors are taken in turn by a thread a processor, the caller's one of
+  // them: on a busy machine a thread that gets less of its processor takes fewer parts, and the
+  // end waits for one small part, not for a slow thread's share.
+  const size_t threads = std::min<size_t>(parts, std::max(1u, std::thread::hardware_concurrency()));
+  std::atomic<size_t> next{0};
+  const auto take = [&] {
+    for (size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < parts;)
+      work(p, n * p / parts, n * (p + 1) / parts);
+  };
+  std::vector<std::thread> others;
+  for (size_t t = 1; t < threads; ++t) others.emplace_back(take);
+  take();
+  for (std::thread& t : others) t.join();
 }
 
 }  // namespace qx::text
