@@ -34,7 +34,7 @@ constexpr int kVideoCodeCtl = 5;     // BD_ビデオコード, row 0
 
 // A customer key's bytes as one number: hashing and comparing it costs less than a string's.
 std::uint64_t PackedKey(std::string_view bytes) {
-  static_assert(RenterRecord::kLayout.key.width <= 8);
+  static_assert(RenterRecord::kLayout.key.width < 8, "kNoKey is no key's");
   std::uint64_t packed = 0;
   std::memcpy(&packed, bytes.data(), bytes.size());
   return packed;
@@ -53,6 +53,9 @@ std::optional<std::uint64_t> CustomerKey(std::string_view stored, Text text) {
   if (!key) return std::nullopt;
   return PackedKey(*key);
 }
+
+// A slip whose customer code names no key: a packed key's last byte is always 0.
+constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
 
 // Each customer's stored name by its key, the first active record of a key winning as FindKey's
 // would: one pass instead of a search per slip.
@@ -203,19 +206,23 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a
             // line. A first pass keeps each slip's first record (its place, the stored bytes of
-            // its head, its customer's key); the lines are made in a second, each customer's name
-            // asked for some slips ahead: a million look-ups in a table of a million otherwise
-            // wait on memory one by one.
-            constexpr size_t kHeadFrom = S::kSlipNumber.offset;
-            constexpr size_t kHead = S::kRentalDate.offset + S::kRentalDate.width - kHeadFrom;
+            // its number and date, its customer's key); the lines are made in a second, each
+            // customer's name asked for some slips ahead: a million look-ups in a table of a
+            // million otherwise wait on memory one by one.
+            constexpr size_t kNumber = S::kSlipNumber.width, kHead = kNumber + S::kRentalDate.width;
             std::vector<std::int32_t> firsts;
             std::string heads;
-            std::vector<std::optional<std::uint64_t>> keys;
+            std::vector<std::uint64_t> keys;
+            // Their pages faulted in here, on several threads: the pass on the window's thread
+            // would otherwise take them one by one.
             qx::apps::FillPauses::Aside([&] {
               const size_t records = static_cast<size_t>(std::max(slips.count(), 0));
               firsts.reserve(records);
               heads.reserve(records * kHead);
               keys.reserve(records);
+              qx::text::PreferHugePages(firsts.data(), records * sizeof(std::int32_t));
+              qx::text::PreferHugePages(heads.data(), records * kHead);
+              qx::text::PreferHugePages(keys.data(), records * sizeof(std::uint64_t));
             });
             // A number stored as the record before it is the same number: no line of its own.
             // The record before kept its head when its number was new, and otherwise had the
@@ -225,15 +232,15 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
               const std::string_view stored =
                   record.substr(S::kSlipNumber.offset, S::kSlipNumber.width);
               if (!firsts.empty() &&
-                  stored == std::string_view(heads).substr(
-                                heads.size() - kHead + (S::kSlipNumber.offset - kHeadFrom),
-                                S::kSlipNumber.width))
+                  stored == std::string_view(heads).substr(heads.size() - kHead, kNumber))
                 return;
               firsts.push_back(place);
-              heads.append(record.substr(kHeadFrom, kHead));
+              heads.append(stored);
+              heads.append(record.substr(S::kRentalDate.offset, S::kRentalDate.width));
               keys.push_back(
-                  CustomerKey(record.substr(S::kCustomerCode.offset, S::kCustomerCode.width),
-                              [&] { return FieldText(slips, S::kCustomerCode); }));
+                  CustomerKey(record.substr(S::kCustomerCode.offset, S::kCustomerCode.width), [&] {
+                    return FieldText(slips, S::kCustomerCode);
+                  }).value_or(kNoKey));
             });
             // Waited for even after a cancel: the names are read into the table kept here.
             qx::apps::FillPauses::Aside([&] { indexed.get(); });
@@ -247,12 +254,13 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             };
             const auto number = [&](size_t i, ustring& text) {
               text.clear();
-              AppendColumn(text,
-                           head(i).substr(S::kSlipNumber.offset - kHeadFrom, S::kSlipNumber.width),
-                           long{S::kSlipNumber.width});
+              AppendColumn(text, head(i).substr(0, kNumber), long{S::kSlipNumber.width});
             };
             return qx::apps::FillPauses::Aside([&] {
-              const size_t n = firsts.size(), parts = qx::text::LinePartsFor(n);
+              // A long list in eight times as many parts as it is worth threads: they are taken
+              // in turn, so that beside a busy machine no thread's share holds the list up.
+              const size_t n = firsts.size(), worth = qx::text::LinePartsFor(n),
+                           parts = worth > 1 ? 8 * worth : 1;
               std::vector<std::vector<std::int32_t>> placed(parts);
               qx::text::Lines made = qx::text::Lines::InParts(
                   n, parts, kMostUnits,
@@ -264,9 +272,10 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                     if (from > 0) number(from - 1, last_number);
                     constexpr size_t kAhead = 16, kNameAhead = 4;
                     for (size_t i = from; i < to; ++i) {
-                      if (i + kAhead < to && keys[i + kAhead]) names->Prefetch(*keys[i + kAhead]);
-                      if (i + kNameAhead < to && keys[i + kNameAhead])
-                        if (const auto ahead = std::as_const(*names).Find(*keys[i + kNameAhead]))
+                      if (i + kAhead < to && keys[i + kAhead] != kNoKey)
+                        names->Prefetch(keys[i + kAhead]);
+                      if (i + kNameAhead < to && keys[i + kNameAhead] != kNoKey)
+                        if (const auto ahead = std::as_const(*names).Find(keys[i + kNameAhead]))
                           __builtin_prefetch(ahead->data());
                       number(i, line);
                       // Stored bytes that differ may still read as the same number.
@@ -275,15 +284,12 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                       kept.push_back(firsts[i]);
                       line += u"  ";
                       const size_t date = line.size();
-                      AppendColumn(
-                          line,
-                          head(i).substr(S::kRentalDate.offset - kHeadFrom, S::kRentalDate.width),
-                          long{S::kRentalDate.width});
+                      AppendColumn(line, head(i).substr(kNumber), long{S::kRentalDate.width});
                       std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(),
                                    u'/', u'-');
                       line += u"  ";
                       const auto name =
-                          keys[i] ? std::as_const(*names).Find(*keys[i]) : std::nullopt;
+                          keys[i] != kNoKey ? std::as_const(*names).Find(keys[i]) : std::nullopt;
                       if (name)
                         AppendColumn(line, *name, long{R::kName.width});
                       else

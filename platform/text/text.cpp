@@ -225,13 +225,34 @@ void append_from_cp932(ustring& out, std::string_view bytes) {
 }
 
 long append_from_cp932_within(ustring& out, std::string_view bytes, long columns) {
+  // Whether each byte below 0x80 reads as the character of that code, a column wide.
+  static const bool ascii_as_is = [] {
+    for (unsigned b = 0; b < 0x80; ++b)
+      if (t::kLead[b] || t::kSingle[b] != b || char_bytes(static_cast<char16_t>(b)) != 1)
+        return false;
+    return true;
+  }();
   // Written in place and cut to length after (a character takes at least a byte): a list of a
-  // million lines makes three columns a line.
+  // million lines makes three columns a line, mostly of such bytes, taken eight at a time.
   const size_t from = out.size();
   out.resize(from + bytes.size());
   char16_t* put = out.data() + from;
   long used = 0;
-  for (size_t i = 0; i < bytes.size();) {
+  size_t i = 0;
+  if (ascii_as_is)
+    for (std::uint64_t word; i + 8 <= bytes.size() && used + 8 <= columns; i += 8, used += 8) {
+      std::memcpy(&word, bytes.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      for (size_t k = 0; k < 8; ++k) put[k] = static_cast<unsigned char>(bytes[i + k]);
+      put += 8;
+    }
+  while (i < bytes.size()) {
+    if (ascii_as_is && static_cast<unsigned char>(bytes[i]) < 0x80) {
+      if (used + 1 > columns) break;
+      *put++ = static_cast<unsigned char>(bytes[i++]);
+      ++used;
+      continue;
+    }
     const char16_t c = next_from_cp932(bytes, i);
     const int w = char_bytes(c);
     if (used + w > columns) break;
@@ -983,11 +1004,19 @@ size_t PartsFor(size_t n) { return n < (1 << 16) ? 1 : 8; }
 size_t LinePartsFor(size_t n) { return n < (1 << 12) ? 1 : 8; }
 
 void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
-  std::vector<std::thread> threads;
-  for (size_t p = 1; p < parts; ++p)
-    threads.emplace_back(work, p, n * p / parts, n * (p + 1) / parts);
-  work(0, 0, n / parts);
-  for (std::thread& t : threads) t.join();
+  // More parts than processors are taken in turn by a thread a processor, the caller's one of
+  // them: on a busy machine a thread that gets less of its processor takes fewer parts, and the
+  // end waits for one small part, not for a slow thread's share.
+  const size_t threads = std::min<size_t>(parts, std::max(1u, std::thread::hardware_concurrency()));
+  std::atomic<size_t> next{0};
+  const auto take = [&] {
+    for (size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < parts;)
+      work(p, n * p / parts, n * (p + 1) / parts);
+  };
+  std::vector<std::thread> others;
+  for (size_t t = 1; t < threads; ++t) others.emplace_back(take);
+  take();
+  for (std::thread& t : others) t.join();
 }
 
 }  // namespace qx::text

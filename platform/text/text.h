@@ -90,9 +90,9 @@ std::vector<int32_t> StableByteOrder(const ByteKeys& keys, const std::vector<int
 std::optional<std::vector<int32_t>> PresortedValues(const ByteKeys& keys,
                                                     const std::vector<int32_t>& values);
 
-// Runs `work(part, from, to)` on `parts` consecutive slices of [0, n), each on a thread of its own
-// (the first on the caller's), and returns when all are done: the work of a list of a million
-// lines spread over the processors.
+// Runs `work(part, from, to)` on `parts` consecutive slices of [0, n), side by side on up to a
+// thread a processor (the caller's one of them), each thread taking the next part not begun, and
+// returns when all are done: the work of a list of a million lines spread over the processors.
 void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work);
 // How many parts a list of n lines is worth cutting into: a power of two.
 size_t PartsFor(size_t n);

@@ -105,6 +105,34 @@ TEST(Cp932, DamagedBytesDecodeWithTheirWidthKept) {
   EXPECT_EQ(byte_width(s), 6);
 }
 
+// A column cut reads the characters that fit in its bytes, as the whole text read would begin,
+// over letters, kana, kanji, damaged bytes and a lone lead byte, at each place across an
+// eight-byte boundary and at each width.
+TEST(Cp932, ColumnsReadAsTheWholeTextBegins) {
+  for (const std::string& head :
+       {std::string(), std::string("ABCDEFG"), std::string("20261217"), std::string(15, 'x')})
+    for (const std::string& odd :
+         {std::string(), std::string("\x95\x69"), std::string("\xB1"), std::string("\xFD"),
+          std::string("\x85\x40"), std::string("\x82"), std::string("\x7F")})
+      for (const std::string& tail : {std::string(), std::string("0123456789 abc")})
+        for (size_t at = 0; at <= head.size(); ++at) {
+          const std::string bytes = head.substr(0, at) + odd + head.substr(at) + tail;
+          const ustring whole = from_cp932(bytes);
+          for (long columns = 0; columns <= static_cast<long>(bytes.size()) + 1; ++columns) {
+            ustring expected = u"<";
+            long used = 0;
+            for (char16_t c : whole) {
+              if (used + char_bytes(c) > columns) break;
+              expected += c;
+              used += char_bytes(c);
+            }
+            ustring got = u"<";
+            ASSERT_EQ(append_from_cp932_within(got, bytes, columns), used) << hex(bytes);
+            ASSERT_EQ(got, expected) << hex(bytes) << " within " << columns;
+          }
+        }
+}
+
 // Bytes are kept when they come back as themselves through UTF-16: every byte and every pair of
 // bytes, and each of those behind a kanji, a blank and a lone lead byte, and inside a field's
 // width of letters, at each place across an eight-byte boundary.
