@@ -22,12 +22,7 @@ bool OrderEnd::PassesPastHead(std::string_view field) const {
   int c = 0;
   const size_t n = std::max(field.size(), bar_size);
   for (size_t from = 8, w = 1; from < n && c == 0; from += 8, ++w) {
-    std::uint64_t f = 0;
-    if (from + 8 <= field.size())
-      std::memcpy(&f, field.data() + from, 8);
-    else if (from < field.size())
-      std::memcpy(&f, field.data() + from, field.size() - from);
-    f = __builtin_bswap64(Capitals(f));
+    const std::uint64_t f = KeyWord(field, from);
     const std::uint64_t b = w < bar_words.size() ? bar_words[w] : 0;
     if (f != b) c = f < b ? -1 : 1;
   }

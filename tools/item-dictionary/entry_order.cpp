@@ -94,9 +94,7 @@ std::uint64_t FieldKeys::word(size_t i, size_t from, std::uint32_t& left) const 
 std::uint64_t FieldKeys::ReadWord(size_t i, size_t from, std::uint32_t& left) const {
   const size_t rest = fields_.width - std::min(from, fields_.width);
   left = static_cast<std::uint32_t>(std::min<size_t>(rest, 9));
-  std::uint64_t word = 0;
-  std::memcpy(&word, field(i).data() + std::min(from, fields_.width), std::min<size_t>(rest, 8));
-  return __builtin_bswap64(Capitals(word));
+  return KeyWord(field(i).substr(0, fields_.width), from);
 }
 
 bool FieldKeys::before(size_t i, size_t j) const {

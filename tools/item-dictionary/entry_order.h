@@ -169,13 +169,16 @@ inline std::uint64_t Capitals(std::uint64_t word) {
   const std::uint64_t past_z = low + (0x80 - 'z' - 1) * kOnes;  // high bit: the byte is past 'z'
   return word - (((from_a & ~past_z & ~word) & kHighs) >> 2);   // 0x20 off each small letter
 }
-// The first eight bytes of the order key of a field that goes no box's way (letters in
-// capitals) as one number that orders as the bytes do.
-inline std::uint64_t KeyHead(const char* field) {
-  std::uint64_t word;
-  std::memcpy(&word, field, 8);
+// Eight bytes of the order key of a field that goes no box's way (letters in capitals) from
+// `from`, zeros past its end, as one number that orders as the bytes do.
+inline std::uint64_t KeyWord(std::string_view field, size_t from) {
+  std::uint64_t word = 0;
+  if (from < field.size())
+    std::memcpy(&word, field.data() + from, std::min<size_t>(field.size() - from, 8));
   return __builtin_bswap64(Capitals(word));
 }
+// The first eight bytes of such a key.
+inline std::uint64_t KeyHead(const char* field) { return KeyWord({field, 8}, 0); }
 // Whether a field's order key is not its bytes with the letters in capitals: a character of it
 // does not come back as its own bytes, and it goes the box's own way (FieldKey).
 inline bool GoesTheBoxsWay(const char* bytes, size_t n) {
@@ -185,11 +188,7 @@ inline bool GoesTheBoxsWay(const char* bytes, size_t n) {
 // first), as FieldKeys compares them: their bytes with the letters in capitals.
 inline int CompareKeys(const char* a, const char* b, size_t width) {
   for (size_t from = 0; from < width; from += 8) {
-    std::uint64_t x = 0, y = 0;
-    std::memcpy(&x, a + from, std::min<size_t>(width - from, 8));
-    std::memcpy(&y, b + from, std::min<size_t>(width - from, 8));
-    x = __builtin_bswap64(Capitals(x));
-    y = __builtin_bswap64(Capitals(y));
+    const std::uint64_t x = KeyWord({a, width}, from), y = KeyWord({b, width}, from);
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;
