@@ -291,9 +291,10 @@ def collapsed_row(row, entries, build_type, beside_load):
         c = {k: v for k, v in bench.items() if isinstance(v, (int, float))}
         ratio = c.get("median_ratio", c.get("ratio"))
         if bench.get("error_occurred") or ratio is None:
-            cases.append((short_name(bench["name"]), None, None, None))
+            cases.append((short_name(bench["name"]), None, None, None, None))
         else:
-            cases.append((short_name(bench["name"]), c.get("ms"), c.get("theirs_ms"), ratio))
+            cases.append((short_name(bench["name"]), c.get("ms"), c.get("theirs_ms"), ratio,
+                          c.get("cpu_ratio")))
     good = [c for c in cases if c[3] is not None]
     if not good:
         return [f"| {text} | {row['bin']} `{row['bench']}` | failed | | | | | {build_type} |"]
@@ -307,9 +308,20 @@ def collapsed_row(row, entries, build_type, beside_load):
         also += f", {len(cases) - len(good)} failed"
     also += f"; over 1.0x: {len(over)}"
     if over:
-        also += " (" + ", ".join(f"`{n.split('/', 1)[1]}` {r:.2f}x" for n, _, _, r in over[:6])
+        also += " (" + ", ".join(f"`{c[0].split('/', 1)[1]}` {c[3]:.2f}x" for c in over[:6])
         also += ", ..." if len(over) > 6 else ""
         also += ")"
+    # Processor time counts too: threads may win the wall and lose the processors.
+    cpus = [c for c in good if c[4] is not None]
+    if cpus:
+        cpu_over = sorted((c for c in cpus if c[4] > 1.0), key=lambda c: -c[4])
+        also += (f"; processor time {min(c[4] for c in cpus):.2f}-{max(c[4] for c in cpus):.2f}x,"
+                 f" over 1.0x: {len(cpu_over)}")
+        if cpu_over:
+            also += " (" + ", ".join(f"`{c[0].split('/', 1)[1]}` {c[4]:.2f}x"
+                                     for c in cpu_over[:6])
+            also += ", ..." if len(cpu_over) > 6 else ""
+            also += ")"
     loads = [e[1] for e in entries if e[1][0] is not None]
     load_text = (f"{min(l[0] for l in loads):.1f}-{max(l[1] for l in loads):.1f}"
                  if loads else "")

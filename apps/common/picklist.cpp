@@ -190,6 +190,12 @@ void FillPauses::EndHold() {
   step_hold().changed.notify_all();
 }
 
+bool FillPauses::GoesAside(size_t items) {
+  if (qx::text::WorthAThread(items)) return true;
+  const std::lock_guard lock(step_hold().mutex);
+  return step_hold().on;
+}
+
 int FillPauses::StepsHeld() {
   const std::lock_guard lock(step_hold().mutex);
   return step_hold().waiting;
@@ -275,8 +281,9 @@ void PickList::Fill() {
     // Laid out in list order aside; the places follow their lines (a sorted list keeps lines of
     // one order key in the order given).
     std::vector<size_t> order;
-    qx::text::Lines laid_out = FillPauses::Aside(
-        [&] { return fm::ListControl::InListOrder(std::move(lines), layout_.sorted, order); });
+    qx::text::Lines laid_out = FillPauses::Aside(lines.size(), [&] {
+      return fm::ListControl::InListOrder(std::move(lines), layout_.sorted, order);
+    });
     if (!pauses.cancelled()) {
       list_.TakeInListOrder(std::move(laid_out), order);
       if (rules_.placed_lines) {
@@ -345,7 +352,7 @@ size_t ColumnByKey::Home(std::uint64_t key) const {
 }
 
 void ColumnByKey::Reserve(size_t keys) {
-  FillPauses::Aside([&] {
+  FillPauses::Aside(keys, [&] {
     keys_.reserve(keys);
     qx::text::PreferHugePages(keys_.data(), keys * sizeof(std::uint64_t));
     columns_.reserve(keys * column_bytes_);
@@ -365,7 +372,7 @@ void ColumnByKey::Index() {
   if (indexed()) return;
   size_t size = 16;
   while (size < 2 * keys_.size()) size *= 2;
-  FillPauses::Aside([&] {
+  FillPauses::Aside(keys_.size(), [&] {
     slots_.clear();
     slots_.reserve(size);
     qx::text::PreferHugePages(slots_.data(), size * sizeof(Slot));

@@ -106,23 +106,25 @@ class FillPauses {
 
   static bool Pause();
   // A step of a fill outside its passes over the records (room made for a million lines, a
-  // sort, the lines laid out): within a fill it runs on a thread of its own while the windows
-  // are kept drawn, so that no step keeps them from their events longer than a pass does;
-  // outside a fill it runs here. The step must not touch the windows. Its result, or its
-  // exception, comes back here.
+  // sort, the lines laid out), over `items` records or lines: within a fill it runs on a thread
+  // of its own while the windows are kept drawn, so that no step keeps them from their events
+  // longer than a pass does; outside a fill, or when so few items are not worth a thread
+  // (`text::WorthAThread`), it runs here. The step must not touch the windows. Its result, or
+  // its exception, comes back here.
   template <class Step>
-  static auto Aside(Step step) -> decltype(step());
-  // A pass of a fill on a thread of its own, beside the window's: its Pause() is true once the
-  // fill is cancelled, so that an Esc does not wait for it. Its future is waited for within the
-  // fill.
+  static auto Aside(size_t items, Step step) -> decltype(step());
+  // A pass of a fill over `items` records on a thread of its own, beside the window's: its
+  // Pause() is true once the fill is cancelled, so that an Esc does not wait for it. Its future
+  // is waited for within the fill. So few items as are not worth a thread are passed over there,
+  // at the wait.
   template <class Step>
-  static auto Beside(Step step) -> std::future<decltype(step())>;
+  static auto Beside(size_t items, Step step) -> std::future<decltype(step())>;
   // For tests: how long a fill goes between two looks at the windows (10 ms), so that a short
   // fill can be caught in the middle.
   static void SetTimeBetweenLooks(std::chrono::nanoseconds between);
-  // For tests: from HoldSteps() each step aside or pass beside, once begun, waits until the
-  // next ReleaseSteps() (or EndHold(), or its fill's cancel), so that a test sees what the
-  // windows do meanwhile.
+  // For tests: from HoldSteps() each step aside or pass beside, however few its items, runs on
+  // a thread of its own and once begun waits until the next ReleaseSteps() (or EndHold(), or its
+  // fill's cancel), so that a test sees what the windows do meanwhile.
   static void HoldSteps();
   static void ReleaseSteps();
   static void EndHold();
@@ -134,6 +136,8 @@ class FillPauses {
 
  private:
   static void RunAside(const std::function<void()>& step);
+  // Whether a step or pass over `items` goes on a thread of its own.
+  static bool GoesAside(size_t items);
   static const std::atomic<bool>* CancelToFollow();
   // Pause() on this thread follows `cancel` while it lives.
   struct Following {
@@ -150,7 +154,8 @@ class FillPauses {
 };
 
 template <class Step>
-auto FillPauses::Aside(Step step) -> decltype(step()) {
+auto FillPauses::Aside(size_t items, Step step) -> decltype(step()) {
+  if (!GoesAside(items)) return step();
   using Result = decltype(step());
   if constexpr (std::is_void_v<Result>) {
     RunAside(step);
@@ -162,7 +167,8 @@ auto FillPauses::Aside(Step step) -> decltype(step()) {
 }
 
 template <class Step>
-auto FillPauses::Beside(Step step) -> std::future<decltype(step())> {
+auto FillPauses::Beside(size_t items, Step step) -> std::future<decltype(step())> {
+  if (!GoesAside(items)) return std::async(std::launch::deferred, std::move(step));
   return std::async(std::launch::async,
                     [cancel = CancelToFollow(), step = std::move(step)]() mutable {
                       const Following following(cancel);
@@ -259,7 +265,7 @@ qx::text::Lines ActiveLines(File& file, Make make) {
     if (!made) return;
     // Lines of one list are mostly as long as each other: the first tells the buffer's size.
     if (lines.empty())
-      FillPauses::Aside([&] { lines.reserve(records, records * (line.size() + 1)); });
+      FillPauses::Aside(records, [&] { lines.reserve(records, records * (line.size() + 1)); });
     lines.push_back(line);
   });
   return lines;
@@ -281,7 +287,7 @@ size_t GatherActive(File& file, std::string& bytes) {
     const std::string_view record = file.record();
     if (width == 0) {
       width = std::max<size_t>(record.size(), 1);
-      FillPauses::Aside([&] {
+      FillPauses::Aside(records, [&] {
         bytes.reserve(records * width);
         qx::text::PreferHugePages(bytes.data(), records * width);
       });
@@ -301,8 +307,9 @@ qx::text::Lines ActiveLinesAside(File& file, Make make) {
   std::string bytes;
   const size_t width = GatherActive(file, bytes);
   if (FillPauses::Pause() || width == 0) return {};
-  return FillPauses::Aside([&] {
-    const size_t n = bytes.size() / width, parts = qx::text::LinePartsFor(n);
+  const size_t n = bytes.size() / width;
+  return FillPauses::Aside(n, [&] {
+    const size_t parts = qx::text::LinePartsFor(n);
     std::vector<qx::text::Lines> made(parts);
     qx::text::SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
       // Made here and handed over at the end: the parts' lists side by side in `made` share cache
@@ -330,8 +337,8 @@ qx::text::Lines ActiveLinesAside(File& file, size_t most_units, Make make) {
   std::string bytes;
   const size_t width = GatherActive(file, bytes);
   if (FillPauses::Pause() || width == 0) return {};
-  return FillPauses::Aside([&] {
-    const size_t n = bytes.size() / width;
+  const size_t n = bytes.size() / width;
+  return FillPauses::Aside(n, [&] {
     return qx::text::Lines::InParts(
         n, qx::text::LinePartsFor(n), most_units,
         [&](size_t, size_t from, size_t to, qx::text::Lines::Part& lines) {

@@ -135,6 +135,11 @@ constexpr long long kSideBySideBytes = 64ll * 1024 * 1024;
 
 constexpr size_t kScanBlockBytes = kHeapBlockBytes;
 
+// The look for the key's bytes in a block pays for records up to two of its steps long: past
+// that, the look a record at a time reads less of each (its status and the key's first word)
+// than the look reads of all its bytes.
+constexpr size_t kKeyLookLongest = 64;
+
 size_t ScanParts(long long bytes) {
   if (bytes < kSideBySideBytes) return 1;
   const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
@@ -261,7 +266,7 @@ std::optional<int32_t> ScanInParts(int fd, int length, int32_t count, const KeyM
       // Records [0, i) are known not to be the hit.
       int32_t i = 0;
       bool ended = false;
-      if (const std::string_view key = matches.exact(); !key.empty())
+      if (const std::string_view key = matches.exact(); !key.empty() && L <= kKeyLookLongest)
         ended = look_for_key(block.get(), n, whole, key, i);
       const char* rec = block.get() + static_cast<size_t>(i) * length;
       // Records [i, to) one by one: whether one of them was the hit.

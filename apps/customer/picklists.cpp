@@ -59,7 +59,7 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
       width = std::max<size_t>(record.size(), 1);
       // Room for every record at once: a buffer of tens of megabytes doubled in the pass would
       // copy itself there, with the windows waiting.
-      qx::apps::FillPauses::Aside([&] {
+      qx::apps::FillPauses::Aside(records, [&] {
         bytes.reserve(records * width);
         qx::text::PreferHugePages(bytes.data(), records * width);
         in_file_order.reserve(records);
@@ -71,8 +71,9 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
   });
   if (qx::apps::FillPauses::Pause() || width == 0) return {};
   // The lines, the sort and the lines laid out in its order: steps of a million lines each.
-  return qx::apps::FillPauses::Aside([&] {
-    const size_t n = in_file_order.size(), parts = qx::text::LinePartsFor(n);
+  const size_t n = in_file_order.size();
+  return qx::apps::FillPauses::Aside(n, [&] {
+    const size_t parts = qx::text::LinePartsFor(n);
     const auto record = [&](size_t k) {
       return qx::apps::StoredRecord{std::string_view(bytes).substr(k * width, width)};
     };

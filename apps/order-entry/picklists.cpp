@@ -99,9 +99,8 @@ class OrdererNames {
  public:
   // The pass only gathers each active orderer's code and name; the table is made by Index.
   explicit OrdererNames(qx::apps::MasterFile& orderers) : packed_(O::kName.width) {
-    qx::apps::FillPauses::Aside([&, records = static_cast<size_t>(std::max(orderers.count(), 0))] {
-      pairs_.reserve(records * kPair);
-    });
+    const size_t records = static_cast<size_t>(std::max(orderers.count(), 0));
+    qx::apps::FillPauses::Aside(records, [&] { pairs_.reserve(records * kPair); });
     ForEachActive(orderers, [&] {
       for (const Field f : {O::kCode, O::kName}) {
         const size_t at = pairs_.size();
@@ -111,6 +110,8 @@ class OrdererNames {
     });
   }
 
+  // How many active orderers the pass gathered, until Index.
+  size_t gathered() const { return pairs_.size() / kPair; }
   // Makes the table the look-ups read, on any one thread (the pass's bytes are not read after);
   // after it, Find and Prefetch change nothing, and several threads may look up at once, each
   // with its own `folded`. A fill cancelled meanwhile leaves the table unmade, to be let go.
@@ -196,7 +197,9 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             using O = OrdererRecord;
             OrdererNames names(m.orderers);
             // The names' table is indexed on a thread of its own while the slips are read.
-            std::future<void> indexed = qx::apps::FillPauses::Beside([&names] { names.Index(); });
+            const size_t orderers = names.gathered();
+            std::future<void> indexed =
+                qx::apps::FillPauses::Beside(orderers, [&names] { names.Index(); });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", O::kName.width);
             // The pass only gathers the number, date and orderer code of each slip's first active
             // record (a slip is a run of records with one number); the lines are made aside, in
@@ -209,11 +212,11 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             bool first = true;
             // Room for every record at once: buffers doubled in the pass would copy themselves
             // there, with the windows waiting.
-            qx::apps::FillPauses::Aside(
-                [&, records = static_cast<size_t>(std::max(m.slips.count(), 0))] {
-                  kept.reserve(records * kWidth);
-                  places.reserve(records);
-                });
+            const size_t records = static_cast<size_t>(std::max(m.slips.count(), 0));
+            qx::apps::FillPauses::Aside(records, [&] {
+              kept.reserve(records * kWidth);
+              places.reserve(records);
+            });
             ForEachActive(m.slips, [&](std::int32_t place) {
               const std::string_view number = Bytes(m.slips.record(), S::kSlipNumber);
               if (!first && SameText(number, last_number)) return;
@@ -223,10 +226,10 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
               for (const Field f : kKept) kept += Bytes(m.slips.record(), f);
             });
             // Waited for even after a cancel: the index is made in the table kept here.
-            qx::apps::FillPauses::Aside([&] { indexed.get(); });
+            qx::apps::FillPauses::Aside(orderers, [&] { indexed.get(); });
             if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
-            return qx::apps::FillPauses::Aside([&] {
-              const size_t n = kept.size() / kWidth;
+            const size_t n = kept.size() / kWidth;
+            return qx::apps::FillPauses::Aside(n, [&] {
               // A column takes at most a character a byte: each part's lines go straight into
               // their room in the list's one buffer.
               constexpr size_t kMostUnits = kWidth + 4 + O::kName.width;

@@ -190,7 +190,9 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             // passes ran one after the other: the customers' first.
             qx::apps::ReportsHeld customers_told(customers.on_report), slips_told(slips.on_report);
             std::optional<qx::apps::ColumnByKey> names;
-            std::future<void> indexed = qx::apps::FillPauses::Beside([&names, &customers] {
+            const size_t records = static_cast<size_t>(std::max(slips.count(), 0)),
+                         renters = static_cast<size_t>(std::max(customers.count(), 0));
+            std::future<void> indexed = qx::apps::FillPauses::Beside(renters, [&names, &customers] {
               names.emplace(NamesByKey(customers));
               if (!qx::apps::FillPauses::Pause()) names->Index();
             });
@@ -199,10 +201,9 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             // record (tens of megabytes touched page by page).
             constexpr size_t kMostUnits =
                 S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
-            std::future<ustring> room = qx::apps::FillPauses::Beside(
-                [records = static_cast<size_t>(std::max(slips.count(), 0))] {
-                  return qx::text::Lines::RoomFor(records, kMostUnits, qx::apps::FillPauses::Pause);
-                });
+            std::future<ustring> room = qx::apps::FillPauses::Beside(records, [records] {
+              return qx::text::Lines::RoomFor(records, kMostUnits, qx::apps::FillPauses::Pause);
+            });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a
             // line. A first pass keeps each slip's first record (its place, the stored bytes of
@@ -215,8 +216,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             std::vector<std::uint64_t> keys;
             // Their pages faulted in here, on several threads: the pass on the window's thread
             // would otherwise take them one by one.
-            qx::apps::FillPauses::Aside([&] {
-              const size_t records = static_cast<size_t>(std::max(slips.count(), 0));
+            qx::apps::FillPauses::Aside(records, [&] {
               firsts.reserve(records);
               heads.reserve(records * kHead);
               keys.reserve(records);
@@ -243,7 +243,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                   }).value_or(kNoKey));
             });
             // Waited for even after a cancel: the names are read into the table kept here.
-            qx::apps::FillPauses::Aside([&] { indexed.get(); });
+            qx::apps::FillPauses::Aside(renters, [&] { indexed.get(); });
             customers_told.Show();
             slips_told.Show();
             if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
@@ -256,11 +256,11 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
               text.clear();
               AppendColumn(text, head(i).substr(0, kNumber), long{S::kSlipNumber.width});
             };
-            return qx::apps::FillPauses::Aside([&] {
+            const size_t n = firsts.size();
+            return qx::apps::FillPauses::Aside(n, [&] {
               // A long list in eight times as many parts as it is worth threads: they are taken
               // in turn, so that beside a busy machine no thread's share holds the list up.
-              const size_t n = firsts.size(), worth = qx::text::LinePartsFor(n),
-                           parts = worth > 1 ? 8 * worth : 1;
+              const size_t worth = qx::text::LinePartsFor(n), parts = worth > 1 ? 8 * worth : 1;
               std::vector<std::vector<std::int32_t>> placed(parts);
               qx::text::Lines made = qx::text::Lines::InParts(
                   n, parts, kMostUnits,

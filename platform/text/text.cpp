@@ -1001,22 +1001,35 @@ std::vector<int32_t> StableByteOrder(const ByteKeys& keys, const std::vector<int
 
 size_t PartsFor(size_t n) { return n < (1 << 16) ? 1 : 8; }
 
-size_t LinePartsFor(size_t n) { return n < (1 << 12) ? 1 : 8; }
+bool WorthAThread(size_t n) { return n >= (1 << 14); }
+
+size_t LinePartsFor(size_t n) { return WorthAThread(n) ? 8 : 1; }
 
 void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
   // More parts than processors are taken in turn by a thread a processor, the caller's one of
   // them: on a busy machine a thread that gets less of its processor takes fewer parts, and the
-  // end waits for one small part, not for a slow thread's share.
+  // end waits for one small part, not for a slow thread's share. A thread that has not begun when
+  // the parts are all taken is not waited for either: it finds none left and ends.
   const size_t threads = std::min<size_t>(parts, std::max(1u, std::thread::hardware_concurrency()));
-  std::atomic<size_t> next{0};
-  const auto take = [&] {
-    for (size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < parts;)
-      work(p, n * p / parts, n * (p + 1) / parts);
+  struct Shared {
+    std::atomic<size_t> next{0}, done{0};
+    size_t n, parts;
+    const std::function<void(size_t, size_t, size_t)>* work;  // lives while parts are undone
   };
-  std::vector<std::thread> others;
-  for (size_t t = 1; t < threads; ++t) others.emplace_back(take);
-  take();
-  for (std::thread& t : others) t.join();
+  const auto shared = std::make_shared<Shared>();
+  shared->n = n;
+  shared->parts = parts;
+  shared->work = &work;
+  const auto take = [](Shared& s) {
+    for (size_t p; (p = s.next.fetch_add(1, std::memory_order_relaxed)) < s.parts;) {
+      (*s.work)(p, s.n * p / s.parts, s.n * (p + 1) / s.parts);
+      if (s.done.fetch_add(1, std::memory_order_acq_rel) + 1 == s.parts) s.done.notify_all();
+    }
+  };
+  for (size_t t = 1; t < threads; ++t) std::thread([shared, take] { take(*shared); }).detach();
+  take(*shared);
+  for (size_t done; (done = shared->done.load(std::memory_order_acquire)) < parts;)
+    shared->done.wait(done, std::memory_order_acquire);
 }
 
 }  // namespace qx::text

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,9 @@ class BusyLoad {
     for (long i = 0; i < cores; ++i)
       if (const pid_t pid = StartProgram({"sh", "-c", "while :; do :; done"}); pid > 0)
         pids_.push_back(pid);
+    // Timed beside a load as it stands, not as it starts: new processes are spread over the
+    // processors within some tens of milliseconds, and until then crowd the ones they began on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   ~BusyLoad() {
     for (const pid_t pid : pids_) ::kill(pid, SIGKILL);

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's own count (its header is not always installed).
@@ -197,7 +199,12 @@ inline int ThreadCount() {
 // the test fails saying so, and the answer is -1. A child that must run beside threads is a
 // program of its own, started with posix_spawn.
 inline pid_t ForkAlone() {
-  const int threads = ThreadCount();
+  // Helpers a list or a search started and no longer waits for end on their own: a moment.
+  int threads = ThreadCount();
+  for (int waited = 0; threads > 1 && waited < 100; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    threads = ThreadCount();
+  }
   if (threads != 1) {
     ADD_FAILURE() << "the test would fork a process of " << threads << " threads";
     return -1;
