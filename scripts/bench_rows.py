@@ -31,6 +31,15 @@ SHAPES = {"0": "scattered codes", "1": "codes in ascending order", "2": "in desc
           "3": "kanji after the first letter", "4": "codes sharing a 15-byte prefix"}
 
 
+# The lists at 10,000 and 100,000 records, a row each for all their shapes.
+SHORTER_LISTS = [
+    ("bench_picklists", "BM_CustomerListBesideSort", "Kobix's customer list, F6"),
+    ("bench_picklists", "BM_KobixSlipListBesideSort", "Kobix's slip list, F6"),
+    ("bench_mefra", "BM_MefraSlipListBesideSort", "Mefra's slip list, F6"),
+    ("bench_mefra", "BM_MefraOrdererListBesideSort", "Mefra's orderer list, F6"),
+]
+
+
 def list_figures(text):
     return [(text + ", first open until drawn", "`sort`", "first_ms", "theirs_ms", "ratio"),
             (text + ": the longest without events", EVENTS_PEER, *LONGEST),
@@ -53,6 +62,11 @@ ROWS = [
          figs=list_figures("Kobix's slip list, F6, {0} records, numbers {1}")),
     dict(bin="bench_picklists", bench="BM_VideoListBesideSort/1000000",
          figs=list_figures("Kobix's video list, F6, 1,000,000 videos")),
+    *[dict(bin=b, bench=f"{bench}/records:{n}/", collapse=True,
+           also_ratios=[("loaded_ratio", "beside a busy process a core")],
+           figs=[(f"{what}, {n:,} records, each shape, first open until drawn", "`sort`",
+                  "first_ms", "theirs_ms", "ratio")])
+      for b, bench, what in SHORTER_LISTS for n in (10000, 100000)],
     dict(bin="bench_mefra", bench="BM_MefraStartBesidePlainWindow",
          figs=[("Mefra's start until ready, {0} slips", PLAIN)]),
     dict(bin="bench_mefra", bench="BM_MefraFirstOrdererKeyBesideGrep",
@@ -81,6 +95,8 @@ ROWS = [
          figs=[("the one-off key search as a process, {0} records", "`grep -F -c`")]),
     dict(bin="bench_recfile", bench="BM_FindKeyEveryDataFile",
          collapse=True,
+         # Processor time counts too: threads may win the wall and lose the processors.
+         also_ratios=[("cpu_ratio", "processor time")],
          figs=[("the one-off search as a process over a million records of each data file of the"
                 " programs, keys sharing their first byte with the key sought or not, found and"
                 " missing", "`grep -F -c`")]),
@@ -285,16 +301,20 @@ def table_rows(row, entry, build_type, beside_load):
 
 def collapsed_row(row, entries, build_type, beside_load):
     """One line for a benchmark of many cases: the range of each column, the cases over 1.0x."""
-    text, peer = row["figs"][0][0], row["figs"][0][1]
+    fig = row["figs"][0]
+    text, peer = fig[0], fig[1]
+    ours_key, theirs_key, ratio_key = fig[2:5] if len(fig) > 2 else ("ms", "theirs_ms", None)
+    # Ratios besides the first that hold a goal of their own: (counter, what it is).
+    others = row.get("also_ratios", [])
     cases = []
     for bench, _ in entries:
         c = {k: v for k, v in bench.items() if isinstance(v, (int, float))}
-        ratio = c.get("median_ratio", c.get("ratio"))
+        ratio = c.get(ratio_key) if ratio_key else c.get("median_ratio", c.get("ratio"))
         if bench.get("error_occurred") or ratio is None:
-            cases.append((short_name(bench["name"]), None, None, None, None))
+            cases.append((short_name(bench["name"]), None, None, None, {}))
         else:
-            cases.append((short_name(bench["name"]), c.get("ms"), c.get("theirs_ms"), ratio,
-                          c.get("cpu_ratio")))
+            cases.append((short_name(bench["name"]), c.get(ours_key), c.get(theirs_key), ratio,
+                          {k: c[k] for k, _ in others if k in c}))
     good = [c for c in cases if c[3] is not None]
     if not good:
         return [f"| {text} | {row['bin']} `{row['bench']}` | failed | | | | | {build_type} |"]
@@ -302,26 +322,24 @@ def collapsed_row(row, entries, build_type, beside_load):
     def span(values, unit):
         values = [v for v in values if v is not None]
         return f"{number(min(values), unit)} - {number(max(values), unit)}" if values else ""
-    over = sorted((c for c in good if c[3] > 1.0), key=lambda c: -c[3])
+
+    def over_one(named):
+        over = sorted((n for n in named if n[1] > 1.0), key=lambda n: -n[1])
+        told = f"over 1.0x: {len(over)}"
+        if over:
+            told += " (" + ", ".join(f"`{n[0].split('/', 1)[1]}` {n[1]:.2f}x" for n in over[:6])
+            told += ", ..." if len(over) > 6 else ""
+            told += ")"
+        return told
     also = f"{len(cases)} cases"
     if len(good) < len(cases):
         also += f", {len(cases) - len(good)} failed"
-    also += f"; over 1.0x: {len(over)}"
-    if over:
-        also += " (" + ", ".join(f"`{c[0].split('/', 1)[1]}` {c[3]:.2f}x" for c in over[:6])
-        also += ", ..." if len(over) > 6 else ""
-        also += ")"
-    # Processor time counts too: threads may win the wall and lose the processors.
-    cpus = [c for c in good if c[4] is not None]
-    if cpus:
-        cpu_over = sorted((c for c in cpus if c[4] > 1.0), key=lambda c: -c[4])
-        also += (f"; processor time {min(c[4] for c in cpus):.2f}-{max(c[4] for c in cpus):.2f}x,"
-                 f" over 1.0x: {len(cpu_over)}")
-        if cpu_over:
-            also += " (" + ", ".join(f"`{c[0].split('/', 1)[1]}` {c[4]:.2f}x"
-                                     for c in cpu_over[:6])
-            also += ", ..." if len(cpu_over) > 6 else ""
-            also += ")"
+    also += "; " + over_one([(c[0], c[3]) for c in good])
+    for key, what in others:
+        named = [(c[0], c[4][key]) for c in good if key in c[4]]
+        if named:
+            also += (f"; {what} {min(n[1] for n in named):.2f}-{max(n[1] for n in named):.2f}x, "
+                     + over_one(named))
     loads = [e[1] for e in entries if e[1][0] is not None]
     load_text = (f"{min(l[0] for l in loads):.1f}-{max(l[1] for l in loads):.1f}"
                  if loads else "")
