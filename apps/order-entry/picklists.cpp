@@ -196,7 +196,8 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             using S = OrderSlipRecord;
             using O = OrdererRecord;
             OrdererNames names(m.orderers);
-            // The names' table is indexed on a thread of its own while the slips are read.
+            // The names' table is indexed on a thread of its own while the slips are read (a few
+            // thousand names, once they are read).
             const size_t orderers = names.gathered();
             std::future<void> indexed =
                 qx::apps::FillPauses::Beside(orderers, [&names] { names.Index(); });

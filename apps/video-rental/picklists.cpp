@@ -186,8 +186,9 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             using S = RentalSlipRecord;
             using R = RenterRecord;
             // The customers' names are read and indexed on a thread of their own while the slips
-            // are read here. Both files' boxes wait until both passes are done and come as the
-            // passes ran one after the other: the customers' first.
+            // are read here (a few thousand, once the slips are read). Both files' boxes wait until
+            // both passes are done and come as the passes ran one after the other: the customers'
+            // first.
             qx::apps::ReportsHeld customers_told(customers.on_report), slips_told(slips.on_report);
             std::optional<qx::apps::ColumnByKey> names;
             const size_t records = static_cast<size_t>(std::max(slips.count(), 0)),
