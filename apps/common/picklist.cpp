@@ -190,8 +190,9 @@ void FillPauses::EndHold() {
   step_hold().changed.notify_all();
 }
 
-bool FillPauses::GoesAside(size_t items) {
-  if (qx::text::WorthAThread(items)) return true;
+bool FillPauses::GoesAside(size_t items) { return qx::text::WorthAThread(items) || StepsHeldOn(); }
+
+bool FillPauses::StepsHeldOn() {
   const std::lock_guard lock(step_hold().mutex);
   return step_hold().on;
 }

@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -113,18 +115,21 @@ class FillPauses {
   // its exception, comes back here.
   template <class Step>
   static auto Aside(size_t items, Step step) -> decltype(step());
-  // A pass of a fill over `items` records on a thread of its own, beside the window's: its
-  // Pause() is true once the fill is cancelled, so that an Esc does not wait for it. Its future
-  // is waited for within the fill. So few items as are not worth a thread are passed over there,
-  // at the wait.
+  // A pass of a fill on a thread of its own, beside the window's: its Pause() is true once the
+  // fill is cancelled, so that an Esc does not wait for it. It is waited for within the fill
+  // (`Passing::get`, or its end); one that no thread has begun by then, as on a busy machine,
+  // runs there, at the wait.
   template <class Step>
-  static auto Beside(size_t items, Step step) -> std::future<decltype(step())>;
+  class Passing;
+  template <class Step>
+  static Passing<Step> Beside(Step step);
   // For tests: how long a fill goes between two looks at the windows (10 ms), so that a short
   // fill can be caught in the middle.
   static void SetTimeBetweenLooks(std::chrono::nanoseconds between);
   // For tests: from HoldSteps() each step aside or pass beside, however few its items, runs on
-  // a thread of its own and once begun waits until the next ReleaseSteps() (or EndHold(), or its
-  // fill's cancel), so that a test sees what the windows do meanwhile.
+  // a thread of its own (a pass is not taken back at the wait) and once begun waits until the
+  // next ReleaseSteps() (or EndHold(), or its fill's cancel), so that a test sees what the
+  // windows do meanwhile.
   static void HoldSteps();
   static void ReleaseSteps();
   static void EndHold();
@@ -136,8 +141,9 @@ class FillPauses {
 
  private:
   static void RunAside(const std::function<void()>& step);
-  // Whether a step or pass over `items` goes on a thread of its own.
+  // Whether a step over `items` goes on a thread of its own.
   static bool GoesAside(size_t items);
+  static bool StepsHeldOn();
   static const std::atomic<bool>* CancelToFollow();
   // Pause() on this thread follows `cancel` while it lives.
   struct Following {
@@ -167,13 +173,49 @@ auto FillPauses::Aside(size_t items, Step step) -> decltype(step()) {
 }
 
 template <class Step>
-auto FillPauses::Beside(size_t items, Step step) -> std::future<decltype(step())> {
-  if (!GoesAside(items)) return std::async(std::launch::deferred, std::move(step));
-  return std::async(std::launch::async,
-                    [cancel = CancelToFollow(), step = std::move(step)]() mutable {
-                      const Following following(cancel);
-                      return step();
-                    });
+class FillPauses::Passing {
+ public:
+  using Result = decltype(std::declval<Step&>()());
+  Passing(Step step, const std::atomic<bool>* cancel, bool taken_back)
+      : state_(std::make_shared<State>(std::move(step), cancel, taken_back)) {
+    std::thread([state = state_] {
+      if (!state->taken.exchange(true)) state->Run();
+    }).detach();
+  }
+  Passing(Passing&&) noexcept = default;
+  Passing& operator=(Passing&&) = delete;
+  ~Passing() {
+    if (!state_ || !state_->result.valid()) return;
+    // Not begun: its thread finds it taken and leaves it. Begun there: it writes what the fill
+    // owns, and is waited for.
+    if (state_->taken_back && !state_->taken.exchange(true)) return;
+    state_->result.wait();
+  }
+  Result get() {
+    if (state_->taken_back && !state_->taken.exchange(true)) state_->Run();
+    return state_->result.get();
+  }
+
+ private:
+  struct State {
+    State(Step step, const std::atomic<bool>* c, bool back)
+        : task(std::move(step)), result(task.get_future()), cancel(c), taken_back(back) {}
+    void Run() {
+      const Following following(cancel);
+      task();
+    }
+    std::packaged_task<Result()> task;
+    std::future<Result> result;
+    const std::atomic<bool>* cancel;
+    const bool taken_back;
+    std::atomic<bool> taken = false;
+  };
+  std::shared_ptr<State> state_;
+};
+
+template <class Step>
+FillPauses::Passing<Step> FillPauses::Beside(Step step) {
+  return Passing<Step>(std::move(step), CancelToFollow(), !StepsHeldOn());
 }
 
 class PickList {

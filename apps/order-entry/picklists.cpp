@@ -196,11 +196,9 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             using S = OrderSlipRecord;
             using O = OrdererRecord;
             OrdererNames names(m.orderers);
-            // The names' table is indexed on a thread of its own while the slips are read (a few
-            // thousand names, once they are read).
+            // The names' table is indexed on a thread of its own while the slips are read.
             const size_t orderers = names.gathered();
-            std::future<void> indexed =
-                qx::apps::FillPauses::Beside(orderers, [&names] { names.Index(); });
+            auto indexed = qx::apps::FillPauses::Beside([&names] { names.Index(); });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", O::kName.width);
             // The pass only gathers the number, date and orderer code of each slip's first active
             // record (a slip is a run of records with one number); the lines are made aside, in

@@ -186,14 +186,14 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             using S = RentalSlipRecord;
             using R = RenterRecord;
             // The customers' names are read and indexed on a thread of their own while the slips
-            // are read here (a few thousand, once the slips are read). Both files' boxes wait until
+            // are read here. Both files' boxes wait until
             // both passes are done and come as the passes ran one after the other: the customers'
             // first.
             qx::apps::ReportsHeld customers_told(customers.on_report), slips_told(slips.on_report);
             std::optional<qx::apps::ColumnByKey> names;
             const size_t records = static_cast<size_t>(std::max(slips.count(), 0)),
                          renters = static_cast<size_t>(std::max(customers.count(), 0));
-            std::future<void> indexed = qx::apps::FillPauses::Beside(renters, [&names, &customers] {
+            auto indexed = qx::apps::FillPauses::Beside([&names, &customers] {
               names.emplace(NamesByKey(customers));
               if (!qx::apps::FillPauses::Pause()) names->Index();
             });
@@ -202,7 +202,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             // record (tens of megabytes touched page by page).
             constexpr size_t kMostUnits =
                 S::kSlipNumber.width + 2 + S::kRentalDate.width + 2 + R::kName.width;
-            std::future<ustring> room = qx::apps::FillPauses::Beside(records, [records] {
+            auto room = qx::apps::FillPauses::Beside([records] {
               return qx::text::Lines::RoomFor(records, kMostUnits, qx::apps::FillPauses::Pause);
             });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);

@@ -1003,7 +1003,7 @@ size_t PartsFor(size_t n) { return n < (1 << 16) ? 1 : 8; }
 
 bool WorthAThread(size_t n) { return n >= (1 << 14); }
 
-size_t LinePartsFor(size_t n) { return WorthAThread(n) ? 8 : 1; }
+size_t LinePartsFor(size_t n) { return n < (1 << 12) ? 1 : 8; }
 
 void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
   // More parts than processors are taken in turn by a thread a processor, the caller's one of

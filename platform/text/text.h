@@ -96,11 +96,13 @@ std::optional<std::vector<int32_t>> PresortedValues(const ByteKeys& keys,
 void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work);
 // How many parts a list of n lines is worth cutting into: a power of two.
 size_t PartsFor(size_t n);
-// Whether making n lines of a list, or their keys, from stored bytes (a few hundred nanoseconds
-// each) is worth a thread beside the caller: below it a thread's start, and on a busy machine its
-// wait for a processor, cost more than the work.
+// Whether a step over n lines or records (a few hundred nanoseconds each) is worth handing to
+// another thread and waiting for it: below it the thread's start, and on a busy machine its wait
+// for a processor, cost more than the work.
 bool WorthAThread(size_t n);
-// How many parts that work is worth cutting into: one when it is not worth a thread.
+// How many parts making n lines of a list, or their keys, from stored bytes is worth cutting
+// into: the caller takes parts too and waits for no thread that has not begun, so a few thousand
+// lines are worth the processors.
 size_t LinePartsFor(size_t n);
 
 // ---- byte widths ----------------------------------------------------------------------------
