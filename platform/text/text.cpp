@@ -4,11 +4,16 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/text/cp932_tables.h"
@@ -747,6 +752,67 @@ void SortTies(const Keys& keys, Digit* lo, Digit* hi, size_t from) {
   }
 }
 
+// Digits [a, a + n), whose keys are alike before `from` and which hold the eight bytes from it,
+// sorted by a byte at a time from the word's most significant (part 8) to its least (1), then by
+// left (0), each byte's runs sorted on by the next: a comparison sort guesses wrong at half its
+// comparisons, and keys that share most of their bytes (codes with a common head, kanji lead
+// bytes) are told apart in a pass or two. Parts in which every digit of a run is alike are passed
+// over, and runs of a few are sorted by comparison. With `kDeeper` a run alike in all eight bytes
+// whose keys go on is sorted by their next eight; without, it is left in the order of its
+// positions, as std::sort leaves it. `spare` holds n digits.
+constexpr size_t kFewDigits = 16;
+
+template <bool kDeeper, typename Keys>
+void SortByParts(const Keys& keys, Digit* a, size_t n, size_t from, Digit* spare,
+                 int next_part = 8) {
+  if (n < kFewDigits) {
+    std::sort(a, a + n);
+    if constexpr (kDeeper) SortTies(keys, a, a + n, from);
+    return;
+  }
+  int part = -1;
+  for (;; from += 8, next_part = 8) {
+    std::uint64_t words_differ = 0;
+    std::uint32_t lefts_differ = 0;
+    for (size_t i = 0; i < n; ++i) {
+      words_differ |= a[i].word ^ a[0].word;
+      lefts_differ |= a[i].left ^ a[0].left;
+    }
+    part = next_part;
+    while (part >= 1 && ((words_differ >> (8 * (part - 1))) & 0xff) == 0) --part;
+    if (part == 0 && lefts_differ == 0) part = -1;
+    if (part >= 0) break;
+    if (!kDeeper || a[0].left <= 8) {
+      // Alike in word and left: in the order of their positions.
+      if (!std::is_sorted(a, a + n)) std::sort(a, a + n);
+      return;
+    }
+    // Alike in these eight bytes, and the keys go on.
+    for (size_t i = 0; i < n; ++i) keys.set(a[i], from + 8);
+  }
+  const auto key = [part](const Digit& d) -> unsigned {
+    return part == 0 ? d.left : (d.word >> (8 * (part - 1))) & 0xff;
+  };
+  // Only the bytes between the least and the most met are stepped over: a run of a few dozen
+  // kanji takes a few dozen of the 256.
+  std::array<std::uint32_t, 257> run_from{};
+  unsigned least = 255, most = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned k = key(a[i]);
+    ++run_from[k + 1];
+    least = std::min(least, k);
+    most = std::max(most, k);
+  }
+  for (unsigned r = least + 1; r <= most + 1; ++r) run_from[r] += run_from[r - 1];
+  std::array<std::uint32_t, 256> next;
+  std::copy(run_from.begin() + least, run_from.begin() + most + 1, next.begin() + least);
+  for (size_t i = 0; i < n; ++i) spare[next[key(a[i])]++] = a[i];
+  std::copy(spare, spare + n, a);
+  for (unsigned r = least; r <= most; ++r)
+    if (const size_t size = run_from[r + 1] - run_from[r]; size > 1)
+      SortByParts<kDeeper>(keys, a + run_from[r], size, from, spare + run_from[r], part - 1);
+}
+
 // Sorts digits [lo, hi), whose keys are alike in every byte before `from` and go on after it, by
 // the rest of their keys. A long range is sorted in parts side by side and the parts merged two
 // by two, then its runs sorted further in slices side by side. No two digits are equal (their
@@ -757,38 +823,43 @@ void SortDigits(const Keys& keys, Digit* lo, Digit* hi, size_t from, bool words_
   const size_t n = static_cast<size_t>(hi - lo);
   if (n < 2) return;
   const size_t parts = PartsFor(n);
-  const auto sort_part = [&](Digit* a, Digit* b) {
+  const auto set_words = [&](Digit* a, Digit* b) {
     if (!words_set)
       for (Digit* d = a; d != b; ++d) keys.set(*d, from);
-    std::sort(a, b);
+  };
+  if (parts == 1) {
+    set_words(lo, hi);
+    std::unique_ptr<Digit[]> spare(n < kFewDigits ? nullptr : new Digit[n]);
+    return SortByParts<true>(keys, lo, n, from, spare.get());
+  }
+  const auto sort_part = [&](Digit* a, Digit* b) {
+    set_words(a, b);
+    const size_t size = static_cast<size_t>(b - a);
+    const std::unique_ptr<Digit[]> spare(new Digit[size]);
+    SortByParts<false>(keys, a, size, from, spare.get());
   };
   // Keys alike in every byte so far go on to their next eight here, not one call deeper each.
   for (;; from += 8) {
-    if (parts == 1) {
-      sort_part(lo, hi);
-    } else {
-      SideBySide(n, parts, [&](size_t, size_t a, size_t b) { sort_part(lo + a, lo + b); });
-      std::vector<size_t> bounds;
-      for (size_t p = 0; p <= parts; ++p) bounds.push_back(n * p / parts);
-      std::vector<Digit> merged;
-      Fresh(merged, n);
-      Digit* in = lo;
-      Digit* out = merged.data();
-      for (size_t width = 1; width < parts; width *= 2) {
-        const size_t merges = parts / (2 * width);
-        SideBySide(merges, merges, [&](size_t m, size_t, size_t) {
-          const size_t a = bounds[2 * width * m], mid = bounds[2 * width * m + width],
-                       b = bounds[2 * width * (m + 1)];
-          std::merge(in + a, in + mid, in + mid, in + b, out + a);
-        });
-        std::swap(in, out);
-      }
-      if (in != lo) std::copy(in, in + n, lo);
+    SideBySide(n, parts, [&](size_t, size_t a, size_t b) { sort_part(lo + a, lo + b); });
+    std::vector<size_t> bounds;
+    for (size_t p = 0; p <= parts; ++p) bounds.push_back(n * p / parts);
+    std::vector<Digit> merged;
+    Fresh(merged, n);
+    Digit* in = lo;
+    Digit* out = merged.data();
+    for (size_t width = 1; width < parts; width *= 2) {
+      const size_t merges = parts / (2 * width);
+      SideBySide(merges, merges, [&](size_t m, size_t, size_t) {
+        const size_t a = bounds[2 * width * m], mid = bounds[2 * width * m + width],
+                     b = bounds[2 * width * (m + 1)];
+        std::merge(in + a, in + mid, in + mid, in + b, out + a);
+      });
+      std::swap(in, out);
     }
+    if (in != lo) std::copy(in, in + n, lo);
     if (!Alike(lo[0], hi[-1]) || lo[0].left <= 8) break;
     words_set = false;
   }
-  if (parts == 1) return SortTies(keys, lo, hi, from);
   // Slices end between runs, so that no run is split.
   std::vector<size_t> cuts{0};
   for (size_t p = 1; p < parts; ++p) {
@@ -1005,29 +1076,126 @@ bool WorthAThread(size_t n) { return n >= (1 << 14); }
 
 size_t LinePartsFor(size_t n) { return n < (1 << 12) ? 1 : 8; }
 
+namespace {
+
+constexpr auto kSpinForParts = std::chrono::milliseconds(1);
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// The parts of one SideBySide call, shared with the helpers that take some of them.
+struct PartsShared {
+  std::atomic<size_t> next{0}, done{0};
+  size_t n = 0, parts = 0;
+  const std::function<void(size_t, size_t, size_t)>* work = nullptr;  // lives while parts are undone
+
+  void take() {
+    for (size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+      (*work)(p, n * p / parts, n * (p + 1) / parts);
+      if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) done.notify_all();
+    }
+  }
+};
+
+// Threads that take parts, kept a short while after: a list's fill makes several calls in a row,
+// and starting a thread costs more than a part of a few thousand lines. An idle one sleeps, and
+// ends after kLinger without work, so that an idle program, or a test about to fork, is left
+// with its own thread alone.
+class Helpers {
+ public:
+  // Asks `wanted` helpers to take parts of `shared`: those waiting, and as many more started as
+  // are missing, up to a helper a processor besides the caller.
+  void call(const std::shared_ptr<PartsShared>& shared, size_t wanted) {
+    size_t start = 0;
+    {
+      const std::lock_guard<std::mutex> hold(m_);
+      calls_.push_back({shared, wanted});
+      const size_t most = std::max(1u, std::thread::hardware_concurrency()) - 1;
+      if (wanted > waiting_ && helpers_ < most)
+        start = std::min(wanted - waiting_, most - helpers_);
+      helpers_ += start;
+    }
+    woken_.notify_all();
+    for (size_t t = 0; t < start; ++t) {
+      try {
+        std::thread([this] { serve(); }).detach();
+      } catch (const std::system_error&) {
+        // No thread to be had: the caller takes the parts itself.
+        const std::lock_guard<std::mutex> hold(m_);
+        helpers_ -= start - t;
+        if (helpers_ == 0) calls_.clear();  // none left to take them
+        break;
+      }
+    }
+  }
+
+ private:
+  static constexpr auto kLinger = std::chrono::milliseconds(100);
+  struct Call {
+    std::shared_ptr<PartsShared> shared;
+    size_t wanted;
+  };
+
+  void serve() {
+    std::unique_lock<std::mutex> hold(m_);
+    for (;;) {
+      while (!calls_.empty()) {
+        Call& c = calls_.front();
+        const std::shared_ptr<PartsShared> shared = c.shared;
+        if (--c.wanted == 0) calls_.pop_front();
+        hold.unlock();
+        shared->take();
+        hold.lock();
+      }
+      ++waiting_;
+      const bool called = woken_.wait_for(hold, kLinger, [this] { return !calls_.empty(); });
+      --waiting_;
+      if (!called) {
+        --helpers_;
+        return;
+      }
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable woken_;
+  std::deque<Call> calls_;
+  size_t helpers_ = 0, waiting_ = 0;
+};
+
+// Never destroyed: a helper may still be ending as the program exits.
+Helpers& TheHelpers() {
+  static Helpers* const helpers = new Helpers;
+  return *helpers;
+}
+
+}  // namespace
+
 void SideBySide(size_t n, size_t parts, const std::function<void(size_t, size_t, size_t)>& work) {
   // More parts than processors are taken in turn by a thread a processor, the caller's one of
   // them: on a busy machine a thread that gets less of its processor takes fewer parts, and the
-  // end waits for one small part, not for a slow thread's share. A thread that has not begun when
-  // the parts are all taken is not waited for either: it finds none left and ends.
+  // end waits for one small part, not for a slow thread's share. A helper that has not begun when
+  // the parts are all taken is not waited for either: it finds none left.
   const size_t threads = std::min<size_t>(parts, std::max(1u, std::thread::hardware_concurrency()));
-  struct Shared {
-    std::atomic<size_t> next{0}, done{0};
-    size_t n, parts;
-    const std::function<void(size_t, size_t, size_t)>* work;  // lives while parts are undone
-  };
-  const auto shared = std::make_shared<Shared>();
+  const auto shared = std::make_shared<PartsShared>();
   shared->n = n;
   shared->parts = parts;
   shared->work = &work;
-  const auto take = [](Shared& s) {
-    for (size_t p; (p = s.next.fetch_add(1, std::memory_order_relaxed)) < s.parts;) {
-      (*s.work)(p, s.n * p / s.parts, s.n * (p + 1) / s.parts);
-      if (s.done.fetch_add(1, std::memory_order_acq_rel) + 1 == s.parts) s.done.notify_all();
-    }
-  };
-  for (size_t t = 1; t < threads; ++t) std::thread([shared, take] { take(*shared); }).detach();
-  take(*shared);
+  if (threads > 1) TheHelpers().call(shared, threads - 1);
+  shared->take();
+  // A part a helper began ends within a part's time: looked for without sleeping a while first.
+  // Beside busy processes a thread that sleeps gets its processor back only when the one running
+  // there has had its turn, milliseconds later.
+  const auto spin_until = std::chrono::steady_clock::now() + kSpinForParts;
+  for (unsigned turn = 0; shared->done.load(std::memory_order_acquire) < parts; ++turn) {
+    CpuRelax();
+    if (turn % 64 == 0 && std::chrono::steady_clock::now() > spin_until) break;
+  }
   for (size_t done; (done = shared->done.load(std::memory_order_acquire)) < parts;)
     shared->done.wait(done, std::memory_order_acquire);
 }
