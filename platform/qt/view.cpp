@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "platform/qt/convert.h"
 
@@ -353,10 +354,16 @@ bool any_ink(const QImage& ink) {
 // at 9, 12 and 14.25 points): its outline hinted only across, every pixel it touches inked whole,
 // so it stands on whole lines as its neighbours do. Its baseline lies `f`'s ascent + 2 lines
 // down. Empty for a character the hinting keeps.
-const QImage& lost_mark(const QFont& f, const QString& font_key, QChar c) {
-  static std::map<std::pair<QString, char16_t>, QImage> known;
-  const auto key = std::make_pair(font_key, c.unicode());
-  if (const auto it = known.find(key); it != known.end()) return it->second;
+// Kept by font, then by character: a list's paint asks of every character of its lines.
+using LostMarks = std::unordered_map<char16_t, QImage>;
+
+LostMarks& lost_marks_of(const QString& font_key) {
+  static std::unordered_map<QString, LostMarks> known;
+  return known[font_key];
+}
+
+const QImage& lost_mark(const QFont& f, LostMarks& known, QChar c) {
+  if (const auto it = known.find(c.unicode()); it != known.end()) return it->second;
   QImage mark;
   const QFontMetrics fm(f);
   const int baseline = fm.ascent() + 2, height = 2 * fm.height() + 4;
@@ -369,7 +376,7 @@ const QImage& lost_mark(const QFont& f, const QString& font_key, QChar c) {
       for (int x = 0; x < mark.width(); ++x)
         mark.setPixel(x, y, qAlpha(mark.pixel(x, y)) != 0 ? 0xFF000000u : 0u);
   }
-  return known.emplace(key, std::move(mark)).first->second;
+  return known.emplace(c.unicode(), std::move(mark)).first->second;
 }
 
 // A list's line with its baseline at `at`, in the painter's font and pen: the marks the font's
@@ -379,9 +386,9 @@ void draw_list_line(QPainter& p, QPoint at, const QString& line) {
   qsizetype from = 0;
   int x = at.x();
   const QFontMetrics fm(f);
-  const QString font_key = f.key();
+  LostMarks& marks = lost_marks_of(f.key());
   for (qsizetype i = 0; i < line.size(); ++i) {
-    const QImage& mark = lost_mark(f, font_key, line.at(i));
+    const QImage& mark = lost_mark(f, marks, line.at(i));
     if (mark.isNull()) continue;
     const QString run = line.mid(from, i - from);
     p.drawText(QPoint(x, at.y()), run);
