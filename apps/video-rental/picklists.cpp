@@ -207,57 +207,42 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a
-            // line. A first pass keeps each slip's first record (its place, the stored bytes of
-            // its number and date, its customer's key); the lines are made in a second, each
-            // customer's name asked for some slips ahead: a million look-ups in a table of a
+            // line. The pass keeps each active record's place and its stored bytes from the number
+            // to the date (the customer's code among them); the lines are made in a second, in
+            // parts side by side, which drop the records that repeat the number before them and
+            // ask for each customer's name some slips ahead: a million look-ups in a table of a
             // million otherwise wait on memory one by one.
-            constexpr size_t kNumber = S::kSlipNumber.width, kHead = kNumber + S::kRentalDate.width;
-            std::vector<std::int32_t> firsts;
+            constexpr size_t kFrom = S::kSlipNumber.offset,
+                             kHead = S::kRentalDate.offset + S::kRentalDate.width - kFrom;
+            static_assert(S::kCustomerCode.offset >= kFrom &&
+                          S::kCustomerCode.offset + S::kCustomerCode.width <= kFrom + kHead);
+            std::vector<std::int32_t> active;
             std::string heads;
-            std::vector<std::uint64_t> keys;
             // Their pages faulted in here, on several threads: the pass on the window's thread
             // would otherwise take them one by one.
             qx::apps::FillPauses::Aside(records, [&] {
-              firsts.reserve(records);
+              active.reserve(records);
               heads.reserve(records * kHead);
-              keys.reserve(records);
-              qx::text::PreferHugePages(firsts.data(), records * sizeof(std::int32_t));
+              qx::text::PreferHugePages(active.data(), records * sizeof(std::int32_t));
               qx::text::PreferHugePages(heads.data(), records * kHead);
-              qx::text::PreferHugePages(keys.data(), records * sizeof(std::uint64_t));
             });
-            // A number stored as the record before it is the same number: no line of its own.
-            // The record before kept its head when its number was new, and otherwise had the
-            // number of the last head kept.
             qx::apps::ForEachActive(slips, [&](std::int32_t place) {
-              const std::string_view record = slips.record();
-              const std::string_view stored =
-                  record.substr(S::kSlipNumber.offset, S::kSlipNumber.width);
-              if (!firsts.empty() &&
-                  stored == std::string_view(heads).substr(heads.size() - kHead, kNumber))
-                return;
-              firsts.push_back(place);
-              heads.append(stored);
-              heads.append(record.substr(S::kRentalDate.offset, S::kRentalDate.width));
-              keys.push_back(
-                  CustomerKey(record.substr(S::kCustomerCode.offset, S::kCustomerCode.width), [&] {
-                    return FieldText(slips, S::kCustomerCode);
-                  }).value_or(kNoKey));
+              active.push_back(place);
+              heads.append(slips.record().substr(kFrom, kHead));
             });
             // Waited for even after a cancel: the names are read into the table kept here.
             qx::apps::FillPauses::Aside(renters, [&] { indexed.get(); });
             customers_told.Show();
             slips_told.Show();
             if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
-            // The lines are made aside in parts side by side; each part looks at the number of
-            // the slip before its first, so that the parts drop the same slips one pass would.
-            const auto head = [&heads](size_t i) {
-              return std::string_view(heads).substr(i * kHead, kHead);
+            const auto field = [&heads](size_t i, Field f) {
+              return std::string_view(heads).substr(i * kHead + (f.offset - kFrom), f.width);
             };
             const auto number = [&](size_t i, ustring& text) {
               text.clear();
-              AppendColumn(text, head(i).substr(0, kNumber), long{S::kSlipNumber.width});
+              AppendColumn(text, field(i, S::kSlipNumber), long{S::kSlipNumber.width});
             };
-            const size_t n = firsts.size();
+            const size_t n = active.size();
             return qx::apps::FillPauses::Aside(n, [&] {
               // A long list in eight times as many parts as it is worth threads: they are taken
               // in turn, so that beside a busy machine no thread's share holds the list up.
@@ -269,28 +254,40 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                     // Handed over at the end: the parts' vectors side by side share cache lines.
                     std::vector<std::int32_t> kept;
                     kept.reserve(to - from);
+                    std::vector<std::uint64_t> keys(to - from);
+                    for (size_t i = from; i < to; ++i) {
+                      const std::string_view code = field(i, S::kCustomerCode);
+                      keys[i - from] = CustomerKey(code, [code] {
+                                         return qx::text::from_cp932(code);
+                                       }).value_or(kNoKey);
+                    }
+                    const auto key = [&](size_t i) { return keys[i - from]; };
+                    // The number of the record before is that of the last line made: its own,
+                    // or one it repeated.
                     ustring line, last_number;
                     if (from > 0) number(from - 1, last_number);
                     constexpr size_t kAhead = 16, kNameAhead = 4;
                     for (size_t i = from; i < to; ++i) {
-                      if (i + kAhead < to && keys[i + kAhead] != kNoKey)
-                        names->Prefetch(keys[i + kAhead]);
-                      if (i + kNameAhead < to && keys[i + kNameAhead] != kNoKey)
-                        if (const auto ahead = std::as_const(*names).Find(keys[i + kNameAhead]))
+                      if (i + kAhead < to && key(i + kAhead) != kNoKey)
+                        names->Prefetch(key(i + kAhead));
+                      if (i + kNameAhead < to && key(i + kNameAhead) != kNoKey)
+                        if (const auto ahead = std::as_const(*names).Find(key(i + kNameAhead)))
                           __builtin_prefetch(ahead->data());
+                      if (i > 0 && field(i, S::kSlipNumber) == field(i - 1, S::kSlipNumber))
+                        continue;
                       number(i, line);
                       // Stored bytes that differ may still read as the same number.
                       if (i > 0 && line == last_number) continue;
                       last_number = line;
-                      kept.push_back(firsts[i]);
+                      kept.push_back(active[i]);
                       line += u"  ";
                       const size_t date = line.size();
-                      AppendColumn(line, head(i).substr(kNumber), long{S::kRentalDate.width});
+                      AppendColumn(line, field(i, S::kRentalDate), long{S::kRentalDate.width});
                       std::replace(line.begin() + static_cast<std::ptrdiff_t>(date), line.end(),
                                    u'/', u'-');
                       line += u"  ";
                       const auto name =
-                          keys[i] != kNoKey ? std::as_const(*names).Find(keys[i]) : std::nullopt;
+                          key(i) != kNoKey ? std::as_const(*names).Find(key(i)) : std::nullopt;
                       if (name)
                         AppendColumn(line, *name, long{R::kName.width});
                       else
@@ -299,7 +296,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                     }
                     placed[part] = std::move(kept);
                   },
-                  room.get());
+              room.get());
               for (const std::vector<std::int32_t>& part : placed)
                 places.insert(places.end(), part.begin(), part.end());
               return made;
