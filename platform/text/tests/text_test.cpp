@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "platform/testing/odd_names.h"
+#include "platform/testing/tests/support.h"
 
 using namespace qx::text;
 
@@ -419,6 +425,50 @@ TEST(StableByteOrder, IsTheStableSortOfTheBytesOverGeneratedKeys) {
     std::swap(ends.front(), ends.back());
     check(ends, what + ", the ends swapped");
   }
+}
+
+// Parts side by side, whoever takes them: each part runs once over its own slice, the slices
+// cover every item once, over calls in a row (the threads kept between them), from several
+// threads at once, and from within a part; once idle, the process is left with its own thread.
+TEST(SideBySide, RunsEachPartOnceOverItsSliceAndLeavesNoThreadWhenIdle) {
+  const auto check = [](size_t n, size_t parts) {
+    std::mutex m;
+    std::vector<std::pair<size_t, size_t>> slices(parts, {1, 0});
+    std::vector<int> runs(parts, 0);
+    SideBySide(n, parts, [&](size_t part, size_t from, size_t to) {
+      const std::lock_guard<std::mutex> hold(m);
+      ++runs[part];
+      slices[part] = {from, to};
+    });
+    for (size_t p = 0; p < parts; ++p) {
+      EXPECT_EQ(runs[p], 1) << n << " items, part " << p << " of " << parts;
+      EXPECT_EQ(slices[p].first, p == 0 ? 0 : slices[p - 1].second) << n << "/" << parts;
+    }
+    EXPECT_EQ(slices[parts - 1].second, n) << n << "/" << parts;
+  };
+  for (int turn = 0; turn < 20; ++turn)
+    for (size_t n : {0, 1, 7, 10000})
+      for (size_t parts : {1, 3, 8, 64}) check(n, parts);
+  // Callers at once, each part of theirs also cut in parts.
+  std::vector<std::thread> callers;
+  std::atomic<long long> total{0};
+  for (int c = 0; c < 4; ++c)
+    callers.emplace_back([&] {
+      for (int turn = 0; turn < 50; ++turn)
+        SideBySide(1000, 16, [&](size_t, size_t from, size_t to) {
+          SideBySide(to - from, 4, [&](size_t, size_t a, size_t b) {
+            total += static_cast<long long>(b - a);
+          });
+        });
+    });
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(total.load(), 4LL * 50 * 1000);
+  int threads = qx::testing::ThreadCount();
+  for (int waited = 0; threads > 1 && waited < 200; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    threads = qx::testing::ThreadCount();
+  }
+  EXPECT_EQ(threads, 1);
 }
 
 }  // namespace
