@@ -13,7 +13,7 @@
 #   scripts/bench.sh --list           the rows, without building or running anything
 #   scripts/bench.sh --no-build       runs what build/ holds
 #
-# A whole run takes about six and a half minutes on an eight-core machine, most of it the pick
+# A whole run takes about ten minutes on an eight-core machine, most of it the pick
 # lists and Hovak2 at a million records; the figures are only worth as much as the machine is
 # quiet (compare the load column), so run it with nothing else building.
 set -euo pipefail
