@@ -350,10 +350,6 @@ bool any_ink(const QImage& ink) {
   return false;
 }
 
-// A mark the face's whole-pixel hinting rounds away (IPAGothic's underscore, thinner than a pixel,
-// at 9, 12 and 14.25 points): its outline hinted only across, every pixel it touches inked whole,
-// so it stands on whole lines as its neighbours do. Its baseline lies `f`'s ascent + 2 lines
-// down. Empty for a character the hinting keeps.
 // Kept by font, then by character: a list's paint asks of every character of its lines.
 using LostMarks = std::unordered_map<char16_t, QImage>;
 
@@ -362,6 +358,10 @@ LostMarks& lost_marks_of(const QString& font_key) {
   return known[font_key];
 }
 
+// A mark the face's whole-pixel hinting rounds away (IPAGothic's underscore, thinner than a pixel,
+// at 9, 12 and 14.25 points): its outline hinted only across, every pixel it touches inked whole,
+// so it stands on whole lines as its neighbours do. Its baseline lies `f`'s ascent + 2 lines
+// down. Empty for a character the hinting keeps.
 const QImage& lost_mark(const QFont& f, LostMarks& known, QChar c) {
   if (const auto it = known.find(c.unicode()); it != known.end()) return it->second;
   QImage mark;
