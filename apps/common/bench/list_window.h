@@ -37,10 +37,15 @@ class ListWindow : public QObject {
   // What Session::run does, for `ms` of real time.
   void RunFor(int ms) { RunLoopFor(s_, fe_, ms); }
 
-  // Clicks `box` so that its item takes the cursor, as a clerk would.
+  // Clicks `box` so that its item takes the cursor, as a clerk would; again while it has not
+  // (a start still under way puts the cursor on its own first item, and the key would then
+  // open another list), for up to a few seconds.
   void Click(forms::Control& box) {
-    s_.post_click(box, forms::LeftButton, 0, -1, -1, false, 0);
-    RunFor(30);
+    for (int tries = 0; tries < 100; ++tries) {
+      s_.post_click(box, forms::LeftButton, 0, -1, -1, false, 0);
+      RunFor(30);
+      if (s_.ActiveControl() == &box) return;
+    }
   }
 
   // Sends the Qt key `key` to the window of `form` and runs the program's loop until the form
