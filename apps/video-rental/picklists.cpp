@@ -40,16 +40,15 @@ std::uint64_t PackedKey(std::string_view bytes) {
   return packed;
 }
 
-// A slip's customer code as the customers' packed key: plain ASCII codes as stored (their text
-// gives the same bytes back), others through their text as a key search takes it.
-template <class Text>
-std::optional<std::uint64_t> CustomerKey(std::string_view stored, Text text) {
+// A slip's stored customer code as the customers' packed key: plain ASCII codes as stored (their
+// text gives the same bytes back), others through their text as a key search takes it.
+std::optional<std::uint64_t> CustomerKey(std::string_view stored) {
   const bool plain = std::all_of(stored.begin(), stored.end(), [](char c) {
     return c >= 0x20 && c < 0x7F && c != '\\' && c != '~';
   });
   if (plain && static_cast<long>(stored.size()) == RenterRecord::kLayout.key.width)
     return PackedKey(stored);
-  const auto key = qx::apps::KeyBytes(RenterRecord::kLayout.key, text());
+  const auto key = qx::apps::KeyBytes(RenterRecord::kLayout.key, qx::text::from_cp932(stored));
   if (!key) return std::nullopt;
   return PackedKey(*key);
 }
@@ -186,9 +185,8 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             using S = RentalSlipRecord;
             using R = RenterRecord;
             // The customers' names are read and indexed on a thread of their own while the slips
-            // are read here. Both files' boxes wait until
-            // both passes are done and come as the passes ran one after the other: the customers'
-            // first.
+            // are read here. Both files' boxes wait until both passes are done and come as the
+            // passes ran one after the other: the customers' first.
             qx::apps::ReportsHeld customers_told(customers.on_report), slips_told(slips.on_report);
             std::optional<qx::apps::ColumnByKey> names;
             const size_t records = static_cast<size_t>(std::max(slips.count(), 0)),
@@ -255,12 +253,8 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                     std::vector<std::int32_t> kept;
                     kept.reserve(to - from);
                     std::vector<std::uint64_t> keys(to - from);
-                    for (size_t i = from; i < to; ++i) {
-                      const std::string_view code = field(i, S::kCustomerCode);
-                      keys[i - from] = CustomerKey(code, [code] {
-                                         return qx::text::from_cp932(code);
-                                       }).value_or(kNoKey);
-                    }
+                    for (size_t i = from; i < to; ++i)
+                      keys[i - from] = CustomerKey(field(i, S::kCustomerCode)).value_or(kNoKey);
                     const auto key = [&](size_t i) { return keys[i - from]; };
                     // The number of the record before is that of the last line made: its own,
                     // or one it repeated.
@@ -296,7 +290,7 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                     }
                     placed[part] = std::move(kept);
                   },
-              room.get());
+                  room.get());
               for (const std::vector<std::int32_t>& part : placed)
                 places.insert(places.end(), part.begin(), part.end());
               return made;
