@@ -52,12 +52,12 @@ inline double ChildrenCpuSeconds() {
 }
 
 // Runs `ours(clock)` (false: the step did not complete) and then `theirs` in each iteration.
-// When ours runs a program, `cpu_ratio` is its processor time over theirs.
+// When ours runs a program, `cpu_ratio` is the median of the pairs' ratios of its processor time
+// over theirs: a 5 ms search's first pair can cost it a third more than the others.
 template <typename Ours>
 void BesideProgram(benchmark::State& state, const std::vector<std::string>& theirs, Ours ours) {
   std::chrono::steady_clock::duration our_time{}, their_time{};
-  double our_cpu = 0, their_cpu = 0;
-  std::vector<double> ratios, mine_ms, theirs_ms;
+  std::vector<double> ratios, mine_ms, theirs_ms, cpu_ratios;
   for (auto _ : state) {
     Clock clock;
     const double c0 = ChildrenCpuSeconds();
@@ -67,8 +67,8 @@ void BesideProgram(benchmark::State& state, const std::vector<std::string>& thei
     const double c1 = ChildrenCpuSeconds();
     if (RunProgram(theirs) < 0) state.SkipWithError("the other program failed");
     const auto t2 = std::chrono::steady_clock::now();
-    our_cpu += c1 - c0;
-    their_cpu += ChildrenCpuSeconds() - c1;
+    const double our_cpu = c1 - c0, their_cpu = ChildrenCpuSeconds() - c1;
+    if (our_cpu > 0 && their_cpu > 0) cpu_ratios.push_back(our_cpu / their_cpu);
     const auto mine = clock.whole ? t1 - t0 : clock.counted;
     our_time += mine;
     their_time += t2 - t1;
@@ -82,7 +82,7 @@ void BesideProgram(benchmark::State& state, const std::vector<std::string>& thei
   state.counters["theirs_ms"] = Median(theirs_ms);
   state.counters["ratio"] = Seconds(our_time) / Seconds(their_time);
   state.counters["median_ratio"] = Median(ratios);
-  if (our_cpu > 0 && their_cpu > 0) state.counters["cpu_ratio"] = our_cpu / their_cpu;
+  if (!cpu_ratios.empty()) state.counters["cpu_ratio"] = Median(cpu_ratios);
 }
 
 }  // namespace qx::bench
