@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -367,6 +368,14 @@ void ColumnByKey::Add(std::uint64_t key, std::string_view column) {
   columns_.resize(keys_.size() * column_bytes_, ' ');
 }
 
+void ColumnByKey::AddAll(std::vector<std::uint64_t> keys, std::string columns) {
+  if (!keys_.empty() || columns.size() != keys.size() * column_bytes_)
+    throw std::invalid_argument("columns of another size, or keys already added");
+  keys_ = std::move(keys);
+  columns_ = std::move(columns);
+  indexed_ = 0;
+}
+
 // The keys go into the slots at the first look-up, a batch read ahead: each slot is a cache miss
 // in a table of a million.
 void ColumnByKey::Index() {
@@ -383,6 +392,7 @@ void ColumnByKey::Index() {
   for (size_t n = 0; n < keys_.size(); ++n) {
     FillPauses::Pause();  // the table is made whole even when the list is cancelled meanwhile
     if (n + kAhead < keys_.size()) __builtin_prefetch(&slots_[Home(keys_[n + kAhead])]);
+    if (keys_[n] == kNone) continue;
     size_t i = Home(keys_[n]);
     while (slots_[i].column != 0 && slots_[i].key != keys_[n]) i = (i + 1) & (size - 1);
     if (slots_[i].column == 0) slots_[i] = {keys_[n], static_cast<std::uint32_t>(n + 1)};

@@ -289,6 +289,31 @@ void ForEachActive(File& file, Fn line) {
   }
 }
 
+// `keep(place, record)` with each active record of the file up to `records`, for a pass that
+// may take them in any order: in parts side by side where the file holds every record whole (a
+// million are tens of megabytes), else in file order as ForEachActive, which tells the damage and
+// ends before it, after `forget()` has dropped what the parts kept.
+template <class File, class Keep, class Forget>
+void EachActiveInAnyOrder(File& file, size_t records, Keep keep, Forget forget) {
+  const auto kept = [&](std::int32_t place, const char* record) {
+    if (place > 0 && static_cast<size_t>(place) <= records) keep(place, record);
+  };
+  const bool whole = FillPauses::Aside(records, [&] {
+    const size_t worth = qx::text::LinePartsFor(records);
+    const size_t length = static_cast<size_t>(file.layout().length);
+    return file.ReadWholeInParts(
+        worth > 1 ? 8 * worth : 1, [&](size_t, std::int32_t first, const char* recs, size_t k) {
+          for (size_t i = 0; i < k; ++i)
+            if (File::IsActive(recs + i * length))
+              kept(first + static_cast<std::int32_t>(i), recs + i * length);
+          return !FillPauses::Pause();
+        });
+  });
+  if (whole) return;
+  forget();
+  ForEachActive(file, [&](std::int32_t place) { kept(place, file.record().data()); });
+}
+
 // A line for each active record of the file for which `make(line)` (or `make(line, place)`),
 // writing the line into a buffer kept from one record to the next, gives true; in file order,
 // in one buffer.
@@ -403,6 +428,11 @@ class ColumnByKey {
   // Room for `keys` keys at once: a million added grow no buffer and copy nothing.
   void Reserve(size_t keys);
   void Add(std::uint64_t key, std::string_view column);
+  // Holds a place without a key (a deleted record's): never indexed, never found.
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  // Before any Add: the keys and their columns as Add would take them one by one (each column
+  // `column_bytes` long), made elsewhere, in parts.
+  void AddAll(std::vector<std::uint64_t> keys, std::string columns);
   // Puts the keys added into the table the look-ups read (the first look-up does it otherwise).
   // Once it is made, look-ups change nothing: several threads may look up at once.
   void Index();

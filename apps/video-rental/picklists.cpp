@@ -61,14 +61,23 @@ constexpr std::uint64_t kNoKey = ~std::uint64_t{0};
 qx::apps::ColumnByKey NamesByKey(qx::apps::MasterFile& customers) {
   using R = RenterRecord;
   static_assert(!R::kLayout.key.ignore_case, "keys are compared as bytes");
-  qx::apps::ColumnByKey names(R::kName.width);
-  names.Reserve(static_cast<size_t>(std::max(customers.count(), 0)));
-  ForEachActive(customers, [&] {
-    const std::string_view record = customers.record();
-    names.Add(PackedKey(record.substr(R::kLayout.key.offset, R::kLayout.key.width)),
-              record.substr(R::kName.offset, R::kName.width));
-  });
-  return names;
+  static_assert(kNoKey == qx::apps::ColumnByKey::kNone);
+  const size_t records = static_cast<size_t>(std::max(customers.count(), 0));
+  // In the records' places, a deleted one's without a key.
+  std::vector<std::uint64_t> keys(records, kNoKey);
+  std::string names(records * R::kName.width, ' ');
+  qx::apps::EachActiveInAnyOrder(
+      customers, records,
+      [&](std::int32_t place, const char* record) {
+        const auto i = static_cast<size_t>(place - 1);
+        keys[i] =
+            PackedKey({record + R::kLayout.key.offset, static_cast<size_t>(R::kLayout.key.width)});
+        std::memcpy(&names[i * R::kName.width], record + R::kName.offset, R::kName.width);
+      },
+      [&] { std::fill(keys.begin(), keys.end(), kNoKey); });
+  qx::apps::ColumnByKey by_key(R::kName.width);
+  by_key.AddAll(std::move(keys), std::move(names));
+  return by_key;
 }
 
 }  // namespace
@@ -205,8 +214,8 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
             });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", R::kName.width);
             // A slip is a run of records with one number: only its first active record makes a
-            // line. The pass keeps each active record's place and its stored bytes from the number
-            // to the date (the customer's code among them); the lines are made in a second, in
+            // line. The pass keeps each active record's stored bytes from the number to the date
+            // (the customer's code among them) in its place; the lines are made in a second, in
             // parts side by side, which drop the records that repeat the number before them and
             // ask for each customer's name some slips ahead: a million look-ups in a table of a
             // million otherwise wait on memory one by one.
@@ -214,33 +223,32 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                              kHead = S::kRentalDate.offset + S::kRentalDate.width - kFrom;
             static_assert(S::kCustomerCode.offset >= kFrom &&
                           S::kCustomerCode.offset + S::kCustomerCode.width <= kFrom + kHead);
-            std::vector<std::int32_t> active;
-            std::string heads;
-            // Their pages faulted in here, on several threads: the pass on the window's thread
-            // would otherwise take them one by one.
-            qx::apps::FillPauses::Aside(records, [&] {
-              active.reserve(records);
-              heads.reserve(records * kHead);
-              qx::text::PreferHugePages(active.data(), records * sizeof(std::int32_t));
-              qx::text::PreferHugePages(heads.data(), records * kHead);
-            });
-            qx::apps::ForEachActive(slips, [&](std::int32_t place) {
-              active.push_back(place);
-              heads.append(slips.record().substr(kFrom, kHead));
-            });
+            std::vector<char> live(records);
+            const auto heads = std::make_unique_for_overwrite<char[]>(records * kHead);
+            qx::apps::FillPauses::Aside(
+                records, [&] { qx::text::PreferHugePages(heads.get(), records * kHead); });
+            qx::apps::EachActiveInAnyOrder(
+                slips, records,
+                [&](std::int32_t place, const char* record) {
+                  live[static_cast<size_t>(place - 1)] = 1;
+                  std::memcpy(&heads[static_cast<size_t>(place - 1) * kHead], record + kFrom,
+                              kHead);
+                },
+                [&] { std::fill(live.begin(), live.end(), 0); });
             // Waited for even after a cancel: the names are read into the table kept here.
             qx::apps::FillPauses::Aside(renters, [&] { indexed.get(); });
             customers_told.Show();
             slips_told.Show();
             if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
+            // Record i + 1's field as kept (an active record's).
             const auto field = [&heads](size_t i, Field f) {
-              return std::string_view(heads).substr(i * kHead + (f.offset - kFrom), f.width);
+              return std::string_view(&heads[i * kHead + (f.offset - kFrom)], f.width);
             };
             const auto number = [&](size_t i, ustring& text) {
               text.clear();
               AppendColumn(text, field(i, S::kSlipNumber), long{S::kSlipNumber.width});
             };
-            const size_t n = active.size();
+            const size_t n = records;
             return qx::apps::FillPauses::Aside(n, [&] {
               // A long list in eight times as many parts as it is worth threads: they are taken
               // in turn, so that beside a busy machine no thread's share holds the list up.
@@ -254,12 +262,17 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                     kept.reserve(to - from);
                     std::vector<std::uint64_t> keys(to - from);
                     for (size_t i = from; i < to; ++i)
-                      keys[i - from] = CustomerKey(field(i, S::kCustomerCode)).value_or(kNoKey);
+                      keys[i - from] =
+                          live[i] ? CustomerKey(field(i, S::kCustomerCode)).value_or(kNoKey)
+                                  : kNoKey;
                     const auto key = [&](size_t i) { return keys[i - from]; };
-                    // The number of the record before is that of the last line made: its own,
+                    // The active record before: its number is that of the last line made, its own
                     // or one it repeated.
+                    size_t before = from;
+                    while (before > 0 && !live[before - 1]) --before;
+                    bool first = before == 0;
                     ustring line, last_number;
-                    if (from > 0) number(from - 1, last_number);
+                    if (!first) number(before - 1, last_number);
                     constexpr size_t kAhead = 16, kNameAhead = 4;
                     for (size_t i = from; i < to; ++i) {
                       if (i + kAhead < to && key(i + kAhead) != kNoKey)
@@ -267,13 +280,19 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                       if (i + kNameAhead < to && key(i + kNameAhead) != kNoKey)
                         if (const auto ahead = std::as_const(*names).Find(key(i + kNameAhead)))
                           __builtin_prefetch(ahead->data());
-                      if (i > 0 && field(i, S::kSlipNumber) == field(i - 1, S::kSlipNumber))
+                      if (!live[i]) continue;
+                      const bool after = !first;
+                      first = false;
+                      if (after && field(i, S::kSlipNumber) == field(before - 1, S::kSlipNumber)) {
+                        before = i + 1;
                         continue;
+                      }
+                      before = i + 1;
                       number(i, line);
                       // Stored bytes that differ may still read as the same number.
-                      if (i > 0 && line == last_number) continue;
+                      if (after && line == last_number) continue;
                       last_number = line;
-                      kept.push_back(active[i]);
+                      kept.push_back(static_cast<std::int32_t>(i + 1));
                       line += u"  ";
                       const size_t date = line.size();
                       AppendColumn(line, field(i, S::kRentalDate), long{S::kRentalDate.width});

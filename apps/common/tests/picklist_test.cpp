@@ -215,6 +215,14 @@ TEST(ColumnByKey, TheFirstColumnOfAKeyIsFoundWheneverItWasAdded) {
   EXPECT_EQ(columns.Find(1099), "k99 ");
   EXPECT_EQ(columns.Find(1), "ab  ");
   EXPECT_EQ(columns.Find(1100), std::nullopt);
+
+  // Made in parts elsewhere: a place without a key is never found, the first of a key still wins.
+  ColumnByKey made(2);
+  made.AddAll({ColumnByKey::kNone, 5, 5, ColumnByKey::kNone, 6}, "--aabb--cc");
+  EXPECT_EQ(made.Find(5), "aa");
+  EXPECT_EQ(made.Find(6), "cc");
+  EXPECT_EQ(made.Find(ColumnByKey::kNone), std::nullopt);
+  EXPECT_THROW(made.AddAll({1}, "x"), std::invalid_argument);
 }
 
 }  // namespace

@@ -348,43 +348,81 @@ TEST_F(PickListTest, EscAsTheSlipListBeginsReadsNeitherFileFurther) {
 }
 
 // A slip list longer than one part of a list made side by side (65,536 lines) comes whole: one
-// line a slip in number order, each named by its customer or unknown, deleted slips left out.
+// line a slip in number order, each named by its customer or unknown, deleted slips left out,
+// wherever the deleted records lie; a record another program damaged after the open ends the list
+// before its slip, and its box says which record it is.
 TEST_F(PickListTest, SlipListOfSeveralPartsComesWhole) {
   constexpr int kMany = 70001;
+  struct Shape {
+    const char* what;
+    std::function<bool(int slip, int line)> deleted;
+    int damaged = 0;  // the slip whose first record loses its line end
+  };
+  const Shape shapes[] = {
+      {"every eleventh slip deleted", [](int n, int) { return n % 11 == 0; }},
+      {"each slip's middle line deleted", [](int, int line) { return line == 2; }},
+      {"20,000 slips in a row deleted", [](int n, int) { return n >= 20000 && n < 40000; }},
+      {"every slip deleted but the last", [](int n, int) { return n != kMany; }},
+      {"the first 69,000 deleted but their last lines",
+       [](int n, int line) { return n <= 69000 && line != 3; }},
+      {"a damaged record", [](int n, int) { return n % 7 == 0; }, 50001},
+  };
+  constexpr int kLines = 3;
   const char* const customers_named[][2] = {
       {"000001", "山田太郎    "}, {"000003", "ABE KOBO    "}, {"000099", "（不明）    "}};
-  Lines rows;
-  slips.CloseFile();
-  {
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    Lines rows;
+    slips.CloseFile();
     using S = RentalSlipRecord;
-    RecordFile record(S::kLayout);
-    std::ofstream out(to_utf8(path(S::kFile)), std::ios::binary | std::ios::trunc);
-    for (int n = 1; n <= kMany; ++n) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%06d", n);
-      const auto& customer = customers_named[n % 3];
-      const std::string day = std::to_string(10 + n % 19);
-      const bool deleted = n % 11 == 0;
-      const std::u16string fields[] = {from_utf8(number), from_utf8(customer[0]),
-                                       from_utf8("2024/04/" + day)};
-      for (const char16_t* line : {u"1", u"2"}) {
-        const Put puts[] = {{S::kSlipNumber, fields[0]},
-                            {S::kCustomerCode, fields[1]},
-                            {S::kRentalDate, fields[2]},
-                            {S::kLineNumber, line},
-                            {S::kVideoCode, u"V0000001"}};
-        for (const Put& p : puts) record.set_field(p.field.offset, p.field.width, p.text);
-        std::string bytes(record.record());
-        bytes[0] = deleted ? '0' : '1';
-        out << bytes;
+    {
+      RecordFile record(S::kLayout);
+      std::ofstream out(to_utf8(path(S::kFile)), std::ios::binary | std::ios::trunc);
+      for (int n = 1; n <= kMany; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%06d", n);
+        const auto& customer = customers_named[n % 3];
+        const std::string day = std::to_string(10 + n % 19);
+        const std::u16string fields[] = {from_utf8(number), from_utf8(customer[0]),
+                                         from_utf8("2024/04/" + day)};
+        bool listed = false;
+        for (int line = 1; line <= kLines; ++line) {
+          const Put puts[] = {{S::kSlipNumber, fields[0]},
+                              {S::kCustomerCode, fields[1]},
+                              {S::kRentalDate, fields[2]},
+                              {S::kLineNumber, from_utf8(std::to_string(line))},
+                              {S::kVideoCode, u"V0000001"}};
+          for (const Put& p : puts) record.set_field(p.field.offset, p.field.width, p.text);
+          std::string bytes(record.record());
+          const bool deleted = shape.deleted(n, line);
+          bytes[0] = deleted ? '0' : '1';
+          listed = listed || !deleted;
+          out << bytes;
+        }
+        if (listed && (shape.damaged == 0 || n < shape.damaged))
+          rows.push_back(std::string(number) + "  2024-04-" + day + "  " + customer[1]);
       }
-      if (!deleted) rows.push_back(std::string(number) + "  2024-04-" + day + "  " + customer[1]);
+    }
+    ASSERT_EQ(slips.OpenFile(path(S::kFile)), 0);
+    ASSERT_EQ(slips.count(), kLines * kMany);
+    std::vector<std::u16string> told;
+    slips.on_report = [&](const std::u16string& message) { told.push_back(message); };
+    if (shape.damaged) {
+      std::fstream f(to_utf8(path(S::kFile)), std::ios::binary | std::ios::in | std::ios::out);
+      f.seekp(static_cast<std::streamoff>(kLines * (shape.damaged - 1) + 1) * S::kLength - 2);
+      f << "XX";
+    }
+    ShowModal(*slip_list, [](Driver& u) { u.key(VK_ESCAPE); });
+    EXPECT_EQ(Entries(slip_list->list()), rows);
+    if (shape.damaged) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].find(from_utf8(std::to_string(kLines * (shape.damaged - 1) + 1) + " 番目")),
+                std::u16string::npos)
+          << to_utf8(told[0]);
+    } else {
+      EXPECT_EQ(told, std::vector<std::u16string>{});
     }
   }
-  ASSERT_EQ(slips.OpenFile(path(RentalSlipRecord::kFile)), 0);
-  ASSERT_EQ(slips.count(), 2 * kMany);
-  ShowModal(*slip_list, [](Driver& u) { u.key(VK_ESCAPE); });
-  EXPECT_EQ(Entries(slip_list->list()), rows);
 }
 
 TEST_F(PickListTest, CustomerListHandsBackTheCodeOnlyForTheCustomerItem) {
