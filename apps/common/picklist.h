@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -303,10 +304,14 @@ void EachActiveInAnyOrder(File& file, size_t records, Keep keep, Forget forget) 
     const size_t length = static_cast<size_t>(file.layout().length);
     return file.ReadWholeInParts(
         worth > 1 ? 8 * worth : 1, [&](size_t, std::int32_t first, const char* recs, size_t k) {
-          for (size_t i = 0; i < k; ++i)
+          // A pause a record, as a pass in order takes: on the window's thread it keeps the
+          // windows drawn, and on any it follows the fill's cancel.
+          for (size_t i = 0; i < k; ++i) {
+            if (FillPauses::Pause()) return false;
             if (File::IsActive(recs + i * length))
               kept(first + static_cast<std::int32_t>(i), recs + i * length);
-          return !FillPauses::Pause();
+          }
+          return true;
         });
   });
   if (whole) return;
@@ -344,31 +349,31 @@ struct StoredRecord {
   std::string_view record() const { return bytes; }
 };
 
-// The active records' stored bytes, one after another at the first's width (cut or padded with
-// blanks); that width, 0 for none.
+// Every record's place up to the file's count, at its record length (returned; 0 for none): an
+// active record's stored bytes there, any other place's zeros, which no active record holds.
 template <class File>
 size_t GatherActive(File& file, std::string& bytes) {
-  size_t width = 0;
   const size_t records = static_cast<size_t>(std::max(file.count(), 0));
-  ForEachActive(file, [&] {
-    const std::string_view record = file.record();
-    if (width == 0) {
-      width = std::max<size_t>(record.size(), 1);
-      FillPauses::Aside(records, [&] {
-        bytes.reserve(records * width);
-        qx::text::PreferHugePages(bytes.data(), records * width);
-      });
-    }
-    bytes.append(record.substr(0, width));
-    bytes.resize(bytes.size() + width - std::min(width, record.size()), ' ');
+  const size_t width = static_cast<size_t>(file.layout().length);
+  if (records == 0) return 0;
+  FillPauses::Aside(records, [&] {
+    bytes.reserve(records * width);
+    qx::text::PreferHugePages(bytes.data(), records * width);
+    bytes.resize(records * width);
   });
+  EachActiveInAnyOrder(
+      file, records,
+      [&](std::int32_t place, const char* record) {
+        std::memcpy(&bytes[static_cast<size_t>(place - 1) * width], record, width);
+      },
+      [&] { std::fill(bytes.begin(), bytes.end(), '\0'); });
   return width;
 }
 
 // As ActiveLines, with `make(line, record)` reading nothing but the record it is given (a
 // `StoredRecord`, for `AppendColumn`) and changing nothing else: the pass over the file only
-// gathers the active records' bytes, and the lines are made aside in parts side by side, so that
-// a million lines take the processors' time, not the window's thread's.
+// gathers the records' bytes (GatherActive), and the lines are made aside in parts side by side,
+// so that a million lines take the processors' time, not the window's thread's.
 template <class File, class Make>
 qx::text::Lines ActiveLinesAside(File& file, Make make) {
   std::string bytes;
@@ -385,7 +390,8 @@ qx::text::Lines ActiveLinesAside(File& file, Make make) {
       std::u16string line;
       for (size_t k = from; k < to; ++k) {
         line.clear();
-        if (!make(line, StoredRecord{std::string_view(bytes).substr(k * width, width)})) continue;
+        const std::string_view record = std::string_view(bytes).substr(k * width, width);
+        if (!File::IsActive(record.data()) || !make(line, StoredRecord{record})) continue;
         // Lines of one list are mostly as long as each other: the first tells the buffer's size.
         if (lines.empty()) lines.reserve(to - from, (to - from) * (line.size() + 1));
         lines.push_back(line);
@@ -412,7 +418,8 @@ qx::text::Lines ActiveLinesAside(File& file, size_t most_units, Make make) {
           std::u16string line;
           for (size_t k = from; k < to; ++k) {
             line.clear();
-            if (make(line, StoredRecord{std::string_view(bytes).substr(k * width, width)}))
+            const std::string_view record = std::string_view(bytes).substr(k * width, width);
+            if (File::IsActive(record.data()) && make(line, StoredRecord{record}))
               lines.push_back(line);
           }
         });

@@ -47,35 +47,21 @@ void AppendKeptUpper(std::string& out, std::string_view kept) {
 // a blank and the code.
 qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32_t>& places) {
   using R = CustomerRecord;
-  // The pass only gathers the active records' bytes and places; the lines and their keys are made
-  // aside in parts side by side, each part looking at the code of the record before its first.
+  // The pass only gathers the records' bytes, each in its place (GatherActive); the lines and
+  // their keys are made aside in parts side by side, each part looking back at the code of the
+  // active record before its first.
   std::string bytes;
-  size_t width = 0;
-  std::vector<std::int32_t> in_file_order;
-  const size_t records = static_cast<size_t>(std::max(file.count(), 0));
-  qx::apps::ForEachActive(file, [&](std::int32_t place) {
-    const std::string_view record = file.record();
-    if (width == 0) {
-      width = std::max<size_t>(record.size(), 1);
-      // Room for every record at once: a buffer of tens of megabytes doubled in the pass would
-      // copy itself there, with the windows waiting.
-      qx::apps::FillPauses::Aside(records, [&] {
-        bytes.reserve(records * width);
-        qx::text::PreferHugePages(bytes.data(), records * width);
-        in_file_order.reserve(records);
-      });
-    }
-    bytes.append(record.substr(0, width));
-    bytes.resize(bytes.size() + width - std::min(width, record.size()), ' ');
-    in_file_order.push_back(place);
-  });
+  const size_t width = qx::apps::GatherActive(file, bytes);
   if (qx::apps::FillPauses::Pause() || width == 0) return {};
   // The lines, the sort and the lines laid out in its order: steps of a million lines each.
-  const size_t n = in_file_order.size();
+  const size_t n = bytes.size() / width;
   return qx::apps::FillPauses::Aside(n, [&] {
     const size_t parts = qx::text::LinePartsFor(n);
     const auto record = [&](size_t k) {
       return qx::apps::StoredRecord{std::string_view(bytes).substr(k * width, width)};
+    };
+    const auto active = [&](size_t k) {
+      return qx::apps::RecordFile::IsActive(bytes.data() + k * width);
     };
     const auto field = [&](size_t k, const auto& column) {
       return record(k).bytes.substr(column.offset, column.width);
@@ -108,10 +94,16 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
           part_ends.reserve(to - from);
           part_kept.reserve(to - from);
           ustring line, key;
+          // The active record before this part's first: a run of one code may begin before it.
+          size_t before = from;
+          while (before > 0 && !active(before - 1)) --before;
           for (size_t k = from; k < to; ++k) {
+            if (!active(k)) continue;
             // A run of records of one code is one customer rewritten in a row, listed once.
-            if (k > 0 && same_code(k - 1, k)) continue;
-            part_kept.push_back(in_file_order[k]);
+            const bool same = before > 0 && same_code(before - 1, k);
+            before = k + 1;
+            if (same) continue;
+            part_kept.push_back(static_cast<std::int32_t>(k + 1));
             line.clear();
             AppendColumn(line, record(k), R::kName);
             line += u" ";

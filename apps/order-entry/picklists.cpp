@@ -20,7 +20,6 @@ namespace qx::order_entry {
 namespace fm = qx::forms;
 using qx::apps::AfterChoice;
 using qx::apps::AppendColumn;
-using qx::apps::ForEachActive;
 using qx::apps::PickList;
 using qx::apps::PickListLayout;
 using qx::apps::PickListRules;
@@ -97,30 +96,36 @@ class OrdererNames {
   static constexpr size_t kPair = O::kCode.width + O::kName.width;
 
  public:
-  // The pass only gathers each active orderer's code and name; the table is made by Index.
-  explicit OrdererNames(qx::apps::MasterFile& orderers) : packed_(O::kName.width) {
-    const size_t records = static_cast<size_t>(std::max(orderers.count(), 0));
-    qx::apps::FillPauses::Aside(records, [&] { pairs_.reserve(records * kPair); });
-    ForEachActive(orderers, [&] {
-      for (const Field f : {O::kCode, O::kName}) {
-        const size_t at = pairs_.size();
-        pairs_ += Bytes(orderers.record(), f);
-        pairs_.resize(at + f.width, ' ');  // each pair at its place
-      }
-    });
+  // The pass only gathers each active orderer's code and name, in its record's place; the table
+  // is made by Index.
+  explicit OrdererNames(qx::apps::MasterFile& orderers)
+      : records_(static_cast<size_t>(std::max(orderers.count(), 0))),
+        live_(records_),
+        packed_(O::kName.width) {
+    qx::apps::FillPauses::Aside(records_, [&] { pairs_.resize(records_ * kPair); });
+    qx::apps::EachActiveInAnyOrder(
+        orderers, records_,
+        [&](std::int32_t place, const char* record) {
+          const auto k = static_cast<size_t>(place - 1);
+          live_[k] = 1;
+          std::memcpy(&pairs_[k * kPair], record + O::kCode.offset, O::kCode.width);
+          std::memcpy(&pairs_[k * kPair + O::kCode.width], record + O::kName.offset,
+                      O::kName.width);
+        },
+        [&] { std::fill(live_.begin(), live_.end(), 0); });
   }
 
-  // How many active orderers the pass gathered, until Index.
-  size_t gathered() const { return pairs_.size() / kPair; }
+  // How many records the pass looked at, until Index.
+  size_t gathered() const { return records_; }
   // Makes the table the look-ups read, on any one thread (the pass's bytes are not read after);
   // after it, Find and Prefetch change nothing, and several threads may look up at once, each
   // with its own `folded`. A fill cancelled meanwhile leaves the table unmade, to be let go.
   void Index() {
-    const size_t n = pairs_.size() / kPair;
-    packed_.Reserve(n);
+    packed_.Reserve(records_);
     ustring folded;
-    for (size_t k = 0; k < n; ++k) {
+    for (size_t k = 0; k < records_; ++k) {
       if (qx::apps::FillPauses::Pause()) return;
+      if (!live_[k]) continue;
       const std::string_view pair = std::string_view(pairs_).substr(k * kPair, kPair);
       const std::string_view code = pair.substr(0, O::kCode.width),
                              name = pair.substr(O::kCode.width);
@@ -131,6 +136,7 @@ class OrdererNames {
     }
     packed_.Index();
     std::string().swap(pairs_);
+    std::vector<char>().swap(live_);
   }
   // The stored name of the orderer of `code`'s bytes; none when no active orderer has it.
   // `folded` is room for a code that is not plain ASCII.
@@ -145,7 +151,9 @@ class OrdererNames {
   }
 
  private:
-  std::string pairs_;  // each active orderer's code and name, as stored
+  size_t records_;
+  std::string pairs_;       // each active orderer's code and name, as stored, in its place
+  std::vector<char> live_;  // whether the record in that place is an active one
   qx::apps::ColumnByKey packed_;
   std::unordered_map<ustring, std::string> others_;
 };
@@ -200,56 +208,68 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
             const size_t orderers = names.gathered();
             auto indexed = qx::apps::FillPauses::Beside([&names] { names.Index(); });
             const ustring unknown = qx::text::fit_bytes(u"（不明）", O::kName.width);
-            // The pass only gathers the number, date and orderer code of each slip's first active
-            // record (a slip is a run of records with one number); the lines are made aside, in
-            // parts side by side, each name looked up ahead of its line.
+            // The pass only gathers the number, date and orderer code of each active record, in
+            // its place (a slip is a run of records with one number); the lines are made aside,
+            // in parts side by side, each of a slip's first active record, each name looked up
+            // ahead of its line.
             constexpr Field kKept[] = {S::kSlipNumber, S::kOrderDate, S::kOrdererCode};
             constexpr size_t kWidth =
                 S::kSlipNumber.width + S::kOrderDate.width + S::kOrdererCode.width;
-            std::string kept;
-            std::string last_number;
-            bool first = true;
-            // Room for every record at once: buffers doubled in the pass would copy themselves
-            // there, with the windows waiting.
             const size_t records = static_cast<size_t>(std::max(m.slips.count(), 0));
-            qx::apps::FillPauses::Aside(records, [&] {
-              kept.reserve(records * kWidth);
-              places.reserve(records);
-            });
-            ForEachActive(m.slips, [&](std::int32_t place) {
-              const std::string_view number = Bytes(m.slips.record(), S::kSlipNumber);
-              if (!first && SameText(number, last_number)) return;
-              first = false;
-              last_number = number;
-              places.push_back(place);
-              for (const Field f : kKept) kept += Bytes(m.slips.record(), f);
-            });
+            std::vector<char> live(records);
+            std::string kept;
+            qx::apps::FillPauses::Aside(records, [&] { kept.resize(records * kWidth); });
+            qx::apps::EachActiveInAnyOrder(
+                m.slips, records,
+                [&](std::int32_t place, const char* record) {
+                  const auto k = static_cast<size_t>(place - 1);
+                  live[k] = 1;
+                  size_t at = k * kWidth;
+                  for (const Field f : kKept) {
+                    std::memcpy(&kept[at], record + f.offset, f.width);
+                    at += f.width;
+                  }
+                },
+                [&] { std::fill(live.begin(), live.end(), 0); });
             // Waited for even after a cancel: the index is made in the table kept here.
             qx::apps::FillPauses::Aside(orderers, [&] { indexed.get(); });
             if (qx::apps::FillPauses::Pause()) return qx::text::Lines();
-            const size_t n = kept.size() / kWidth;
+            const size_t n = records;
             return qx::apps::FillPauses::Aside(n, [&] {
               // A column takes at most a character a byte: each part's lines go straight into
               // their room in the list's one buffer.
               constexpr size_t kMostUnits = kWidth + 4 + O::kName.width;
-              return qx::text::Lines::InParts(
-                  n, qx::text::LinePartsFor(n), kMostUnits,
-                  [&](size_t, size_t from, size_t to, qx::text::Lines::Part& lines) {
+              const size_t parts = qx::text::LinePartsFor(n);
+              std::vector<std::vector<std::int32_t>> placed(parts);
+              qx::text::Lines made = qx::text::Lines::InParts(
+                  n, parts, kMostUnits,
+                  [&](size_t part, size_t from, size_t to, qx::text::Lines::Part& lines) {
                     const auto field = [&](size_t k, size_t at, size_t width) {
                       return std::string_view(kept).substr(k * kWidth + at, width);
                     };
+                    const auto number = [&](size_t k) { return field(k, 0, S::kSlipNumber.width); };
                     const auto code = [&](size_t k) {
                       return field(k, S::kSlipNumber.width + S::kOrderDate.width,
                                    S::kOrdererCode.width);
                     };
+                    std::vector<std::int32_t> first_records;
+                    // The active record before this part's first: a slip may begin before it.
+                    size_t before = from;
+                    while (before > 0 && !live[before - 1]) --before;
                     constexpr size_t kAhead = 16;
                     ustring line, folded;
                     for (size_t k = from; k < to; ++k) {
-                      if (k + kAhead < to) names.Prefetch(code(k + kAhead), folded);
+                      if (k + kAhead < to && live[k + kAhead])
+                        names.Prefetch(code(k + kAhead), folded);
+                      if (!live[k]) continue;
+                      const bool same = before > 0 && SameText(number(k), number(before - 1));
+                      before = k + 1;
+                      if (same) continue;
+                      first_records.push_back(static_cast<std::int32_t>(k + 1));
                       line.clear();
                       // Zero-filled, the sorted list keeps the slips in number order, numbered as
                       // the messages number them.
-                      AppendSlipNumber(line, field(k, 0, S::kSlipNumber.width));
+                      AppendSlipNumber(line, number(k));
                       line += u"  ";
                       const size_t date = line.size();
                       AppendColumn(line, field(k, S::kSlipNumber.width, S::kOrderDate.width),
@@ -263,7 +283,11 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
                         line += unknown;
                       lines.push_back(line);
                     }
+                    placed[part] = std::move(first_records);
                   });
+              for (const std::vector<std::int32_t>& part : placed)
+                places.insert(places.end(), part.begin(), part.end());
+              return made;
             });
           },
       .valid = {},

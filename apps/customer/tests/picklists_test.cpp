@@ -180,23 +180,28 @@ TEST_F(CustomerList, NamesOrderByTheBytesTheyReadAsUpperCased) {
 
 // A list longer than one part of a list made side by side (65,536 lines) comes whole and in
 // order, a customer written twice in a row listed once even where the two records fall into two
-// parts (140,002 records cut in eight: the fourth cut falls between the two of customer 35,000).
+// parts (140,002 records cut in eight: the fourth cut falls between the two of customer 35,000),
+// and where a deleted record lies between the two, wherever the cuts fall.
 TEST_F(CustomerList, AListOfSeveralPartsComesWholeAndInOrder) {
   constexpr int kMany = 70001;
-  std::vector<Customer> customers;
-  Lines shown;
-  for (int i = 0; i < kMany; ++i) {
-    char code[8], name[16], reading[16];
-    std::snprintf(code, sizeof code, "%04d", i % 10000);
-    std::snprintf(name, sizeof name, "客%05d", i);
-    std::snprintf(reading, sizeof reading, "R%05d", kMany - i);
-    customers.push_back({code, name, reading});
-    customers.push_back({code, std::string(name) + "再", reading});
-    shown.push_back(Shown(name, code));
+  for (const bool deleted_between : {false, true}) {
+    SCOPED_TRACE(deleted_between ? "a deleted record between" : "side by side");
+    std::vector<Customer> customers;
+    Lines shown;
+    for (int i = 0; i < kMany; ++i) {
+      char code[8], name[16], reading[16];
+      std::snprintf(code, sizeof code, "%04d", i % 10000);
+      std::snprintf(name, sizeof name, "客%05d", i);
+      std::snprintf(reading, sizeof reading, "R%05d", kMany - i);
+      customers.push_back({code, name, reading});
+      if (deleted_between) customers.push_back({"9999", "消えた店", "ｱ", true});
+      customers.push_back({code, std::string(name) + "再", reading});
+      shown.push_back(Shown(name, code));
+    }
+    Write(customers);
+    Show([](Driver& d) { d.key(fm::VK_ESCAPE); });
+    EXPECT_EQ(Entries(), Lines(shown.rbegin(), shown.rend()));
   }
-  Write(customers);
-  Show([](Driver& d) { d.key(fm::VK_ESCAPE); });
-  EXPECT_EQ(Entries(), Lines(shown.rbegin(), shown.rend()));
 }
 
 // The first open's steps outside its pass over the records (room for the lines, the sort by

@@ -280,6 +280,83 @@ TEST_F(LongListTest, ListsOfSeveralPartsComeWholeAndInOrder) {
   EXPECT_EQ(Entries(mefra->orderer_list->list()), orderer_rows);
 }
 
+// The slip list of a long file comes whole wherever its deleted records lie (a slip's line, a
+// long run of slips, all but one, deleted orderers), one row a slip; a slip record another
+// program damaged after the start ends the list before its slip, and the box says which record.
+TEST_F(ListTest, TheSlipListComesWholeWhereverItsDeletedRecordsLie) {
+  constexpr int kMany = 70001, kOrderers = 1000, kLines = 3;
+  struct Shape {
+    const char* what;
+    std::function<bool(int slip, int line)> deleted;
+    bool orderers_deleted = false;  // every fifth orderer
+    int damaged = 0;                // the slip whose first record loses its line end
+  };
+  const Shape shapes[] = {
+      {"each slip's middle line deleted", [](int, int line) { return line == 2; }},
+      {"20,000 slips in a row deleted", [](int n, int) { return n >= 20000 && n < 40000; }},
+      {"every slip deleted but the last line of the last",
+       [](int n, int line) { return n != kMany || line != kLines; }},
+      {"every fifth orderer deleted", [](int n, int) { return n % 13 == 0; }, true},
+      {"a damaged record", [](int n, int) { return n % 7 == 0; }, false, 50001},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    Lines orderers, slips, rows;
+    for (int n = 0; n < kOrderers; ++n) {
+      char code[16], name[16];
+      std::snprintf(code, sizeof code, "c%05d", n);
+      std::snprintf(name, sizeof name, "名%05d", n);
+      const bool gone = shape.orderers_deleted && n % 5 == 0;
+      orderers.push_back((gone ? "0" : "1") + std::string(code) + Pad(name, 24) + " ");
+    }
+    for (int n = 1; n <= kMany; ++n) {
+      const int orderer = n % kOrderers;
+      char code[16], row[64], name[16];
+      std::snprintf(code, sizeof code, "c%05d", orderer);
+      std::snprintf(name, sizeof name, "名%05d", orderer);
+      const std::string date = "2026/12/0" + std::to_string(1 + n % 9);
+      bool listed = false;
+      for (int line = 1; line <= kLines; ++line) {
+        const bool deleted = shape.deleted(n, line);
+        listed = listed || !deleted;
+        slips.push_back(SlipLine(deleted ? "0" : "1", std::to_string(n), line, date, code,
+                                 "BP-00001", 120, 1, 120));
+      }
+      if (!listed || (shape.damaged && n >= shape.damaged)) continue;
+      std::snprintf(row, sizeof row, "%06d  2026-12-0%d  ", n, 1 + n % 9);
+      const bool gone = shape.orderers_deleted && orderer % 5 == 0;
+      rows.push_back(row + Pad(gone ? "（不明）" : name, 24));
+    }
+    WriteRaw(folder / "HatmtCd.Fil", orderers);
+    WriteRaw(folder / "MefraCd.Fil", slips);
+    Start();
+    if (shape.damaged) {
+      std::string bytes = SlipBytes();
+      const size_t at =
+          static_cast<size_t>(kLines * (shape.damaged - 1) + 1) * OrderSlipRecord::kLength - 2;
+      bytes.replace(at, 2, "XX");
+      qx::testing::WriteBytes(folder / "MefraCd.Fil", bytes);
+    }
+    PickList& slip_list = mefra->SlipList();
+    const size_t boxes_before = Prompts().size();
+    driver.answer_unqueued([](const fm::MsgBoxRequest&) { return fm::vbOK; },
+                           [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+    ShowModal(slip_list, [](qx::testing::Driver& d) { d.key(fm::VK_ESCAPE); });
+    EXPECT_EQ(Entries(slip_list.list()), rows);
+    const Lines boxes = Prompts();
+    if (shape.damaged) {
+      ASSERT_EQ(boxes.size(), boxes_before + 1) << ::testing::PrintToString(boxes);
+      const std::string record = std::to_string(kLines * (shape.damaged - 1) + 1);
+      EXPECT_NE(boxes.back().find(" " + record + " 番目のレコードから正しく読めません"),
+                std::string::npos)
+          << boxes.back();
+    } else {
+      EXPECT_EQ(boxes.size(), boxes_before) << ::testing::PrintToString(boxes);
+    }
+    mefra.reset();
+  }
+}
+
 // The product list stays open beside the slip; an Esc during its making closes it all the same.
 TEST_F(LongListTest, AnEscPressedWhileTheProductListIsMadeClosesItWithoutItsLines) {
   WriteLongFiles();
