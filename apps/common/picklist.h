@@ -300,7 +300,8 @@ void EachActiveInAnyOrder(File& file, size_t records, Keep keep, Forget forget) 
     if (place > 0 && static_cast<size_t>(place) <= records) keep(place, record);
   };
   const bool whole = FillPauses::Aside(records, [&] {
-    const size_t worth = qx::text::LinePartsFor(records);
+    // A file not worth a thread is read here in one part, looking at the windows as it goes.
+    const size_t worth = qx::text::WorthAThread(records) ? qx::text::LinePartsFor(records) : 1;
     const size_t length = static_cast<size_t>(file.layout().length);
     return file.ReadWholeInParts(
         worth > 1 ? 8 * worth : 1, [&](size_t, std::int32_t first, const char* recs, size_t k) {
