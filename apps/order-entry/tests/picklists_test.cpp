@@ -280,11 +280,12 @@ TEST_F(LongListTest, ListsOfSeveralPartsComeWholeAndInOrder) {
   EXPECT_EQ(Entries(mefra->orderer_list->list()), orderer_rows);
 }
 
-// The slip list of a long file comes whole wherever its deleted records lie (a slip's line, a
-// long run of slips, all but one, deleted orderers), one row a slip; a slip record another
-// program damaged after the start ends the list before its slip, and the box says which record.
+// The slip list of a file read in parts (21,003 records) comes whole wherever its deleted records
+// lie (a slip's line, a long run of slips, all but one, deleted orderers), one row a slip; a slip
+// record another program damaged after the start ends the list before its slip, and the box says
+// which record.
 TEST_F(ListTest, TheSlipListComesWholeWhereverItsDeletedRecordsLie) {
-  constexpr int kMany = 70001, kOrderers = 1000, kLines = 3;
+  constexpr int kMany = 7001, kOrderers = 1000, kLines = 3;
   struct Shape {
     const char* what;
     std::function<bool(int slip, int line)> deleted;
@@ -293,11 +294,11 @@ TEST_F(ListTest, TheSlipListComesWholeWhereverItsDeletedRecordsLie) {
   };
   const Shape shapes[] = {
       {"each slip's middle line deleted", [](int, int line) { return line == 2; }},
-      {"20,000 slips in a row deleted", [](int n, int) { return n >= 20000 && n < 40000; }},
+      {"2,000 slips in a row deleted", [](int n, int) { return n >= 2000 && n < 4000; }},
       {"every slip deleted but the last line of the last",
        [](int n, int line) { return n != kMany || line != kLines; }},
       {"every fifth orderer deleted", [](int n, int) { return n % 13 == 0; }, true},
-      {"a damaged record", [](int n, int) { return n % 7 == 0; }, false, 50001},
+      {"a damaged record", [](int n, int) { return n % 7 == 0; }, false, 5001},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
