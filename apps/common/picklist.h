@@ -320,30 +320,6 @@ void EachActiveInAnyOrder(File& file, size_t records, Keep keep, Forget forget) 
   ForEachActive(file, [&](std::int32_t place) { kept(place, file.record().data()); });
 }
 
-// A line for each active record of the file for which `make(line)` (or `make(line, place)`),
-// writing the line into a buffer kept from one record to the next, gives true; in file order,
-// in one buffer.
-template <class File, class Make>
-qx::text::Lines ActiveLines(File& file, Make make) {
-  qx::text::Lines lines;
-  const size_t records = static_cast<size_t>(std::max(file.count(), 0));
-  std::u16string line;
-  ForEachActive(file, [&](std::int32_t place) {
-    line.clear();
-    bool made;
-    if constexpr (std::is_invocable_v<Make, std::u16string&, std::int32_t>)
-      made = make(line, place);
-    else
-      made = make(line);
-    if (!made) return;
-    // Lines of one list are mostly as long as each other: the first tells the buffer's size.
-    if (lines.empty())
-      FillPauses::Aside(records, [&] { lines.reserve(records, records * (line.size() + 1)); });
-    lines.push_back(line);
-  });
-  return lines;
-}
-
 // A record's stored bytes, standing in for the file's buffer where a list's lines are made aside.
 struct StoredRecord {
   std::string_view bytes;
@@ -371,10 +347,12 @@ size_t GatherActive(File& file, std::string& bytes) {
   return width;
 }
 
-// As ActiveLines, with `make(line, record)` reading nothing but the record it is given (a
-// `StoredRecord`, for `AppendColumn`) and changing nothing else: the pass over the file only
-// gathers the records' bytes (GatherActive), and the lines are made aside in parts side by side,
-// so that a million lines take the processors' time, not the window's thread's.
+// A line for each active record for which `make(line, record)` gives true, in file order, in one
+// buffer; `make` writes the line into a buffer kept from one record to the next, reading nothing
+// but the record it is given (a `StoredRecord`, for `AppendColumn`) and changing nothing else:
+// the pass over the file only gathers the records' bytes (GatherActive), and the lines are made
+// aside in parts side by side, so that a million lines take the processors' time, not the
+// window's thread's.
 template <class File, class Make>
 qx::text::Lines ActiveLinesAside(File& file, Make make) {
   std::string bytes;

@@ -16,7 +16,6 @@ namespace qx::personnel {
 namespace fm = qx::forms;
 using qx::apps::AfterChoice;
 using qx::apps::Column;
-using qx::apps::ForEachActive;
 using qx::apps::PickList;
 using qx::apps::PickListLayout;
 using qx::apps::PickListRules;

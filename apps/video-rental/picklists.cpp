@@ -19,7 +19,6 @@ namespace fm = qx::forms;
 using qx::apps::AfterChoice;
 using qx::apps::AppendColumn;
 using qx::apps::Column;
-using qx::apps::ForEachActive;
 using qx::apps::PickList;
 using qx::apps::PickListLayout;
 using qx::apps::PickListRules;
