@@ -269,9 +269,8 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                     // or one it repeated.
                     size_t before = from;
                     while (before > 0 && !live[before - 1]) --before;
-                    bool first = before == 0;
                     ustring line, last_number;
-                    if (!first) number(before - 1, last_number);
+                    if (before > 0) number(before - 1, last_number);
                     constexpr size_t kAhead = 16, kNameAhead = 4;
                     for (size_t i = from; i < to; ++i) {
                       if (i + kAhead < to && key(i + kAhead) != kNoKey)
@@ -280,13 +279,11 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                         if (const auto ahead = std::as_const(*names).Find(key(i + kNameAhead)))
                           __builtin_prefetch(ahead->data());
                       if (!live[i]) continue;
-                      const bool after = !first;
-                      first = false;
-                      if (after && field(i, S::kSlipNumber) == field(before - 1, S::kSlipNumber)) {
-                        before = i + 1;
-                        continue;
-                      }
+                      const bool after = before > 0;
+                      const bool same_bytes =
+                          after && field(i, S::kSlipNumber) == field(before - 1, S::kSlipNumber);
                       before = i + 1;
+                      if (same_bytes) continue;
                       number(i, line);
                       // Stored bytes that differ may still read as the same number.
                       if (after && line == last_number) continue;
