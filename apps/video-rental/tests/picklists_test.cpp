@@ -387,10 +387,11 @@ TEST_F(PickListTest, SlipListOfSeveralPartsComesWhole) {
                                          from_utf8("2024/04/" + day)};
         bool listed = false;
         for (int line = 1; line <= kLines; ++line) {
+          const std::u16string line_number = from_utf8(std::to_string(line));
           const Put puts[] = {{S::kSlipNumber, fields[0]},
                               {S::kCustomerCode, fields[1]},
                               {S::kRentalDate, fields[2]},
-                              {S::kLineNumber, from_utf8(std::to_string(line))},
+                              {S::kLineNumber, line_number},
                               {S::kVideoCode, u"V0000001"}};
           for (const Put& p : puts) record.set_field(p.field.offset, p.field.width, p.text);
           std::string bytes(record.record());
