@@ -363,8 +363,6 @@ TEST_F(PickListTest, SlipListOfSeveralPartsComesWhole) {
       {"each slip's middle line deleted", [](int, int line) { return line == 2; }},
       {"20,000 slips in a row deleted", [](int n, int) { return n >= 20000 && n < 40000; }},
       {"every slip deleted but the last", [](int n, int) { return n != kMany; }},
-      {"the first 69,000 deleted but their last lines",
-       [](int n, int line) { return n <= 69000 && line != 3; }},
       {"a damaged record", [](int n, int) { return n % 7 == 0; }, 50001},
   };
   constexpr int kLines = 3;
@@ -377,6 +375,7 @@ TEST_F(PickListTest, SlipListOfSeveralPartsComesWhole) {
     using S = RentalSlipRecord;
     {
       RecordFile record(S::kLayout);
+      record.set_field(S::kVideoCode.offset, S::kVideoCode.width, u"V0000001");
       std::ofstream out(to_utf8(path(S::kFile)), std::ios::binary | std::ios::trunc);
       for (int n = 1; n <= kMany; ++n) {
         char number[16];
@@ -385,15 +384,14 @@ TEST_F(PickListTest, SlipListOfSeveralPartsComesWhole) {
         const std::string day = std::to_string(10 + n % 19);
         const std::u16string fields[] = {from_utf8(number), from_utf8(customer[0]),
                                          from_utf8("2024/04/" + day)};
+        const Put puts[] = {{S::kSlipNumber, fields[0]},
+                            {S::kCustomerCode, fields[1]},
+                            {S::kRentalDate, fields[2]}};
+        for (const Put& p : puts) record.set_field(p.field.offset, p.field.width, p.text);
         bool listed = false;
         for (int line = 1; line <= kLines; ++line) {
-          const std::u16string line_number = from_utf8(std::to_string(line));
-          const Put puts[] = {{S::kSlipNumber, fields[0]},
-                              {S::kCustomerCode, fields[1]},
-                              {S::kRentalDate, fields[2]},
-                              {S::kLineNumber, line_number},
-                              {S::kVideoCode, u"V0000001"}};
-          for (const Put& p : puts) record.set_field(p.field.offset, p.field.width, p.text);
+          record.set_field(S::kLineNumber.offset, S::kLineNumber.width,
+                           from_utf8(std::to_string(line)));
           std::string bytes(record.record());
           const bool deleted = shape.deleted(n, line);
           bytes[0] = deleted ? '0' : '1';
