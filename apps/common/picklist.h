@@ -304,7 +304,7 @@ void EachActiveInAnyOrder(File& file, size_t records, Keep keep, Forget forget) 
     const size_t worth = qx::text::WorthAThread(records) ? qx::text::LinePartsFor(records) : 1;
     const size_t length = static_cast<size_t>(file.layout().length);
     return file.ReadWholeInParts(
-        worth > 1 ? 8 * worth : 1, [&](size_t, std::int32_t first, const char* recs, size_t k) {
+        worth > 1 ? 8 * worth : 1, [&](std::int32_t first, const char* recs, size_t k) {
           // A pause a record, as a pass in order takes: on the window's thread it keeps the
           // windows drawn, and on any it follows the fill's cancel.
           for (size_t i = 0; i < k; ++i) {
@@ -318,6 +318,15 @@ void EachActiveInAnyOrder(File& file, size_t records, Keep keep, Forget forget) 
   if (whole) return;
   forget();
   ForEachActive(file, [&](std::int32_t place) { kept(place, file.record().data()); });
+}
+
+// For a part of a list over records in their places, some of them empty: one past the place of
+// the last one `active(place)` holds before `from`, 0 when none is; a run that the list shows once
+// (a slip's records, a customer rewritten in a row) may begin there.
+template <class Active>
+size_t PastActiveBefore(size_t from, Active active) {
+  while (from > 0 && !active(from - 1)) --from;
+  return from;
 }
 
 // A record's stored bytes, standing in for the file's buffer where a list's lines are made aside.

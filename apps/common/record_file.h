@@ -175,15 +175,15 @@ class RecordFile {
   // steps, between which a caller may do something else).
   bool ScanRecWithin(int32_t& cursor, int32_t most);
   // For a pass that may take its records out of order: every record the file counts, read in
-  // `parts` side by side, a block at a time: `take(part, first, records, k)` gets records first
-  // to first + k - 1 whatever their status, and false from it stops the read. True once all were
+  // `parts` side by side, a block at a time: `take(first, records, k)` gets records first to
+  // first + k - 1 whatever their status, and false from it stops the read. True once all were
   // read whole. False, having reported nothing, when the file is known to hold a record not
   // whole, a read falls short, a record is not whole or `take` stopped: the caller then passes in
   // order (ScanRec), which tells what it finds. IsActive tells a record's status.
-  static bool IsActive(const char* record) { return record[0] == '1'; }
+  static constexpr char kActiveStatus = '1';
+  static bool IsActive(const char* record) { return record[0] == kActiveStatus; }
   bool ReadWholeInParts(
-      size_t parts,
-      const std::function<bool(size_t part, int32_t first, const char* records, size_t k)>& take);
+      size_t parts, const std::function<bool(int32_t first, const char* records, size_t k)>& take);
   // rfDone when an active record has the key, else rfNotFound. The position does not move. The
   // search goes through the key index: records another program wrote since the open are seen (and
   // counted from then on), and only the record found is read.

@@ -18,12 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/common/record_file.h"
 #include "apps/common/undo_journal.h"
 #include "platform/winapi/posix_io.h"
 
 namespace qx::apps {
 
-inline constexpr char kLive = '1';
+inline constexpr char kLive = RecordFile::kActiveStatus;
 
 inline constexpr char kDeleted = '0';
 

@@ -569,28 +569,26 @@ std::u16string RecordFile::new_records_refused() const {
 }
 
 bool RecordFile::ReadWholeInParts(
-    size_t parts,
-    const std::function<bool(size_t part, int32_t first, const char* records, size_t k)>& take) {
+    size_t parts, const std::function<bool(int32_t first, const char* records, size_t k)>& take) {
   if (!handle_.is_open() || not_whole_ || count_ <= 0) return count_ == 0 && !not_whole_;
   const int fd = handle_.get();
   const size_t L = static_cast<size_t>(layout_.length);
   const size_t block_records = std::max<size_t>(1, kHeapBlockBytes / L);
   std::atomic<bool> whole{true};
-  qx::text::SideBySide(
-      static_cast<size_t>(count_), parts, [&](size_t part, size_t from, size_t to) {
-        const auto block = std::make_unique_for_overwrite<char[]>(block_records * L);
-        for (size_t n = from; n < to && whole.load(std::memory_order_relaxed);) {
-          const size_t want = std::min(block_records, to - n);
-          if (qx::winapi::read_all_at(fd, block.get(), want * L, static_cast<off_t>(n * L)) !=
-                  static_cast<ssize_t>(want * L) ||
-              FirstNotWholeIn(block.get(), want, layout_.length) != want ||
-              !take(part, static_cast<int32_t>(n + 1), block.get(), want)) {
-            whole.store(false);
-            return;
-          }
-          n += want;
-        }
-      });
+  qx::text::SideBySide(static_cast<size_t>(count_), parts, [&](size_t, size_t from, size_t to) {
+    const auto block = std::make_unique_for_overwrite<char[]>(block_records * L);
+    for (size_t n = from; n < to && whole.load(std::memory_order_relaxed);) {
+      const size_t want = std::min(block_records, to - n);
+      if (qx::winapi::read_all_at(fd, block.get(), want * L, static_cast<off_t>(n * L)) !=
+              static_cast<ssize_t>(want * L) ||
+          FirstNotWholeIn(block.get(), want, layout_.length) != want ||
+          !take(static_cast<int32_t>(n + 1), block.get(), want)) {
+        whole.store(false);
+        return;
+      }
+      n += want;
+    }
+  });
   return whole.load();
 }
 

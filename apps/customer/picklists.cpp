@@ -94,9 +94,8 @@ qx::text::Lines CustomerLines(qx::apps::RecordFile& file, std::vector<std::int32
           part_ends.reserve(to - from);
           part_kept.reserve(to - from);
           ustring line, key;
-          // The active record before this part's first: a run of one code may begin before it.
-          size_t before = from;
-          while (before > 0 && !active(before - 1)) --before;
+          // One past the active record before this part's first: a run of one code may begin there.
+          size_t before = qx::apps::PastActiveBefore(from, active);
           for (size_t k = from; k < to; ++k) {
             if (!active(k)) continue;
             // A run of records of one code is one customer rewritten in a row, listed once.

@@ -253,9 +253,9 @@ std::unique_ptr<PickList> MakeSlipList(Mefra& m) {
                                    S::kOrdererCode.width);
                     };
                     std::vector<std::int32_t> first_records;
-                    // The active record before this part's first: a slip may begin before it.
-                    size_t before = from;
-                    while (before > 0 && !live[before - 1]) --before;
+                    // One past the active record before this part's first: a slip may begin there.
+                    size_t before =
+                        qx::apps::PastActiveBefore(from, [&](size_t k) { return live[k] != 0; });
                     constexpr size_t kAhead = 16;
                     ustring line, folded;
                     for (size_t k = from; k < to; ++k) {

@@ -265,10 +265,10 @@ std::unique_ptr<PickList> MakeSlipList(fm::Session& session, ScreenBlock& screen
                           live[i] ? CustomerKey(field(i, S::kCustomerCode)).value_or(kNoKey)
                                   : kNoKey;
                     const auto key = [&](size_t i) { return keys[i - from]; };
-                    // The active record before: its number is that of the last line made, its own
-                    // or one it repeated.
-                    size_t before = from;
-                    while (before > 0 && !live[before - 1]) --before;
+                    // One past the active record before: its number is that of the last line made,
+                    // its own or one it repeated.
+                    size_t before =
+                        qx::apps::PastActiveBefore(from, [&](size_t i) { return live[i] != 0; });
                     ustring line, last_number;
                     if (before > 0) number(before - 1, last_number);
                     constexpr size_t kAhead = 16, kNameAhead = 4;
