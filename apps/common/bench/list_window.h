@@ -121,8 +121,9 @@ class ListWindow : public QObject {
 // (`escape_ms`); again `before()`, the key until the list is drawn (`first`); again `before()` and
 // the first open beside as many busy processes as the machine has cores (`loaded_first_ms`), then
 // `sort` beside that same load (`loaded_theirs_ms`); the key again on the list kept (`later`), then
-// `sort` of the same lines. `ratio` is the median over the iterations of first over sort;
-// `later_ratio` likewise, `loaded_ratio` of the loaded open over the loaded sort;
+// `sort` of the same lines; in every other iteration each `sort` goes before ours. `ratio` is the
+// median over the iterations of first over sort; `later_ratio` likewise, `loaded_ratio` of the
+// loaded open over the loaded sort;
 // `longest_event_ms` the longest the loop went without taking the window system's events in any
 // first open without that load, `loaded_longest_event_ms` in any with it. The peer of each: a plain
 // Qt window's loop as long as the open took, right after it on the machine in the same state
@@ -134,7 +135,16 @@ void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Fo
                     const std::vector<std::string>& sort) {
   std::vector<double> firsts, laters, theirs, longest, escapes, loaded, loaded_longest, peer,
       loaded_peer, loaded_theirs;
+  const auto sorted = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (RunProgram(sort) != 0) state.SkipWithError("sort failed");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  // `sort` goes first in every other pair: a step right after the other finds the processors
+  // (and, beside the load, its processes) as the other left them.
+  bool ours_first = true;
   for (auto _ : state) {
+    double their = ours_first ? 0 : sorted();
     before();
     const double escaped = window.Open(form, key, list, true);
     before();
@@ -144,19 +154,15 @@ void ListBesideSort(benchmark::State& state, ListWindow& window, const forms::Fo
     before();
     {
       const BusyLoad load;
+      if (!ours_first) loaded_theirs.push_back(sorted());
       loaded.push_back(window.Open(form, key, list));
       loaded_longest.push_back(window.longest_event_ms);
       loaded_peer.push_back(PlainWindowLongestEventMs(static_cast<int>(loaded.back() * 1000)));
-      const auto s0 = std::chrono::steady_clock::now();
-      if (RunProgram(sort) != 0) state.SkipWithError("sort failed");
-      loaded_theirs.push_back(
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count());
+      if (ours_first) loaded_theirs.push_back(sorted());
     }
     const double later = window.Open(form, key, list);
-    const auto t0 = std::chrono::steady_clock::now();
-    if (RunProgram(sort) != 0) state.SkipWithError("sort failed");
-    const double their =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (ours_first) their = sorted();
+    ours_first = !ours_first;
     if (first < 0 || later < 0 || escaped < 0) return state.SkipWithError("the list was not drawn");
     escapes.push_back(escaped);
     firsts.push_back(first);

@@ -431,13 +431,19 @@ void BM_MefraOrdererListBesideSort(benchmark::State& state) {
 }
 #endif
 BENCHMARK(BM_MefraSlipListBesideSort)
-    ->Apply(qx::bench::NumberShapes)
-    ->Iterations(5)
+    ->Apply(qx::bench::ShorterNumberRows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_MefraSlipListBesideSort)
+    ->Apply(qx::bench::MillionNumberRows)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_MefraOrdererListBesideSort)
-    ->Apply(qx::bench::NameShapes)
-    ->Iterations(5)
+    ->Apply(qx::bench::ShorterNameRows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_MefraOrdererListBesideSort)
+    ->Apply(qx::bench::MillionNameRows)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -40,8 +40,6 @@ using qx::apps::MasterFile;
 using qx::apps::RecordFile;
 
 using Files = qx::video_rental::bench::Files;
-using qx::bench::NameShapes;
-using qx::bench::NumberShapes;
 using qx::bench::Shape;
 
 // One set of files at a time: a million records of each file in each shape would fill the disk.
@@ -158,8 +156,11 @@ void BM_CustomerListBesideSort(benchmark::State& state) {
       {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.8,1.19", k.files.customers().string()});
 }
 BENCHMARK(BM_CustomerListBesideSort)
-    ->Apply(NameShapes)
-    ->Iterations(5)
+    ->Apply(qx::bench::ShorterNameRows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_CustomerListBesideSort)
+    ->Apply(qx::bench::MillionNameRows)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
@@ -173,8 +174,11 @@ void BM_KobixSlipListBesideSort(benchmark::State& state) {
       {"env", "LC_ALL=C", "sort", "-s", "-t", "\x01", "-k1.2,1.7", k.files.slips().string()});
 }
 BENCHMARK(BM_KobixSlipListBesideSort)
-    ->Apply(NumberShapes)
-    ->Iterations(5)
+    ->Apply(qx::bench::ShorterNumberRows)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_KobixSlipListBesideSort)
+    ->Apply(qx::bench::MillionNumberRows)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -814,10 +814,16 @@ void BM_HovakProcessStart(benchmark::State& state) {
   const DictFolder& one = DictOf(1);
   const fs::path codes = CodesFile(full);
   std::vector<double> first, single, whole, sorted, entry_ratio, whole_ratio, longest;
+  bool ours_first = true;
   for (auto _ : state) {
     kCacheHome.Forget();
-    const std::optional<ProcessStart> ours = StartProcess(full);
-    const std::optional<ProcessStart> theirs = StartProcess(one);
+    // Each goes first in every other pair: a start right after the one before finds the
+    // processors as it left them.
+    std::optional<ProcessStart> ours, theirs;
+    if (ours_first) ours = StartProcess(full);
+    theirs = StartProcess(one);
+    if (!ours_first) ours = StartProcess(full);
+    ours_first = !ours_first;
     const auto from = std::chrono::steady_clock::now();
     const int sort =
         qx::bench::RunProgram({"sort", "-o", "/dev/null", codes.string()}, {"LC_ALL=C"});
@@ -850,7 +856,7 @@ BENCHMARK(BM_HovakProcessStart)
     ->Apply([](benchmark::internal::Benchmark* b) {
       Shapes(b, {10000, 100000, 1000000});
     })
-    ->Iterations(7)
+    ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 #endif
