@@ -21,6 +21,8 @@ PLAIN = "a plain Qt window of its widgets"
 # plain Qt window's loop as long right after it (the most of the opens), and the same beside a busy
 # process a core, which the benchmark starts for one further open.
 LONGEST = ("longest_event_ms", "peer_longest_event_ms", "over_peer")
+# What a row adds to its own steps (`loaded_...` counters); the run adds its own with --beside-load.
+ROWS_OWN_LOAD = "beside a busy process a core"
 LOADED_LONGEST = ("loaded_longest_event_ms", "loaded_peer_longest_event_ms", "loaded_over_peer")
 EVENTS_PEER = "a plain Qt window's own, as long right after"
 # The shapes of a list's column (apps/common/bench/shapes.h).
@@ -43,7 +45,7 @@ SHORTER_LISTS = [
 def list_figures(text):
     return [(text + ", first open until drawn", "`sort`", "first_ms", "theirs_ms", "ratio"),
             (text + ": the longest without events", EVENTS_PEER, *LONGEST),
-            (text + ": the longest without events beside a busy process a core", EVENTS_PEER,
+            (text + ": the longest without events " + ROWS_OWN_LOAD, EVENTS_PEER,
              *LOADED_LONGEST)]
 
 ROWS = [
@@ -63,7 +65,7 @@ ROWS = [
     dict(bin="bench_picklists", bench="BM_VideoListBesideSort/1000000",
          figs=list_figures("Kobix's video list, F6, 1,000,000 videos")),
     *[dict(bin=b, bench=f"{bench}/records:{n}/", collapse=True,
-           also_ratios=[("loaded_ratio", "beside a busy process a core")],
+           also_ratios=[("loaded_ratio", ROWS_OWN_LOAD)],
            figs=[(f"{what}, {n:,} records, each shape, first open until drawn", "`sort`",
                   "first_ms", "theirs_ms", "ratio")])
       for b, bench, what in SHORTER_LISTS for n in (10000, 100000)],
@@ -255,6 +257,12 @@ def run_program(name, bench, program, beside_load, log):
     return [(b, loads.get(b["name"], (None, None, time.time()))) for b in results["benchmarks"]]
 
 
+def own_load(text, beside_load):
+    """A row's own busy processes come on top of the run's with --beside-load: two a core."""
+    return text.replace(ROWS_OWN_LOAD, "beside a second busy process a core (the row's own)") \
+        if beside_load else text
+
+
 def table_rows(row, entry, build_type, beside_load):
     bench, (l0, l1, started) = entry
     counters = {k: v for k, v in bench.items() if isinstance(v, (int, float))}
@@ -281,7 +289,8 @@ def table_rows(row, entry, build_type, beside_load):
         if ours_v is None and len(fig) <= 2:
             # A benchmark without our median: its mean iteration time.
             ours_v, ours_unit = bench.get("real_time"), bench.get("time_unit", "ms")
-        lines.append([text.format(*args_of(name, row)), f"{row['bin']} `{short_name(name)}`",
+        lines.append([own_load(text.format(*args_of(name, row)), beside_load),
+                      f"{row['bin']} `{short_name(name)}`",
                       number(ours_v, ours_unit),
                       f"{number(counters.get(theirs), unit_of(theirs))} ({peer})",
                       f"{counters[ratio]:.2f}x" if ratio in counters else ""])
@@ -338,7 +347,7 @@ def collapsed_row(row, entries, build_type, beside_load):
     for key, what in others:
         named = [(c[0], c[4][key]) for c in good if key in c[4]]
         if named:
-            also += (f"; {what} {min(n[1] for n in named):.2f}-{max(n[1] for n in named):.2f}x, "
+            also += (f"; {own_load(what, beside_load)} {min(n[1] for n in named):.2f}-{max(n[1] for n in named):.2f}x, "
                      + over_one(named))
     loads = [e[1] for e in entries if e[1][0] is not None]
     load_text = (f"{min(l[0] for l in loads):.1f}-{max(l[1] for l in loads):.1f}"
