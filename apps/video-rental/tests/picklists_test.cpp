@@ -363,6 +363,8 @@ TEST_F(PickListTest, SlipListOfSeveralPartsComesWhole) {
       {"each slip's middle line deleted", [](int, int line) { return line == 2; }},
       {"20,000 slips in a row deleted", [](int n, int) { return n >= 20000 && n < 40000; }},
       {"every slip deleted but the last", [](int n, int) { return n != kMany; }},
+      {"the first 69,000 deleted but their last lines",
+       [](int n, int line) { return n <= 69000 && line != 3; }},
       {"a damaged record", [](int n, int) { return n % 7 == 0; }, 50001},
   };
   constexpr int kLines = 3;
